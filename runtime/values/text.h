@@ -1,0 +1,35 @@
+// Texts of the system: UTF-8 inside the program, fixed-width fields counted in characters,
+// Windows-1251 only at the file boundaries.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// Number of UTF-8 characters (a malformed byte counts as one character).
+std::size_t charCount(std::string_view text);
+
+// The first n characters of text (all of it when shorter).
+std::string firstChars(std::string_view text, std::size_t n);
+
+// Characters [from, from+count) counted from 0; empty past the end.
+std::string charSlice(std::string_view text, std::size_t from, std::size_t count);
+
+// Text without its trailing blanks.
+std::string_view clip(std::string_view text);
+
+// A STRING(n) value: at most n characters, padded with blanks to n characters.
+std::string fixedString(std::string_view text, std::size_t n);
+
+// A CSTRING(n) value: at most n-1 characters, not padded.
+std::string fixedCString(std::string_view text, std::size_t n);
+
+// Windows-1251 bytes of a UTF-8 text. A character that Windows-1251 lacks becomes '?'.
+std::string utf8ToCp1251(std::string_view utf8);
+
+// UTF-8 text of Windows-1251 bytes (every byte has a character; 0x98 becomes U+FFFD).
+std::string cp1251ToUtf8(std::string_view bytes);
+
+} // namespace rt

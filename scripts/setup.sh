@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Set-up of Ярвень on a Debian 12 machine: installs the missing Debian packages, builds, and then
+#   run   starts the program on its default folders,
+#   test  runs every test.
+# Runs as root without a terminal; as another user it uses sudo for the package step.
+set -euo pipefail
+
+mode=${1:-}
+case "$mode" in
+    run|test) ;;
+    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${YARVEN_BUILD_DIR:-$top/build}
+
+packages=(
+    build-essential cmake ninja-build ccache pkg-config
+    qt6-base-dev libgl-dev libboost-context-dev
+    libsqlite3-dev sqlite3 unixodbc-dev libsqliteodbc
+    libgtest-dev libgmock-dev libbenchmark-dev
+    clang python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+if ((${#missing[@]})); then
+    echo "Installing Debian packages: ${missing[*]}"
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    if ! "${sudo[@]}" apt-get update -qq; then
+        echo "error: apt-get update failed; cannot install: ${missing[*]}" >&2
+        exit 1
+    fi
+    if ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+        echo "error: these Debian packages could not be installed: ${missing[*]}" >&2
+        exit 1
+    fi
+fi
+
+jobs=$(nproc)
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$jobs"
+
+if [ "$mode" = run ]; then
+    exec "$build/app/yarven" "${@:2}"
+fi
+
+cd "$build"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" "${@:2}"
