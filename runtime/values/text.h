@@ -17,19 +17,28 @@ std::string firstChars(std::string_view text, std::size_t n);
 // Characters [from, from+count) counted from 0; empty past the end.
 std::string charSlice(std::string_view text, std::size_t from, std::size_t count);
 
-// Text without its trailing blanks.
+// Text without its trailing blanks (only ' ' is a blank).
 std::string_view clip(std::string_view text);
 
-// A STRING(n) value: at most n characters, padded with blanks to n characters.
+// A STRING(n) value: at most n characters, padded with blanks to n characters. A longer text is
+// cut after its n-th character.
 std::string fixedString(std::string_view text, std::size_t n);
 
-// A CSTRING(n) value: at most n-1 characters, not padded.
+// A CSTRING(n) value: at most n-1 characters, not padded; a longer text is cut. CSTRING(0) holds
+// nothing.
 std::string fixedCString(std::string_view text, std::size_t n);
 
-// Windows-1251 bytes of a UTF-8 text. A character that Windows-1251 lacks becomes '?'.
+// Windows-1251 bytes of a UTF-8 text. A character that Windows-1251 lacks, and a malformed
+// UTF-8 byte, becomes '?'.
 std::string utf8ToCp1251(std::string_view utf8);
 
 // UTF-8 text of Windows-1251 bytes (every byte has a character; 0x98 becomes U+FFFD).
 std::string cp1251ToUtf8(std::string_view bytes);
+
+// Windows-1251 code of one character; -1 when Windows-1251 lacks it.
+int cp1251Code(char32_t ch);
+
+// Character of one Windows-1251 code (U+FFFD for the undefined 0x98).
+char32_t cp1251Char(unsigned char code);
 
 } // namespace rt

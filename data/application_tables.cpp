@@ -1,0 +1,208 @@
+#include "data/application_tables.h"
+
+#include "runtime/values/collation.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace data {
+namespace {
+
+struct FieldRow {
+    const char* name; // after the colon
+    rt::FieldType type;
+    std::uint16_t size;
+    std::uint8_t places;
+};
+
+enum : std::uint8_t { kPrimary = 1, kUnique = 2, kNoCase = 4, kSkipEmpty = 8 };
+
+struct KeyRow {
+    const char* name;
+    std::uint8_t flags;
+    std::uint16_t firstComponent;
+    std::uint8_t componentCount;
+};
+
+struct ComponentRow {
+    std::uint16_t field;
+    bool descending;
+};
+
+enum : std::uint8_t { kPerThread = 1, kCreate = 2, kReuse = 4 };
+
+struct TableRow {
+    const char* label;
+    const char* prefix;
+    const char* file;
+    const char* nameInFile;
+    const char* aliasOf;
+    rt::FileDriver driver;
+    const char* options;
+    std::uint8_t flags;
+    std::uint16_t firstField;
+    std::uint16_t fieldCount;
+    std::uint16_t firstKey;
+    std::uint16_t keyCount;
+};
+
+#include "data/application_table_rows.inc"
+
+static_assert(std::size(kTableRows) == kApplicationTableCount);
+
+std::string upper(std::string_view text)
+{
+    return rt::upperText(text);
+}
+
+struct Registry {
+    std::vector<rt::TableDescription> tables;
+    std::unordered_map<std::string, int> byLabel;  // upper-case label -> number
+    std::unordered_map<std::string, int> byPrefix; // upper-case prefix, no colon -> number
+
+    Registry()
+    {
+        tables.reserve(kApplicationTableCount);
+        for (const TableRow& row : kTableRows) {
+            rt::TableDescription& t = tables.emplace_back();
+            t.label = row.label;
+            t.prefix = row.prefix;
+            t.file = row.file;
+            t.nameInFile = row.nameInFile;
+            t.aliasOf = row.aliasOf;
+            t.driver = row.driver;
+            t.perThread = (row.flags & kPerThread) != 0;
+            t.createWhenMissing = (row.flags & kCreate) != 0;
+            t.reuseDeletedSpace = (row.flags & kReuse) != 0;
+            const std::string prefix = t.prefix + ":";
+            for (int i = 0; i < row.fieldCount; ++i) {
+                const FieldRow& f = kFieldRows[row.firstField + i];
+                t.fields.push_back({prefix + f.name, f.type, f.size, f.places});
+            }
+            for (int i = 0; i < row.keyCount; ++i) {
+                const KeyRow& k = kKeyRows[row.firstKey + i];
+                rt::KeyDescription& key = t.keys.emplace_back();
+                key.label = prefix + k.name;
+                key.primary = (k.flags & kPrimary) != 0;
+                key.unique = (k.flags & kUnique) != 0;
+                key.caseInsensitive = (k.flags & kNoCase) != 0;
+                key.excludeEmpty = (k.flags & kSkipEmpty) != 0;
+                for (int c = 0; c < k.componentCount; ++c) {
+                    const ComponentRow& component = kComponentRows[k.firstComponent + c];
+                    key.components.push_back({component.field, component.descending});
+                }
+            }
+            const int number = static_cast<int>(tables.size());
+            byLabel.emplace(upper(t.label), number);
+            byPrefix.emplace(upper(t.prefix), number);
+        }
+    }
+};
+
+const Registry& registry()
+{
+    static const Registry instance;
+    return instance;
+}
+
+int lookup(const std::unordered_map<std::string, int>& map, std::string_view name)
+{
+    auto it = map.find(upper(name));
+    return it == map.end() ? 0 : it->second;
+}
+
+// The table whose prefix leads the label, and the name after the colon; number 0 when none.
+std::pair<int, std::string> splitLabel(std::string_view label)
+{
+    const auto colon = label.find(':');
+    if (colon == std::string_view::npos)
+        return {0, {}};
+    return {lookup(registry().byPrefix, label.substr(0, colon)), upper(label)};
+}
+
+} // namespace
+
+const std::vector<rt::TableDescription>& applicationTables()
+{
+    return registry().tables;
+}
+
+const rt::TableDescription* tableByNumber(int number)
+{
+    if (number < 1 || number > kApplicationTableCount)
+        return nullptr;
+    return &registry().tables[number - 1];
+}
+
+int tableNumber(std::string_view label)
+{
+    return lookup(registry().byLabel, label);
+}
+
+const rt::TableDescription* tableByLabel(std::string_view label)
+{
+    return tableByNumber(tableNumber(label));
+}
+
+const rt::TableDescription* tableByPrefix(std::string_view prefixWithColon)
+{
+    if (prefixWithColon.empty() || prefixWithColon.back() != ':')
+        return nullptr;
+    prefixWithColon.remove_suffix(1);
+    if (prefixWithColon.find(':') != std::string_view::npos)
+        return nullptr;
+    return tableByNumber(lookup(registry().byPrefix, prefixWithColon));
+}
+
+std::optional<FieldHandle> fieldByLabel(std::string_view label)
+{
+    const auto [number, wanted] = splitLabel(label);
+    if (number == 0)
+        return std::nullopt;
+    const auto& fields = registry().tables[number - 1].fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (upper(fields[i].label) == wanted) {
+            const auto& f = fields[i];
+            return FieldHandle{static_cast<std::uint16_t>(number), static_cast<std::uint16_t>(i), f.type,
+                               f.size, f.places};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<KeyHandle> keyByLabel(std::string_view label)
+{
+    const auto [number, wanted] = splitLabel(label);
+    if (number == 0)
+        return std::nullopt;
+    const auto& keys = registry().tables[number - 1].keys;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (upper(keys[i].label) == wanted)
+            return KeyHandle{static_cast<std::uint16_t>(number), static_cast<std::uint16_t>(i)};
+    }
+    return std::nullopt;
+}
+
+const rt::TableDescription& tableOf(TableHandle table)
+{
+    return registry().tables.at(table.number - 1);
+}
+
+const rt::FieldDescription& fieldOf(FieldHandle field)
+{
+    return tableOf(field.owner()).fields.at(field.index);
+}
+
+const rt::KeyDescription& keyOf(KeyHandle key)
+{
+    return tableOf(key.owner()).keys.at(key.index);
+}
+
+std::string_view driverOptions(TableHandle table)
+{
+    if (table.number < 1 || table.number > kApplicationTableCount)
+        return {};
+    return kTableRows[table.number - 1].options;
+}
+
+} // namespace data

@@ -1,0 +1,39 @@
+// The application tables as the declaration source (tables.decl) gives them, in the order of the
+// table directory, and their lookups by label, prefix, number and field label.
+#pragma once
+
+#include "data/table_handle.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace data {
+
+inline constexpr int kApplicationTableCount = 191;
+
+// Element i describes table number i + 1. Built on first use; never changes afterwards.
+const std::vector<rt::TableDescription>& applicationTables();
+
+// nullptr when no table answers. Labels and prefixes compare without regard to letter case;
+// nothing is trimmed.
+const rt::TableDescription* tableByLabel(std::string_view label);
+const rt::TableDescription* tableByPrefix(std::string_view prefixWithColon); // "AA15:"
+const rt::TableDescription* tableByNumber(int number);
+
+// 0 when the label names no table.
+int tableNumber(std::string_view label);
+
+// The field of a table by its full label ("AA15:IDMT", "S6:KOD14"), found through the prefix.
+std::optional<FieldHandle> fieldByLabel(std::string_view label);
+// The key of a table by its full label ("AA15:KIDMT").
+std::optional<KeyHandle> keyByLabel(std::string_view label);
+
+const rt::TableDescription& tableOf(TableHandle table);
+const rt::FieldDescription& fieldOf(FieldHandle field);
+const rt::KeyDescription& keyOf(KeyHandle key);
+
+// The driver options of a table (TDOS1: "/QUICKSCAN=ON"); empty for most.
+std::string_view driverOptions(TableHandle table);
+
+} // namespace data

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/values/text.h"
+
+namespace rt {
+namespace {
+
+struct CountRow {
+    std::string text;
+    std::size_t chars;
+};
+
+class CharCountTest : public ::testing::TestWithParam<CountRow> {};
+
+TEST_P(CharCountTest, CountsCharactersNotBytes)
+{
+    EXPECT_EQ(charCount(GetParam().text), GetParam().chars);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CharCountTest,
+                         ::testing::Values(CountRow{"", 0}, CountRow{"abc", 3}, CountRow{"Ёжик", 4},
+                                           CountRow{"№ 5", 3}, CountRow{"€😀", 2},
+                                           // A lone continuation byte and a cut sequence are one
+                                           // character each.
+                                           CountRow{"a\x80z", 3}, CountRow{"\xD0", 1},
+                                           CountRow{"\xE2\x82", 2}));
+
+struct FixedRow {
+    std::string text;
+    std::size_t width;
+    std::string asString;
+    std::string asCString;
+};
+
+class FixedWidthTest : public ::testing::TestWithParam<FixedRow> {};
+
+TEST_P(FixedWidthTest, StringPadsAndCStringCuts)
+{
+    const FixedRow& row = GetParam();
+    EXPECT_EQ(fixedString(row.text, row.width), row.asString);
+    EXPECT_EQ(fixedCString(row.text, row.width), row.asCString);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, FixedWidthTest,
+                         ::testing::Values(FixedRow{"Да", 4, "Да  ", "Да"},
+                                           FixedRow{"Привет", 4, "Прив", "При"},
+                                           FixedRow{"abcd", 4, "abcd", "abc"}, FixedRow{"", 3, "   ", ""},
+                                           FixedRow{"xyz", 0, "", ""}, FixedRow{"Ё", 1, "Ё", ""}));
+
+TEST(TextTest, SlicesCountCharacters)
+{
+    EXPECT_EQ(firstChars("Ёлка", 2), "Ёл");
+    EXPECT_EQ(firstChars("Ёлка", 10), "Ёлка");
+    EXPECT_EQ(charSlice("Медицина", 2, 3), "диц");
+    EXPECT_EQ(charSlice("Медицина", 7, 5), "а");
+    EXPECT_EQ(charSlice("Медицина", 8, 1), "");
+    EXPECT_EQ(charSlice("Медицина", 100, 1), "");
+}
+
+TEST(TextTest, ClipRemovesTrailingBlanksOnly)
+{
+    EXPECT_EQ(clip("  АБ  "), "  АБ");
+    EXPECT_EQ(clip("   "), "");
+    EXPECT_EQ(clip("a\t"), "a\t");
+}
+
+TEST(Cp1251Test, EveryDefinedByteRoundTrips)
+{
+    int defined = 0;
+    for (int b = 0; b < 256; ++b) {
+        if (b == 0x98)
+            continue;
+        const std::string byte(1, char(b));
+        const std::string utf8 = cp1251ToUtf8(byte);
+        EXPECT_EQ(utf8ToCp1251(utf8), byte) << "byte " << b;
+        EXPECT_EQ(charCount(utf8), 1u);
+        ++defined;
+    }
+    EXPECT_EQ(defined, 255);
+}
+
+TEST(Cp1251Test, UndefinedByteBecomesReplacementCharacter)
+{
+    EXPECT_EQ(cp1251ToUtf8("\x98"), "\xEF\xBF\xBD");
+    EXPECT_EQ(utf8ToCp1251("\xEF\xBF\xBD"), "?");
+}
+
+struct CodeRow {
+    unsigned char code;
+    char32_t ch;
+};
+
+class Cp1251CodeTest : public ::testing::TestWithParam<CodeRow> {};
+
+TEST_P(Cp1251CodeTest, KnownLetters)
+{
+    EXPECT_EQ(cp1251Char(GetParam().code), GetParam().ch);
+    EXPECT_EQ(cp1251Code(GetParam().ch), int(GetParam().code));
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, Cp1251CodeTest,
+                         ::testing::Values(CodeRow{0x41, U'A'}, CodeRow{0xA8, U'Ё'}, CodeRow{0xB8, U'ё'},
+                                           CodeRow{0xC0, U'А'}, CodeRow{0xDF, U'Я'}, CodeRow{0xE0, U'а'},
+                                           CodeRow{0xFF, U'я'}, CodeRow{0xB9, U'№'}, CodeRow{0x88, U'€'},
+                                           CodeRow{0xA0, U'\u00A0'}));
+
+TEST(Cp1251Test, MissingCharactersBecomeQuestionMarks)
+{
+    EXPECT_EQ(utf8ToCp1251("Añ€😀"), "A?\x88?");
+    EXPECT_EQ(utf8ToCp1251("a\xFFz"), "a?z");
+    EXPECT_EQ(cp1251Code(U'ñ'), -1);
+    EXPECT_EQ(cp1251Code(0xFFFD), -1);
+}
+
+TEST(Cp1251Test, RussianTextBothWays)
+{
+    const std::string bytes = "\xCF\xF0\xE8\xE2\xE5\xF2, \xB8\xEB\xEA\xE0!";
+    EXPECT_EQ(cp1251ToUtf8(bytes), "Привет, ёлка!");
+    EXPECT_EQ(utf8ToCp1251("Привет, ёлка!"), bytes);
+}
+
+} // namespace
+} // namespace rt

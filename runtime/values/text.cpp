@@ -1,0 +1,143 @@
+#include "runtime/values/text.h"
+
+#include <algorithm>
+#include <array>
+
+#include "runtime/values/utf8.h"
+
+namespace rt {
+
+namespace {
+
+// Characters of the codes 0x80..0xBF; 0xC0..0xFF are U+0410..U+044F in order.
+constexpr std::array<char16_t, 64> HighCodes = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, //
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F, //
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
+    0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, //
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, //
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, //
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, //
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, //
+};
+
+constexpr unsigned char UndefinedCode = 0x98;
+
+} // namespace
+
+char32_t cp1251Char(unsigned char code)
+{
+    if (code < 0x80)
+        return code;
+    if (code >= 0xC0)
+        return char32_t(0x0410 + (code - 0xC0));
+    return HighCodes[code - 0x80];
+}
+
+int cp1251Code(char32_t ch)
+{
+    if (ch < 0x80)
+        return int(ch);
+    if (ch >= 0x0410 && ch <= 0x044F)
+        return int(ch - 0x0410 + 0xC0);
+    if (ch == 0xFFFD || ch > 0xFFFF)
+        return -1;
+    for (std::size_t i = 0; i < HighCodes.size(); ++i) {
+        if (HighCodes[i] == ch && i + 0x80 != UndefinedCode)
+            return int(i + 0x80);
+    }
+    return -1;
+}
+
+std::size_t charCount(std::string_view text)
+{
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80)
+            ++pos;
+        else
+            utf8::next(text, pos);
+        ++count;
+    }
+    return count;
+}
+
+namespace {
+
+// Byte offset of the character number n (text.size() when the text is shorter).
+std::size_t offsetOfChar(std::string_view text, std::size_t n)
+{
+    std::size_t pos = 0;
+    while (n > 0 && pos < text.size()) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80)
+            ++pos;
+        else
+            utf8::next(text, pos);
+        --n;
+    }
+    return pos;
+}
+
+} // namespace
+
+std::string firstChars(std::string_view text, std::size_t n)
+{
+    return std::string(text.substr(0, offsetOfChar(text, n)));
+}
+
+std::string charSlice(std::string_view text, std::size_t from, std::size_t count)
+{
+    const std::size_t begin = offsetOfChar(text, from);
+    const std::string_view rest = text.substr(begin);
+    return std::string(rest.substr(0, offsetOfChar(rest, count)));
+}
+
+std::string_view clip(std::string_view text)
+{
+    std::size_t end = text.size();
+    while (end > 0 && text[end - 1] == ' ')
+        --end;
+    return text.substr(0, end);
+}
+
+std::string fixedString(std::string_view text, std::size_t n)
+{
+    const std::size_t end = offsetOfChar(text, n);
+    std::string out(text.substr(0, end));
+    const std::size_t have = charCount(out);
+    if (have < n)
+        out.append(n - have, ' ');
+    return out;
+}
+
+std::string fixedCString(std::string_view text, std::size_t n)
+{
+    if (n == 0)
+        return {};
+    return firstChars(text, n - 1);
+}
+
+std::string utf8ToCp1251(std::string_view utf8Text)
+{
+    std::string out;
+    out.reserve(utf8Text.size());
+    std::size_t pos = 0;
+    while (pos < utf8Text.size()) {
+        const char32_t ch = utf8::next(utf8Text, pos);
+        const int code = ch == utf8::Malformed ? -1 : cp1251Code(ch);
+        out += code < 0 ? '?' : char(code);
+    }
+    return out;
+}
+
+std::string cp1251ToUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char c : bytes)
+        utf8::append(out, cp1251Char(static_cast<unsigned char>(c)));
+    return out;
+}
+
+} // namespace rt
