@@ -1,0 +1,175 @@
+// The expression evaluator as a list filter: a compiled expression evaluated over 1,000,000 records
+// of bound fields, against the same test written as a C++ lambda over the same record buffer.
+// Prints each ratio at the end (goal: 20 or less).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/expressions/expression.h"
+#include "runtime/values/collation.h"
+#include "runtime/values/text.h"
+
+namespace {
+
+constexpr int Records = 1000000;
+
+struct Device {
+    std::string name;  // STRING(60), blank-padded
+    std::string model; // STRING(30), blank-padded
+    std::int32_t price = 0;
+    std::int32_t year = 0;
+};
+
+const std::vector<Device>& devices()
+{
+    static const std::vector<Device> all = [] {
+        static const char* names[] = {"Аппарат ЭКГ", "Монитор пациента", "Дефибриллятор", "Аппарат ИВЛ",
+                                      "Электрокардиограф"};
+        static const char* models[] = {"X-1", "МП-2000", "ДФР-02", "Zeus", "ЭК12Т-01"};
+        std::vector<Device> v(Records);
+        for (int i = 0; i < Records; ++i) {
+            v[std::size_t(i)].name = rt::fixedString(names[i % 5], 60);
+            v[std::size_t(i)].model = rt::fixedString(models[(i / 5) % 5], 30);
+            v[std::size_t(i)].price = std::int32_t(1000 + (std::int64_t(i) * 7919) % 100000);
+            v[std::size_t(i)].year = 1990 + i % 35;
+        }
+        return v;
+    }();
+    return all;
+}
+
+// The record buffer of the table: the list reads each record into it, then tests the filter.
+class DeviceBuffer : public rt::BoundRecord {
+public:
+    int fieldCount() const override { return 4; }
+    std::string_view fieldLabel(int f) const override
+    {
+        static const char* labels[] = {"AA15:NAMEMT", "AA15:MODEL", "AA15:PRICE", "AA15:YEAR"};
+        return labels[f];
+    }
+    void getField(int f, rt::Value& out) const override
+    {
+        switch (f) {
+        case 0:
+            out.setText(current.name);
+            break;
+        case 1:
+            out.setText(current.model);
+            break;
+        case 2:
+            out.setInteger(current.price);
+            break;
+        default:
+            out.setInteger(current.year);
+            break;
+        }
+    }
+    bool setField(int, std::string_view) override { return false; }
+    Device current;
+};
+
+const char* const TextFilter = "clip(AA15:NAMEMT) & ' ' & clip(AA15:MODEL) = 'Аппарат ЭКГ X-1'";
+const char* const RangeFilter =
+    "AA15:PRICE >= 20000 and AA15:PRICE <= 60000 and AA15:YEAR >= 2000 and AA15:YEAR <= 2010";
+
+bool textLambda(const Device& d)
+{
+    const std::string shown = std::string(rt::clip(d.name)) + " " + std::string(rt::clip(d.model));
+    return rt::compareText(shown, "Аппарат ЭКГ X-1") == 0;
+}
+
+bool rangeLambda(const Device& d)
+{
+    return d.price >= 20000 && d.price <= 60000 && d.year >= 2000 && d.year <= 2010;
+}
+
+template <bool (*Test)(const Device&)> void BM_Lambda(benchmark::State& state)
+{
+    const auto& all = devices();
+    DeviceBuffer buffer;
+    for (auto _ : state) {
+        int passed = 0;
+        for (const Device& d : all) {
+            buffer.current = d;
+            passed += Test(buffer.current) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(passed);
+    }
+}
+
+void runExpression(benchmark::State& state, const char* text)
+{
+    const auto& all = devices();
+    DeviceBuffer buffer;
+    rt::Bindings scope;
+    scope.bindRecord(buffer, "AA15");
+    const rt::Expression filter = rt::Expression::compile(text);
+    for (auto _ : state) {
+        int passed = 0;
+        for (const Device& d : all) {
+            buffer.current = d;
+            passed += filter.test(scope) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(passed);
+    }
+    if (scope.errorCode() != 0)
+        state.SkipWithError("the filter failed");
+}
+
+void BM_TextLambda(benchmark::State& state)
+{
+    BM_Lambda<textLambda>(state);
+}
+void BM_TextExpression(benchmark::State& state)
+{
+    runExpression(state, TextFilter);
+}
+void BM_RangeLambda(benchmark::State& state)
+{
+    BM_Lambda<rangeLambda>(state);
+}
+void BM_RangeExpression(benchmark::State& state)
+{
+    runExpression(state, RangeFilter);
+}
+
+BENCHMARK(BM_TextLambda)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextExpression)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangeLambda)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangeExpression)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration to print the ratios after the run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs)
+            times[r.benchmark_name()] =
+                r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    devices();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* what, const char* expression, const char* lambda, double limit) {
+        if (!reporter.times.count(expression) || !reporter.times.count(lambda))
+            return;
+        const double r = reporter.times[expression] / reporter.times[lambda];
+        std::printf("%-60s ratio %.2f (goal %.0f) %s\n", what, r, limit, r <= limit ? "ok" : "OVER");
+    };
+    ratio("1,000,000 records: clip(NAMEMT) & ' ' & clip(MODEL) = text", "BM_TextExpression", "BM_TextLambda",
+          20);
+    ratio("1,000,000 records: range test over PRICE and YEAR", "BM_RangeExpression", "BM_RangeLambda", 20);
+    return 0;
+}

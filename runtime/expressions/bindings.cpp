@@ -1,0 +1,250 @@
+#include "runtime/expressions/bindings.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "runtime/expressions/names.h"
+#include "runtime/expressions/value.h"
+#include "runtime/values/collation.h"
+#include "runtime/values/runtime_texts.h"
+#include "runtime/values/utf8.h"
+
+namespace rt {
+
+namespace {
+
+// One counter for all scopes, so that a generation number never means two different states, even
+// when a scope is destroyed and another is created at the same address.
+std::atomic<std::uint64_t> generationCounter{1};
+
+std::uint64_t nextGeneration()
+{
+    return generationCounter.fetch_add(1, std::memory_order_relaxed);
+}
+
+thread_local Bindings* installed = nullptr;
+
+} // namespace
+
+void BoundRecord::getRecord(std::string& out) const
+{
+    out.clear();
+    Value v;
+    for (int i = 0; i < fieldCount(); ++i) {
+        getField(i, v);
+        appendValueText(out, v);
+    }
+}
+
+std::string normalName(std::string_view name)
+{
+    return upperText(name);
+}
+
+bool validName(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    std::size_t pos = 0;
+    if (!names::startsName(utf8::next(name, pos)))
+        return false;
+    bool afterColon = false;
+    while (pos < name.size()) {
+        const char32_t c = utf8::next(name, pos);
+        if (c == ':') {
+            if (afterColon)
+                return false;
+            afterColon = true;
+        } else if (names::continuesName(c)) {
+            afterColon = false;
+        } else {
+            return false;
+        }
+    }
+    return !afterColon;
+}
+
+Bindings::Bindings() : generation_(nextGeneration()) {}
+
+Bindings::~Bindings() = default;
+
+bool Bindings::add(std::string_view name, Binding binding)
+{
+    if (!validName(name))
+        return false;
+    std::string key = normalName(name);
+    binding.level = level_;
+    auto& stack = names_[key];
+    // A new object even when replacing: a running evaluation may still hold the old one.
+    auto made = std::make_shared<Binding>(std::move(binding));
+    if (!stack.empty() && stack.back()->level == level_) {
+        stack.back() = std::move(made);
+    } else {
+        stack.push_back(std::move(made));
+        if (level_ > 0)
+            boundAtLevel_.back().push_back(std::move(key));
+    }
+    generation_ = nextGeneration();
+    return true;
+}
+
+bool Bindings::bindProcedure(std::string_view name, int parameters, Procedure procedure)
+{
+    if (parameters < 0 || parameters > MaxProcedureParameters || !procedure)
+        return false;
+    Binding b;
+    b.kind = Binding::Kind::Procedure;
+    b.parameters = parameters;
+    b.procedure = std::move(procedure);
+    return add(name, std::move(b));
+}
+
+bool Bindings::bindVariable(std::string_view name, std::string& text)
+{
+    Binding b;
+    b.kind = Binding::Kind::Text;
+    b.text = &text;
+    return add(name, std::move(b));
+}
+
+bool Bindings::bindField(std::string_view name, BoundRecord& record, int field)
+{
+    if (field < 0 || field >= record.fieldCount())
+        return false;
+    Binding b;
+    b.kind = Binding::Kind::Field;
+    b.record = &record;
+    b.field = field;
+    return add(name, std::move(b));
+}
+
+int Bindings::bindFields(BoundRecord& group)
+{
+    int bound = 0;
+    for (int i = 0; i < group.fieldCount(); ++i) {
+        if (bindField(group.fieldLabel(i), group, i))
+            ++bound;
+    }
+    return bound;
+}
+
+int Bindings::bindRecord(BoundRecord& record, std::string_view prefix)
+{
+    const int bound = bindFields(record);
+    Binding b;
+    b.kind = Binding::Kind::Record;
+    b.record = &record;
+    std::string name(prefix);
+    if (!name.empty() && name.back() != ':')
+        name += ':';
+    name += "RECORD";
+    add(name, std::move(b));
+    return bound;
+}
+
+void Bindings::unbindRecord(const BoundRecord& record)
+{
+    for (auto it = names_.begin(); it != names_.end();) {
+        auto& stack = it->second;
+        std::erase_if(stack, [&](const auto& b) { return b->record == &record; });
+        it = stack.empty() ? names_.erase(it) : std::next(it);
+    }
+    generation_ = nextGeneration();
+}
+
+int Bindings::openLevel()
+{
+    ++level_;
+    boundAtLevel_.emplace_back();
+    return level_;
+}
+
+bool Bindings::closeLevel()
+{
+    if (level_ == 0)
+        return false;
+    for (const std::string& key : boundAtLevel_.back()) {
+        auto it = names_.find(key);
+        if (it == names_.end())
+            continue; // dropped by unbindRecord
+        auto& stack = it->second;
+        while (!stack.empty() && stack.back()->level == level_)
+            stack.pop_back();
+        if (stack.empty())
+            names_.erase(it);
+    }
+    boundAtLevel_.pop_back();
+    --level_;
+    generation_ = nextGeneration();
+    return true;
+}
+
+std::shared_ptr<const Binding> Bindings::find(std::string_view upperName) const
+{
+    auto it = names_.find(upperName);
+    if (it == names_.end() || it->second.empty())
+        return nullptr;
+    return it->second.back();
+}
+
+bool Bindings::isBound(std::string_view name) const
+{
+    return find(normalName(name)) != nullptr;
+}
+
+bool Bindings::assign(std::string_view name, std::string_view text)
+{
+    const auto b = find(normalName(name));
+    if (!b)
+        return false;
+    switch (b->kind) {
+    case Binding::Kind::Text:
+        b->text->assign(text.data(), text.size());
+        return true;
+    case Binding::Kind::Field:
+        return b->record->setField(b->field, text);
+    case Binding::Kind::Procedure:
+    case Binding::Kind::Record:
+        return false;
+    }
+    return false;
+}
+
+void Bindings::setError(int code, std::string_view detail)
+{
+    errorCode_ = code;
+    errorText_ = code == 0 ? std::string() : rt::errorText(code);
+    errorDetail_.assign(detail.data(), detail.size());
+}
+
+void Bindings::clearError()
+{
+    errorCode_ = 0;
+    errorText_.clear();
+    errorDetail_.clear();
+}
+
+Bindings& currentBindings()
+{
+    if (installed)
+        return *installed;
+    thread_local Bindings own;
+    return own;
+}
+
+void setCurrentBindings(Bindings* bindings)
+{
+    installed = bindings;
+}
+
+CurrentBindingsScope::CurrentBindingsScope(Bindings& bindings) : previous_(installed)
+{
+    installed = &bindings;
+}
+
+CurrentBindingsScope::~CurrentBindingsScope()
+{
+    installed = previous_;
+}
+
+} // namespace rt

@@ -1,0 +1,68 @@
+// Expressions: compiled once from their text, evaluated many times against the current values of
+// the names bound in a scope. The language is described in runtime/expressions/README.md.
+//
+//     rt::Bindings& scope = rt::currentBindings();
+//     scope.bindRecord(aa15Buffer, "AA15");
+//     rt::Expression filter = rt::Expression::compile("clip(AA15:NAMEMT) & ' ' & clip(AA15:MODEL) = 'X'");
+//     for (...each record...) if (filter.test(scope)) ...;
+//     if (scope.errorCode() != 0) ... // scope.errorText()
+//
+// Every evaluation first clears the scope's error state; a failing one (syntax, a name that is not
+// bound, a wrong number of arguments, ...) sets it and gives an empty text.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/expressions/bindings.h"
+#include "runtime/expressions/value.h"
+
+namespace rt {
+
+namespace expr {
+struct Program;
+struct Resolution;
+} // namespace expr
+
+class Expression {
+public:
+    // Limits that keep one evaluation bounded whatever the text.
+    static constexpr std::size_t MaxSourceLength = 65536; // bytes of an expression text
+    static constexpr int MaxDepth = 200;                  // nesting of operators, calls, parentheses
+    static constexpr std::size_t MaxTextLength = 1 << 20; // bytes of any value during evaluation
+
+    Expression(); // an empty expression: evaluating it fails as a syntax error
+    ~Expression();
+    Expression(const Expression& other);
+    Expression& operator=(const Expression& other);
+    Expression(Expression&&) noexcept;
+    Expression& operator=(Expression&&) noexcept;
+
+    static Expression compile(std::string_view text);
+
+    // Whether the text compiled; names are only checked when evaluated against a scope.
+    bool compiled() const;
+    int compileError() const; // 0 or ExprErr::BadExpression
+    const std::string& compileErrorDetail() const;
+    const std::string& source() const;
+
+    // Evaluates into `out`; false on failure, with the error left in `scope`.
+    bool evaluate(Bindings& scope, Value& out) const;
+    // The value as text; empty on failure.
+    std::string evaluate(Bindings& scope) const;
+    std::string evaluate() const { return evaluate(currentBindings()); }
+    // The truth of the value (see isTrue); false on failure.
+    bool test(Bindings& scope) const;
+
+private:
+    std::shared_ptr<const expr::Program> program_;
+    // Names resolved against the scope last evaluated with, reused while its bindings stay the same.
+    // An Expression is not meant to be evaluated on two OS threads at once.
+    mutable std::shared_ptr<const expr::Resolution> resolution_;
+};
+
+// Compiles and evaluates a text once: the value as text, empty on failure (error in `scope`).
+std::string evaluateText(std::string_view text, Bindings& scope = currentBindings());
+
+} // namespace rt
