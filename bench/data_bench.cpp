@@ -1,0 +1,246 @@
+// The data layer against plain SQLite on the same file: adding a million records in one
+// transaction, reading 50 records in key order at the end of the table, and positioning at a key
+// value in the middle and reading one page. Prints each ratio at the end.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/collation.h"
+
+namespace {
+
+constexpr int Records = 1000000;
+constexpr int Tail = 50;
+constexpr int Page = 20;
+
+rt::TableDescription benchTable()
+{
+    rt::TableDescription d;
+    d.label = d.prefix = d.nameInFile = "BENCH";
+    d.fields = {{"B:ID", rt::FieldType::Long, 0, 0},
+                {"B:NAME", rt::FieldType::String, 30, 0},
+                {"B:SUM", rt::FieldType::Real, 0, 0}};
+    d.keys = {{"B:KID", true, true, false, false, {{0, false}}}};
+    return d;
+}
+
+const rt::TableDescription& table()
+{
+    static const rt::TableDescription d = benchTable();
+    return d;
+}
+
+std::string folder()
+{
+    static const std::string f = [] {
+        auto p = std::filesystem::temp_directory_path() / ("yarven-data-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(p);
+        return p.string();
+    }();
+    return f;
+}
+
+std::string nameOf(int i)
+{
+    return "Запись номер " + std::to_string(i);
+}
+
+int collate(void* mode, int na, const void* a, int nb, const void* b)
+{
+    return rt::compareText(std::string_view(static_cast<const char*>(a), std::size_t(na)),
+                           std::string_view(static_cast<const char*>(b), std::size_t(nb)),
+                           mode ? rt::Case::Insensitive : rt::Case::Sensitive);
+}
+
+sqlite3* openRaw(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_create_collation(db, "RU", SQLITE_UTF8, nullptr, collate);
+    sqlite3_create_collation(db, "RU_NOCASE", SQLITE_UTF8, reinterpret_cast<void*>(1), collate);
+    return db;
+}
+
+// Makes the empty table at path through the data layer, so that both sides write the same schema.
+void makeEmpty(const std::string& path)
+{
+    std::filesystem::remove(path);
+    rt::DataSession s;
+    rt::TableCopy t(table(), s);
+    t.open(path);
+}
+
+void BM_AddRaw(benchmark::State& state)
+{
+    const std::string path = folder() + "/RAW.TPS";
+    for (auto _ : state) {
+        state.PauseTiming();
+        makeEmpty(path);
+        state.ResumeTiming();
+        sqlite3* db = openRaw(path);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO BENCH (ID, NAME, SUM) VALUES (?1, ?2, ?3)", -1, &st, nullptr);
+        for (int i = 1; i <= Records; ++i) {
+            const std::string name = nameOf(i);
+            sqlite3_bind_int64(st, 1, i);
+            sqlite3_bind_text(st, 2, name.data(), int(name.size()), SQLITE_STATIC);
+            sqlite3_bind_double(st, 3, i * 0.5);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+}
+
+void fillThroughLayer(const std::string& path, benchmark::State& state)
+{
+    rt::DataSession s;
+    rt::TableCopy t(table(), s);
+    t.open(path);
+    rt::DataTransaction tr(s, {&t}, 5);
+    auto& r = t.record();
+    for (int i = 1; i <= Records; ++i) {
+        r.setInteger(0, i);
+        r.setText(1, nameOf(i));
+        r.setReal(2, i * 0.5);
+        if (t.add() != 0)
+            state.SkipWithError("add failed");
+    }
+    tr.commit();
+}
+
+void BM_AddLayer(benchmark::State& state)
+{
+    const std::string path = folder() + "/LAYER.TPS";
+    for (auto _ : state) {
+        state.PauseTiming();
+        makeEmpty(path);
+        state.ResumeTiming();
+        fillThroughLayer(path, state);
+    }
+}
+
+// The table the reading benchmarks use, made when the adding benchmarks have not run.
+void ensureFilled(benchmark::State& state)
+{
+    const std::string path = folder() + "/LAYER.TPS";
+    if (!std::filesystem::exists(path)) {
+        makeEmpty(path);
+        fillThroughLayer(path, state);
+    }
+}
+
+void BM_ReadTailRaw(benchmark::State& state)
+{
+    ensureFilled(state);
+    sqlite3* db = openRaw(folder() + "/LAYER.TPS");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid, __rev, ID, NAME, SUM FROM BENCH WHERE ID > ?1 ORDER BY ID LIMIT ?2",
+                       -1, &st, nullptr);
+    std::int64_t sum = 0;
+    for (auto _ : state) {
+        sqlite3_bind_int64(st, 1, Records - Tail);
+        sqlite3_bind_int64(st, 2, Tail);
+        int n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string name(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            sum += sqlite3_column_int64(st, 2) + sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1) +
+                   std::int64_t(sqlite3_column_double(st, 4)) + std::int64_t(name.size());
+            ++n;
+        }
+        sqlite3_reset(st);
+        if (n != Tail)
+            state.SkipWithError("wrong count");
+    }
+    benchmark::DoNotOptimize(sum);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+void BM_ReadTailLayer(benchmark::State& state)
+{
+    ensureFilled(state);
+    rt::DataSession s;
+    rt::TableCopy t(table(), s);
+    t.open(folder() + "/LAYER.TPS");
+    std::int64_t sum = 0;
+    for (auto _ : state) {
+        t.record().setInteger(0, Records - Tail + 1);
+        t.setAtBuffer(0);
+        int n = 0;
+        while (n < Tail && t.next() == 0) {
+            sum += t.record().integer(0);
+            ++n;
+        }
+        if (n != Tail)
+            state.SkipWithError("wrong count");
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+void BM_PositionMiddlePageLayer(benchmark::State& state)
+{
+    ensureFilled(state);
+    rt::DataSession s;
+    rt::TableCopy t(table(), s);
+    t.open(folder() + "/LAYER.TPS");
+    int at = 1;
+    for (auto _ : state) {
+        at = (at * 7919) % Records + 1; // a different place each time, away from the cache's last page
+        t.record().setInteger(0, Records / 4 + at / 2);
+        t.setAtBuffer(0);
+        for (int n = 0; n < Page && t.next() == 0; ++n)
+            benchmark::DoNotOptimize(t.record().integer(0));
+    }
+}
+
+BENCHMARK(BM_AddRaw)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddLayer)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTailRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadTailLayer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PositionMiddlePageLayer)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's time per iteration to print the ratios after the run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs)
+            times[r.benchmark_name()] =
+                r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* what, const char* layer, const char* raw, double limit) {
+        if (!reporter.times.count(layer) || !reporter.times.count(raw))
+            return;
+        const double r = reporter.times[layer] / reporter.times[raw];
+        std::printf("%-48s ratio %.2f (limit %.1f) %s\n", what, r, limit, r <= limit ? "ok" : "OVER");
+    };
+    ratio("1,000,000 records added in one transaction", "BM_AddLayer/iterations:1", "BM_AddRaw/iterations:1",
+          2.0);
+    ratio("50 records in key order at the end of the table", "BM_ReadTailLayer", "BM_ReadTailRaw", 2.0);
+    if (reporter.times.count("BM_PositionMiddlePageLayer"))
+        std::printf("%-48s %.3f ms (limit 5 ms)\n", "position in the middle and read a page",
+                    reporter.times["BM_PositionMiddlePageLayer"] * 1000.0);
+    std::filesystem::remove_all(folder());
+    return 0;
+}

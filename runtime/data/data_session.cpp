@@ -1,0 +1,471 @@
+#include "runtime/data/data_session.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "runtime/data/data_session_impl.h"
+#include "runtime/data/record_buffer.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/collation.h"
+
+namespace fs = std::filesystem;
+
+namespace rt {
+
+namespace {
+
+// Marks a SQLite database as one of this system's data files ("YRV1").
+constexpr std::uint32_t ApplicationId = 0x59525631;
+
+std::mutex& workFolderMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::string& workFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+bool startsWithHighest(const void* p, int n)
+{
+    return n >= int(HighestTextMark.size()) &&
+           std::memcmp(p, HighestTextMark.data(), HighestTextMark.size()) == 0;
+}
+
+template <Case mode> int collate(void*, int na, const void* a, int nb, const void* b)
+{
+    // The highest-value mark of positioning sorts after every stored text.
+    const bool ha = startsWithHighest(a, na);
+    const bool hb = startsWithHighest(b, nb);
+    if (ha || hb)
+        return int(ha) - int(hb);
+    return compareText(std::string_view(static_cast<const char*>(a), std::size_t(na)),
+                       std::string_view(static_cast<const char*>(b), std::size_t(nb)), mode);
+}
+
+std::string uriOf(const std::string& path, const char* mode)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    out += "?mode=";
+    out += mode;
+    return out;
+}
+
+// What the first bytes of an existing file say about it.
+enum class FileKind { Ours, Empty, NotOurs, Unreadable };
+
+FileKind inspectFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return FileKind::Unreadable;
+    unsigned char header[100] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    const auto got = in.gcount();
+    if (got == 0)
+        return FileKind::Empty;
+    if (got < 100 || std::memcmp(header, "SQLite format 3", 16) != 0)
+        return FileKind::NotOurs;
+    const std::uint32_t id = (std::uint32_t(header[68]) << 24) | (std::uint32_t(header[69]) << 16) |
+                             (std::uint32_t(header[70]) << 8) | std::uint32_t(header[71]);
+    return id == ApplicationId ? FileKind::Ours : FileKind::NotOurs;
+}
+
+bool writableFolder(const fs::path& folder)
+{
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+void registerCollations(sqlite3* db)
+{
+    sqlite3_create_collation_v2(db, "RU", SQLITE_UTF8, nullptr, collate<Case::Sensitive>, nullptr);
+    sqlite3_create_collation_v2(db, "RU_NOCASE", SQLITE_UTF8, nullptr, collate<Case::Insensitive>, nullptr);
+}
+
+int checkDataFileHeader(const std::string& path)
+{
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return DataErr::FileNotFound;
+    switch (inspectFile(path)) {
+    case FileKind::Ours:
+        return 0;
+    case FileKind::Unreadable:
+        return DataErr::AccessDenied;
+    default:
+        return DataErr::BadDataFile;
+    }
+}
+
+void setDataWorkFolder(std::string folder)
+{
+    std::lock_guard lock(workFolderMutex());
+    workFolder() = std::move(folder);
+}
+
+int errorOfSqlite(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return 0;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DataErr::FileLocked;
+    case SQLITE_CONSTRAINT:
+        return (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) ? DataErr::DuplicateKey
+                                                                                      : DataErr::DriverError;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+        return DataErr::AccessDenied;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+        return DataErr::BadDataFile;
+    default:
+        return DataErr::DriverError;
+    }
+}
+
+int retryWhileBusy(const std::function<int()>& op, int timeoutMs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    int pause = 1;
+    for (;;) {
+        const int rc = op();
+        if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
+            return rc;
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        if (waited >= timeoutMs)
+            return rc;
+        dataWait(int(std::min<long long>(pause, timeoutMs - waited)));
+        pause = std::min(pause * 2, 32);
+    }
+}
+
+namespace {
+std::atomic<std::uint64_t> processWrites{0};
+} // namespace
+
+void noteDataWrite()
+{
+    processWrites.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t DataSession::Impl::readStamp() const
+{
+    return (epoch << 40) ^ processWrites.load(std::memory_order_relaxed);
+}
+
+void DataSession::Impl::setError(DataError& err, int rc, const std::string& what) const
+{
+    err.code = errorOfSqlite(rc);
+    err.fileError = what;
+    if (db && rc != SQLITE_OK) {
+        err.fileError += err.fileError.empty() ? "" : ": ";
+        err.fileError += sqlite3_errmsg(db);
+    }
+}
+
+int DataSession::Impl::exec(const std::string& text, DataError& err, int timeoutMs)
+{
+    const int rc =
+        retryWhileBusy([&] { return sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr); }, timeoutMs);
+    if (rc != SQLITE_OK) {
+        setError(err, rc, {});
+        return err.code;
+    }
+    return 0;
+}
+
+void DataSession::Impl::detachUnused()
+{
+    if (transaction)
+        return;
+    for (auto it = files.begin(); it != files.end();) {
+        if (it->second.users == 0 &&
+            sqlite3_exec(db, ("DETACH " + it->second.schema).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            it = files.erase(it);
+        else
+            ++it;
+    }
+}
+
+void DataSession::Impl::release(const std::string& path)
+{
+    auto it = files.find(path);
+    if (it == files.end())
+        return;
+    if (--it->second.users <= 0) {
+        it->second.users = 0;
+        detachUnused();
+    }
+}
+
+int DataSession::Impl::attach(const std::string& path, bool create, bool writable, std::string& schema,
+                              DataError& err)
+{
+    err = {};
+    auto fail = [&](int code) {
+        err.code = code;
+        err.fileError = path;
+        return code;
+    };
+    if (auto it = files.find(path); it != files.end()) {
+        if (writable && it->second.readOnly)
+            return fail(DataErr::AccessDenied);
+        ++it->second.users;
+        schema = it->second.schema;
+        return 0;
+    }
+    if (transaction)
+        return fail(DataErr::TransactionActive);
+
+    const fs::path file(path);
+    std::error_code ec;
+    const fs::path folder = file.parent_path();
+    if (!fs::is_directory(folder, ec))
+        return fail(DataErr::PathNotFound);
+    const bool exists = fs::exists(file, ec);
+    if (exists && !fs::is_regular_file(file, ec))
+        return fail(DataErr::AccessDenied);
+    bool creating = false;
+    bool readOnly = false;
+    if (!exists) {
+        if (!create)
+            return fail(DataErr::FileNotFound);
+        if (!writableFolder(folder))
+            return fail(DataErr::AccessDenied);
+        creating = true;
+    } else {
+        switch (inspectFile(path)) {
+        case FileKind::Ours:
+            break;
+        case FileKind::Unreadable:
+            return fail(DataErr::AccessDenied);
+        case FileKind::Empty:
+        case FileKind::NotOurs:
+            return fail(DataErr::BadDataFile);
+        }
+        // Writing needs the file and, for the journal, its folder.
+        const bool canWrite = ::access(path.c_str(), W_OK) == 0 && writableFolder(folder);
+        if (writable && !canWrite)
+            return fail(DataErr::AccessDenied);
+        readOnly = !canWrite;
+    }
+
+    detachUnused();
+    if (files.size() >= 9) // SQLite attaches at most 10 databases, the anchor among them
+        return fail(DataErr::TooManyOpenFiles);
+    std::string name;
+    for (int n = 1;; ++n) {
+        name = "f" + std::to_string(n);
+        bool used = false;
+        for (const auto& [p, f] : files)
+            used = used || f.schema == name;
+        if (!used)
+            break;
+    }
+    const std::string uri = uriOf(path, creating ? "rwc" : (readOnly ? "ro" : "rw"));
+    sql::Statement attachStmt;
+    int rc = attachStmt.prepare(db, "ATTACH ? AS " + name);
+    if (rc == SQLITE_OK) {
+        attachStmt.bind(1, std::string_view(uri));
+        rc = retryWhileBusy(
+            [&] {
+                attachStmt.reset();
+                attachStmt.bind(1, std::string_view(uri));
+                return attachStmt.step();
+            },
+            dataLockTimeout());
+    }
+    attachStmt.finalize();
+    if (rc != SQLITE_DONE) {
+        setError(err, rc, path);
+        if (err.code == DataErr::DriverError)
+            err.code = DataErr::BadDataFile;
+        return err.code;
+    }
+    auto undo = [&](int code, int sqliteRc) {
+        setError(err, sqliteRc, path);
+        err.code = code;
+        sqlite3_exec(db, ("DETACH " + name).c_str(), nullptr, nullptr, nullptr);
+        return code;
+    };
+    const int timeout = dataLockTimeout();
+    if (creating) {
+        DataError e;
+        if (exec("PRAGMA " + name + ".journal_mode=DELETE; PRAGMA " + name +
+                     ".application_id=" + std::to_string(ApplicationId) + "; CREATE TABLE IF NOT EXISTS " +
+                     name + ".yarven_tables(name TEXT PRIMARY KEY COLLATE NOCASE, signature TEXT NOT NULL)",
+                 e, timeout) != 0) {
+            sqlite3_exec(db, ("DETACH " + name).c_str(), nullptr, nullptr, nullptr);
+            std::error_code rm;
+            fs::remove(file, rm);
+            err = e;
+            err.fileError = path + ": " + e.fileError;
+            return err.code;
+        }
+    } else {
+        // Reading the schema finds a damaged or truncated file before any table is touched.
+        sql::Statement check;
+        rc = check.prepare(db, "SELECT count(*) FROM " + name + ".yarven_tables");
+        if (rc == SQLITE_OK)
+            rc = retryWhileBusy(
+                [&] {
+                    check.reset();
+                    return check.step();
+                },
+                timeout);
+        check.finalize();
+        if (rc != SQLITE_ROW) {
+            const int code = errorOfSqlite(rc);
+            return undo(code == DataErr::FileLocked ? code : DataErr::BadDataFile, rc);
+        }
+        if (!readOnly) {
+            DataError e;
+            exec("PRAGMA " + name + ".journal_mode=DELETE", e, timeout);
+        }
+    }
+    files[path] = AttachedFile{name, 1, readOnly};
+    schema = name;
+    ++epoch;
+    return 0;
+}
+
+DataSession::DataSession() : impl_(std::make_unique<Impl>())
+{
+    static std::atomic<int> counter{0};
+    std::string folder;
+    {
+        std::lock_guard lock(workFolderMutex());
+        folder = workFolder();
+    }
+    std::error_code ec;
+    if (folder.empty())
+        folder = fs::temp_directory_path(ec).string();
+    impl_->anchorPath = (fs::path(folder) / ("yarven-session-" + std::to_string(::getpid()) + "-" +
+                                             std::to_string(++counter) + ".db"))
+                            .string();
+    int rc = sqlite3_open_v2(impl_->anchorPath.c_str(), &impl_->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        // Without a writable work folder the session still works; only a transaction over several
+        // files is then committed file by file.
+        sqlite3_close(impl_->db);
+        impl_->anchorPath.clear();
+        sqlite3_open_v2(":memory:", &impl_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                        nullptr);
+    }
+    sqlite3_extended_result_codes(impl_->db, 1);
+    registerCollations(impl_->db);
+}
+
+DataSession::~DataSession()
+{
+    // Copies that outlive their session are closed now; their own end then has nothing to do.
+    for (TableCopy* copy : std::vector<TableCopy*>(impl_->openCopies))
+        copy->close();
+    if (impl_->transaction)
+        sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(impl_->db);
+    if (!impl_->anchorPath.empty()) {
+        std::error_code ec;
+        fs::remove(impl_->anchorPath, ec);
+        fs::remove(impl_->anchorPath + "-journal", ec);
+    }
+}
+
+bool DataSession::inTransaction() const
+{
+    return impl_->transaction;
+}
+
+int DataSession::begin(const std::vector<TableCopy*>& tables, int timeoutSeconds)
+{
+    lastError_ = {};
+    if (impl_->transaction) {
+        lastError_ = {DataErr::TransactionActive, {}};
+        return lastError_.code;
+    }
+    for (TableCopy* t : tables) {
+        if (!t || !t->isOpen() || &t->session() != this) {
+            lastError_ = {DataErr::FileNotOpen, t ? t->description().label : std::string()};
+            return lastError_.code;
+        }
+    }
+    const int timeoutMs = std::max(0, timeoutSeconds) * 1000;
+    // BEGIN IMMEDIATE takes the write lock of every attached file at once, so a transaction that
+    // starts holds all it needs and cannot deadlock against another station half-way.
+    if (impl_->exec("BEGIN IMMEDIATE", lastError_, timeoutMs) != 0)
+        return lastError_.code;
+    impl_->transaction = true;
+    impl_->transactionTimeoutMs = std::max(timeoutMs, 1000);
+    ++impl_->epoch;
+    return 0;
+}
+
+int DataSession::commit()
+{
+    lastError_ = {};
+    if (!impl_->transaction)
+        return 0;
+    // Readers of other stations may hold the files for a moment while the commit waits for them.
+    if (impl_->exec("COMMIT", lastError_, impl_->transactionTimeoutMs) != 0) {
+        const DataError failed = lastError_;
+        rollback();
+        lastError_ = failed;
+        return lastError_.code;
+    }
+    impl_->transaction = false;
+    ++impl_->epoch;
+    noteDataWrite();
+    impl_->detachUnused();
+    return 0;
+}
+
+int DataSession::rollback()
+{
+    lastError_ = {};
+    if (!impl_->transaction)
+        return 0;
+    int code = 0;
+    if (sqlite3_get_autocommit(impl_->db) == 0 &&
+        sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        impl_->setError(lastError_, SQLITE_ERROR, {});
+        lastError_.code = code = DataErr::RollbackFailed;
+    }
+    impl_->transaction = false;
+    ++impl_->epoch;
+    noteDataWrite();
+    impl_->detachUnused();
+    return code;
+}
+
+} // namespace rt

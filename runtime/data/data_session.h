@@ -1,0 +1,100 @@
+// The connection layer: one DataSession per owner of table copies (a program thread; the
+// process-wide tables have one of their own). A session is one SQLite connection to which every
+// data file its table copies use is attached, so that one transaction can span tables of several
+// data files and commit atomically. Data files are kept in rollback-journal mode (DELETE): only
+// that mode lets SQLite commit attached databases together through a super-journal.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/data/data_errors.h"
+
+struct sqlite3;
+
+namespace rt {
+
+class TableCopy;
+
+// Open modes: access in the low half-byte, sharing in the high half-byte.
+namespace OpenMode {
+constexpr int ReadOnly = 0x00;
+constexpr int ReadWrite = 0x02;
+constexpr int DenyAll = 0x10;
+constexpr int DenyWrite = 0x20;
+constexpr int DenyNone = 0x40;
+constexpr int Shared = ReadWrite | DenyNone;     // 0x42, the table directory's mode
+constexpr int Exclusive = ReadWrite | DenyWrite; // 0x22
+} // namespace OpenMode
+
+class DataSession {
+public:
+    DataSession();
+    ~DataSession();
+    DataSession(const DataSession&) = delete;
+    DataSession& operator=(const DataSession&) = delete;
+
+    // A transaction over the listed tables (all open, all of this session), started within
+    // timeoutSeconds: 0 or an error (56 when one is already open, 32 when the files stay locked).
+    // Waiting for a lock goes through the data wait function.
+    int begin(const std::vector<TableCopy*>& tables, int timeoutSeconds);
+    int commit();
+    int rollback();
+    bool inTransaction() const;
+
+    // The error of the last operation of this session or of any of its table copies.
+    const DataError& lastError() const { return lastError_; }
+    void clearError() { lastError_ = {}; }
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    friend class TableCopy;
+    friend class DataView;
+    std::unique_ptr<Impl> impl_;
+    DataError lastError_;
+};
+
+// The folder where sessions keep their small anchor databases (the main database of each
+// connection, next to which SQLite writes the super-journal of a transaction over several data
+// files). Defaults to the system's temporary folder.
+void setDataWorkFolder(std::string folder);
+
+// RAII guard: rolls the session's transaction back unless commit() was called.
+class DataTransaction {
+public:
+    DataTransaction(DataSession& session, const std::vector<TableCopy*>& tables, int timeoutSeconds)
+        : session_(session), error_(session.begin(tables, timeoutSeconds))
+    {
+    }
+    ~DataTransaction()
+    {
+        if (error_ == 0 && !done_)
+            session_.rollback();
+    }
+    DataTransaction(const DataTransaction&) = delete;
+    DataTransaction& operator=(const DataTransaction&) = delete;
+
+    int error() const { return error_; } // of the start
+    int commit()
+    {
+        done_ = true;
+        return error_ ? error_ : session_.commit();
+    }
+    int rollback()
+    {
+        done_ = true;
+        return error_ ? error_ : session_.rollback();
+    }
+
+private:
+    DataSession& session_;
+    int error_;
+    bool done_ = false;
+};
+
+} // namespace rt

@@ -1,0 +1,60 @@
+// Inside of a DataSession, shared by the data layer's sources only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/data/data_session.h"
+#include "runtime/data/sqlite_handle.h"
+
+namespace rt {
+
+// The platform error number of an SQLite result code.
+int errorOfSqlite(int rc);
+
+// Registers the collations RU and RU_NOCASE on a connection.
+void registerCollations(sqlite3* db);
+// Whether the file at path starts as one of this system's data files: 0, 2, 5 or 36.
+int checkDataFileHeader(const std::string& path);
+
+// Runs op until it returns something other than SQLITE_BUSY/SQLITE_LOCKED or timeoutMs passes,
+// waiting through the data wait function in between.
+int retryWhileBusy(const std::function<int()>& op, int timeoutMs);
+
+// Moves at every write, commit and rollback of any session of the process: read-ahead taken before
+// it moved is dropped, so program threads see each other's changes at once.
+void noteDataWrite();
+
+struct DataSession::Impl {
+    struct AttachedFile {
+        std::string schema; // "f1", "f2", ...
+        int users = 0;      // table copies that have it open
+        bool readOnly = false;
+    };
+
+    sqlite3* db = nullptr;
+    std::string anchorPath;
+    std::map<std::string, AttachedFile> files; // by absolute path
+    bool transaction = false;
+    int transactionTimeoutMs = 0;
+    std::vector<TableCopy*> openCopies; // closed when the session ends before them
+    std::uint64_t epoch = 0;            // moves at every transaction boundary: cached reads are dropped
+
+    // A stamp that changes whenever the session's view of its data may have changed.
+    std::uint64_t readStamp() const;
+
+    // Attaches the data file at path (creating it when create is set and it is missing) and counts
+    // one more user of it. writable: the caller wants to write. On success schema is set.
+    int attach(const std::string& path, bool create, bool writable, std::string& schema, DataError& err);
+    void release(const std::string& path);
+    void detachUnused();
+
+    // Executes a statement without results, retrying while the file is busy.
+    int exec(const std::string& text, DataError& err, int timeoutMs);
+    void setError(DataError& err, int rc, const std::string& what) const;
+};
+
+} // namespace rt

@@ -1,0 +1,215 @@
+#include "runtime/data/data_view.h"
+
+#include "runtime/data/data_session.h"
+#include "runtime/data/data_session_impl.h"
+#include "runtime/data/keyset_reader.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/data/table_schema.h"
+
+namespace rt {
+
+struct DataView::Impl {
+    struct Joined {
+        TableCopy* table = nullptr;
+        int parent = 0;
+        std::vector<std::pair<int, int>> on;
+        bool inner = false;
+    };
+    std::vector<Joined> tables;
+    std::function<bool()> filter;
+    std::vector<ViewOrder> order;
+    KeysetReader reader;
+    std::vector<int> base; // first column of each table in a row
+    int columns = 0;
+    bool open = false;
+    SqlRow row;
+};
+
+DataView::DataView(TableCopy& table) : impl_(std::make_unique<Impl>())
+{
+    impl_->tables.push_back({&table, 0, {}, true});
+}
+
+DataView::~DataView() = default;
+
+void DataView::join(TableCopy& table, int parent, std::vector<std::pair<int, int>> on, bool inner)
+{
+    impl_->tables.push_back({&table, parent, std::move(on), inner});
+}
+
+void DataView::setFilter(std::function<bool()> filter)
+{
+    impl_->filter = std::move(filter);
+}
+void DataView::setOrder(std::vector<ViewOrder> order)
+{
+    impl_->order = std::move(order);
+}
+bool DataView::isOpen() const
+{
+    return impl_->open;
+}
+
+int DataView::fail(int code, const std::string& detail)
+{
+    error_.code = code;
+    error_.fileError = detail;
+    impl_->tables[0].table->session().lastError_ = error_;
+    return code;
+}
+
+namespace {
+
+std::string tableSql(TableCopy& t)
+{
+    // The schema a copy lives in is the attached name of its file.
+    auto& s = t.session().impl();
+    return s.files[t.path()].schema + "." + sql::quoted(t.nameInFile());
+}
+
+} // namespace
+
+int DataView::open()
+{
+    auto& tables = impl_->tables;
+    DataSession& session = tables[0].table->session();
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (!tables[i].table->isOpen())
+            return fail(DataErr::FileNotOpen, tables[i].table->description().label);
+        if (&tables[i].table->session() != &session)
+            return fail(DataErr::Unsupported, tables[i].table->description().label);
+        if (i > 0 && (tables[i].parent < 0 || std::size_t(tables[i].parent) >= i))
+            return fail(DataErr::Unsupported, tables[i].table->description().label);
+    }
+    for (const auto& o : impl_->order)
+        if (o.table < 0 || std::size_t(o.table) >= tables.size() || o.field < 0 ||
+            std::size_t(o.field) >= tables[std::size_t(o.table)].table->description().fields.size())
+            return fail(DataErr::Unsupported, "order");
+
+    std::string select = "SELECT ";
+    std::string from;
+    impl_->base.clear();
+    int column = 0;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const auto& d = tables[i].table->description();
+        const std::string alias = "t" + std::to_string(i) + ".";
+        select += (i ? ", " : "") + schema::selectColumns(d, alias);
+        impl_->base.push_back(column);
+        column += int(d.fields.size()) + schema::FirstFieldColumn;
+        if (i == 0) {
+            from = tableSql(*tables[i].table) + " AS t0";
+        } else {
+            from += std::string(tables[i].inner ? " JOIN " : " LEFT JOIN ") + tableSql(*tables[i].table) +
+                    " AS t" + std::to_string(i) + " ON ";
+            if (tables[i].on.empty())
+                from += "1";
+            const auto& pd = tables[std::size_t(tables[i].parent)].table->description();
+            for (std::size_t k = 0; k < tables[i].on.size(); ++k) {
+                from += k ? " AND " : "";
+                from += schema::fieldExpr(d, tables[i].on[k].first, false, alias) + " = " +
+                        schema::fieldExpr(pd, tables[i].on[k].second, false,
+                                          "t" + std::to_string(tables[i].parent) + ".");
+            }
+        }
+    }
+    // The order's terms are selected once more, with a value for the rows an outer join lacks, so
+    // that a position always holds comparable values.
+    std::vector<OrderTerm> terms;
+    auto addTerm = [&](std::string expr, bool descending) {
+        select += ", " + expr;
+        terms.push_back({std::move(expr), descending, column++});
+    };
+    for (const auto& o : impl_->order) {
+        const auto& d = tables[std::size_t(o.table)].table->description();
+        const auto type = d.fields[std::size_t(o.field)].type;
+        const bool text = type == FieldType::String || type == FieldType::CString;
+        const std::string alias = "t" + std::to_string(o.table) + ".";
+        std::string expr = "coalesce(" + alias + sql::quoted(schema::columnNames(d)[std::size_t(o.field)]) +
+                           (text ? ", '')" : ", 0)");
+        if (text)
+            expr += o.caseInsensitive ? " COLLATE RU_NOCASE" : " COLLATE RU";
+        addTerm(expr, o.descending);
+    }
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        addTerm("coalesce(t" + std::to_string(i) + ".rowid, 0)", false);
+    impl_->columns = column;
+    impl_->reader.configure(session.impl().db, select + " FROM " + from, {}, std::move(terms), column);
+    impl_->open = true;
+    error_ = {};
+    return 0;
+}
+
+int DataView::close()
+{
+    impl_->reader.finalize();
+    impl_->open = false;
+    return 0;
+}
+
+int DataView::setStart()
+{
+    if (!impl_->open)
+        return fail(DataErr::FileNotOpen);
+    impl_->reader.setStart();
+    return 0;
+}
+
+int DataView::setEnd()
+{
+    if (!impl_->open)
+        return fail(DataErr::FileNotOpen);
+    impl_->reader.setEnd();
+    return 0;
+}
+
+int DataView::read(bool backward)
+{
+    if (!impl_->open)
+        return fail(DataErr::FileNotOpen);
+    auto& tables = impl_->tables;
+    DataSession& session = tables[0].table->session();
+    for (;;) {
+        const int rc =
+            impl_->reader.read(backward, session.impl().readStamp(), dataLockTimeout(), impl_->row);
+        if (rc == SQLITE_DONE)
+            return fail(DataErr::RecordNotAvailable);
+        if (rc != SQLITE_ROW) {
+            DataError e;
+            session.impl().setError(e, rc, {});
+            return fail(e.code, e.fileError);
+        }
+        for (std::size_t i = 0; i < tables.size(); ++i)
+            tables[i].table->loadRow(impl_->row, impl_->base[i]);
+        if (!impl_->filter || impl_->filter())
+            break;
+    }
+    error_ = {};
+    return 0;
+}
+
+int DataView::next()
+{
+    return read(false);
+}
+int DataView::previous()
+{
+    return read(true);
+}
+
+std::string DataView::position() const
+{
+    return encodeValues(impl_->reader.positionValues());
+}
+
+int DataView::resetTo(std::string_view position)
+{
+    if (!impl_->open)
+        return fail(DataErr::FileNotOpen);
+    SqlRow values;
+    if (!decodeValues(position, values) || values.size() != impl_->reader.terms().size())
+        return fail(DataErr::RecordNotFound);
+    impl_->reader.setAt(std::move(values), true);
+    return 0;
+}
+
+} // namespace rt

@@ -1,0 +1,75 @@
+// A view: one table, or a table joined with others, read forward or backward in an order and with
+// a filter both set at run time. Each row read fills the record buffers of the view's table
+// copies (a table without a matching row in an outer join gets a cleared buffer). The filter is a
+// callback that looks at those buffers; the order is a list of fields. The read position is held
+// by value, as in a key.
+//
+//   rt::DataView v(devices);
+//   v.join(hospitals, 0, {{hospitalId, deviceHospitalId}});
+//   v.setOrder({{1, hospitalName}, {0, deviceName, true}});
+//   v.setFilter([&] { return devices.record().integer(state) == 1; });
+//   v.open();
+//   while (v.next() == 0) ...
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runtime/data/data_errors.h"
+
+namespace rt {
+
+class TableCopy;
+
+struct ViewOrder {
+    int table = 0; // index in the view: 0 the first table, then the joined ones in order
+    int field = 0;
+    bool descending = false;
+    bool caseInsensitive = false;
+};
+
+class DataView {
+public:
+    explicit DataView(TableCopy& table);
+    ~DataView();
+    DataView(const DataView&) = delete;
+    DataView& operator=(const DataView&) = delete;
+
+    // Joins table to the view's table number parent on pairs (field of table, field of parent);
+    // outer unless inner is set.
+    void join(TableCopy& table, int parent, std::vector<std::pair<int, int>> on, bool inner = false);
+    void setFilter(std::function<bool()> filter);
+    void setOrder(std::vector<ViewOrder> order); // empty: the first table's file order
+
+    // Starts reading (again) with the current filter and order at the start: 0, 37 when a table is
+    // not open, 80 when the tables are not of one session.
+    int open();
+    int close();
+    bool isOpen() const;
+
+    int setStart();
+    int setEnd();
+    int next();     // 33 past the last row that passes the filter
+    int previous(); // 33 before the first
+
+    // Position of the row just read, and a reset so that the next read in either direction
+    // returns that row again.
+    std::string position() const;
+    int resetTo(std::string_view position);
+
+    const DataError& lastError() const { return error_; }
+
+private:
+    struct Impl;
+    int read(bool backward);
+    int fail(int code, const std::string& detail = {});
+
+    std::unique_ptr<Impl> impl_;
+    DataError error_;
+};
+
+} // namespace rt

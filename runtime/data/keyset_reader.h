@@ -1,0 +1,88 @@
+// Reading in an order by value (keyset reads): the position is the values of the order's terms of
+// the last row read (its rowid being the last term), so that a change to or the deletion of that
+// row does not move the position. Every order term may be ascending or descending, so the rows
+// after a position are read level by level: the rows equal in all terms but the last and beyond it
+// in the last, then those equal in all terms but the last two and beyond in the one before, and so
+// on; each level is a range of the index that serves the order. Rows are read ahead a few at a
+// time; the read-ahead is dropped whenever a session of this process writes or a transaction starts
+// or ends. A change made by another process shows once the rows read ahead are used up.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/data/sqlite_handle.h"
+
+namespace rt {
+
+struct SqlValue {
+    enum Type : std::uint8_t { Null, Integer, Real, Text };
+    Type type = Null;
+    std::int64_t i = 0;
+    double r = 0;
+    std::string s;
+};
+using SqlRow = std::vector<SqlValue>;
+
+void bindValue(sql::Statement& st, int index, const SqlValue& v);
+// Values as an opaque position text ("i12;t3:abc;r0.5;n;") and back; false when it is malformed.
+std::string encodeValues(const SqlRow& values);
+bool decodeValues(std::string_view text, SqlRow& values);
+void readRow(const sql::Statement& st, int columns, SqlRow& row);
+
+struct OrderTerm {
+    std::string expr; // SQL expression with its collation, e.g. "\"NAME\" COLLATE RU_NOCASE"
+    bool descending = false;
+    int column = 0; // where the row read carries the term's value
+};
+
+class KeysetReader {
+public:
+    // select: "SELECT <columns> FROM <source>"; where: a condition every row must meet, or empty.
+    void configure(sqlite3* db, std::string select, std::string where, std::vector<OrderTerm> terms,
+                   int columns);
+    void finalize(); // drops the prepared statements (before the file is detached)
+    bool configured() const { return db_ != nullptr; }
+
+    void setStart();
+    void setEnd();
+    // At the given term values: the next read forward returns the first row at or beyond them, the
+    // next read backward the last row at or before them. When the values lack the last term (the
+    // rowid), the rowid is open on both sides.
+    void setAt(SqlRow values, bool inclusive);
+
+    // Reads the next row in the direction into row: SQLite result code (SQLITE_ROW, SQLITE_DONE, or
+    // an error). stamp identifies the session's state; the read-ahead is dropped when it moved.
+    int read(bool backward, std::uint64_t stamp, int busyTimeoutMs, SqlRow& row);
+
+    // The term values of the position (empty before the first read after setStart/setEnd).
+    const SqlRow& positionValues() const { return position_; }
+    const std::vector<OrderTerm>& terms() const { return terms_; }
+
+private:
+    enum class Mode { Start, End, At };
+    int fill(bool backward, int busyTimeoutMs);
+    sql::Statement* statement(bool backward, int level, bool inclusive, int& rc);
+
+    sqlite3* db_ = nullptr;
+    std::string select_, where_;
+    std::vector<OrderTerm> terms_;
+    int columns_ = 0;
+    std::vector<sql::Statement> statements_;
+
+    Mode mode_ = Mode::Start;
+    SqlRow position_;
+    bool inclusive_ = false;
+    bool rowidOpen_ = false;
+
+    std::deque<SqlRow> ahead_;
+    bool aheadBackward_ = false;
+    std::uint64_t aheadStamp_ = 0;
+    int batch_ = 64;
+    bool repositioned_ = true;
+};
+
+} // namespace rt

@@ -1,0 +1,640 @@
+#include "runtime/data/table_copy.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "runtime/data/data_session.h"
+#include "runtime/data/data_session_impl.h"
+#include "runtime/data/keyset_reader.h"
+#include "runtime/data/table_schema.h"
+
+namespace fs = std::filesystem;
+
+namespace rt {
+
+struct TableCopy::Impl {
+    DataSession::Impl& s;
+    std::string schema;
+    std::string table; // schema."name"
+    bool readOnly = false;
+    std::vector<std::unique_ptr<KeysetReader>> readers; // [0] file order, [k+1] key k
+    int order = -1;                                     // the order of sequential reads
+    sql::Statement insert, update, updateWatched, remove, byRowid, revOf, emptyAll;
+    std::vector<sql::Statement> byKey;  // [k]
+    std::vector<sql::Statement> counts; // [k+1]
+    SqlRow row;                         // the current record as stored
+
+    explicit Impl(DataSession::Impl& session) : s(session) {}
+
+    int timeoutMs() const { return s.transaction ? s.transactionTimeoutMs : dataLockTimeout(); }
+
+    void finalizeAll()
+    {
+        for (auto& r : readers)
+            if (r)
+                r->finalize();
+        readers.clear();
+        for (auto* st : {&insert, &update, &updateWatched, &remove, &byRowid, &revOf, &emptyAll})
+            st->finalize();
+        byKey.clear();
+        counts.clear();
+    }
+
+    int prepare(sql::Statement& st, const std::string& text)
+    {
+        return st ? SQLITE_OK : st.prepare(s.db, text);
+    }
+};
+
+namespace {
+
+// Positions: "<key>;" and the values of the key's terms, the rowid last.
+std::string encodePosition(int key, const SqlRow& values)
+{
+    return std::to_string(key) + ";" + encodeValues(values);
+}
+
+bool decodePosition(std::string_view text, int& key, SqlRow& values)
+{
+    const auto semi = text.find(';');
+    if (semi == std::string_view::npos)
+        return false;
+    key = std::atoi(std::string(text.substr(0, semi)).c_str());
+    return decodeValues(text.substr(semi + 1), values) && !values.empty();
+}
+
+} // namespace
+
+TableCopy::TableCopy(const TableDescription& description, DataSession& session)
+    : desc_(description), session_(session), record_(description)
+{
+}
+
+TableCopy::~TableCopy()
+{
+    if (impl_)
+        close();
+}
+
+bool TableCopy::isOpen() const
+{
+    return impl_ != nullptr;
+}
+bool TableCopy::readOnly() const
+{
+    return impl_ && impl_->readOnly;
+}
+
+int TableCopy::ok()
+{
+    error_ = {};
+    session_.lastError_ = {};
+    return 0;
+}
+
+int TableCopy::fail(int code, const std::string& detail)
+{
+    error_.code = code;
+    error_.fileError = detail.empty() ? path_ : detail;
+    session_.lastError_ = error_;
+    return code;
+}
+
+int TableCopy::failSqlite(int rc)
+{
+    session_.impl_->setError(error_, rc, path_);
+    session_.lastError_ = error_;
+    return error_.code;
+}
+
+int TableCopy::open(std::string_view path, std::string_view nameInFile, int mode)
+{
+    return openFile(path, nameInFile, mode, false);
+}
+
+int TableCopy::create(std::string_view path, std::string_view nameInFile)
+{
+    return openFile(path, nameInFile, OpenMode::Shared, true);
+}
+
+int TableCopy::openFile(std::string_view path, std::string_view nameInFile, int mode, bool forceCreate)
+{
+    if (impl_)
+        return fail(DataErr::AlreadyOpen);
+    std::error_code ec;
+    path_ = fs::absolute(fs::path(std::string(path)), ec).lexically_normal().string();
+    name_ = nameInFile.empty() ? desc_.nameInFile : std::string(nameInFile);
+    if (name_.empty())
+        name_ = desc_.label;
+    if (desc_.driver != FileDriver::Data)
+        return fail(DataErr::Unsupported);
+    mode_ = mode;
+    const bool create = forceCreate || desc_.createWhenMissing;
+    const bool writable = (mode & 0x0F) != 0;
+    auto& s = *session_.impl_;
+    std::string schema;
+    DataError err;
+    if (s.attach(path_, create, writable, schema, err) != 0) {
+        error_ = err;
+        session_.lastError_ = err;
+        return err.code;
+    }
+    auto impl = std::make_unique<Impl>(s);
+    impl->schema = schema;
+    impl->table = schema + "." + sql::quoted(name_);
+    impl->readOnly = !writable || s.files[path_].readOnly;
+    auto release = [&](int code, const std::string& detail = {}) {
+        impl->finalizeAll();
+        s.release(path_);
+        return fail(code, detail);
+    };
+
+    const std::string expected = schema::signature(desc_);
+    auto storedSignature = [&](int& rc) {
+        sql::Statement st;
+        std::string sig;
+        rc = st.prepare(s.db, "SELECT signature FROM " + schema + ".yarven_tables WHERE name = ?1");
+        if (rc != SQLITE_OK)
+            return sig;
+        rc = retryWhileBusy(
+            [&] {
+                st.reset();
+                st.bind(1, std::string_view(name_));
+                return st.step();
+            },
+            impl->timeoutMs());
+        if (rc == SQLITE_ROW)
+            sig = std::string(st.text(0));
+        return sig;
+    };
+    int rc = SQLITE_OK;
+    std::string stored = storedSignature(rc);
+    if (rc == SQLITE_DONE) {
+        if (!create)
+            return release(DataErr::FileNotFound, path_ + "\\!" + name_);
+        if (s.files[path_].readOnly)
+            return release(DataErr::AccessDenied);
+        const std::string script = "SAVEPOINT yarven_create;\n" + schema::createSql(desc_, schema, name_) +
+                                   "INSERT OR IGNORE INTO " + schema + ".yarven_tables VALUES (" +
+                                   sql::literal(name_) + ", " + sql::literal(expected) +
+                                   ");\nRELEASE yarven_create;";
+        rc = retryWhileBusy(
+            [&] {
+                const int r = sqlite3_exec(s.db, script.c_str(), nullptr, nullptr, nullptr);
+                if (r != SQLITE_OK && sqlite3_get_autocommit(s.db) == 0)
+                    sqlite3_exec(s.db, "ROLLBACK TO yarven_create; RELEASE yarven_create;", nullptr, nullptr,
+                                 nullptr);
+                return r;
+            },
+            impl->timeoutMs());
+        if (rc != SQLITE_OK) {
+            session_.impl_->setError(error_, rc, path_);
+            return release(error_.code, error_.fileError);
+        }
+        ++s.epoch;
+        stored = storedSignature(rc);
+    }
+    if (rc != SQLITE_ROW) {
+        session_.impl_->setError(error_, rc, path_);
+        return release(error_.code == DataErr::DriverError ? DataErr::BadDataFile : error_.code,
+                       error_.fileError);
+    }
+    if (stored != expected)
+        return release(DataErr::BadLayout, path_ + "\\!" + name_);
+
+    impl->readers.resize(desc_.keys.size() + 1);
+    impl->byKey.resize(desc_.keys.size());
+    impl->counts.resize(desc_.keys.size() + 1);
+    impl_ = std::move(impl);
+    s.openCopies.push_back(this);
+    rowid_ = 0;
+    watched_ = watchNext_ = false;
+    impl_->order = -1;
+    return ok();
+}
+
+int TableCopy::close()
+{
+    if (!impl_)
+        return fail(DataErr::FileNotOpen);
+    impl_->finalizeAll();
+    impl_.reset();
+    auto& copies = session_.impl_->openCopies;
+    copies.erase(std::remove(copies.begin(), copies.end(), this), copies.end());
+    session_.impl_->release(path_);
+    rowid_ = 0;
+    return ok();
+}
+
+namespace {
+
+KeysetReader& readerOf(TableCopy::Impl& impl, const TableDescription& d, int key)
+{
+    auto& slot = impl.readers[std::size_t(key + 1)];
+    if (!slot)
+        slot = std::make_unique<KeysetReader>();
+    KeysetReader& r = *slot;
+    if (!r.configured()) {
+        auto terms = schema::keyTerms(d, key);
+        r.configure(impl.s.db, "SELECT " + schema::selectColumns(d) + " FROM " + impl.table,
+                    schema::keyCondition(d, key), std::move(terms),
+                    int(d.fields.size()) + schema::FirstFieldColumn);
+    }
+    return r;
+}
+
+} // namespace
+
+int TableCopy::setStart(int key)
+{
+    if (!impl_)
+        return fail(DataErr::FileNotOpen);
+    if (key < -1 || key >= int(desc_.keys.size()))
+        return fail(DataErr::Unsupported);
+    readerOf(*impl_, desc_, key).setStart();
+    impl_->order = key;
+    return ok();
+}
+
+int TableCopy::setEnd(int key)
+{
+    if (const int e = setStart(key))
+        return e;
+    readerOf(*impl_, desc_, key).setEnd();
+    return 0;
+}
+
+int TableCopy::setAtBuffer(int key)
+{
+    if (const int e = setStart(key))
+        return e;
+    SqlRow values;
+    if (key >= 0)
+        for (const auto& c : desc_.keys[std::size_t(key)].components)
+            values.push_back(schema::storedValue(desc_.fields[c.field], record_.slot(c.field)));
+    else
+        values.push_back(SqlValue{SqlValue::Integer, rowid_, 0, {}});
+    readerOf(*impl_, desc_, key).setAt(std::move(values), true);
+    return 0;
+}
+
+int TableCopy::setAtPosition(int key, std::string_view position)
+{
+    if (const int e = setStart(key))
+        return e;
+    int storedKey = 0;
+    SqlRow values;
+    KeysetReader& r = readerOf(*impl_, desc_, key);
+    if (!decodePosition(position, storedKey, values))
+        return fail(DataErr::RecordNotFound);
+    if (storedKey == key && values.size() >= r.terms().size()) {
+        values.resize(r.terms().size());
+    } else {
+        // A position in another order: its record gives the values of this one.
+        if (const int e = getAt(position))
+            return e;
+        values.clear();
+        for (const auto& t : r.terms())
+            values.push_back(impl_->row[std::size_t(t.column)]);
+    }
+    r.setAt(std::move(values), true);
+    return ok();
+}
+
+void TableCopy::loadRow(const std::vector<SqlValue>& row, int base)
+{
+    if (row[std::size_t(base)].type == SqlValue::Null) {
+        // No matching record in an outer join.
+        record_.clear();
+        rowid_ = 0;
+        return;
+    }
+    for (std::size_t f = 0; f < desc_.fields.size(); ++f)
+        schema::loadStored(desc_.fields[f], record_.slot(int(f)),
+                           row[std::size_t(base) + f + schema::FirstFieldColumn]);
+    rowid_ = row[std::size_t(base)].i;
+    rev_ = row[std::size_t(base) + 1].i;
+    watched_ = watchNext_;
+    watchNext_ = false;
+    if (impl_)
+        impl_->row.assign(row.begin() + base,
+                          row.begin() + base + schema::FirstFieldColumn + long(desc_.fields.size()));
+}
+
+int TableCopy::readSequential(bool backward)
+{
+    if (!impl_)
+        return fail(DataErr::FileNotOpen);
+    KeysetReader& r = readerOf(*impl_, desc_, impl_->order);
+    const int rc = r.read(backward, session_.impl_->readStamp(), impl_->timeoutMs(), impl_->row);
+    if (rc == SQLITE_DONE)
+        return fail(DataErr::RecordNotAvailable);
+    if (rc != SQLITE_ROW)
+        return failSqlite(rc);
+    const auto& row = impl_->row;
+    for (std::size_t f = 0; f < desc_.fields.size(); ++f)
+        schema::loadStored(desc_.fields[f], record_.slot(int(f)), row[f + schema::FirstFieldColumn]);
+    rowid_ = row[0].i;
+    rev_ = row[1].i;
+    watched_ = watchNext_;
+    watchNext_ = false;
+    return ok();
+}
+
+int TableCopy::next()
+{
+    return readSequential(false);
+}
+int TableCopy::previous()
+{
+    return readSequential(true);
+}
+
+namespace {
+
+// Runs a one-row query: SQLITE_ROW with the row in impl.row, SQLITE_DONE, or an error.
+int fetchOne(TableCopy::Impl& impl, sql::Statement& st, const std::function<void()>& bind, int columns)
+{
+    int rc = retryWhileBusy(
+        [&] {
+            st.reset();
+            bind();
+            return st.step();
+        },
+        impl.timeoutMs());
+    if (rc == SQLITE_ROW)
+        readRow(st, columns, impl.row);
+    st.reset();
+    return rc;
+}
+
+} // namespace
+
+int TableCopy::get(int key)
+{
+    if (!impl_)
+        return fail(DataErr::FileNotOpen);
+    if (key < 0 || key >= int(desc_.keys.size()))
+        return fail(DataErr::Unsupported);
+    const auto& k = desc_.keys[std::size_t(key)];
+    sql::Statement& st = impl_->byKey[std::size_t(key)];
+    if (!st) {
+        std::string where;
+        int n = 1;
+        for (const auto& c : k.components) {
+            where += where.empty() ? "" : " AND ";
+            where += schema::fieldExpr(desc_, c.field, k.caseInsensitive) + " = ?" + std::to_string(n++);
+        }
+        if (const auto cond = schema::keyCondition(desc_, key); !cond.empty())
+            where += " AND (" + cond + ")";
+        if (int rc = st.prepare(session_.impl_->db, "SELECT " + schema::selectColumns(desc_) + " FROM " +
+                                                        impl_->table + " WHERE " + where +
+                                                        " ORDER BY rowid LIMIT 1"))
+            return failSqlite(rc);
+    }
+    SqlRow values;
+    for (const auto& c : k.components)
+        values.push_back(schema::storedValue(desc_.fields[c.field], record_.slot(c.field)));
+    const int columns = int(desc_.fields.size()) + schema::FirstFieldColumn;
+    const int rc = fetchOne(
+        *impl_, st,
+        [&] {
+            for (std::size_t i = 0; i < values.size(); ++i)
+                bindValue(st, int(i) + 1, values[i]);
+        },
+        columns);
+    if (rc == SQLITE_DONE)
+        return fail(DataErr::RecordNotFound);
+    if (rc != SQLITE_ROW)
+        return failSqlite(rc);
+    for (std::size_t f = 0; f < desc_.fields.size(); ++f)
+        schema::loadStored(desc_.fields[f], record_.slot(int(f)), impl_->row[f + schema::FirstFieldColumn]);
+    rowid_ = impl_->row[0].i;
+    rev_ = impl_->row[1].i;
+    watched_ = watchNext_;
+    watchNext_ = false;
+    return ok();
+}
+
+int TableCopy::getAt(std::string_view position)
+{
+    if (!impl_)
+        return fail(DataErr::FileNotOpen);
+    int key = 0;
+    SqlRow values;
+    if (!decodePosition(position, key, values) || values.back().type != SqlValue::Integer)
+        return fail(DataErr::RecordNotFound);
+    const std::int64_t rowid = values.back().i;
+    if (int rc = impl_->prepare(impl_->byRowid, "SELECT " + schema::selectColumns(desc_) + " FROM " +
+                                                    impl_->table + " WHERE rowid = ?1"))
+        return failSqlite(rc);
+    const int columns = int(desc_.fields.size()) + schema::FirstFieldColumn;
+    const int rc = fetchOne(
+        *impl_, impl_->byRowid, [&] { impl_->byRowid.bind(1, rowid); }, columns);
+    if (rc == SQLITE_DONE)
+        return fail(DataErr::RecordNotFound);
+    if (rc != SQLITE_ROW)
+        return failSqlite(rc);
+    for (std::size_t f = 0; f < desc_.fields.size(); ++f)
+        schema::loadStored(desc_.fields[f], record_.slot(int(f)), impl_->row[f + schema::FirstFieldColumn]);
+    rowid_ = impl_->row[0].i;
+    rev_ = impl_->row[1].i;
+    watched_ = watchNext_;
+    watchNext_ = false;
+    return ok();
+}
+
+std::string TableCopy::position(int key) const
+{
+    if (!impl_ || rowid_ == 0 || key < -1 || key >= int(desc_.keys.size()))
+        return {};
+    SqlRow values;
+    if (key >= 0)
+        for (const auto& c : desc_.keys[std::size_t(key)].components)
+            values.push_back(impl_->row.size() > c.field + std::size_t(schema::FirstFieldColumn)
+                                 ? impl_->row[c.field + std::size_t(schema::FirstFieldColumn)]
+                                 : schema::storedValue(desc_.fields[c.field], record_.slot(c.field)));
+    values.push_back(SqlValue{SqlValue::Integer, rowid_, 0, {}});
+    return encodePosition(key, values);
+}
+
+std::int64_t TableCopy::records(int key)
+{
+    if (!impl_) {
+        fail(DataErr::FileNotOpen);
+        return 0;
+    }
+    if (key < -1 || key >= int(desc_.keys.size())) {
+        fail(DataErr::Unsupported);
+        return 0;
+    }
+    sql::Statement& st = impl_->counts[std::size_t(key + 1)];
+    if (!st) {
+        std::string text = "SELECT count(*) FROM " + impl_->table;
+        if (const auto cond = schema::keyCondition(desc_, key); !cond.empty())
+            text += " WHERE " + cond;
+        if (int rc = st.prepare(session_.impl_->db, text)) {
+            failSqlite(rc);
+            return 0;
+        }
+    }
+    std::int64_t n = 0;
+    const int rc = retryWhileBusy(
+        [&] {
+            st.reset();
+            return st.step();
+        },
+        impl_->timeoutMs());
+    if (rc == SQLITE_ROW)
+        n = st.int64(0);
+    st.reset();
+    if (rc != SQLITE_ROW)
+        failSqlite(rc);
+    else
+        ok();
+    return n;
+}
+
+namespace {
+
+// Runs a write statement: SQLite's result, with busy files waited for.
+int runWrite(TableCopy::Impl& impl, sql::Statement& st, const std::function<void()>& bind)
+{
+    noteDataWrite();
+    const int rc = retryWhileBusy(
+        [&] {
+            st.reset();
+            bind();
+            return st.step();
+        },
+        impl.timeoutMs());
+    st.reset();
+    return rc;
+}
+
+void rememberStored(TableCopy::Impl& impl, const TableDescription& d, const Record& rec, std::int64_t rowid,
+                    std::int64_t rev)
+{
+    impl.row.resize(d.fields.size() + schema::FirstFieldColumn);
+    impl.row[0] = SqlValue{SqlValue::Integer, rowid, 0, {}};
+    impl.row[1] = SqlValue{SqlValue::Integer, rev, 0, {}};
+    for (std::size_t f = 0; f < d.fields.size(); ++f)
+        impl.row[f + schema::FirstFieldColumn] = schema::storedValue(d.fields[f], rec.slot(int(f)));
+}
+
+} // namespace
+
+int TableCopy::add()
+{
+    if (!impl_)
+        return fail(DataErr::FileNotOpen);
+    if (impl_->readOnly)
+        return fail(DataErr::AccessDenied);
+    if (!impl_->insert) {
+        const auto names = schema::columnNames(desc_);
+        std::string cols, params;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            cols += (i ? ", " : "") + sql::quoted(names[i]);
+            params += (i ? ", ?" : "?") + std::to_string(i + 1);
+        }
+        const std::string text =
+            names.empty() ? "INSERT INTO " + impl_->table + " DEFAULT VALUES"
+                          : "INSERT INTO " + impl_->table + " (" + cols + ") VALUES (" + params + ")";
+        if (int rc = impl_->insert.prepare(session_.impl_->db, text))
+            return failSqlite(rc);
+    }
+    const int rc = runWrite(*impl_, impl_->insert, [&] {
+        for (std::size_t f = 0; f < desc_.fields.size(); ++f)
+            schema::bindStored(impl_->insert, int(f) + 1, desc_.fields[f], record_.slot(int(f)));
+    });
+    if (rc != SQLITE_DONE)
+        return failSqlite(rc);
+    rowid_ = sqlite3_last_insert_rowid(session_.impl_->db);
+    rev_ = 0;
+    watched_ = false;
+    rememberStored(*impl_, desc_, record_, rowid_, rev_);
+    return ok();
+}
+
+int TableCopy::put()
+{
+    if (!impl_)
+        return fail(DataErr::FileNotOpen);
+    if (impl_->readOnly)
+        return fail(DataErr::AccessDenied);
+    if (rowid_ == 0)
+        return fail(DataErr::RecordNotAvailable);
+    const int n = int(desc_.fields.size());
+    sql::Statement& st = watched_ ? impl_->updateWatched : impl_->update;
+    if (!st) {
+        const auto names = schema::columnNames(desc_);
+        std::string text = "UPDATE " + impl_->table + " SET __rev = __rev + 1";
+        for (int i = 0; i < n; ++i)
+            text += ", " + sql::quoted(names[std::size_t(i)]) + " = ?" + std::to_string(i + 1);
+        text += " WHERE rowid = ?" + std::to_string(n + 1);
+        if (watched_)
+            text += " AND __rev = ?" + std::to_string(n + 2);
+        if (int rc = st.prepare(session_.impl_->db, text))
+            return failSqlite(rc);
+    }
+    const int rc = runWrite(*impl_, st, [&] {
+        for (int f = 0; f < n; ++f)
+            schema::bindStored(st, f + 1, desc_.fields[std::size_t(f)], record_.slot(f));
+        st.bind(n + 1, rowid_);
+        if (watched_)
+            st.bind(n + 2, rev_);
+    });
+    if (rc != SQLITE_DONE)
+        return failSqlite(rc);
+    if (sqlite3_changes(session_.impl_->db) == 0) {
+        if (!watched_)
+            return fail(DataErr::RecordNotAvailable);
+        // Either the record is gone or another connection wrote it since it was read.
+        if (int prc = impl_->prepare(impl_->revOf, "SELECT __rev FROM " + impl_->table + " WHERE rowid = ?1"))
+            return failSqlite(prc);
+        const int qrc = runWrite(*impl_, impl_->revOf, [&] { impl_->revOf.bind(1, rowid_); });
+        return fail(qrc == SQLITE_ROW ? DataErr::ChangedByOther : DataErr::RecordNotAvailable);
+    }
+    ++rev_;
+    rememberStored(*impl_, desc_, record_, rowid_, rev_);
+    return ok();
+}
+
+int TableCopy::erase()
+{
+    if (!impl_)
+        return fail(DataErr::FileNotOpen);
+    if (impl_->readOnly)
+        return fail(DataErr::AccessDenied);
+    if (rowid_ == 0)
+        return fail(DataErr::RecordNotAvailable);
+    if (int rc = impl_->prepare(impl_->remove, "DELETE FROM " + impl_->table + " WHERE rowid = ?1"))
+        return failSqlite(rc);
+    const int rc = runWrite(*impl_, impl_->remove, [&] { impl_->remove.bind(1, rowid_); });
+    if (rc != SQLITE_DONE)
+        return failSqlite(rc);
+    const bool gone = sqlite3_changes(session_.impl_->db) > 0;
+    rowid_ = 0;
+    watched_ = false;
+    return gone ? ok() : fail(DataErr::RecordNotAvailable);
+}
+
+int TableCopy::empty()
+{
+    if (!impl_)
+        return fail(DataErr::FileNotOpen);
+    if (impl_->readOnly)
+        return fail(DataErr::AccessDenied);
+    if (int rc = impl_->prepare(impl_->emptyAll, "DELETE FROM " + impl_->table))
+        return failSqlite(rc);
+    const int rc = runWrite(*impl_, impl_->emptyAll, [] {});
+    ++session_.impl_->epoch;
+    if (rc != SQLITE_DONE)
+        return failSqlite(rc);
+    rowid_ = 0;
+    return ok();
+}
+
+} // namespace rt

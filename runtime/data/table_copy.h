@@ -1,0 +1,116 @@
+// A table copy: what one owner (a program thread) has of a table: its record buffer, its read
+// position, its open state and open count, its change-watch state. Every call returns 0 or the
+// platform's error number, which lastError() keeps with the driver's detail.
+//
+// Keys are given by their index in the description; -1 means the file order (the record's rowid).
+//
+//   rt::DataSession session;
+//   rt::TableCopy users(userTable, session);
+//   users.open("/data/USER_MT.TPS", "ZUSER", rt::OpenMode::Shared);
+//   users.record().setInteger(0, 3);            // ZUS:NUM
+//   users.setAtBuffer(0);                       // SET(ZUS:KNUM, ZUS:KNUM)
+//   while (users.next() == 0 && users.record().integer(0) == 3) { ... }
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/data/data_errors.h"
+#include "runtime/data/record_buffer.h"
+#include "runtime/data/table_description.h"
+
+namespace rt {
+
+class DataSession;
+class DataView;
+struct SqlValue;
+
+class TableCopy {
+public:
+    TableCopy(const TableDescription& description, DataSession& session);
+    ~TableCopy();
+    TableCopy(const TableCopy&) = delete;
+    TableCopy& operator=(const TableCopy&) = delete;
+
+    const TableDescription& description() const { return desc_; }
+    DataSession& session() const { return session_; }
+    Record& record() { return record_; }
+    const Record& record() const { return record_; }
+
+    // Opens the table nameInFile (the description's when empty) inside the data file at path. The
+    // file and the table are created when missing if the description says so. Errors: 2 missing,
+    // 3 no such folder, 5 no access, 36 not a data file of this system, 47 the stored table has
+    // another layout, 52 already open. The sharing half-byte of mode is accepted and not enforced:
+    // SQLite's own locking keeps concurrent writers apart.
+    int open(std::string_view path, std::string_view nameInFile = {}, int mode = 0x42);
+    // As open, creating the file and the table when missing whatever the description says.
+    int create(std::string_view path, std::string_view nameInFile = {});
+    int close();
+    bool isOpen() const;
+    bool readOnly() const;
+    const std::string& path() const { return path_; }
+    const std::string& nameInFile() const { return name_; }
+    // Nested opens as the table directory counts them for this owner.
+    int& openCount() { return openCount_; }
+
+    // Sequential reading in a key's order (or the file order for -1).
+    int setStart(int key = -1);                            // before the first record
+    int setEnd(int key = -1);                              // after the last record
+    int setAtBuffer(int key);                              // at the key value in the buffer
+    int setAtPosition(int key, std::string_view position); // the next read returns that record
+    int next();                                            // 33 past the last record
+    int previous();                                        // 33 before the first record
+
+    // Direct reads: the first record whose key equals the buffer's key value (35 when none), and
+    // the record at a position taken by position() (35 when it is gone).
+    int get(int key);
+    int getAt(std::string_view position);
+
+    // Position of the current record in a key's order (or the file order for -1): an opaque text.
+    std::string position(int key = -1) const;
+    // The current record's rowid; 0 when there is none.
+    std::int64_t recordId() const { return rowid_; }
+
+    std::int64_t records(int key = -1);
+
+    // The next read watches its record: a put() of it then fails with 89 (and changes nothing) when
+    // another connection has written it since.
+    void watch() { watchNext_ = true; }
+
+    int add();   // 40 on a duplicate unique key
+    int put();   // writes the current record back
+    int erase(); // deletes the current record; the read position stays where it was
+    int empty(); // deletes every record
+
+    const DataError& lastError() const { return error_; }
+
+    struct Impl;
+
+private:
+    friend class DataView;
+    // Takes the record from a row a view read, starting at column base.
+    void loadRow(const std::vector<SqlValue>& row, int base);
+    int openFile(std::string_view path, std::string_view nameInFile, int mode, bool forceCreate);
+    int fail(int code, const std::string& detail = {});
+    int failSqlite(int rc);
+    int ok();
+    int readSequential(bool backward);
+
+    const TableDescription& desc_;
+    DataSession& session_;
+    Record record_;
+    std::unique_ptr<Impl> impl_;
+    std::string path_, name_;
+    int mode_ = 0;
+    int openCount_ = 0;
+    std::int64_t rowid_ = 0;
+    std::int64_t rev_ = 0;
+    bool watched_ = false;
+    bool watchNext_ = false;
+    DataError error_;
+};
+
+} // namespace rt

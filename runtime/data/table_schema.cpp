@@ -1,0 +1,295 @@
+#include "runtime/data/table_schema.h"
+
+#include <cstdlib>
+#include <set>
+
+#include "runtime/values/collation.h"
+#include "runtime/values/text.h"
+
+namespace rt::schema {
+
+namespace {
+
+bool isText(FieldType t)
+{
+    return t == FieldType::String || t == FieldType::CString;
+}
+bool scaledDecimal(const FieldDescription& f)
+{
+    return f.size <= 18;
+}
+
+std::string shortName(const std::string& label)
+{
+    const auto colon = label.find(':');
+    return colon == std::string::npos ? label : label.substr(colon + 1);
+}
+
+const char* typeName(FieldType t)
+{
+    switch (t) {
+    case FieldType::Byte:
+        return "BYTE";
+    case FieldType::Short:
+        return "SHORT";
+    case FieldType::Long:
+        return "LONG";
+    case FieldType::Real:
+        return "REAL";
+    case FieldType::Date:
+        return "DATE";
+    case FieldType::Time:
+        return "TIME";
+    case FieldType::Decimal:
+        return "DECIMAL";
+    case FieldType::String:
+        return "STRING";
+    case FieldType::CString:
+        return "CSTRING";
+    }
+    return "?";
+}
+
+std::int64_t toUnits(const Decimal& d, int places)
+{
+    std::string s = d.toFixed(places);
+    std::string digits;
+    for (char c : s)
+        if (c != '.')
+            digits += c;
+    return std::strtoll(digits.c_str(), nullptr, 10);
+}
+
+Decimal fromUnits(std::int64_t u, int places)
+{
+    const bool negative = u < 0;
+    std::string digits = std::to_string(negative ? -(u + 1) + 1ULL : std::uint64_t(u));
+    if (places > 0) {
+        if (digits.size() <= std::size_t(places))
+            digits.insert(0, std::size_t(places) + 1 - digits.size(), '0');
+        digits.insert(digits.size() - std::size_t(places), ".");
+    }
+    if (negative)
+        digits.insert(0, "-");
+    return Decimal::parse(digits).value_or(Decimal());
+}
+
+} // namespace
+
+std::vector<std::string> columnNames(const TableDescription& d)
+{
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < d.fields.size(); ++i) {
+        std::string name = shortName(d.fields[i].label);
+        if (name.empty())
+            name = "F" + std::to_string(i + 1);
+        // Names SQLite or this layer give a meaning of their own.
+        for (const char* reserved : {"ROWID", "OID", "_ROWID_", "__REV"})
+            if (upperText(name) == reserved)
+                name += "_";
+        while (!seen.insert(upperText(name)).second)
+            name += "_" + std::to_string(i + 1);
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string signature(const TableDescription& d)
+{
+    const auto names = columnNames(d);
+    std::string s = "1";
+    for (std::size_t i = 0; i < d.fields.size(); ++i) {
+        const auto& f = d.fields[i];
+        s += ";" + names[i] + ":" + typeName(f.type) + ":" + std::to_string(f.size) + ":" +
+             std::to_string(f.places);
+    }
+    s += "|";
+    for (const auto& k : d.keys) {
+        s += shortName(k.label) + ":" + (k.unique ? "U" : "D") + (k.caseInsensitive ? "I" : "S") +
+             (k.excludeEmpty ? "E" : "A");
+        for (const auto& c : k.components)
+            s += "," + std::to_string(c.field) + (c.descending ? "-" : "+");
+        s += ";";
+    }
+    return s;
+}
+
+std::string fieldExpr(const TableDescription& d, int field, bool caseInsensitive, const std::string& prefix)
+{
+    const auto names = columnNames(d);
+    std::string e = prefix + sql::quoted(names[std::size_t(field)]);
+    if (isText(d.fields[std::size_t(field)].type))
+        e += caseInsensitive ? " COLLATE RU_NOCASE" : " COLLATE RU";
+    return e;
+}
+
+std::string selectColumns(const TableDescription& d, const std::string& prefix)
+{
+    std::string s = prefix + "rowid, " + prefix + "__rev";
+    for (const auto& n : columnNames(d))
+        s += ", " + prefix + sql::quoted(n);
+    return s;
+}
+
+std::string keyCondition(const TableDescription& d, int key, const std::string& prefix)
+{
+    if (key < 0 || !d.keys[std::size_t(key)].excludeEmpty)
+        return {};
+    const auto names = columnNames(d);
+    std::string c;
+    for (const auto& comp : d.keys[std::size_t(key)].components) {
+        c += c.empty() ? "" : " OR ";
+        c += prefix + sql::quoted(names[comp.field]) +
+             (isText(d.fields[comp.field].type) ? " <> ''" : " <> 0");
+    }
+    return c;
+}
+
+std::vector<OrderTerm> keyTerms(const TableDescription& d, int key, const std::string& prefix,
+                                int firstColumn)
+{
+    std::vector<OrderTerm> terms;
+    if (key >= 0) {
+        const auto& k = d.keys[std::size_t(key)];
+        for (const auto& comp : k.components)
+            terms.push_back({fieldExpr(d, comp.field, k.caseInsensitive, prefix), comp.descending,
+                             firstColumn + FirstFieldColumn + comp.field});
+        // In a unique key the values alone fix the place of a record.
+        if (k.unique && !k.components.empty())
+            return terms;
+    }
+    terms.push_back({prefix + "rowid", false, firstColumn});
+    return terms;
+}
+
+std::string createSql(const TableDescription& d, const std::string& schemaName, const std::string& table)
+{
+    const auto names = columnNames(d);
+    std::string s = "CREATE TABLE IF NOT EXISTS " + schemaName + "." + sql::quoted(table) +
+                    " (__rev INTEGER NOT NULL DEFAULT 0";
+    for (std::size_t i = 0; i < d.fields.size(); ++i) {
+        const auto& f = d.fields[i];
+        s += ", " + sql::quoted(names[i]) + " ";
+        if (isText(f.type))
+            s += "TEXT NOT NULL DEFAULT '' COLLATE RU";
+        else if (f.type == FieldType::Real)
+            s += "REAL NOT NULL DEFAULT 0";
+        else if (f.type == FieldType::Decimal && !scaledDecimal(f))
+            s += "TEXT NOT NULL DEFAULT '0'";
+        else
+            s += "INTEGER NOT NULL DEFAULT 0";
+    }
+    s += ");\n";
+    for (std::size_t k = 0; k < d.keys.size(); ++k) {
+        const auto& key = d.keys[k];
+        if (key.components.empty())
+            continue;
+        s += std::string("CREATE ") + (key.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + schemaName +
+             "." + sql::quoted(table + "." + shortName(key.label) + "." + std::to_string(k)) + " ON " +
+             sql::quoted(table) + " (";
+        for (std::size_t c = 0; c < key.components.size(); ++c) {
+            s += c ? ", " : "";
+            s += fieldExpr(d, key.components[c].field, key.caseInsensitive);
+            s += key.components[c].descending ? " DESC" : " ASC";
+        }
+        s += ")";
+        if (const auto cond = keyCondition(d, int(k)); !cond.empty())
+            s += " WHERE " + cond;
+        s += ";\n";
+    }
+    return s;
+}
+
+SqlValue storedValue(const FieldDescription& f, const Record::Slot& s)
+{
+    SqlValue v;
+    switch (f.type) {
+    case FieldType::Real:
+        v.type = SqlValue::Real;
+        v.r = s.r;
+        break;
+    case FieldType::Decimal:
+        if (scaledDecimal(f)) {
+            v.type = SqlValue::Integer;
+            v.i = toUnits(s.d, f.places);
+        } else {
+            v.type = SqlValue::Text;
+            v.s = s.d.toString();
+        }
+        break;
+    case FieldType::String:
+    case FieldType::CString:
+        v.type = SqlValue::Text;
+        v.s = clip(s.s);
+        break;
+    default:
+        v.type = SqlValue::Integer;
+        v.i = s.i;
+        break;
+    }
+    return v;
+}
+
+void bindStored(sql::Statement& st, int index, const FieldDescription& f, const Record::Slot& s)
+{
+    switch (f.type) {
+    case FieldType::Real:
+        st.bind(index, s.r);
+        break;
+    case FieldType::Decimal:
+        if (scaledDecimal(f))
+            st.bind(index, toUnits(s.d, f.places));
+        else
+            st.bind(index, std::string_view(s.d.toString()));
+        break;
+    case FieldType::String:
+    case FieldType::CString:
+        st.bindStatic(index, clip(s.s));
+        break;
+    default:
+        st.bind(index, s.i);
+        break;
+    }
+}
+
+void loadStored(const FieldDescription& f, Record::Slot& s, const SqlValue& v)
+{
+    auto asInt = [&] {
+        return v.type == SqlValue::Real   ? std::int64_t(v.r)
+               : v.type == SqlValue::Text ? std::strtoll(v.s.c_str(), nullptr, 10)
+                                          : v.i;
+    };
+    switch (f.type) {
+    case FieldType::Real:
+        s.r = v.type == SqlValue::Real      ? v.r
+              : v.type == SqlValue::Integer ? double(v.i)
+                                            : std::strtod(v.s.c_str(), nullptr);
+        break;
+    case FieldType::Decimal:
+        if (v.type == SqlValue::Text)
+            s.d = Decimal::parse(v.s).value_or(Decimal());
+        else
+            s.d = fromUnits(asInt(), f.places);
+        break;
+    case FieldType::String: {
+        // Stored texts are already cut to the field: pad in place, keeping the buffer's storage.
+        const std::size_t chars = charCount(v.s);
+        if (chars <= f.size) {
+            s.s.assign(v.s);
+            s.s.append(f.size - chars, ' ');
+        } else {
+            s.s = fixedString(v.s, f.size);
+        }
+        break;
+    }
+    case FieldType::CString:
+        s.s = fixedCString(v.s, f.size);
+        break;
+    default:
+        s.i = asInt();
+        break;
+    }
+}
+
+} // namespace rt::schema

@@ -1,0 +1,40 @@
+// How a table description becomes an SQLite table: column names, the stored layout signature, the
+// CREATE statements, key orders and the conversion of field values to stored values.
+//
+// Storage: integers, DATE and TIME as INTEGER; REAL as REAL; DECIMAL(n,p) with n up to 18 as the
+// INTEGER value * 10^p (exact and ordered), longer ones as TEXT; STRING and CSTRING as TEXT without
+// trailing blanks, compared through the collations RU (blank-padded) and RU_NOCASE. Every table
+// has the hidden column __rev, the record's revision for change-watching.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/data/keyset_reader.h"
+#include "runtime/data/record_buffer.h"
+#include "runtime/data/table_description.h"
+
+namespace rt::schema {
+
+constexpr int FirstFieldColumn = 2; // a row read is: rowid, __rev, the fields
+
+std::vector<std::string> columnNames(const TableDescription& d);
+std::string signature(const TableDescription& d);
+// The statements that create the table and its keys in schema.
+std::string createSql(const TableDescription& d, const std::string& schema, const std::string& table);
+// "rowid, __rev, "A", "B", ..." with every column preceded by prefix ("t0." in a join).
+std::string selectColumns(const TableDescription& d, const std::string& prefix = {});
+// The condition of a key with "empty values left out"; empty otherwise.
+std::string keyCondition(const TableDescription& d, int key, const std::string& prefix = {});
+// The order of a key (or of the file for -1), with the rowid last unless the key is unique.
+std::vector<OrderTerm> keyTerms(const TableDescription& d, int key, const std::string& prefix = {},
+                                int firstColumn = 0);
+// The SQL expression of a field in key orders and comparisons.
+std::string fieldExpr(const TableDescription& d, int field, bool caseInsensitive,
+                      const std::string& prefix = {});
+
+SqlValue storedValue(const FieldDescription& f, const Record::Slot& s);
+void bindStored(sql::Statement& st, int index, const FieldDescription& f, const Record::Slot& s);
+void loadStored(const FieldDescription& f, Record::Slot& s, const SqlValue& v);
+
+} // namespace rt::schema

@@ -1,0 +1,274 @@
+// Opening data files: bad files, folders and rights, layouts; backups and the integrity check.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+#include "runtime/data/data_maintenance.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/data/tests/data_test_support.h"
+
+namespace rt {
+namespace {
+
+namespace fs = std::filesystem;
+
+void fill(const std::string& path, int n)
+{
+    const auto d = testing::peopleTable();
+    DataSession s;
+    TableCopy t(d, s);
+    ASSERT_EQ(t.open(path), 0);
+    DataTransaction tr(s, {&t}, 1);
+    for (int i = 1; i <= n; ++i) {
+        t.record().clear();
+        t.record().setInteger(0, i);
+        t.record().setText(1, "Имя " + std::to_string(i) + std::string(10, 'x'));
+        ASSERT_EQ(t.add(), 0);
+    }
+    ASSERT_EQ(tr.commit(), 0);
+}
+
+// Opens the table and reads it all: the first error met.
+int openAndReadAll(const std::string& path)
+{
+    const auto d = testing::peopleTable();
+    DataSession s;
+    TableCopy t(d, s);
+    if (const int e = t.open(path))
+        return e;
+    for (int key : {-1, 0, 1}) {
+        t.setStart(key);
+        int e = 0;
+        while ((e = t.next()) == 0) {
+        }
+        if (e != DataErr::RecordNotAvailable)
+            return e;
+    }
+    return 0;
+}
+
+struct BadFile {
+    const char* name;
+    std::string (*make)(const std::string& goodFile);
+};
+
+std::string randomBytes(const std::string&)
+{
+    std::mt19937 gen(7);
+    std::string s(8192, '\0');
+    for (auto& c : s)
+        c = char(gen());
+    return s;
+}
+std::string topSpeedLike(const std::string&)
+{
+    std::string s = "tOpS\x00\x00\x01\x00";
+    s.resize(4096, '\x20');
+    return s;
+}
+std::string emptyFile(const std::string&)
+{
+    return {};
+}
+std::string headerOnly(const std::string& good)
+{
+    return testing::readBytes(good).substr(0, 150);
+}
+std::string truncatedHalf(const std::string& good)
+{
+    const auto bytes = testing::readBytes(good);
+    return bytes.substr(0, bytes.size() / 2);
+}
+std::string someoneElsesDatabase(const std::string& good)
+{
+    auto bytes = testing::readBytes(good);
+    bytes[68] = bytes[69] = bytes[70] = bytes[71] = 0; // another application's id
+    return bytes;
+}
+std::string scrambledPages(const std::string& good)
+{
+    auto bytes = testing::readBytes(good);
+    std::mt19937 gen(11);
+    for (std::size_t i = 4096; i < bytes.size(); ++i)
+        bytes[i] = char(gen());
+    return bytes;
+}
+
+class BadDataFile : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadDataFile, GivesError36AndLeavesTheFileAsItWas)
+{
+    testing::TempFolder folder;
+    const std::string good = folder.file("GOOD.TPS");
+    fill(good, 2000);
+    const std::string bad = folder.file("BAD.TPS");
+    testing::writeBytes(bad, GetParam().make(good));
+    const std::string before = testing::readBytes(bad);
+    EXPECT_EQ(openAndReadAll(bad), DataErr::BadDataFile);
+    EXPECT_EQ(dataErrorText(DataErr::BadDataFile), "Поврежденный файл данных");
+    EXPECT_EQ(testing::readBytes(bad), before);
+    EXPECT_FALSE(fs::exists(bad + "-journal"));
+    EXPECT_EQ(checkDataFile(bad), DataErr::BadDataFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadDataFile,
+                         ::testing::Values(BadFile{"RandomBytes", randomBytes},
+                                           BadFile{"TopSpeedLike", topSpeedLike}, BadFile{"Empty", emptyFile},
+                                           BadFile{"HeaderOnly", headerOnly},
+                                           BadFile{"TruncatedHalf", truncatedHalf},
+                                           BadFile{"AnotherApplication", someoneElsesDatabase},
+                                           BadFile{"ScrambledPages", scrambledPages}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DataFiles, MissingFolderFileAndTable)
+{
+    testing::TempFolder folder;
+    auto d = testing::peopleTable();
+    DataSession s;
+    TableCopy t(d, s);
+    EXPECT_EQ(t.open(folder.file("NO/SUCH/TEST.TPS")), DataErr::PathNotFound);
+    EXPECT_EQ(dataErrorText(t.lastError().code), "Путь не найден");
+    d.createWhenMissing = false;
+    EXPECT_EQ(t.open(folder.file("TEST.TPS")), DataErr::FileNotFound);
+    EXPECT_FALSE(fs::exists(folder.file("TEST.TPS")));
+    // The file exists but not the table inside it.
+    fill(folder.file("TEST.TPS"), 1);
+    const auto other = testing::peopleTable("OTHER");
+    auto otherNoCreate = other;
+    otherNoCreate.createWhenMissing = false;
+    TableCopy o(otherNoCreate, s);
+    EXPECT_EQ(o.open(folder.file("TEST.TPS")), DataErr::FileNotFound);
+    EXPECT_EQ(t.open(folder.file("TEST.TPS")), 0);
+    EXPECT_EQ(t.records(), 1);
+}
+
+TEST(DataFiles, ADeclarationThatDiffersFromTheStoredTableIsError47)
+{
+    testing::TempFolder folder;
+    fill(folder.file("TEST.TPS"), 3);
+    struct Change {
+        const char* what;
+        void (*apply)(TableDescription&);
+    };
+    for (const auto& c : std::vector<Change>{
+             {"longer text", [](TableDescription& d) { d.fields[1].size = 21; }},
+             {"another type", [](TableDescription& d) { d.fields[4].type = FieldType::Long; }},
+             {"one field more",
+              [](TableDescription& d) {
+                  d.fields.push_back({"P:NEW", FieldType::Long, 0, 0});
+              }},
+             {"key not unique", [](TableDescription& d) { d.keys[0].unique = false; }},
+             {"key descending", [](TableDescription& d) { d.keys[1].components[0].descending = true; }}}) {
+        SCOPED_TRACE(c.what);
+        auto d = testing::peopleTable();
+        c.apply(d);
+        DataSession s;
+        TableCopy t(d, s);
+        EXPECT_EQ(t.open(folder.file("TEST.TPS")), DataErr::BadLayout);
+        EXPECT_FALSE(t.isOpen());
+    }
+    // Another prefix with the same layout (an alias) opens the same table.
+    auto alias = testing::peopleTable();
+    for (auto& f : alias.fields)
+        f.label = "A" + f.label;
+    DataSession s;
+    TableCopy t(alias, s);
+    ASSERT_EQ(t.open(folder.file("TEST.TPS")), 0);
+    EXPECT_EQ(t.records(), 3);
+}
+
+TEST(DataFiles, ReadOnlyAccessAndReadOnlyFolder)
+{
+    testing::TempFolder folder;
+    const std::string file = folder.file("TEST.TPS");
+    fill(file, 3);
+    const auto d = testing::peopleTable();
+    {
+        DataSession s;
+        TableCopy t(d, s);
+        ASSERT_EQ(t.open(file, {}, OpenMode::ReadOnly | OpenMode::DenyNone), 0);
+        EXPECT_EQ(t.records(), 3);
+        t.record().setInteger(0, 99);
+        EXPECT_EQ(t.add(), DataErr::AccessDenied);
+    }
+    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
+    const std::string before = testing::readBytes(file);
+    // What a user without write rights meets; the count of checks that failed.
+    auto checks = [&] {
+        int failed = 0;
+        DataSession s;
+        TableCopy t(d, s);
+        failed += t.open(file, {}, OpenMode::Shared) != DataErr::AccessDenied;
+        failed += t.open(file, {}, OpenMode::ReadOnly | OpenMode::DenyNone) != 0;
+        failed += t.records() != 3;
+        t.close();
+        TableCopy created(d, s);
+        failed += created.open(folder.file("NEW.TPS")) != DataErr::AccessDenied;
+        failed += fs::exists(folder.file("NEW.TPS"));
+        return failed;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(checks(), 0);
+    } else {
+        // The superuser passes every right: the checks run as an ordinary user in a child process.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(100);
+            ::_exit(checks());
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    fs::permissions(folder.path(), fs::perms::owner_all);
+    EXPECT_EQ(testing::readBytes(file), before);
+}
+
+TEST(DataFiles, PathsWithBlanksCyrillicAndUriCharacters)
+{
+    testing::TempFolder folder;
+    const std::string sub = folder.file("Мои данные #1 ?50% & co");
+    std::filesystem::create_directories(sub);
+    const std::string file = sub + "/LPU_MT.TPS";
+    fill(file, 3);
+    EXPECT_EQ(openAndReadAll(file), 0);
+    EXPECT_EQ(checkDataFile(file), 0);
+    const auto d = testing::peopleTable();
+    DataSession s;
+    TableCopy t(d, s);
+    ASSERT_EQ(t.open(file), 0);
+    EXPECT_EQ(t.records(), 3);
+}
+
+TEST(DataFiles, BackupAndIntegrityCheck)
+{
+    testing::TempFolder folder;
+    const std::string file = folder.file("TEST.TPS");
+    fill(file, 500);
+    EXPECT_EQ(checkDataFile(file), 0);
+    // A backup taken while another connection holds the file open.
+    const auto d = testing::peopleTable();
+    DataSession s;
+    TableCopy t(d, s);
+    ASSERT_EQ(t.open(file), 0);
+    DataError err;
+    ASSERT_EQ(backupDataFile(file, folder.file("COPY.TPS"), &err), 0) << err.fileError;
+    EXPECT_EQ(checkDataFile(folder.file("COPY.TPS")), 0);
+    TableCopy copy(d, s);
+    ASSERT_EQ(copy.open(folder.file("COPY.TPS")), 0);
+    EXPECT_EQ(copy.records(), 500);
+    EXPECT_EQ(backupDataFile(folder.file("NONE.TPS"), folder.file("X.TPS")), DataErr::FileNotFound);
+    testing::writeBytes(folder.file("JUNK.TPS"), "not a data file");
+    EXPECT_EQ(backupDataFile(folder.file("JUNK.TPS"), folder.file("X.TPS")), DataErr::BadDataFile);
+}
+
+} // namespace
+} // namespace rt

@@ -1,0 +1,70 @@
+// Small table descriptions and temporary folders for the data layer's tests.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "runtime/data/table_description.h"
+
+namespace rt::testing {
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() /
+                ("yarven-data-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// PEOPLE: a table with every kind of key the system declares.
+//   0 P:ID LONG, 1 P:NAME STRING(20), 2 P:CITY CSTRING(16), 3 P:SUM DECIMAL(9,2), 4 P:RATE REAL,
+//   5 P:BORN DATE, 6 P:KIND SHORT, 7 P:FLAG BYTE
+//   keys: 0 P:KID unique primary (ID); 1 P:KNAME duplicates, case-insensitive, empty left out (NAME);
+//         2 P:KCITY duplicates (CITY ascending, ID descending); 3 P:KKIND duplicates (KIND, NAME)
+inline TableDescription peopleTable(std::string nameInFile = "PEOPLE")
+{
+    TableDescription d;
+    d.label = "PEOPLE";
+    d.prefix = "P";
+    d.file = "TEST.TPS";
+    d.nameInFile = std::move(nameInFile);
+    d.fields = {{"P:ID", FieldType::Long, 0, 0},       {"P:NAME", FieldType::String, 20, 0},
+                {"P:CITY", FieldType::CString, 16, 0}, {"P:SUM", FieldType::Decimal, 9, 2},
+                {"P:RATE", FieldType::Real, 0, 0},     {"P:BORN", FieldType::Date, 0, 0},
+                {"P:KIND", FieldType::Short, 0, 0},    {"P:FLAG", FieldType::Byte, 0, 0}};
+    d.keys = {{"P:KID", true, true, false, false, {{0, false}}},
+              {"P:KNAME", false, false, true, true, {{1, false}}},
+              {"P:KCITY", false, false, false, false, {{2, false}, {0, true}}},
+              {"P:KKIND", false, false, true, false, {{6, false}, {1, false}}}};
+    return d;
+}
+
+} // namespace rt::testing

@@ -1,0 +1,141 @@
+#include "runtime/data/data_view.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/data/tests/data_test_support.h"
+
+namespace rt {
+namespace {
+
+TableDescription hospitals()
+{
+    TableDescription d;
+    d.label = d.nameInFile = "HOSP";
+    d.fields = {{"H:ID", FieldType::Long, 0, 0}, {"H:NAME", FieldType::String, 20, 0}};
+    d.keys = {{"H:KID", true, true, false, false, {{0, false}}}};
+    return d;
+}
+
+TableDescription devices()
+{
+    TableDescription d;
+    d.label = d.nameInFile = "DEV";
+    d.fields = {{"D:ID", FieldType::Long, 0, 0},
+                {"D:HID", FieldType::Long, 0, 0},
+                {"D:NAME", FieldType::String, 20, 0},
+                {"D:STATE", FieldType::Short, 0, 0}};
+    d.keys = {{"D:KHID", false, false, false, false, {{1, false}}}};
+    return d;
+}
+
+class DataViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(hosp.open(folder.file("LPU.TPS")), 0);
+        ASSERT_EQ(dev.open(folder.file("LPU.TPS")), 0);
+        for (auto [id, name] : std::vector<std::pair<int, const char*>>{{1, "больница"}, {2, "Аптека"}}) {
+            hosp.record().setInteger(0, id);
+            hosp.record().setText(1, name);
+            ASSERT_EQ(hosp.add(), 0);
+        }
+        struct Dev {
+            int id, hid;
+            const char* name;
+            int state;
+        };
+        for (const auto& d : std::vector<Dev>{{10, 1, "Томограф", 1},
+                                              {11, 1, "Аппарат", 1},
+                                              {12, 2, "Весы", 1},
+                                              {13, 2, "Шприц", 0},
+                                              {14, 9, "Без ЛПУ", 1},
+                                              {15, 1, "Томограф", 1}}) {
+            dev.record().setInteger(0, d.id);
+            dev.record().setInteger(1, d.hid);
+            dev.record().setText(2, d.name);
+            dev.record().setInteger(3, d.state);
+            ASSERT_EQ(dev.add(), 0);
+        }
+    }
+    std::vector<int> readIds(DataView& v, bool backward = false)
+    {
+        std::vector<int> ids;
+        while ((backward ? v.previous() : v.next()) == 0)
+            ids.push_back(int(dev.record().integer(0)));
+        return ids;
+    }
+
+    testing::TempFolder folder;
+    TableDescription hd = hospitals(), dd = devices();
+    DataSession session;
+    TableCopy hosp{hd, session}, dev{dd, session};
+};
+
+TEST_F(DataViewTest, JoinedOrderedFilteredBothWays)
+{
+    DataView v(dev);
+    v.join(hosp, 0, {{0, 1}});
+    // Hospital name (case-insensitive; none sorts first), then device name descending.
+    v.setOrder({{1, 1, false, true}, {0, 2, true, false}});
+    v.setFilter([&] { return dev.record().integer(3) == 1; });
+    ASSERT_EQ(v.open(), 0);
+    EXPECT_EQ(readIds(v), (std::vector<int>{14, 12, 10, 15, 11}));
+    EXPECT_EQ(v.next(), DataErr::RecordNotAvailable);
+    ASSERT_EQ(v.setEnd(), 0);
+    EXPECT_EQ(readIds(v, true), (std::vector<int>{11, 15, 10, 12, 14}));
+
+    ASSERT_EQ(v.setStart(), 0);
+    ASSERT_EQ(v.next(), 0);
+    EXPECT_EQ(hosp.recordId(), 0); // no hospital 9: a cleared buffer
+    EXPECT_EQ(hosp.record().integer(0), 0);
+    ASSERT_EQ(v.next(), 0);
+    EXPECT_EQ(hosp.record().text(1), "Аптека              ");
+    const std::string pos = v.position();
+    EXPECT_EQ(readIds(v), (std::vector<int>{10, 15, 11}));
+    ASSERT_EQ(v.resetTo(pos), 0);
+    EXPECT_EQ(readIds(v), (std::vector<int>{12, 10, 15, 11}));
+    ASSERT_EQ(v.resetTo(pos), 0);
+    EXPECT_EQ(readIds(v, true), (std::vector<int>{12, 14}));
+}
+
+TEST_F(DataViewTest, InnerJoinAndAnOrderChangedAtRunTime)
+{
+    DataView v(dev);
+    v.join(hosp, 0, {{0, 1}}, true);
+    ASSERT_EQ(v.open(), 0);
+    EXPECT_EQ(readIds(v), (std::vector<int>{10, 11, 12, 13, 15}));
+    v.setOrder({{0, 2, false, true}});
+    ASSERT_EQ(v.open(), 0);
+    EXPECT_EQ(readIds(v), (std::vector<int>{11, 12, 10, 15, 13}));
+}
+
+TEST_F(DataViewTest, ReadingGoesOnPastARecordDeletedUnderIt)
+{
+    DataView v(dev);
+    v.setOrder({{0, 2, false, true}});
+    ASSERT_EQ(v.open(), 0);
+    std::vector<int> ids;
+    while (v.next() == 0) {
+        ids.push_back(int(dev.record().integer(0)));
+        ASSERT_EQ(dev.erase(), 0);
+    }
+    EXPECT_EQ(ids, (std::vector<int>{11, 14, 12, 10, 15, 13}));
+    EXPECT_EQ(dev.records(), 0);
+}
+
+TEST_F(DataViewTest, TablesMustBeOpenAndOfOneSession)
+{
+    DataSession other;
+    TableCopy foreign(hd, other);
+    DataView v(dev);
+    v.join(foreign, 0, {{0, 1}});
+    EXPECT_EQ(v.open(), DataErr::FileNotOpen);
+    ASSERT_EQ(foreign.open(folder.file("LPU.TPS")), 0);
+    EXPECT_EQ(v.open(), DataErr::Unsupported);
+    EXPECT_EQ(v.next(), DataErr::FileNotOpen);
+}
+
+} // namespace
+} // namespace rt

@@ -1,0 +1,347 @@
+#include "runtime/data/table_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "runtime/data/data_session.h"
+#include "runtime/data/data_session_impl.h"
+#include "runtime/data/tests/data_test_support.h"
+
+namespace rt {
+namespace {
+
+struct Person {
+    int id;
+    const char* name;
+    const char* city;
+    int kind;
+};
+
+class TableCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(people.open(file), 0) << people.lastError().fileError; }
+    void add(const Person& p)
+    {
+        auto& r = people.record();
+        r.clear();
+        r.setInteger(0, p.id);
+        r.setText(1, p.name);
+        r.setText(2, p.city);
+        r.setInteger(6, p.kind);
+        ASSERT_EQ(people.add(), 0) << people.lastError().fileError;
+    }
+    void addAll()
+    {
+        for (const auto& p : std::vector<Person>{{1, "борисов", "Тверь", 1},
+                                                 {2, "Абрамов", "Омск", 2},
+                                                 {3, "", "Тверь", 1},
+                                                 {4, "БОРИСОВ", "Омск", 1},
+                                                 {5, "Яковлев", "Псков", 2},
+                                                 {6, "Alpha", "Тверь", 3}})
+            add(p);
+    }
+    // Ids read from the current position onward.
+    std::vector<int> readIds(bool backward = false, int limit = 100)
+    {
+        std::vector<int> ids;
+        while (int(ids.size()) < limit && (backward ? people.previous() : people.next()) == 0)
+            ids.push_back(int(people.record().integer(0)));
+        return ids;
+    }
+
+    testing::TempFolder folder;
+    std::string file = folder.file("TEST.TPS");
+    TableDescription desc = testing::peopleTable();
+    DataSession session;
+    TableCopy people{desc, session};
+};
+
+TEST_F(TableCopyTest, ReadsInEveryKeyOrderBothWays)
+{
+    addAll();
+    struct Case {
+        int key;
+        std::vector<int> ids;
+    };
+    // Case-insensitive names with duplicates in rowid order; the empty name is left out of KNAME;
+    // Latin before Cyrillic; KCITY has its id descending.
+    for (const auto& c : std::vector<Case>{{-1, {1, 2, 3, 4, 5, 6}},
+                                           {0, {1, 2, 3, 4, 5, 6}},
+                                           {1, {6, 2, 1, 4, 5}},
+                                           {2, {4, 2, 5, 6, 3, 1}},
+                                           {3, {3, 1, 4, 2, 5, 6}}}) {
+        SCOPED_TRACE(c.key);
+        ASSERT_EQ(people.setStart(c.key), 0);
+        EXPECT_EQ(readIds(), c.ids);
+        EXPECT_EQ(people.next(), DataErr::RecordNotAvailable);
+        ASSERT_EQ(people.setEnd(c.key), 0);
+        EXPECT_EQ(readIds(true), std::vector<int>(c.ids.rbegin(), c.ids.rend()));
+        EXPECT_EQ(people.previous(), DataErr::RecordNotAvailable);
+    }
+    EXPECT_EQ(people.records(), 6);
+    EXPECT_EQ(people.records(1), 5);
+}
+
+TEST_F(TableCopyTest, ChildScanPositionsAtTheKeyValueAndSurvivesDeletes)
+{
+    addAll();
+    // Position at KIND 1 and read while the key matches, deleting each record read.
+    people.record().clear();
+    people.record().setInteger(6, 1);
+    ASSERT_EQ(people.setAtBuffer(3), 0);
+    std::vector<int> seen;
+    while (people.next() == 0 && people.record().integer(6) == 1) {
+        seen.push_back(int(people.record().integer(0)));
+        ASSERT_EQ(people.erase(), 0);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{3, 1, 4}));
+    EXPECT_EQ(people.records(), 3);
+}
+
+TEST_F(TableCopyTest, RewritingTheKeyOfTheRecordJustReadDoesNotMoveThePosition)
+{
+    addAll();
+    ASSERT_EQ(people.setStart(0), 0);
+    std::vector<int> seen;
+    while (people.next() == 0) {
+        const int id = int(people.record().integer(0));
+        seen.push_back(id);
+        if (id < 100) {
+            people.record().setInteger(0, id + 100); // moves the record after the end of the key
+            ASSERT_EQ(people.put(), 0);
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 101, 102, 103, 104, 105, 106}));
+}
+
+TEST_F(TableCopyTest, PreviousAfterNextReadsTheRecordBefore)
+{
+    addAll();
+    ASSERT_EQ(people.setStart(0), 0);
+    EXPECT_EQ(readIds(false, 3), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(readIds(true, 2), (std::vector<int>{2, 1}));
+    EXPECT_EQ(people.previous(), DataErr::RecordNotAvailable);
+}
+
+TEST_F(TableCopyTest, DuplicateUniqueKeyIsError40AndChangesNothing)
+{
+    addAll();
+    auto& r = people.record();
+    r.clear();
+    r.setInteger(0, 2);
+    EXPECT_EQ(people.add(), DataErr::DuplicateKey);
+    EXPECT_EQ(people.lastError().code, DataErr::DuplicateKey);
+    EXPECT_EQ(session.lastError().code, DataErr::DuplicateKey);
+    EXPECT_EQ(dataErrorText(DataErr::DuplicateKey), "Уже есть! Повторение ключа");
+    EXPECT_EQ(people.records(), 6);
+}
+
+TEST_F(TableCopyTest, GetByKeyAndByPosition)
+{
+    addAll();
+    auto& r = people.record();
+    r.clear();
+    r.setText(1, "борисов"); // case-insensitive: the first of борисов/БОРИСОВ
+    ASSERT_EQ(people.get(1), 0);
+    EXPECT_EQ(r.integer(0), 1);
+    const std::string pos = people.position(1);
+    const std::string filePos = people.position();
+    r.clear();
+    r.setText(1, "Нет такого");
+    EXPECT_EQ(people.get(1), DataErr::RecordNotFound);
+    ASSERT_EQ(people.getAt(pos), 0);
+    EXPECT_EQ(r.integer(0), 1);
+    ASSERT_EQ(people.getAt(filePos), 0);
+    EXPECT_EQ(r.integer(0), 1);
+    // The next read after a reset to the position returns that record, then goes on in the key.
+    ASSERT_EQ(people.setAtPosition(1, pos), 0);
+    EXPECT_EQ(readIds(), (std::vector<int>{1, 4, 5}));
+    ASSERT_EQ(people.setAtPosition(1, pos), 0);
+    EXPECT_EQ(readIds(true), (std::vector<int>{1, 2, 6}));
+    ASSERT_EQ(people.getAt(pos), 0);
+    ASSERT_EQ(people.erase(), 0);
+    EXPECT_EQ(people.getAt(pos), DataErr::RecordNotFound);
+}
+
+TEST_F(TableCopyTest, LowestAndHighestValuesPosition)
+{
+    addAll();
+    auto& r = people.record();
+    r.setLowest(2);
+    r.setLowest(0);
+    ASSERT_EQ(people.setAtBuffer(2), 0);
+    EXPECT_EQ(readIds(false, 1), (std::vector<int>{4}));
+    r.setHighest(2);
+    r.setHighest(0);
+    ASSERT_EQ(people.setAtBuffer(2), 0);
+    EXPECT_EQ(readIds(true, 1), (std::vector<int>{1}));
+    EXPECT_EQ(people.next(), DataErr::RecordNotAvailable);
+}
+
+TEST_F(TableCopyTest, ValuesRoundTrip)
+{
+    auto& r = people.record();
+    r.clear();
+    r.setInteger(0, 77);
+    r.setText(1, "Ёлкин");
+    r.setText(2, "Москва");
+    r.setText(3, "-1234567.89");
+    r.setReal(4, 0.125);
+    r.setInteger(5, 80000);
+    r.setInteger(6, -5);
+    r.setInteger(7, 200);
+    ASSERT_EQ(people.add(), 0);
+    r.clear();
+    r.setInteger(0, 77);
+    ASSERT_EQ(people.get(0), 0);
+    EXPECT_EQ(r.text(1), "Ёлкин               ");
+    EXPECT_EQ(r.text(2), "Москва");
+    EXPECT_EQ(r.text(3), "-1234567.89");
+    EXPECT_EQ(r.real(4), 0.125);
+    EXPECT_EQ(r.integer(5), 80000);
+    EXPECT_EQ(r.integer(6), -5);
+    EXPECT_EQ(r.integer(7), 200);
+}
+
+TEST_F(TableCopyTest, WatchedWriteAfterAnotherConnectionsWriteIsError89)
+{
+    addAll();
+    DataSession other;
+    TableCopy theirs(desc, other);
+    ASSERT_EQ(theirs.open(file), 0);
+
+    people.record().setInteger(0, 2);
+    people.watch();
+    ASSERT_EQ(people.get(0), 0);
+
+    theirs.record().setInteger(0, 2);
+    ASSERT_EQ(theirs.get(0), 0);
+    theirs.record().setText(1, "Другой");
+    ASSERT_EQ(theirs.put(), 0);
+
+    people.record().setText(1, "Мой");
+    EXPECT_EQ(people.put(), DataErr::ChangedByOther);
+    EXPECT_EQ(dataErrorText(people.lastError().code), "Запись была изменена другим пользователем");
+    theirs.record().setInteger(0, 2);
+    ASSERT_EQ(theirs.get(0), 0);
+    EXPECT_EQ(theirs.record().text(1), "Другой              ");
+
+    // Read again with watching: the write now goes through.
+    people.watch();
+    ASSERT_EQ(people.get(0), 0);
+    people.record().setText(1, "Мой");
+    EXPECT_EQ(people.put(), 0);
+    // Unwatched reads write over another's change.
+    ASSERT_EQ(theirs.put(), 0);
+}
+
+TEST_F(TableCopyTest, ReadingSeesAnotherSessionsChangesAtOnce)
+{
+    addAll();
+    DataSession other;
+    TableCopy theirs(desc, other);
+    ASSERT_EQ(theirs.open(file), 0);
+    ASSERT_EQ(people.setStart(0), 0);
+    ASSERT_EQ(people.next(), 0); // reads ahead
+    theirs.record().setInteger(0, 2);
+    ASSERT_EQ(theirs.get(0), 0);
+    ASSERT_EQ(theirs.erase(), 0);
+    EXPECT_EQ(readIds(), (std::vector<int>{3, 4, 5, 6}));
+}
+
+TEST(TableCopyLifetime, ASessionEndingFirstClosesItsCopies)
+{
+    testing::TempFolder folder;
+    const auto d = testing::peopleTable();
+    auto session = std::make_unique<DataSession>();
+    TableCopy t(d, *session);
+    ASSERT_EQ(t.open(folder.file("TEST.TPS")), 0);
+    session.reset();
+    EXPECT_FALSE(t.isOpen());
+}
+
+TEST_F(TableCopyTest, EmptyAndCounts)
+{
+    addAll();
+    ASSERT_EQ(people.empty(), 0);
+    EXPECT_EQ(people.records(), 0);
+    ASSERT_EQ(people.setStart(1), 0);
+    EXPECT_EQ(people.next(), DataErr::RecordNotAvailable);
+}
+
+TEST_F(TableCopyTest, WritesWithoutACurrentRecordAreError33)
+{
+    EXPECT_EQ(people.put(), DataErr::RecordNotAvailable);
+    EXPECT_EQ(people.erase(), DataErr::RecordNotAvailable);
+}
+
+TEST_F(TableCopyTest, ManyTablesInOneFile)
+{
+    const auto secondDesc = testing::peopleTable("SECOND");
+    TableCopy second(secondDesc, session);
+    ASSERT_EQ(second.open(file), 0);
+    add({1, "А", "Б", 1});
+    EXPECT_EQ(second.records(), 0);
+    EXPECT_EQ(people.records(), 1);
+    EXPECT_EQ(people.open(file), DataErr::AlreadyOpen);
+}
+
+} // namespace
+} // namespace rt
+
+namespace rt {
+namespace {
+
+// Every read in a key's order is served by the key's index: no statement of the session sorts.
+TEST(TableCopyPlans, KeyReadsNeverSort)
+{
+    testing::TempFolder folder;
+    const auto d = testing::peopleTable();
+    DataSession s;
+    TableCopy t(d, s);
+    ASSERT_EQ(t.open(folder.file("TEST.TPS")), 0);
+    {
+        DataTransaction tr(s, {&t}, 1);
+        for (int i = 1; i <= 3000; ++i) {
+            t.record().clear();
+            t.record().setInteger(0, i);
+            t.record().setText(1, i % 7 ? "Имя " + std::to_string(i % 500) : std::string());
+            t.record().setText(2, "Город " + std::to_string(i % 50));
+            t.record().setInteger(6, i % 13);
+            ASSERT_EQ(t.add(), 0);
+        }
+        ASSERT_EQ(tr.commit(), 0);
+    }
+    for (int key = -1; key < int(d.keys.size()); ++key) {
+        for (bool backward : {false, true}) {
+            t.record().clear();
+            t.record().setInteger(0, 1749); // in the middle of every order
+            ASSERT_EQ(t.get(0), 0);
+            ASSERT_EQ(t.setAtBuffer(key), 0);
+            for (int n = 0; n < 200; ++n)
+                ASSERT_EQ(backward ? t.previous() : t.next(), 0) << key;
+            ASSERT_EQ(backward ? t.setEnd(key) : t.setStart(key), 0);
+            for (int n = 0; n < 10; ++n)
+                ASSERT_EQ(backward ? t.previous() : t.next(), 0) << key;
+        }
+        if (key >= 0) {
+            ASSERT_EQ(t.get(key), 0);
+        }
+    }
+    int statements = 0;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(s.impl().db, nullptr); st;
+         st = sqlite3_next_stmt(s.impl().db, st)) {
+        const std::string text = sqlite3_sql(st);
+        if (text.find("ORDER BY") == std::string::npos)
+            continue;
+        ++statements;
+        EXPECT_EQ(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_SORT, 0), 0) << text;
+        EXPECT_LT(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0), 3000) << text;
+    }
+    EXPECT_GT(statements, 10);
+}
+
+} // namespace
+} // namespace rt

@@ -1,0 +1,77 @@
+// The binary block driver: a file of fixed-length raw records without a header. A record's fields
+// lie one after another as the platform laid them out: BYTE 1 byte, SHORT 2, LONG 4 (little-endian),
+// REAL an 8-byte double, DATE day, month and a two-byte year, TIME hundredths, seconds, minutes and
+// hours, DECIMAL(n,p) n/2+1 bytes of packed digits with the sign in the last half-byte, STRING(n)
+// n bytes of Windows-1251 blank-padded, CSTRING(n) n bytes ending in a zero. The raw bytes of the
+// current record are there too, for files that are not records at all (a file copied in blocks).
+//
+//   rt::BinaryFile blocks(tdos1Table);          // records of 8263 bytes
+//   blocks.open(tempFolder + "TDOS1.BIN");
+//   blocks.record().setText(1, "строка");
+//   blocks.add();
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "runtime/data/data_errors.h"
+#include "runtime/data/record_buffer.h"
+
+namespace rt {
+
+class BinaryFile {
+public:
+    // recordLength 0: the description's record length.
+    explicit BinaryFile(const TableDescription& description, std::size_t recordLength = 0);
+    ~BinaryFile();
+    BinaryFile(const BinaryFile&) = delete;
+    BinaryFile& operator=(const BinaryFile&) = delete;
+
+    Record& record() { return record_; }
+    std::size_t recordLength() const { return length_; }
+
+    int open(std::string_view path, int mode = 0x42); // 2, 3, 5, 52 as the data files
+    int create(std::string_view path);                // empty, replacing the file
+    int close();
+    bool isOpen() const { return file_ != nullptr; }
+
+    int setStart();
+    int next();                                      // 33 past the last record
+    int get(std::int64_t number);                    // the record of that number (1 the first); 35 when none
+    std::int64_t number() const { return current_; } // of the record just read or written, 0 none
+    int add();                                       // appends the record
+    int put();                                       // writes the current record back in its place
+    int empty();
+    std::int64_t records(); // whole and partial records in the file
+
+    // The raw bytes of the current record. A read of the file's last, shorter block leaves only the
+    // bytes that were there; add() and put() write the bytes as they are after the fields are
+    // encoded into them unless raw writing is on.
+    std::string& bytes() { return bytes_; }
+    void setRawWrites(bool raw) { raw_ = raw; }
+
+    const DataError& lastError() const { return error_; }
+
+private:
+    int fail(int code);
+    int ok();
+    int readAt(std::int64_t number, int missing);
+    int writeAt(std::int64_t number);
+    void decode();
+    void encode();
+
+    Record record_;
+    std::size_t length_;
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    bool readOnly_ = false;
+    bool raw_ = false;
+    std::int64_t next_ = 1;
+    std::int64_t current_ = 0;
+    std::string bytes_;
+    DataError error_;
+};
+
+} // namespace rt

@@ -1,0 +1,94 @@
+#include "runtime/files/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/data/tests/data_test_support.h"
+#include "runtime/values/text.h"
+
+namespace rt {
+namespace {
+
+TableDescription lineTable()
+{
+    TableDescription d;
+    d.label = "XASCI";
+    d.prefix = "XAS";
+    d.driver = FileDriver::Text;
+    d.fields = {{"XAS:S", FieldType::String, 4000, 0}};
+    return d;
+}
+
+std::string clipped(const std::string& s)
+{
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+TEST(TextFile, WritesWindows1251LinesAndReadsThemBack)
+{
+    testing::TempFolder folder;
+    const auto d = lineTable();
+    TextFile f(d);
+    const std::string path = folder.file("out.xml");
+    ASSERT_EQ(f.open(path), 0);
+    for (const char* line :
+         {"<?xml version=\"1.0\" encoding=\"windows-1251\"?>", "Привет, мир", "", "  отступ  "}) {
+        f.record().setText(0, line);
+        ASSERT_EQ(f.add(), 0);
+    }
+    EXPECT_EQ(
+        testing::readBytes(path),
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0\r\n\r\n"
+        "  \xee\xf2\xf1\xf2\xf3\xef\r\n");
+    EXPECT_EQ(f.records(), 4);
+    ASSERT_EQ(f.setStart(), 0);
+    std::vector<std::string> lines;
+    while (f.next() == 0)
+        lines.push_back(clipped(f.record().text(0)));
+    EXPECT_EQ(lines, (std::vector<std::string>{"<?xml version=\"1.0\" encoding=\"windows-1251\"?>",
+                                               "Привет, мир", "", "  отступ"}));
+    EXPECT_EQ(f.next(), DataErr::RecordNotAvailable);
+    EXPECT_EQ(charCount(f.record().text(0)), 4000u);
+}
+
+TEST(TextFile, ReadsLfLinesALastLineWithoutItsEndAndPositions)
+{
+    testing::TempFolder folder;
+    const std::string path = folder.file("in.txt");
+    testing::writeBytes(path, "one\ntwo\r\nthree");
+    const auto d = lineTable();
+    TextFile f(d);
+    ASSERT_EQ(f.open(path, 0x40), 0);
+    EXPECT_EQ(f.records(), 3);
+    ASSERT_EQ(f.next(), 0);
+    ASSERT_EQ(f.next(), 0);
+    const std::string pos = f.position();
+    ASSERT_EQ(f.next(), 0);
+    EXPECT_EQ(clipped(f.record().text(0)), "three");
+    EXPECT_EQ(f.next(), DataErr::RecordNotAvailable);
+    ASSERT_EQ(f.getAt(pos), 0);
+    EXPECT_EQ(clipped(f.record().text(0)), "two");
+    f.record().setText(0, "four");
+    EXPECT_EQ(f.add(), DataErr::AccessDenied);
+    EXPECT_EQ(testing::readBytes(path), "one\ntwo\r\nthree");
+}
+
+TEST(TextFile, OpenErrors)
+{
+    testing::TempFolder folder;
+    auto d = lineTable();
+    TextFile f(d);
+    EXPECT_EQ(f.open(folder.file("no/such/file.txt")), DataErr::PathNotFound);
+    d.createWhenMissing = false;
+    TextFile g(d);
+    EXPECT_EQ(g.open(folder.file("missing.txt")), DataErr::FileNotFound);
+    EXPECT_EQ(g.open(folder.path().string()), DataErr::AccessDenied);
+    EXPECT_EQ(g.next(), DataErr::FileNotOpen);
+    d.createWhenMissing = true;
+    TextFile h(d);
+    ASSERT_EQ(h.open(folder.file("new.txt")), 0);
+    EXPECT_EQ(h.records(), 0);
+    EXPECT_EQ(h.next(), DataErr::RecordNotAvailable);
+}
+
+} // namespace
+} // namespace rt

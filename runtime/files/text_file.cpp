@@ -1,0 +1,173 @@
+#include "runtime/files/text_file.h"
+
+#include <filesystem>
+
+#include "runtime/files/file_open.h"
+#include "runtime/values/text.h"
+
+namespace rt {
+
+TextFile::TextFile(const TableDescription& description) : record_(description)
+{
+    for (std::size_t i = 0; i < description.fields.size(); ++i) {
+        const auto t = description.fields[i].type;
+        if (t == FieldType::String || t == FieldType::CString) {
+            field_ = int(i);
+            break;
+        }
+    }
+}
+
+TextFile::~TextFile()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+int TextFile::ok()
+{
+    error_ = {};
+    return 0;
+}
+
+int TextFile::fail(int code)
+{
+    error_.code = code;
+    error_.fileError = path_;
+    return code;
+}
+
+int TextFile::open(std::string_view path, int mode)
+{
+    if (file_)
+        return fail(DataErr::AlreadyOpen);
+    path_ = std::string(path);
+    readOnly_ = (mode & 0x0F) == 0;
+    const int e = files::openFile(path_, !readOnly_, record_.description().createWhenMissing, false, file_);
+    if (e)
+        return fail(e);
+    readOffset_ = 0;
+    lineOffset_ = -1;
+    return ok();
+}
+
+int TextFile::create(std::string_view path)
+{
+    if (file_)
+        return fail(DataErr::AlreadyOpen);
+    path_ = std::string(path);
+    readOnly_ = false;
+    if (const int e = files::openFile(path_, true, true, true, file_))
+        return fail(e);
+    readOffset_ = 0;
+    lineOffset_ = -1;
+    return ok();
+}
+
+int TextFile::close()
+{
+    if (!file_)
+        return fail(DataErr::FileNotOpen);
+    std::fclose(file_);
+    file_ = nullptr;
+    return ok();
+}
+
+int TextFile::setStart()
+{
+    if (!file_)
+        return fail(DataErr::FileNotOpen);
+    readOffset_ = 0;
+    return ok();
+}
+
+int TextFile::readLineAt(std::int64_t offset)
+{
+    if (std::fseek(file_, long(offset), SEEK_SET) != 0)
+        return fail(DataErr::RecordNotAvailable);
+    std::string bytes;
+    int c = std::getc(file_);
+    if (c == EOF)
+        return fail(DataErr::RecordNotAvailable);
+    while (c != EOF && c != '\n') {
+        bytes += char(c);
+        c = std::getc(file_);
+    }
+    if (!bytes.empty() && bytes.back() == '\r')
+        bytes.pop_back();
+    lineOffset_ = offset;
+    readOffset_ = std::int64_t(std::ftell(file_));
+    if (field_ >= 0)
+        record_.setText(field_, cp1251ToUtf8(bytes));
+    return ok();
+}
+
+int TextFile::next()
+{
+    if (!file_)
+        return fail(DataErr::FileNotOpen);
+    return readLineAt(readOffset_);
+}
+
+int TextFile::add()
+{
+    if (!file_)
+        return fail(DataErr::FileNotOpen);
+    if (readOnly_)
+        return fail(DataErr::AccessDenied);
+    std::string line = field_ >= 0 ? utf8ToCp1251(clip(record_.text(field_))) : std::string();
+    line += "\r\n";
+    if (std::fseek(file_, 0, SEEK_END) != 0 ||
+        std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0)
+        return fail(DataErr::AccessDenied);
+    return ok();
+}
+
+int TextFile::empty()
+{
+    if (!file_)
+        return fail(DataErr::FileNotOpen);
+    if (readOnly_)
+        return fail(DataErr::AccessDenied);
+    std::fclose(file_);
+    if (const int e = files::openFile(path_, true, true, true, file_))
+        return fail(e);
+    readOffset_ = 0;
+    lineOffset_ = -1;
+    return ok();
+}
+
+std::int64_t TextFile::records()
+{
+    if (!file_) {
+        fail(DataErr::FileNotOpen);
+        return 0;
+    }
+    std::fseek(file_, 0, SEEK_SET);
+    std::int64_t lines = 0;
+    int last = '\n';
+    for (int c; (c = std::getc(file_)) != EOF; last = c)
+        lines += c == '\n';
+    if (last != '\n')
+        ++lines; // a last line without its line end
+    ok();
+    return lines;
+}
+
+std::string TextFile::position() const
+{
+    return lineOffset_ < 0 ? std::string() : std::to_string(lineOffset_);
+}
+
+int TextFile::getAt(std::string_view position)
+{
+    if (!file_)
+        return fail(DataErr::FileNotOpen);
+    if (position.empty())
+        return fail(DataErr::RecordNotFound);
+    const std::int64_t offset = std::strtoll(std::string(position).c_str(), nullptr, 10);
+    const int e = readLineAt(offset);
+    return e == DataErr::RecordNotAvailable ? fail(DataErr::RecordNotFound) : e;
+}
+
+} // namespace rt
