@@ -88,7 +88,7 @@ bool Bindings::add(std::string_view name, Binding binding)
     return true;
 }
 
-bool Bindings::bindProcedure(std::string_view name, int parameters, Procedure procedure)
+bool Bindings::bindProcedure(std::string_view name, int parameters, FormulaProcedure procedure)
 {
     if (parameters < 0 || parameters > MaxProcedureParameters || !procedure)
         return false;

@@ -39,7 +39,7 @@ public:
 
 // A bound procedure: parameters in formula order (params[0] is parameter 1), exactly as many as
 // it was bound with; the result is a text.
-using Procedure = std::function<std::string(std::span<const std::string> params)>;
+using FormulaProcedure = std::function<std::string(std::span<const std::string> params)>;
 constexpr int MaxProcedureParameters = 11;
 
 // The runtime's error numbers an evaluation reports; their texts are the runtime's own
@@ -57,7 +57,7 @@ struct Binding {
     Kind kind = Kind::Text;
     int level = 0;
     int parameters = 0;          // Procedure
-    Procedure procedure;         // Procedure
+    FormulaProcedure procedure;  // Procedure
     std::string* text = nullptr; // Text: a text variable of any length
     BoundRecord* record = nullptr;
     int field = 0; // Field
@@ -73,7 +73,7 @@ public:
     // Each returns false (and binds nothing) for a name that is not a valid name or a parameter
     // count outside 0..MaxProcedureParameters. Binding a name that is bound already replaces the
     // earlier binding; at a deeper binding level the earlier one comes back when the level closes.
-    bool bindProcedure(std::string_view name, int parameters, Procedure procedure);
+    bool bindProcedure(std::string_view name, int parameters, FormulaProcedure procedure);
     bool bindVariable(std::string_view name, std::string& text);
     bool bindField(std::string_view name, BoundRecord& record, int field);
     // Every field of a group under its own label; the number of fields bound.
