@@ -1,12 +1,19 @@
+// The program: program start, the main code, and the exit code 0 once the frame has closed.
 #include <QApplication>
-#include <QMainWindow>
+
+#include "data/directory/thread_tables.h"
+#include "library/globals/globals.h"
+#include "library/setup/library_setup.h"
+#include "reports/vocabulary.h"
+#include "shell/main_code.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow frame;
-    frame.setWindowTitle(QString::fromUtf8("Ярвень"));
-    frame.resize(1024, 700);
-    frame.show();
-    return app.exec();
+    glo::MainProgramStart();
+    lib::installLibrary();
+    reports::registerVocabulary();
+    const int code = shell::mainCode();
+    data::MainProgramEnd();
+    return code;
 }

@@ -16,10 +16,11 @@ build=${YARVEN_BUILD_DIR:-$top/build}
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config
-    qt6-base-dev libgl-dev libboost-context-dev
+    qt6-base-dev libgl-dev libboost-context-dev valgrind
     libsqlite3-dev sqlite3 unixodbc-dev libsqliteodbc
     libgtest-dev libgmock-dev libbenchmark-dev
     clang python3
+    libhunspell-dev hunspell-ru
 )
 
 missing=()

@@ -23,6 +23,7 @@ std::uint64_t nextGeneration()
 }
 
 thread_local Bindings* installed = nullptr;
+BindingsProvider provider = nullptr;
 
 } // namespace
 
@@ -224,8 +225,17 @@ void Bindings::clearError()
     errorDetail_.clear();
 }
 
+void setBindingsProvider(BindingsProvider p)
+{
+    provider = p;
+}
+
 Bindings& currentBindings()
 {
+    if (provider) {
+        if (Bindings* own = provider())
+            return *own;
+    }
     if (installed)
         return *installed;
     thread_local Bindings own;

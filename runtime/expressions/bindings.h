@@ -127,9 +127,16 @@ private:
 // The bindings of the running program thread: the installed scope, or this OS thread's own
 // default scope when none is installed.
 Bindings& currentBindings();
-// Installs a scope as current (nullptr: back to the OS thread's default). The program-thread
-// runtime calls this when it switches threads.
+// Installs a scope as current (nullptr: back to the OS thread's default). Outside program
+// threads only: on a program thread the provider's scope is the current one.
 void setCurrentBindings(Bindings* bindings);
+
+// Where the running program thread keeps its own scope. The program runtime installs a provider
+// that answers the running program thread's scope, or nullptr outside every program thread; all
+// program threads share one OS thread, so a scope installed with setCurrentBindings would leak from
+// one program thread to the next.
+using BindingsProvider = Bindings* (*)();
+void setBindingsProvider(BindingsProvider provider);
 
 // Installs a scope for the lifetime of the guard and restores the previous one.
 class CurrentBindingsScope {

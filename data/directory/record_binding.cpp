@@ -1,0 +1,74 @@
+#include "data/directory/record_binding.h"
+
+#include "runtime/data/record_buffer.h"
+#include "runtime/expressions/bindings.h"
+#include "runtime/expressions/value.h"
+
+namespace data {
+
+class RecordBinding final : public rt::BoundRecord {
+public:
+    explicit RecordBinding(rt::Record& record) : record_(record) {}
+
+    int fieldCount() const override { return record_.fieldCount(); }
+
+    std::string_view fieldLabel(int field) const override
+    {
+        return record_.description().fields[std::size_t(field)].label;
+    }
+
+    void getField(int field, rt::Value& out) const override
+    {
+        switch (record_.type(field)) {
+        case rt::FieldType::String:
+        case rt::FieldType::CString:
+            out.setText(record_.slot(field).s);
+            break;
+        case rt::FieldType::Decimal:
+            out.setDecimal(record_.slot(field).d);
+            break;
+        case rt::FieldType::Real:
+            out.setDecimal(rt::Decimal::fromDouble(record_.slot(field).r));
+            break;
+        default:
+            out.setInteger(record_.slot(field).i);
+            break;
+        }
+    }
+
+    bool setField(int field, std::string_view text) override
+    {
+        record_.setText(field, text);
+        return true;
+    }
+
+private:
+    rt::Record& record_;
+};
+
+void RecordBindingDeleter::operator()(RecordBinding* binding) const
+{
+    delete binding;
+}
+
+RecordBindingPtr makeRecordBinding(rt::Record& record)
+{
+    return RecordBindingPtr(new RecordBinding(record));
+}
+
+const void* currentBindingScope()
+{
+    return &rt::currentBindings();
+}
+
+void bindRecordFields(RecordBinding& binding, std::string_view prefix)
+{
+    rt::currentBindings().bindRecord(binding, prefix);
+}
+
+void unbindRecordFields(const RecordBinding& binding)
+{
+    rt::currentBindings().unbindRecord(binding);
+}
+
+} // namespace data

@@ -1,0 +1,33 @@
+// A table's record buffer as the expression evaluator sees it: every field under its label
+// ("AA15:IDMT"), readable and writable from formulas. The evaluator's headers stay inside
+// record_binding.cpp, so that this header is light.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace rt {
+class Record;
+}
+
+namespace data {
+
+class RecordBinding;
+struct RecordBindingDeleter {
+    void operator()(RecordBinding* binding) const;
+};
+using RecordBindingPtr = std::unique_ptr<RecordBinding, RecordBindingDeleter>;
+
+RecordBindingPtr makeRecordBinding(rt::Record& record);
+
+// The binding scope of the running program thread, as an identity only.
+const void* currentBindingScope();
+
+// Binds every field of the record under its label and the record under PREFIX:RECORD in the
+// current binding scope.
+void bindRecordFields(RecordBinding& binding, std::string_view prefix);
+
+// Takes the record's names out of the current binding scope.
+void unbindRecordFields(const RecordBinding& binding);
+
+} // namespace data

@@ -1,0 +1,81 @@
+#include "data/directory/table_file_names.h"
+
+#include "data/application_tables.h"
+#include "runtime/values/collation.h"
+#include "runtime/values/text.h"
+
+#include <array>
+#include <span>
+#include <stdexcept>
+
+namespace data {
+namespace {
+
+// The number of the table whose name variable table `number` uses.
+int owner(int number)
+{
+    const rt::TableDescription* t = tableByNumber(number);
+    if (t && !t->aliasOf.empty())
+        return tableNumber(t->aliasOf);
+    return number;
+}
+
+std::array<std::string, kApplicationTableCount + 1>& nameVariables()
+{
+    static std::array<std::string, kApplicationTableCount + 1> names;
+    return names;
+}
+
+} // namespace
+
+std::string& tableFileName(int number)
+{
+    if (number < 1 || number > kApplicationTableCount)
+        throw std::out_of_range("tableFileName: no table number " + std::to_string(number));
+    return nameVariables()[std::size_t(owner(number))];
+}
+
+void clearTableFileNames()
+{
+    for (std::string& name : nameVariables())
+        name.clear();
+}
+
+std::string tableNameInFile(int number)
+{
+    const rt::TableDescription& t = *tableByNumber(owner(number));
+    if (t.driver != rt::FileDriver::Data || t.nameInFile.empty())
+        return {};
+    return "\\!" + t.nameInFile;
+}
+
+std::string SETPATH(std::string_view folder, std::string_view kind)
+{
+    static constexpr std::string_view dict[] = {"BASE_MT.TPS", "USER_MT.TPS"};
+    static constexpr std::string_view base[] = {"LPU_MT.TPS", "REG_MT.TPS", "INV_MT.TPS"};
+    static constexpr std::string_view temp[] = {"XTEMP.TPS", "TMP.TPS", "TDOS1.BIN"};
+    const std::string k = rt::upperText(rt::clip(kind));
+    std::span<const std::string_view> files;
+    if (k == "DICT")
+        files = dict;
+    else if (k == "BASE")
+        files = base;
+    else if (k == "TEMP")
+        files = temp;
+    else
+        return {};
+    for (int number = 1; number <= kApplicationTableCount; ++number) {
+        const rt::TableDescription& t = *tableByNumber(number);
+        if (!t.aliasOf.empty())
+            continue;
+        for (std::string_view file : files) {
+            if (t.file == file) {
+                const std::string name = std::string(folder) + t.file + tableNameInFile(number);
+                nameVariables()[std::size_t(number)] = rt::firstChars(name, TableFileNameLength);
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace data

@@ -1,0 +1,19 @@
+// Inside of the per-thread tables, shared by the directory's own sources only.
+#pragma once
+
+#include "data/application_tables.h"
+#include "data/directory/current_table.h"
+#include "data/directory/record_binding.h"
+#include "data/directory/thread_tables.h"
+
+#include <array>
+#include <memory>
+
+namespace data {
+
+// The adapter through which the evaluator reads and writes table number's record buffer in the
+// calling thread (the process-wide one for ZUSER and ZGUSER); remembers the binding scope it goes
+// into so that the thread's end can take it out again.
+RecordBinding& threadRecordBinding(int number);
+
+} // namespace data

@@ -1,0 +1,344 @@
+#include "data/links/integrity.h"
+
+#include "data/application_tables.h"
+#include "data/directory/table_directory.h"
+#include "data/directory/thread_tables.h"
+#include "data/links/integrity_plan.h"
+#include "data/links/key_snapshot.h"
+#include "data/links/links.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/text.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace data {
+namespace {
+
+constexpr int kNoKey = -1;
+constexpr int kTransactionSeconds = 2;
+
+using Slot = rt::Record::Slot;
+
+struct Steps {
+    CheckedPutStep put = nullptr;
+    CheckedDeleteStep erase = nullptr;
+};
+
+Steps& steps()
+{
+    static Steps s;
+    return s;
+}
+
+rt::TableCopy& copyOf(TableHandle table)
+{
+    return threadTable(table.number);
+}
+
+bool isText(rt::FieldType type)
+{
+    return type == rt::FieldType::String || type == rt::FieldType::CString;
+}
+
+bool isInteger(rt::FieldType type)
+{
+    return type == rt::FieldType::Byte || type == rt::FieldType::Short || type == rt::FieldType::Long ||
+           type == rt::FieldType::Date || type == rt::FieldType::Time;
+}
+
+// Puts a parent value into a link field: a text is padded or cut to the child's width, a text in a
+// numeric field is read as a number (the record's own conversion), a number keeps its value.
+void carry(rt::Record& child, const LinkField& field, const Slot& value)
+{
+    const int index = field.child.index;
+    if (isText(field.parent.type))
+        child.setText(index, value.s);
+    else if (isInteger(field.parent.type))
+        child.setInteger(index, value.i);
+    else if (field.parent.type == rt::FieldType::Real)
+        child.setReal(index, value.r);
+    else
+        child.setDecimal(index, value.d);
+}
+
+bool sameSlot(rt::FieldType type, const Slot& a, const Slot& b)
+{
+    if (isText(type))
+        return rt::clip(a.s) == rt::clip(b.s);
+    if (isInteger(type))
+        return a.i == b.i;
+    if (type == rt::FieldType::Real)
+        return a.r == b.r;
+    return a.d == b.d;
+}
+
+// What a walk compares every child record with: per link field, the parent's value (a text,
+// compared blank-padded and letter for letter) or the number the link field holds when it is
+// filled from it (so that a text read as a number compares as that number).
+class LinkValues {
+public:
+    // parentValue gives the value of a parent field: the parent's record or the saved copies.
+    template <typename ParentValue>
+    LinkValues(const Link& link, rt::Record& child, ParentValue parentValue) : link_(link)
+    {
+        child.clear();
+        for (const LinkField& f : link.fields) {
+            const Slot& value = parentValue(f.parent);
+            carry(child, f, value);
+            expected_.push_back(isText(f.child.type) ? value : child.slot(f.child.index));
+        }
+        for (const KeyStart& start : link.rest) {
+            if (start.highest)
+                child.setHighest(start.field.index);
+            else
+                child.setLowest(start.field.index);
+        }
+    }
+
+    bool heldBy(const rt::Record& child) const
+    {
+        for (std::size_t i = 0; i < link_.fields.size(); ++i) {
+            const FieldHandle f = link_.fields[i].child;
+            if (!sameSlot(f.type, child.slot(f.index), expected_[i]))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const Link& link_;
+    std::vector<Slot> expected_;
+};
+
+// The table copies a transaction names. An alias's own copy stands for the table it declares
+// again where that table is process-wide and the alias is not: one connection must hold the
+// transaction and the write. A listed table that is not open stays in the list, so that the start
+// fails and the first checked step reports it.
+std::vector<rt::TableCopy*> transactionCopies(const std::vector<TableHandle>& tables, rt::TableCopy& own)
+{
+    std::vector<rt::TableCopy*> copies;
+    for (TableHandle table : tables) {
+        rt::TableCopy* copy = &copyOf(table);
+        if (&copy->session() != &own.session() && copy->isOpen() &&
+            own.description().aliasOf == copy->description().label)
+            copy = &own;
+        copies.push_back(copy);
+    }
+    return copies;
+}
+
+void openOrClose(const std::vector<TableHandle>& tables, int open)
+{
+    for (TableHandle table : tables)
+        TableDirectory("", tableOf(table).label, open, 0);
+}
+
+// Whatever path a routine took, no transaction outlives it.
+void endTransaction(rt::TableCopy& own)
+{
+    if (own.session().inTransaction())
+        own.session().rollback();
+}
+
+// ---- Delete ------------------------------------------------------------------------------------
+
+int deleteScan(const Link& link)
+{
+    rt::TableCopy& parent = copyOf(link.parent);
+    rt::TableCopy& child = copyOf(link.child);
+    const LinkValues values(link, child.record(),
+                            [&](FieldHandle f) -> const Slot& { return parent.record().slot(f.index); });
+    child.setAtBuffer(link.key.index);
+    for (;;) {
+        child.next();
+        const int read = steps().erase(child, kNoKey, "NEXT");
+        if (read == 1)
+            return 0;
+        if (read != 0)
+            return 1;
+        if (!values.heldBy(child.record()))
+            return 0;
+        switch (link.kind) {
+        case LinkKind::Restrict:
+            return steps().erase(child, kNoKey, "REST");
+        case LinkKind::Cascade:
+            for (const Link& nested : firstLinksOf(link))
+                if (deleteScan(nested) != 0)
+                    return 1;
+            if (steps().erase(child, kNoKey, "DELS") != 0)
+                return 1;
+            break;
+        case LinkKind::Clear:
+            for (const LinkField& f : link.fields) {
+                if (isText(f.child.type))
+                    child.record().setText(f.child.index, "");
+                else
+                    child.record().setInteger(f.child.index, 0);
+            }
+            child.put(); // a record that cannot be written keeps its link; the scan goes on
+            break;
+        }
+    }
+}
+
+// ---- Update ------------------------------------------------------------------------------------
+
+int updateLink(const Link& link);
+
+bool keyChanged(TableHandle table)
+{
+    const SnapshotTable* snapshot = snapshotOf(table);
+    if (!snapshot)
+        return false;
+    const rt::Record& record = copyOf(table).record();
+    for (FieldHandle f : snapshot->fields)
+        if (!sameSlot(f.type, record.slot(f.index), savedKey(f)))
+            return true;
+    return false;
+}
+
+int updateLink(const Link& link)
+{
+    rt::TableCopy& parent = copyOf(link.parent);
+    rt::TableCopy& child = copyOf(link.child);
+    const LinkValues old(link, child.record(), [](FieldHandle f) -> const Slot& { return savedKey(f); });
+    child.setAtBuffer(link.key.index);
+    for (;;) {
+        child.next();
+        const int read = steps().put(child, 0, kNoKey, "NEXT");
+        if (read == 1)
+            return 0;
+        if (read != 0)
+            return 1;
+        if (!old.heldBy(child.record()))
+            return 0;
+        if (link.kind == LinkKind::Restrict) {
+            steps().put(child, 0, kNoKey, "REST");
+            // The refused change goes back out of the parent's buffer.
+            for (const LinkField& f : link.fields)
+                parent.record().slot(f.parent.index) = savedKey(f.parent);
+            return 1;
+        }
+        // The child's own old values, for its own links below.
+        takeSnapshot(link.child);
+        for (const LinkField& f : link.fields)
+            carry(child.record(), f, parent.record().slot(f.parent.index));
+        if (!old.heldBy(child.record())) {
+            for (const Link& nested : firstLinksOf(link))
+                if (updateLink(nested) != 0)
+                    return 1;
+        }
+        if (steps().put(child, 0, kNoKey, "UPD") != 0)
+            return 1;
+    }
+}
+
+int keyIndex(const std::optional<KeyHandle>& key)
+{
+    return key ? key->index : kNoKey;
+}
+
+} // namespace
+
+void setCheckedSteps(CheckedPutStep put, CheckedDeleteStep erase)
+{
+    steps() = {put, erase};
+}
+
+void RIDeleteFiles(TableHandle table, int open)
+{
+    if (const IntegrityPlan* plan = integrityPlan(table); plan && !deleteLinksOf(table).empty())
+        openOrClose(plan->deleteOpen, open);
+}
+
+void RIUpdateFiles(TableHandle table, int open)
+{
+    if (const IntegrityPlan* plan = integrityPlan(table); plan && !updateLinksOf(table).empty())
+        openOrClose(plan->updateOpen, open);
+}
+
+int RIDelete(TableHandle table)
+{
+    const IntegrityPlan* plan = integrityPlan(table);
+    if (!plan || !plan->hasRoutines || !steps().erase)
+        return 1;
+    RIDeleteFiles(table, 1);
+    rt::TableCopy& own = copyOf(table);
+    own.session().begin(transactionCopies(plan->deleteTransaction, own), kTransactionSeconds);
+    int result = 1;
+    if (steps().erase(own, keyIndex(plan->rereadKey), "LOG") == 0) {
+        bool scansPassed = true;
+        for (const Link& link : deleteLinksOf(table)) {
+            if (deleteScan(link) != 0) {
+                scansPassed = false;
+                break;
+            }
+        }
+        if (scansPassed && steps().erase(own, kNoKey, "DELC") == 0)
+            result = 0;
+    }
+    endTransaction(own);
+    RIDeleteFiles(table, 0);
+    return result;
+}
+
+int RIUpdate(TableHandle table, int fromForm)
+{
+    const IntegrityPlan* plan = integrityPlan(table);
+    if (!plan || !plan->hasRoutines || !steps().put)
+        return 1;
+    RIUpdateFiles(table, 1);
+    rt::TableCopy& own = copyOf(table);
+    own.session().begin(transactionCopies(plan->updateTransaction, own), kTransactionSeconds);
+    int result = 1;
+    if (steps().put(own, fromForm, keyIndex(plan->positionKey), "LOGPUT") == 0) {
+        bool linksPassed = true;
+        if (keyChanged(table)) {
+            for (const Link& link : updateLinksOf(table)) {
+                if (updateLink(link) != 0) {
+                    linksPassed = false;
+                    break;
+                }
+            }
+        }
+        if (linksPassed) {
+            own.session().commit();
+            result = 0;
+        }
+    }
+    endTransaction(own);
+    RIUpdateFiles(table, 0);
+    return result;
+}
+
+std::optional<IntegrityRoutine> integrityRoutine(std::string_view name)
+{
+    IntegrityRoutine routine;
+    const std::string upper = asciiUpper(name);
+    std::string_view label = upper;
+    if (label.starts_with("RIDELETE_")) {
+        label.remove_prefix(9);
+    } else if (label.starts_with("RIUPDATE_")) {
+        routine.update = true;
+        label.remove_prefix(9);
+    } else {
+        return std::nullopt;
+    }
+    // The name itself carries the label: "RIDelete_AA_RO1" is the routine of AA_RO1.
+    const rt::TableDescription* description = tableByLabel(label);
+    if (!description)
+        return std::nullopt;
+    routine.table = {static_cast<std::uint16_t>(tableNumber(label))};
+    if (!integrityPlan(routine.table)->hasRoutines)
+        return std::nullopt;
+    return routine;
+}
+
+int callIntegrityRoutine(const IntegrityRoutine& routine, int argument)
+{
+    return routine.update ? RIUpdate(routine.table, argument) : RIDelete(routine.table);
+}
+
+} // namespace data

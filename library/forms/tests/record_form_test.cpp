@@ -1,0 +1,468 @@
+#include "library/forms/record_form.h"
+
+#include "data/application_tables.h"
+#include "data/directory/table_directory.h"
+#include "data/directory/table_file_names.h"
+#include "data/directory/thread_tables.h"
+#include "library/globals/globals.h"
+#include "library/testing/window_driver.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/text.h"
+#include "runtime/windows/window.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using lib::WindowDriver;
+
+// The risk classes' table S5RISK in a data folder of the test's own.
+class RiskForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "yarven-forms-XXXXXX").string();
+        folder_ = mkdtemp(pattern.data());
+        data::MainProgramEnd();
+        for (int n = 1; n <= data::kApplicationTableCount; ++n)
+            data::tableFileName(n).clear();
+        rt::setDataWorkFolder(folder_ + "/");
+        data::SETPATH(folder_ + "/", "DICT");
+        glo::process().LEVEL = "CENTER";
+        glo::currentGroup() = {};
+        glo::currentGroup().DICT = "1";
+        seed({{"1", "Низкая"}, {"2", "Средняя"}});
+    }
+    void TearDown() override
+    {
+        glo::process().LEVEL.clear();
+        glo::currentGroup() = {};
+        data::MainProgramEnd();
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    static rt::TableCopy& s5() { return data::threadTable(data::tableNumber("S5RISK")); }
+
+    void seed(const std::vector<std::pair<std::string, std::string>>& rows)
+    {
+        WindowDriver driver;
+        driver.start([rows] {
+            data::TableDirectory("", "S5RISK", 1, 0);
+            for (const auto& [code, name] : rows) {
+                s5().record().clear();
+                s5().record().setText("S5:KOD", code);
+                s5().record().setText("S5:NAME", name);
+                ASSERT_EQ(s5().add(), 0);
+            }
+            data::TableDirectory("", "S5RISK", 0, 0);
+        });
+    }
+
+    // The table as it is in the file: code -> name.
+    std::map<std::string, std::string> rowsInFile(WindowDriver& driver)
+    {
+        auto rows = std::make_shared<std::map<std::string, std::string>>();
+        driver.start([rows] {
+            data::TableDirectory("", "S5RISK", 1, 0);
+            s5().setStart();
+            while (s5().next() == 0) {
+                std::string code, name;
+                s5().record().text("S5:KOD", code);
+                s5().record().text("S5:NAME", name);
+                (*rows)[std::string(rt::clip(code))] = std::string(rt::clip(name));
+            }
+            data::TableDirectory("", "S5RISK", 0, 0);
+        });
+        return *rows;
+    }
+
+    std::string folder_;
+};
+
+struct Calls {
+    int updates = 0;
+    int deletes = 0;
+    int failDeletes = 0; // deletes still to refuse
+    long response = -1;
+};
+
+lib::FormDescription riskForm(Calls* calls, int deleteMode = 0)
+{
+    lib::FormDescription d;
+    d.table = "S5RISK";
+    d.title = "Степень риска";
+    d.rightsArea = "DICT";
+    d.fields = {{"Код риска:", "S5:KOD", "@S4"}, {"Название:", "S5:NAME"}, {"Описание:", "S5:MES", "", true}};
+    d.deleteMode = deleteMode;
+    // The table's routines, here plain writes of the thread's copy.
+    d.update = [calls] {
+        ++calls->updates;
+        auto& t = data::threadTable(data::tableNumber("S5RISK"));
+        return t.put() == 0 ? 0 : 1;
+    };
+    d.erase = [calls] {
+        ++calls->deletes;
+        if (calls->failDeletes > 0) {
+            --calls->failDeletes;
+            return 1;
+        }
+        auto& t = data::threadTable(data::tableNumber("S5RISK"));
+        return t.erase() == 0 ? 0 : 1;
+    };
+    return d;
+}
+
+// A caller as a browse calls its form: the record in the buffer, the request in GLO:REQUEST.
+template <class Form = lib::RecordForm>
+void callForm(Calls* calls, long request, std::string code, int deleteMode = 0)
+{
+    data::TableDirectory("", "S5RISK", 1, 0);
+    auto& t = data::threadTable(data::tableNumber("S5RISK"));
+    t.record().clear();
+    if (!code.empty()) {
+        t.record().setText("S5:KOD", code);
+        ASSERT_EQ(t.get(t.description().keyIndex("S5:KNUM")), 0);
+    }
+    glo::thread().REQUEST = request;
+    Form form(riskForm(calls, deleteMode));
+    form.run();
+    calls->response = glo::thread().RESPONSE;
+    data::TableDirectory("", "S5RISK", 0, 0);
+}
+
+TEST_F(RiskForm, DeleteConfirmationAnsweredNoOpensNoWindow)
+{
+    WindowDriver driver;
+    auto calls = std::make_shared<Calls>();
+    driver.expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "Нет",
+                         "Подтвердите удаление");
+    driver.start([calls] { callForm(calls.get(), 3, "1"); });
+    driver.verifyScriptDone();
+    EXPECT_TRUE(driver.windowTitles().empty());
+    EXPECT_EQ(calls->response, 2);
+    EXPECT_EQ(calls->deletes, 0);
+    EXPECT_EQ(rowsInFile(driver).size(), 2u);
+}
+
+TEST_F(RiskForm, DeleteConfirmedDeletesWithoutAWindow)
+{
+    WindowDriver driver;
+    auto calls = std::make_shared<Calls>();
+    driver.expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "OK",
+                         "Подтвердите удаление");
+    driver.start([calls] { callForm(calls.get(), 3, "1"); });
+    EXPECT_TRUE(driver.windowTitles().empty());
+    EXPECT_EQ(calls->response, 1);
+    EXPECT_EQ(rowsInFile(driver), (std::map<std::string, std::string>{{"2", "Средняя"}}));
+}
+
+TEST_F(RiskForm, DeleteModeTwoShowsTheRecordAndDeletesOnOk)
+{
+    WindowDriver driver;
+    auto calls = std::make_shared<Calls>();
+    driver.start([calls] { callForm(calls.get(), 3, "2", 2); });
+    auto w = driver.window("Удаление записи");
+    EXPECT_EQ(w.text("?S5:KOD:PROMPT"), "Код риска:");
+    EXPECT_EQ(w.value("?S5:KOD"), "2");
+    EXPECT_EQ(w.value("?S5:NAME"), "Средняя");
+    EXPECT_EQ(w.number("?OK"), 7);
+    EXPECT_EQ(w.number("?Cancel"), 8);
+    EXPECT_EQ(w.text("?Cancel"), "Отменить");
+    w.press("?OK");
+    EXPECT_FALSE(driver.hasWindow("Удаление записи"));
+    EXPECT_EQ(calls->response, 1);
+    EXPECT_EQ(rowsInFile(driver), (std::map<std::string, std::string>{{"1", "Низкая"}}));
+}
+
+TEST_F(RiskForm, ViewHasNoOkAndCancelAnswersTwo)
+{
+    WindowDriver driver;
+    auto calls = std::make_shared<Calls>();
+    driver.start([calls] { callForm(calls.get(), 0, "1"); });
+    auto w = driver.window("Только просмотр");
+    EXPECT_TRUE(w.hidden("?OK"));
+    w.press("?Cancel");
+    EXPECT_EQ(calls->response, 2);
+    EXPECT_EQ(calls->updates, 0);
+}
+
+TEST_F(RiskForm, ChangeWithoutEditsCompletesWithoutWriting)
+{
+    WindowDriver driver;
+    auto calls = std::make_shared<Calls>();
+    driver.start([calls] { callForm(calls.get(), 2, "1"); });
+    driver.window("Редактирование записи").press("?OK");
+    EXPECT_FALSE(driver.hasWindow("Редактирование записи"));
+    EXPECT_EQ(calls->response, 1);
+    EXPECT_EQ(calls->updates, 0);
+}
+
+TEST_F(RiskForm, ChangeWritesTheEditedRecord)
+{
+    WindowDriver driver;
+    auto calls = std::make_shared<Calls>();
+    driver.start([calls] { callForm(calls.get(), 2, "1"); });
+    driver.window("Редактирование записи").type("?S5:NAME", "Очень низкая").press("?OK");
+    EXPECT_EQ(calls->response, 1);
+    EXPECT_EQ(calls->updates, 1);
+    EXPECT_EQ(rowsInFile(driver)["1"], "Очень низкая");
+}
+
+TEST_F(RiskForm, InsertAddsTheRecord)
+{
+    WindowDriver driver;
+    auto calls = std::make_shared<Calls>();
+    driver.start([calls] { callForm(calls.get(), 1, ""); });
+    auto w = driver.window("Добавление записи");
+    w.type("?S5:KOD", "3").type("?S5:NAME", "Высокая").press("?OK");
+    EXPECT_EQ(calls->response, 1);
+    EXPECT_EQ(rowsInFile(driver)["3"], "Высокая");
+}
+
+TEST_F(RiskForm, InsertOfAnExistingCodeWarnsAndStaysOpen)
+{
+    WindowDriver driver;
+    auto calls = std::make_shared<Calls>();
+    driver.start([calls] { callForm(calls.get(), 1, ""); });
+    auto w = driver.window("Добавление записи");
+    w.type("?S5:KOD", "2").type("?S5:NAME", "Дубль").press("?OK");
+    auto warning = driver.window("Ошибка при добавлении записи");
+    EXPECT_EQ(warning.text(1), "Возникла ошибка при попытке добавлении записи.  УЖЕ ЕСТЬ !");
+    EXPECT_EQ(warning.text(6), "Ok");
+    warning.press(6);
+    ASSERT_TRUE(driver.hasWindow("Добавление записи"));
+    EXPECT_EQ(w.window().frame()->focusWidget(), w.widget("?S5:KOD"));
+    EXPECT_EQ(w.value("?S5:NAME"), "Дубль");
+    w.type("?S5:KOD", "4").press("?OK");
+    EXPECT_EQ(calls->response, 1);
+    EXPECT_EQ(rowsInFile(driver)["4"], "Дубль");
+    EXPECT_EQ(rowsInFile(driver)["2"], "Средняя");
+}
+
+// A form whose table is numbered by the program: the insert is added before the form shows.
+class NumberedForm : public lib::RecordForm {
+public:
+    using lib::RecordForm::RecordForm;
+
+protected:
+    bool primeInsert() override
+    {
+        record().setText("S5:KOD", "9");
+        if (table().add() != 0)
+            return false;
+        saveCopy();
+        RQ = lib::request::Change;
+        return true;
+    }
+};
+
+TEST_F(RiskForm, InsertAddedInAdvanceIsRemovedOnCancel)
+{
+    WindowDriver driver;
+    auto calls = std::make_shared<Calls>();
+    driver.start([calls] { callForm<NumberedForm>(calls.get(), 1, ""); });
+    auto w = driver.window("Добавление записи");
+    EXPECT_EQ(w.value("?S5:KOD"), "9");
+    EXPECT_EQ(rowsInFile(driver).count("9"), 1u);
+    w.press("?Cancel");
+    EXPECT_EQ(calls->response, 2);
+    EXPECT_EQ(calls->deletes, 1);
+    EXPECT_EQ(rowsInFile(driver).count("9"), 0u);
+}
+
+TEST_F(RiskForm, InsertAddedInAdvanceIsWrittenOnOkEvenUnchanged)
+{
+    WindowDriver driver;
+    auto calls = std::make_shared<Calls>();
+    driver.start([calls] { callForm<NumberedForm>(calls.get(), 1, ""); });
+    driver.window("Добавление записи").press("?OK");
+    EXPECT_EQ(calls->response, 1);
+    EXPECT_EQ(calls->updates, 1);
+    EXPECT_EQ(rowsInFile(driver).count("9"), 1u);
+}
+
+TEST_F(RiskForm, FailedRemovalOfTheAddedRecordKeepsTheWindowOpen)
+{
+    WindowDriver driver;
+    auto calls = std::make_shared<Calls>();
+    calls->failDeletes = 1;
+    driver.start([calls] { callForm<NumberedForm>(calls.get(), 1, ""); });
+    auto w = driver.window("Добавление записи");
+    w.close();
+    ASSERT_TRUE(driver.hasWindow("Добавление записи"));
+    w.close();
+    EXPECT_FALSE(driver.hasWindow("Добавление записи"));
+    EXPECT_EQ(calls->response, 2);
+    EXPECT_EQ(rowsInFile(driver).count("9"), 0u);
+}
+
+TEST_F(RiskForm, WithoutTheRightInsertAndDeleteEndAtOnce)
+{
+    glo::currentGroup().DICT = "";
+    for (long request : {1L, 3L}) {
+        WindowDriver driver;
+        auto calls = std::make_shared<Calls>();
+        driver.start([calls, request] { callForm(calls.get(), request, request == 3 ? "1" : ""); });
+        EXPECT_TRUE(driver.windowTitles().empty());
+        EXPECT_EQ(calls->response, 0);
+        EXPECT_EQ(rowsInFile(driver).size(), 2u);
+    }
+}
+
+TEST_F(RiskForm, WithoutTheRightAChangeOnlyShows)
+{
+    glo::currentGroup().DICT = " ";
+    WindowDriver driver;
+    auto calls = std::make_shared<Calls>();
+    driver.start([calls] { callForm(calls.get(), 2, "1"); });
+    auto w = driver.window("Редактирование записи");
+    w.type("?S5:NAME", "Другая").press("?OK");
+    ASSERT_TRUE(driver.hasWindow("Редактирование записи")); // a view completes nothing
+    w.press("?Cancel");
+    EXPECT_EQ(calls->updates, 0);
+    EXPECT_EQ(calls->response, 2);
+    EXPECT_EQ(rowsInFile(driver)["1"], "Низкая");
+}
+
+TEST_F(RiskForm, OtherLevelsOnlyShow)
+{
+    glo::process().LEVEL = "CENTER1";
+    WindowDriver driver;
+    auto calls = std::make_shared<Calls>();
+    driver.start([calls] { callForm(calls.get(), 2, "1"); });
+    auto w = driver.window("Просмотр");
+    EXPECT_TRUE(w.hidden("?OK"));
+    w.press("?Cancel");
+    EXPECT_EQ(calls->response, 2);
+}
+
+// ---- Insert numbering ------------------------------------------------------------------------
+
+// Adds numbered rows to a table: each row's fields by label.
+void addRows(WindowDriver& driver, const std::string& label,
+             const std::vector<std::map<std::string, std::string>>& rows)
+{
+    driver.start([label, rows] {
+        data::TableDirectory("", label, 1, 0);
+        auto& t = data::threadTable(data::tableNumber(label));
+        for (const auto& row : rows) {
+            t.record().clear();
+            for (const auto& [field, value] : row)
+                t.record().setText(field, value);
+            ASSERT_EQ(t.add(), 0);
+        }
+        data::TableDirectory("", label, 0, 0);
+    });
+}
+
+// The values of one field of every row, in file order.
+std::vector<std::string> column(WindowDriver& driver, const std::string& label, const std::string& field)
+{
+    auto values = std::make_shared<std::vector<std::string>>();
+    driver.start([label, field, values] {
+        data::TableDirectory("", label, 1, 0);
+        auto& t = data::threadTable(data::tableNumber(label));
+        t.setStart();
+        while (t.next() == 0) {
+            std::string v;
+            t.record().text(field, v);
+            values->push_back(std::string(rt::clip(v)));
+        }
+        data::TableDirectory("", label, 0, 0);
+    });
+    return *values;
+}
+
+void callNumbered(Calls* calls, lib::FormDescription d)
+{
+    data::TableDirectory("", d.table, 1, 0);
+    data::threadTable(data::tableNumber(d.table)).record().clear();
+    glo::thread().REQUEST = 1;
+    d.update = [calls, label = d.table] {
+        ++calls->updates;
+        return data::threadTable(data::tableNumber(label)).put() == 0 ? 0 : 1;
+    };
+    d.erase = [calls, label = d.table] {
+        ++calls->deletes;
+        return data::threadTable(data::tableNumber(label)).erase() == 0 ? 0 : 1;
+    };
+    const std::string label = d.table;
+    lib::RecordForm(std::move(d)).run();
+    calls->response = glo::thread().RESPONSE;
+    data::TableDirectory("", label, 0, 0);
+}
+
+lib::FormDescription purposes()
+{
+    lib::FormDescription d;
+    d.table = "BB8";
+    d.rightsArea = "DICT";
+    d.fields = {{"Номер:", "B8:NUM"}, {"Наименование:", "B8:NAME"}};
+    d.numbering = {{"B8:KNUM", "B8:NUM"}};
+    return d;
+}
+
+TEST_F(RiskForm, NumberingOfAnEmptyTableStartsAtOneAndCancelRemovesIt)
+{
+    WindowDriver driver;
+    auto calls = std::make_shared<Calls>();
+    driver.start([calls] { callNumbered(calls.get(), purposes()); });
+    auto w = driver.window("Добавление записи");
+    EXPECT_EQ(w.value("?B8:NUM"), "1");
+    EXPECT_EQ(column(driver, "BB8", "B8:NUM"), std::vector<std::string>{"1"});
+    w.press("?Cancel");
+    EXPECT_EQ(calls->response, 2);
+    EXPECT_TRUE(column(driver, "BB8", "B8:NUM").empty());
+}
+
+TEST_F(RiskForm, NumberingFollowsTheLastNumber)
+{
+    WindowDriver driver;
+    addRows(driver, "BB8", {{{"B8:NUM", "3"}}, {{"B8:NUM", "17"}}, {{"B8:NUM", "5"}}});
+    auto calls = std::make_shared<Calls>();
+    driver.start([calls] { callNumbered(calls.get(), purposes()); });
+    driver.window("Добавление записи").type("?B8:NAME", "Новое").press("?OK");
+    EXPECT_EQ(calls->response, 1);
+    EXPECT_EQ(calls->updates, 1);
+    EXPECT_EQ(column(driver, "BB8", "B8:NUM"), (std::vector<std::string>{"3", "17", "5", "18"}));
+    EXPECT_EQ(column(driver, "BB8", "B8:NAME").back(), "Новое");
+}
+
+TEST_F(RiskForm, NumberingInsideAParentCountsOnlyItsRecords)
+{
+    WindowDriver driver;
+    addRows(driver, "S7ED",
+            {{{"S7:PPG", "1"}, {"S7:PP", "1"}},
+             {{"S7:PPG", "1"}, {"S7:PP", "2"}},
+             {{"S7:PPG", "2"}, {"S7:PP", "1"}}});
+    for (const char* parent : {"1", "3"}) {
+        auto calls = std::make_shared<Calls>();
+        driver.start([calls, parent] {
+            lib::FormDescription d;
+            d.table = "S7ED";
+            d.fields = {{"Номер:", "S7:PP"}, {"Наименование:", "S7:NAME"}};
+            d.numbering = {{"S7:KPP", "S7:PP"}};
+            d.setParent = [parent](rt::Record& r) { r.setText("S7:PPG", parent); };
+            callNumbered(calls.get(), d);
+        });
+        auto w = driver.window("Добавление записи");
+        EXPECT_EQ(w.value("?S7:PP"), std::string(parent) == "1" ? "3" : "1");
+        w.press("?OK");
+        EXPECT_EQ(calls->response, 1);
+    }
+    EXPECT_EQ(column(driver, "S7ED", "S7:PPG"), (std::vector<std::string>{"1", "1", "2", "1", "3"}));
+    EXPECT_EQ(column(driver, "S7ED", "S7:PP"), (std::vector<std::string>{"1", "2", "1", "3", "1"}));
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+// The program's global variables. Per-thread globals live in the program thread's context, one
+// copy per thread, zero when the thread starts; process-wide globals are shared by every thread.
+// A name "GLO:X" of the system is the member X here.
+//
+// All program threads share one OS thread, so the process-wide globals need no lock; a thread
+// that must keep a value another window may change copies it at its start.
+#pragma once
+
+#include <string>
+
+namespace glo {
+
+// Per-thread globals.
+struct ThreadGlobals {
+    long REQUEST = 0;  // 1 insert, 2 change, 3 delete, 4 select, 0 view
+    long RESPONSE = 0; // 1 completed, 2 cancelled
+    long VC = 0;       // handed by every form to its rights set-up
+    short DUPREC = 0;  // 1: the caller left a copy of a record in the buffer for an insert
+};
+
+// The current program thread's globals (must be called on a program thread).
+ThreadGlobals& thread();
+
+// Process-wide globals. Texts are kept as the system keeps them, at most the declared number of
+// characters; readers compare them blank-padded (rt::clip).
+struct ProcessGlobals {
+    std::string LEVEL;            // STRING(10): "LPU", "REGION", "REGION1", "CENTER", "CENTER1"
+    long MENU = 0;                // not 0: the departmental menu variant
+    std::string VERSIA;           // STRING(10): the program's data version
+    std::string MODE;             // STRING(1): a variant code set just before a procedure starts
+    std::string PATHBASE;         // the data folder
+    std::string PATHBASE1;        // the dictionaries folder
+    std::string PATHIMAGE;        // the descriptions folder
+    std::string PATHTEMP;         // CSTRING(260): the temporary folder
+    std::string PATHFORM;         // CSTRING(260): the job file
+    std::string EDITNAME1;        // CSTRING(260): the program that opens spreadsheet output
+    std::string EDITNAME2;        // CSTRING(260): the program that opens word-processor output
+    std::string EDITNAME3;        // CSTRING(260): the HTML viewer
+    std::string EDITNAME4;        // CSTRING(260): the text viewer
+    std::string MAIL;             // STRING(80): mail server
+    std::string MAIL1;            // STRING(80): recipient
+    std::string MAIL2;            // STRING(80): sender
+    unsigned char YESEDIT = 0;    // BYTE: report jobs may be edited (a check item of the frame)
+    unsigned char YESEDITLPU = 0; // BYTE: the region may edit its hospitals (a check item of the frame)
+    unsigned char HEADALWAYS = 0; // BYTE: reports always print their header and footer
+};
+
+ProcessGlobals& process();
+
+// GLO:LASTTHREAD, the thread whose window last gained the focus, is kept by the window layer:
+// rt::lastFocusedThread().
+
+// Stand-in for the current user's group record until the user and group tables exist: the rights
+// of the logged-in user. Blank fields grant nothing.
+struct CurrentGroup {
+    std::string PROD; // STRING(6): "1" when the group has the administrative functions
+    std::string DICT; // STRING(6): first character not blank: the group may edit the dictionaries
+    std::string CL;   // STRING(6): the same for the classifiers
+    std::string SERT; // STRING(6): the same for the activity kinds and certificates
+};
+CurrentGroup& currentGroup();
+
+// Program start: blanks the process-wide texts and zeroes the numbers.
+void MainProgramStart();
+// Thread start: sets REQUEST, RESPONSE and VC of the current thread to 0.
+void MainThreadStart();
+// Registers the thread start and end routines with the program-thread runtime; call once at
+// program start, before the first thread.
+void installThreadRoutines();
+
+} // namespace glo

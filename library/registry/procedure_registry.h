@@ -1,0 +1,44 @@
+// The registry of procedures by name: every procedure that a menu, a button, a formula or a batch
+// list opens by its name is registered here once, at program start. A procedure takes no
+// arguments; it meets its caller through the per-thread globals (GLO:REQUEST, GLO:RESPONSE) and
+// the table buffers of its thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lib {
+
+using NamedProcedure = std::function<void()>;
+
+// Whether a procedure may be opened by the call by name of formulas, job lines and batch lists,
+// or only from the frame's menu (the job window, the calculator, the batch window).
+enum class ByName { Allowed, MenuOnly };
+
+// Registers (or replaces) the procedure under its name. Names are compared as the system compares
+// them: leading blanks removed, upper-cased, blank-padded.
+void registerProcedure(std::string_view name, NamedProcedure procedure, ByName byName = ByName::Allowed);
+// Removes every registration (for tests).
+void clearProcedures();
+
+// The procedure of that name; nullptr when none is registered. With ByName::Allowed, a menu-only
+// procedure is not found.
+const NamedProcedure* findProcedure(std::string_view name, ByName use = ByName::MenuOnly);
+
+// Starts the named procedure on a new program thread and returns the thread's number. When no
+// procedure of that name is built yet, nothing starts, a line goes to the run-time log and the
+// result is 0.
+int startProcedure(std::string_view name);
+// Runs the named procedure on the calling thread and returns when it ends; false (with a line in
+// the run-time log) when there is none. With ByName::Allowed only procedures open to the call by
+// name run.
+bool callProcedure(std::string_view name, ByName use = ByName::MenuOnly);
+
+// The run-time log of the process: one line per event worth telling (a procedure not built yet).
+void logRunMessage(std::string line);
+std::vector<std::string> runLog();
+void clearRunLog();
+
+} // namespace lib

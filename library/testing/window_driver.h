@@ -1,0 +1,152 @@
+// The window test driver: starts procedures on program threads, runs the scheduler until nothing is
+// left to do, finds windows by title and controls by number or name, types, presses, chooses, reads
+// texts and colours, and answers message boxes and file, folder and colour dialogs from a script.
+//
+//   TEST(RiskClasses, InsertsARecord)
+//   {
+//       lib::WindowDriver driver;
+//       driver.fixClock(rt::dayNumber(2024, 3, 5), rt::timeNumber(10, 0, 0));
+//       driver.start([] { BRS5RISK(); });
+//       auto browse = driver.window("Классы риска");
+//       browse.press("?Insert");
+//       auto form = driver.window("Добавление записи");
+//       driver.expectMessage("Записать изменения?", "Да"); // before the action that shows it
+//       form.type("?NAME", "Класс IIa").press("?OK");
+//       EXPECT_EQ(browse.cell("?List", 1, 2), "Класс IIa");
+//   }
+//
+// Every action runs the scheduler until idle before it returns, so the procedure has handled what the
+// user did. A message box or dialog that the script did not expect fails the test with its text (and is
+// closed, so that nothing hangs); an expected one that never came fails the test at the driver's end.
+// A window or control that cannot be found, or a control that a user could not use (hidden,
+// disabled, in a disabled window), throws: the test stops there with the reason.
+// The driver's end closes every program thread down and checks that every fiber stack was freed:
+// declare it after the test's locals that its procedures use, so that they outlive the threads.
+#pragma once
+
+#include "runtime/threads/program_thread.h"
+#include "runtime/windows/window.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace lib {
+
+// A control by its number or its name ("?OK"); a text that names no control finds the first button,
+// check box or tab with that caption ("Отменить").
+struct ControlRef {
+    ControlRef(int number) : number(number) {}
+    ControlRef(const char* name) : name(name) {}
+    ControlRef(std::string name) : name(std::move(name)) {}
+    int number = 0;
+    std::string name;
+    std::string describe() const;
+};
+
+class WindowDriver;
+
+// An open window as the test sees it. Actions return the window again, so that they chain.
+class DriverWindow {
+public:
+    // ---- What a user does.
+    DriverWindow& type(const ControlRef& control, const std::string& text); // replaces the text, then Enter
+    DriverWindow& press(const ControlRef& control);                         // a button, check box or radio
+    DriverWindow& check(const ControlRef& control, bool on = true);         // a check box, if not so already
+    DriverWindow& choose(const ControlRef& control, int choice); // row, option, drop list item, tab
+    DriverWindow& choose(const ControlRef& control, const std::string& text); // the first with that text
+    DriverWindow& doubleClick(const ControlRef& control, int row);            // a list's or tree's row
+    DriverWindow& expand(const ControlRef& tree, int row);
+    DriverWindow& contract(const ControlRef& tree, int row);
+    DriverWindow& key(const ControlRef& control,
+                      int keyCode); // an rt::key code, e.g. rt::key::Ctrl + rt::key::Enter
+    DriverWindow& focus(const ControlRef& control);
+    DriverWindow& close(); // the title bar's close box
+
+    // ---- What a user sees.
+    std::string title() const;
+    bool isOpen() const;
+    bool usable() const; // enabled (not waiting for a newer window of its thread)
+    std::string text(const ControlRef& control) const;
+    std::string value(const ControlRef& control) const;
+    int choice(const ControlRef& control) const;
+    int rowCount(const ControlRef& control) const;
+    std::string cell(const ControlRef& control, int row, int column) const;
+    std::vector<std::vector<std::string>> rows(const ControlRef& control) const;
+    bool enabled(const ControlRef& control) const;
+    bool hidden(const ControlRef& control) const;
+    int textColour(const ControlRef& control) const;
+    int backgroundColour(const ControlRef& control) const;
+    int rowTextColour(const ControlRef& control, int row) const;
+    rt::Font font(const ControlRef& control) const;
+    int number(const ControlRef& control) const; // the control's number; throws when there is none
+    QWidget* widget(const ControlRef& control) const;
+    rt::Window& window() const; // throws when the window has closed
+    int thread() const;
+
+private:
+    friend class WindowDriver;
+    DriverWindow(WindowDriver* driver, rt::Window* window, std::string title);
+    QWidget* usableWidget(const ControlRef& control) const;
+    WindowDriver* driver_;
+    rt::Window* window_;
+    std::string title_;
+};
+
+class WindowDriver {
+public:
+    WindowDriver();
+    ~WindowDriver();
+    WindowDriver(const WindowDriver&) = delete;
+    WindowDriver& operator=(const WindowDriver&) = delete;
+
+    // Starts the procedure on a new program thread and runs until idle; returns the thread's number.
+    int start(rt::Procedure procedure);
+    // Runs the scheduler until idle, answering scripted dialogs on the way.
+    void run();
+    // Runs until done() (timers included) or the time-out; false on time-out.
+    bool runUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000);
+    // Today and the clock as the program sees them, for the rest of the test.
+    void fixClock(std::int32_t day, std::int32_t time);
+
+    // The open window with that title (the newest of them); throws when none is open.
+    DriverWindow window(const std::string& title);
+    bool hasWindow(const std::string& title) const;
+    std::vector<std::string> windowTitles() const; // oldest first
+
+    // ---- The script of dialogs, answered in the order given. Script a dialog before the action
+    // that opens it: a dialog that opens while the script has nothing for it fails the test.
+    // A message box with this text (and caption, when not empty) answered by the button with the
+    // reply's caption ("Да", "OK", or a caption of the box's own); an empty reply closes the box.
+    WindowDriver& expectMessage(const std::string& text, const std::string& reply,
+                                const std::string& caption = {});
+    // A file or folder dialog (title checked when not empty) answered with the path; an empty path
+    // cancels it.
+    WindowDriver& expectFileDialog(const std::string& path, const std::string& title = {});
+    // A colour dialog answered with a Windows colour number; -1 cancels it.
+    WindowDriver& expectColourDialog(int colour, const std::string& title = {});
+    // Texts of the message boxes shown so far, in order.
+    const std::vector<std::string>& messagesShown() const { return shown_; }
+    // Fails the test for every scripted dialog that has not come yet, and forgets them.
+    void verifyScriptDone();
+
+private:
+    struct Expected {
+        enum class Kind { Message, File, Colour } kind;
+        std::string text; // message text, or the dialog's path answer
+        std::string reply;
+        std::string caption;
+        int colour = -1;
+    };
+    bool answerOneDialog();
+    std::deque<Expected> script_;
+    std::vector<std::string> shown_;
+    std::size_t stacksBefore_ = 0;
+    bool clockFixed_ = false;
+};
+
+} // namespace lib

@@ -1,0 +1,212 @@
+#include "reports/expression_list.h"
+
+#include "reports/formula_functions.h"
+#include "reports/formula_state.h"
+#include "reports/nesting.h"
+#include "reports/text_helpers.h"
+#include "reports/vocabulary.h"
+
+namespace reports {
+
+NestedEvaluation::NestedEvaluation() : allowed_(formulaState().nesting < MaxNestedEvaluations)
+{
+    ++formulaState().nesting;
+    if (!allowed_)
+        rt::currentBindings().setError(rt::ExprErr::BadExpression, "nested too deep");
+}
+
+NestedEvaluation::~NestedEvaluation()
+{
+    --formulaState().nesting;
+}
+
+std::string quietValue(const rt::Expression& expression)
+{
+    rt::Bindings& scope = rt::currentBindings();
+    rt::Value v;
+    NestedEvaluation nested;
+    if (nested.allowed() && expression.evaluate(scope, v))
+        return rt::valueText(v);
+    scope.clearError();
+    setERR("");
+    return expression.source();
+}
+
+namespace {
+
+// CR LF pairs become blanks (without clipping).
+std::string withoutLineBreaks(std::string_view text)
+{
+    return ChWord(text, "\r\n", " ", "") + std::string(text.size() - rt::clip(text).size(), ' ');
+}
+
+} // namespace
+
+ExprList::ExprList() = default;
+ExprList::~ExprList() = default;
+
+void ExprList::SetQueue(ItemQueue* queue)
+{
+    if (queue) {
+        queue_ = queue;
+        return;
+    }
+    own_ = std::make_unique<ItemQueue>();
+    queue_ = own_.get();
+}
+
+std::string ExprList::Init(std::string_view text)
+{
+    const std::string program = ParamValue(text);
+    if (program.empty())
+        return "";
+    if (!queue_)
+        SetQueue(nullptr);
+    long position = 0;
+    for (;;) {
+        const std::string token = NextToken(position, program, ";", "'");
+        const std::string item(leftJustified(withoutLineBreaks(token)));
+        if (!item.empty() && item[0] == '!') {
+            if (position == 0)
+                break;
+            continue;
+        }
+        if (blank(item))
+            break;
+        ExprItem e;
+        long p = 0;
+        e.FIE = NextToken(p, item, ":=", "'");
+        if (p != 0 && std::size_t(p) < rt::charCount(rt::clip(item)))
+            e.SOP = rt::charSlice(item, std::size_t(p), std::string::npos);
+        if (!blank(DelLF(e.SOP))) {
+            e.FIE = std::string(trimmed(DelLF(e.FIE)));
+            e.AF = assignmentTarget(e.FIE);
+            e.compiled = rt::Expression::compile(trimmed(e.SOP));
+        } else {
+            e.SOP.clear();
+            e.compiled = rt::Expression::compile(trimmed(e.FIE));
+        }
+        queue_->push_back(std::move(e));
+        if (position == 0)
+            break;
+    }
+    return "1";
+}
+
+std::string ExprList::Evaluate(std::string_view mode, std::string_view noAssign)
+{
+    FormulaState& state = formulaState();
+    state.breakSwitch = 0;
+    std::string result;
+    if (!queue_)
+        return result;
+    const bool firstWanted = !blank(mode);
+    const bool assign = blank(noAssign);
+    for (std::size_t i = 0; i < queue_->size(); ++i) {
+        const ExprItem& item = (*queue_)[i];
+        std::string value = quietValue(item.compiled);
+        if (item.AF && assign)
+            item.AF.set(value);
+        if ((firstWanted && i == 0) || (!firstWanted && i + 1 == queue_->size()))
+            result = std::move(value);
+        if (formulaState().breakSwitch == 1)
+            break;
+    }
+    return std::string(rt::clip(result));
+}
+
+void ExprList::Kill()
+{
+    if (queue_)
+        queue_->clear();
+    own_.reset();
+    queue_ = nullptr;
+}
+
+namespace {
+
+std::string withoutPrefix(std::string_view label)
+{
+    const std::size_t colon = label.find(':');
+    return rt::upperText(colon == std::string_view::npos ? label : label.substr(colon + 1));
+}
+
+bool beginsWith(const std::string& s, const std::string& prefix)
+{
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+std::string FieldPairList::Init(rt::BoundRecord& a, rt::BoundRecord& b, std::string_view targetPrefix,
+                                std::string_view sourcePrefix, std::string_view list)
+{
+    a_ = &a;
+    b_ = &b;
+    pairs_.clear();
+    const std::string names = rt::upperText(ParamValue(list));
+    const std::string tp(rt::clip(targetPrefix)), sp(rt::clip(sourcePrefix));
+    int nextTarget = 0;
+    // Pairs a source field with the next fitting target; false when A has no more fields.
+    auto pair = [&](int source) {
+        while (nextTarget < a.fieldCount()) {
+            const int target = nextTarget++;
+            if (tp.empty() || beginsWith(withoutPrefix(a.fieldLabel(target)), tp)) {
+                pairs_.push_back({target, source});
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!blank(names)) {
+        std::string_view rest = names;
+        while (true) {
+            const std::size_t comma = rest.find(',');
+            const std::string_view element = trimmed(rest.substr(0, comma));
+            if (element.empty())
+                break;
+            int source = -1;
+            if (element.find_first_not_of("0123456789") == std::string_view::npos) {
+                const std::int64_t n = wholeNumber(element);
+                if (n >= 1 && n <= b.fieldCount())
+                    source = int(n - 1);
+            } else {
+                for (int f = 0; f < b.fieldCount() && !blank(b.fieldLabel(f)); ++f)
+                    if (rt::upperText(b.fieldLabel(f)) == element) {
+                        source = f;
+                        break;
+                    }
+            }
+            if (source >= 0 && !pair(source))
+                break;
+            if (comma == std::string_view::npos)
+                break;
+            rest = rest.substr(comma + 1);
+        }
+    } else {
+        for (int f = 0; f < b.fieldCount(); ++f) {
+            if (!sp.empty() && !beginsWith(withoutPrefix(b.fieldLabel(f)), sp))
+                continue;
+            if (!pair(f))
+                break;
+        }
+    }
+    return numberText(std::int64_t(pairs_.size()));
+}
+
+void FieldPairList::Copy()
+{
+    rt::Value v;
+    for (const Pair& p : pairs_) {
+        b_->getField(p.source, v);
+        a_->setField(p.target, rt::valueText(v));
+    }
+}
+
+void FieldPairList::Kill()
+{
+    pairs_.clear();
+    a_ = b_ = nullptr;
+}
+
+} // namespace reports

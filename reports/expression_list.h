@@ -1,0 +1,74 @@
+// Expression lists: a program text of items "name := expression ;" evaluated in order, each value
+// assigned to its target; and field pair lists, which copy one record into another field by field.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reports/data_handles.h"
+#include "runtime/expressions/expression.h"
+
+namespace rt {
+class BoundRecord;
+}
+
+namespace reports {
+
+struct ExprItem {
+    std::string FIE; // the target name, or the whole expression of an item without ":="
+    std::string SOP; // the expression
+    FieldTarget AF;  // the target; empty when it does not resolve or the item has no expression
+    rt::Expression compiled;
+};
+using ItemQueue = std::vector<ExprItem>;
+
+class ExprList {
+public:
+    ExprList();
+    ~ExprList();
+    ExprList(const ExprList&) = delete;
+    ExprList& operator=(const ExprList&) = delete;
+
+    // Uses the owner's queue, or a new empty one of its own when none is given.
+    void SetQueue(ItemQueue* queue);
+    // Parses the program text into items: "1" when the text is not blank, '' otherwise.
+    std::string Init(std::string_view text);
+    // Evaluates the items: the first item's value with mode not blank, else the last one's; with
+    // noAssign blank every value goes to its target. The result is clipped.
+    std::string Evaluate(std::string_view mode, std::string_view noAssign);
+    void Kill();
+    const ItemQueue& items() const { return *queue_; }
+
+private:
+    ItemQueue* queue_ = nullptr;
+    std::unique_ptr<ItemQueue> own_;
+};
+
+// Quiet evaluation: the value, or the expression's own text when it fails (no message, the error
+// state cleared). Nested evaluations from formula functions are limited in depth.
+std::string quietValue(const rt::Expression& expression);
+
+// Copies the fields of record B into record A, paired by position or by name once.
+class FieldPairList {
+public:
+    // Builds the pairs; returns their number as text.
+    std::string Init(rt::BoundRecord& a, rt::BoundRecord& b, std::string_view targetPrefix,
+                     std::string_view sourcePrefix, std::string_view list);
+    // Every target field := the value of its source field.
+    void Copy();
+    void Kill();
+    struct Pair {
+        int target;
+        int source;
+    };
+    const std::vector<Pair>& pairs() const { return pairs_; }
+
+private:
+    rt::BoundRecord* a_ = nullptr;
+    rt::BoundRecord* b_ = nullptr;
+    std::vector<Pair> pairs_;
+};
+
+} // namespace reports

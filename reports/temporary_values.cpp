@@ -1,0 +1,226 @@
+// Temporary values: the thread's named texts (TS_, T_), its totals under two keys (TT_) and the
+// process-wide number associations (TAS, TASD, TUNAS).
+#include <map>
+#include <mutex>
+
+#include "reports/formula_functions.h"
+#include "reports/formula_state.h"
+#include "reports/text_helpers.h"
+#include "reports/vocabulary.h"
+#include "runtime/expressions/bindings.h"
+#include "runtime/expressions/value.h"
+
+namespace reports {
+namespace {
+
+std::string tempName(std::string_view name)
+{
+    return std::string(rt::clip(rt::firstChars(rt::upperText(name), 255)));
+}
+
+void resetErrors()
+{
+    ERR_("1");
+}
+
+std::string decimalSum(std::string_view a, std::string_view b)
+{
+    return rt::numberText(rt::textToNumber(a) + rt::textToNumber(b));
+}
+
+struct Associations {
+    std::mutex mutex;
+    std::map<std::string, std::map<std::int32_t, std::int32_t>> names;
+    std::int32_t nextIndex = -101;
+};
+
+Associations& associations()
+{
+    static Associations a;
+    return a;
+}
+
+} // namespace
+
+std::string TS_(std::string_view name, std::string_view value)
+{
+    if (RuntimeOnly(2))
+        return ERR();
+    auto& strings = formulaState().tempStrings;
+    const std::string key = tempName(name);
+    if (key == "FREE") {
+        strings.clear();
+        return "";
+    }
+    if (key == "REC")
+        return numberText(std::int64_t(strings.size()));
+    auto it = strings.find(key);
+    if (it != strings.end()) {
+        if (blank(value)) {
+            std::string old = std::move(it->second);
+            strings.erase(it);
+            return old;
+        }
+        it->second = rt::firstChars(value, TempValueWidth);
+        return it->second;
+    }
+    resetErrors();
+    if (blank(value))
+        return "";
+    return strings.emplace(key, rt::firstChars(value, TempValueWidth)).first->second;
+}
+
+std::string T_(std::string_view name, std::string_view value)
+{
+    if (blank(value)) {
+        auto& strings = formulaState().tempStrings;
+        auto it = strings.find(tempName(name));
+        if (it != strings.end())
+            return it->second;
+        resetErrors();
+        return "";
+    }
+    if (upperTrimmed(value) == "CLEAR")
+        return TS_(name, "");
+    return TS_(name, value);
+}
+
+std::string TT_(std::string_view op, std::string_view key1, std::string_view key2, std::string_view value)
+{
+    if (RuntimeOnly(3))
+        return "";
+    const std::string operation = upperTrimmed(op);
+    const std::string k1 = rt::firstChars(upperTrimmed(ParamValue(key1)), 255);
+    const std::string k2 = rt::firstChars(upperTrimmed(ParamValue(key2)), 255);
+    auto& totals = formulaState().tempTotals;
+    auto find = [&]() -> TempTotal* {
+        for (TempTotal& t : totals)
+            if (rt::compareText(t.N1_, k1) == 0 && rt::compareText(t.N2_, k2) == 0)
+                return &t;
+        return nullptr;
+    };
+    auto matches = [&](const TempTotal& t) {
+        return (k1.empty() || rt::compareText(t.N1_, k1) == 0) &&
+               (k2.empty() || rt::compareText(t.N2_, k2) == 0);
+    };
+    if (operation == "GET") {
+        if (TempTotal* t = find())
+            return t->VV_;
+        resetErrors();
+        return "";
+    }
+    if (RuntimeOnly(2))
+        return ERR();
+    auto store = [&](std::string v) -> std::string {
+        v = rt::firstChars(v, TempValueWidth);
+        if (TempTotal* t = find())
+            t->VV_ = std::move(v);
+        else
+            totals.push_back(TempTotal{k1, k2, std::move(v)});
+        return find()->VV_;
+    };
+    if (operation == "SET")
+        return store(std::string(value));
+    if (operation == "SUM") {
+        TempTotal* t = find();
+        return store(t ? decimalSum(t->VV_, value) : std::string(value));
+    }
+    if (operation == "AMOUNT") {
+        TempTotal* t = find();
+        return store(t ? decimalSum(t->VV_, "1") : std::string("1"));
+    }
+    if (operation == "CLEAR") {
+        for (TempTotal& t : totals)
+            if (matches(t))
+                t.VV_.clear();
+        return "";
+    }
+    if (operation == "SUM1" || operation == "AMOUNT1") {
+        std::string sum;
+        for (const TempTotal& t : totals)
+            if (matches(t))
+                sum =
+                    rt::firstChars(decimalSum(sum, operation == "SUM1" ? std::string_view(t.VV_) : "1"), 40);
+        return sum;
+    }
+    if (operation == "RECORDS") {
+        const bool all = rt::textToNumber(k1).isZero() && rt::textToNumber(k2).isZero();
+        std::int64_t n = 0;
+        for (const TempTotal& t : totals)
+            if (all || matches(t))
+                ++n;
+        return numberText(n);
+    }
+    if (operation == "FREE") {
+        totals.clear();
+        return "";
+    }
+    return "Er TT_ " + operation;
+}
+
+std::string TAS(std::string_view name, std::string_view index, std::string_view value)
+{
+    Associations& a = associations();
+    std::lock_guard lock(a.mutex);
+    std::int32_t i = std::int32_t(wholeNumber(index));
+    if (i == 0)
+        i = a.nextIndex--;
+    a.names[tempName(name)][i] = std::int32_t(wholeNumber(value));
+    return numberText(i);
+}
+
+std::string TASD(std::string_view name, std::string_view index)
+{
+    Associations& a = associations();
+    std::lock_guard lock(a.mutex);
+    auto it = a.names.find(tempName(name));
+    if (it == a.names.end())
+        return "0";
+    auto pair = it->second.find(std::int32_t(wholeNumber(index)));
+    return pair == it->second.end() ? "0" : numberText(pair->second);
+}
+
+std::string TUNAS(std::string_view name, std::string_view index)
+{
+    Associations& a = associations();
+    std::lock_guard lock(a.mutex);
+    auto it = a.names.find(tempName(name));
+    if (it == a.names.end())
+        return "";
+    const std::int32_t i = std::int32_t(wholeNumber(index));
+    if (i == -1)
+        it->second.clear();
+    else
+        it->second.erase(i);
+    return "";
+}
+
+std::string RecToTS(rt::BoundRecord* record, std::string_view prefix)
+{
+    for (int n = 0;; ++n) {
+        const std::string key = std::to_string(n);
+        if (blank(T_(key, "")) && n > 1)
+            break;
+        TS_(key, "");
+    }
+    if (!record)
+        return "";
+    const std::string wanted = rt::upperText(prefix);
+    int k = 0;
+    rt::Value v;
+    for (int f = 0; f < record->fieldCount(); ++f) {
+        if (!blank(prefix)) {
+            const std::string label = rt::upperText(record->fieldLabel(f));
+            if (label.compare(0, wanted.size(), wanted) != 0)
+                continue;
+        }
+        ++k;
+        record->getField(f, v);
+        const std::string text = rt::valueText(v);
+        if (!blank(text))
+            TS_(std::to_string(k), text);
+    }
+    return "";
+}
+
+} // namespace reports

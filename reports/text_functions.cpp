@@ -1,0 +1,471 @@
+// Text and expression functions: evaluating, the thread's error text, quoting, replacing, lists,
+// file paths, number bases, identifiers, the colour and file dialogs and the current folder.
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include <QUuid>
+
+#include "reports/expression_cache.h"
+#include "reports/formula_functions.h"
+#include "reports/formula_state.h"
+#include "reports/nesting.h"
+#include "reports/text_helpers.h"
+#include "reports/vocabulary.h"
+#include "runtime/expressions/expression.h"
+#include "runtime/values/utf8.h"
+#include "runtime/windows/dialogs.h"
+
+namespace reports {
+namespace {
+
+// The pending error of the thread's scope as ERR_ gives it: number, blank, message.
+std::string pendingError(const rt::Bindings& scope)
+{
+    if (scope.errorCode() == 0)
+        return "";
+    return numberText(scope.errorCode()) + " " + scope.errorText();
+}
+
+std::vector<char32_t> decode(std::string_view text)
+{
+    std::vector<char32_t> out;
+    for (std::size_t pos = 0; pos < text.size();)
+        out.push_back(rt::utf8::next(text, pos));
+    return out;
+}
+
+char32_t upperChar(char32_t c)
+{
+    std::string s;
+    rt::utf8::append(s, c);
+    s = rt::upperText(s);
+    std::size_t pos = 0;
+    return s.empty() ? c : rt::utf8::next(s, pos);
+}
+
+const char HexDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+std::string inBase(std::uint32_t v, unsigned base)
+{
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), HexDigits[v % base]);
+        v /= base;
+    } while (v != 0);
+    return digits;
+}
+
+// "0" followed by the value, read as the language reads a number literal with an optional sign in
+// front (as "0-5" reads): the value never runs as an expression.
+std::string literalValue(std::string_view value)
+{
+    std::string_view v = rt::clip(value);
+    bool negative = false;
+    std::size_t i = 0;
+    if (!v.empty() && (v[0] == '-' || v[0] == '+')) {
+        negative = v[0] == '-';
+        i = 1;
+    }
+    std::string_view lit = v.substr(i);
+    if (lit.empty())
+        return i == 0 ? "0" : "";
+    std::string body = "0" + std::string(lit);
+    const char last = char(std::toupper((unsigned char)body.back()));
+    unsigned base = 10;
+    if (last == 'H' || last == 'B') {
+        base = last == 'H' ? 16 : 2;
+        body.pop_back();
+    }
+    if (base != 10) {
+        std::uint64_t r = 0;
+        for (char c : body) {
+            const int d = std::isdigit((unsigned char)c)    ? c - '0'
+                          : std::isxdigit((unsigned char)c) ? std::toupper((unsigned char)c) - 'A' + 10
+                                                            : 99;
+            if (d >= int(base) || r > (std::uint64_t(1) << 58))
+                return "";
+            r = r * base + unsigned(d);
+        }
+        if (r > std::uint64_t(INT64_MAX))
+            return "";
+        return numberText(negative ? -std::int64_t(r) : std::int64_t(r));
+    }
+    // A decimal literal: digits with at most one point.
+    if (body.find_first_not_of("0123456789.") != std::string::npos ||
+        std::count(body.begin(), body.end(), '.') > 1)
+        return "";
+    auto d = rt::Decimal::parse(body);
+    if (!d)
+        return "";
+    return rt::numberText(negative ? -*d : *d);
+}
+
+} // namespace
+
+// ---- Expressions and the error text ---------------------------------------------------------------
+
+std::string CALC(std::string_view expr, std::string_view quiet)
+{
+    if (blank(expr))
+        return "";
+    rt::Bindings& scope = rt::currentBindings();
+    rt::Value v;
+    NestedEvaluation nested;
+    if (nested.allowed() && formulaState().expressions->get(expr).evaluate(scope, v))
+        return rt::valueText(v);
+    if (blank(quiet)) {
+        setERR(pendingError(scope));
+    } else {
+        scope.clearError();
+        setERR("");
+    }
+    return std::string(expr);
+}
+
+std::string Filtr(std::string_view expr)
+{
+    if (blank(expr))
+        return "2";
+    rt::Bindings& scope = rt::currentBindings();
+    rt::Value v;
+    NestedEvaluation nested;
+    if (!nested.allowed() || !formulaState().expressions->get(expr).evaluate(scope, v)) {
+        setERR(std::string(expr) + " " + pendingError(scope));
+        return "";
+    }
+    const std::string value = rt::firstChars(leftJustified(rt::valueText(v)), 19);
+    const std::string_view clipped = rt::clip(value);
+    if (clipped.empty() || clipped == "0")
+        return "";
+    return "1";
+}
+
+std::string ERR_(std::string_view clear)
+{
+    rt::Bindings& scope = rt::currentBindings();
+    std::string result = pendingError(scope);
+    scope.clearError();
+    if (!blank(clear))
+        setERR("");
+    return result;
+}
+
+std::string TmpERR(std::string_view reset)
+{
+    std::string result = rt::firstChars(ERR(), 254);
+    setERR("");
+    if (!blank(reset))
+        rt::currentBindings().clearError();
+    return result;
+}
+
+std::string BreakPRG(std::string_view flag)
+{
+    const std::string_view f = trimmed(flag);
+    FormulaState& state = formulaState();
+    state.breakSwitch = (f.empty() || f == "0") ? 0 : 1;
+    rt::currentBindings().clearError();
+    setERR("");
+    return numberText(state.breakSwitch);
+}
+
+// ---- Texts -----------------------------------------------------------------------------------------
+
+std::string SinS(std::string_view text, std::string_view quote)
+{
+    const std::string_view t = rt::clip(text);
+    if (!blank(quote)) {
+        const std::string_view q = rt::clip(quote);
+        return std::string(q) + std::string(t) + std::string(q);
+    }
+    if (t.find(' ') != std::string_view::npos)
+        return "'" + std::string(t) + "'";
+    return std::string(text);
+}
+
+std::string ChWord(std::string_view text, std::string_view what, std::string_view with, std::string_view mode)
+{
+    const std::int64_t count = wholeNumber(CarCdr("1", mode, ","));
+    const std::string firstText = CarCdr("2", mode, ",");
+    const std::int64_t first = blank(firstText) ? 1 : wholeNumber(firstText);
+    const std::string_view source = rt::clip(text);
+    const std::string needle = rt::upperText(rt::firstChars(what, 199));
+    std::string haystack = rt::upperText(source);
+    if (haystack.size() != source.size()) // case mapping changed lengths: search as written
+        haystack.assign(source);
+    if (needle.empty())
+        return std::string(source);
+
+    std::string out;
+    std::size_t pos = 0;
+    for (std::int64_t skipped = 1; skipped < first; ++skipped) {
+        const std::size_t found = haystack.find(needle, pos);
+        if (found == std::string::npos) {
+            pos = source.size();
+            break;
+        }
+        pos = found + needle.size();
+    }
+    out.append(source.substr(0, pos));
+    for (std::int64_t done = 0; count == 0 || done < count; ++done) {
+        const std::size_t found = haystack.find(needle, pos);
+        if (found == std::string::npos)
+            break;
+        out.append(source.substr(pos, found - pos));
+        out.append(with);
+        pos = found + needle.size();
+    }
+    out.append(source.substr(pos));
+    return out;
+}
+
+std::string DelLF(std::string_view text)
+{
+    return std::string(rt::clip(ChWord(text, "\r\n", " ", "")));
+}
+
+std::string CarCdr(std::string_view n, std::string_view text, std::string_view delimiters)
+{
+    const std::string_view spec = leftJustified(n);
+    char form = 0;
+    std::string_view number = spec;
+    if (!spec.empty() && (spec[0] == '+' || spec[0] == '-')) {
+        form = spec[0];
+        number = spec.substr(1, 20);
+    }
+    const std::int64_t wanted = rt::readsAsNumber(number) ? wholeNumber(number) : 0;
+    const std::string_view t = rt::clip(text);
+    auto notFound = [&]() { return form == '+' ? std::string(t) : std::string(); };
+    if (wanted < 1 || t.empty())
+        return notFound();
+
+    std::vector<char32_t> delims;
+    const bool byBlanks = blank(delimiters);
+    for (char32_t c : decode(delimiters))
+        delims.push_back(upperChar(c));
+    auto isDelimiter = [&](char32_t c) {
+        const char32_t u = upperChar(c);
+        return std::find(delims.begin(), delims.end(), u) != delims.end();
+    };
+
+    std::int64_t element = 0;
+    std::size_t start = std::string_view::npos; // byte where the current element began
+    for (std::size_t pos = 0; pos < t.size();) {
+        const std::size_t at = pos;
+        const char32_t c = rt::utf8::next(t, pos);
+        const bool last = pos >= t.size();
+        bool ends = false; // c is the delimiter that ends the element
+        if (byBlanks) {
+            if (c == ' ') {
+                if (start == std::string_view::npos)
+                    continue;
+                ends = true;
+            } else if (start == std::string_view::npos) {
+                start = at;
+            }
+        } else if (isDelimiter(c)) {
+            if (c == ' ' && start == std::string_view::npos)
+                continue;
+            if (start == std::string_view::npos)
+                start = at;
+            ends = true;
+        } else if (start == std::string_view::npos) {
+            start = at;
+        }
+        if (!ends && !last)
+            continue;
+        ++element;
+        if (element == wanted) {
+            const std::size_t end = ends ? at : t.size();
+            if (form == '+')
+                return ends ? std::string(t.substr(0, at)) : std::string(t);
+            if (form == '-')
+                return ends ? std::string(leftJustified(t.substr(pos))) : std::string();
+            return std::string(t.substr(start, end - start));
+        }
+        start = std::string_view::npos;
+    }
+    return notFound();
+}
+
+std::string PathPart(std::string_view mode, std::string_view path)
+{
+    const std::string_view p = rt::clip(path);
+    std::size_t bang = std::string_view::npos;      // leftmost "!" seen
+    std::size_t dot = std::string_view::npos;       // rightmost "."
+    std::size_t separator = std::string_view::npos; // the "\" of "\!"
+    std::size_t fileStart = 0;
+    bool dirFound = false;
+    for (std::size_t i = p.size(); i-- > 0;) {
+        const char c = p[i];
+        if (c == '!') {
+            bang = i;
+        } else if (c == '.') {
+            if (dot == std::string_view::npos)
+                dot = i;
+        } else if (c == '\\') {
+            if (bang != std::string_view::npos && separator == std::string_view::npos) {
+                separator = i;
+                continue;
+            }
+            fileStart = i + 1;
+            dirFound = true;
+            break;
+        }
+    }
+    const std::string m = upperTrimmed(mode);
+    if (m == "DIR")
+        return dirFound ? std::string(p.substr(0, fileStart)) : std::string();
+    const std::string file(rt::clip(p.substr(fileStart)));
+    if (m == "FILE")
+        return file;
+    if (m == "FILE1")
+        return CarCdr("1", file, ".");
+    if (m == "EXT") {
+        if (dot == std::string_view::npos)
+            return "";
+        const std::size_t end = separator != std::string_view::npos && separator > dot ? separator : p.size();
+        return std::string(p.substr(dot + 1, end - dot - 1));
+    }
+    if (m == "TAB")
+        return separator != std::string_view::npos && bang != std::string_view::npos
+                   ? std::string(p.substr(bang + 1))
+                   : std::string();
+    return "";
+}
+
+// ---- Numbers and identifiers --------------------------------------------------------------------
+
+std::string CvtHB(std::string_view mode, std::string_view value)
+{
+    const std::string m = upperTrimmed(mode);
+    const std::uint32_t v32 = std::uint32_t(wholeNumber(value));
+    const std::int64_t v = wholeNumber(value);
+    // Leading zeros removed: 0 has no digits left, so it gives "0h" and "0b".
+    if (m == "H")
+        return "0" + (v32 == 0 ? std::string() : inBase(v32, 16)) + "h";
+    if (m == "HH" || m == "Z")
+        return v >= 0 && v < 36 ? std::string(1, HexDigits[v]) : std::string();
+    if (m == "ZZ")
+        return v >= 0 && v < 1296 ? std::string{HexDigits[v / 36], HexDigits[v % 36]} : std::string();
+    if (m == "B")
+        return "0" + (v32 == 0 ? std::string() : inBase(v32, 2)) + "b";
+    if (m == "S") {
+        std::string out;
+        for (unsigned char c : rt::utf8ToCp1251(value)) {
+            out += HexDigits[c >> 4];
+            out += HexDigits[c & 15];
+        }
+        return out;
+    }
+    if (m == "5") {
+        std::string digits = inBase(v32, 16);
+        return std::string(8 - digits.size(), '0') + digits;
+    }
+    return literalValue(value);
+}
+
+std::string NewID(std::string_view mode)
+{
+    auto hex8 = [](std::uint32_t v) {
+        std::string d = inBase(v, 16);
+        return std::string(8 - d.size(), '0') + d;
+    };
+    if (blank(mode)) {
+        const QUuid id = QUuid::createUuid();
+        std::string out = hex8(id.data1);
+        std::string d2 = inBase(id.data2, 16), d3 = inBase(id.data3, 16);
+        out += std::string(4 - d2.size(), '0') + d2 + std::string(4 - d3.size(), '0') + d3;
+        for (unsigned char b : id.data4) {
+            out += HexDigits[b >> 4];
+            out += HexDigits[b & 15];
+        }
+        return out;
+    }
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::int32_t> part(-2147483647, 2147483647);
+    std::string out;
+    for (int i = 0; i < 4; ++i)
+        out += hex8(std::uint32_t(part(generator)));
+    return out;
+}
+
+// ---- Dialogs and the current folder ----------------------------------------------------------------
+
+std::string COLORDIAL(std::string_view title, std::string_view numeric)
+{
+    if (RuntimeOnly(3))
+        return "";
+    const bool html = blank(numeric);
+    std::string caption =
+        blank(title) ? std::string("Выбор цвета ") + (html ? "для HTML" : "") : std::string(title);
+    const int colour = rt::colourDialog(0, std::string(rt::clip(caption)));
+    if (colour < 0)
+        return html ? "#FFFFFF" : "-1";
+    if (!html)
+        return numberText(colour);
+    auto two = [](int v) { return std::string{HexDigits[(v >> 4) & 15], HexDigits[v & 15]}; };
+    return "#" + two(colour & 0xFF) + two((colour >> 8) & 0xFF) + two((colour >> 16) & 0xFF);
+}
+
+std::string FILEDIAL(std::string_view title, std::string_view filter, std::string_view kind,
+                     std::string_view file, std::string_view index)
+{
+    if (RuntimeOnly(3))
+        return "";
+    const std::string k = rt::lowerText(trimmed(kind));
+    std::int64_t flags = 22;
+    if (k == "dir")
+        flags = 50;
+    else if (!k.empty() && rt::readsAsNumber(k))
+        flags = wholeNumber(k);
+    // The filter list is written as pairs "description|patterns|...": Qt wants "description (patterns)".
+    std::string qtFilter;
+    std::string_view rest = filter;
+    while (!blank(rest)) {
+        const std::size_t bar = rest.find('|');
+        const std::string_view description = trimmed(rest.substr(0, bar));
+        std::string_view patterns;
+        rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+        const std::size_t bar2 = rest.find('|');
+        patterns = trimmed(rest.substr(0, bar2));
+        rest = bar2 == std::string_view::npos ? std::string_view() : rest.substr(bar2 + 1);
+        std::string p(patterns);
+        std::replace(p.begin(), p.end(), ';', ' ');
+        if (!qtFilter.empty())
+            qtFilter += ";;";
+        qtFilter += std::string(description) + " (" + (p.empty() ? std::string("*") : p) + ")";
+    }
+    const std::string preset = rt::firstChars(ParamValue(file), 299);
+    std::string chosen;
+    const bool folder = (flags & 48) == 48;
+    if (folder)
+        chosen = rt::folderDialog(std::string(title), preset);
+    else
+        chosen = rt::fileDialog(std::string(title), qtFilter,
+                                (flags & 1) ? rt::FileDialogMode::Save : rt::FileDialogMode::Open, preset);
+    if (chosen.empty())
+        return "";
+    chosen = rt::firstChars(chosen, 299);
+    const char separator = char(std::filesystem::path::preferred_separator);
+    if (folder && chosen.back() != separator)
+        chosen += separator;
+    return chosen;
+}
+
+std::string SPATH(std::string_view path)
+{
+    std::error_code ec;
+    if (!blank(path)) {
+        const std::string folder(trimmed(path));
+        std::filesystem::current_path(folder, ec);
+        if (ec)
+            rt::currentBindings().setError(3, folder); // "Путь не найден"
+        return std::string(rt::clip(path));
+    }
+    const std::filesystem::path current = std::filesystem::current_path(ec);
+    return ec ? std::string() : current.string();
+}
+
+} // namespace reports

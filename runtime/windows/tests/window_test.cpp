@@ -1,0 +1,391 @@
+#include "runtime/threads/program_thread.h"
+#include "runtime/windows/dialogs.h"
+#include "runtime/windows/window.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using rt::Event;
+namespace event = rt::event;
+
+// Per-thread globals of the sample procedures below, as a higher layer would keep them.
+struct Globals {
+    int request = 0;
+    int response = 0;
+    std::string record;
+    std::vector<std::string> log;
+};
+
+Globals& g()
+{
+    return rt::threadLocal<Globals>();
+}
+
+// A form called synchronously: reads the request, answers in the response.
+void updateForm()
+{
+    rt::Window f("Form " + std::to_string(rt::threadNumber()));
+    int name = f.addEntry("@S40", "?NAME");
+    int ok = f.addButton("OK", "?OK");
+    int cancel = f.addButton("Отменить", "?CANCEL");
+    f.setValue(name, g().record);
+    g().response = 2;
+    Event ev;
+    while (f.next(ev)) {
+        if (ev.number == event::Accepted && ev.control == ok) {
+            g().record = f.value(name);
+            g().response = 1;
+            f.close();
+        } else if (ev.number == event::Accepted && ev.control == cancel) {
+            f.close();
+        } else if (ev.number == event::CloseDown) {
+            rt::post(event::CloseDown); // the caller's window closes, too
+        }
+    }
+}
+
+void browse(int n)
+{
+    g().record = "record-of-thread-" + std::to_string(n);
+    rt::Window w("Browse " + std::to_string(n));
+    int insert = w.addButton("Добавить", "?INSERT");
+    int change = w.addButton("Изменить", "?CHANGE");
+    int ask = w.addButton("Спросить", "?ASK");
+    int close = w.addButton("Закрыть", "?CLOSE");
+    Event ev;
+    while (w.next(ev)) {
+        switch (ev.number) {
+        case event::Accepted:
+            if (ev.control == insert || ev.control == change) {
+                g().request = ev.control == insert ? 1 : 2;
+                updateForm();
+                g().log.push_back("form:" + std::to_string(g().request) + "," + std::to_string(g().response) +
+                                  "," + g().record);
+            } else if (ev.control == ask) {
+                int answer = rt::message("Удалить?", "Вопрос", rt::MessageIcon::Question,
+                                         rt::button::Yes | rt::button::No);
+                g().log.push_back("answer:" + std::to_string(answer));
+            } else if (ev.control == close) {
+                w.close();
+            }
+            break;
+        case event::CloseWindow:
+            g().log.push_back("closewindow");
+            break;
+        case event::CloseDown:
+            g().log.push_back("closedown");
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Keeps each browse's globals after its thread ended.
+std::vector<std::shared_ptr<Globals>> finished;
+struct KeepGlobals {
+    ~KeepGlobals()
+    {
+        if (Globals* gl = rt::currentThread()->findLocal<Globals>())
+            finished.push_back(std::make_shared<Globals>(*gl));
+    }
+};
+
+int startBrowse(int n)
+{
+    return rt::start([n] {
+        KeepGlobals keep;
+        browse(n);
+    });
+}
+
+class WindowTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        stacksBefore = rt::allocatedStacks();
+        finished.clear();
+        if (GetParam()) { // inside a frame's MDI area
+            frame = std::make_unique<QMainWindow>();
+            area = new QMdiArea;
+            frame->setCentralWidget(area);
+            frame->show();
+            rt::setWindowArea(area);
+        }
+    }
+    void TearDown() override
+    {
+        rt::closeDownAll();
+        EXPECT_EQ(rt::liveThreadCount(), 0);
+        EXPECT_TRUE(rt::openWindows().empty());
+        EXPECT_TRUE(rt::openDialogs().empty());
+        EXPECT_EQ(rt::allocatedStacks(), stacksBefore);
+        if (area) {
+            EXPECT_TRUE(area->subWindowList().isEmpty());
+        }
+        rt::setWindowArea(nullptr);
+        frame.reset();
+    }
+
+    static rt::Window& win(const std::string& title)
+    {
+        rt::Window* w = rt::findWindow(title);
+        if (!w)
+            throw std::runtime_error("no window " + title);
+        return *w;
+    }
+    // A user's click: only an enabled, visible button in an enabled window takes it.
+    static void click(const std::string& title, const std::string& name)
+    {
+        rt::Window& w = win(title);
+        QTest::mouseClick(w.control(w.controlNumber(name)), Qt::LeftButton);
+        rt::processUntilIdle();
+    }
+    // The frame the user sees: the MDI child, or the top-level window.
+    static QWidget* frameOf(const std::string& title) { return win(title).frame(); }
+    static bool usable(const std::string& title) { return frameOf(title)->isEnabled(); }
+    // The title bar's close box.
+    static void closeBox(const std::string& title)
+    {
+        frameOf(title)->close();
+        rt::processUntilIdle();
+    }
+    static QMessageBox* messageBoxOf(int thread)
+    {
+        for (QDialog* d : rt::openDialogs())
+            if (rt::dialogThread(d) == thread)
+                return qobject_cast<QMessageBox*>(d);
+        return nullptr;
+    }
+
+    std::size_t stacksBefore = 0;
+    std::unique_ptr<QMainWindow> frame;
+    QMdiArea* area = nullptr;
+};
+
+// Three threads, forms open on two, closed out of order, then close-down to all.
+TEST_P(WindowTest, ThreeThreadsWithFormsClosedOutOfOrder)
+{
+    int t1 = startBrowse(1), t2 = startBrowse(2), t3 = startBrowse(3);
+    rt::processUntilIdle();
+    EXPECT_EQ(rt::openWindows().size(), 3u);
+
+    click("Browse 1", "?INSERT");
+    ASSERT_NE(rt::findWindow("Form 1"), nullptr);
+    EXPECT_FALSE(usable("Browse 1"));
+    EXPECT_TRUE(usable("Browse 2"));
+    EXPECT_TRUE(usable("Browse 3"));
+    click("Browse 1", "?INSERT"); // disabled: the click must not reach the thread
+    EXPECT_EQ(rt::threadWindows(t1).size(), 2u);
+
+    click("Browse 2", "?CHANGE");
+    ASSERT_NE(rt::findWindow("Form 2"), nullptr);
+    EXPECT_FALSE(usable("Browse 2"));
+    EXPECT_TRUE(usable("Form 1"));
+    EXPECT_TRUE(usable("Browse 3"));
+
+    QTest::keyClicks(win("Form 1").control(1), "-alpha");
+    QTest::keyClick(win("Form 1").control(1), Qt::Key_Return);
+    QTest::keyClicks(win("Form 2").control(1), "-beta");
+    rt::processUntilIdle();
+
+    click("Form 1", "?OK");
+    EXPECT_EQ(rt::findWindow("Form 1"), nullptr);
+    EXPECT_TRUE(usable("Browse 1"));
+    EXPECT_EQ(rt::findThread(t1)->local<Globals>().record, "record-of-thread-1-alpha");
+    closeBox("Browse 1");
+    EXPECT_EQ(rt::findThread(t1), nullptr);
+
+    // Thread 2 is still inside its form, untouched by thread 1's values.
+    EXPECT_TRUE(usable("Form 2"));
+    EXPECT_FALSE(usable("Browse 2"));
+    EXPECT_EQ(win("Form 2").text(1), "record-of-thread-2-beta");
+    EXPECT_EQ(rt::findThread(t2)->local<Globals>().request, 2);
+    EXPECT_EQ(rt::findThread(t2)->local<Globals>().record, "record-of-thread-2");
+    EXPECT_EQ(rt::findThread(t3)->local<Globals>().request, 0);
+
+    rt::postToAll(event::CloseDown);
+    rt::processUntilIdle();
+    EXPECT_EQ(rt::liveThreadCount(), 0);
+    EXPECT_TRUE(rt::openWindows().empty());
+    ASSERT_EQ(finished.size(), 3u);
+    EXPECT_EQ(finished[0]->log,
+              (std::vector<std::string>{"form:1,1,record-of-thread-1-alpha", "closewindow"}));
+    EXPECT_EQ(finished[1]->log, (std::vector<std::string>{"form:2,2,record-of-thread-2", "closedown"}));
+    EXPECT_EQ(finished[2]->log, (std::vector<std::string>{"closedown"}));
+}
+
+TEST_P(WindowTest, AMessageBoxBlocksOnlyItsThread)
+{
+    int t1 = startBrowse(1);
+    startBrowse(2);
+    click("Browse 1", "?ASK");
+    QMessageBox* box = messageBoxOf(t1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text().toStdString(), "Удалить?");
+    EXPECT_FALSE(usable("Browse 1"));
+    click("Browse 2", "?INSERT"); // the other thread goes on meanwhile
+    EXPECT_NE(rt::findWindow("Form 2"), nullptr);
+    QTest::mouseClick(box->findChild<QPushButton*>("Нет"), Qt::LeftButton);
+    rt::processUntilIdle();
+    EXPECT_TRUE(usable("Browse 1"));
+    EXPECT_EQ(rt::findThread(t1)->local<Globals>().log, std::vector<std::string>{"answer:4"});
+
+    // A close-down while the box is open answers it as closed and ends the thread.
+    click("Browse 1", "?ASK");
+    ASSERT_NE(messageBoxOf(t1), nullptr);
+    rt::postToAll(event::CloseDown);
+    rt::processUntilIdle();
+    EXPECT_EQ(rt::liveThreadCount(), 0);
+    ASSERT_EQ(finished.size(), 2u);
+    EXPECT_EQ(finished[0]->log.size() + finished[1]->log.size(), 5u);
+}
+
+TEST_P(WindowTest, CancelAtAWindowWaitClosesTheThreadsWindows)
+{
+    int t1 = startBrowse(1);
+    int t2 = startBrowse(2);
+    click("Browse 1", "?INSERT");
+    EXPECT_EQ(rt::threadWindows(t1).size(), 2u);
+    rt::cancel(t1);
+    rt::processUntilIdle();
+    EXPECT_EQ(rt::findThread(t1), nullptr);
+    EXPECT_TRUE(rt::threadWindows(t1).empty());
+    EXPECT_TRUE(usable("Browse 2"));
+    EXPECT_NE(rt::findThread(t2), nullptr);
+}
+
+TEST_P(WindowTest, EventsOfTheWindowReachItsLoop)
+{
+    std::vector<std::string> log;
+    rt::start([&log] {
+        rt::Window w("Events");
+        int list = w.addList({"Имя"}, "?LIST");
+        int entry = w.addEntry("@N5", "?NUM");
+        w.setRows(list, {{"a"}, {"b"}});
+        w.alert(rt::key::Insert, list);
+        w.alert(rt::key::F1 + 1);
+        Event ev;
+        bool closeRefused = false;
+        while (w.next(ev)) {
+            if (ev.number == event::Selected || ev.number == event::GainFocus)
+                continue;
+            log.push_back(std::to_string(ev.number) + "/" + std::to_string(ev.control) + "/" +
+                          std::to_string(ev.keyCode));
+            if (ev.number == event::Accepted && ev.control == entry)
+                log.push_back("value " + w.value(entry));
+            if (ev.number == event::CloseWindow && !closeRefused) {
+                closeRefused = true;
+                w.cycle(); // the first close is refused
+            }
+        }
+    });
+    rt::Window& w = win("Events");
+    QWidget* list = w.control(1);
+    QTest::keyClick(list, Qt::Key_Insert);
+    QTest::keyClick(list, Qt::Key_F2, Qt::NoModifier);
+    w.select(1, 2);
+    QWidget* entry = w.control(2);
+    QTest::keyClicks(entry, "42");
+    QTest::keyClick(entry, Qt::Key_Return);
+    rt::processUntilIdle();
+    EXPECT_EQ(w.text(2), "   42");
+    QTest::keyClick(entry, Qt::Key_Escape);
+    rt::processUntilIdle();
+    ASSERT_NE(rt::findWindow("Events"), nullptr); // Esc asks to close; refused once
+    closeBox("Events");
+    EXPECT_EQ(rt::findWindow("Events"), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"515/0/0", "260/1/45", "260/1/113", "1/2/0", "value 42",
+                                             "513/0/0", "513/0/0"}));
+}
+
+TEST_P(WindowTest, TheTimerAndPostedProgramEventsReachTheRightThread)
+{
+    std::vector<std::pair<int, int>> got; // (thread, event)
+    auto receiver = [&got] {
+        rt::Window w("Receiver " + std::to_string(rt::threadNumber()));
+        Event ev;
+        while (w.next(ev))
+            if (ev.number >= event::FirstProgramEvent || ev.number == event::Timer) {
+                got.emplace_back(rt::threadNumber(), ev.number);
+                if (ev.number == event::Timer)
+                    w.setTimer(0);
+            }
+    };
+    int a = rt::start(receiver);
+    int b = rt::start(receiver);
+    for (int number :
+         {event::Resize, event::MenuRefresh, event::SpellCheck, event::AfterResize, event::ListInit})
+        rt::post(number, b);
+    rt::processUntilIdle();
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{b, 1023}, {b, 1024}, {b, 1114}, {b, 1122}, {b, 1123}}));
+    got.clear();
+    rt::start([a] { rt::post(event::SpellCheck, a); }); // from another thread
+    rt::processUntilIdle();
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{a, 1114}}));
+    got.clear();
+    win("Receiver " + std::to_string(a)).setTimer(1);
+    ASSERT_TRUE(rt::processUntil([&] { return !got.empty(); }, 10'000));
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{a, event::Timer}}));
+}
+
+TEST_P(WindowTest, TheLastFocusedThreadFollowsTheActiveWindow)
+{
+    int a = startBrowse(1);
+    int b = startBrowse(2);
+    rt::processUntilIdle();
+    EXPECT_EQ(rt::lastFocusedThread(), b);
+    if (area)
+        area->setActiveSubWindow(static_cast<QMdiSubWindow*>(frameOf("Browse 1")));
+    else
+        QApplication::setActiveWindow(win("Browse 1").widget());
+    rt::processUntilIdle();
+    EXPECT_EQ(rt::lastFocusedThread(), a);
+}
+
+// The frame's "close all": every window is asked to close at once. A thread inside its form handles
+// the form's request first, then its browse's, queued meanwhile.
+TEST_P(WindowTest, EveryWindowAskedToCloseAtOnce)
+{
+    startBrowse(1);
+    startBrowse(2);
+    click("Browse 1", "?INSERT");
+    std::vector<QWidget*> frames;
+    for (rt::Window* w : rt::openWindows())
+        frames.push_back(w->frame());
+    for (QWidget* f : frames)
+        f->close();
+    rt::processUntilIdle();
+    EXPECT_EQ(rt::liveThreadCount(), 0);
+    ASSERT_EQ(finished.size(), 2u);
+    EXPECT_EQ(finished[0]->log, (std::vector<std::string>{"form:1,2,record-of-thread-1", "closewindow"}));
+    EXPECT_EQ(finished[1]->log, std::vector<std::string>{"closewindow"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "InFrame" : "TopLevel"; });
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Also when the test runner lists the tests, outside ctest's environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,231 @@
+// Windows of program threads, over Qt Widgets, in the runtime's vocabulary: a window holds numbered
+// controls, the procedure that opened it loops over its events, and the controls are addressed by
+// number (select, hide, unhide, enable, disable, texts, values, colours, fonts, icons).
+//
+//   rt::Window w("Карточка");
+//   int name = w.addEntry("@S30", "?NAME");
+//   int ok = w.addButton("OK", "?OK");
+//   int cancel = w.addButton("Отменить", "?CANCEL");
+//   rt::Event ev;
+//   while (w.next(ev)) {
+//       if (ev.number == rt::event::Accepted && ev.control == ok) { save(w.value(name)); w.close(); }
+//       if (ev.number == rt::event::Accepted && ev.control == cancel) w.close();
+//   }
+//
+// A window belongs to the program thread that opened it and lives as long as the Window object
+// (open = constructor, close = destructor). It is shown at its first wait (next()), after the
+// controls are added, unless openHidden() was called. While a thread waits on its newest window its
+// earlier windows are disabled; other threads' windows stay usable. Windows become MDI children of
+// the area given to setWindowArea(), or top-level windows when there is none.
+//
+// Every control carries its name (e.g. "?OK") or else its number as its Qt object name and its
+// accessible name, so that tests and accessibility tools find it.
+#pragma once
+
+#include "runtime/threads/events.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMdiArea;
+class QWidget;
+
+namespace rt {
+
+class ProgramThread;
+
+// Events the controls produce (a change made by the procedure itself produces none):
+//   Button, Check, Option         Accepted when the user presses or picks
+//   Entry, Text, Spin             Accepted when the user changed the value and left it (Enter, or focus)
+//   DropList                      NewSelection, then Accepted, when the user picks an item
+//   List, Tree                    NewSelection when the current row moves; Accepted on a double click or
+//                                 Enter; Expanded / Contracted with Event::param the row (trees)
+//   Sheet                         NewSelection when the user changes the tab
+//   every control                 Selected when it gets the focus; AlertKey for the keys alert() names
+// The window: OpenWindow first, GainFocus when it becomes active, CloseWindow for its close box and
+// for Esc (unless Esc is alerted), Timer, and the events posted to its thread.
+enum class ControlKind {
+    Label,    // text: caption
+    Entry,    // one-line entry with a picture; value: the stored (deformatted) value
+    Text,     // multi-line text; value: the text
+    List,     // rows of columns; choice: current row from 1
+    Button,   // text: caption; Accepted when pressed
+    Check,    // text: caption; value "1" or "0"; Accepted when toggled
+    Option,   // a group of choices (radio buttons); choice: the chosen one from 1, 0 none
+    DropList, // choices in a drop-down list; choice from 1
+    Spin,     // number entry with up/down arrows; value: the number as text
+    Sheet,    // tab sheet; choice: the current tab from 1
+    Tab,      // one tab of a sheet; text: caption; holds the controls added into it
+    Image,    // picture from a file (icon())
+    Tree,     // rows with levels; choice: current row from 1 in the order given
+    Progress, // progress bar; value: the position, range by setRange()
+};
+
+// Windows colour numbers: red + 256 * green + 65536 * blue (0x00BBGGRR); -1 keeps the default.
+constexpr int DefaultColour = -1;
+constexpr int colourNumber(int red, int green, int blue)
+{
+    return red + 256 * green + 65536 * blue;
+}
+
+// Font of a control. Style: the weight (100 thin, 400 regular, 700 bold) plus 4096 italic,
+// 8192 underline, 16384 strike-out; 0 keeps the default. Size in points, 0 keeps it.
+struct Font {
+    std::string name; // empty keeps the family
+    int size = 0;
+    int style = 0;
+    int colour = DefaultColour;
+};
+namespace fontStyle {
+constexpr int Thin = 100;
+constexpr int Regular = 400;
+constexpr int Bold = 700;
+constexpr int Italic = 4096;
+constexpr int Underline = 8192;
+constexpr int StrikeOut = 16384;
+} // namespace fontStyle
+
+// A row of a tree: its level (1 the top level; a negative level marks a contracted node that has
+// children, as the library's tree lists hold it) and the texts of its columns.
+struct TreeRow {
+    int level = 1;
+    std::vector<std::string> cells;
+};
+
+struct ControlSpec {
+    ControlKind kind = ControlKind::Label;
+    std::string name;                 // e.g. "?OK"; empty: the object name is the number
+    std::string text;                 // caption of labels, buttons, check boxes, option groups, tabs
+    std::string picture;              // entries and spins; e.g. "@S30", "@N10.2", "@D6"
+    std::vector<std::string> choices; // option groups and drop lists; column headers of lists and trees
+    int number = 0;                   // 0: the next number in order of declaration
+};
+
+class Window {
+public:
+    // Opens the window on the current program thread (it must be called on one).
+    explicit Window(const std::string& title);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // ---- Building. Each add returns the control's number (declaration order from 1 unless the
+    // spec gives one). Controls go into the current container (the window, or a tab: into()).
+    int add(const ControlSpec& spec);
+    int addLabel(const std::string& text, const std::string& name = {});
+    int addEntry(const std::string& picture, const std::string& name = {});
+    int addText(const std::string& name = {});
+    int addList(const std::vector<std::string>& headers, const std::string& name = {});
+    int addButton(const std::string& text, const std::string& name = {});
+    int addCheck(const std::string& text, const std::string& name = {});
+    int addOption(const std::string& text, const std::vector<std::string>& choices,
+                  const std::string& name = {});
+    int addDropList(const std::vector<std::string>& choices, const std::string& name = {});
+    int addSpin(const std::string& picture, int low, int high, int step = 1, const std::string& name = {});
+    int addSheet(const std::string& name = {});
+    int addTab(int sheet, const std::string& text, const std::string& name = {});
+    int addImage(const std::string& file, const std::string& name = {});
+    int addTree(const std::vector<std::string>& headers, const std::string& name = {});
+    int addProgress(int low, int high, const std::string& name = {});
+    // Controls added from now on go into the tab (0: the window itself).
+    void into(int tab);
+    // The window is not shown at its first wait; showWindow() shows it.
+    void openHidden();
+
+    // ---- The event loop.
+    // Waits for the next event of this window (or one posted to the thread) and returns true, or
+    // returns false once the window is closed. The first event is OpenWindow. CloseWindow and
+    // CloseDown close the window when the loop comes back, unless cycle() was called meanwhile.
+    bool next(Event& event);
+    // Keeps the window open after the current CloseWindow/CloseDown (the default action is skipped).
+    void cycle();
+    // Leaves the event loop: next() returns false.
+    void close();
+    bool closing() const;
+    // Queues an event for this window (e.g. Accepted for a button: "press" it).
+    void post(int eventNumber, int control = 0);
+    // Keys that produce AlertKey events: for the whole window (control 0) or one control.
+    void alert(int keyCode, int control = 0);
+    // The window's timer in hundredths of a second (0 stops it): a Timer event each time.
+    void setTimer(int hundredths);
+    int timer() const;
+
+    // ---- The window.
+    void setTitle(const std::string& title);
+    std::string title() const;
+    void showWindow();
+    void hideWindow();
+    ProgramThread* thread() const;
+
+    // ---- Controls by number.
+    bool exists(int control) const;
+    int controlNumber(const std::string& name) const; // 0 when the window has none by that name
+    ControlKind kind(int control) const;
+    void select(int control);             // give it the focus
+    void select(int control, int choice); // and make the choice (row, tab, option) current
+    void hide(int control);
+    void unhide(int control);
+    bool hidden(int control) const;
+    void enable(int control);
+    void disable(int control);
+    bool enabled(int control) const;
+    // Caption of a label, button, check box, option group or tab; the shown text of an entry, text,
+    // drop list, spin or progress bar (a list's: its current row's first column). setText on a list,
+    // tree, sheet or image changes nothing.
+    void setText(int control, const std::string& text);
+    std::string text(int control) const;
+    // Value of an entry (deformatted), multi-line text, check box ("1"/"0"), spin, progress bar.
+    void setValue(int control, const std::string& value);
+    std::string value(int control) const;
+    void setPicture(int control, const std::string& picture);
+    // Current choice from 1 (0 none) of a list, tree, option group, drop list or sheet.
+    void setChoice(int control, int choice);
+    int choice(int control) const;
+    // Rows of a list (each row its columns) and of a tree; choices of a drop list or option group.
+    void setRows(int control, const std::vector<std::vector<std::string>>& rows);
+    void setTreeRows(int control, const std::vector<TreeRow>& rows);
+    void setChoices(int control, const std::vector<std::string>& choices);
+    int rowCount(int control) const;
+    std::string cell(int control, int row, int column) const; // from 1
+    void setRange(int control, int low, int high);            // spin and progress bar
+    // Colours as Windows colour numbers; -1 keeps the default.
+    void setColours(int control, int text, int background = DefaultColour, int selectedText = DefaultColour,
+                    int selectedBackground = DefaultColour);
+    int textColour(int control) const;       // -1 when not set
+    int backgroundColour(int control) const; // -1 when not set
+    // Colours of one row of a list or tree (row from 1).
+    void setRowColours(int control, int row, int text, int background = DefaultColour);
+    int rowTextColour(int control, int row) const;
+    void setFont(int control, const Font& font);
+    Font font(int control) const;
+    // Icon of a button or the window (control 0), picture of an image control: a file name.
+    void setIcon(int control, const std::string& file);
+    std::string icon(int control) const;
+
+    // ---- For the window layer's extensions and tests; procedures use the calls above.
+    QWidget* widget() const;             // the window's own widget, holding the controls
+    QWidget* frame() const;              // what the user sees: its MDI child or the widget itself
+    QWidget* control(int control) const; // nullptr when none
+    std::vector<int> controlNumbers() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> d;
+};
+
+// Where windows live: the frame's MDI area, or nullptr for top-level windows. Windows opened before
+// keep their place. Close every program thread down before the area is destroyed.
+void setWindowArea(QMdiArea* area);
+QMdiArea* windowArea();
+
+// Open windows of every thread, oldest first; the windows of one thread, oldest first.
+std::vector<Window*> openWindows();
+std::vector<Window*> threadWindows(int threadNumber);
+// The open window with that title (the newest when several), or nullptr.
+Window* findWindow(const std::string& title);
+// The Window behind a window's top widget, or nullptr.
+Window* windowOf(const QWidget* widget);
+
+} // namespace rt

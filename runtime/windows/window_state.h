@@ -1,0 +1,93 @@
+// Inside of a Window, shared by the window's sources; not for callers.
+#pragma once
+
+#include "runtime/windows/window.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+class QBoxLayout;
+class QButtonGroup;
+class QMdiSubWindow;
+class QTimer;
+class QTreeWidgetItem;
+class QVBoxLayout;
+
+namespace rt {
+
+class WindowFilter;
+
+struct ControlData {
+    int number = 0;
+    ControlKind kind = ControlKind::Label;
+    std::string name;
+    std::string picture;
+    std::string value; // an entry's stored value
+    std::string icon;
+    QWidget* widget = nullptr;
+    QWidget* page = nullptr;            // a tab's page (widget is the sheet then)
+    QButtonGroup* group = nullptr;      // an option group's radio buttons
+    std::vector<QTreeWidgetItem*> rows; // lists and trees: rows in the order given
+    std::vector<int> alerts;
+    int textColour = DefaultColour;
+    int background = DefaultColour;
+    int selectedText = DefaultColour;
+    int selectedBackground = DefaultColour;
+    bool quiet = false; // set while the procedure changes the control: no events
+};
+
+// One row of controls inside a container, so that a label and its field, or a run of buttons, share
+// a line.
+struct Container {
+    QWidget* widget = nullptr;
+    QVBoxLayout* rows = nullptr;
+    QBoxLayout* openRow = nullptr;
+    bool rowOfButtons = false;
+    bool rowAfterLabel = false;
+};
+
+struct Window::State {
+    Window* self = nullptr;
+    ProgramThread* thread = nullptr;
+    QPointer<QWidget> body;      // the window's own widget
+    QPointer<QMdiSubWindow> sub; // its MDI frame, when it lives in the area
+    WindowFilter* filter = nullptr;
+    QTimer* timer = nullptr;
+    int timerHundredths = 0;
+    std::deque<Event> queue;
+    std::map<int, ControlData> controls;
+    std::map<int, Container> containers; // 0: the window, else a tab's number
+    std::vector<int> windowAlerts;
+    int nextNumber = 1;
+    int into = 0;
+    std::string iconFile;
+    bool openDelivered = false;
+    bool closed = false;
+    bool cycled = false;
+    bool lastWasClose = false;
+    bool shown = false;
+    bool openHidden = false;
+    bool deleting = false;
+    bool disabledByThread = false;
+
+    QObject* filterObject() const;
+    QWidget* frame() const; // what the user sees as the window: the MDI frame or the body
+    void queueEvent(const Event& event);
+    ControlData& data(int control);
+    const ControlData& data(int control) const;
+    ControlData* find(int control);
+    int numberOf(const QObject* object) const; // the control a widget belongs to, 0 none
+};
+
+// Applies the colours kept in data to its widget.
+void applyColours(ControlData& data);
+// Windows colour number <-> Qt colour.
+QColor qtColour(int colour);
+int colourOf(const QColor& colour);
+
+} // namespace rt

@@ -1,0 +1,260 @@
+#include "shell/frame_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPointer>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "library/globals/globals.h"
+#include "runtime/threads/program_thread.h"
+#include "runtime/windows/window.h"
+#include "shell/menu_rules.h"
+
+#include "resources/XUF.xpm"
+
+namespace shell {
+namespace {
+
+QString qs(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+FrameWindow::FrameWindow(int thread) : thread_(thread)
+{
+    setObjectName(QStringLiteral("P1$APPFRAME"));
+    setWindowTitle(qs("Ярвень"));
+    setWindowIcon(QPixmap(XUF_xpm));
+    area_ = new QMdiArea(this);
+    area_->setObjectName(QStringLiteral("?AREA"));
+    setCentralWidget(area_);
+    rt::setWindowArea(area_);
+
+    buildMenus();
+    buildToolBar();
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("?STATUS2"));
+    statusBar()->addPermanentWidget(status_);
+
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (!timerPending_ && !busy_) {
+            timerPending_ = true;
+            post(rt::event::Timer);
+        }
+    });
+    resize(1024, 700);
+}
+
+FrameWindow::~FrameWindow()
+{
+    timer_.stop();
+    if (rt::windowArea() == area_) {
+        rt::setWindowArea(nullptr);
+    }
+}
+
+QAction* FrameWindow::action(int number) const
+{
+    auto it = actions_.find(number);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void FrameWindow::post(int eventNumber, int control)
+{
+    rt::post(eventNumber, thread_, control);
+}
+
+void FrameWindow::buildMenus()
+{
+    std::map<int, QMenu*> menus;
+    for (const MenuEntry& e : menuLayout()) {
+        QMenu* parent = e.parent == 0 ? nullptr : menus.at(e.parent);
+        QAction* action = nullptr;
+        if (e.kind == MenuKind::Menu) {
+            QMenu* menu = parent == nullptr ? menuBar()->addMenu(qs(e.text)) : parent->addMenu(qs(e.text));
+            menu->setObjectName(qs(e.name));
+            menus[e.number] = menu;
+            action = menu->menuAction();
+            if (e.number == menuNumber("?WIND")) {
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillWindowList(menu); });
+            }
+        } else if (e.kind == MenuKind::Separator) {
+            action = parent->addSeparator();
+        } else {
+            action = parent->addAction(qs(e.text));
+            const int number = e.number;
+            if (e.action != StandardAction::None) {
+                const StandardAction standard = e.action;
+                connect(action, &QAction::triggered, this, [this, standard] { carryOut(standard); });
+            } else if (e.kind == MenuKind::Check) {
+                action->setCheckable(true);
+                // The window system keeps the check item's global; the frame's thread then
+                // carries out what the item does besides.
+                const CommandKind kind = e.command.kind;
+                connect(action, &QAction::triggered, this, [this, number, kind](bool checked) {
+                    glo::ProcessGlobals& g = glo::process();
+                    (kind == CommandKind::ToggleYesEdit ? g.YESEDIT : g.YESEDITLPU) = checked ? 1 : 0;
+                    post(rt::event::Accepted, number);
+                });
+            } else {
+                connect(action, &QAction::triggered, this,
+                        [this, number] { post(rt::event::Accepted, number); });
+            }
+        }
+        if (e.name != nullptr) {
+            action->setObjectName(qs(e.name));
+            actions_[e.number] = action;
+        }
+        if (e.status != nullptr) {
+            action->setStatusTip(qs(e.status));
+        }
+        action->setVisible(!e.hidden);
+        action->setEnabled(!e.disabled);
+    }
+}
+
+void FrameWindow::buildToolBar()
+{
+    QToolBar* bar = addToolBar(QString());
+    bar->setObjectName(QStringLiteral("?TOOLBAR"));
+    bar->setMovable(false);
+    auto* line = new QWidget(bar);
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(2, 0, 2, 0);
+    auto folder = [line](const char* name) {
+        auto* edit = new QLineEdit(line);
+        edit->setObjectName(qs(name));
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus);
+        return edit;
+    };
+    dictionaries_ = folder("?GLO:PATHBASE1");
+    data_ = folder("?GLO:PATHBASE");
+    layout->addWidget(new QLabel(qs("Справочники:"), line));
+    layout->addWidget(dictionaries_, 1);
+    layout->addSpacing(12);
+    layout->addWidget(new QLabel(qs("Данные ЛПУ:"), line));
+    layout->addWidget(data_, 1);
+    bar->addWidget(line);
+}
+
+void FrameWindow::applyStates(const MenuStates& states)
+{
+    for (auto& [number, action] : actions_) {
+        action->setVisible(!states.hidden(number));
+        action->setEnabled(!states.disabled(number));
+    }
+}
+
+void FrameWindow::refreshFromGlobals()
+{
+    const glo::ProcessGlobals& g = glo::process();
+    dictionaries_->setText(QString::fromStdString(g.PATHBASE1));
+    data_->setText(QString::fromStdString(g.PATHBASE));
+    action(menuNumber("?GLO:YESEDIT"))->setChecked(g.YESEDIT != 0);
+    action(menuNumber("?RLP2"))->setChecked(g.YESEDITLPU != 0);
+}
+
+void FrameWindow::setStatusText(const std::string& text)
+{
+    status_->setText(QString::fromStdString(text));
+}
+
+void FrameWindow::startTimer(int hundredths)
+{
+    timer_.start(hundredths * 10);
+}
+
+void FrameWindow::setBusy(bool busy)
+{
+    busy_ = busy;
+    menuBar()->setEnabled(!busy);
+}
+
+void FrameWindow::closeEvent(QCloseEvent* event)
+{
+    // The frame's thread decides: it closes the window when it leaves its event loop.
+    event->ignore();
+    post(rt::event::CloseWindow);
+}
+
+void FrameWindow::carryOut(StandardAction action)
+{
+    switch (action) {
+    case StandardAction::CloseFrame:
+        post(rt::event::CloseWindow);
+        break;
+    case StandardAction::Cut:
+    case StandardAction::Copy:
+    case StandardAction::Paste:
+        if (QWidget* focus = QApplication::focusWidget()) {
+            const char* slot = action == StandardAction::Cut    ? "cut"
+                               : action == StandardAction::Copy ? "copy"
+                                                                : "paste";
+            QMetaObject::invokeMethod(focus, slot); // entries and texts have these slots; others ignore it
+        }
+        break;
+    case StandardAction::Tile:
+        area_->tileSubWindows();
+        break;
+    case StandardAction::Cascade:
+        area_->cascadeSubWindows();
+        break;
+    case StandardAction::ArrangeIcons: {
+        int x = 0;
+        const int bottom = area_->viewport()->height();
+        for (QMdiSubWindow* sub : area_->subWindowList()) {
+            if (sub->isMinimized()) {
+                sub->move(x, bottom - sub->height());
+                x += sub->width();
+            }
+        }
+        break;
+    }
+    case StandardAction::None:
+        break;
+    }
+}
+
+// The window system's list of open windows at the end of the window menu.
+void FrameWindow::fillWindowList(QMenu* menu)
+{
+    for (QAction* a : windowList_) {
+        menu->removeAction(a);
+        a->deleteLater();
+    }
+    windowList_.clear();
+    const QList<QMdiSubWindow*> subs = area_->subWindowList();
+    if (subs.isEmpty()) {
+        return;
+    }
+    windowList_.push_back(menu->addSeparator());
+    int n = 0;
+    for (QMdiSubWindow* sub : subs) {
+        ++n;
+        QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(n).arg(sub->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(sub == area_->currentSubWindow());
+        QPointer<QMdiSubWindow> target(sub);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (target) {
+                area_->setActiveSubWindow(target);
+            }
+        });
+        windowList_.push_back(a);
+    }
+}
+
+} // namespace shell

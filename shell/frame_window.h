@@ -1,0 +1,66 @@
+// The frame's widgets: the main window with its window area, the menu bar built from the menu
+// layout, the tool bar with the two folders and the status bar. The frame's procedure drives it from
+// its program thread; the widgets only turn what the user does into events for that thread.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <map>
+#include <string>
+
+#include "shell/menu_layout.h"
+
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+class QMenu;
+
+namespace shell {
+
+class MenuStates;
+
+class FrameWindow : public QMainWindow {
+public:
+    // thread: the program thread that receives the frame's events.
+    explicit FrameWindow(int thread);
+    ~FrameWindow() override;
+
+    QMdiArea* area() const { return area_; }
+    QAction* action(int number) const;
+
+    // Shows, hides, enables and disables the menu entries as the states say.
+    void applyStates(const MenuStates& states);
+    // The folder texts and the check marks from their globals.
+    void refreshFromGlobals();
+    void setStatusText(const std::string& text);
+    // The timer posts its events to the frame's thread every interval (hundredths of a second);
+    // one at a time, and none while the frame's thread is busy.
+    void startTimer(int hundredths);
+    void timerEventTaken() { timerPending_ = false; }
+    // While the frame's thread waits in a call of its own, its menus take no command.
+    void setBusy(bool busy);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void carryOut(StandardAction action);
+    void fillWindowList(QMenu* menu);
+    void post(int eventNumber, int control = 0);
+
+    int thread_;
+    QMdiArea* area_ = nullptr;
+    std::map<int, QAction*> actions_;
+    QLineEdit* dictionaries_ = nullptr;
+    QLineEdit* data_ = nullptr;
+    QLabel* status_ = nullptr;
+    QTimer timer_;
+    bool timerPending_ = false;
+    bool busy_ = false;
+    std::vector<QAction*> windowList_;
+};
+
+} // namespace shell
