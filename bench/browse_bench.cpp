@@ -1,0 +1,414 @@
+// ViewBrowse over a dictionary of 1,000,000 records against a plain SQLite keyset query for the same
+// rows: the first page, the last page, a page down, a page up and a located page, each step timed
+// inside the browse's own program thread; and opening the window at a record in the middle.
+// Prints each ratio at the end.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "library/browse/view_browse.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/threads/program_thread.h"
+#include "runtime/values/collation.h"
+#include "runtime/windows/window.h"
+
+namespace {
+
+constexpr int Records = 1000000;
+constexpr int Page = 20;
+constexpr int Command = 1500; // a program event: param is the step to run
+
+enum Step { Top = 1, Bottom, PageDown, PageUp, Locate, Middle };
+
+rt::TableDescription benchTable()
+{
+    rt::TableDescription d;
+    d.label = d.prefix = d.nameInFile = "DICT";
+    d.fields = {{"D:KOD", rt::FieldType::String, 10, 0}, {"D:NAME", rt::FieldType::String, 60, 0}};
+    d.keys = {{"D:KKOD", true, true, true, false, {{0, false}}}};
+    return d;
+}
+
+const rt::TableDescription& table()
+{
+    static const rt::TableDescription d = benchTable();
+    return d;
+}
+
+std::string folder()
+{
+    static const std::string f = [] {
+        auto p =
+            std::filesystem::temp_directory_path() / ("yarven-browse-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(p);
+        return p.string();
+    }();
+    return f;
+}
+
+std::string path()
+{
+    return folder() + "/DICT.TPS";
+}
+
+std::string codeOf(int i)
+{
+    char b[16];
+    std::snprintf(b, sizeof b, "D%07d", i);
+    return b;
+}
+
+void ensureFilled()
+{
+    if (std::filesystem::exists(path()))
+        return;
+    rt::setDataWorkFolder(folder());
+    rt::DataSession s;
+    rt::TableCopy t(table(), s);
+    t.create(path());
+    rt::DataTransaction tx(s, {&t}, 5);
+    for (int i = 1; i <= Records; ++i) {
+        t.record().setText(0, codeOf(i));
+        t.record().setText(1, "Наименование записи справочника " + std::to_string(i));
+        t.add();
+    }
+    tx.commit();
+}
+
+int collate(void* mode, int na, const void* a, int nb, const void* b)
+{
+    return rt::compareText(std::string_view(static_cast<const char*>(a), std::size_t(na)),
+                           std::string_view(static_cast<const char*>(b), std::size_t(nb)),
+                           mode ? rt::Case::Insensitive : rt::Case::Sensitive);
+}
+
+// ---- The browse side: one program thread that keeps the window open and runs the steps it is sent.
+
+struct BrowseHost {
+    int thread = 0;
+    double seconds = 0;
+    int rows = 0;
+    std::string first;
+    int next = Records / 2;
+};
+
+BrowseHost& host()
+{
+    static BrowseHost h;
+    return h;
+}
+
+double since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void browseThread()
+{
+    rt::DataSession session;
+    rt::TableCopy t(table(), session);
+    t.open(path());
+    rt::Window w("Справочник");
+    lib::BrowseDescription d;
+    d.list = w.addList({"Код", "Наименование"});
+    d.columns = {{0, "@s10"}, {1, "@s60"}};
+    d.orders = {{0, 0}};
+    d.pageRows = Page;
+    lib::ViewBrowse b(w, t, d);
+    rt::Event ev;
+    while (w.next(ev)) {
+        if (ev.number == rt::event::OpenWindow)
+            w.post(rt::event::AfterResize);
+        if (ev.number != Command) {
+            b.TakeEvent(ev);
+            continue;
+        }
+        BrowseHost& h = host();
+        const auto t0 = std::chrono::steady_clock::now();
+        switch (ev.param) {
+        case Top:
+            b.TakeEvent({lib::listEvent::ScrollTop, d.list, 0, 0});
+            break;
+        case Bottom:
+            b.TakeEvent({lib::listEvent::ScrollBottom, d.list, 0, 0});
+            break;
+        case PageDown:
+            b.TakeEvent({lib::listEvent::PageDown, d.list, 0, 0});
+            break;
+        case PageUp:
+            b.TakeEvent({lib::listEvent::PageUp, d.list, 0, 0});
+            break;
+        case Locate:
+        case Middle:
+            h.next = (h.next * 7919) % (Records - 1000) + 500;
+            b.LOC = codeOf(ev.param == Middle ? Records / 2 : h.next).substr(0, 6);
+            b.LocateAndClear();
+            break;
+        default:
+            break;
+        }
+        h.seconds = since(t0);
+        h.rows = int(b.rows().size());
+        h.first = b.rows().empty() ? std::string() : b.rows().front().cells.front();
+    }
+}
+
+void runStep(benchmark::State& state, Step step, Step before = Step(0))
+{
+    ensureFilled();
+    BrowseHost& h = host();
+    if (!h.thread || !rt::findThread(h.thread)) {
+        h.thread = rt::start(browseThread);
+        rt::processUntilIdle();
+    }
+    if (before) {
+        rt::post(rt::Event{Command, 0, 0, before}, h.thread);
+        rt::processUntilIdle();
+    }
+    for (auto _ : state) {
+        rt::post(rt::Event{Command, 0, 0, step}, h.thread);
+        rt::processUntilIdle();
+        state.SetIterationTime(h.seconds);
+        if (h.rows != Page)
+            state.SkipWithError("the page is not full");
+    }
+}
+
+void BM_BrowseTop(benchmark::State& s)
+{
+    runStep(s, Top);
+}
+void BM_BrowseBottom(benchmark::State& s)
+{
+    runStep(s, Bottom);
+}
+void BM_BrowsePageDown(benchmark::State& s)
+{
+    runStep(s, PageDown, Top);
+}
+void BM_BrowsePageUp(benchmark::State& s)
+{
+    runStep(s, PageUp, Bottom);
+}
+void BM_BrowseLocate(benchmark::State& s)
+{
+    runStep(s, Locate);
+}
+
+// Opening a new browse window at a record in the middle (select mode: the caller's key value).
+void BM_BrowseOpenAtRecord(benchmark::State& state)
+{
+    ensureFilled();
+    for (auto _ : state) {
+        double seconds = 0;
+        int rows = 0;
+        rt::start([&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            rt::DataSession session;
+            rt::TableCopy t(table(), session);
+            t.open(path());
+            rt::Window w("Выбор");
+            lib::BrowseDescription d;
+            d.list = w.addList({"Код", "Наименование"});
+            d.selectButton = w.addButton("Выбрать");
+            d.columns = {{0, "@s10"}, {1, "@s60"}};
+            d.orders = {{0, 0}};
+            t.record().setText(0, codeOf(int(state.range(0))));
+            lib::ViewBrowse b(w, t, d);
+            rt::Event ev;
+            while (w.next(ev)) {
+                if (ev.number == rt::event::OpenWindow)
+                    w.post(rt::event::AfterResize);
+                b.TakeEvent(ev);
+                if (ev.number == rt::event::AfterResize) {
+                    seconds = since(t0);
+                    rows = int(b.rows().size());
+                    w.close();
+                }
+            }
+        });
+        rt::processUntilIdle();
+        state.SetIterationTime(seconds);
+        if (rows == 0)
+            state.SkipWithError("nothing shown");
+    }
+}
+
+// ---- The plain SQLite side: the same rows by keyset queries on the same index.
+
+struct Raw {
+    sqlite3* db = nullptr;
+    sqlite3_stmt *top = nullptr, *bottom = nullptr, *after = nullptr, *before = nullptr, *at = nullptr;
+    Raw()
+    {
+        ensureFilled();
+        sqlite3_open(path().c_str(), &db);
+        sqlite3_create_collation(db, "RU", SQLITE_UTF8, nullptr, collate);
+        sqlite3_create_collation(db, "RU_NOCASE", SQLITE_UTF8, reinterpret_cast<void*>(1), collate);
+        const std::string cols = "SELECT rowid, __rev, KOD, NAME FROM DICT ";
+        const std::string key = "KOD COLLATE RU_NOCASE";
+        sqlite3_prepare_v2(db, (cols + "ORDER BY " + key + " LIMIT 20").c_str(), -1, &top, nullptr);
+        sqlite3_prepare_v2(db, (cols + "ORDER BY " + key + " DESC LIMIT 20").c_str(), -1, &bottom, nullptr);
+        sqlite3_prepare_v2(db, (cols + "WHERE " + key + " > ?1 ORDER BY " + key + " LIMIT 20").c_str(), -1,
+                           &after, nullptr);
+        sqlite3_prepare_v2(db, (cols + "WHERE " + key + " < ?1 ORDER BY " + key + " DESC LIMIT 20").c_str(),
+                           -1, &before, nullptr);
+        sqlite3_prepare_v2(db, (cols + "WHERE " + key + " >= ?1 ORDER BY " + key + " LIMIT 20").c_str(), -1,
+                           &at, nullptr);
+    }
+    ~Raw()
+    {
+        for (auto* st : {top, bottom, after, before, at})
+            sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    // Runs the statement and returns the key of its last row.
+    std::string page(sqlite3_stmt* st, const std::string& key = {})
+    {
+        if (!key.empty())
+            sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+        std::string last, name;
+        int n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            last.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            benchmark::DoNotOptimize(sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1));
+            ++n;
+        }
+        sqlite3_reset(st);
+        return n == Page ? last : std::string();
+    }
+};
+
+void BM_RawTop(benchmark::State& state)
+{
+    Raw r;
+    for (auto _ : state)
+        if (r.page(r.top).empty())
+            state.SkipWithError("short page");
+}
+
+void BM_RawBottom(benchmark::State& state)
+{
+    Raw r;
+    for (auto _ : state)
+        if (r.page(r.bottom).empty())
+            state.SkipWithError("short page");
+}
+
+void BM_RawPageDown(benchmark::State& state)
+{
+    Raw r;
+    std::string key = r.page(r.top);
+    for (auto _ : state) {
+        key = r.page(r.after, key);
+        if (key.empty())
+            state.SkipWithError("short page");
+    }
+}
+
+void BM_RawPageUp(benchmark::State& state)
+{
+    Raw r;
+    std::string key = r.page(r.bottom);
+    for (auto _ : state) {
+        key = r.page(r.before, key);
+        if (key.empty())
+            state.SkipWithError("short page");
+    }
+}
+
+void BM_RawLocate(benchmark::State& state)
+{
+    Raw r;
+    int next = Records / 2;
+    for (auto _ : state) {
+        next = (next * 7919) % (Records - 1000) + 500;
+        if (r.page(r.at, codeOf(next).substr(0, 6)).empty())
+            state.SkipWithError("short page");
+    }
+}
+
+BENCHMARK(BM_RawTop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrowseTop)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBottom)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrowseBottom)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawPageDown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrowsePageDown)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawPageUp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrowsePageUp)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawLocate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrowseLocate)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrowseOpenAtRecord)
+    ->Arg(1)
+    ->Arg(Records / 2 + 17)
+    ->Arg(Records)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs) {
+            std::string name = r.benchmark_name();
+            name = name.substr(0, name.find("/iterations"));
+            name = name.substr(0, name.find("/manual_time"));
+            times[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    rt::setDataWorkFolder(folder());
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (host().thread && rt::findThread(host().thread)) {
+        rt::post(rt::event::CloseDown, host().thread);
+        rt::processUntilIdle();
+    }
+    rt::closeDownAll();
+    auto ratio = [&](const char* what, const char* browse, const char* raw) {
+        if (!reporter.times.count(browse) || !reporter.times.count(raw))
+            return;
+        const double r = reporter.times[browse] / reporter.times[raw];
+        std::printf("%-44s ratio %.2f (goal 3.0) %s\n", what, r, r <= 3.0 ? "ok" : "OVER");
+    };
+    ratio("first page (top of the key)", "BM_BrowseTop", "BM_RawTop");
+    ratio("last page (bottom of the key)", "BM_BrowseBottom", "BM_RawBottom");
+    ratio("page down", "BM_BrowsePageDown", "BM_RawPageDown");
+    ratio("page up", "BM_BrowsePageUp", "BM_RawPageUp");
+    ratio("locate by typed text", "BM_BrowseLocate", "BM_RawLocate");
+    for (const auto& [name, what] : std::map<std::string, std::string>{
+             {"BM_BrowseOpenAtRecord/1", "open the window at the first record"},
+             {"BM_BrowseOpenAtRecord/" + std::to_string(Records / 2 + 17),
+              "open the window at a record in the middle"},
+             {"BM_BrowseOpenAtRecord/" + std::to_string(Records), "open the window at the last record"}}) {
+        if (!reporter.times.count(name))
+            continue;
+        const double ms = reporter.times[name] * 1000.0;
+        std::printf("%-44s %.2f ms (goal 100 ms) %s\n", what.c_str(), ms, ms <= 100.0 ? "ok" : "OVER");
+    }
+    std::filesystem::remove_all(folder());
+    return 0;
+}

@@ -1,0 +1,336 @@
+#include "library/browse/list_control.h"
+
+#include "runtime/threads/program_thread.h"
+#include "runtime/windows/window.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <memory>
+
+namespace lib {
+
+namespace {
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+// Watches the list's widget, its viewport and its header for presses, the wheel and resizes.
+struct ListControl::State : QObject {
+    ListControl* owner = nullptr;
+    QPointer<QTreeWidget> tree;
+    QPointer<QScrollBar> thumb;
+    bool paged = false;
+    int zone = mouseZone::Rows;
+    int column = 0;
+    int key = 0;
+    int dragged = 0;
+    bool settingThumb = false;
+
+    void placeThumb()
+    {
+        if (!thumb || !tree)
+            return;
+        const int w = thumb->sizeHint().width();
+        const QRect r = tree->contentsRect();
+        const int top = tree->header()->isHidden() ? r.top() : r.top() + tree->header()->height();
+        thumb->setGeometry(r.right() - w + 1, top, w, std::max(0, r.bottom() - top + 1));
+        thumb->raise();
+    }
+
+    bool eventFilter(QObject* object, QEvent* e) override
+    {
+        if (!tree)
+            return false;
+        switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            const QPoint at = m->position().toPoint();
+            if (object == tree->header()->viewport()) {
+                zone = mouseZone::Header;
+                column = tree->header()->logicalIndexAt(at) + 1;
+            } else if (object == tree->viewport()) {
+                zone = mouseZone::Rows;
+                column = tree->header()->logicalIndexAt(at.x()) + 1;
+            }
+            key = m->button() == Qt::RightButton ? rt::key::MouseRight : 0;
+            if (key && object == tree->viewport()) {
+                // The right button asks for the popup menu: the list's Accepted with that key.
+                if (QTreeWidgetItem* item = tree->itemAt(at))
+                    tree->setCurrentItem(item);
+                owner->window().post(rt::event::Accepted, owner->list());
+                return true;
+            }
+            break;
+        }
+        case QEvent::Wheel:
+            if (paged && object == tree->viewport()) {
+                const int dy = static_cast<QWheelEvent*>(e)->angleDelta().y();
+                if (dy != 0)
+                    owner->window().post(dy > 0 ? listEvent::ScrollUp : listEvent::ScrollDown, owner->list());
+                return true;
+            }
+            break;
+        case QEvent::Resize:
+            if (object == tree.data())
+                placeThumb();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+ListControl::ListControl(rt::Window& window, int list, bool paged)
+    : window_(window), list_(list), d(std::make_unique<State>())
+{
+    d->owner = this;
+    d->paged = paged;
+    d->tree = qobject_cast<QTreeWidget*>(window.control(list));
+    if (!d->tree)
+        return;
+    d->tree->installEventFilter(d.get());
+    d->tree->viewport()->installEventFilter(d.get());
+    d->tree->header()->viewport()->installEventFilter(d.get());
+    QObject::connect(d->tree->header(), &QHeaderView::sectionPressed, d.get(), [s = d.get()](int section) {
+        s->zone = mouseZone::Header;
+        s->column = section + 1;
+        s->key = 0;
+        // A press on the header is an alert of the list; the zone tells it from a key.
+        s->owner->window().post(rt::event::AlertKey, s->owner->list());
+    });
+    d->tree->header()->setSectionsClickable(true);
+    // Rows of one height: the view lays out a refilled page without measuring every row.
+    d->tree->setUniformRowHeights(true);
+    if (paged) {
+        d->tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        d->thumb = new QScrollBar(Qt::Vertical, d->tree);
+        d->thumb->setObjectName("rtListThumb");
+        d->thumb->setRange(0, 100);
+        d->thumb->setPageStep(10);
+        d->thumb->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(d->thumb, &QScrollBar::actionTriggered, d.get(), [s = d.get()](int action) {
+            if (s->settingThumb)
+                return;
+            int ev = 0;
+            switch (action) {
+            case QAbstractSlider::SliderSingleStepAdd:
+                ev = listEvent::ScrollDown;
+                break;
+            case QAbstractSlider::SliderSingleStepSub:
+                ev = listEvent::ScrollUp;
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                ev = listEvent::PageDown;
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                ev = listEvent::PageUp;
+                break;
+            case QAbstractSlider::SliderToMinimum:
+                ev = listEvent::ScrollTop;
+                break;
+            case QAbstractSlider::SliderToMaximum:
+                ev = listEvent::ScrollBottom;
+                break;
+            default:
+                break;
+            }
+            if (ev)
+                s->owner->window().post(ev, s->owner->list());
+        });
+        QObject::connect(d->thumb, &QScrollBar::sliderReleased, d.get(), [s = d.get()] {
+            s->dragged = s->thumb->value();
+            s->owner->window().post(listEvent::ScrollDrag, s->owner->list());
+        });
+        d->placeThumb();
+        d->thumb->show();
+    }
+}
+
+ListControl::~ListControl()
+{
+    if (d->thumb)
+        delete d->thumb.data();
+}
+
+int ListControl::zone() const
+{
+    return d->zone;
+}
+int ListControl::column() const
+{
+    return d->column;
+}
+void ListControl::resetZone()
+{
+    d->zone = mouseZone::Rows;
+}
+int ListControl::mouseKey() const
+{
+    return d->key;
+}
+void ListControl::clearKey()
+{
+    d->key = 0;
+}
+
+int ListControl::visibleRows() const
+{
+    if (!d->tree)
+        return 1;
+    int rowHeight = 0;
+    if (d->tree->topLevelItemCount() > 0)
+        rowHeight = d->tree->visualItemRect(d->tree->topLevelItem(0)).height();
+    if (rowHeight <= 0)
+        rowHeight = d->tree->fontMetrics().height() + 4;
+    return std::max(1, d->tree->viewport()->height() / rowHeight);
+}
+
+int ListControl::firstShownRow() const
+{
+    if (!d->tree)
+        return 1;
+    QTreeWidgetItem* item = d->tree->itemAt(QPoint(1, 1));
+    return item ? d->tree->indexOfTopLevelItem(item) + 1 : 1;
+}
+
+void ListControl::scrollToRow(int row)
+{
+    if (d->tree && row >= 1 && row <= d->tree->topLevelItemCount())
+        d->tree->scrollToItem(d->tree->topLevelItem(row - 1), QAbstractItemView::PositionAtTop);
+}
+
+void ListControl::setThumb(int position)
+{
+    if (!d->thumb)
+        return;
+    d->settingThumb = true;
+    d->thumb->setValue(std::clamp(position, 0, 100));
+    d->settingThumb = false;
+}
+
+int ListControl::thumb() const
+{
+    return d->thumb ? d->thumb->value() : 0;
+}
+int ListControl::draggedTo() const
+{
+    return d->dragged;
+}
+
+std::string ListControl::header(int column) const
+{
+    if (!d->tree || column < 1 || column > d->tree->columnCount())
+        return {};
+    return d->tree->headerItem()->text(column - 1).toStdString();
+}
+
+bool ListControl::replaceTexts(const std::vector<std::vector<std::string>>& rows)
+{
+    if (!d->tree || d->tree->topLevelItemCount() != int(rows.size()))
+        return false;
+    const int columns = d->tree->columnCount();
+    d->tree->setUpdatesEnabled(false);
+    const bool blocked = d->tree->model()->blockSignals(true);
+    for (int i = 0; i < int(rows.size()); ++i) {
+        QTreeWidgetItem* item = d->tree->topLevelItem(i);
+        for (int c = 0; c < columns; ++c) {
+            const QString text =
+                c < int(rows[std::size_t(i)].size()) ? qs(rows[std::size_t(i)][std::size_t(c)]) : QString();
+            if (item->text(c) != text)
+                item->setText(c, text);
+        }
+    }
+    d->tree->model()->blockSignals(blocked);
+    // One notice for the whole page instead of one per cell.
+    if (!rows.empty())
+        emit d->tree->model()->dataChanged(
+            d->tree->model()->index(0, 0),
+            d->tree->model()->index(int(rows.size()) - 1, std::max(0, columns - 1)));
+    d->tree->setUpdatesEnabled(true);
+    return true;
+}
+
+int ListControl::columns() const
+{
+    return d->tree ? d->tree->columnCount() : 0;
+}
+
+int ListControl::popup(const std::string& items)
+{
+    struct Answer {
+        int chosen = 0;
+        bool done = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto* menu = new QMenu;
+    menu->setObjectName("rtPopupMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    rt::ProgramThread* thread = rt::currentThread();
+    int n = 0;
+    for (const QString& item : qs(items).split('|')) {
+        if (item == "-") {
+            menu->addSeparator();
+            continue;
+        }
+        ++n;
+        const bool grey = item.startsWith('~');
+        QAction* a = menu->addAction(grey ? item.mid(1) : item);
+        a->setEnabled(!grey);
+        QObject::connect(a, &QAction::triggered, menu, [answer, n, thread] {
+            answer->chosen = n;
+            answer->done = true;
+            if (thread)
+                rt::wake(thread);
+        });
+    }
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [answer, thread] {
+        answer->done = true;
+        if (thread)
+            rt::wake(thread);
+    });
+    QPointer<QMenu> guard(menu);
+    // The menu goes away with the wait, also when the thread is cancelled while it waits.
+    struct CloseMenu {
+        QPointer<QMenu>& menu;
+        ~CloseMenu()
+        {
+            if (menu)
+                menu->close();
+        }
+    } closeMenu{guard};
+    menu->popup(QCursor::pos());
+    if (!thread)
+        return 0;
+    rt::waitUntil([&] { return answer->done || !guard; });
+    // A click hides the menu before it reports the action: give the report its turn.
+    if (answer->chosen == 0)
+        rt::sleep(0);
+    return answer->chosen;
+}
+
+void ListControl::postEvent(int thread, int number, int control, int keyCode)
+{
+    rt::post(rt::Event{number, control, keyCode, 0}, thread);
+}
+
+int ListControl::currentThread()
+{
+    return rt::threadNumber();
+}
+
+} // namespace lib

@@ -1,0 +1,593 @@
+// ViewBrowse: reading, filling, resets, display and updates. Events, scrolling and the locator are in
+// view_browse_events.cpp.
+#include "library/browse/view_browse.h"
+#include "library/browse/list_actions.h"
+
+#include "library/globals/globals.h"
+#include "runtime/data/data_errors.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/expressions/expression.h"
+#include "runtime/pictures/picture.h"
+#include "runtime/threads/events.h"
+#include "runtime/values/collation.h"
+#include "runtime/values/text.h"
+#include "runtime/windows/dialogs.h"
+#include "runtime/windows/window.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace lib {
+
+struct ViewBrowse::Compiled {
+    std::string text;
+    bool done = false;
+    bool ok = true;
+    rt::Expression expression;
+    bool active = false;
+};
+
+namespace {
+
+bool numericField(const rt::Record& r, int field)
+{
+    const auto t = r.type(field);
+    return t != rt::FieldType::String && t != rt::FieldType::CString;
+}
+
+// Joins two filter expressions with "and". Each side is bracketed, so that a search filter narrows
+// an order's filter that holds an "or" instead of widening it.
+std::string joinFilters(const std::string& a, const std::string& b)
+{
+    const std::string x(rt::clip(a)), y(rt::clip(b));
+    if (x.empty() || y.empty())
+        return x.empty() ? y : x;
+    return "(" + x + ") and (" + y + ")";
+}
+
+} // namespace
+
+ViewBrowse::ViewBrowse(rt::Window& window, rt::TableCopy& table, BrowseDescription description)
+    : window_(window), table_(table), desc_(std::move(description)), filter_(std::make_unique<Compiled>())
+{
+    list_ = std::make_unique<ListControl>(window_, desc_.list, !desc_.loadAll);
+    alertActionKeys(window_, desc_.list);
+    if (!desc_.loadAll) {
+        for (int k : {rt::key::Up, rt::key::Down, rt::key::PageUp, rt::key::PageDown, rt::key::Home,
+                      rt::key::End, rt::key::Ctrl + rt::key::Home, rt::key::Ctrl + rt::key::End})
+            window_.alert(k, desc_.list);
+    }
+    // The type-ahead locator takes the printable characters, the blank and BackSpace.
+    window_.alert(rt::key::Backspace, desc_.list);
+    for (int c = 0x20; c < 0x7F; ++c) {
+        if (c >= 'a' && c <= 'z')
+            continue;
+        window_.alert(c, desc_.list);
+        window_.alert(c + rt::key::Shift, desc_.list);
+    }
+    for (int c = 0x410; c <= 0x44F; ++c)
+        window_.alert(c, desc_.list);
+    window_.alert(0x401, desc_.list);
+    window_.alert(0x451, desc_.list);
+}
+
+ViewBrowse::~ViewBrowse() = default;
+
+int ViewBrowse::CallBack(int code, int argument)
+{
+    if (code == browseCode::Filter && desc_.filter)
+        return desc_.filter() ? 1 : 0;
+    if (code == browseCode::Update && desc_.form) {
+        auto& g = glo::thread();
+        g.REQUEST = argument;
+        g.RESPONSE = 0;
+        desc_.form();
+        return int(g.RESPONSE);
+    }
+    return 2;
+}
+
+const BrowseOrder& ViewBrowse::order() const
+{
+    static const BrowseOrder none;
+    if (SORTORDER < 1 || SORTORDER > int(desc_.orders.size()))
+        return desc_.orders.empty() ? none : desc_.orders.front();
+    return desc_.orders[std::size_t(SORTORDER - 1)];
+}
+
+bool ViewBrowse::locatorIsText() const
+{
+    const int f = order().locatorField;
+    return f >= 0 && !numericField(table_.record(), f);
+}
+
+bool ViewBrowse::compileFilter()
+{
+    const std::string text = joinFilters(order().filter, DFLT);
+    if (filter_->done && text == filter_->text)
+        return filter_->ok;
+    filter_->done = true;
+    filter_->text = text;
+    filter_->ok = true;
+    filter_->active = !text.empty();
+    if (!filter_->active)
+        return true;
+    filter_->expression = rt::Expression::compile(text);
+    if (!filter_->expression.compiled()) {
+        filter_->ok = false;
+        rt::message("Ошибка открытия View!\n" + std::to_string(filter_->expression.compileError()) + " " +
+                        filter_->expression.compileErrorDetail(),
+                    "Сообщение", rt::MessageIcon::Information);
+        return false;
+    }
+    return true;
+}
+
+// Sets the record buffer to the edge of the range that comes first in the reading direction.
+void ViewBrowse::setRange(bool backward)
+{
+    const BrowseOrder& o = order();
+    const auto& keys = table_.description().keys;
+    if (o.key < 0 || o.key >= int(keys.size()))
+        return;
+    const auto& comps = keys[std::size_t(o.key)].components;
+    rt::Record& r = table_.record();
+    for (int i = int(comps.size()) - 1; i >= 0; --i) {
+        const int field = comps[std::size_t(i)].field;
+        const bool fixed = std::any_of(o.range.begin(), o.range.end(),
+                                       [&](const BrowseRange& p) { return p.field == field && !p.value; });
+        if (fixed && i < int(comps.size()) - 1)
+            break;
+        if (fixed)
+            continue;
+        const bool low = backward == comps[std::size_t(i)].descending;
+        if (low)
+            r.setLowest(field);
+        else
+            r.setHighest(field);
+    }
+    for (const auto& p : o.range)
+        if (p.value)
+            r.setText(p.field, p.value());
+}
+
+// Starts reading from the start (forward) or the end (backward) of the range; 0 or an error.
+int ViewBrowse::reopen(bool backward)
+{
+    setRange(backward);
+    const int key = order().key;
+    const int rc = order().range.empty() ? (backward ? table_.setEnd(key) : table_.setStart(key))
+                                         : table_.setAtBuffer(key);
+    if (rc != 0) {
+        rt::message("Ошибка открытия View!\n" + std::to_string(rc) + " " + rt::dataErrorText(rc), "Сообщение",
+                    rt::MessageIcon::Information);
+    }
+    return rc;
+}
+
+bool ViewBrowse::inRange() const
+{
+    const rt::Record& r = table_.record();
+    const auto& keys = table_.description().keys;
+    const bool nocase =
+        order().key >= 0 && order().key < int(keys.size()) && keys[std::size_t(order().key)].caseInsensitive;
+    for (const auto& p : order().range) {
+        if (!p.value)
+            continue;
+        const std::string v = p.value();
+        if (numericField(r, p.field)) {
+            if (r.real(p.field) != std::atof(v.c_str()))
+                return false;
+        } else if (rt::compareText(r.text(p.field), v,
+                                   nocase ? rt::Case::Insensitive : rt::Case::Sensitive) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The view's filter (the order's and the search's), then codes 6 and 61.
+bool ViewBrowse::passes()
+{
+    if (filter_->active && !filter_->expression.test(rt::currentBindings()))
+        return false;
+    CallBack(browseCode::Read, 0);
+    return CallBack(browseCode::Filter, 0) != 0;
+}
+
+void ViewBrowse::addRow(bool backward)
+{
+    rt::Record& r = table_.record();
+    filling_ = BrowseRow{};
+    for (const auto& rule : desc_.colours)
+        if (rule.test && rule.test()) {
+            filling_.text = rule.text;
+            filling_.background = rule.background;
+            break;
+        }
+    CallBack(browseCode::FillRow, 0);
+    filling_.cells.resize(desc_.columns.size());
+    filling_.values.resize(desc_.columns.size());
+    for (std::size_t i = 0; i < desc_.columns.size(); ++i) {
+        const auto& c = desc_.columns[i];
+        filling_.values[i] = r.text(c.field);
+        // Trailing blanks of a padded picture are not part of what the cell shows.
+        filling_.cells[i] = std::string(rt::clip(
+            c.picture.empty() ? filling_.values[i] : rt::formatValue(filling_.values[i], c.picture)));
+    }
+    filling_.position = table_.position(order().key);
+    if (const int f = order().locatorField; f >= 0)
+        filling_.locator = locatorIsText() ? LocatorNumber(r.text(f)) : r.real(f);
+    if (backward) {
+        rows_.insert(rows_.begin(), std::move(filling_));
+        return;
+    }
+    const auto& sort = order().queueSort;
+    if (!desc_.loadAll || sort.empty()) {
+        rows_.push_back(std::move(filling_));
+        return;
+    }
+    auto less = [&](const BrowseRow& a, const BrowseRow& b) {
+        for (int s : sort) {
+            const std::size_t col = std::size_t(std::abs(s) - 1);
+            if (col >= a.values.size())
+                continue;
+            int c;
+            if (numericField(r, desc_.columns[col].field)) {
+                const double x = std::atof(a.values[col].c_str()), y = std::atof(b.values[col].c_str());
+                c = x < y ? -1 : x > y ? 1 : 0;
+            } else {
+                c = rt::compareText(a.values[col], b.values[col]);
+            }
+            if (c != 0)
+                return s < 0 ? c > 0 : c < 0;
+        }
+        return false;
+    };
+    rows_.insert(std::upper_bound(rows_.begin(), rows_.end(), filling_, less), std::move(filling_));
+}
+
+// Reads up to count rows (0: no limit) beyond the edge row in the direction.
+int ViewBrowse::fillPage(bool backward, int count)
+{
+    const int key = order().key;
+    if (!rows_.empty())
+        tekpos_ = backward ? rows_.front().position : rows_.back().position;
+    bool edge = !rows_.empty();
+    if (!tekpos_.empty())
+        table_.setAtPosition(key, tekpos_);
+    int added = 0;
+    for (;;) {
+        const int rc = backward ? table_.previous() : table_.next();
+        if (rc != 0)
+            break; // 33 ends the range of the file; any other error ends the fill as well
+        if (edge) {
+            edge = false;
+            // The edge row itself comes first, unless another station removed it meanwhile.
+            if (table_.position(key) == tekpos_)
+                continue;
+        }
+        if (!inRange())
+            break;
+        if (!passes())
+            continue;
+        if (!desc_.loadAll && int(rows_.size()) >= curw_) {
+            if (backward)
+                rows_.pop_back();
+            else
+                rows_.erase(rows_.begin());
+        }
+        addRow(backward);
+        if (count > 0 && ++added >= count)
+            break;
+    }
+    ITEMFILL = count > 0 ? count - added : 0;
+    tekpos_.clear();
+    return added;
+}
+
+void ViewBrowse::refill()
+{
+    const bool wait = desc_.loadAll;
+    if (wait)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::string start = tekpos_;
+    rows_.clear();
+    curw_ = desc_.pageRows > 0 ? desc_.pageRows : list_->visibleRows();
+    curp_ = std::min(curp_, curw_);
+    if (compileFilter() && reopen(false) == 0) {
+        tekpos_ = start;
+        if (!desc_.loadAll) {
+            const int read = fillPage(false, curw_);
+            highpos_ = rows_.empty() ? std::string() : rows_.front().position;
+            if (rows_.empty())
+                reopen(true);
+            // A count of 0 would read without limit: nothing is missing then.
+            if (const int more = std::max(curw_ - read, curp_ - 1); more > 0)
+                fillPage(true, more);
+        } else {
+            highpos_ = start;
+            fillPage(false, 0);
+        }
+    }
+    curp_ = highpos_.empty() ? 1 : int(rows_.size());
+    for (std::size_t i = 0; i < rows_.size() && !highpos_.empty(); ++i)
+        if (rows_[i].position == highpos_) {
+            curp_ = int(i) + 1;
+            break;
+        }
+    if (rows_.empty()) {
+        curp_ = 0;
+        table_.record().clear();
+    }
+    computeTotals();
+    showRows();
+    display();
+    enableButtons();
+    if (wait)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+// Positions at the record in the buffer: by its own position in the order's key (mode 1) or by the
+// key value the buffer holds (mode 2), then refills around it.
+void ViewBrowse::reset(int mode)
+{
+    locmode_ = mode;
+    const int key = order().key;
+    int rc = -1;
+    if (mode == 1 && table_.recordId() != 0 && table_.getAt(table_.position(-1)) == 0)
+        rc = table_.setAtPosition(key, table_.position(key));
+    if (rc != 0)
+        rc = table_.setAtBuffer(key);
+    if (!compileFilter())
+        rc = -1;
+    bool found = false;
+    while (rc == 0 && table_.next() == 0) {
+        if (!inRange())
+            break;
+        if (!filter_->active || filter_->expression.test(rt::currentBindings())) {
+            found = true;
+            break;
+        }
+    }
+    if (!found && reopen(true) == 0) {
+        while (table_.previous() == 0) {
+            if (!inRange())
+                break;
+            if (!filter_->active || filter_->expression.test(rt::currentBindings())) {
+                found = true;
+                curp_ = curw_;
+                break;
+            }
+        }
+    }
+    tekpos_ = found ? table_.position(key) : std::string();
+    refill();
+}
+
+void ViewBrowse::ResetToCurrent()
+{
+    reset(1);
+}
+
+void ViewBrowse::ResetToStart()
+{
+    if (INITWIN == 0) {
+        open();
+        if (!desc_.child)
+            return;
+    }
+    clearLocator();
+    curp_ = 0;
+    savpos_.clear();
+    list_->setThumb(0);
+    norset_ = false;
+    rows_.clear();
+    tekpos_.clear();
+    refill();
+}
+
+void ViewBrowse::Refresh()
+{
+    curp_ = std::clamp(window_.choice(desc_.list), rows_.empty() ? 0 : 1, int(rows_.size()));
+    for (;;) {
+        if (rows_.empty() || curp_ < 1) {
+            tekpos_.clear();
+            break;
+        }
+        if (curp_ > int(rows_.size()))
+            curp_ = int(rows_.size());
+        table_.watch();
+        if (table_.getAt(rows_[std::size_t(curp_ - 1)].position) == 0) {
+            tekpos_ = rows_[std::size_t(curp_ - 1)].position;
+            break;
+        }
+        rows_.erase(rows_.begin() + (curp_ - 1));
+        norset_ = false;
+    }
+    rows_.clear();
+    refill();
+}
+
+void ViewBrowse::RefreshAll()
+{
+    norset_ = false;
+    Refresh();
+}
+
+void ViewBrowse::RestoreRecord()
+{
+    rt::Record& r = table_.record();
+    if (curp_ < 1 || curp_ > int(rows_.size())) {
+        r.clear();
+        return;
+    }
+    const BrowseRow& row = rows_[std::size_t(curp_ - 1)];
+    for (std::size_t i = 0; i < desc_.columns.size() && i < row.values.size(); ++i)
+        r.setText(desc_.columns[i].field, row.values[i]);
+}
+
+bool ViewBrowse::FetchSelected()
+{
+    const int chosen = window_.choice(desc_.list);
+    if (chosen >= 1 && chosen <= int(rows_.size()))
+        curp_ = chosen;
+    if (rows_.empty() || curp_ < 1)
+        return false;
+    table_.watch();
+    return table_.getAt(rows_[std::size_t(curp_ - 1)].position) == 0;
+}
+
+void ViewBrowse::display()
+{
+    RestoreRecord();
+    if (curp_ >= 1 && window_.choice(desc_.list) != curp_)
+        window_.setChoice(desc_.list, curp_);
+    const std::string pos = curp_ >= 1 ? rows_[std::size_t(curp_ - 1)].position : std::string();
+    if ((!yesnew_ && pos != savpos_) || rows_.empty()) {
+        savpos_ = pos;
+        yesnew_ = true;
+        window_.post(rt::event::NewSelection, desc_.list);
+    }
+    setThumb();
+    showCounter();
+}
+
+void ViewBrowse::showCounter()
+{
+    if (desc_.loadAll)
+        REC = long(rows_.size());
+    SREC = (rt::clip(DFLT).empty() ? "Выбрано: " : "Найдено: ") + std::to_string(REC);
+    if (desc_.counterControl)
+        window_.setText(desc_.counterControl, SREC);
+    if (desc_.locatorControl)
+        window_.setText(desc_.locatorControl, LOC);
+}
+
+void ViewBrowse::enableButtons()
+{
+    const bool any = !rows_.empty();
+    for (int b : {desc_.changeButton, desc_.deleteButton})
+        if (b)
+            any ? window_.enable(b) : window_.disable(b);
+    if (desc_.selectButton) {
+        window_.unhide(desc_.selectButton);
+        any ? window_.enable(desc_.selectButton) : window_.disable(desc_.selectButton);
+    }
+}
+
+void ViewBrowse::computeTotals()
+{
+    if (norset_)
+        return;
+    norset_ = true;
+    if (desc_.totals && reopen(false) == 0) {
+        CallBack(browseCode::TotalsStart, 0);
+        while (table_.next() == 0 && inRange()) {
+            if (filter_->active && !filter_->expression.test(rt::currentBindings()))
+                continue;
+            CallBack(browseCode::Read, 0);
+            if (CallBack(browseCode::Filter, 0) != 0)
+                CallBack(browseCode::TotalsRow, 0);
+        }
+        CallBack(browseCode::TotalsEnd, 0);
+    }
+    REC = desc_.loadAll ? long(rows_.size()) : long(table_.records());
+    const int field = order().locatorField;
+    if (desc_.loadAll || field < 0)
+        return;
+    auto value = [&] {
+        return locatorIsText() ? LocatorNumber(table_.record().text(field)) : table_.record().real(field);
+    };
+    double first = 0, last = 0;
+    if (reopen(false) == 0 && table_.next() == 0 && inRange())
+        first = value();
+    if (reopen(true) == 0 && table_.previous() == 0 && inRange())
+        last = value();
+    ORD = last < first;
+    NAC = std::min(first, last);
+    STP = (std::max(first, last) - NAC) / 99;
+}
+
+int ViewBrowse::thumbPosition() const
+{
+    if (desc_.loadAll)
+        return list_->thumb();
+    const BrowseOrder& o = order();
+    if (o.locatorField < 0 || curp_ < 1)
+        return 50;
+    const auto& comps = table_.description().keys[std::size_t(o.key)].components;
+    if (!o.range.empty() && (comps.empty() || comps.front().field != o.locatorField))
+        return 50;
+    // All rows of the range share one key value: the scale has no length and the list sits at its top.
+    if (STP <= 0)
+        return 0;
+    const double value = rows_[std::size_t(curp_ - 1)].locator;
+    int p = int(std::floor((value - NAC) / STP + 1));
+    if (p < 2)
+        p = 0;
+    if (p > 100)
+        p = 100;
+    return ORD ? 100 - p : p;
+}
+
+void ViewBrowse::setThumb()
+{
+    if (!desc_.loadAll)
+        list_->setThumb(thumbPosition());
+}
+
+void ViewBrowse::CallUpdate(int act)
+{
+    const bool fetched = FetchSelected();
+    if (act == browseAction::Insert) {
+        auto& g = glo::thread();
+        if (!(fetched && !rows_.empty() && (desc_.copyOnInsert || g.DUPREC == 1)))
+            table_.record().clear();
+        if (desc_.copyOnInsert)
+            g.DUPREC = 1;
+    } else {
+        if (rows_.empty())
+            return;
+        if (!fetched) {
+            rt::message("Запись удалена другим пользователем!", "Сообщение", rt::MessageIcon::Information);
+            Refresh();
+            return;
+        }
+    }
+    const int result = CallBack(browseCode::Update, act);
+    if (result == 1) {
+        norset_ = false;
+        savpos_.clear();
+        if (act == browseAction::Delete)
+            Refresh();
+        else
+            ResetToCurrent();
+    } else {
+        Refresh();
+    }
+}
+
+void ViewBrowse::SetSearch(const std::string& expression, const std::string& text, int button)
+{
+    DFLT = std::string(rt::clip(expression));
+    SFND = text;
+    savpos_.clear();
+    if (!DFLT.empty() || rows_.empty()) {
+        norset_ = false;
+        ResetToStart();
+        if (button)
+            window_.setColours(button, 16711680);
+    } else {
+        RefreshAll();
+        if (button)
+            window_.setColours(button, 0);
+    }
+    window_.select(desc_.list);
+}
+
+} // namespace lib

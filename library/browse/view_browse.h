@@ -1,0 +1,233 @@
+// ViewBrowse: the list of one table in a list control, the shape behind every browse of a table.
+// A procedure describes its list (the table, the columns with their pictures, the sort orders with
+// their keys, locators, ranges and filters, colour rules, buttons, the form to call) and hands every
+// event of its window to TakeEvent. What a list adds beyond the description goes into an override of
+// CallBack, with the action codes below.
+//
+// The list reads the table page by page around the current record, by key value (keyset reads:
+// never counting or skipping rows), or loads the whole result when asked.
+//
+//   lib::BrowseDescription d;
+//   d.list = 1; d.selectButton = 2; d.insertButton = 3; d.changeButton = 4; d.deleteButton = 5;
+//   d.columns = {{kod, "@s4"}, {name, "@s255"}};        // S5:KOD, S5:NAME
+//   d.orders = {{keyKnum, kod}};                         // key S5:KNUM, locator S5:KOD
+//   d.form = [] { UPS5RISK(); };                         // called with GLO:REQUEST set
+//   lib::ViewBrowse browse(window, risks, d);
+//   rt::Event ev;
+//   while (window.next(ev)) { ...; browse.TakeEvent(ev); }
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/browse/list_control.h"
+
+namespace rt {
+class TableCopy;
+class Window;
+struct Event;
+} // namespace rt
+
+namespace lib {
+
+// Callback codes.
+namespace browseCode {
+constexpr int Read = 6;        // every record read, before the filter
+constexpr int Filter = 61;     // every record read after 6: nonzero shows it
+constexpr int FillRow = 5;     // before a shown record's columns are copied into its row
+constexpr int TotalsStart = 7; // the totals pass
+constexpr int TotalsRow = 8;
+constexpr int TotalsEnd = 81;
+constexpr int Update = 9; // argument: the action below; result 1 = the form completed
+} // namespace browseCode
+
+// Update actions (callback code 9), also GLO:REQUEST values.
+namespace browseAction {
+constexpr int View = 0;
+constexpr int Insert = 1;
+constexpr int Change = 2;
+constexpr int Delete = 3;
+} // namespace browseAction
+
+// A column: the record field it shows, through its picture.
+struct BrowseColumn {
+    int field = 0;
+    std::string picture; // "@S20", "@N10.2", "@D6", ...; empty: the field's text as it is
+};
+
+// A range pair: key field `field` must equal value(); with no value the field stays at the value the
+// record buffer holds when the range is set (that key component and those before it are fixed).
+struct BrowseRange {
+    int field = 0;
+    std::function<std::string()> value;
+};
+
+// A sort order.
+struct BrowseOrder {
+    BrowseOrder() = default;
+    BrowseOrder(int key, int locatorField = -1, std::string filter = {})
+        : key(key), locatorField(locatorField), filter(std::move(filter))
+    {
+    }
+    int key = 0;           // index of the key in the table's description
+    int locatorField = -1; // the record field the locator types into; -1 none
+    std::string filter;    // the order's filter expression (blank: none)
+    // The columns the whole-result list is sorted by as rows are added: column numbers from 1,
+    // negative for descending; empty keeps the key's order.
+    std::vector<int> queueSort;
+    std::vector<BrowseRange> range;
+};
+
+// A colour rule: the first rule whose test holds colours the row.
+struct BrowseColourRule {
+    std::function<bool()> test; // looks at the table's record buffer
+    int text = -1;              // Windows colour numbers, -1 the list's default
+    int background = -1;
+};
+
+struct BrowseDescription {
+    int list = 0;
+    std::vector<BrowseColumn> columns; // column n of the list shows columns[n-1]
+    std::vector<BrowseOrder> orders;   // numbered from 1
+    std::vector<BrowseColourRule> colours;
+    // Buttons (0 = none).
+    int insertButton = 0, changeButton = 0, deleteButton = 0, selectButton = 0;
+    // Optional text controls showing the counter ("Выбрано: 12") and the typed locator text.
+    int counterControl = 0, locatorControl = 0;
+    bool child = false;        // a detail list, filled by its procedure's ResetToStart
+    bool loadAll = false;      // the whole result in the list instead of one page
+    bool totals = false;       // run the totals pass (codes 7, 8, 81)
+    bool popup = true;         // the right button opens the popup menu
+    bool popupUpdates = true;  // the popup menu offers insert, change and delete
+    bool copyOnInsert = false; // an insert starts from a copy of the selected record
+    int sortByHeader = 0;      // 0 off, 1 on (ascending), 2 on with the direction toggled (whole result only)
+    int noUpdate = 0; // 1 no updates; 2 change shows the record ("Смотреть"), no insert or delete
+    // The record filter of code 61 when CallBack is not overridden for it; empty shows every record.
+    std::function<bool()> filter;
+    // The form procedure: called with GLO:REQUEST set to the action; its GLO:RESPONSE is the result.
+    std::function<void()> form;
+    // Rows of a page; 0 measures the list.
+    int pageRows = 0;
+};
+
+// One row of the list.
+struct BrowseRow {
+    std::vector<std::string> cells;  // shown texts, one per column
+    std::vector<std::string> values; // the columns' field values, to restore the record buffer
+    std::string position;            // the record's position in the order's key
+    double locator = 0;              // the locator field's value on the thumb scale
+    int text = -1, background = -1;
+};
+
+class ViewBrowse {
+public:
+    // The list becomes the window's list control description.list; the table must be open.
+    ViewBrowse(rt::Window& window, rt::TableCopy& table, BrowseDescription description);
+    virtual ~ViewBrowse();
+    ViewBrowse(const ViewBrowse&) = delete;
+    ViewBrowse& operator=(const ViewBrowse&) = delete;
+
+    // The procedure's override: 2 for every code it does not handle. The default answers code 61 by
+    // the description's filter and code 9 by calling the description's form.
+    virtual int CallBack(int code, int argument);
+
+    // Every event of the window: 1 when the current row changed and the record buffer now holds it
+    // (or after a refresh forced by a resize), else 0.
+    int TakeEvent(const rt::Event& event);
+
+    void SetSortOrder(int n);
+    void ResetToStart();
+    void ResetToCurrent();
+    void Refresh();
+    void RefreshAll();
+    void Locate();
+    void LocateAndClear();
+    // A search filter expression (blank: none) and the text the user searched for; the list refills.
+    void SetSearch(const std::string& expression, const std::string& text, int button = 0);
+    // Makes the selected row current and re-reads its record with change-watching: false when it
+    // is gone (or the list is empty).
+    bool FetchSelected();
+    void RestoreRecord();
+    // Asks for an update (action 0..3) as the buttons do.
+    void CallUpdate(int action);
+
+    // ---- State the procedure reads or sets.
+    int INITWIN = 0;   // 2: refresh each time the window regains the focus
+    int SORTORDER = 0; // from 1
+    std::string LOC;   // typed locator text
+    long REC = 0;      // the counter's number
+    std::string SREC;  // "Выбрано: 12" / "Найдено: 3"
+    std::string DFLT;  // the search filter expression
+    std::string SFND;  // the search text
+    int SRT = 0;       // direction of the next header sort: 0 ascending, 1 descending
+    long REQUEST = 0;  // 1 once a row was selected (select mode)
+    int TEKLOC = 1;    // locator column
+    std::string HLOC;  // its header
+    bool ORD = false;  // the thumb scale runs backwards
+    double NAC = 0;    // key value at the start of the thumb scale
+    double STP = 0;    // key value per thumb step
+    long ITEMFILL = 0; // rows the last page fill did not find
+
+    // The rows shown and the current one (from 1; 0 when empty).
+    const std::vector<BrowseRow>& rows() const { return rows_; }
+    int current() const { return curp_; }
+    int pageRows() const { return curw_; }
+    BrowseRow& fillingRow() { return filling_; } // the row being filled (code 5)
+    int thumbPosition() const;
+    rt::TableCopy& table() { return table_; }
+    rt::Window& window() { return window_; }
+    const BrowseDescription& description() const { return desc_; }
+    ListControl& listControl() { return *list_; }
+
+    // Text key values as numbers on the thumb scale, and back (four characters).
+    static double LocatorNumber(const std::string& text);
+    static std::string LocatorText(double number);
+
+private:
+    struct Fill;
+    const BrowseOrder& order() const;
+    bool locatorIsText() const;
+    void open();
+    void setRange(bool backward);
+    int reopen(bool backward);
+    bool inRange() const;
+    bool passes();
+    int fillPage(bool backward, int count);
+    void addRow(bool backward);
+    void refill();
+    void showRows();
+    void reset(int mode);
+    void display();
+    void enableButtons();
+    void computeTotals();
+    void setThumb();
+    void scroll(const rt::Event& event);
+    void typeAhead(const rt::Event& event);
+    void sortByHeader();
+    void locateInRows();
+    void clearLocator();
+    void showCounter();
+    void select();
+    void windowOpened();
+    bool compileFilter();
+
+    rt::Window& window_;
+    rt::TableCopy& table_;
+    BrowseDescription desc_;
+    std::unique_ptr<ListControl> list_;
+    std::vector<BrowseRow> rows_;
+    BrowseRow filling_;
+    int curp_ = 0, curw_ = 1;
+    std::string tekpos_, highpos_, savpos_;
+    int locmode_ = 1;
+    bool yesnew_ = false, norset_ = false, typing_ = false;
+    bool coloured_ = false;   // some row shown has colours of its own
+    bool descending_ = false; // the direction the whole-result rows were last sorted in
+    struct Compiled;
+    std::unique_ptr<Compiled> filter_;
+};
+
+} // namespace lib

@@ -1,0 +1,532 @@
+// ViewBrowse: opening, the window's events, scrolling a page, the type-ahead locator, header sorting
+// and the locator's number scale.
+#include "library/browse/list_actions.h"
+#include "library/browse/view_browse.h"
+
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/values/collation.h"
+#include "runtime/values/text.h"
+#include "runtime/windows/window.h"
+
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace lib {
+
+namespace {
+
+// The locator's alphabet in ascending Windows-1251 code order: the blank, "!".."~" without the
+// lower-case Latin letters, "Ё", "А".."Я".
+const std::vector<unsigned char>& alphabet()
+{
+    static const std::vector<unsigned char> a = [] {
+        std::vector<unsigned char> v;
+        v.push_back(0x20);
+        for (int c = 0x21; c <= 0x7E; ++c)
+            if (c < 'a' || c > 'z')
+                v.push_back(static_cast<unsigned char>(c));
+        v.push_back(0xA8);
+        for (int c = 0xC0; c <= 0xDF; ++c)
+            v.push_back(static_cast<unsigned char>(c));
+        return v;
+    }();
+    return a;
+}
+
+void appendUtf8(std::string& s, char32_t c)
+{
+    if (c < 0x80) {
+        s += char(c);
+    } else if (c < 0x800) {
+        s += char(0xC0 | (c >> 6));
+        s += char(0x80 | (c & 0x3F));
+    } else {
+        s += char(0xE0 | (c >> 12));
+        s += char(0x80 | ((c >> 6) & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+    }
+}
+
+void dropLastChar(std::string& s)
+{
+    while (!s.empty()) {
+        const unsigned char c = static_cast<unsigned char>(s.back());
+        s.pop_back();
+        if ((c & 0xC0) != 0x80)
+            break;
+    }
+}
+
+bool isScrollKey(int k)
+{
+    switch (k) {
+    case rt::key::Up:
+    case rt::key::Down:
+    case rt::key::PageUp:
+    case rt::key::PageDown:
+    case rt::key::Home:
+    case rt::key::End:
+    case rt::key::Ctrl + rt::key::Home:
+    case rt::key::Ctrl + rt::key::End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+double ViewBrowse::LocatorNumber(const std::string& text)
+{
+    std::string bytes = rt::utf8ToCp1251(rt::upperText(rt::firstChars(text, 4)));
+    bytes.resize(4, ' ');
+    const auto& a = alphabet();
+    double value = 0;
+    for (unsigned char c : bytes) {
+        std::size_t p = 0;
+        while (p < a.size() && a[p] < c)
+            ++p;
+        value = value * 100 + double(p); // p is the 1-based position less one; 102 when none
+    }
+    return value;
+}
+
+std::string ViewBrowse::LocatorText(double number)
+{
+    const auto& a = alphabet();
+    std::string bytes;
+    double rest = std::max(0.0, number);
+    for (double weight : {1000000.0, 10000.0, 100.0, 1.0}) {
+        const int digit = int(std::floor(rest / weight));
+        rest -= digit * weight;
+        bytes += char(a[std::size_t(std::clamp(digit, 0, int(a.size()) - 1))]);
+    }
+    return rt::cp1251ToUtf8(bytes);
+}
+
+void ViewBrowse::open()
+{
+    INITWIN = 1;
+    SORTORDER = 1;
+    TEKLOC = 1;
+    HLOC = list_->header(1);
+    if (desc_.child)
+        return;
+    curw_ = desc_.pageRows > 0 ? desc_.pageRows : list_->visibleRows();
+    norset_ = false;
+    rows_.clear();
+    if (desc_.selectButton) {
+        // Select mode: the caller's value in the record buffer is found and made current.
+        curp_ = 1;
+        reset(2);
+    } else {
+        curp_ = 0;
+        tekpos_.clear();
+        refill();
+    }
+}
+
+void ViewBrowse::windowOpened()
+{
+    if (desc_.noUpdate == 1 || desc_.noUpdate == 2) {
+        for (int b : {desc_.insertButton, desc_.deleteButton})
+            if (b)
+                window_.hide(b);
+        if (desc_.changeButton) {
+            if (desc_.noUpdate == 1)
+                window_.hide(desc_.changeButton);
+            else
+                window_.setText(desc_.changeButton, "Смотреть");
+        }
+    }
+    if (desc_.selectButton) {
+        if (auto* b = qobject_cast<QPushButton*>(window_.control(desc_.selectButton)))
+            b->setDefault(true);
+        if (desc_.changeButton)
+            if (auto* b = qobject_cast<QPushButton*>(window_.control(desc_.changeButton)))
+                b->setDefault(false);
+    }
+}
+
+void ViewBrowse::select()
+{
+    FetchSelected();
+    REQUEST = 1;
+    window_.post(rt::event::CloseWindow);
+}
+
+// An update asked by a button, a key or the popup menu, within what the list allows.
+static int allowedAction(int noUpdate, int act)
+{
+    if (noUpdate == 1)
+        return -1;
+    if (noUpdate == 2)
+        return act == 2 ? 0 : -1;
+    return act;
+}
+
+int ViewBrowse::TakeEvent(const rt::Event& ev)
+{
+    const int list = desc_.list;
+    switch (ev.number) {
+    case rt::event::OpenWindow:
+        windowOpened();
+        return 0;
+    case rt::event::GainFocus:
+        if (INITWIN == 2 && !desc_.child)
+            Refresh();
+        return 0;
+    case rt::event::CloseWindow:
+    case rt::event::CloseDown:
+        INITWIN = 0;
+        return 0;
+    case rt::event::AfterResize:
+        if (INITWIN == 0) {
+            open();
+            return 0;
+        }
+        if (!desc_.loadAll && desc_.pageRows == 0 && list_->visibleRows() != curw_) {
+            Refresh();
+            return 1;
+        }
+        return 0;
+    case rt::event::Timer:
+        if (typing_) {
+            typing_ = false;
+            window_.setTimer(0);
+            Locate();
+        }
+        return 0;
+    default:
+        break;
+    }
+    if (ev.number == rt::event::Accepted && ev.control != 0 && ev.control != list) {
+        int act = -1;
+        if (ev.control == desc_.insertButton)
+            act = allowedAction(desc_.noUpdate, 1);
+        else if (ev.control == desc_.changeButton)
+            act = allowedAction(desc_.noUpdate, 2);
+        else if (ev.control == desc_.deleteButton)
+            act = allowedAction(desc_.noUpdate, 3);
+        else if (ev.control == desc_.selectButton && desc_.selectButton)
+            select();
+        if (act >= 0) {
+            CallUpdate(act);
+            window_.select(list);
+        }
+        return 0;
+    }
+    if (ev.control != list || list == 0)
+        return 0;
+
+    if (ev.number == rt::event::NewSelection) {
+        if (yesnew_) {
+            yesnew_ = false;
+            window_.post(listEvent::RowAnnounced, list);
+            return 0;
+        }
+        // The user moved the selection himself (a click): the row becomes current.
+        curp_ = window_.choice(list);
+        clearLocator();
+        display();
+        return 0;
+    }
+    if (ev.number == listEvent::RowAnnounced) {
+        RestoreRecord();
+        return 1;
+    }
+    if (ev.number == rt::event::AlertKey && ev.keyCode == 0 && list_->zone() == mouseZone::Header) {
+        list_->resetZone();
+        if (desc_.sortByHeader && desc_.loadAll)
+            sortByHeader();
+        return 0;
+    }
+    const std::string code =
+        BrowseActionCode(ev, *list_, long(rows_.size()), desc_.popup, desc_.popupUpdates, desc_.selectButton);
+    if (code == action::Insert || code == action::Change || code == action::Delete) {
+        const int act = allowedAction(desc_.noUpdate, code[0] - '0');
+        if (act >= 0)
+            CallUpdate(act);
+        window_.select(list);
+        return 0;
+    }
+    if (code == action::Select) {
+        window_.post(rt::event::Accepted, desc_.selectButton);
+        return 0;
+    }
+    if (code != action::None)
+        return 0; // a popup menu closed without a choice
+    if (ev.number == rt::event::AlertKey) {
+        if (!desc_.loadAll && isScrollKey(ev.keyCode))
+            scroll(ev);
+        else
+            typeAhead(ev);
+        return 0;
+    }
+    if (ev.number == rt::event::Selected) {
+        RestoreRecord();
+        return 0;
+    }
+    if (ev.number == listEvent::ScrollTrack)
+        return 0;
+    if (desc_.loadAll) {
+        long c = curp_;
+        if (ListScroll(ev, *list_, long(rows_.size()), c))
+            curp_ = int(c);
+        else if (window_.choice(list) > 0)
+            curp_ = window_.choice(list);
+        clearLocator();
+        display();
+        return 0;
+    }
+    scroll(ev);
+    return 0;
+}
+
+void ViewBrowse::showRows()
+{
+    std::vector<std::vector<std::string>> shown;
+    shown.reserve(rows_.size());
+    bool coloured = false;
+    for (const auto& r : rows_) {
+        shown.push_back(r.cells);
+        coloured = coloured || r.text != -1 || r.background != -1;
+    }
+    if (!list_->replaceTexts(shown))
+        window_.setRows(desc_.list, shown);
+    else if (!coloured && !coloured_)
+        return;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (coloured_ || rows_[i].text != -1 || rows_[i].background != -1)
+            window_.setRowColours(desc_.list, int(i) + 1, rows_[i].text, rows_[i].background);
+    coloured_ = coloured;
+}
+
+void ViewBrowse::scroll(const rt::Event& ev)
+{
+    if (const int c = window_.choice(desc_.list); c > 0)
+        curp_ = c;
+    int step = ev.number;
+    if (ev.number == rt::event::AlertKey) {
+        switch (ev.keyCode) {
+        case rt::key::Up:
+            step = listEvent::ScrollUp;
+            break;
+        case rt::key::Down:
+            step = listEvent::ScrollDown;
+            break;
+        case rt::key::PageUp:
+            step = listEvent::PageUp;
+            break;
+        case rt::key::PageDown:
+            step = listEvent::PageDown;
+            break;
+        case rt::key::Home:
+        case rt::key::Ctrl + rt::key::Home:
+            step = listEvent::ScrollTop;
+            break;
+        default:
+            step = listEvent::ScrollBottom;
+            break;
+        }
+    }
+    const int n = int(rows_.size());
+    switch (step) {
+    case listEvent::ScrollUp:
+        if (curp_ <= 1)
+            fillPage(true, 1);
+        else
+            --curp_;
+        break;
+    case listEvent::ScrollDown:
+        if (curp_ >= n)
+            fillPage(false, 1);
+        else
+            ++curp_;
+        break;
+    case listEvent::PageUp:
+        if (n > 0) {
+            fillPage(true, curw_);
+            if (ITEMFILL > 0)
+                curp_ = 1;
+        }
+        break;
+    case listEvent::PageDown:
+        if (n > 0) {
+            fillPage(false, curw_);
+            if (ITEMFILL > 0)
+                curp_ = int(rows_.size());
+        }
+        break;
+    case listEvent::ScrollTop:
+    case listEvent::ScrollBottom: {
+        const bool back = step == listEvent::ScrollBottom;
+        rows_.clear();
+        tekpos_.clear();
+        if (reopen(back) == 0)
+            fillPage(back, curw_);
+        curp_ = back ? int(rows_.size()) : 1;
+        break;
+    }
+    case listEvent::ScrollDrag: {
+        int p = list_->draggedTo();
+        if (p <= 1 || p >= 100) {
+            window_.post(p <= 1 ? listEvent::ScrollTop : listEvent::ScrollBottom, desc_.list);
+            return;
+        }
+        const int field = order().locatorField;
+        if (field < 0) {
+            window_.post(p < 50 ? listEvent::PageUp : listEvent::PageDown, desc_.list);
+            return;
+        }
+        if (ORD)
+            p = 100 - p;
+        const double value = NAC + STP * p;
+        setRange(false);
+        if (locatorIsText())
+            table_.record().setText(field, LocatorText(value));
+        else
+            table_.record().setReal(field, value);
+        reset(2);
+        clearLocator();
+        return;
+    }
+    default:
+        if (const int c = window_.choice(desc_.list); c > 0)
+            curp_ = c;
+        clearLocator();
+        display();
+        return;
+    }
+    curp_ = std::clamp(curp_, rows_.empty() ? 0 : 1, int(rows_.size()));
+    showRows();
+    clearLocator();
+    display();
+}
+
+void ViewBrowse::typeAhead(const rt::Event& ev)
+{
+    if (order().locatorField < 0 && !desc_.loadAll) {
+        clearLocator();
+        display();
+        return;
+    }
+    if (ev.keyCode == rt::key::Backspace) {
+        dropLastChar(LOC);
+    } else {
+        const char32_t c = ev.param ? char32_t(ev.param) : char32_t(ev.keyCode & 0xFF);
+        if (c < 0x20)
+            return;
+        if (rt::charCount(LOC) < 50)
+            appendUtf8(LOC, c);
+    }
+    typing_ = true;
+    window_.setTimer(50);
+    showCounter();
+}
+
+void ViewBrowse::Locate()
+{
+    if (desc_.loadAll) {
+        locateInRows();
+        return;
+    }
+    const int field = order().locatorField;
+    if (field < 0)
+        return;
+    setRange(false);
+    table_.record().setText(field, LOC);
+    reset(2);
+}
+
+void ViewBrowse::LocateAndClear()
+{
+    Locate();
+    clearLocator();
+}
+
+void ViewBrowse::clearLocator()
+{
+    LOC.clear();
+    if (typing_) {
+        typing_ = false;
+        window_.setTimer(0);
+    }
+    if (desc_.locatorControl)
+        window_.setText(desc_.locatorControl, LOC);
+}
+
+void ViewBrowse::locateInRows()
+{
+    if (rows_.empty())
+        return;
+    const std::size_t col = std::size_t(std::max(1, TEKLOC) - 1);
+    const bool numeric = col < desc_.columns.size() &&
+                         table_.record().type(desc_.columns[col].field) != rt::FieldType::String &&
+                         table_.record().type(desc_.columns[col].field) != rt::FieldType::CString;
+    const std::size_t typed = rt::charCount(LOC);
+    const std::string want = rt::upperText(LOC);
+    auto notBelow = [&](const BrowseRow& r) {
+        const std::string& v = col < r.values.size() ? r.values[col] : std::string();
+        if (numeric)
+            return std::atof(v.c_str()) >= std::atof(LOC.c_str());
+        return rt::compareText(rt::upperText(rt::firstChars(v, typed)), want) >= 0;
+    };
+    const int n = int(rows_.size());
+    int found = 0;
+    for (int i = 0; i < n && !found; ++i) {
+        const int row = descending_ ? n - i : i + 1;
+        if (notBelow(rows_[std::size_t(row - 1)]))
+            found = row;
+    }
+    curp_ = found ? found : (descending_ ? 1 : n);
+    display();
+}
+
+void ViewBrowse::sortByHeader()
+{
+    const int col = list_->column();
+    if (col < 1 || col > int(desc_.columns.size()) || rows_.empty())
+        return;
+    TEKLOC = col;
+    HLOC = list_->header(col);
+    if (const int c = window_.choice(desc_.list); c > 0)
+        curp_ = c;
+    const std::size_t i = std::size_t(col - 1);
+    LOC = curp_ >= 1 ? rows_[std::size_t(curp_ - 1)].values[i] : std::string();
+    const bool numeric = table_.record().type(desc_.columns[i].field) != rt::FieldType::String &&
+                         table_.record().type(desc_.columns[i].field) != rt::FieldType::CString;
+    descending_ = SRT == 1;
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const BrowseRow& a, const BrowseRow& b) {
+        int c;
+        if (numeric) {
+            const double x = std::atof(a.values[i].c_str()), y = std::atof(b.values[i].c_str());
+            c = x < y ? -1 : x > y ? 1 : 0;
+        } else {
+            c = rt::compareText(a.values[i], b.values[i], rt::Case::Insensitive);
+        }
+        return descending_ ? c > 0 : c < 0;
+    });
+    showRows();
+    locateInRows();
+    if (desc_.sortByHeader == 2)
+        SRT = SRT ? 0 : 1;
+    clearLocator();
+}
+
+void ViewBrowse::SetSortOrder(int n)
+{
+    if (n == SORTORDER || n < 1 || n > int(desc_.orders.size()))
+        return;
+    FetchSelected();
+    SORTORDER = n;
+    clearLocator();
+    norset_ = false;
+    reset(1);
+}
+
+} // namespace lib
