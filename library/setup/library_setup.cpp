@@ -4,6 +4,8 @@
 #include "library/checked/checked_open.h"
 #include "library/checked/checked_steps.h"
 #include "library/globals/globals.h"
+#include "library/stores/library_directory.h"
+#include "library/stores/property_editor.h"
 #include "runtime/program/program_runtime.h"
 
 namespace lib {
@@ -20,6 +22,8 @@ void installLibrary()
     glo::installThreadRoutines();
     installCheckedOpen();
     data::setCheckedSteps(&CheckedPut, &CheckedDelete);
+    installLibraryTables();
+    installStoreEditors();
 }
 
 } // namespace lib

@@ -1,0 +1,182 @@
+#include "library/startup/job_conversion.h"
+
+#include "data/directory/thread_tables.h"
+#include "library/dialogs/message_function.h"
+#include "library/stores/blob_store.h"
+#include "library/stores/library_tables.h"
+#include "library/stores/settings_store.h"
+#include "runtime/data/data_errors.h"
+#include "runtime/data/data_maintenance.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/physical_name.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/data/table_description.h"
+#include "runtime/values/date_time.h"
+#include "runtime/values/text.h"
+
+#include <QApplication>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+namespace lib {
+namespace {
+
+constexpr const char* Caption = "Конвертор JOB";
+constexpr std::size_t TemplateAt = 1088, TemplateChars = 20; // the template's name in ZSQ:GRFUNC
+
+// The labels of the fields the current layout added to the previous one.
+constexpr std::string_view AddedFields[] = {"ZSQ:COMM", "ZSQ:DATKOR", "ZSQ:COUNT", "ZSQ:LVL", "ZSQ:HID",
+                                            "ZSQ:NS",   "ZSQ:VID",    "ZSQ:RQZ",   "ZSQ:ID"};
+
+void showError(int code, const std::string& detail = {})
+{
+    std::string text = "Ошибка ! " + rt::dataErrorText(code);
+    if (!detail.empty())
+        text += " " + detail;
+    Mes(text, Caption);
+}
+
+// Drops tables from the job file: the data layer has no operation for it, so the file is changed
+// directly, with the table's layout entry.
+int dropTables(const std::string& path, std::initializer_list<const char*> tables)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        std::string sql = "BEGIN IMMEDIATE;";
+        for (const char* t : tables)
+            sql += std::string("DROP TABLE IF EXISTS \"") + t +
+                   "\"; DELETE FROM yarven_tables WHERE name = '" + t + "';";
+        sql += "COMMIT;";
+        rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    return rc == SQLITE_OK ? 0 : rt::DataErr::DriverError;
+}
+
+std::string newId()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).toUpper().toStdString();
+}
+
+bool isStore(const std::string& path)
+{
+    const std::string g = rt::splitPhysicalName(globalBase() + ".G").path;
+    const std::string s = rt::splitPhysicalName(globalBase() + ".S").path;
+    return path == g || path == s;
+}
+
+void convert(const std::string& path)
+{
+    // A backup of the whole job file first; without it the conversion does not start.
+    rt::DataError backupError;
+    if (int e = rt::backupDataFile(path, path + "o", &backupError)) {
+        showError(e, backupError.fileError);
+        return;
+    }
+    rt::DataSession& session = data::threadSession();
+    rt::TableCopy old(previousJobLayout(), session);
+    if (int e = old.open(path + "o", "FMS", rt::OpenMode::ReadOnly | rt::OpenMode::DenyNone)) {
+        showError(e);
+        return;
+    }
+    if (int e = dropTables(path, {"FMS"})) {
+        old.close();
+        showError(e);
+        return;
+    }
+    rt::TableCopy jobs(libraryTable(ZSQL), session);
+    rt::TableCopy objects(libraryTable(ZOBJ), session);
+    const bool haveObjects =
+        objects.open(path + "o", "ZOBJ", rt::OpenMode::ReadOnly | rt::OpenMode::DenyNone) == 0;
+    if (int e = jobs.open(path, "FMS", rt::OpenMode::Exclusive)) {
+        showError(e);
+        return;
+    }
+    if (QGuiApplication::instance())
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    {
+        rt::DataTransaction tr(session, {&jobs}, 1);
+        old.setStart();
+        while (old.next() == 0) {
+            rt::Record& r = jobs.record();
+            r.clear();
+            for (int f = 0; f < old.record().fieldCount(); ++f)
+                r.setText(old.description().fields[std::size_t(f)].label, old.record().text(f));
+            setFieldNumber(jobs, "ZSQ:DATKOR", rt::today());
+            setFieldNumber(jobs, "ZSQ:COUNT", 1);
+            setField(jobs, "ZSQ:ID", newId());
+            // The Excel template was an object of the job file; it moves into the job's own blob and
+            // its name in the settings becomes its size.
+            std::string grfunc = fieldText(jobs, "ZSQ:GRFUNC");
+            grfunc = rt::fixedString(grfunc, 4000);
+            const std::string templateName(rt::clip(rt::charSlice(grfunc, TemplateAt, TemplateChars)));
+            std::string content;
+            if (haveObjects && !templateName.empty()) {
+                objects.record().clear();
+                setField(objects, "ZOBJ:NAME", templateName);
+                if (objects.get(0) == 0)
+                    readBlob(objects, 1, content);
+            }
+            const std::string size = content.empty() ? std::string() : std::to_string(content.size());
+            grfunc = rt::charSlice(grfunc, 0, TemplateAt) + rt::fixedString(size, TemplateChars) +
+                     rt::charSlice(grfunc, TemplateAt + TemplateChars, 4000);
+            setField(jobs, "ZSQ:GRFUNC", grfunc);
+            if (jobs.add() == 0) {
+                eraseBlobs(jobs, jobs.recordId());
+                if (!content.empty())
+                    writeBlob(jobs, 2, content);
+            }
+        }
+        tr.commit();
+    }
+    old.close();
+    if (objects.isOpen())
+        objects.close();
+    jobs.close();
+    // The objects of a separate job file served only the old templates; a store's objects stay.
+    if (!isStore(path))
+        dropTables(path, {"ZOBJ"});
+    if (QGuiApplication::instance())
+        QApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
+const rt::TableDescription& previousJobLayout()
+{
+    static const rt::TableDescription d = [] {
+        rt::TableDescription t = libraryTable(ZSQL);
+        std::erase_if(t.fields, [](const rt::FieldDescription& f) {
+            for (std::string_view added : AddedFields)
+                if (f.label == added)
+                    return true;
+            return false;
+        });
+        return t;
+    }();
+    return d;
+}
+
+void ConvertJobFile()
+{
+    const std::string physical(rt::clip(libraryTableFileName(ZSQL)));
+    const rt::PhysicalName name = rt::splitPhysicalName(physical);
+    rt::TableCopy jobs(libraryTable(ZSQL), data::threadSession());
+    const int error = jobs.open(name.path, name.nameInFile, rt::OpenMode::Shared);
+    if (error == 0) {
+        jobs.close();
+        return;
+    }
+    if (error != rt::DataErr::BadLayout) {
+        showError(error);
+        return;
+    }
+    convert(name.path);
+}
+
+} // namespace lib

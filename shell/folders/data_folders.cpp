@@ -1,0 +1,280 @@
+#include "shell/folders/data_folders.h"
+
+#include "data/application_tables.h"
+#include "data/directory/table_directory.h"
+#include "data/directory/table_file_names.h"
+#include "data/directory/thread_tables.h"
+#include "library/dialogs/job_state.h"
+#include "library/dialogs/message_function.h"
+#include "library/dialogs/text_window.h"
+#include "library/globals/globals.h"
+#include "library/startup/start_app.h"
+#include "library/startup/work_functions.h"
+#include "library/stores/settings_store.h"
+#include "runtime/data/data_errors.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/physical_name.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/data/table_description.h"
+#include "runtime/threads/program_thread.h"
+#include "runtime/values/text.h"
+
+namespace shell {
+namespace {
+
+constexpr const char* DataFiles[] = {"LPU_MT.TPS", "REG_MT.TPS"};
+constexpr const char* LineEnd = "\r\n";
+
+std::function<void()>& closeDownAction()
+{
+    static std::function<void()> action;
+    return action;
+}
+
+void closeDown()
+{
+    if (closeDownAction())
+        closeDownAction()();
+    else
+        rt::post(rt::event::CloseDown, 1);
+}
+
+int versiaNumber()
+{
+    static const int number = data::tableNumber("VERSIA");
+    return number;
+}
+
+// VERSIA as the check opens it: a table that is not there is a failure, never created.
+const rt::TableDescription& versiaToCheck()
+{
+    static const rt::TableDescription d = [] {
+        rt::TableDescription t = *data::tableByLabel("VERSIA");
+        t.createWhenMissing = false;
+        return t;
+    }();
+    return d;
+}
+
+std::string version()
+{
+    return std::string(rt::clip(glo::process().VERSIA));
+}
+
+void append(const std::string& text)
+{
+    lib::JobState& s = lib::jobState();
+    s.ERR = rt::firstChars(s.ERR + text, 1000);
+}
+
+// Checks the VERSIA table inside file; `shownName` is the file's name as the caller gave it.
+bool checkVersiaTable(const std::string& file, const std::string& shownName)
+{
+    std::string& name = data::tableFileName(versiaNumber());
+    name = rt::firstChars(file + "\\!VERSIA", data::TableFileNameLength);
+    const rt::PhysicalName physical = rt::splitPhysicalName(name);
+    rt::TableCopy versia(versiaToCheck(), data::threadSession());
+    if (const int error = versia.open(physical.path, physical.nameInFile, rt::OpenMode::Shared)) {
+        append("Отсутствует! " + std::string(rt::clip(name)) + " " + std::to_string(error) + " " +
+               rt::dataErrorText(error) + LineEnd);
+        return false;
+    }
+    versia.setStart();
+    const bool found = versia.next() == 0;
+    const std::string stored = found ? std::string(rt::clip(versia.record().text(0))) : std::string();
+    versia.close();
+    if (found && stored.find(version()) != std::string::npos)
+        return true;
+    append("Версия - " + std::string(rt::clip(shownName)) + " = " + stored + LineEnd + "Нужна - " +
+           version() + LineEnd);
+    return false;
+}
+
+// A data file that is not there yet is created with its version record.
+void createDataFile(const std::string& file)
+{
+    data::tableFileName(versiaNumber()) = rt::firstChars(file + "\\!VERSIA", data::TableFileNameLength);
+    data::TableDirectory("", "VERSIA", 1, 0);
+    rt::TableCopy& versia = data::threadTable(versiaNumber());
+    if (versia.isOpen()) {
+        versia.record().clear();
+        versia.record().setText(0, glo::process().VERSIA);
+        versia.add();
+    }
+    data::TableDirectory("", "VERSIA", 0, 0);
+}
+
+std::string storedFolder(const char* name)
+{
+    return std::string(rt::clip(lib::Loc(name)));
+}
+
+// A default folder is made when missing, so that the data files can be created in it.
+std::string madeFolder(const std::string& folder)
+{
+    if (lib::Work("EXIST", folder).empty())
+        lib::Work("ADDDIR", folder);
+    return folder;
+}
+
+// Shows the text (the message function clears the thread's message text; it is put back) and asks
+// for the close-down.
+void failStartUp(std::string text)
+{
+    const std::string collected = lib::jobState().ERR;
+    lib::Mes(text);
+    lib::jobState().ERR = collected;
+    closeDown();
+}
+
+// A new dictionaries folder gets its data file at once, so that the next start finds it there.
+void createDictionariesFile(const std::string& folder)
+{
+    if (!lib::Work("EXIST", folder + "BASE_MT.TPS").empty())
+        return;
+    data::TableDirectory("", "S6NSKAT", 1, 0);
+    data::TableDirectory("", "S6NSKAT", 0, 0);
+}
+
+} // namespace
+
+void setCloseDown(std::function<void()> action)
+{
+    closeDownAction() = std::move(action);
+}
+
+std::string defaultDataFolder()
+{
+    std::string base = lib::localFolder();
+    if (base.empty())
+        base = lib::Work("APPPATH");
+    return base + "BASE_MT/";
+}
+
+std::string defaultImageFolder()
+{
+    return defaultDataFolder() + "IMAGE/";
+}
+
+std::string CHECKVERSIA(std::string_view file)
+{
+    lib::jobState().ERR.clear();
+    bool passed = true;
+    const std::string given(rt::clip(file));
+    if (given.empty()) {
+        const std::string folder(rt::clip(glo::process().PATHBASE));
+        for (const char* name : DataFiles) {
+            const std::string path = folder + name;
+            if (lib::Work("EXIST", path).empty())
+                createDataFile(path);
+            else if (!checkVersiaTable(path, name))
+                passed = false;
+        }
+    } else {
+        passed = checkVersiaTable(given, given);
+    }
+    return passed ? "Версия " + rt::fixedString(glo::process().VERSIA, 10) : std::string();
+}
+
+bool dictionariesFolderStep(std::string folder)
+{
+    glo::ProcessGlobals& g = glo::process();
+    if (folder.empty())
+        folder = lib::FILEDIAL("Найдите путь к СПРАВОЧНИКАМ", "*.*", "Dir");
+    if (!folder.empty()) {
+        g.PATHBASE1 = rt::firstChars(folder, 259);
+        lib::Prop("LOCSET", "PATHDICTBASE", g.PATHBASE1, "Путь к справочникам");
+        data::SETPATH(g.PATHBASE1, "DICT");
+    }
+    if (rt::clip(g.PATHBASE1).empty()) {
+        failStartUp("Путь к справочникам не найден!");
+        return false;
+    }
+    return true;
+}
+
+void descriptionsFolderStep(std::string folder)
+{
+    glo::ProcessGlobals& g = glo::process();
+    if (folder.empty())
+        folder = lib::FILEDIAL("Найдите путь к ОПИСАНИЯМ", "*.*", "Dir");
+    if (!folder.empty()) {
+        g.PATHIMAGE = rt::firstChars(folder, 250);
+        lib::Prop("LOCSET", "PATHIMAGE", g.PATHIMAGE, "Путь к описаниям");
+    }
+    if (rt::clip(g.PATHIMAGE).empty())
+        lib::MsgBX("Путь к ОПИСАНИЯМ не найден!");
+}
+
+FolderResult dataFolderStep(std::string folder)
+{
+    glo::ProcessGlobals& g = glo::process();
+    if (folder.empty()) {
+        folder = lib::FILEDIAL("Найдите путь к БАЗЕ", "*.*", "Dir");
+        if (folder.empty())
+            return FolderResult::Cancelled;
+    }
+    g.PATHBASE = rt::firstChars(folder, 259);
+    if (!CHECKVERSIA().empty()) {
+        lib::Prop("LOCSET", "PATHBASE", g.PATHBASE, "Путь к БАЗЕ");
+        data::SETPATH(g.PATHBASE, "BASE");
+        return FolderResult::Passed;
+    }
+    g.PATHBASE.clear();
+    failStartUp(lib::jobState().ERR);
+    return FolderResult::Failed;
+}
+
+bool setDataFolders()
+{
+    glo::ProcessGlobals& g = glo::process();
+    g.VERSIA = rt::fixedString(DataVersion, 10);
+
+    g.PATHBASE1 = rt::firstChars(storedFolder("PATHDICTBASE"), 259);
+    if (!g.PATHBASE1.empty() && lib::Work("EXIST", g.PATHBASE1 + "BASE_MT.TPS").empty()) {
+        if (!dictionariesFolderStep({}))
+            return false;
+    }
+    if (rt::clip(g.PATHBASE1).empty()) {
+        if (!dictionariesFolderStep(madeFolder(defaultDataFolder())))
+            return false;
+        createDictionariesFile(g.PATHBASE1);
+    }
+    data::SETPATH(g.PATHBASE1, "DICT");
+
+    g.PATHIMAGE = rt::firstChars(storedFolder("PATHIMAGE"), 250);
+    if (g.PATHIMAGE.empty())
+        descriptionsFolderStep(madeFolder(defaultImageFolder()));
+    data::SETPATH(g.PATHTEMP, "TEMP");
+
+    g.PATHBASE = rt::firstChars(storedFolder("PATHBASE"), 259);
+    if (!g.PATHBASE.empty() && lib::Work("EXIST", g.PATHBASE + "LPU_MT.TPS").empty()) {
+        if (dataFolderStep({}) == FolderResult::Failed)
+            return false;
+    }
+    if (rt::clip(g.PATHBASE).empty() &&
+        dataFolderStep(madeFolder(defaultDataFolder())) == FolderResult::Failed)
+        return false;
+
+    if (CHECKVERSIA().empty()) {
+        const std::string collected = lib::jobState().ERR;
+        lib::Mes(collected);
+        lib::jobState().ERR = collected;
+        g.PATHBASE.clear();
+        switch (dataFolderStep({})) {
+        case FolderResult::Failed:
+            return false;
+        case FolderResult::Cancelled:
+            // Without a data folder the tables would be named into the working folder: the start-up
+            // ends as with a failing folder.
+            failStartUp(collected);
+            return false;
+        case FolderResult::Passed:
+            break;
+        }
+    }
+    data::SETPATH(g.PATHBASE, "BASE");
+    return true;
+}
+
+} // namespace shell

@@ -1,0 +1,45 @@
+// The data folders (dictionaries, data, descriptions), the tables' physical names and the data
+// version of the data files.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+// The program's data version.
+inline constexpr const char* DataVersion = "1.91";
+
+// Empties the thread's message text, then checks the data version: with an empty argument
+// LPU_MT.TPS and REG_MT.TPS of the data folder (a missing one is created holding the version),
+// otherwise the data file named. Returns "Версия " followed by GLO:VERSIA (ten characters) when
+// every file passed, '' when one failed; the failures' texts are left in the thread's message text.
+std::string CHECKVERSIA(std::string_view file = {});
+
+// The folders step of the start-up: sets the data version, takes the folders from the local
+// settings or asks for them, names every table and checks the data version. False when start-up
+// must end: the reason has been shown and the close-down asked for.
+bool setDataFolders();
+
+// The three folder steps, with a folder given in advance or, with an empty one, a folder dialog.
+enum class FolderResult { Passed, Failed, Cancelled };
+// False when the dictionaries folder is still empty: "Путь к справочникам не найден!" has been
+// shown and the close-down asked for.
+bool dictionariesFolderStep(std::string folder);
+void descriptionsFolderStep(std::string folder);
+// Failed: the version check's texts have been shown, GLO:PATHBASE is blank and the close-down has
+// been asked for. Cancelled (only from the dialog): nothing changed.
+FolderResult dataFolderStep(std::string folder);
+
+// The default folders: the dictionaries and data folder "BASE_MT" and the descriptions folder
+// "BASE_MT/IMAGE" under the local folder of the library start-up (the program folder when it can
+// be written).
+std::string defaultDataFolder();
+std::string defaultImageFolder();
+
+// What asks for the close-down: by default the close-down event 514 posted to thread 1 (the
+// frame). Tests install their own.
+void setCloseDown(std::function<void()> closeDown);
+
+} // namespace shell
