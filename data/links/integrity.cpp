@@ -8,6 +8,7 @@
 #include "data/links/links.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 
 #include <algorithm>
@@ -97,12 +98,20 @@ public:
         }
     }
 
+    // Whether the child record read last still holds the link, compared as the walked key compares
+    // (a case-insensitive key matches regardless of letter case), so that the walk stops exactly
+    // where the key's run of matching entries ends.
     bool heldBy(const rt::Record& child) const
     {
+        const rt::Case mode = keyOf(link_.key).caseInsensitive ? rt::Case::Insensitive : rt::Case::Sensitive;
         for (std::size_t i = 0; i < link_.fields.size(); ++i) {
             const FieldHandle f = link_.fields[i].child;
-            if (!sameSlot(f.type, child.slot(f.index), expected_[i]))
+            if (isText(f.type)) {
+                if (rt::compareText(child.slot(f.index).s, expected_[i].s, mode) != 0)
+                    return false;
+            } else if (!sameSlot(f.type, child.slot(f.index), expected_[i])) {
                 return false;
+            }
         }
         return true;
     }
@@ -177,7 +186,9 @@ int deleteScan(const Link& link)
                 else
                     child.record().setInteger(f.child.index, 0);
             }
-            child.put(); // a record that cannot be written keeps its link; the scan goes on
+            // A record that cannot be written is reported and undoes the whole delete.
+            if (steps().put(child, 0, kNoKey, "UPD") != 0)
+                return 1;
             break;
         }
     }
@@ -199,6 +210,20 @@ bool keyChanged(TableHandle table)
     return false;
 }
 
+// Whether every new text value of the parent fits the child's link field: a value cut to the
+// child's width would tie the child to another parent, so such a change is refused instead.
+bool fitsChild(const Link& link, const rt::Record& parent)
+{
+    for (const LinkField& f : link.fields) {
+        if (!isText(f.parent.type) || !isText(f.child.type))
+            continue;
+        const std::size_t width = f.child.type == rt::FieldType::CString ? f.child.size - 1u : f.child.size;
+        if (rt::charCount(rt::clip(parent.slot(f.parent.index).s)) > width)
+            return false;
+    }
+    return true;
+}
+
 int updateLink(const Link& link)
 {
     rt::TableCopy& parent = copyOf(link.parent);
@@ -214,7 +239,7 @@ int updateLink(const Link& link)
             return 1;
         if (!old.heldBy(child.record()))
             return 0;
-        if (link.kind == LinkKind::Restrict) {
+        if (link.kind == LinkKind::Restrict || !fitsChild(link, parent.record())) {
             steps().put(child, 0, kNoKey, "REST");
             // The refused change goes back out of the parent's buffer.
             for (const LinkField& f : link.fields)

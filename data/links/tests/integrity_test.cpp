@@ -414,6 +414,77 @@ TEST_F(IntegrityTest, TheKeySnapshotAnswersLabelsOnly)
     EXPECT_TRUE(finished);
 }
 
+// A case-insensitive key matches a child whatever its letter case: the restrict is not bypassed
+// by a child that writes the hospital type's code in other letters.
+TEST_F(IntegrityTest, ARestrictFindsAChildWhoseLinkDiffersInLetterCase)
+{
+    int result = -1;
+    start([&] {
+        add("B2", {{"B2:T", "ab"}, {"B2:NAME", "тип"}});
+        add("B2P", {{"B2P:T", "AB"}, {"B2P:KOD", "1"}});
+        ASSERT_TRUE(readBy("B2", "B2:KTYP", {{"B2:T", "ab"}}));
+        result = RIDelete(handle("B2"));
+    });
+    expectWarning("13", fileOf("B2P"));
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(result, 1);
+    start([&] { EXPECT_EQ(rows("B2", {"B2:T"}), std::vector<std::string>{"ab"}); });
+}
+
+// A record of a clearing scan that cannot be written undoes the whole delete.
+TEST_F(IntegrityTest, AFailedWriteInAClearingScanUndoesTheDelete)
+{
+    setCheckedSteps(
+        [](rt::TableCopy& table, int fromForm, int key, std::string_view word) {
+            if (word == "UPD" && table.description().label == "CL5") {
+                table.session().rollback(); // as a failed checked step leaves it
+                return 1;
+            }
+            return lib::CheckedPut(table, fromForm, key, word);
+        },
+        &lib::CheckedDelete);
+    int result = -1;
+    start([&] {
+        add("R1PROD", {{"PRO:SYSMT", "5"}, {"PRO:NAME", "прибор"}});
+        add("CL5", {{"CL5:CLA", "1"}, {"CL5:TYP", "1"}, {"CL5:SYSMT", "5"}});
+        add("DV", {{"DV:V", "7"}, {"DV:SYSMT", "5"}});
+        ASSERT_TRUE(readBy("R1PROD", "PRO:KSYSMT", {{"PRO:SYSMT", "5"}}));
+        result = RIDelete(handle("R1PROD"));
+        EXPECT_FALSE(threadSession().inTransaction());
+        EXPECT_EQ(rows("R1PROD", {"PRO:SYSMT"}), std::vector<std::string>{"5"});
+        EXPECT_EQ(rows("CL5", {"CL5:SYSMT"}), std::vector<std::string>{"5"});
+        EXPECT_EQ(rows("DV", {"DV:SYSMT"}), std::vector<std::string>{"5"});
+    });
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(result, 1);
+}
+
+// A register number longer than the products' field would be cut there and tie the products to
+// another number: the change is refused and nothing is written.
+TEST_F(IntegrityTest, ANewKeyThatDoesNotFitTheChildsFieldIsRefused)
+{
+    const std::string tooLong(28, '7');
+    int result = -1;
+    std::string bufferAfter;
+    start([&] {
+        add("R1REG", {{"RG:ID", "1"}, {"RG:REGNUM", "ФС 2006/123"}});
+        add("R1PROD", {{"PRO:SYSMT", "5"}, {"PRO:REGNUM", "ФС 2006/123"}});
+        ASSERT_TRUE(readBy("R1REG", "RG:KID", {{"RG:ID", "1"}}));
+        RISnap("R1REG");
+        opened("R1REG").record().setText("RG:REGNUM", tooLong);
+        result = RIUpdate(handle("R1REG"), 1);
+        bufferAfter = text(opened("R1REG"), "RG:REGNUM");
+    });
+    expectWarning("12", fileOf("R1PROD"));
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(bufferAfter, "ФС 2006/123");
+    start([&] {
+        EXPECT_EQ(rows("R1REG", {"RG:REGNUM"}), std::vector<std::string>{"ФС 2006/123"});
+        EXPECT_EQ(rows("R1PROD", {"PRO:REGNUM"}), std::vector<std::string>{"ФС 2006/123"});
+    });
+}
+
 TEST(IntegrityRoutines, AreFoundByName)
 {
     const auto del = integrityRoutine("RIDelete_AA_RO1");
