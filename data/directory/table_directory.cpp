@@ -139,6 +139,11 @@ std::string physicalTableName(int number)
     return tableFileName(number);
 }
 
+int applicationTableOfName(std::string_view name)
+{
+    return nameIndex().find(name);
+}
+
 void SetCurrentTable(int number)
 {
     const rt::TableDescription& t = *tableByNumber(number);

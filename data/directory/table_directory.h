@@ -22,6 +22,10 @@ namespace data {
 // their own drivers open them.
 std::string TableDirectory(std::string_view operation, std::string_view name, int open = 0, int bind = 0);
 
+// The number 1..191 of the application table that a name (label, prefix with its colon or number)
+// names; 0 when none does.
+int applicationTableOfName(std::string_view name);
+
 // Makes table number 1..191 the thread's current table.
 void SetCurrentTable(int number);
 // Binds every field of the current table under its label, and the record under PREFIX:RECORD.
