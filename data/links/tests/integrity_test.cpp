@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -482,6 +483,74 @@ TEST_F(IntegrityTest, ANewKeyThatDoesNotFitTheChildsFieldIsRefused)
     start([&] {
         EXPECT_EQ(rows("R1REG", {"RG:REGNUM"}), std::vector<std::string>{"ФС 2006/123"});
         EXPECT_EQ(rows("R1PROD", {"PRO:REGNUM"}), std::vector<std::string>{"ФС 2006/123"});
+    });
+}
+
+// Another station changed the device since this form read it: the update routine shows 38 (15 when
+// not called from a form), writes nothing and leaves the other station's version in the buffer.
+TEST_F(IntegrityTest, AWatchedChangeAfterAnotherStationWroteIsRefusedAndReRead)
+{
+    for (int fromForm : {1, 0}) {
+        SCOPED_TRACE(fromForm);
+        int result = -1;
+        std::string nameAfter;
+        start([&] {
+            opened("AA15").empty();
+            add("AA15", {{"AA15:IDMT", "d1"}, {"AA15:NAMEMT", "старое"}});
+            rt::TableCopy& mine = opened("AA15");
+            mine.watch();
+            ASSERT_TRUE(readBy("AA15", "AA15:KIDMT", {{"AA15:IDMT", "d1"}}));
+            RISnap("AA15");
+            {
+                rt::DataSession other;
+                rt::TableCopy theirs(mine.description(), other);
+                ASSERT_EQ(theirs.open(mine.path(), "AA15"), 0);
+                theirs.record().setText("AA15:IDMT", "d1");
+                ASSERT_EQ(theirs.get(mine.description().keyIndex("AA15:KIDMT")), 0);
+                theirs.record().setText("AA15:NAMEMT", "их");
+                ASSERT_EQ(theirs.put(), 0);
+            }
+            mine.record().setText("AA15:NAMEMT", "моё");
+            result = RIUpdate(handle("AA15"), fromForm);
+            nameAfter = text(mine, "AA15:NAMEMT");
+            EXPECT_FALSE(threadSession().inTransaction());
+        });
+        expectWarning(fromForm ? "38" : "15", fileOf("AA15"));
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(nameAfter, "их");
+        start([&] { EXPECT_EQ(rows("AA15", {"AA15:NAMEMT"}), std::vector<std::string>{"их"}); });
+    }
+}
+
+// Another station holds the file in a transaction: the delete cannot start within its 2 seconds,
+// shows 34 and deletes nothing.
+TEST_F(IntegrityTest, ATransactionThatCannotStartShowsWarning34)
+{
+    int result = -1;
+    rt::DataSession other;
+    std::unique_ptr<rt::TableCopy> theirs;
+    std::unique_ptr<rt::DataTransaction> held;
+    start([&] {
+        add("ZGUSER", {{"ZGU:NUM", "1"}});
+        add("ZUSER", {{"ZUS:NUM", "1"}, {"ZUS:PP", "1"}, {"ZUS:USERID", "a"}});
+        rt::TableCopy& groups = opened("ZGUSER");
+        theirs = std::make_unique<rt::TableCopy>(groups.description(), other);
+        ASSERT_EQ(theirs->open(groups.path(), "ZGUSER"), 0);
+        held = std::make_unique<rt::DataTransaction>(other, std::vector<rt::TableCopy*>{theirs.get()}, 1);
+        ASSERT_EQ(held->error(), 0);
+        ASSERT_TRUE(readBy("ZGUSER", "ZGU:KNUM", {{"ZGU:NUM", "1"}}));
+        result = RIDelete(handle("ZGUSER"));
+    });
+    driver.runUntil([&] { return !driver.windowTitles().empty() || finished; }, 10000);
+    expectWarning("34", "");
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(result, 1);
+    held.reset();
+    theirs.reset();
+    start([&] {
+        EXPECT_EQ(rows("ZGUSER", {"ZGU:NUM"}), std::vector<std::string>{"1"});
+        EXPECT_EQ(rows("ZUSER", {"ZUS:USERID"}), std::vector<std::string>{"a"});
     });
 }
 
