@@ -54,19 +54,6 @@ const TableNameIndex& nameIndex()
     return index;
 }
 
-std::string driverName(const rt::TableDescription& t)
-{
-    switch (t.driver) {
-    case rt::FileDriver::Data:
-        return "TOPSPEED";
-    case rt::FileDriver::Text:
-        return "ASCII";
-    case rt::FileDriver::Binary:
-        return "DOS";
-    }
-    return {};
-}
-
 // The operation as the directory compares it: upper case, trailing blanks ignored; a leading
 // blank stays and makes it none of the known operations.
 enum class Operation { Hand, Bind, Empty, Other };
@@ -157,7 +144,7 @@ void SetCurrentTable(int number)
     current.NAME1 = &tableFileName(number);
     current.PRE1 = t.prefix + ":";
     current.USEF1 = &copy.openCount();
-    current.DRIVER1 = driverName(t);
+    current.DRIVER1 = rt::fileDriverName(t.driver);
     current.SQL1.clear();
     current.HAND1 = reinterpret_cast<std::intptr_t>(&copy);
     TableRefByName(current.LABEL1);

@@ -14,20 +14,6 @@ namespace lib {
 
 namespace {
 
-std::vector<std::string> split(std::string_view text, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (;;) {
-        std::size_t at = text.find(separator, from);
-        parts.emplace_back(
-            text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-        if (at == std::string_view::npos)
-            return parts;
-        from = at + 1;
-    }
-}
-
 bool allDigits(std::string_view text)
 {
     if (text.empty())
@@ -90,7 +76,7 @@ std::string Mes(std::string_view text, std::string_view caption, std::string_vie
     // thread and its text can always be selected.
     const std::string ds = ParamValue(defaultAndStyle);
     if (!ds.empty())
-        defaultButton = int(textNumber(split(ds, ',')[0]));
+        defaultButton = int(textNumber(rt::splitText(ds, ',')[0]));
     std::string shown(text);
     for (char& c : shown)
         if (c == '|')
@@ -103,7 +89,7 @@ std::string Mes(std::string_view text, std::string_view caption, std::string_vie
             flags = 1;
         answer = rt::message(shown, std::string(caption), iconOf(icon), flags, defaultButton);
     } else {
-        answer = rt::message(shown, std::string(caption), iconOf(icon), split(b, '|'),
+        answer = rt::message(shown, std::string(caption), iconOf(icon), rt::splitText(b, '|'),
                              defaultButton <= 0 ? 1 : defaultButton);
     }
     return std::to_string(answer);

@@ -17,19 +17,6 @@
 namespace lib {
 namespace {
 
-std::string driverName(const rt::TableDescription& t)
-{
-    switch (t.driver) {
-    case rt::FileDriver::Data:
-        return "TOPSPEED";
-    case rt::FileDriver::Text:
-        return "ASCII";
-    case rt::FileDriver::Binary:
-        return "DOS";
-    }
-    return {};
-}
-
 void selectLibraryTable(int number)
 {
     const rt::TableDescription& t = libraryTable(number);
@@ -43,7 +30,7 @@ void selectLibraryTable(int number)
     current.PRE1 = t.prefix + ":";
     current.USEF1 = &copy.openCount();
     current.NAME1 = &libraryTableFileName(number);
-    current.DRIVER1 = driverName(t);
+    current.DRIVER1 = rt::fileDriverName(t.driver);
     current.SQL1.clear();
     current.HAND1 = reinterpret_cast<std::intptr_t>(&copy);
     LibraryTableRefByName(t.label);

@@ -19,20 +19,6 @@ namespace {
 
 constexpr int ObjectBlob = 1;
 
-std::vector<std::string> splitAt(std::string_view text, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text.find(separator, start);
-        parts.emplace_back(
-            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos)
-            return parts;
-        start = at + 1;
-    }
-}
-
 std::string element(const std::vector<std::string>& parts, std::size_t n)
 {
     return n <= parts.size() ? std::string(rt::clip(trimLeft(parts[n - 1]))) : std::string();
@@ -81,7 +67,7 @@ std::string listText(rt::TableCopy& t, std::string_view target)
     std::string fieldSep = "\t", recordSep = "\r\n";
     const std::string list = ParamValue(target);
     if (!list.empty()) {
-        const std::vector<std::string> parts = splitAt(list, ',');
+        const std::vector<std::string> parts = rt::splitText(list, ',');
         if (list == "," || list.starts_with(",,")) {
             fieldSep = ",";
             recordSep = element(parts, 4);
@@ -162,7 +148,7 @@ std::string Obj(std::string_view operation, std::string_view name, std::string_v
         setField(t, "ZOBJ:NAME", key);
         setField(t, "ZOBJ:DSC", description);
         // The kind is the file name's second element at "." (the extension of a name with one point).
-        const std::vector<std::string> parts = splitAt(file, '.');
+        const std::vector<std::string> parts = rt::splitText(file, '.');
         setField(t, "ZOBJ:DOP", parts.size() > 1 ? parts[1] : std::string());
         objects.add(content);
         return std::string(file);

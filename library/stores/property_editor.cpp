@@ -43,20 +43,6 @@ std::string upperName(std::string_view name)
     return first == std::string_view::npos ? std::string() : rt::upperText(rt::clip(name.substr(first)));
 }
 
-std::vector<std::string> split(std::string_view text, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text.find(separator, start);
-        parts.emplace_back(
-            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos)
-            return parts;
-        start = at + 1;
-    }
-}
-
 std::string join(const std::vector<std::string>& parts, char separator)
 {
     std::string out;
@@ -75,12 +61,12 @@ bool allStars(std::string_view text)
 std::string restoreServerPassword(const std::string& typed, const std::string& stored)
 {
     if (typed.find('=') == std::string::npos) {
-        std::vector<std::string> t = split(typed, ','), s = split(stored, ',');
+        std::vector<std::string> t = rt::splitText(typed, ','), s = rt::splitText(stored, ',');
         if (t.size() >= 4 && s.size() >= 4 && allStars(t[3]))
             t[3] = s[3];
         return join(t, ',');
     }
-    std::vector<std::string> t = split(typed, ';'), s = split(stored, ';');
+    std::vector<std::string> t = rt::splitText(typed, ';'), s = rt::splitText(stored, ';');
     auto keyOf = [](const std::string& part) {
         const std::size_t eq = part.find('=');
         return eq == std::string::npos ? std::string() : upperName(part.substr(0, eq));

@@ -62,4 +62,17 @@ std::size_t TableDescription::recordLength() const
     return n;
 }
 
+const char* fileDriverName(FileDriver driver)
+{
+    switch (driver) {
+    case FileDriver::Data:
+        return "TOPSPEED";
+    case FileDriver::Text:
+        return "ASCII";
+    case FileDriver::Binary:
+        return "DOS";
+    }
+    return "";
+}
+
 } // namespace rt

@@ -48,6 +48,9 @@ enum class FileDriver : std::uint8_t {
     Binary, // fixed-length raw records without a header
 };
 
+// The file driver's name as the system reports it ("TOPSPEED", "ASCII", "DOS").
+const char* fileDriverName(FileDriver driver);
+
 struct TableDescription {
     std::string label;      // "AA15"
     std::string prefix;     // "AA15" (without the colon)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt {
 
@@ -40,5 +41,8 @@ int cp1251Code(char32_t ch);
 
 // Character of one Windows-1251 code (U+FFFD for the undefined 0x98).
 char32_t cp1251Char(unsigned char code);
+
+// The parts of text between separators: "a|b|" gives "a", "b", ""; an empty text gives one empty part.
+std::vector<std::string> splitText(std::string_view text, char separator);
 
 } // namespace rt

@@ -123,3 +123,11 @@ TEST(Cp1251Test, RussianTextBothWays)
 
 } // namespace
 } // namespace rt
+
+TEST(SplitText, KeepsEmptyPartsBetweenAndAfterSeparators)
+{
+    using Parts = std::vector<std::string>;
+    EXPECT_EQ(rt::splitText("Да|Нет", '|'), (Parts{"Да", "Нет"}));
+    EXPECT_EQ(rt::splitText("a||b|", '|'), (Parts{"a", "", "b", ""}));
+    EXPECT_EQ(rt::splitText("", ','), (Parts{""}));
+}
