@@ -5,6 +5,7 @@
 #include "library/globals/globals.h"
 #include "library/setup/library_setup.h"
 #include "reports/vocabulary.h"
+#include "shell/callbyname/call_by_name.h"
 #include "shell/main_code.h"
 
 int main(int argc, char** argv)
@@ -13,6 +14,10 @@ int main(int argc, char** argv)
     glo::MainProgramStart();
     lib::installLibrary();
     reports::registerVocabulary();
+    // The formula language opens procedures by name through the shell's call-by-name table.
+    reports::setFormulaFunction("ExeProc", [](reports::Params p) {
+        return shell::ExeProc(p[0], p[1], p[2], p[3], p[4], p[5]);
+    });
     const int code = shell::mainCode();
     data::MainProgramEnd();
     return code;

@@ -1,51 +1,161 @@
 #include "shell/service.h"
 
-#include <QString>
-#include <QtGlobal>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
 
 #include <string>
 
+#include "library/dialogs/date_dialogs.h"
 #include "library/globals/globals.h"
+#include "library/registry/procedure_registry.h"
+#include "library/startup/start_app.h"
+#include "library/stores/settings_store.h"
 #include "runtime/threads/program_thread.h"
 #include "runtime/values/text.h"
+#include "runtime/windows/dialogs.h"
+#include "runtime/windows/window.h"
+#include "shell/folders/data_folders.h"
+#include "shell/login/login.h"
+#include "shell/login/passwords.h"
 #include "shell/main_frame.h"
-#include "library/registry/procedure_registry.h"
 
 namespace shell {
 namespace {
 
-constexpr const char* DataVersion = "1.91";
-
-// STAND-IN for the start-up road (folders, data version check, level, login, layout conversion),
-// which is not built yet: it takes the installation level from the environment variable
-// YARVEN_LEVEL (one of the five levels, else "LPU"), sets the program's data version and tells the
-// frame to show the menus of its level.
-void startUpStandIn()
+std::function<void()>& startUpOverride()
 {
-    std::string level = qEnvironmentVariable("YARVEN_LEVEL").trimmed().toUpper().toStdString();
-    if (level != "LPU" && level != "REGION" && level != "REGION1" && level != "CENTER" &&
-        level != "CENTER1") {
-        level = DefaultLevel;
-    }
-    glo::ProcessGlobals& g = glo::process();
-    g.LEVEL = rt::fixedString(level, 10);
-    g.VERSIA = rt::fixedString(DataVersion, 10);
+    static std::function<void()> f;
+    return f;
+}
+
+void notBuilt(const std::string& what)
+{
+    lib::logRunMessage(what + ": функция не построена");
+}
+
+// The layout check and conversion of the stored tables. A fresh data folder has no old layout to
+// convert; the conversion itself comes with the exchange code.
+void CHECKCONVERT()
+{
+    notBuilt("CHECKCONVERT");
+}
+
+void refreshFrame()
+{
     if (const int frame = frameThread(); frame != 0) {
         rt::post(rt::event::MenuRefresh, frame);
     }
 }
 
+bool isLevel(std::string_view level)
+{
+    return rt::clip(glo::process().LEVEL) == level;
+}
+
+void about()
+{
+    rt::Window w("");
+    w.addImage("Sym_xuf.gif", "?IMAGE1");
+    w.addLabel("Автоматизированная информационная система", "?STR1");
+    w.addLabel("Ярвень (АИС ЦЮФ)", "?STR2");
+    const int licence = w.addText("?License");
+    w.addLabel("Версия ", "?STRING34");
+    const int version = w.addEntry("@S10", "?GLO:VERSIA");
+    const int ok = w.addButton("Ok", "?OK");
+    w.setValue(licence, lib::Glo("License"));
+    w.setValue(version, glo::process().VERSIA);
+    w.disable(version);
+    rt::Event ev;
+    while (w.next(ev)) {
+        if (ev.number == rt::event::Accepted && ev.control == ok) {
+            w.close();
+        }
+    }
+}
+
+void viewFile()
+{
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(glo::process().PATHTEMP));
+    const std::string file =
+        rt::fileDialog("Выберите файл для просмотра", "Все (*.*)", rt::FileDialogMode::Open);
+    const std::string name = QFileInfo(QString::fromStdString(file)).fileName().toStdString();
+    std::string kind;
+    if (const std::size_t dot = name.find('.'); dot != std::string::npos) {
+        const std::size_t second = name.find('.', dot + 1);
+        kind = QString::fromStdString(
+                   name.substr(dot + 1, second == std::string::npos ? std::string::npos : second - dot - 1))
+                   .toLower()
+                   .toStdString();
+    }
+    if (!kind.empty()) {
+        if (kind == "htm" || kind == "html") {
+            // The viewer is a program name, run with the file as its argument: no shell.
+            QProcess::startDetached(QString::fromStdString(std::string(rt::clip(lib::Loc("IEXPLORE")))),
+                                    {QString::fromStdString(file)});
+        } else {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+        }
+    }
+    QDir::setCurrent(before);
+}
+
 } // namespace
+
+void settingsWindow(); // service_settings.cpp
+
+bool startUp()
+{
+    glo::ProcessGlobals& g = glo::process();
+    if (!lib::InitSystemFiles()) {
+        return false;
+    }
+    g.VERSIA = rt::fixedString(DataVersion, 10);
+    if (!setDataFolders()) {
+        return false;
+    }
+    if (!levelAndLogin()) {
+        return false;
+    }
+    g.MENU = std::atol(lib::Glo("MENU").c_str());
+    g.HEADALWAYS = rt::clip(lib::Glo("ШАПКАВСЕГДА")).empty() ? 0 : 1;
+    lib::startupGlobals().FONT = 0;
+    CHECKCONVERT();
+    refreshFrame();
+    return true;
+}
+
+void setStartUpForTests(std::function<void()> f)
+{
+    startUpOverride() = std::move(f);
+}
 
 void SERVICE(std::string_view code)
 {
     const std::string c(rt::clip(code));
     if (c == "INIT") {
-        startUpStandIn();
+        if (startUpOverride()) {
+            startUpOverride()();
+        } else {
+            startUp();
+        }
     } else if (c == "KILL") {
         // nothing to do: the frame calls it on its way out
+    } else if (c == "ABOUT") {
+        about();
+    } else if (c == "RQZ") {
+        settingsWindow();
+    } else if (c == "VIEW") {
+        viewFile();
+    } else if (c == "LOADREG" || c == "LOADLPU" || c == "LOADLPU1" || c == "MKDISK" || c == "ALL" ||
+               c == "KVARTAL" || c == "MKLPU" || c == "MAILDISK" || c == "MAILLPU") {
+        // The loaders and unloaders come with the exchange code.
+        notBuilt("SERVICE " + c);
     } else {
-        lib::logRunMessage("SERVICE " + c + ": функция не построена");
+        rt::message("Программа SERVICE, ош.функция-" + std::string(code));
     }
 }
 

@@ -2,15 +2,20 @@
 // exchange, chosen by a function code.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace shell {
 
-// The level the start-up step's stand-in takes when YARVEN_LEVEL names none of the levels.
-constexpr const char* DefaultLevel = "LPU";
-
-// Carries out the service function of the code ("INIT", "RQZ", "ABOUT", ...). Runs on the caller's
-// thread.
+// Carries out the service function of the code ("INIT", "RQZ", "ABOUT", ...), compared with
+// trailing blanks ignored and letter case significant. Runs on the caller's thread.
 void SERVICE(std::string_view code);
+
+// The start-up sequence of "INIT" (library start, data folders, level and login, settings, layout
+// check, event 1024 to the frame). False when the program must end: the reason has been shown.
+bool startUp();
+
+// For tests of the frame alone: replaces what "INIT" runs (empty: the start-up sequence).
+void setStartUpForTests(std::function<void()> startUp);
 
 } // namespace shell

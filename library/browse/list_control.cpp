@@ -3,6 +3,7 @@
 #include "runtime/threads/program_thread.h"
 #include "runtime/windows/window.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCursor>
 #include <QEvent>
@@ -239,30 +240,53 @@ std::string ListControl::header(int column) const
     return d->tree->headerItem()->text(column - 1).toStdString();
 }
 
-bool ListControl::replaceTexts(const std::vector<std::vector<std::string>>& rows)
+namespace {
+
+// Puts the texts of rows (rowCount of them, textsOf(i) the texts of row i) into the tree's items.
+template <class TextsOf> bool replaceTreeTexts(QTreeWidget* tree, int rowCount, TextsOf textsOf)
 {
-    if (!d->tree || d->tree->topLevelItemCount() != int(rows.size()))
+    if (!tree || tree->topLevelItemCount() != rowCount)
         return false;
-    const int columns = d->tree->columnCount();
-    d->tree->setUpdatesEnabled(false);
-    const bool blocked = d->tree->model()->blockSignals(true);
-    for (int i = 0; i < int(rows.size()); ++i) {
-        QTreeWidgetItem* item = d->tree->topLevelItem(i);
+    const int columns = tree->columnCount();
+    // The model's change notices stay blocked: the view would measure every row of the page again
+    // for its height cache, which rows of one height never need; a repaint of the rows shows the new
+    // texts. Assistive technology is still told of the change.
+    const bool blocked = tree->model()->blockSignals(true);
+    bool changed = false;
+    for (int i = 0; i < rowCount; ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        const std::vector<std::string>& texts = textsOf(i);
         for (int c = 0; c < columns; ++c) {
-            const QString text =
-                c < int(rows[std::size_t(i)].size()) ? qs(rows[std::size_t(i)][std::size_t(c)]) : QString();
-            if (item->text(c) != text)
+            const QString text = c < int(texts.size()) ? qs(texts[std::size_t(c)]) : QString();
+            if (item->text(c) != text) {
                 item->setText(c, text);
+                changed = true;
+            }
         }
     }
-    d->tree->model()->blockSignals(blocked);
-    // One notice for the whole page instead of one per cell.
-    if (!rows.empty())
-        emit d->tree->model()->dataChanged(
-            d->tree->model()->index(0, 0),
-            d->tree->model()->index(int(rows.size()) - 1, std::max(0, columns - 1)));
-    d->tree->setUpdatesEnabled(true);
+    tree->model()->blockSignals(blocked);
+    if (!changed)
+        return true;
+    if (QAccessible::isActive() || !tree->uniformRowHeights())
+        emit tree->model()->dataChanged(tree->model()->index(0, 0),
+                                        tree->model()->index(rowCount - 1, std::max(0, columns - 1)));
+    else
+        tree->viewport()->update();
     return true;
+}
+
+} // namespace
+
+bool ListControl::replaceTexts(const std::vector<std::vector<std::string>>& rows)
+{
+    return replaceTreeTexts(d->tree, int(rows.size()),
+                            [&](int i) -> const std::vector<std::string>& { return rows[std::size_t(i)]; });
+}
+
+bool ListControl::replaceTexts(const std::vector<const std::vector<std::string>*>& rows)
+{
+    return replaceTreeTexts(d->tree, int(rows.size()),
+                            [&](int i) -> const std::vector<std::string>& { return *rows[std::size_t(i)]; });
 }
 
 int ListControl::columns() const

@@ -70,6 +70,8 @@ public:
     // Puts new texts into the rows the list holds, when it holds as many rows (a page refilled in
     // place costs the list no new rows); false otherwise, and nothing changed.
     bool replaceTexts(const std::vector<std::vector<std::string>>& rows);
+    // The same with the rows' texts where they are, not copied.
+    bool replaceTexts(const std::vector<const std::vector<std::string>*>& rows);
 
     // Header text of a column (from 1) and the number of columns.
     std::string header(int column) const;

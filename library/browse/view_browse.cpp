@@ -49,6 +49,40 @@ std::string joinFilters(const std::string& a, const std::string& b)
     return "(" + x + ") and (" + y + ")";
 }
 
+// The length of a plain text picture ("@s20", "@S255"), 0 for any other picture: such a picture shows
+// the value's first characters, and the list cuts them without parsing the picture for every cell.
+std::size_t plainTextLength(const std::string& picture)
+{
+    if (picture.size() < 3 || picture.size() > 7 || picture[0] != '@')
+        return 0;
+    if ((picture[1] != 's' && picture[1] != 'S') || picture[2] == '0')
+        return 0;
+    std::size_t n = 0;
+    for (std::size_t i = 2; i < picture.size(); ++i) {
+        if (picture[i] < '0' || picture[i] > '9')
+            return 0;
+        n = n * 10 + std::size_t(picture[i] - '0');
+    }
+    return n;
+}
+
+// Sizes the table's read-ahead to what a step of the list reads, for as long as the step lasts: the
+// table copy is the procedure's, and its own loops keep their read-ahead.
+class ReadAhead {
+public:
+    ReadAhead(rt::TableCopy& table, int rows) : table_(table), saved_(table.readAhead())
+    {
+        table_.setReadAhead(rows);
+    }
+    ~ReadAhead() { table_.setReadAhead(saved_); }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+private:
+    rt::TableCopy& table_;
+    int saved_;
+};
+
 } // namespace
 
 ViewBrowse::ViewBrowse(rt::Window& window, rt::TableCopy& table, BrowseDescription description)
@@ -216,8 +250,14 @@ void ViewBrowse::addRow(bool backward)
         const auto& c = desc_.columns[i];
         filling_.values[i] = r.text(c.field);
         // Trailing blanks of a padded picture are not part of what the cell shows.
-        filling_.cells[i] = std::string(rt::clip(
-            c.picture.empty() ? filling_.values[i] : rt::formatValue(filling_.values[i], c.picture)));
+        std::string& cell = filling_.cells[i];
+        if (c.picture.empty())
+            cell = filling_.values[i];
+        else if (const std::size_t n = plainTextLength(c.picture))
+            cell = rt::firstChars(filling_.values[i], n);
+        else
+            cell = rt::formatValue(filling_.values[i], c.picture);
+        cell.resize(rt::clip(cell).size());
     }
     filling_.position = table_.position(order().key);
     if (const int f = order().locatorField; f >= 0)
@@ -260,6 +300,8 @@ int ViewBrowse::fillPage(bool backward, int count)
     bool edge = !rows_.empty();
     if (!tekpos_.empty())
         table_.setAtPosition(key, tekpos_);
+    // The page and the row at its edge; a filter that skips rows makes the reads ahead grow.
+    ReadAhead ahead(table_, count > 0 ? count + (edge ? 1 : 0) : 0);
     int added = 0;
     for (;;) {
         const int rc = backward ? table_.previous() : table_.next();
@@ -346,6 +388,9 @@ void ViewBrowse::reset(int mode)
     if (!compileFilter())
         rc = -1;
     bool found = false;
+    // Without a filter the first row read is the one, and the page that follows it is read with it:
+    // refill goes on from those rows instead of reading them again.
+    ReadAhead ahead(table_, filter_->active ? 0 : curw_);
     while (rc == 0 && table_.next() == 0) {
         if (!inRange())
             break;
@@ -366,6 +411,8 @@ void ViewBrowse::reset(int mode)
         }
     }
     tekpos_ = found ? table_.position(key) : std::string();
+    if (found)
+        table_.holdReadAhead();
     refill();
 }
 
@@ -504,6 +551,7 @@ void ViewBrowse::computeTotals()
         return locatorIsText() ? LocatorNumber(table_.record().text(field)) : table_.record().real(field);
     };
     double first = 0, last = 0;
+    ReadAhead ahead(table_, 1);
     if (reopen(false) == 0 && table_.next() == 0 && inRange())
         first = value();
     if (reopen(true) == 0 && table_.previous() == 0 && inRange())

@@ -289,17 +289,22 @@ int ViewBrowse::TakeEvent(const rt::Event& ev)
 
 void ViewBrowse::showRows()
 {
-    std::vector<std::vector<std::string>> shown;
-    shown.reserve(rows_.size());
+    std::vector<const std::vector<std::string>*> cells;
+    cells.reserve(rows_.size());
     bool coloured = false;
     for (const auto& r : rows_) {
-        shown.push_back(r.cells);
+        cells.push_back(&r.cells);
         coloured = coloured || r.text != -1 || r.background != -1;
     }
-    if (!list_->replaceTexts(shown))
+    if (!list_->replaceTexts(cells)) {
+        std::vector<std::vector<std::string>> shown;
+        shown.reserve(rows_.size());
+        for (const auto& r : rows_)
+            shown.push_back(r.cells);
         window_.setRows(desc_.list, shown);
-    else if (!coloured && !coloured_)
+    } else if (!coloured && !coloured_) {
         return;
+    }
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (coloured_ || rows_[i].text != -1 || rows_[i].background != -1)
             window_.setRowColours(desc_.list, int(i) + 1, rows_[i].text, rows_[i].background);

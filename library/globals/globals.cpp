@@ -6,6 +6,7 @@ namespace glo {
 namespace {
 ProcessGlobals processGlobals;
 CurrentGroup group;
+CurrentUser user;
 } // namespace
 
 ThreadGlobals& thread()
@@ -23,10 +24,16 @@ CurrentGroup& currentGroup()
     return group;
 }
 
+CurrentUser& currentUser()
+{
+    return user;
+}
+
 void MainProgramStart()
 {
     processGlobals = ProcessGlobals{};
     group = CurrentGroup{};
+    user = CurrentUser{};
 }
 
 void MainThreadStart()

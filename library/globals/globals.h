@@ -57,8 +57,21 @@ struct CurrentGroup {
     std::string DICT; // STRING(6): first character not blank: the group may edit the dictionaries
     std::string CL;   // STRING(6): the same for the classifiers
     std::string SERT; // STRING(6): the same for the activity kinds and certificates
+    long NUM = 0;     // the group's number (ZGU:NUM)
+    std::string NAME; // STRING(50)
+    std::string CR;   // STRING(6): kept with the record; no check reads it
+    std::string PRED; // STRING(6): kept with the record; no check reads it
 };
 CurrentGroup& currentGroup();
+
+// The current user's record, set by the login and cleared by a level change; a record of its own,
+// so that browsing the user table does not change it. No password is kept here.
+struct CurrentUser {
+    long NUM = 0;       // ZUS:NUM, the user's group
+    long PP = 0;        // ZUS:PP
+    std::string USERID; // STRING(20): the user's name
+};
+CurrentUser& currentUser();
 
 // Program start: blanks the process-wide texts and zeroes the numbers.
 void MainProgramStart();

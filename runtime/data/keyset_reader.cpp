@@ -33,27 +33,38 @@ void bindValue(sql::Statement& st, int index, const SqlValue& v)
     }
 }
 
+void appendValue(std::string& out, const SqlValue& v)
+{
+    char buf[40];
+    switch (v.type) {
+    case SqlValue::Null:
+        out += "n;";
+        break;
+    case SqlValue::Integer: {
+        const int n = std::snprintf(buf, sizeof buf, "i%lld;", static_cast<long long>(v.i));
+        out.append(buf, std::size_t(n));
+        break;
+    }
+    case SqlValue::Real: {
+        const int n = std::snprintf(buf, sizeof buf, "r%.17g;", v.r);
+        out.append(buf, std::size_t(n));
+        break;
+    }
+    case SqlValue::Text: {
+        const int n = std::snprintf(buf, sizeof buf, "t%zu:", v.s.size());
+        out.append(buf, std::size_t(n));
+        out += v.s;
+        out += ';';
+        break;
+    }
+    }
+}
+
 std::string encodeValues(const SqlRow& values)
 {
     std::string out;
-    char buf[40];
-    for (const auto& v : values) {
-        switch (v.type) {
-        case SqlValue::Null:
-            out += "n;";
-            break;
-        case SqlValue::Integer:
-            out += "i" + std::to_string(v.i) + ";";
-            break;
-        case SqlValue::Real:
-            std::snprintf(buf, sizeof buf, "%.17g", v.r);
-            out += std::string("r") + buf + ";";
-            break;
-        case SqlValue::Text:
-            out += "t" + std::to_string(v.s.size()) + ":" + v.s + ";";
-            break;
-        }
-    }
+    for (const auto& v : values)
+        appendValue(out, v);
     return out;
 }
 
@@ -100,24 +111,30 @@ bool decodeValues(std::string_view text, SqlRow& values)
 
 void readRow(const sql::Statement& st, int columns, SqlRow& row)
 {
+    // The row's values are overwritten in place, so that a row read again keeps its texts' storage.
     row.resize(std::size_t(columns));
     for (int c = 0; c < columns; ++c) {
         SqlValue& v = row[std::size_t(c)];
+        v.i = 0;
+        v.r = 0;
         switch (st.type(c)) {
         case SQLITE_INTEGER:
             v.type = SqlValue::Integer;
             v.i = st.int64(c);
+            v.s.clear();
             break;
         case SQLITE_FLOAT:
             v.type = SqlValue::Real;
             v.r = st.real(c);
+            v.s.clear();
             break;
         case SQLITE_NULL:
             v.type = SqlValue::Null;
+            v.s.clear();
             break;
         default:
             v.type = SqlValue::Text;
-            v.s = st.text(c);
+            v.s.assign(st.text(c));
             break;
         }
     }
@@ -141,11 +158,29 @@ void KeysetReader::finalize()
 {
     statements_.clear();
     ahead_.clear();
+    spare_.clear();
+    stashAhead_.clear();
+    stashed_ = false;
     db_ = nullptr;
+}
+
+void KeysetReader::stash()
+{
+    // Only when asked, and only a position reached by reading has rows ahead that follow a known row.
+    const bool keep = hold_ && !ahead_.empty() && !repositioned_ && mode_ == Mode::At && !aheadBackward_;
+    hold_ = false;
+    if (!keep)
+        return ahead_.clear();
+    stashed_ = true;
+    stashPosition_ = position_;
+    stashStamp_ = aheadStamp_;
+    stashAhead_.clear();
+    stashAhead_.swap(ahead_);
 }
 
 void KeysetReader::setStart()
 {
+    stash();
     mode_ = Mode::Start;
     position_.clear();
     ahead_.clear();
@@ -158,8 +193,53 @@ void KeysetReader::setEnd()
     mode_ = Mode::End;
 }
 
+namespace {
+
+bool sameValue(const SqlValue& a, const SqlValue& b)
+{
+    if (a.type != b.type)
+        return false;
+    switch (a.type) {
+    case SqlValue::Integer:
+        return a.i == b.i;
+    case SqlValue::Real:
+        return a.r == b.r;
+    case SqlValue::Text:
+        return a.s == b.s;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool KeysetReader::resumeAt(const SqlRow& values, const SqlRow& row)
+{
+    if (!stashed_ || values.size() != terms_.size() || stashPosition_.size() != terms_.size())
+        return false;
+    for (std::size_t j = 0; j < terms_.size(); ++j) {
+        const std::size_t column = std::size_t(terms_[j].column);
+        if (column >= row.size() || !sameValue(values[j], stashPosition_[j]) ||
+            !sameValue(values[j], row[column]))
+            return false;
+    }
+    stashed_ = false;
+    ahead_.clear();
+    ahead_.swap(stashAhead_);
+    ahead_.push_front(row);
+    aheadStamp_ = stashStamp_;
+    aheadBackward_ = false;
+    repositioned_ = false;
+    mode_ = Mode::At;
+    position_ = values;
+    inclusive_ = true;
+    rowidOpen_ = false;
+    return true;
+}
+
 void KeysetReader::setAt(SqlRow values, bool inclusive)
 {
+    stash();
     ahead_.clear();
     repositioned_ = true;
     mode_ = Mode::At;
@@ -249,7 +329,12 @@ int KeysetReader::fill(bool backward, int busyTimeoutMs)
             },
             busyTimeoutMs);
         while (rc == SQLITE_ROW) {
-            ahead_.emplace_back();
+            if (spare_.empty()) {
+                ahead_.emplace_back();
+            } else {
+                ahead_.push_back(std::move(spare_.back()));
+                spare_.pop_back();
+            }
             readRow(*st, columns_, ahead_.back());
             rc = st->step();
         }
@@ -266,16 +351,22 @@ int KeysetReader::fill(bool backward, int busyTimeoutMs)
 
 int KeysetReader::read(bool backward, std::uint64_t stamp, int busyTimeoutMs, SqlRow& row)
 {
+    hold_ = false;
+    if (stashed_) {
+        stashed_ = false;
+        stashAhead_.clear();
+    }
+    const int first = firstBatch_ > 0 ? firstBatch_ : FirstBatch;
     if (repositioned_) {
         repositioned_ = false;
         ahead_.clear();
-        batch_ = FirstBatch;
+        batch_ = first;
     } else if (aheadStamp_ != stamp) {
         ahead_.clear();
         batch_ = BatchAfterWrite;
     } else if (!ahead_.empty() && aheadBackward_ != backward) {
         ahead_.clear();
-        batch_ = FirstBatch;
+        batch_ = first;
     }
     if (ahead_.empty()) {
         aheadStamp_ = stamp;
@@ -284,7 +375,10 @@ int KeysetReader::read(bool backward, std::uint64_t stamp, int busyTimeoutMs, Sq
         if (rc != SQLITE_ROW)
             return rc;
     }
-    row = std::move(ahead_.front());
+    // The caller's previous row goes back to the spares: its storage serves the next refill.
+    std::swap(row, ahead_.front());
+    if (spare_.size() < 256)
+        spare_.push_back(std::move(ahead_.front()));
     ahead_.pop_front();
     mode_ = Mode::At;
     inclusive_ = false;

@@ -30,6 +30,7 @@ using SqlRow = std::vector<SqlValue>;
 void bindValue(sql::Statement& st, int index, const SqlValue& v);
 // Values as an opaque position text ("i12;t3:abc;r0.5;n;") and back; false when it is malformed.
 std::string encodeValues(const SqlRow& values);
+void appendValue(std::string& out, const SqlValue& v); // one value of encodeValues' text
 bool decodeValues(std::string_view text, SqlRow& values);
 void readRow(const sql::Statement& st, int columns, SqlRow& row);
 
@@ -53,6 +54,12 @@ public:
     // next read backward the last row at or before them. When the values lack the last term (the
     // rowid), the rowid is open on both sides.
     void setAt(SqlRow values, bool inclusive);
+    // After hold(): as setAt(values, true) when values are those of row, the row this reader returned
+    // last before the positionings since, read forward: the rows it had read ahead after row serve
+    // again (dropped as ever when the session's state moved). False, and nothing changed, otherwise.
+    bool resumeAt(const SqlRow& values, const SqlRow& row);
+    // The rows read ahead survive the next positionings, until a read, for resumeAt.
+    void hold() { hold_ = true; }
 
     // Reads the next row in the direction into row: SQLite result code (SQLITE_ROW, SQLITE_DONE, or
     // an error). stamp identifies the session's state; the read-ahead is dropped when it moved.
@@ -62,9 +69,13 @@ public:
     const SqlRow& positionValues() const { return position_; }
     const std::vector<OrderTerm>& terms() const { return terms_; }
 
+    // Rows read by the first read after a positioning (0: the default); later reads double it.
+    void setFirstBatch(int rows) { firstBatch_ = rows; }
+
 private:
     enum class Mode { Start, End, At };
     int fill(bool backward, int busyTimeoutMs);
+    void stash(); // keeps the rows read ahead of the position reached, for resumeAt
     sql::Statement* statement(bool backward, int level, bool inclusive, int& rc);
 
     sqlite3* db_ = nullptr;
@@ -79,9 +90,16 @@ private:
     bool rowidOpen_ = false;
 
     std::deque<SqlRow> ahead_;
+    std::vector<SqlRow> spare_; // rows used up, kept for their storage
+    bool hold_ = false;
+    bool stashed_ = false;
+    SqlRow stashPosition_;
+    std::deque<SqlRow> stashAhead_;
+    std::uint64_t stashStamp_ = 0;
     bool aheadBackward_ = false;
     std::uint64_t aheadStamp_ = 0;
     int batch_ = 64;
+    int firstBatch_ = 0;
     bool repositioned_ = true;
 };
 

@@ -50,12 +50,7 @@ struct TableCopy::Impl {
 
 namespace {
 
-// Positions: "<key>;" and the values of the key's terms, the rowid last.
-std::string encodePosition(int key, const SqlRow& values)
-{
-    return std::to_string(key) + ";" + encodeValues(values);
-}
-
+// Positions: "<key>;" and the values of the key's terms, the rowid last (see position()).
 bool decodePosition(std::string_view text, int& key, SqlRow& values)
 {
     const auto semi = text.find(';');
@@ -291,6 +286,10 @@ int TableCopy::setAtPosition(int key, std::string_view position)
         return fail(DataErr::RecordNotFound);
     if (storedKey == key && values.size() >= r.terms().size()) {
         values.resize(r.terms().size());
+        // Back at the record read last (a list refilled around the record it found): the rows read
+        // ahead after it serve again.
+        if (r.resumeAt(values, impl_->row))
+            return ok();
     } else {
         // A position in another order: its record gives the values of this one.
         if (const int e = getAt(position))
@@ -328,6 +327,7 @@ int TableCopy::readSequential(bool backward)
     if (!impl_)
         return fail(DataErr::FileNotOpen);
     KeysetReader& r = readerOf(*impl_, desc_, impl_->order);
+    r.setFirstBatch(readAhead_);
     const int rc = r.read(backward, session_.impl_->readStamp(), impl_->timeoutMs(), impl_->row);
     if (rc == SQLITE_DONE)
         return fail(DataErr::RecordNotAvailable);
@@ -341,6 +341,13 @@ int TableCopy::readSequential(bool backward)
     watched_ = watchNext_;
     watchNext_ = false;
     return ok();
+}
+
+void TableCopy::holdReadAhead()
+{
+    if (impl_ && impl_->order + 1 < int(impl_->readers.size()) &&
+        impl_->readers[std::size_t(impl_->order + 1)])
+        impl_->readers[std::size_t(impl_->order + 1)]->hold();
 }
 
 int TableCopy::next()
@@ -450,14 +457,19 @@ std::string TableCopy::position(int key) const
 {
     if (!impl_ || rowid_ == 0 || key < -1 || key >= int(desc_.keys.size()))
         return {};
-    SqlRow values;
+    // "<key>;" and the values, appended without copying them.
+    std::string out = std::to_string(key);
+    out += ';';
     if (key >= 0)
-        for (const auto& c : desc_.keys[std::size_t(key)].components)
-            values.push_back(impl_->row.size() > c.field + std::size_t(schema::FirstFieldColumn)
-                                 ? impl_->row[c.field + std::size_t(schema::FirstFieldColumn)]
-                                 : schema::storedValue(desc_.fields[c.field], record_.slot(c.field)));
-    values.push_back(SqlValue{SqlValue::Integer, rowid_, 0, {}});
-    return encodePosition(key, values);
+        for (const auto& c : desc_.keys[std::size_t(key)].components) {
+            const std::size_t column = c.field + std::size_t(schema::FirstFieldColumn);
+            if (impl_->row.size() > column)
+                appendValue(out, impl_->row[column]);
+            else
+                appendValue(out, schema::storedValue(desc_.fields[c.field], record_.slot(c.field)));
+        }
+    appendValue(out, SqlValue{SqlValue::Integer, rowid_, 0, {}});
+    return out;
 }
 
 std::int64_t TableCopy::records(int key)

@@ -63,6 +63,16 @@ public:
     int setAtPosition(int key, std::string_view position); // the next read returns that record
     int next();                                            // 33 past the last record
     int previous();                                        // 33 before the first record
+    // Rows the first sequential read after a positioning reads ahead: a list sets its page (and the
+    // row at its edge) so that a page step reads no more than it shows; later reads double it. 0
+    // (the default) reads 64. Rows beyond them are read as before: the hint never changes results.
+    void setReadAhead(int rows) { readAhead_ = rows < 0 ? 0 : rows; }
+    int readAhead() const { return readAhead_; }
+    // Keeps the rows read ahead after the current record (read in the current order) through the
+    // positionings that follow, until the next read: a setAtPosition back at that record then reads
+    // on from them instead of asking the file again. For a list that found a record and fills its
+    // page from it.
+    void holdReadAhead();
 
     // Direct reads: the first record whose key equals the buffer's key value (35 when none), and
     // the record at a position taken by position() (35 when it is gone).
@@ -106,6 +116,7 @@ private:
     std::string path_, name_;
     int mode_ = 0;
     int openCount_ = 0;
+    int readAhead_ = 0;
     std::int64_t rowid_ = 0;
     std::int64_t rev_ = 0;
     bool watched_ = false;

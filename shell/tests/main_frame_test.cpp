@@ -31,6 +31,18 @@
 
 namespace {
 
+// The frame's tests run without data folders and users: "INIT" only takes the level the test
+// gives, sets the data version and tells the frame to show its menus.
+std::string testLevel = "LPU";
+void startUpForFrameTests()
+{
+    glo::process().LEVEL = rt::fixedString(testLevel, 10);
+    glo::process().VERSIA = rt::fixedString("1.91", 10);
+    if (const int frame = shell::frameThread(); frame != 0) {
+        rt::post(rt::event::MenuRefresh, frame);
+    }
+}
+
 std::vector<std::string> words(const char* text)
 {
     std::istringstream in(text);
@@ -67,19 +79,20 @@ protected:
         glo::installThreadRoutines();
         lib::clearProcedures();
         lib::clearRunLog();
-        qputenv("YARVEN_LEVEL", "LPU");
+        testLevel = "LPU";
+        shell::setStartUpForTests(startUpForFrameTests);
     }
     void TearDown() override
     {
         closeFrame();
-        qunsetenv("YARVEN_LEVEL");
+        shell::setStartUpForTests({});
         lib::clearProcedures();
     }
 
     // Opens the frame and lets the start-up run, so that the menus of the level are shown.
     void openFrame(const char* level)
     {
-        qputenv("YARVEN_LEVEL", level);
+        testLevel = level;
         frame = driver.start(shell::MAINFRAME);
         ASSERT_NE(shell::frameWindow(), nullptr);
     }
@@ -330,7 +343,9 @@ TEST_F(MainFrame, FrameThreadServiceCommandsRunOnTheFrameThread)
 {
     openFrame("LPU");
     choose("?AB");
-    EXPECT_TRUE(logHas("SERVICE ABOUT: функция не построена"));
+    ASSERT_TRUE(driver.hasWindow(""));
+    EXPECT_EQ(driver.window("").thread(), frame); // the about box blocks the frame's own thread
+    driver.window("").press("Ok");
 }
 
 TEST_F(MainFrame, HospitalEditingSwitchTogglesTheRegionLevel)
@@ -447,39 +462,13 @@ TEST_F(MainFrame, DocumentationOpensTheChosenDocumentWithItsProgram)
     glo::setDocumentOpener({});
 }
 
-struct StandInRow {
-    const char* environment; // nullptr: not set
-    const char* level;
-};
-
-class StartUpStandIn : public ::testing::TestWithParam<StandInRow> {};
-
-TEST_P(StartUpStandIn, TakesTheLevelFromTheEnvironmentOrLpu)
-{
-    glo::MainProgramStart();
-    if (GetParam().environment == nullptr) {
-        qunsetenv("YARVEN_LEVEL");
-    } else {
-        qputenv("YARVEN_LEVEL", GetParam().environment);
-    }
-    shell::SERVICE("INIT");
-    qunsetenv("YARVEN_LEVEL");
-    EXPECT_EQ(glo::process().LEVEL, rt::fixedString(GetParam().level, 10));
-    EXPECT_EQ(std::string(rt::clip(glo::process().VERSIA)), "1.91");
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, StartUpStandIn,
-                         ::testing::Values(StandInRow{nullptr, "LPU"}, StandInRow{"", "LPU"},
-                                           StandInRow{"REGION", "REGION"}, StandInRow{" center1 ", "CENTER1"},
-                                           StandInRow{"CENTER", "CENTER"}, StandInRow{"REGION1", "REGION1"},
-                                           StandInRow{"REGION2", "LPU"}));
-
 // The whole main code: the frame opens, the start-up shows the menus, the user closes the frame with
 // its close box, and the main code returns the exit code 0 with no program thread left.
 TEST(MainCode, EndsWithCodeZeroAndNoThreadLeftWhenTheFrameIsClosed)
 {
     glo::MainProgramStart();
     glo::installThreadRoutines();
+    shell::setStartUpForTests(startUpForFrameTests);
     bool menusShown = false;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -496,6 +485,7 @@ TEST(MainCode, EndsWithCodeZeroAndNoThreadLeftWhenTheFrameIsClosed)
     user.start(10);
     EXPECT_EQ(shell::mainCode(), 0);
     user.stop();
+    shell::setStartUpForTests({});
     EXPECT_TRUE(menusShown);
     EXPECT_EQ(rt::liveThreadCount(), 0);
     EXPECT_EQ(shell::frameWindow(), nullptr);

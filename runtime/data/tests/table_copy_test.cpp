@@ -7,6 +7,7 @@
 
 #include "runtime/data/data_session.h"
 #include "runtime/data/data_session_impl.h"
+#include "runtime/data/keyset_reader.h"
 #include "runtime/data/tests/data_test_support.h"
 
 namespace rt {
@@ -82,6 +83,86 @@ TEST_F(TableCopyTest, ReadsInEveryKeyOrderBothWays)
     }
     EXPECT_EQ(people.records(), 6);
     EXPECT_EQ(people.records(1), 5);
+}
+
+// The read-ahead hint changes how many rows a query fetches, never which rows are read: every key
+// order both ways, a positioning at a key value, a turn of direction and a write during the scan.
+TEST_F(TableCopyTest, ReadAheadHintNeverChangesWhatIsRead)
+{
+    addAll();
+    for (int ahead : {0, 1, 2, 3, 7, 300}) {
+        SCOPED_TRACE(ahead);
+        people.setReadAhead(ahead);
+        EXPECT_EQ(people.readAhead(), ahead);
+        ASSERT_EQ(people.setStart(2), 0);
+        EXPECT_EQ(readIds(), (std::vector<int>{4, 2, 5, 6, 3, 1}));
+        ASSERT_EQ(people.setEnd(3), 0);
+        EXPECT_EQ(readIds(true), (std::vector<int>{6, 5, 2, 4, 1, 3}));
+        people.record().clear();
+        people.record().setInteger(6, 1);
+        ASSERT_EQ(people.setAtBuffer(3), 0);
+        EXPECT_EQ(readIds(false, 2), (std::vector<int>{3, 1}));
+        EXPECT_EQ(readIds(true, 1), (std::vector<int>{3}));
+        ASSERT_EQ(people.setStart(0), 0);
+        EXPECT_EQ(readIds(false, 1), (std::vector<int>{1}));
+        people.record().setText(1, "борисов");
+        ASSERT_EQ(people.put(), 0);
+        EXPECT_EQ(readIds(), (std::vector<int>{2, 3, 4, 5, 6}));
+    }
+    people.setReadAhead(-5);
+    EXPECT_EQ(people.readAhead(), 0);
+}
+
+// Positioning back at the record just read after holdReadAhead reads the same rows as a fresh read,
+// also when a write in between moved the session's state.
+TEST_F(TableCopyTest, HeldReadAheadResumesAtTheRecordReadLast)
+{
+    addAll();
+    for (bool writeBetween : {false, true}) {
+        SCOPED_TRACE(writeBetween);
+        people.setReadAhead(3);
+        ASSERT_EQ(people.setStart(0), 0);
+        ASSERT_EQ(people.next(), 0);
+        ASSERT_EQ(people.next(), 0);
+        EXPECT_EQ(people.record().integer(0), 2);
+        people.holdReadAhead();
+        const std::string at = people.position(0);
+        ASSERT_EQ(people.setStart(0), 0);
+        if (writeBetween) {
+            TableCopy other(desc, session);
+            ASSERT_EQ(other.open(file), 0);
+            other.record().setInteger(0, 3);
+            ASSERT_EQ(other.get(0), 0);
+            ASSERT_EQ(other.erase(), 0);
+        }
+        ASSERT_EQ(people.setAtPosition(0, at), 0);
+        EXPECT_EQ(readIds(),
+                  writeBetween ? (std::vector<int>{2, 4, 5, 6}) : (std::vector<int>{2, 3, 4, 5, 6}));
+        // A positioning elsewhere in between, or a read, ends the hold.
+        ASSERT_EQ(people.setAtPosition(0, at), 0);
+        EXPECT_EQ(readIds(true, 2), (std::vector<int>{2, 1}));
+    }
+    people.setReadAhead(0);
+}
+
+TEST(PositionText, ValuesEncodeAndDecodeBack)
+{
+    const SqlRow values{{SqlValue::Null, 0, 0, {}},
+                        {SqlValue::Integer, -9007199254740993, 0, {}},
+                        {SqlValue::Real, 0, 0.1, {}},
+                        {SqlValue::Text, 0, 0, "Иванов; t3:x"},
+                        {SqlValue::Text, 0, 0, ""}};
+    const std::string text = encodeValues(values);
+    EXPECT_EQ(text, "n;i-9007199254740993;r0.10000000000000001;t18:Иванов; t3:x;t0:;");
+    SqlRow back;
+    ASSERT_TRUE(decodeValues(text, back));
+    ASSERT_EQ(back.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(back[i].type, values[i].type);
+        EXPECT_EQ(back[i].i, values[i].i);
+        EXPECT_EQ(back[i].r, values[i].r);
+        EXPECT_EQ(back[i].s, values[i].s);
+    }
 }
 
 TEST_F(TableCopyTest, ChildScanPositionsAtTheKeyValueAndSurvivesDeletes)

@@ -1,0 +1,685 @@
+#include "shell/login/login.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QStringList>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/directory/table_directory.h"
+#include "data/directory/thread_tables.h"
+#include "data/links/integrity.h"
+#include "data/tables/ZGUSER.h"
+#include "data/tables/ZUSER.h"
+#include "library/dialogs/date_dialogs.h"
+#include "library/globals/globals.h"
+#include "library/stores/settings_store.h"
+#include "library/warnings/standard_warning.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/threads/program_thread.h"
+#include "runtime/values/text.h"
+#include "runtime/windows/dialogs.h"
+#include "runtime/windows/window.h"
+#include "shell/login/passwords.h"
+
+namespace shell {
+namespace {
+
+// Field indexes of the two tables.
+namespace zus {
+constexpr int NUM = ZUSER::NUM.index, PP = ZUSER::PP.index, USERID = ZUSER::USERID.index,
+              PASS = ZUSER::PASS.index, KNUM = ZUSER::KNUM.index, KNAME = ZUSER::KNAME.index;
+}
+namespace zgu {
+constexpr int NUM = ZGUSER::NUM.index, NAME = ZGUSER::NAME.index, CL = ZGUSER::CL.index,
+              CR = ZGUSER::CR.index, PRED = ZGUSER::PRED.index, SERT = ZGUSER::SERT.index,
+              PROD = ZGUSER::PROD.index, DICT = ZGUSER::DICT.index, KNUM = ZGUSER::KNUM.index;
+}
+
+std::function<std::string()>& commandLineParameter()
+{
+    static std::function<std::string()> parameter;
+    return parameter;
+}
+
+std::function<void(const std::string&)>& loginStop()
+{
+    static std::function<void(const std::string&)> stop;
+    return stop;
+}
+
+// The group highlighted in BRZGUSER: a new user there joins it.
+long& browsedGroup()
+{
+    static long group = 0;
+    return group;
+}
+
+rt::TableCopy& users()
+{
+    return data::threadTable(ZUSER::table.number);
+}
+
+rt::TableCopy& groups()
+{
+    return data::threadTable(ZGUSER::table.number);
+}
+
+std::string text(const rt::TableCopy& t, int field)
+{
+    return std::string(rt::clip(t.record().text(field)));
+}
+
+bool isLevel(std::string_view level)
+{
+    return rt::clip(glo::process().LEVEL) == level;
+}
+
+void stopProgram(const std::string& message)
+{
+    if (loginStop()) {
+        loginStop()(message);
+        return;
+    }
+    rt::message(message, {}, rt::MessageIcon::Hand);
+    rt::post(rt::event::CloseDown, 1);
+}
+
+struct UserRow {
+    std::string position; // in the file order
+    std::int64_t id = 0;
+    long num = 0, pp = 0;
+    std::string name, pass;
+};
+
+// Users in the key's order; with group >= 0 only that group's.
+std::vector<UserRow> readUsers(int key, long group = -1)
+{
+    rt::TableCopy& t = users();
+    std::vector<UserRow> rows;
+    if (t.setStart(key) != 0) {
+        return rows;
+    }
+    while (t.next() == 0) {
+        UserRow r{t.position(-1),
+                  t.recordId(),
+                  static_cast<long>(t.record().integer(zus::NUM)),
+                  static_cast<long>(t.record().integer(zus::PP)),
+                  text(t, zus::USERID),
+                  text(t, zus::PASS)};
+        if (group < 0 || r.num == group) {
+            rows.push_back(std::move(r));
+        }
+    }
+    return rows;
+}
+
+struct GroupRow {
+    std::string position;
+    long num = 0;
+    std::string name;
+};
+
+std::vector<GroupRow> readGroups()
+{
+    rt::TableCopy& t = groups();
+    std::vector<GroupRow> rows;
+    if (t.setStart(zgu::KNUM) != 0) {
+        return rows;
+    }
+    while (t.next() == 0) {
+        rows.push_back({t.position(-1), static_cast<long>(t.record().integer(zgu::NUM)), text(t, zgu::NAME)});
+    }
+    return rows;
+}
+
+// The current user and group from the user in ZUSER's buffer; a group that does not exist gives a
+// blank group (no rights).
+void makeCurrent(const UserRow& user)
+{
+    glo::currentUser() = {user.num, user.pp, user.name};
+    glo::currentGroup() = {};
+    rt::TableCopy& g = groups();
+    g.record().clear();
+    g.record().setInteger(zgu::NUM, user.num);
+    if (g.get(zgu::KNUM) == 0) {
+        glo::CurrentGroup& c = glo::currentGroup();
+        c.NUM = user.num;
+        c.NAME = text(g, zgu::NAME);
+        c.CL = text(g, zgu::CL);
+        c.CR = text(g, zgu::CR);
+        c.PRED = text(g, zgu::PRED);
+        c.SERT = text(g, zgu::SERT);
+        c.PROD = text(g, zgu::PROD);
+        c.DICT = text(g, zgu::DICT);
+    }
+}
+
+// Asks the user's own password. A password that an older user file kept in clear in ZUS:PASS is
+// moved into its hash at the first right answer, and the field is blanked.
+bool userPassword(const UserRow& user)
+{
+    if (!userHasPassword(user.id, user.pass)) {
+        return true; // an empty password asks nothing
+    }
+    std::string accepted;
+    const bool ok = askSecret([&](const std::string& typed) {
+        accepted = typed;
+        return userPasswordMatches(user.id, user.pass, typed);
+    });
+    if (ok && !user.pass.empty() && storeUserPassword(user.id, accepted)) {
+        rt::TableCopy& t = users();
+        if (t.getAt(user.position) == 0) {
+            t.record().setText(zus::PASS, "");
+            t.put();
+        }
+    }
+    return ok;
+}
+
+bool globalPassword()
+{
+    return lib::PassW(lib::Glo("PASSW")) == "1";
+}
+
+std::string formTitle(long request)
+{
+    switch (request) {
+    case 1:
+        return "Добавление записи";
+    case 3:
+        return "Удаление записи";
+    case 2:
+        return "Изменение записи";
+    default:
+        return "Просмотр";
+    }
+}
+
+// Adds a new record numbered by next() into the table's buffer; up to three tries.
+bool addNumbered(rt::TableCopy& t, const char* file, const std::function<bool(long&)>& next,
+                 const std::function<void(long)>& fill)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        long number = 0;
+        if (!next(number)) {
+            lib::StandardWarning(35, file, {});
+            return false;
+        }
+        t.record().clear();
+        fill(number);
+        if (t.add() == 0) {
+            return true;
+        }
+    }
+    lib::StandardWarning(25, file, {});
+    return false;
+}
+
+void maskEntry(rt::Window& w, int entry)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w.control(entry))) {
+        e->setEchoMode(QLineEdit::Password);
+    }
+}
+
+} // namespace
+
+void setCommandLineParameter(std::function<std::string()> parameter)
+{
+    commandLineParameter() = std::move(parameter);
+}
+
+void setLoginStop(std::function<void(const std::string&)> stop)
+{
+    loginStop() = std::move(stop);
+}
+
+void levelChange(std::string_view level)
+{
+    glo::process().LEVEL = rt::fixedString(level, 10);
+    glo::currentUser() = {};
+    glo::currentGroup() = {};
+    lib::Prop("LOCSET", "LEVEL", rt::clip(level), "Уровень организации", "1");
+}
+
+std::string firstRunLevel()
+{
+    rt::Window w("Первый запуск");
+    w.addLabel("Системный уровень", "?STRING1");
+    const int option = w.addOption("", {"Л П У", "Регион"}, "?OPTION");
+    const int ok = w.addButton("Ok", "?OK");
+    w.setChoice(option, 1);
+    w.alert(rt::key::Esc);
+    std::string level;
+    rt::Event ev;
+    while (w.next(ev)) {
+        if (ev.number == rt::event::CloseWindow) {
+            w.cycle(); // the level must be chosen
+        } else if (ev.number == rt::event::Accepted && ev.control == ok) {
+            level = w.choice(option) == 2 ? "REGION" : "LPU";
+            w.close();
+        }
+    }
+    return level;
+}
+
+bool levelAndLogin()
+{
+    glo::ProcessGlobals& p = glo::process();
+    p.MAIL = rt::fixedString(lib::Loc("MAIL"), 80);
+    p.MAIL1 = rt::fixedString(lib::Loc("MAIL1"), 80);
+    p.MAIL2 = rt::fixedString(lib::Loc("MAIL2"), 80);
+
+    std::string parameter;
+    if (commandLineParameter()) {
+        parameter = commandLineParameter()();
+    } else if (QCoreApplication::instance() != nullptr && QCoreApplication::arguments().size() > 1) {
+        parameter = QCoreApplication::arguments().at(1).toStdString();
+    }
+
+    if (parameter == "demo") {
+        p.LEVEL = rt::fixedString("CENTER1", 10);
+    } else {
+        p.LEVEL = rt::fixedString(lib::Loc("LEVEL"), 10);
+        if (rt::clip(p.LEVEL).empty()) {
+            const std::string chosen = firstRunLevel();
+            if (chosen.empty()) {
+                return false; // closing down
+            }
+            levelChange(chosen);
+            p.LEVEL = rt::fixedString(lib::Loc("LEVEL"), 10);
+        }
+        if (isLevel("CENTER")) {
+            data::TableDirectory("", "ZUSER", 1);
+            const bool empty = users().records() == 0;
+            data::TableDirectory("", "ZUSER", 0);
+            if (empty) {
+                const CodeAnswer code = askAccessCode(AdminCodeSetting, "Пароль администратора?");
+                if (code != CodeAnswer::Accepted) {
+                    stopProgram("Пароль администратора");
+                    return false;
+                }
+                glo::thread().REQUEST = 0;
+                BRZGUSER();
+                data::TableDirectory("", "ZUSER", 1);
+                const bool stillEmpty = users().records() == 0;
+                data::TableDirectory("", "ZUSER", 0);
+                if (stillEmpty) {
+                    stopProgram("Пользователь");
+                    return false;
+                }
+            }
+        }
+    }
+
+    glo::thread().REQUEST = 4;
+    SELZUSER();
+    if (glo::thread().RESPONSE != 1) {
+        stopProgram("Пользователь");
+        return false;
+    }
+    glo::thread().RESPONSE = 2;
+    return true;
+}
+
+void SELZUSER()
+{
+    glo::ThreadGlobals& g = glo::thread();
+    const long request = g.REQUEST;
+    g.REQUEST = 0;
+    g.RESPONSE = 2;
+    data::TableDirectory("", "ZGUSER", 1);
+    data::TableDirectory("", "ZUSER", 1);
+    {
+        rt::Window w("Выбор пользователя");
+        const int list = w.addList({"ФИО", "N группы"}, "?List");
+        const int select = w.addButton("Выбрать", "?Select");
+        const int insert = w.addButton("Добавить", "?Insert");
+        const int change = w.addButton("Изменить", "?Change");
+        const int remove = w.addButton("Удалить", "?Delete");
+        if (request != 4) {
+            w.disable(select);
+        }
+        if (isLevel("CENTER")) {
+            w.hide(insert);
+            w.hide(remove);
+        }
+        std::vector<UserRow> rows;
+        auto fill = [&] {
+            rows = readUsers(zus::KNAME);
+            std::vector<std::vector<std::string>> cells;
+            for (const UserRow& r : rows) {
+                cells.push_back({r.name, std::to_string(r.num)});
+            }
+            w.setRows(list, cells);
+            if (!rows.empty() && w.choice(list) == 0) {
+                w.setChoice(list, 1);
+            }
+        };
+        auto current = [&]() -> const UserRow* {
+            const int row = w.choice(list);
+            return row >= 1 && row <= static_cast<int>(rows.size()) ? &rows[row - 1] : nullptr;
+        };
+        fill();
+        rt::Event ev;
+        while (w.next(ev)) {
+            if (ev.number != rt::event::Accepted) {
+                continue;
+            }
+            if (ev.control == select || (ev.control == list && request == 4)) {
+                const UserRow* user = current();
+                if (user == nullptr || request != 4) {
+                    continue;
+                }
+                if (!userPassword(*user)) {
+                    rt::message("Ош: Пароль");
+                    w.close();
+                    continue;
+                }
+                makeCurrent(*user);
+                g.RESPONSE = 1;
+                w.close();
+            } else if (ev.control == insert || ev.control == change || ev.control == remove) {
+                const UserRow* user = current();
+                if (ev.control != insert && user == nullptr) {
+                    continue;
+                }
+                const bool allowed = ev.control == change ? userPassword(*user) : globalPassword();
+                if (!allowed) {
+                    rt::message("Ош: Пароль");
+                    continue;
+                }
+                if (user != nullptr && ev.control != insert) {
+                    users().getAt(user->position);
+                }
+                g.REQUEST = ev.control == insert ? 1 : ev.control == change ? 2 : 3;
+                UPZUSER();
+                fill();
+                g.RESPONSE = 2; // the list's own outcome is the selection
+            }
+        }
+    }
+    data::TableDirectory("", "ZUSER", 0);
+    data::TableDirectory("", "ZGUSER", 0);
+}
+
+void BRZGUSER()
+{
+    glo::ThreadGlobals& g = glo::thread();
+    g.REQUEST = 0;
+    data::TableDirectory("", "ZGUSER", 1);
+    data::TableDirectory("", "ZUSER", 1);
+    {
+        rt::Window w("Определение доступа пользователя");
+        const int groupList = w.addList({"N группы", "Название"}, "?GroupList");
+        const int userList = w.addList({"п/п", "ФИО"}, "?UserList");
+        const int groupInsert = w.addButton("Добавить", "?GroupInsert");
+        const int groupChange = w.addButton("Изменить", "?GroupChange");
+        const int groupDelete = w.addButton("Удалить", "?GroupDelete");
+        const int userInsert = w.addButton("Добавить", "?UserInsert");
+        const int userChange = w.addButton("Изменить", "?UserChange");
+        const int userDelete = w.addButton("Удалить", "?UserDelete");
+        const int close = w.addButton("Закрыть", "?Close");
+        std::vector<GroupRow> groupRows;
+        std::vector<UserRow> userRows;
+        auto fillUsers = [&] {
+            const int row = w.choice(groupList);
+            userRows.clear();
+            browsedGroup() = 0;
+            if (row >= 1 && row <= static_cast<int>(groupRows.size())) {
+                browsedGroup() = groupRows[row - 1].num;
+                userRows = readUsers(zus::KNUM, browsedGroup());
+            }
+            std::vector<std::vector<std::string>> cells;
+            for (const UserRow& r : userRows) {
+                cells.push_back({std::to_string(r.pp), r.name});
+            }
+            w.setRows(userList, cells);
+            if (!userRows.empty()) {
+                w.setChoice(userList, 1);
+            }
+        };
+        auto fillGroups = [&] {
+            const int keep = w.choice(groupList);
+            groupRows = readGroups();
+            std::vector<std::vector<std::string>> cells;
+            for (const GroupRow& r : groupRows) {
+                cells.push_back({std::to_string(r.num), r.name});
+            }
+            w.setRows(groupList, cells);
+            if (!groupRows.empty()) {
+                w.setChoice(groupList, keep >= 1 && keep <= static_cast<int>(groupRows.size())
+                                           ? keep
+                                           : static_cast<int>(groupRows.size()));
+            }
+            fillUsers();
+        };
+        fillGroups();
+        rt::Event ev;
+        while (w.next(ev)) {
+            if (ev.number == rt::event::NewSelection && ev.control == groupList) {
+                fillUsers();
+                continue;
+            }
+            if (ev.number != rt::event::Accepted) {
+                continue;
+            }
+            if (ev.control == close) {
+                g.RESPONSE = 2;
+                w.close();
+            } else if (ev.control == groupInsert || ev.control == groupChange || ev.control == groupDelete) {
+                const int row = w.choice(groupList);
+                if (ev.control != groupInsert) {
+                    if (row < 1 || row > static_cast<int>(groupRows.size())) {
+                        continue;
+                    }
+                    groups().getAt(groupRows[row - 1].position);
+                }
+                g.REQUEST = ev.control == groupInsert ? 1 : ev.control == groupChange ? 2 : 3;
+                UPZGUSER();
+                fillGroups();
+            } else if (ev.control == userInsert || ev.control == userChange || ev.control == userDelete) {
+                if (groupRows.empty()) {
+                    continue;
+                }
+                const int row = w.choice(userList);
+                if (ev.control != userInsert) {
+                    if (row < 1 || row > static_cast<int>(userRows.size())) {
+                        continue;
+                    }
+                    users().getAt(userRows[row - 1].position);
+                }
+                g.REQUEST = ev.control == userInsert ? 1 : ev.control == userChange ? 2 : 3;
+                UPZUSER();
+                fillUsers();
+            }
+        }
+    }
+    data::TableDirectory("", "ZUSER", 0);
+    data::TableDirectory("", "ZGUSER", 0);
+}
+
+void UPZGUSER()
+{
+    glo::ThreadGlobals& g = glo::thread();
+    long request = g.REQUEST;
+    g.REQUEST = 0;
+    g.RESPONSE = 2;
+    data::TableDirectory("", "ZGUSER", 1);
+    rt::TableCopy& t = groups();
+    const std::string title = formTitle(request);
+    bool added = false;
+    if (request == 1) {
+        auto next = [&](long& number) {
+            number = 1;
+            if (t.setEnd(zgu::KNUM) != 0) {
+                return false;
+            }
+            const int rc = t.previous();
+            if (rc == 0) {
+                number = static_cast<long>(t.record().integer(zgu::NUM)) + 1;
+            } else if (rc != 33) {
+                return false;
+            }
+            return true;
+        };
+        if (!addNumbered(t, "ZGUSER", next, [&](long n) { t.record().setInteger(zgu::NUM, n); })) {
+            data::TableDirectory("", "ZGUSER", 0);
+            return;
+        }
+        added = true;
+        request = 2;
+    }
+    data::RISnap("ZGUSER");
+    {
+        rt::Window w(title);
+        w.addLabel("N группы:");
+        const int num = w.addEntry("@n5");
+        w.addLabel("Название:");
+        const int name = w.addEntry("@S50", "?ZGU:NAME");
+        w.addLabel("Разрешить редактирование", "?GROUP1");
+        const int prod = w.addCheck("Административные функции", "?ZGU:PROD");
+        const int cl = w.addCheck("Рекомендуемое оснащение", "?ZGU:CL");
+        const int sert = w.addCheck("Сертификаты", "?ZGU:SERT");
+        const int dict = w.addCheck("Справочники", "?ZGU:DICT");
+        const int ok = w.addButton("OK", "?OK");
+        const int cancel = w.addButton("Отменить", "?CANCEL");
+        const std::pair<int, int> checks[] = {
+            {prod, zgu::PROD}, {cl, zgu::CL}, {sert, zgu::SERT}, {dict, zgu::DICT}};
+        w.setValue(num, std::to_string(t.record().integer(zgu::NUM)));
+        w.disable(num);
+        w.setValue(name, text(t, zgu::NAME));
+        for (auto [control, field] : checks) {
+            w.setValue(control, text(t, field).empty() ? "0" : "1");
+        }
+        rt::Event ev;
+        while (w.next(ev)) {
+            if (ev.number != rt::event::Accepted) {
+                continue;
+            }
+            if (ev.control == ok) {
+                int rc = 0;
+                if (request == 3) {
+                    rc = data::RIDelete(ZGUSER::table);
+                    if (rc == 0) {
+                        // The group's users went with it: so do their password hashes.
+                        std::set<std::int64_t> live;
+                        data::TableDirectory("", "ZUSER", 1);
+                        for (const UserRow& r : readUsers(-1)) {
+                            live.insert(r.id);
+                        }
+                        data::TableDirectory("", "ZUSER", 0);
+                        pruneUserPasswords(live);
+                    }
+                } else {
+                    t.record().setText(zgu::NAME, w.value(name));
+                    for (auto [control, field] : checks) {
+                        t.record().setText(field, w.value(control) == "1" ? "1" : "");
+                    }
+                    rc = data::RIUpdate(ZGUSER::table, 1);
+                }
+                if (rc == 0) {
+                    g.RESPONSE = 1;
+                    added = false;
+                    w.close();
+                }
+            } else if (ev.control == cancel) {
+                w.close();
+            }
+        }
+    }
+    if (added) {
+        t.erase(); // the numbered record of a cancelled insert
+    }
+    data::TableDirectory("", "ZGUSER", 0);
+}
+
+void UPZUSER()
+{
+    glo::ThreadGlobals& g = glo::thread();
+    long request = g.REQUEST;
+    g.REQUEST = 0;
+    g.RESPONSE = 2;
+    data::TableDirectory("", "ZUSER", 1);
+    rt::TableCopy& t = users();
+    const std::string title = formTitle(request);
+    const bool inserting = request == 1;
+    bool added = false;
+    if (inserting) {
+        const long group = isLevel("CENTER") ? browsedGroup() : 0;
+        auto next = [&](long& number) {
+            number = 1;
+            for (const UserRow& r : readUsers(zus::KNUM, group)) {
+                number = std::max(number, r.pp + 1);
+            }
+            return true;
+        };
+        auto fill = [&](long n) {
+            t.record().setInteger(zus::NUM, group);
+            t.record().setInteger(zus::PP, n);
+        };
+        if (!addNumbered(t, "ZUSER", next, fill)) {
+            data::TableDirectory("", "ZUSER", 0);
+            return;
+        }
+        added = true;
+        request = 2;
+    }
+    data::RISnap("ZUSER");
+    const std::int64_t id = t.recordId();
+    {
+        rt::Window w(title);
+        w.addLabel("п/п:");
+        const int pp = w.addEntry("@n5");
+        w.addLabel("ФИО:");
+        const int name = w.addEntry("@S20", "?ZUS:USERID");
+        w.addLabel("Пароль:");
+        const int pass = w.addEntry("@S6", "?ZUS:PASS");
+        const int ok = w.addButton("OK", "?OK");
+        const int cancel = w.addButton("Отменить", "?CANCEL");
+        maskEntry(w, pass);
+        w.setValue(pp, std::to_string(t.record().integer(zus::PP)));
+        w.disable(pp);
+        w.setValue(name, text(t, zus::USERID));
+        rt::Event ev;
+        while (w.next(ev)) {
+            if (ev.number != rt::event::Accepted) {
+                continue;
+            }
+            if (ev.control == ok) {
+                int rc = 0;
+                if (request == 3) {
+                    rc = data::RIDelete(ZUSER::table);
+                    if (rc == 0) {
+                        removeUserPassword(id);
+                    }
+                } else {
+                    const std::string typed(rt::clip(w.value(pass)));
+                    t.record().setText(zus::USERID, w.value(name));
+                    t.record().setText(zus::PASS, ""); // the password is kept only as a hash
+                    rc = data::RIUpdate(ZUSER::table, 1);
+                    if (rc == 0 && (inserting || !typed.empty())) {
+                        storeUserPassword(id, typed);
+                    }
+                }
+                if (rc == 0) {
+                    g.RESPONSE = 1;
+                    added = false;
+                    w.close();
+                }
+            } else if (ev.control == cancel) {
+                w.close();
+            }
+        }
+    }
+    if (added) {
+        t.erase(); // the numbered record of a cancelled insert
+    }
+    data::TableDirectory("", "ZUSER", 0);
+}
+
+} // namespace shell

@@ -1,0 +1,213 @@
+#include "shell/login/passwords.h"
+
+#include <QLineEdit>
+
+#include <crypt.h>
+
+#include <cstring>
+#include <memory>
+
+#include "data/directory/table_file_names.h"
+#include "data/directory/thread_tables.h"
+#include "data/tables/ZUSER.h"
+#include "library/stores/settings_store.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/values/text.h"
+#include "runtime/windows/dialogs.h"
+#include "runtime/windows/window.h"
+
+namespace shell {
+namespace {
+
+const rt::TableDescription& hashTable()
+{
+    static const rt::TableDescription d = [] {
+        rt::TableDescription t;
+        t.label = "ZUSERPW";
+        t.prefix = "ZUP";
+        t.file = "USER_MT.TPS";
+        t.nameInFile = "ZUSERPW";
+        t.perThread = false;
+        t.fields = {{"ZUP:ID", rt::FieldType::Long}, {"ZUP:HASH", rt::FieldType::String, 200}};
+        rt::KeyDescription key;
+        key.label = "ZUP:KID";
+        key.unique = true;
+        key.components = {{0, false}};
+        t.keys = {key};
+        return t;
+    }();
+    return d;
+}
+
+// The user file that ZUSER is named to now.
+std::string userFile()
+{
+    const std::string& name = data::tableFileName(ZUSER::table.number);
+    const std::size_t at = name.find("\\!");
+    return at == std::string::npos ? name : name.substr(0, at);
+}
+
+// Opens the hash table of the user file; nullptr when it cannot be opened.
+std::unique_ptr<rt::TableCopy> openHashes()
+{
+    auto table = std::make_unique<rt::TableCopy>(hashTable(), data::processSession());
+    if (table->create(userFile()) != 0) {
+        return nullptr;
+    }
+    return table;
+}
+
+bool findHash(rt::TableCopy& table, std::int64_t userId)
+{
+    table.record().clear();
+    table.record().setInteger(0, userId);
+    return table.get(0) == 0;
+}
+
+std::string storedHash(std::int64_t userId)
+{
+    auto table = openHashes();
+    if (!table || !findHash(*table, userId)) {
+        return {};
+    }
+    std::string hash(rt::clip(table->record().text(1)));
+    table->close();
+    return hash;
+}
+
+} // namespace
+
+std::string hashSecret(std::string_view clear)
+{
+    char setting[CRYPT_GENSALT_OUTPUT_SIZE];
+    if (crypt_gensalt_rn("$y$", 0, nullptr, 0, setting, sizeof setting) == nullptr) {
+        return {};
+    }
+    crypt_data data;
+    std::memset(&data, 0, sizeof data);
+    const std::string phrase(rt::clip(clear));
+    const char* hash = crypt_r(phrase.c_str(), setting, &data);
+    if (hash == nullptr || hash[0] == '*') {
+        return {};
+    }
+    return hash;
+}
+
+bool secretMatches(std::string_view typed, std::string_view hash)
+{
+    const std::string stored(rt::clip(hash));
+    if (stored.empty() || stored[0] != '$') {
+        return false;
+    }
+    crypt_data data;
+    std::memset(&data, 0, sizeof data);
+    const std::string phrase(rt::clip(typed));
+    const char* again = crypt_r(phrase.c_str(), stored.c_str(), &data);
+    return again != nullptr && again[0] != '*' && stored == again;
+}
+
+bool storeUserPassword(std::int64_t userId, std::string_view clear)
+{
+    const std::string hash = hashSecret(clear);
+    auto table = openHashes();
+    if (hash.empty() || !table) {
+        return false;
+    }
+    const bool found = findHash(*table, userId);
+    table->record().setInteger(0, userId);
+    table->record().setText(1, hash);
+    const int rc = found ? table->put() : table->add();
+    table->close();
+    return rc == 0;
+}
+
+void removeUserPassword(std::int64_t userId)
+{
+    auto table = openHashes();
+    if (table && findHash(*table, userId)) {
+        table->erase();
+    }
+}
+
+void pruneUserPasswords(const std::set<std::int64_t>& liveUsers)
+{
+    auto table = openHashes();
+    if (!table || table->setStart(0) != 0) {
+        return;
+    }
+    while (table->next() == 0) {
+        if (liveUsers.count(table->record().integer(0)) == 0) {
+            table->erase(); // the read position stays where it was
+        }
+    }
+}
+
+bool userHasPassword(std::int64_t userId, std::string_view legacyPass)
+{
+    const std::string hash = storedHash(userId);
+    if (!hash.empty()) {
+        return !secretMatches("", hash);
+    }
+    return !rt::clip(legacyPass).empty();
+}
+
+bool userPasswordMatches(std::int64_t userId, std::string_view legacyPass, std::string_view typed)
+{
+    const std::string hash = storedHash(userId);
+    if (!hash.empty()) {
+        return secretMatches(typed, hash);
+    }
+    return rt::clip(typed) == rt::clip(legacyPass);
+}
+
+bool askSecret(const std::function<bool(const std::string&)>& accepts, const std::string& title)
+{
+    rt::Window w(title.empty() ? std::string("Введите пароль") : title);
+    w.addLabel("Пароль:", "?PROMPT");
+    const int entry = w.addEntry("@S20", "?PASSWORD");
+    const int ok = w.addButton("OK", "?OK");
+    const int cancel = w.addButton("Отменить", "?CANCEL");
+    if (auto* e = qobject_cast<QLineEdit*>(w.control(entry))) {
+        e->setEchoMode(QLineEdit::Password);
+    }
+    bool accepted = false;
+    rt::Event ev;
+    while (w.next(ev)) {
+        if (ev.number == rt::event::OpenWindow) {
+            w.select(entry);
+        } else if (ev.number == rt::event::Accepted && ev.control == ok) {
+            if (accepts(std::string(rt::clip(w.value(entry))))) {
+                accepted = true;
+                w.close();
+            } else {
+                w.setValue(entry, "");
+                w.select(entry);
+            }
+        } else if (ev.number == rt::event::Accepted && ev.control == cancel) {
+            w.close();
+        }
+    }
+    return accepted;
+}
+
+void setAccessCode(std::string_view setting, std::string_view clear)
+{
+    lib::Prop("GLOSET", setting, hashSecret(clear), "Код доступа", "1");
+}
+
+CodeAnswer askAccessCode(std::string_view setting, const std::string& title)
+{
+    const std::string hash(rt::clip(lib::Glo(setting)));
+    if (hash.empty()) {
+        rt::message("Код доступа не задан: глобальная настройка " + std::string(setting), {},
+                    rt::MessageIcon::Hand);
+        return CodeAnswer::NotSet;
+    }
+    return askSecret([&](const std::string& typed) { return secretMatches(typed, hash); }, title)
+               ? CodeAnswer::Accepted
+               : CodeAnswer::Cancelled;
+}
+
+} // namespace shell

@@ -1,0 +1,349 @@
+#include "shell/login/login.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "data/directory/table_directory.h"
+#include "data/directory/table_file_names.h"
+#include "data/directory/thread_tables.h"
+#include "data/links/integrity.h"
+#include "data/tables/ZUSER.h"
+#include "library/checked/checked_open.h"
+#include "library/checked/checked_steps.h"
+#include "library/globals/globals.h"
+#include "library/rights/check_right.h"
+#include "library/stores/library_directory.h"
+#include "library/stores/library_tables.h"
+#include "library/stores/settings_store.h"
+#include "library/testing/window_driver.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/values/text.h"
+#include "shell/login/passwords.h"
+
+namespace {
+
+class Login : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "yarven-login-XXXXXX").string();
+        folder = std::string(mkdtemp(pattern.data())) + "/";
+        glo::MainProgramStart();
+        glo::installThreadRoutines();
+        data::MainProgramEnd();
+        data::clearTableFileNames();
+        lib::clearLibraryTableFileNames();
+        rt::setDataWorkFolder(folder);
+        lib::installCheckedOpen();
+        lib::installLibraryTables();
+        data::setCheckedSteps(&lib::CheckedPut, &lib::CheckedDelete);
+        lib::setStoreBases(folder + "app", folder + "app");
+        data::SETPATH(folder, "DICT");
+        shell::setCommandLineParameter([this] { return parameter; });
+        shell::setLoginStop([this](const std::string& text) { stopText = text; });
+    }
+    void TearDown() override
+    {
+        shell::setCommandLineParameter({});
+        shell::setLoginStop({});
+        lib::setStoreBases({}, {});
+        lib::clearLibraryTableFileNames();
+        data::setCheckedSteps(nullptr, nullptr);
+        data::setCheckedOpen(nullptr);
+        data::MainProgramEnd();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    // Starts the level and login step on a program thread.
+    void startLogin()
+    {
+        driver.start([this] { result = shell::levelAndLogin() ? 1 : 0; });
+    }
+
+    // The settings stores are read and written on a program thread.
+    std::string onThread(std::function<std::string()> body)
+    {
+        std::string out;
+        driver.start([&] { out = body(); });
+        return out;
+    }
+    std::string local(const char* name)
+    {
+        return onThread([name] { return lib::Loc(name); });
+    }
+    std::string global(const char* name)
+    {
+        return onThread([name] { return lib::Glo(name); });
+    }
+    void storeLevel(const char* value)
+    {
+        onThread([value] { return lib::Prop("LOCSET", "LEVEL", value, "Уровень организации", "1"); });
+    }
+
+    std::string level() const { return std::string(rt::clip(glo::process().LEVEL)); }
+
+    // The user records as "name/group/pp/PASS" lines.
+    std::vector<std::string> storedUsers()
+    {
+        std::vector<std::string> out;
+        driver.start([&] {
+            data::TableDirectory("", "ZUSER", 1);
+            rt::TableCopy& t = data::threadTable(ZUSER::table.number);
+            t.setStart(ZUSER::KNAME.index);
+            while (t.next() == 0) {
+                out.push_back(std::string(rt::clip(t.record().text(ZUSER::USERID.index))) + "/" +
+                              t.record().text(ZUSER::NUM.index) + "/" + t.record().text(ZUSER::PP.index) +
+                              "/" + std::string(rt::clip(t.record().text(ZUSER::PASS.index))));
+            }
+            data::TableDirectory("", "ZUSER", 0);
+        });
+        return out;
+    }
+
+    // Adds a user from the login list: "Добавить", name and password, OK.
+    void addUser(const std::string& name, const std::string& password)
+    {
+        driver.window("Выбор пользователя").press("Добавить");
+        driver.window("Добавление записи").type("?ZUS:USERID", name).type("?ZUS:PASS", password).press("OK");
+    }
+
+    std::string folder;
+    std::string parameter;
+    std::string stopText;
+    int result = -1;
+    lib::WindowDriver driver;
+};
+
+TEST_F(Login, FirstRunAsksTheLevelIgnoresEscapeAndStoresLpu)
+{
+    startLogin();
+    auto first = driver.window("Первый запуск");
+    EXPECT_EQ(first.choice("?OPTION"), 1);
+    first.key("?OPTION", rt::key::Esc);
+    first.close();
+    ASSERT_TRUE(driver.hasWindow("Первый запуск"));
+    driver.window("Первый запуск").press("Ok");
+    EXPECT_EQ(level(), "LPU");
+    EXPECT_EQ(local("LEVEL"), "LPU");
+    ASSERT_TRUE(driver.hasWindow("Выбор пользователя"));
+    EXPECT_TRUE(driver.window("Выбор пользователя").hidden("Добавить") == false);
+}
+
+TEST_F(Login, TheFirstUserIsAddedFromTheLoginListAndLogsIn)
+{
+    startLogin();
+    driver.window("Первый запуск").choose("?OPTION", 2).press("Ok");
+    EXPECT_EQ(level(), "REGION");
+    addUser("Иванов", "abc");
+    auto list = driver.window("Выбор пользователя");
+    ASSERT_EQ(list.rowCount("?List"), 1);
+    EXPECT_EQ(list.cell("?List", 1, 1), "Иванов");
+    // The password is never kept in clear: ZUS:PASS stays blank.
+    EXPECT_EQ(storedUsers(), std::vector<std::string>{"Иванов/0/1/"});
+
+    list.press("Выбрать");
+    driver.window("Введите пароль").type("?PASSWORD", "abd").press("OK");
+    ASSERT_TRUE(driver.hasWindow("Введите пароль")); // a wrong password keeps the dialog
+    driver.window("Введите пароль").type("?PASSWORD", "abc").press("OK");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(glo::currentUser().USERID, "Иванов");
+    EXPECT_EQ(glo::currentUser().NUM, 0);
+    // Group 0 does not exist: no rights.
+    long request = 1;
+    EXPECT_EQ(lib::CHECKRIGHT("DICT", request), 0);
+    EXPECT_EQ(request, 0);
+}
+
+TEST_F(Login, CancellingThePasswordShowsTheErrorAndEndsTheProgram)
+{
+    storeLevel("LPU");
+    startLogin();
+    EXPECT_FALSE(driver.hasWindow("Первый запуск"));
+    addUser("Петров", "x1");
+    driver.window("Выбор пользователя").press("Выбрать");
+    driver.expectMessage("Ош: Пароль", "OK");
+    driver.window("Введите пароль").press("Отменить");
+    driver.verifyScriptDone();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(stopText, "Пользователь");
+    EXPECT_EQ(glo::currentUser().USERID, "");
+}
+
+TEST_F(Login, DemoStartsAtCenter1WithoutTheFirstRunWindowAndStillAsksForAUser)
+{
+    parameter = "demo";
+    startLogin();
+    EXPECT_FALSE(driver.hasWindow("Первый запуск"));
+    EXPECT_EQ(level(), "CENTER1");
+    EXPECT_TRUE(driver.hasWindow("Выбор пользователя"));
+    EXPECT_EQ(local("LEVEL"), "");
+}
+
+struct AdminRow {
+    bool codeSet;
+    const char* stop;
+};
+
+class AdminCode : public Login, public ::testing::WithParamInterface<AdminRow> {};
+
+TEST_P(AdminCode, AnEmptyUserTableAtTheCentreAsksTheCodeAndCancelEndsTheProgram)
+{
+    storeLevel("CENTER");
+    if (GetParam().codeSet) {
+        driver.start([] { shell::setAccessCode(shell::AdminCodeSetting, "s3cret"); });
+        EXPECT_NE(global("ADMINCODE"), "s3cret"); // kept hashed
+        startLogin();
+        driver.window("Пароль администратора?").press("Отменить");
+    } else {
+        driver.expectMessage("Код доступа не задан: глобальная настройка ADMINCODE", "OK");
+        startLogin();
+        driver.verifyScriptDone();
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(stopText, GetParam().stop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, AdminCode,
+                         ::testing::Values(AdminRow{true, "Пароль администратора"},
+                                           AdminRow{false, "Пароль администратора"}));
+
+TEST_F(Login, AtTheCentreTheAdministratorEntersAGroupAndAUserThenLogsIn)
+{
+    storeLevel("CENTER");
+    driver.start([] { shell::setAccessCode(shell::AdminCodeSetting, "s3cret"); });
+    startLogin();
+    driver.window("Пароль администратора?").type("?PASSWORD", "s3cret").press("OK");
+    auto editor = driver.window("Определение доступа пользователя");
+    editor.press("?GroupInsert");
+    driver.window("Добавление записи").type("?ZGU:NAME", "Администраторы").check("?ZGU:SERT").press("OK");
+    ASSERT_EQ(editor.rowCount("?GroupList"), 1);
+    EXPECT_EQ(editor.cell("?GroupList", 1, 1), "1");
+    editor.press("?UserInsert");
+    driver.window("Добавление записи").type("?ZUS:USERID", "Сидоров").press("OK");
+    EXPECT_EQ(editor.cell("?UserList", 1, 2), "Сидоров");
+    editor.press("Закрыть");
+
+    auto list = driver.window("Выбор пользователя");
+    EXPECT_TRUE(list.hidden("?Insert"));
+    EXPECT_TRUE(list.hidden("?Delete"));
+    list.press("Выбрать"); // an empty password asks nothing
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(glo::currentGroup().NAME, "Администраторы");
+    long request = 1;
+    EXPECT_EQ(lib::CHECKRIGHT("DICT", request), 0); // no right to the dictionaries
+    request = 2;
+    EXPECT_EQ(lib::CHECKRIGHT("DICT", request), 1);
+    EXPECT_EQ(request, 0); // a change becomes a view
+    request = 1;
+    EXPECT_EQ(lib::CHECKRIGHT("SERT", request), 1);
+    EXPECT_EQ(request, 1);
+}
+
+TEST_F(Login, TheCurrentUserStaysWhenTheUserTableIsBrowsedAfterwards)
+{
+    storeLevel("LPU");
+    startLogin();
+    addUser("Алексеев", "");
+    addUser("Борисов", "");
+    driver.window("Выбор пользователя").choose("?List", 2).press("Выбрать");
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(glo::currentUser().USERID, "Борисов");
+    storedUsers(); // reads every user through the shared buffer
+    EXPECT_EQ(glo::currentUser().USERID, "Борисов");
+}
+
+TEST_F(Login, AClearPasswordOfAnOlderUserFileIsMovedIntoItsHashAtTheFirstLogin)
+{
+    storeLevel("LPU");
+    driver.start([] {
+        data::TableDirectory("", "ZUSER", 1);
+        rt::TableCopy& t = data::threadTable(ZUSER::table.number);
+        t.record().clear();
+        t.record().setInteger(ZUSER::NUM.index, 0);
+        t.record().setInteger(ZUSER::PP.index, 1);
+        t.record().setText(ZUSER::USERID.index, "Старый");
+        t.record().setText(ZUSER::PASS.index, "old1");
+        t.add();
+        data::TableDirectory("", "ZUSER", 0);
+    });
+    for (int login = 0; login < 2; ++login) {
+        result = -1;
+        startLogin();
+        driver.window("Выбор пользователя").press("Выбрать");
+        driver.window("Введите пароль").type("?PASSWORD", "old2").press("OK");
+        driver.window("Введите пароль").type("?PASSWORD", "old1").press("OK");
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(storedUsers(), std::vector<std::string>{"Старый/0/1/"});
+    }
+}
+
+TEST_F(Login, DeletingAGroupTakesItsUsersAndTheirPasswordsWithIt)
+{
+    storeLevel("CENTER");
+    driver.start([] { shell::setAccessCode(shell::AdminCodeSetting, "s3cret"); });
+    startLogin();
+    driver.window("Пароль администратора?").type("?PASSWORD", "s3cret").press("OK");
+    auto editor = driver.window("Определение доступа пользователя");
+    editor.press("?GroupInsert");
+    driver.window("Добавление записи").type("?ZGU:NAME", "Первая").press("OK");
+    editor.press("?UserInsert");
+    driver.window("Добавление записи").type("?ZUS:USERID", "Удаляемый").type("?ZUS:PASS", "p1").press("OK");
+    ASSERT_EQ(editor.rowCount("?UserList"), 1);
+    editor.press("?GroupDelete");
+    driver.window("Удаление записи").press("OK");
+    EXPECT_EQ(editor.rowCount("?GroupList"), 0);
+    EXPECT_EQ(storedUsers(), std::vector<std::string>{});
+
+    // The new user may take the old record's place: no password of the old one comes with it.
+    editor.press("?GroupInsert");
+    driver.window("Добавление записи").type("?ZGU:NAME", "Вторая").press("OK");
+    editor.press("?UserInsert");
+    driver.window("Добавление записи").type("?ZUS:USERID", "Новый").press("OK");
+    editor.press("Закрыть");
+    driver.window("Выбор пользователя").press("Выбрать");
+    EXPECT_FALSE(driver.hasWindow("Введите пароль"));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(glo::currentUser().USERID, "Новый");
+}
+
+TEST_F(Login, ChangingAUserAsksThatUsersOwnPassword)
+{
+    storeLevel("LPU");
+    startLogin();
+    addUser("Юрьев", "q1");
+    driver.window("Выбор пользователя").press("Изменить");
+    driver.expectMessage("Ош: Пароль", "OK");
+    driver.window("Введите пароль").press("Отменить");
+    driver.verifyScriptDone();
+    EXPECT_FALSE(driver.hasWindow("Изменение записи"));
+    driver.window("Выбор пользователя").press("Изменить");
+    driver.window("Введите пароль").type("?PASSWORD", "q1").press("OK");
+    driver.window("Изменение записи").type("?ZUS:USERID", "Юрьева").type("?ZUS:PASS", "q2").press("OK");
+    EXPECT_EQ(storedUsers(), std::vector<std::string>{"Юрьева/0/1/"});
+    driver.window("Выбор пользователя").press("Выбрать");
+    driver.window("Введите пароль").type("?PASSWORD", "q1").press("OK");
+    driver.window("Введите пароль").type("?PASSWORD", "q2").press("OK");
+    EXPECT_EQ(result, 1);
+}
+
+TEST(Passwords, HashesAreSaltedAndVerify)
+{
+    const std::string a = shell::hashSecret("abc");
+    const std::string b = shell::hashSecret("abc");
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.rfind("$y$", 0), 0u);
+    EXPECT_TRUE(shell::secretMatches("abc", a));
+    EXPECT_TRUE(shell::secretMatches("abc  ", a));
+    EXPECT_FALSE(shell::secretMatches("abd", a));
+    EXPECT_FALSE(shell::secretMatches("abc", "abc"));
+    EXPECT_FALSE(shell::secretMatches("", ""));
+}
+
+} // namespace

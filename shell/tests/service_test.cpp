@@ -1,0 +1,281 @@
+#include "shell/service.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include <QAction>
+#include <QMainWindow>
+
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+
+#include "data/directory/table_directory.h"
+#include "data/directory/table_file_names.h"
+#include "data/directory/thread_tables.h"
+#include "data/links/integrity.h"
+#include "library/checked/checked_open.h"
+#include "library/checked/checked_steps.h"
+#include "library/globals/globals.h"
+#include "library/registry/procedure_registry.h"
+#include "library/stores/library_directory.h"
+#include "library/stores/library_tables.h"
+#include "library/stores/settings_store.h"
+#include "library/testing/window_driver.h"
+#include "runtime/data/data_session.h"
+#include "runtime/expressions/bindings.h"
+#include "runtime/threads/events.h"
+#include "runtime/values/text.h"
+#include "shell/folders/data_folders.h"
+#include "shell/login/login.h"
+#include "shell/login/passwords.h"
+#include "shell/main_frame.h"
+
+namespace {
+
+class Service : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        glo::MainProgramStart();
+        glo::installThreadRoutines();
+        lib::clearRunLog();
+    }
+    bool logged(const std::string& line)
+    {
+        const auto log = lib::runLog();
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
+    lib::WindowDriver driver;
+};
+
+struct UnknownRow {
+    const char* code;
+};
+
+class UnknownCodes : public Service, public ::testing::WithParamInterface<UnknownRow> {};
+
+TEST_P(UnknownCodes, AnswerWithTheMessageAndTheCode)
+{
+    const std::string code = GetParam().code;
+    driver.expectMessage("Программа SERVICE, ош.функция-" + code, "OK");
+    driver.start([code] { shell::SERVICE(code); });
+    driver.verifyScriptDone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, UnknownCodes,
+                         ::testing::Values(UnknownRow{"init"}, UnknownRow{"Rqz"}, UnknownRow{" INIT"},
+                                           UnknownRow{"NOSUCH"}));
+
+TEST_F(Service, ATrailingBlankStillNamesTheCode)
+{
+    bool ran = false;
+    shell::setStartUpForTests([&] { ran = true; });
+    driver.start([] { shell::SERVICE("INIT "); });
+    shell::setStartUpForTests({});
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(Service, ExchangeCodesSayTheyAreNotBuiltYet)
+{
+    for (const char* code :
+         {"LOADREG", "LOADLPU", "LOADLPU1", "MKDISK", "ALL", "KVARTAL", "MKLPU", "MAILDISK", "MAILLPU"}) {
+        driver.start([code] { shell::SERVICE(code); });
+        EXPECT_TRUE(logged(std::string("SERVICE ") + code + ": функция не построена")) << code;
+    }
+}
+
+TEST_F(Service, AboutShowsTheVersion)
+{
+    glo::process().VERSIA = "1.91      ";
+    driver.start([] { shell::SERVICE("ABOUT"); });
+    auto box = driver.window("");
+    EXPECT_EQ(std::string(rt::clip(box.value("?GLO:VERSIA"))), "1.91");
+    box.press("Ok");
+    EXPECT_FALSE(driver.hasWindow(""));
+}
+
+// The login inside the frame: the frame's start-up asks the level, the user is entered and logged
+// in, and the frame shows the menus of the level.
+class LoginInFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "yarven-service-XXXXXX").string();
+        folder = std::string(mkdtemp(pattern.data())) + "/";
+        glo::MainProgramStart();
+        glo::installThreadRoutines();
+        lib::clearProcedures();
+        data::MainProgramEnd();
+        data::clearTableFileNames();
+        lib::clearLibraryTableFileNames();
+        rt::setDataWorkFolder(folder);
+        lib::installCheckedOpen();
+        lib::installLibraryTables();
+        data::setCheckedSteps(&lib::CheckedPut, &lib::CheckedDelete);
+        lib::setStoreBases(folder + "app", folder + "app");
+        data::SETPATH(folder, "DICT");
+        shell::setCommandLineParameter([this] { return parameter; });
+        shell::setLoginStop([this](const std::string& text) { stopText = text; });
+        // The library start and the data folders have their own tests: here the start-up is the
+        // level, the login and the frame's menus.
+        shell::setStartUpForTests([] {
+            glo::process().VERSIA = rt::fixedString(shell::DataVersion, 10);
+            if (shell::levelAndLogin()) {
+                rt::post(rt::event::MenuRefresh, shell::frameThread());
+            }
+        });
+    }
+    void TearDown() override
+    {
+        if (shell::frameWindow() != nullptr) {
+            rt::post(rt::event::CloseWindow, frame);
+            driver.runUntil([] { return rt::liveThreadCount() == 0; });
+        }
+        shell::setStartUpForTests({});
+        shell::setCommandLineParameter({});
+        shell::setLoginStop({});
+        lib::setStoreBases({}, {});
+        lib::clearLibraryTableFileNames();
+        data::setCheckedSteps(nullptr, nullptr);
+        data::setCheckedOpen(nullptr);
+        data::MainProgramEnd();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    bool menusEnabled() const
+    {
+        auto* reports = shell::frameWindow()->findChild<QAction*>("?OT");
+        return reports != nullptr && reports->isEnabled();
+    }
+    void addAndLogIn(const std::string& name)
+    {
+        driver.window("Выбор пользователя").press("Добавить");
+        driver.window("Добавление записи").type("?ZUS:USERID", name).press("OK");
+        driver.window("Выбор пользователя").press("Выбрать");
+    }
+
+    std::string folder, parameter, stopText;
+    int frame = 0;
+    lib::WindowDriver driver;
+};
+
+TEST_F(LoginInFrame, AFreshWorkstationAsksTheLevelThenLogsTheFirstUserInAndShowsTheMenus)
+{
+    frame = driver.start(shell::MAINFRAME);
+    ASSERT_TRUE(driver.hasWindow("Первый запуск"));
+    EXPECT_FALSE(menusEnabled());
+    driver.window("Первый запуск").press("Ok");
+    addAndLogIn("Иванов");
+    EXPECT_TRUE(driver.runUntil([&] { return menusEnabled(); }));
+    EXPECT_EQ(std::string(rt::clip(glo::process().LEVEL)), "LPU");
+    EXPECT_EQ(glo::currentUser().USERID, "Иванов");
+    EXPECT_EQ(stopText, "");
+}
+
+TEST_F(LoginInFrame, DemoReachesTheFrameAtCenter1)
+{
+    parameter = "demo";
+    frame = driver.start(shell::MAINFRAME);
+    EXPECT_FALSE(driver.hasWindow("Первый запуск"));
+    addAndLogIn("Демо");
+    EXPECT_TRUE(driver.runUntil([&] { return menusEnabled(); }));
+    EXPECT_EQ(std::string(rt::clip(glo::process().LEVEL)), "CENTER1");
+}
+
+struct LevelDisplayRow {
+    const char* level;
+    const char* shown;
+    bool centreGroup; // the users, format and global-settings buttons usable
+};
+
+class SettingsLevels : public LoginInFrame, public ::testing::WithParamInterface<LevelDisplayRow> {};
+
+TEST_P(SettingsLevels, ShowTheLevelAndEnableTheCentreFunctionsOnlyAtTheCentre)
+{
+    glo::process().LEVEL = rt::fixedString(GetParam().level, 10);
+    driver.start([] { shell::SERVICE("RQZ"); });
+    auto w = driver.window("Настройки");
+    EXPECT_EQ(std::string(rt::clip(w.value("?MES"))), GetParam().shown);
+    w.choose("?SHEET1", 3);
+    for (const char* name : {"?BUS", "?BEDF", "?BREF", "?BGLO"}) {
+        EXPECT_EQ(w.enabled(name), GetParam().centreGroup) << name;
+    }
+    EXPECT_TRUE(w.enabled("?BLOC"));
+    EXPECT_TRUE(w.hidden("?BDEL"));
+    EXPECT_TRUE(w.hidden("?BSYS"));
+    w.press("Ok");
+    EXPECT_FALSE(driver.hasWindow("Настройки"));
+    const auto log = lib::runLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "CHECKCONVERT: функция не построена"), log.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SettingsLevels,
+                         ::testing::Values(LevelDisplayRow{"LPU", "Л П У", false},
+                                           LevelDisplayRow{"REGION1", "Р Е Г И О Н", false},
+                                           LevelDisplayRow{"CENTER", "Ц Е Н Т Р", true},
+                                           LevelDisplayRow{"CENTER1", "", true}));
+
+TEST_F(LoginInFrame, AnEmptyGlobalPasswordOpensTheCentreFunctionsWithoutAQuestion)
+{
+    glo::process().LEVEL = rt::fixedString("CENTER", 10);
+    driver.start([] { shell::SERVICE("RQZ"); });
+    auto w = driver.window("Настройки");
+    w.choose("?SHEET1", 3).press("?BEDF");
+    EXPECT_FALSE(driver.hasWindow("Введите пароль"));
+    const auto log = lib::runLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "RunJobs: функция не построена"), log.end());
+    w.press("Ok");
+}
+
+TEST_F(LoginInFrame, ReloadRunsTheSystemSettingsFormulaProgramAsOneQuotedText)
+{
+    glo::process().LEVEL = rt::fixedString("CENTER", 10);
+    const std::string program = "a := 'x'; Mes('y')";
+    std::string ran;
+    driver.start([&] {
+        lib::Prop("SYSSET", "ReLoad_ZFF", program);
+        rt::currentBindings().bindProcedure("PRG", 1, [&](std::span<const std::string> p) {
+            ran = p[0];
+            return std::string();
+        });
+        shell::SERVICE("RQZ");
+    });
+    driver.window("Настройки").choose("?SHEET1", 3).press("?BREF");
+    EXPECT_EQ(ran, program);
+    driver.window("Настройки").press("Ok");
+}
+
+TEST_F(LoginInFrame, TheLevelCycleRefusesWhileTheAdministratorCodeIsNotSet)
+{
+    glo::process().LEVEL = rt::fixedString("LPU", 10);
+    driver.start([] { shell::SERVICE("RQZ"); });
+    driver.expectMessage("Код доступа не задан: глобальная настройка ADMINCODE", "OK");
+    driver.window("Настройки").press("?REGION1");
+    driver.verifyScriptDone();
+    EXPECT_EQ(std::string(rt::clip(glo::process().LEVEL)), "LPU");
+    driver.window("Настройки").press("Ok");
+}
+
+TEST_F(LoginInFrame, TheLevelCycleWithTheAdministratorCodeChangesTheLevelAndLogsInAgain)
+{
+    glo::process().LEVEL = rt::fixedString("LPU", 10);
+    glo::currentUser().USERID = "Прежний";
+    driver.start([] { shell::setAccessCode(shell::AdminCodeSetting, "k0d"); });
+    driver.start([] { shell::SERVICE("RQZ"); });
+    driver.window("Настройки").press("?REGION1");
+    driver.window("Введите пароль").type("?PASSWORD", "k0d").press("OK");
+    EXPECT_EQ(std::string(rt::clip(glo::process().LEVEL)), "REGION");
+    EXPECT_EQ(glo::currentUser().USERID, ""); // cleared by the level change
+    EXPECT_EQ(std::string(rt::clip(driver.window("Настройки").value("?MES"))), "Р Е Г И О Н");
+    addAndLogIn("Новый");
+    EXPECT_EQ(glo::currentUser().USERID, "Новый");
+    driver.window("Настройки").press("Ok");
+    std::string stored;
+    driver.start([&] { stored = lib::Loc("LEVEL"); });
+    EXPECT_EQ(stored, "REGION");
+}
+
+} // namespace
