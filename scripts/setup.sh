@@ -17,7 +17,7 @@ build=${YARVEN_BUILD_DIR:-$top/build}
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev libgl-dev libboost-context-dev valgrind
-    libsqlite3-dev sqlite3 unixodbc-dev libsqliteodbc
+    libsqlite3-dev sqlite3 unixodbc-dev libsqliteodbc libcrypt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang python3
     libhunspell-dev hunspell-ru
