@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "data/directory/thread_tables.h"
+#include "dictionaries/dictionary_procedures.h"
 #include "library/globals/globals.h"
 #include "library/setup/library_setup.h"
 #include "reports/vocabulary.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     reports::setFormulaFunction("ExeProc", [](reports::Params p) {
         return shell::ExeProc(p[0], p[1], p[2], p[3], p[4], p[5]);
     });
+    dict::registerDictionaryProcedures();
     const int code = shell::mainCode();
     data::MainProgramEnd();
     return code;

@@ -1,0 +1,178 @@
+// The dictionary windows: every system dictionary and state classifier is a browse procedure and a
+// record form of one shape. A dictionary is a description of that shape (table, columns, orders,
+// form fields, numbering, deletion marks, level and rights rules, colours) plus hooks for what it
+// adds beyond the shape:
+//
+//   const lib::DictionaryDescription& riskClasses();           // table S5RISK, "Степень риска"
+//   void BRS5RISK() { lib::runDictionaryBrowse(riskClasses()); }
+//   void UPS5RISK() { lib::runDictionaryForm(riskClasses()); }
+//
+// The browse lists the table, hides its edit buttons away from "CENTER", answers select mode
+// (GLO:REQUEST 4) and calls the form through the request and response protocol; the form checks
+// the rights of the dictionary's area, numbers a new record where the table is numbered by the
+// program, and writes through the table's integrity routines.
+#pragma once
+
+#include "library/forms/record_form.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rt {
+class Record;
+class Window;
+struct Event;
+} // namespace rt
+
+namespace lib {
+
+class ViewBrowse;
+
+// A column of the list.
+struct DictionaryColumn {
+    std::string header;  // "Код"
+    std::string field;   // "S5:KOD"
+    std::string picture; // "@s4"
+};
+
+// A sort order: the key and the field the type-ahead locator types into (empty: none).
+struct DictionaryOrder {
+    std::string key;     // "S5:KNUM"
+    std::string locator; // "S5:KOD"
+};
+
+// A row colour: the first rule whose field is set (not blank and not 0) colours the row.
+struct DictionaryColour {
+    std::string field; // "S4:DEL"
+    int text = -1;     // Windows colour numbers, -1 the list's default
+    int background = -1;
+};
+
+// How a form field is shown.
+enum class FieldKind {
+    Entry, // one-line entry with the picture
+    Text,  // multi-line text
+    Spin,  // number with up and down arrows
+    Check, // check box: "1" when on, blank (text) or 0 (number) when off
+    Shown, // entry that shows the value and cannot be edited
+};
+
+struct DictionaryField {
+    std::string prompt; // "Код риска:"; empty: no prompt
+    std::string field;  // "S5:KOD"
+    std::string picture;
+    FieldKind kind = FieldKind::Entry;
+};
+
+// What the browse does away from the level "CENTER" (every other level, "CENTER1" included).
+enum class BrowseLevelRule {
+    ViewOnly,         // insert and delete hidden, the change button reads "Просмотр"
+    HideEdits,        // insert, change and delete hidden
+    HideInsertDelete, // insert and delete hidden, the change button keeps its text
+    None,
+};
+
+// Deleting from the list.
+enum class DeletionMark {
+    None, // the form deletes the record
+    Mark, // "Вы действительно хотите удалить?": yes marks the record deleted
+    MarkOrDelete, // "Вы действительно хотите пометить как удаленное?": yes marks, no calls the form
+};
+
+// What a dictionary adds beyond the shape. Every hook is optional.
+struct DictionaryHooks {
+    // Browse: controls added after the shape's own (list, reorder buttons, check boxes) and before
+    // the select, insert, change, delete and close buttons.
+    std::function<void(rt::Window&)> buildBrowse;
+    // Browse callback: called first for every code; a value answers the code instead of the shape.
+    std::function<std::optional<int>(ViewBrowse&, int code, int argument)> browseCallBack;
+    // Every event of the browse window, after the shape handled it.
+    std::function<void(ViewBrowse&, const rt::Event&)> browseEvent;
+    // The form procedure the browse calls with GLO:REQUEST set; empty: runDictionaryForm.
+    std::function<void()> form;
+
+    // Form: controls added after the fields and before OK and "Отменить".
+    std::function<void(RecordForm&, rt::Window&)> buildForm;
+    // Every event of the form after the shape's handling; true when the hook handled it.
+    std::function<bool(RecordForm&, const rt::Event&)> formEvent;
+    // The table's routines; empty: the table's integrity routines (update as from a form, delete).
+    std::function<int()> update;
+    std::function<int()> erase;
+    // A number inside a parent record: puts the parent's fields into the new record.
+    std::function<void(rt::Record&)> setParent;
+};
+
+struct DictionaryDescription {
+    std::string table;                     // label, "S5RISK"
+    std::string rightsArea;                // "DICT", "CLAS" or "SERT"
+    std::vector<std::string> lookupTables; // further tables the browse and the form open
+
+    // ---- Browse.
+    std::string browseTitle;
+    std::vector<DictionaryColumn> columns;
+    std::vector<DictionaryOrder> orders; // numbered from 1
+    std::vector<DictionaryColour> colours;
+    BrowseLevelRule levelRule = BrowseLevelRule::ViewOnly;
+    bool levelHidesExtras = false;   // the level rule hides the show-deleted box and the reorder buttons too
+    bool levelTestInCallback = true; // away from "CENTER" only a change reaches the form
+    bool closeAnswersCancelled = true; // "Закрыть" leaves GLO:RESPONSE 2 (else untouched, 0)
+    bool selectable = true;            // the browse answers select mode
+    std::string findExpression;        // non-empty: a "Найти" button searching these fields
+
+    // Deletion marks and records that may not be selected.
+    DeletionMark deletionMark = DeletionMark::None;
+    std::string markField;          // "S4:DEL": "1" marks the record deleted
+    std::string showDeletedCaption; // "Удаленные": the check box that shows marked records
+    std::string notSelectableField; // "S4:NS": set rows cannot be selected
+
+    // Additional rows at lower levels: rows whose level field is above 0 show only while the check
+    // box is on.
+    std::string levelField; // "S4:LVL"
+    std::string levelCaption; // "Дополнительные виды технического облуживания"
+    bool levelCheckHidden = false; // the check box stays hidden and off
+
+    // Reordering by hand: the order key and field for MoveRec; empty: no up and down buttons.
+    std::string reorderKey;        // "S4:Kpp"
+    std::string reorderField;      // "S4:PP"
+    std::string reorderRightsArea; // the buttons are hidden when the user's group lacks this right
+    std::string upIcon = "UP1.ICO";
+    std::string downIcon = "DO11.ICO";
+
+    // ---- Form.
+    std::string formTitle;
+    std::vector<DictionaryField> fields;
+    // Numbers the program assigns to a new record, each by its key ({"S4:KKOD", "S4:KOD"}): the
+    // record is added before the form shows (RecordForm's insert numbering).
+    std::vector<InsertNumber> numbering;
+    ViewRule viewRule = ViewRule::Level;
+    std::string helpId;
+
+    DictionaryHooks hooks;
+};
+
+// The browse procedure: lists the dictionary; select mode when GLO:REQUEST is 4. Leaves
+// GLO:RESPONSE 1 when a row was selected (the record stays in the table's buffer), 2 when closed.
+void runDictionaryBrowse(const DictionaryDescription& description);
+
+// The form procedure: GLO:REQUEST 1 insert, 2 change, 3 delete, 0 view, over the record in the
+// table's buffer; GLO:RESPONSE 1 written or deleted, 2 cancelled, 0 refused.
+void runDictionaryForm(const DictionaryDescription& description);
+
+// Control names of the browse window, for tests and hooks.
+namespace dictionaryControl {
+inline constexpr const char* List = "?List";
+inline constexpr const char* Up = "?Up";
+inline constexpr const char* Down = "?Down";
+inline constexpr const char* Levels = "?Levels";
+inline constexpr const char* ShowDeleted = "?ShowDeleted";
+inline constexpr const char* Find = "?Find";
+inline constexpr const char* Select = "?Select";
+inline constexpr const char* Insert = "?Insert";
+inline constexpr const char* Change = "?Change";
+inline constexpr const char* Delete = "?Delete";
+inline constexpr const char* Close = "?Close";
+} // namespace dictionaryControl
+
+} // namespace lib
