@@ -4,6 +4,7 @@
 #include "data/directory/thread_tables.h"
 #include "dictionaries/dictionary_procedures.h"
 #include "library/globals/globals.h"
+#include "library/search/search_dialogs.h"
 #include "library/setup/library_setup.h"
 #include "reports/vocabulary.h"
 #include "shell/callbyname/call_by_name.h"
@@ -15,10 +16,11 @@ int main(int argc, char** argv)
     glo::MainProgramStart();
     lib::installLibrary();
     reports::registerVocabulary();
-    // The formula language opens procedures by name through the shell's call-by-name table.
+    // Formula functions whose work is done by windows of the library and the shell.
     reports::setFormulaFunction("ExeProc", [](reports::Params p) {
         return shell::ExeProc(p[0], p[1], p[2], p[3], p[4], p[5]);
     });
+    reports::setFormulaFunction("Wfind", [](reports::Params p) { return lib::Wfind(p[0], p[1], p[2]); });
     dict::registerDictionaryProcedures();
     const int code = shell::mainCode();
     data::MainProgramEnd();
