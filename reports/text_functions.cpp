@@ -227,12 +227,12 @@ std::string DelLF(std::string_view text)
 
 std::string CarCdr(std::string_view n, std::string_view text, std::string_view delimiters)
 {
-    const std::string_view spec = leftJustified(n);
+    const std::string_view signedNumber = leftJustified(n);
     char form = 0;
-    std::string_view number = spec;
-    if (!spec.empty() && (spec[0] == '+' || spec[0] == '-')) {
-        form = spec[0];
-        number = spec.substr(1, 20);
+    std::string_view number = signedNumber;
+    if (!signedNumber.empty() && (signedNumber[0] == '+' || signedNumber[0] == '-')) {
+        form = signedNumber[0];
+        number = signedNumber.substr(1, 20);
     }
     const std::int64_t wanted = rt::readsAsNumber(number) ? wholeNumber(number) : 0;
     const std::string_view t = rt::clip(text);

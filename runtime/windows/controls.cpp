@@ -110,36 +110,36 @@ void applyColours(ControlData& c)
 
 // ---- Building -----------------------------------------------------------------------------------
 
-int Window::add(const ControlSpec& spec)
+int Window::add(const ControlSpec& desc)
 {
-    int number = spec.number ? spec.number : d->nextNumber;
+    int number = desc.number ? desc.number : d->nextNumber;
     if (d->controls.count(number))
         throw std::logic_error("control " + std::to_string(number) + " exists already");
     d->nextNumber = std::max(d->nextNumber, number + 1);
     ControlData& c = d->controls[number];
     c.number = number;
-    c.kind = spec.kind;
-    c.name = spec.name;
-    c.picture = spec.picture;
+    c.kind = desc.kind;
+    c.name = desc.name;
+    c.picture = desc.picture;
     State* s = d.get();
     Container& box = d->containers.at(d->into);
     QWidget* parent = box.widget;
-    const QString text = qs(spec.text);
+    const QString text = qs(desc.text);
     auto queue = [s, number](int eventNumber, int param = 0) {
         if (!s->data(number).quiet)
             s->queueEvent({eventNumber, number, 0, param});
     };
 
-    switch (spec.kind) {
+    switch (desc.kind) {
     case ControlKind::Label:
         c.widget = new QLabel(text, parent);
         break;
     case ControlKind::Entry: {
         auto* e = new QLineEdit(parent);
         c.widget = e;
-        if (numberPicture(spec.picture))
+        if (numberPicture(desc.picture))
             e->setAlignment(Qt::AlignRight);
-        if (int width = stringWidth(spec.picture))
+        if (int width = stringWidth(desc.picture))
             e->setMaxLength(width);
         QObject::connect(e, &QLineEdit::editingFinished, e, [s, number, e, queue] {
             if (!e->isModified())
@@ -162,13 +162,13 @@ int Window::add(const ControlSpec& spec)
     case ControlKind::Tree: {
         auto* t = new QTreeWidget(parent);
         c.widget = t;
-        t->setRootIsDecorated(spec.kind == ControlKind::Tree);
-        t->setColumnCount(std::max<int>(1, static_cast<int>(spec.choices.size())));
-        if (spec.choices.empty()) {
+        t->setRootIsDecorated(desc.kind == ControlKind::Tree);
+        t->setColumnCount(std::max<int>(1, static_cast<int>(desc.choices.size())));
+        if (desc.choices.empty()) {
             t->setHeaderHidden(true);
         } else {
             QStringList headers;
-            for (const auto& h : spec.choices)
+            for (const auto& h : desc.choices)
                 headers << qs(h);
             t->setHeaderLabels(headers);
         }
@@ -236,7 +236,7 @@ int Window::add(const ControlSpec& spec)
         break;
     }
 
-    const QString id = spec.name.empty() ? QString::number(number) : qs(spec.name);
+    const QString id = desc.name.empty() ? QString::number(number) : qs(desc.name);
     c.widget->setObjectName(id);
     c.widget->setAccessibleName(id);
     c.widget->setProperty("rtControl", number);
@@ -249,11 +249,11 @@ int Window::add(const ControlSpec& spec)
             if (child->isWidgetType())
                 child->installEventFilter(d->filterObject());
     }
-    if (spec.kind == ControlKind::Option || spec.kind == ControlKind::DropList)
-        setChoices(number, spec.choices);
+    if (desc.kind == ControlKind::Option || desc.kind == ControlKind::DropList)
+        setChoices(number, desc.choices);
 
     // Layout: a label and the field after it share a line, and so does a run of buttons.
-    switch (spec.kind) {
+    switch (desc.kind) {
     case ControlKind::Button:
         if (!box.openRow || !box.rowOfButtons) {
             box.openRow = new QHBoxLayout;
@@ -288,9 +288,9 @@ int Window::add(const ControlSpec& spec)
         box.rowAfterLabel = box.rowOfButtons = false;
         break;
     }
-    if (spec.kind == ControlKind::Entry && !spec.picture.empty()) {
+    if (desc.kind == ControlKind::Entry && !desc.picture.empty()) {
         Quiet q(c);
-        static_cast<QLineEdit*>(c.widget)->setText(qs(formatValue("", spec.picture)));
+        static_cast<QLineEdit*>(c.widget)->setText(qs(formatValue("", desc.picture)));
     }
     return number;
 }

@@ -111,8 +111,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     // ---- Building. Each add returns the control's number (declaration order from 1 unless the
-    // spec gives one). Controls go into the current container (the window, or a tab: into()).
-    int add(const ControlSpec& spec);
+    // description gives one). Controls go into the current container (the window, or a tab: into()).
+    int add(const ControlSpec& desc);
     int addLabel(const std::string& text, const std::string& name = {});
     int addEntry(const std::string& picture, const std::string& name = {});
     int addText(const std::string& name = {});
