@@ -1,6 +1,5 @@
-// The program-thread runtime as the formula language needs it. Kept in a file of its own: the
-// thread runtime's header and the evaluator's both declare rt::Procedure (different types), so no
-// source may include both.
+// The program-thread runtime as the formula language needs it, behind a small header so that the
+// formula sources need not include the thread runtime.
 #pragma once
 
 namespace reports {

@@ -1,5 +1,4 @@
-// The binding level a form opens for the names its procedure binds. Kept apart from the form's
-// other sources: the evaluator's and the program threads' headers both declare rt::Procedure.
+// The binding level a form opens for the names its procedure binds.
 #include "runtime/expressions/bindings.h"
 
 namespace lib {
