@@ -9,6 +9,7 @@
 
 #include "library/globals/globals.h"
 #include "library/globals/program_control.h"
+#include "library/forms/update_form.h"
 #include "runtime/threads/program_thread.h"
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
@@ -115,14 +116,17 @@ void Frame::run()
     // The window-opened event comes from the event loop, once the frame's thread waits.
     QMetaObject::invokeMethod(
         window_.get(), [self = self_] { rt::post(rt::event::OpenWindow, self); }, Qt::QueuedConnection);
-    bool opened = false;
+    // The frame's own window handling is the form class's: it reports the window opened once,
+    // names this thread the last focused one when the frame becomes active, and answers the
+    // layout event. The frame is no rt::Window, so the form is never opened over it.
+    lib::UpdateForm form;
+    form.Init();
     for (;;) {
         const rt::Event ev = rt::waitEvent();
         if (ev.number == rt::event::MenuRefresh) {
             reapplyMenus();
         }
-        if (ev.number == rt::event::OpenWindow && !opened) {
-            opened = true;
+        if (form.TakeEvent(ev)) {
             redraw();
             rt::start([] { SERVICE("INIT"); });
         }
@@ -138,6 +142,7 @@ void Frame::run()
             command(ev.control);
         }
     }
+    form.Kill();
     SERVICE("KILL");
     closeOtherThreadsForGood();
     window_->hide();
