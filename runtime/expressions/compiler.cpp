@@ -349,50 +349,65 @@ private:
 
     // ---- grammar, loosest first ----
 
+    // A run of one n-ary operator ("a and b and c") becomes one node with every operand, so that
+    // evaluation walks a flat list instead of a deep tree.
+    using Rule = std::int32_t (Parser::*)(int);
+    std::int32_t parseChain(std::int32_t left, Tok tok, Op op, Rule operand, int depth)
+    {
+        if (left < 0 || tok_.kind != tok)
+            return left;
+        const std::size_t at = tok_.at;
+        std::vector<std::int32_t> operands{left};
+        while (tok_.kind == tok) {
+            if (!next())
+                return -1;
+            const std::int32_t right = (this->*operand)(depth);
+            if (right < 0)
+                return -1;
+            operands.push_back(right);
+        }
+        return add(op, 0, operands, at);
+    }
+
+    // One step of a left-associative binary operator: the operator token, then its right operand.
+    std::int32_t binaryStep(std::int32_t left, Op op, Rule operand, int depth)
+    {
+        const std::size_t at = tok_.at;
+        if (!next())
+            return -1;
+        const std::int32_t right = (this->*operand)(depth);
+        return right < 0 ? -1 : binary(op, left, right, at);
+    }
+
+    // The operand after a prefix operator (or the exponent after "^"): one level deeper, so that
+    // a long run of prefixes cannot exhaust the stack.
+    std::int32_t nestedOperand(Rule operand, int depth)
+    {
+        if (++depth > MaxNesting) {
+            fail(tok_.at);
+            return -1;
+        }
+        if (!next())
+            return -1;
+        return (this->*operand)(depth);
+    }
+
     std::int32_t parseOr(int depth)
     {
         std::int32_t left = parseAnd(depth);
         while (left >= 0 && (tok_.kind == Tok::Or || tok_.kind == Tok::Xor)) {
-            const std::size_t at = tok_.at;
-            if (tok_.kind == Tok::Xor) {
-                if (!next())
-                    return -1;
-                const std::int32_t right = parseAnd(depth);
-                if (right < 0)
-                    return -1;
-                left = binary(Op::Xor, left, right, at);
+            if (tok_.kind == Tok::Or) {
+                left = parseChain(left, Tok::Or, Op::Or, &Parser::parseAnd, depth);
                 continue;
             }
-            std::vector<std::int32_t> terms{left};
-            while (tok_.kind == Tok::Or) {
-                if (!next())
-                    return -1;
-                const std::int32_t right = parseAnd(depth);
-                if (right < 0)
-                    return -1;
-                terms.push_back(right);
-            }
-            left = add(Op::Or, 0, terms, at);
+            left = binaryStep(left, Op::Xor, &Parser::parseAnd, depth);
         }
         return left;
     }
 
     std::int32_t parseAnd(int depth)
     {
-        std::int32_t left = parseNot(depth);
-        if (left < 0 || tok_.kind != Tok::And)
-            return left;
-        const std::size_t at = tok_.at;
-        std::vector<std::int32_t> terms{left};
-        while (tok_.kind == Tok::And) {
-            if (!next())
-                return -1;
-            const std::int32_t right = parseNot(depth);
-            if (right < 0)
-                return -1;
-            terms.push_back(right);
-        }
-        return add(Op::And, 0, terms, at);
+        return parseChain(parseNot(depth), Tok::And, Op::And, &Parser::parseNot, depth);
     }
 
     std::int32_t parseNot(int depth)
@@ -400,13 +415,7 @@ private:
         if (tok_.kind != Tok::Not)
             return parseCompare(depth);
         const std::size_t at = tok_.at;
-        if (++depth > MaxNesting) {
-            fail(at);
-            return -1;
-        }
-        if (!next())
-            return -1;
-        const std::int32_t operand = parseNot(depth);
+        const std::int32_t operand = nestedOperand(&Parser::parseNot, depth);
         if (operand < 0)
             return -1;
         return add(Op::Not, 0, std::span(&operand, 1), at);
@@ -441,32 +450,13 @@ private:
             default:
                 return left;
             }
-            const std::size_t at = tok_.at;
-            if (!next())
-                return -1;
-            const std::int32_t right = parseConcat(depth);
-            if (right < 0)
-                return -1;
-            left = binary(op, left, right, at);
+            left = binaryStep(left, op, &Parser::parseConcat, depth);
         }
     }
 
     std::int32_t parseConcat(int depth)
     {
-        std::int32_t left = parseAdd(depth);
-        if (left < 0 || tok_.kind != Tok::Amp)
-            return left;
-        const std::size_t at = tok_.at;
-        std::vector<std::int32_t> parts{left};
-        while (tok_.kind == Tok::Amp) {
-            if (!next())
-                return -1;
-            const std::int32_t right = parseAdd(depth);
-            if (right < 0)
-                return -1;
-            parts.push_back(right);
-        }
-        return add(Op::Concat, 0, parts, at);
+        return parseChain(parseAdd(depth), Tok::Amp, Op::Concat, &Parser::parseAdd, depth);
     }
 
     std::int32_t parseAdd(int depth)
@@ -474,13 +464,7 @@ private:
         std::int32_t left = parseMul(depth);
         while (left >= 0 && (tok_.kind == Tok::Plus || tok_.kind == Tok::Minus)) {
             const Op op = tok_.kind == Tok::Plus ? Op::Add : Op::Sub;
-            const std::size_t at = tok_.at;
-            if (!next())
-                return -1;
-            const std::int32_t right = parseMul(depth);
-            if (right < 0)
-                return -1;
-            left = binary(op, left, right, at);
+            left = binaryStep(left, op, &Parser::parseMul, depth);
         }
         return left;
     }
@@ -491,13 +475,7 @@ private:
         while (left >= 0 &&
                (tok_.kind == Tok::Star || tok_.kind == Tok::Slash || tok_.kind == Tok::Percent)) {
             const Op op = tok_.kind == Tok::Star ? Op::Mul : tok_.kind == Tok::Slash ? Op::Div : Op::Mod;
-            const std::size_t at = tok_.at;
-            if (!next())
-                return -1;
-            const std::int32_t right = parseUnary(depth);
-            if (right < 0)
-                return -1;
-            left = binary(op, left, right, at);
+            left = binaryStep(left, op, &Parser::parseUnary, depth);
         }
         return left;
     }
@@ -508,13 +486,7 @@ private:
             return parsePower(depth);
         const bool negate = tok_.kind == Tok::Minus;
         const std::size_t at = tok_.at;
-        if (++depth > MaxNesting) {
-            fail(at);
-            return -1;
-        }
-        if (!next())
-            return -1;
-        const std::int32_t operand = parseUnary(depth);
+        const std::int32_t operand = nestedOperand(&Parser::parseUnary, depth);
         if (operand < 0)
             return -1;
         if (!negate) {
@@ -531,14 +503,8 @@ private:
         if (base < 0 || tok_.kind != Tok::Caret)
             return base;
         const std::size_t at = tok_.at;
-        if (++depth > MaxNesting) {
-            fail(at);
-            return -1;
-        }
-        if (!next())
-            return -1;
         // Right to left: 2^3^2 is 2^(3^2); the exponent may carry its own sign (2^-1).
-        const std::int32_t exponent = parseUnary(depth);
+        const std::int32_t exponent = nestedOperand(&Parser::parseUnary, depth);
         if (exponent < 0)
             return -1;
         return binary(Op::Pow, base, exponent, at);
