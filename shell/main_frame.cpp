@@ -7,9 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "library/forms/update_form.h"
 #include "library/globals/globals.h"
 #include "library/globals/program_control.h"
-#include "library/forms/update_form.h"
+#include "library/registry/procedure_registry.h"
 #include "runtime/threads/program_thread.h"
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
@@ -18,7 +19,6 @@
 #include "shell/frame_status.h"
 #include "shell/frame_window.h"
 #include "shell/menu_rules.h"
-#include "library/registry/procedure_registry.h"
 #include "shell/service.h"
 
 namespace shell {

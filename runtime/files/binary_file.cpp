@@ -90,65 +90,37 @@ BinaryFile::BinaryFile(const TableDescription& description, std::size_t recordLe
 {
 }
 
-BinaryFile::~BinaryFile()
+void BinaryFile::restart()
 {
-    if (file_)
-        std::fclose(file_);
-}
-
-int BinaryFile::ok()
-{
-    error_ = {};
-    return 0;
-}
-
-int BinaryFile::fail(int code)
-{
-    error_.code = code;
-    error_.fileError = path_;
-    return code;
+    next_ = 1;
+    current_ = 0;
 }
 
 int BinaryFile::open(std::string_view path, int mode)
 {
-    if (file_)
-        return fail(DataErr::AlreadyOpen);
-    path_ = std::string(path);
-    readOnly_ = (mode & 0x0F) == 0;
-    if (const int e =
-            files::openFile(path_, !readOnly_, record_.description().createWhenMissing, false, file_))
-        return fail(e);
-    next_ = 1;
-    current_ = 0;
-    return ok();
+    const int e = openPlain(path, mode, record_.description().createWhenMissing);
+    if (e == 0)
+        restart();
+    return e;
 }
 
 int BinaryFile::create(std::string_view path)
 {
-    if (file_)
-        return fail(DataErr::AlreadyOpen);
-    path_ = std::string(path);
-    readOnly_ = false;
-    if (const int e = files::openFile(path_, true, true, true, file_))
-        return fail(e);
-    next_ = 1;
-    current_ = 0;
-    return ok();
+    const int e = createPlain(path);
+    if (e == 0)
+        restart();
+    return e;
 }
 
 int BinaryFile::close()
 {
-    if (!file_)
-        return fail(DataErr::FileNotOpen);
-    std::fclose(file_);
-    file_ = nullptr;
-    return ok();
+    return closePlain();
 }
 
 int BinaryFile::setStart()
 {
-    if (!file_)
-        return fail(DataErr::FileNotOpen);
+    if (const int e = needOpen())
+        return e;
     next_ = 1;
     return ok();
 }
@@ -274,8 +246,8 @@ void BinaryFile::encode()
 
 int BinaryFile::readAt(std::int64_t number, int missing)
 {
-    if (!file_)
-        return fail(DataErr::FileNotOpen);
+    if (const int e = needOpen())
+        return e;
     if (number < 1 || std::fseek(file_, long((number - 1) * std::int64_t(length_)), SEEK_SET) != 0)
         return fail(missing);
     bytes_.resize(length_);
@@ -303,8 +275,8 @@ int BinaryFile::get(std::int64_t number)
 
 int BinaryFile::writeAt(std::int64_t number)
 {
-    if (!file_)
-        return fail(DataErr::FileNotOpen);
+    if (const int e = needOpen())
+        return e;
     if (readOnly_)
         return fail(DataErr::AccessDenied);
     if (!raw_)
@@ -331,8 +303,8 @@ std::int64_t BinaryFile::records()
 
 int BinaryFile::add()
 {
-    if (!file_)
-        return fail(DataErr::FileNotOpen);
+    if (const int e = needOpen())
+        return e;
     std::fseek(file_, 0, SEEK_END);
     const std::int64_t size = std::ftell(file_);
     // A file that ends in a partial block gets the next record after it, not over it.
@@ -348,16 +320,10 @@ int BinaryFile::put()
 
 int BinaryFile::empty()
 {
-    if (!file_)
-        return fail(DataErr::FileNotOpen);
-    if (readOnly_)
-        return fail(DataErr::AccessDenied);
-    std::fclose(file_);
-    if (const int e = files::openFile(path_, true, true, true, file_))
-        return fail(e);
-    next_ = 1;
-    current_ = 0;
-    return ok();
+    const int e = truncatePlain();
+    if (e == 0)
+        restart();
+    return e;
 }
 
 } // namespace rt

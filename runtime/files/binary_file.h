@@ -16,18 +16,15 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/data/data_errors.h"
 #include "runtime/data/record_buffer.h"
+#include "runtime/files/file_open.h"
 
 namespace rt {
 
-class BinaryFile {
+class BinaryFile : public files::PlainFile {
 public:
     // recordLength 0: the description's record length.
     explicit BinaryFile(const TableDescription& description, std::size_t recordLength = 0);
-    ~BinaryFile();
-    BinaryFile(const BinaryFile&) = delete;
-    BinaryFile& operator=(const BinaryFile&) = delete;
 
     Record& record() { return record_; }
     std::size_t recordLength() const { return length_; }
@@ -35,7 +32,6 @@ public:
     int open(std::string_view path, int mode = 0x42); // 2, 3, 5, 52 as the data files
     int create(std::string_view path);                // empty, replacing the file
     int close();
-    bool isOpen() const { return file_ != nullptr; }
 
     int setStart();
     int next();                                      // 33 past the last record
@@ -52,11 +48,8 @@ public:
     std::string& bytes() { return bytes_; }
     void setRawWrites(bool raw) { raw_ = raw; }
 
-    const DataError& lastError() const { return error_; }
-
 private:
-    int fail(int code);
-    int ok();
+    void restart(); // the read position after an open, a create or an empty
     int readAt(std::int64_t number, int missing);
     int writeAt(std::int64_t number);
     void decode();
@@ -64,14 +57,10 @@ private:
 
     Record record_;
     std::size_t length_;
-    std::FILE* file_ = nullptr;
-    std::string path_;
-    bool readOnly_ = false;
     bool raw_ = false;
     std::int64_t next_ = 1;
     std::int64_t current_ = 0;
     std::string bytes_;
-    DataError error_;
 };
 
 } // namespace rt

@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "runtime/data/data_errors.h"
-
 namespace fs = std::filesystem;
 
 namespace rt::files {
@@ -29,6 +27,73 @@ int openFile(const std::string& path, bool writable, bool create, bool truncate,
     if (!file)
         return errno == ENOENT ? DataErr::FileNotFound : DataErr::AccessDenied;
     return 0;
+}
+
+PlainFile::~PlainFile()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+int PlainFile::ok()
+{
+    error_ = {};
+    return 0;
+}
+
+int PlainFile::fail(int code)
+{
+    error_.code = code;
+    error_.fileError = path_;
+    return code;
+}
+
+int PlainFile::openPlain(std::string_view path, int mode, bool createWhenMissing)
+{
+    if (file_)
+        return fail(DataErr::AlreadyOpen);
+    path_ = std::string(path);
+    readOnly_ = (mode & 0x0F) == 0;
+    if (const int e = openFile(path_, !readOnly_, createWhenMissing, false, file_))
+        return fail(e);
+    return ok();
+}
+
+int PlainFile::createPlain(std::string_view path)
+{
+    if (file_)
+        return fail(DataErr::AlreadyOpen);
+    path_ = std::string(path);
+    readOnly_ = false;
+    if (const int e = openFile(path_, true, true, true, file_))
+        return fail(e);
+    return ok();
+}
+
+int PlainFile::closePlain()
+{
+    if (const int e = needOpen())
+        return e;
+    std::fclose(file_);
+    file_ = nullptr;
+    return ok();
+}
+
+int PlainFile::truncatePlain()
+{
+    if (const int e = needOpen())
+        return e;
+    if (readOnly_)
+        return fail(DataErr::AccessDenied);
+    std::fclose(file_);
+    if (const int e = openFile(path_, true, true, true, file_))
+        return fail(e);
+    return ok();
+}
+
+int PlainFile::needOpen()
+{
+    return file_ ? 0 : fail(DataErr::FileNotOpen);
 }
 
 } // namespace rt::files

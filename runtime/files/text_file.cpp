@@ -1,7 +1,5 @@
 #include "runtime/files/text_file.h"
 
-#include <filesystem>
-
 #include "runtime/files/file_open.h"
 #include "runtime/values/text.h"
 
@@ -18,65 +16,37 @@ TextFile::TextFile(const TableDescription& description) : record_(description)
     }
 }
 
-TextFile::~TextFile()
+void TextFile::restart()
 {
-    if (file_)
-        std::fclose(file_);
-}
-
-int TextFile::ok()
-{
-    error_ = {};
-    return 0;
-}
-
-int TextFile::fail(int code)
-{
-    error_.code = code;
-    error_.fileError = path_;
-    return code;
+    readOffset_ = 0;
+    lineOffset_ = -1;
 }
 
 int TextFile::open(std::string_view path, int mode)
 {
-    if (file_)
-        return fail(DataErr::AlreadyOpen);
-    path_ = std::string(path);
-    readOnly_ = (mode & 0x0F) == 0;
-    const int e = files::openFile(path_, !readOnly_, record_.description().createWhenMissing, false, file_);
-    if (e)
-        return fail(e);
-    readOffset_ = 0;
-    lineOffset_ = -1;
-    return ok();
+    const int e = openPlain(path, mode, record_.description().createWhenMissing);
+    if (e == 0)
+        restart();
+    return e;
 }
 
 int TextFile::create(std::string_view path)
 {
-    if (file_)
-        return fail(DataErr::AlreadyOpen);
-    path_ = std::string(path);
-    readOnly_ = false;
-    if (const int e = files::openFile(path_, true, true, true, file_))
-        return fail(e);
-    readOffset_ = 0;
-    lineOffset_ = -1;
-    return ok();
+    const int e = createPlain(path);
+    if (e == 0)
+        restart();
+    return e;
 }
 
 int TextFile::close()
 {
-    if (!file_)
-        return fail(DataErr::FileNotOpen);
-    std::fclose(file_);
-    file_ = nullptr;
-    return ok();
+    return closePlain();
 }
 
 int TextFile::setStart()
 {
-    if (!file_)
-        return fail(DataErr::FileNotOpen);
+    if (const int e = needOpen())
+        return e;
     readOffset_ = 0;
     return ok();
 }
@@ -104,15 +74,15 @@ int TextFile::readLineAt(std::int64_t offset)
 
 int TextFile::next()
 {
-    if (!file_)
-        return fail(DataErr::FileNotOpen);
+    if (const int e = needOpen())
+        return e;
     return readLineAt(readOffset_);
 }
 
 int TextFile::add()
 {
-    if (!file_)
-        return fail(DataErr::FileNotOpen);
+    if (const int e = needOpen())
+        return e;
     if (readOnly_)
         return fail(DataErr::AccessDenied);
     std::string line = field_ >= 0 ? utf8ToCp1251(clip(record_.text(field_))) : std::string();
@@ -125,16 +95,10 @@ int TextFile::add()
 
 int TextFile::empty()
 {
-    if (!file_)
-        return fail(DataErr::FileNotOpen);
-    if (readOnly_)
-        return fail(DataErr::AccessDenied);
-    std::fclose(file_);
-    if (const int e = files::openFile(path_, true, true, true, file_))
-        return fail(e);
-    readOffset_ = 0;
-    lineOffset_ = -1;
-    return ok();
+    const int e = truncatePlain();
+    if (e == 0)
+        restart();
+    return e;
 }
 
 std::int64_t TextFile::records()
@@ -161,8 +125,8 @@ std::string TextFile::position() const
 
 int TextFile::getAt(std::string_view position)
 {
-    if (!file_)
-        return fail(DataErr::FileNotOpen);
+    if (const int e = needOpen())
+        return e;
     if (position.empty())
         return fail(DataErr::RecordNotFound);
     const std::int64_t offset = std::strtoll(std::string(position).c_str(), nullptr, 10);

@@ -12,17 +12,14 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/data/data_errors.h"
 #include "runtime/data/record_buffer.h"
+#include "runtime/files/file_open.h"
 
 namespace rt {
 
-class TextFile {
+class TextFile : public files::PlainFile {
 public:
     explicit TextFile(const TableDescription& description);
-    ~TextFile();
-    TextFile(const TextFile&) = delete;
-    TextFile& operator=(const TextFile&) = delete;
 
     Record& record() { return record_; }
     // Opens the file (created empty when missing if the description says so): 2, 3, 5, 52.
@@ -30,8 +27,6 @@ public:
     // Creates the file empty (replacing it) and opens it for reading and writing.
     int create(std::string_view path);
     int close();
-    bool isOpen() const { return file_ != nullptr; }
-    const std::string& path() const { return path_; }
 
     int setStart();         // the next read returns the first line
     int next();             // the next line; 33 past the last
@@ -43,21 +38,14 @@ public:
     std::string position() const;
     int getAt(std::string_view position);
 
-    const DataError& lastError() const { return error_; }
-
 private:
-    int fail(int code);
-    int ok();
+    void restart(); // the read position after an open, a create or an empty
     int readLineAt(std::int64_t offset);
 
     Record record_;
-    int field_ = -1; // the text field that holds the line
-    std::FILE* file_ = nullptr;
-    std::string path_;
-    bool readOnly_ = false;
+    int field_ = -1;               // the text field that holds the line
     std::int64_t readOffset_ = 0;  // where the next line starts
     std::int64_t lineOffset_ = -1; // where the line just read starts
-    DataError error_;
 };
 
 } // namespace rt
