@@ -2,7 +2,10 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/directory/table_file_names.h"
 #include "library/dialogs/date_dialogs.h"
@@ -51,6 +54,25 @@ void reloadFormats()
     QApplication::restoreOverrideCursor();
 }
 
+// A folder setting: its prompt, the "..." button that chooses the folder, the entry showing it.
+struct FolderRow {
+    const char* prompt;
+    const char* promptName;
+    const char* button;
+    const char* entry;
+    std::string glo::ProcessGlobals::*global;
+};
+
+// A mail setting: its prompt and entry; what is typed there is stored at once under the setting.
+struct MailRow {
+    const char* prompt;
+    const char* promptName;
+    const char* entry;
+    const char* setting;
+    const char* description;
+    std::string glo::ProcessGlobals::*global;
+};
+
 struct Program {
     const char* title;
     const char* setting;
@@ -67,21 +89,23 @@ void settingsWindow()
     const int sheet = w.addSheet("?SHEET1");
     const int common = w.addTab(sheet, "Общие", "?TAB1");
     w.into(common);
-    w.addLabel("Путь к справочникам:", "?SCD1");
-    const int bdic = w.addButton("...", "?BDIC");
-    const int pathBase1 = w.addEntry("@S100", "?GLO:PATHBASE1");
-    w.addLabel("Путь к базе:", "?STRING4");
-    const int bas = w.addButton("...", "?BAS");
-    const int pathBase = w.addEntry("@S100", "?GLO:PATHBASE");
-    w.addLabel("Путь к описаниям:", "?STRING17");
-    const int bop = w.addButton("...", "?BOP");
-    const int pathImage = w.addEntry("@S100", "?GLO:PATHIMAGE");
-    w.addLabel("Путь кTEMP файлам:", "?STRING8");
-    const int btmp = w.addButton("...", "?BTMP");
-    const int pathTemp = w.addEntry("@S100", "?GLO:PATHTEMP");
-    w.addLabel("Путь к форматам:", "?STRING6");
-    const int bfor = w.addButton("...", "?BFOR");
-    const int pathForm = w.addEntry("@S100", "?GLO:PATHFORM");
+    const FolderRow folderRows[] = {
+        {"Путь к справочникам:", "?SCD1", "?BDIC", "?GLO:PATHBASE1", &glo::ProcessGlobals::PATHBASE1},
+        {"Путь к базе:", "?STRING4", "?BAS", "?GLO:PATHBASE", &glo::ProcessGlobals::PATHBASE},
+        {"Путь к описаниям:", "?STRING17", "?BOP", "?GLO:PATHIMAGE", &glo::ProcessGlobals::PATHIMAGE},
+        {"Путь кTEMP файлам:", "?STRING8", "?BTMP", "?GLO:PATHTEMP", &glo::ProcessGlobals::PATHTEMP},
+        {"Путь к форматам:", "?STRING6", "?BFOR", "?GLO:PATHFORM", &glo::ProcessGlobals::PATHFORM},
+    };
+    std::vector<std::pair<int, std::string glo::ProcessGlobals::*>> shown; // entries and their globals
+    int folderButtons[std::size(folderRows)];
+    for (std::size_t i = 0; i < std::size(folderRows); ++i) {
+        const FolderRow& r = folderRows[i];
+        w.addLabel(r.prompt, r.promptName);
+        folderButtons[i] = w.addButton("...", r.button);
+        shown.emplace_back(w.addEntry("@S100", r.entry), r.global);
+    }
+    const int bdic = folderButtons[0], bas = folderButtons[1], bop = folderButtons[2],
+              btmp = folderButtons[3], bfor = folderButtons[4];
     w.addLabel("Редакторы:", "?STRING30");
     w.addLabel("Excel:", "?STRING10");
     const int edit1 = w.addEntry("@S100", "?GLO:EDITNAME1");
@@ -97,15 +121,26 @@ void settingsWindow()
     w.addLabel("TEXT:", "?STRING20");
     const int btxt = w.addButton("...", "?BTXT");
     const int edit4 = w.addEntry("@S100", "?GLO:EDITNAME4");
+    shown.insert(shown.end(), {{edit1, &glo::ProcessGlobals::EDITNAME1},
+                               {edit2, &glo::ProcessGlobals::EDITNAME2},
+                               {edit3, &glo::ProcessGlobals::EDITNAME3},
+                               {edit4, &glo::ProcessGlobals::EDITNAME4}});
     w.into(0);
     const int mailTab = w.addTab(sheet, "Почтовые", "?TAB2");
     w.into(mailTab);
-    w.addLabel("SMTP-сервер:", "?STRING27");
-    const int mail = w.addEntry("@S80", "?GLO:MAIL");
-    w.addLabel("Отправитель:", "?STRING28");
-    const int mail2 = w.addEntry("@S80", "?GLO:MAIL2");
-    w.addLabel("E-Mail получателя:", "?STRING29");
-    const int mail1 = w.addEntry("@S80", "?GLO:MAIL1");
+    const MailRow mailRows[] = {
+        {"SMTP-сервер:", "?STRING27", "?GLO:MAIL", "MAIL", "SMTP-сервер", &glo::ProcessGlobals::MAIL},
+        {"Отправитель:", "?STRING28", "?GLO:MAIL2", "MAIL2", "Отправитель", &glo::ProcessGlobals::MAIL2},
+        {"E-Mail получателя:", "?STRING29", "?GLO:MAIL1", "MAIL1", "E-Mail получателя",
+         &glo::ProcessGlobals::MAIL1},
+    };
+    std::vector<std::pair<int, const MailRow*>> mailEntries;
+    for (const MailRow& r : mailRows) {
+        w.addLabel(r.prompt, r.promptName);
+        const int entry = w.addEntry("@S80", r.entry);
+        mailEntries.emplace_back(entry, &r);
+        shown.emplace_back(entry, r.global);
+    }
     w.into(0);
     const int admin = w.addTab(sheet, "Административные ", "?TAB3");
     w.into(admin);
@@ -146,18 +181,8 @@ void settingsWindow()
     const int group[] = {bus, usLabel, bedf, edfLabel, bref, refLabel, bglo, gloLabel};
 
     auto showFields = [&] {
-        w.setValue(pathBase1, g.PATHBASE1);
-        w.setValue(pathBase, g.PATHBASE);
-        w.setValue(pathImage, g.PATHIMAGE);
-        w.setValue(pathTemp, g.PATHTEMP);
-        w.setValue(pathForm, g.PATHFORM);
-        w.setValue(edit1, g.EDITNAME1);
-        w.setValue(edit2, g.EDITNAME2);
-        w.setValue(edit3, g.EDITNAME3);
-        w.setValue(edit4, g.EDITNAME4);
-        w.setValue(mail, g.MAIL);
-        w.setValue(mail1, g.MAIL1);
-        w.setValue(mail2, g.MAIL2);
+        for (const auto& [entry, global] : shown)
+            w.setValue(entry, g.*global);
         w.setValue(version, g.VERSIA);
     };
     auto showLevel = [&] {
@@ -230,15 +255,14 @@ void settingsWindow()
                 lib::Prop("LOCSET", p.setting, file, p.description);
                 g.*(p.global) = file;
             }
-        } else if (c == mail || c == mail2 || c == mail1) {
+        } else if (auto m = std::find_if(mailEntries.begin(), mailEntries.end(),
+                                         [c](const auto& e) { return e.first == c; });
+                   m != mailEntries.end()) {
             const std::string value(rt::clip(w.value(c)));
             if (!value.empty()) {
-                const char* setting = c == mail ? "MAIL" : c == mail2 ? "MAIL2" : "MAIL1";
-                const char* description = c == mail    ? "SMTP-сервер"
-                                          : c == mail2 ? "Отправитель"
-                                                       : "E-Mail получателя";
-                lib::Prop("LOCSET", setting, value, description, "1");
-                (c == mail ? g.MAIL : c == mail2 ? g.MAIL2 : g.MAIL1) = rt::fixedString(value, 80);
+                const MailRow& r = *m->second;
+                lib::Prop("LOCSET", r.setting, value, r.description, "1");
+                g.*(r.global) = rt::fixedString(value, 80);
             }
         } else if (c == bsav) {
             notBuilt("Резервное копирование");

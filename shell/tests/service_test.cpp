@@ -218,6 +218,28 @@ INSTANTIATE_TEST_SUITE_P(Levels, SettingsLevels,
                                            LevelDisplayRow{"CENTER", "Ц Е Н Т Р", true},
                                            LevelDisplayRow{"CENTER1", "", true}));
 
+TEST_F(LoginInFrame, TheSettingsShowTheFoldersAndProgramsAndStoreATypedMailSetting)
+{
+    glo::ProcessGlobals& g = glo::process();
+    g.PATHBASE1 = "/data/dict/";
+    g.PATHTEMP = "/tmp/yarven/";
+    g.EDITNAME2 = "/usr/bin/lowriter";
+    g.MAIL1 = rt::fixedString("center@example.org", 80);
+    driver.start([] { shell::SERVICE("RQZ"); });
+    auto w = driver.window("Настройки");
+    EXPECT_EQ(std::string(rt::clip(w.value("?GLO:PATHBASE1"))), "/data/dict/");
+    EXPECT_EQ(std::string(rt::clip(w.value("?GLO:PATHTEMP"))), "/tmp/yarven/");
+    EXPECT_EQ(std::string(rt::clip(w.value("?GLO:EDITNAME2"))), "/usr/bin/lowriter");
+    EXPECT_EQ(std::string(rt::clip(w.value("?GLO:MAIL1"))), "center@example.org");
+    w.type("?GLO:MAIL2", "hospital@example.org");
+    EXPECT_EQ(std::string(rt::clip(g.MAIL2)), "hospital@example.org");
+    EXPECT_EQ(g.MAIL2.size(), 80u);
+    w.press("Ok");
+    std::string stored;
+    driver.start([&] { stored = lib::Prop("LOCGET", "MAIL2"); });
+    EXPECT_EQ(stored, "hospital@example.org");
+}
+
 TEST_F(LoginInFrame, AnEmptyGlobalPasswordOpensTheCentreFunctionsWithoutAQuestion)
 {
     glo::process().LEVEL = rt::fixedString("CENTER", 10);
