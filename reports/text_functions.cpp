@@ -420,23 +420,7 @@ std::string FILEDIAL(std::string_view title, std::string_view filter, std::strin
         flags = 50;
     else if (!k.empty() && rt::readsAsNumber(k))
         flags = wholeNumber(k);
-    // The filter list is written as pairs "description|patterns|...": Qt wants "description (patterns)".
-    std::string qtFilter;
-    std::string_view rest = filter;
-    while (!blank(rest)) {
-        const std::size_t bar = rest.find('|');
-        const std::string_view description = trimmed(rest.substr(0, bar));
-        std::string_view patterns;
-        rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
-        const std::size_t bar2 = rest.find('|');
-        patterns = trimmed(rest.substr(0, bar2));
-        rest = bar2 == std::string_view::npos ? std::string_view() : rest.substr(bar2 + 1);
-        std::string p(patterns);
-        std::replace(p.begin(), p.end(), ';', ' ');
-        if (!qtFilter.empty())
-            qtFilter += ";;";
-        qtFilter += std::string(description) + " (" + (p.empty() ? std::string("*") : p) + ")";
-    }
+    const std::string qtFilter = rt::dialogFilter(filter);
     const std::string preset = rt::firstChars(ParamValue(file), 299);
     std::string chosen;
     const bool folder = (flags & 48) == 48;

@@ -43,24 +43,6 @@ QString qText(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-// "описание|*.a|описание|*.b" or "*.*" as a Qt filter.
-std::string qtFilter(std::string_view mask)
-{
-    const QStringList parts = qText(mask).split('|');
-    if (parts.size() < 2) {
-        const QString pattern = parts.value(0).trimmed();
-        return (pattern.isEmpty() || pattern == "*.*" ? QString("*") : pattern).toStdString();
-    }
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString pattern = parts[i + 1].trimmed();
-        if (pattern == "*.*")
-            pattern = "*";
-        filters << parts[i].trimmed() + " (" + pattern.replace(';', ' ') + ")";
-    }
-    return filters.join(";;").toStdString();
-}
-
 } // namespace
 
 std::string withSeparator(std::string folder)
@@ -119,7 +101,7 @@ std::string FILEDIAL(std::string_view title, std::string_view mask, std::string_
         const std::string folder = rt::folderDialog(std::string(title), std::string(rt::clip(initial)));
         return folder.empty() ? std::string() : withSeparator(folder);
     }
-    return rt::fileDialog(std::string(title), qtFilter(mask), rt::FileDialogMode::Open,
+    return rt::fileDialog(std::string(title), rt::dialogFilter(mask), rt::FileDialogMode::Open,
                           std::string(rt::clip(initial)));
 }
 

@@ -240,6 +240,24 @@ std::string folderDialog(const std::string& title, const std::string& startFolde
     return fileDialog(title, {}, FileDialogMode::Folder, startFolder);
 }
 
+std::string dialogFilter(std::string_view pairs)
+{
+    const QStringList parts = QString::fromUtf8(pairs.data(), qsizetype(pairs.size())).split('|');
+    auto patterns = [](QString p) {
+        p = p.trimmed().replace(';', ' ').simplified();
+        return p.isEmpty() || p == "*.*" ? QString("*") : p;
+    };
+    if (parts.size() < 2)
+        return patterns(parts.value(0)).toStdString();
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].trimmed().isEmpty() && parts[i + 1].trimmed().isEmpty())
+            continue;
+        filters << parts[i].trimmed() + " (" + patterns(parts[i + 1]) + ")";
+    }
+    return filters.join(";;").toStdString();
+}
+
 int colourDialog(int initialColour, const std::string& title)
 {
     if (!currentThread())

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QDialog;
@@ -46,6 +47,10 @@ enum class FileDialogMode { Open, Save, Folder };
 std::string fileDialog(const std::string& title, const std::string& filter, FileDialogMode mode,
                        const std::string& startFolder = {});
 std::string folderDialog(const std::string& title, const std::string& startFolder = {});
+// The system's filter text in Qt's form: "description|patterns" pairs joined by "|"
+// ("Тексты|*.txt;*.log|Все|*.*"), patterns separated by ";", "*.*" or no pattern meaning every
+// file; a bare pattern alone ("*.*", "*.j") stands for itself.
+std::string dialogFilter(std::string_view pairs);
 
 // Asks for a colour; returns its Windows colour number, or -1 when cancelled.
 int colourDialog(int initialColour, const std::string& title = {});

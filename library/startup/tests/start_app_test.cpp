@@ -18,6 +18,7 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/data/table_description.h"
 #include "runtime/values/text.h"
+#include "runtime/windows/dialogs.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -338,7 +339,8 @@ TEST_F(StartAppTest, NoConversionWithoutItsBackup)
     rt::DataError detail;
     const int error = rt::backupDataFile(jobFile, jobFile + "o", &detail);
     ASSERT_NE(error, 0);
-    driver.expectMessage("Ошибка ! " + rt::dataErrorText(error) + " " + detail.fileError, "OK", "Конвертор JOB");
+    driver.expectMessage("Ошибка ! " + rt::dataErrorText(error) + " " + detail.fileError, "OK",
+                         "Конвертор JOB");
     run([&] { StartAPP("INIT"); });
     EXPECT_TRUE(finished);
     // The job table keeps its old layout and its record.
@@ -365,3 +367,26 @@ TEST(WorkFunctions, AnswerAboutProgramAndFiles)
 
 } // namespace
 } // namespace lib
+
+namespace {
+
+struct FilterCase {
+    const char* pairs;
+    const char* qt;
+};
+
+class DialogFilters : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(DialogFilters, BecomeQtFilters)
+{
+    EXPECT_EQ(rt::dialogFilter(GetParam().pairs), GetParam().qt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, DialogFilters,
+    ::testing::Values(FilterCase{"*.*", "*"}, FilterCase{"", "*"}, FilterCase{"app.j|*.j", "app.j (*.j)"},
+                      FilterCase{"Все|*.*", "Все (*)"},
+                      FilterCase{"Тексты|*.txt;*.log|Все|*.*", "Тексты (*.txt *.log);;Все (*)"},
+                      FilterCase{" Таблицы | *.xls |Пусто|", "Таблицы (*.xls);;Пусто (*)"}));
+
+} // namespace
