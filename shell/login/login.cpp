@@ -13,7 +13,9 @@
 #include "data/links/integrity.h"
 #include "data/tables/ZGUSER.h"
 #include "data/tables/ZUSER.h"
+#include "library/browse/view_browse.h"
 #include "library/dialogs/date_dialogs.h"
+#include "library/forms/update_form.h"
 #include "library/globals/globals.h"
 #include "library/stores/settings_store.h"
 #include "library/warnings/standard_warning.h"
@@ -115,6 +117,18 @@ std::vector<UserRow> readUsers(int key, long group = -1)
         }
     }
     return rows;
+}
+
+// The user in ZUSER's record buffer.
+UserRow bufferedUser()
+{
+    rt::TableCopy& t = users();
+    return {t.position(-1),
+            t.recordId(),
+            static_cast<long>(t.record().integer(zus::NUM)),
+            static_cast<long>(t.record().integer(zus::PP)),
+            text(t, zus::USERID),
+            text(t, zus::PASS)};
 }
 
 struct GroupRow {
@@ -328,80 +342,69 @@ bool levelAndLogin()
 
 void SELZUSER()
 {
-    glo::ThreadGlobals& g = glo::thread();
-    const long request = g.REQUEST;
-    g.REQUEST = 0;
-    g.RESPONSE = 2;
+    lib::UpdateForm form;
+    form.Init();
+    const bool selectMode = form.ORQ == lib::request::Select;
     data::TableDirectory("", "ZGUSER", 1);
     data::TableDirectory("", "ZUSER", 1);
     {
         rt::Window w("Выбор пользователя");
-        const int list = w.addList({"ФИО", "N группы"}, "?List");
+        lib::BrowseDescription d;
+        d.list = w.addList({"ФИО", "N группы"}, "?List");
         const int select = w.addButton("Выбрать", "?Select");
-        const int insert = w.addButton("Добавить", "?Insert");
-        const int change = w.addButton("Изменить", "?Change");
-        const int remove = w.addButton("Удалить", "?Delete");
-        if (request != 4) {
+        d.insertButton = w.addButton("Добавить", "?Insert");
+        d.changeButton = w.addButton("Изменить", "?Change");
+        d.deleteButton = w.addButton("Удалить", "?Delete");
+        d.columns = {{zus::USERID, "@S20"}, {zus::NUM, ""}};
+        d.orders = {{zus::KNAME, zus::USERID}};
+        d.popup = false;
+        if (selectMode) {
+            d.selectButton = select;
+        } else {
             w.disable(select);
         }
         if (isLevel("CENTER")) {
-            w.hide(insert);
-            w.hide(remove);
+            w.hide(d.insertButton);
+            w.hide(d.deleteButton);
         }
-        std::vector<UserRow> rows;
-        auto fill = [&] {
-            rows = readUsers(zus::KNAME);
-            std::vector<std::vector<std::string>> cells;
-            for (const UserRow& r : rows) {
-                cells.push_back({r.name, std::to_string(r.num)});
+        // Every update asks a password first: the highlighted user's own for a change, the global
+        // one for an insert or a delete.
+        d.form = [] {
+            glo::ThreadGlobals& g = glo::thread();
+            const long action = g.REQUEST;
+            const bool allowed =
+                action == lib::request::Change ? userPassword(bufferedUser()) : globalPassword();
+            if (!allowed) {
+                g.REQUEST = 0;
+                g.RESPONSE = 0;
+                rt::message("Ош: Пароль");
+                return;
             }
-            w.setRows(list, cells);
-            if (!rows.empty() && w.choice(list) == 0) {
-                w.setChoice(list, 1);
-            }
+            UPZUSER();
         };
-        auto current = [&]() -> const UserRow* {
-            const int row = w.choice(list);
-            return row >= 1 && row <= static_cast<int>(rows.size()) ? &rows[row - 1] : nullptr;
-        };
-        fill();
+        lib::ViewBrowse list(w, users(), d);
+        form.Open(w, d.list);
         rt::Event ev;
         while (w.next(ev)) {
-            if (ev.number != rt::event::Accepted) {
-                continue;
-            }
-            if (ev.control == select || (ev.control == list && request == 4)) {
-                const UserRow* user = current();
-                if (user == nullptr || request != 4) {
+            form.TakeEvent(ev);
+            if (ev.number == rt::event::Accepted && ev.control == select && selectMode) {
+                if (!list.FetchSelected()) {
                     continue;
                 }
-                if (!userPassword(*user)) {
+                const UserRow user = bufferedUser();
+                if (!userPassword(user)) {
                     rt::message("Ош: Пароль");
                     w.close();
                     continue;
                 }
-                makeCurrent(*user);
-                g.RESPONSE = 1;
+                makeCurrent(user);
+                form.RS = 1;
                 w.close();
-            } else if (ev.control == insert || ev.control == change || ev.control == remove) {
-                const UserRow* user = current();
-                if (ev.control != insert && user == nullptr) {
-                    continue;
-                }
-                const bool allowed = ev.control == change ? userPassword(*user) : globalPassword();
-                if (!allowed) {
-                    rt::message("Ош: Пароль");
-                    continue;
-                }
-                if (user != nullptr && ev.control != insert) {
-                    users().getAt(user->position);
-                }
-                g.REQUEST = ev.control == insert ? 1 : ev.control == change ? 2 : 3;
-                UPZUSER();
-                fill();
-                g.RESPONSE = 2; // the list's own outcome is the selection
+                continue;
             }
+            list.TakeEvent(ev);
         }
+        form.Kill();
     }
     data::TableDirectory("", "ZUSER", 0);
     data::TableDirectory("", "ZGUSER", 0);
@@ -409,96 +412,73 @@ void SELZUSER()
 
 void BRZGUSER()
 {
-    glo::ThreadGlobals& g = glo::thread();
-    g.REQUEST = 0;
+    lib::UpdateForm form;
+    form.Init();
     data::TableDirectory("", "ZGUSER", 1);
     data::TableDirectory("", "ZUSER", 1);
     {
         rt::Window w("Определение доступа пользователя");
-        const int groupList = w.addList({"N группы", "Название"}, "?GroupList");
-        const int userList = w.addList({"п/п", "ФИО"}, "?UserList");
-        const int groupInsert = w.addButton("Добавить", "?GroupInsert");
-        const int groupChange = w.addButton("Изменить", "?GroupChange");
-        const int groupDelete = w.addButton("Удалить", "?GroupDelete");
-        const int userInsert = w.addButton("Добавить", "?UserInsert");
-        const int userChange = w.addButton("Изменить", "?UserChange");
-        const int userDelete = w.addButton("Удалить", "?UserDelete");
+        lib::BrowseDescription gd;
+        gd.list = w.addList({"N группы", "Название"}, "?GroupList");
+        lib::BrowseDescription ud;
+        ud.list = w.addList({"п/п", "ФИО"}, "?UserList");
+        gd.insertButton = w.addButton("Добавить", "?GroupInsert");
+        gd.changeButton = w.addButton("Изменить", "?GroupChange");
+        gd.deleteButton = w.addButton("Удалить", "?GroupDelete");
+        ud.insertButton = w.addButton("Добавить", "?UserInsert");
+        ud.changeButton = w.addButton("Изменить", "?UserChange");
+        ud.deleteButton = w.addButton("Удалить", "?UserDelete");
         const int close = w.addButton("Закрыть", "?Close");
-        std::vector<GroupRow> groupRows;
-        std::vector<UserRow> userRows;
-        auto fillUsers = [&] {
-            const int row = w.choice(groupList);
-            userRows.clear();
-            browsedGroup() = 0;
-            if (row >= 1 && row <= static_cast<int>(groupRows.size())) {
-                browsedGroup() = groupRows[row - 1].num;
-                userRows = readUsers(zus::KNUM, browsedGroup());
+
+        gd.columns = {{zgu::NUM, ""}, {zgu::NAME, "@S50"}};
+        gd.orders = {{zgu::KNUM}};
+        gd.popup = false;
+        gd.form = [] { UPZGUSER(); };
+        lib::ViewBrowse groupList(w, groups(), gd);
+
+        // The users of the highlighted group; with no group the list is empty and its buttons do
+        // nothing.
+        constexpr long NoGroup = -1;
+        browsedGroup() = NoGroup;
+        ud.columns = {{zus::PP, ""}, {zus::USERID, "@S20"}};
+        lib::BrowseOrder byNumber(zus::KNUM);
+        byNumber.range = {{zus::NUM, [] { return std::to_string(browsedGroup()); }}};
+        ud.orders = {byNumber};
+        ud.child = true;
+        ud.popup = false;
+        ud.form = [] {
+            glo::ThreadGlobals& g = glo::thread();
+            if (browsedGroup() == NoGroup) {
+                g.REQUEST = 0;
+                g.RESPONSE = 0;
+                return;
             }
-            std::vector<std::vector<std::string>> cells;
-            for (const UserRow& r : userRows) {
-                cells.push_back({std::to_string(r.pp), r.name});
-            }
-            w.setRows(userList, cells);
-            if (!userRows.empty()) {
-                w.setChoice(userList, 1);
-            }
+            UPZUSER();
         };
-        auto fillGroups = [&] {
-            const int keep = w.choice(groupList);
-            groupRows = readGroups();
-            std::vector<std::vector<std::string>> cells;
-            for (const GroupRow& r : groupRows) {
-                cells.push_back({std::to_string(r.num), r.name});
-            }
-            w.setRows(groupList, cells);
-            if (!groupRows.empty()) {
-                w.setChoice(groupList, keep >= 1 && keep <= static_cast<int>(groupRows.size())
-                                           ? keep
-                                           : static_cast<int>(groupRows.size()));
-            }
-            fillUsers();
+        lib::ViewBrowse userList(w, users(), ud);
+        auto showUsers = [&] {
+            browsedGroup() = groupList.rows().empty() ? NoGroup : groups().record().integer(zgu::NUM);
+            userList.ResetToStart();
         };
-        fillGroups();
+
+        form.Open(w, gd.list);
         rt::Event ev;
         while (w.next(ev)) {
-            if (ev.number == rt::event::NewSelection && ev.control == groupList) {
-                fillUsers();
-                continue;
-            }
-            if (ev.number != rt::event::Accepted) {
-                continue;
-            }
-            if (ev.control == close) {
-                g.RESPONSE = 2;
+            form.TakeEvent(ev);
+            if (ev.number == rt::event::Accepted && ev.control == close) {
+                form.RS = 2;
                 w.close();
-            } else if (ev.control == groupInsert || ev.control == groupChange || ev.control == groupDelete) {
-                const int row = w.choice(groupList);
-                if (ev.control != groupInsert) {
-                    if (row < 1 || row > static_cast<int>(groupRows.size())) {
-                        continue;
-                    }
-                    groups().getAt(groupRows[row - 1].position);
-                }
-                g.REQUEST = ev.control == groupInsert ? 1 : ev.control == groupChange ? 2 : 3;
-                UPZGUSER();
-                fillGroups();
-            } else if (ev.control == userInsert || ev.control == userChange || ev.control == userDelete) {
-                if (groupRows.empty()) {
-                    continue;
-                }
-                const int row = w.choice(userList);
-                if (ev.control != userInsert) {
-                    if (row < 1 || row > static_cast<int>(userRows.size())) {
-                        continue;
-                    }
-                    users().getAt(userRows[row - 1].position);
-                }
-                g.REQUEST = ev.control == userInsert ? 1 : ev.control == userChange ? 2 : 3;
-                UPZUSER();
-                fillUsers();
+                continue;
             }
+            const bool groupsShown = !groupList.rows().empty();
+            if (groupList.TakeEvent(ev) == 1 || groupsShown != !groupList.rows().empty()) {
+                showUsers();
+            }
+            userList.TakeEvent(ev);
         }
+        form.Kill();
     }
+    browsedGroup() = 0;
     data::TableDirectory("", "ZUSER", 0);
     data::TableDirectory("", "ZGUSER", 0);
 }

@@ -313,6 +313,37 @@ TEST_F(Login, DeletingAGroupTakesItsUsersAndTheirPasswordsWithIt)
     EXPECT_EQ(glo::currentUser().USERID, "Новый");
 }
 
+TEST_F(Login, TheUserListFollowsTheHighlightedGroupAndIsEmptyWithoutAGroup)
+{
+    glo::process().LEVEL = rt::fixedString("CENTER", 10);
+    driver.start([] { shell::BRZGUSER(); });
+    auto editor = driver.window("Определение доступа пользователя");
+    editor.press("?UserInsert"); // no group yet: nothing opens
+    EXPECT_FALSE(driver.hasWindow("Добавление записи"));
+    EXPECT_EQ(editor.rowCount("?UserList"), 0);
+    for (const char* group : {"Первая", "Вторая"}) {
+        editor.press("?GroupInsert");
+        driver.window("Добавление записи").type("?ZGU:NAME", group).press("OK");
+    }
+    editor.choose("?GroupList", 1);
+    editor.press("?UserInsert");
+    driver.window("Добавление записи").type("?ZUS:USERID", "Петров").press("OK");
+    editor.press("?UserInsert");
+    driver.window("Добавление записи").type("?ZUS:USERID", "Орлова").press("OK");
+    editor.choose("?GroupList", 2);
+    EXPECT_EQ(editor.rowCount("?UserList"), 0);
+    editor.press("?UserInsert");
+    driver.window("Добавление записи").type("?ZUS:USERID", "Сомов").press("OK");
+    ASSERT_EQ(editor.rowCount("?UserList"), 1);
+    EXPECT_EQ(editor.cell("?UserList", 1, 2), "Сомов");
+    editor.choose("?GroupList", 1);
+    ASSERT_EQ(editor.rowCount("?UserList"), 2);
+    EXPECT_EQ(editor.cell("?UserList", 1, 1), "1");
+    EXPECT_EQ(editor.cell("?UserList", 2, 2), "Орлова");
+    editor.press("Закрыть");
+    EXPECT_EQ(storedUsers(), (std::vector<std::string>{"Орлова/1/2/", "Петров/1/1/", "Сомов/2/1/"}));
+}
+
 TEST_F(Login, ChangingAUserAsksThatUsersOwnPassword)
 {
     storeLevel("LPU");
