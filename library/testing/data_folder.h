@@ -1,0 +1,123 @@
+// A data folder of the test's own for window tests over application tables: the table files in a
+// fresh temporary folder, the checked steps under the integrity routines, the level "CENTER" and a
+// current group with the dictionaries' right. Tests that need more rights set them after setUp().
+//
+// Header only: a test that includes it links the data directory, the integrity routines, the
+// checked steps, the globals and the window test driver.
+#pragma once
+
+#include "data/application_tables.h"
+#include "data/directory/table_directory.h"
+#include "data/directory/table_file_names.h"
+#include "data/directory/thread_tables.h"
+#include "data/links/integrity.h"
+#include "library/checked/checked_open.h"
+#include "library/checked/checked_steps.h"
+#include "library/globals/globals.h"
+#include "library/testing/window_driver.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testdata {
+
+// Field values of a record: {"S5:KOD", "1"}, ...
+using Values = std::vector<std::pair<std::string, std::string>>;
+
+inline rt::TableCopy& table(const std::string& label)
+{
+    return data::threadTable(data::tableNumber(label));
+}
+
+inline std::string fieldText(rt::TableCopy& t, const std::string& field)
+{
+    std::string v;
+    t.record().text(field, v);
+    return std::string(rt::clip(v));
+}
+
+class DataFolder {
+public:
+    void setUp()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "yarven-data-XXXXXX").string();
+        folder = std::string(mkdtemp(pattern.data())) + "/";
+        data::MainProgramEnd();
+        data::clearTableFileNames();
+        rt::setDataWorkFolder(folder);
+        data::SETPATH(folder, "BASE");
+        data::SETPATH(folder, "DICT");
+        lib::installCheckedOpen();
+        data::setCheckedSteps(&lib::CheckedPut, &lib::CheckedDelete);
+        glo::process().LEVEL = "CENTER";
+        glo::currentGroup() = {};
+        glo::currentGroup().DICT = "1";
+    }
+    void tearDown()
+    {
+        glo::process().LEVEL.clear();
+        glo::currentGroup() = {};
+        data::setCheckedSteps(nullptr, nullptr);
+        data::setCheckedOpen(nullptr);
+        data::MainProgramEnd();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    // Runs body on a program thread of its own to its end.
+    static void onThread(std::function<void()> body)
+    {
+        lib::WindowDriver driver;
+        driver.start(std::move(body));
+    }
+
+    // Adds the records (each a list of field values) to the table.
+    static void seed(const std::string& label, const std::vector<Values>& records)
+    {
+        onThread([label, records] {
+            data::TableDirectory("", label, 1, 0);
+            rt::TableCopy& t = table(label);
+            for (const Values& values : records) {
+                t.record().clear();
+                for (const auto& [field, value] : values)
+                    ASSERT_TRUE(t.record().setText(field, value)) << field;
+                ASSERT_EQ(t.add(), 0) << label;
+            }
+            data::TableDirectory("", label, 0, 0);
+        });
+    }
+
+    // The stored records in the key's order, each as "v1|v2|..." of the fields asked for.
+    static std::vector<std::string> stored(const std::string& label, const std::string& key,
+                                           const std::vector<std::string>& fields)
+    {
+        auto out = std::make_shared<std::vector<std::string>>();
+        onThread([=] {
+            data::TableDirectory("", label, 1, 0);
+            rt::TableCopy& t = table(label);
+            t.setStart(t.description().keyIndex(key));
+            while (t.next() == 0) {
+                std::string row;
+                for (std::size_t i = 0; i < fields.size(); ++i)
+                    row += (i ? "|" : "") + fieldText(t, fields[i]);
+                out->push_back(row);
+            }
+            data::TableDirectory("", label, 0, 0);
+        });
+        return *out;
+    }
+
+    std::string folder;
+};
+
+} // namespace testdata
