@@ -45,6 +45,7 @@ const rt::TableDescription& table()
     return d;
 }
 
+// The session's work folder, removed at the end.
 std::string folder()
 {
     static const std::string f = [] {
@@ -56,9 +57,23 @@ std::string folder()
     return f;
 }
 
+// With YARVEN_BROWSE_BENCH_KEEP set the dictionary stays in a fixed folder for the next run (filling
+// it takes longer than the measurements); the folder's name carries the layout's version.
+bool keepFile()
+{
+    return !qEnvironmentVariableIsEmpty("YARVEN_BROWSE_BENCH_KEEP");
+}
+
 std::string path()
 {
-    return folder() + "/DICT.TPS";
+    static const std::string p = [] {
+        if (!keepFile())
+            return folder() + "/DICT.TPS";
+        const auto kept = std::filesystem::temp_directory_path() / "yarven-browse-bench-kept-v1";
+        std::filesystem::create_directories(kept);
+        return (kept / "DICT.TPS").string();
+    }();
+    return p;
 }
 
 std::string codeOf(int i)
@@ -72,17 +87,24 @@ void ensureFilled()
 {
     if (std::filesystem::exists(path()))
         return;
-    rt::setDataWorkFolder(folder());
-    rt::DataSession s;
-    rt::TableCopy t(table(), s);
-    t.create(path());
-    rt::DataTransaction tx(s, {&t}, 5);
-    for (int i = 1; i <= Records; ++i) {
-        t.record().setText(0, codeOf(i));
-        t.record().setText(1, "Наименование записи справочника " + std::to_string(i));
-        t.add();
+    // Filled under another name and renamed when complete: a run stopped halfway leaves no file
+    // that a later run would take for a full one.
+    const std::string filling = path() + ".filling";
+    std::filesystem::remove(filling);
+    {
+        rt::setDataWorkFolder(folder());
+        rt::DataSession s;
+        rt::TableCopy t(table(), s);
+        t.create(filling);
+        rt::DataTransaction tx(s, {&t}, 5);
+        for (int i = 1; i <= Records; ++i) {
+            t.record().setText(0, codeOf(i));
+            t.record().setText(1, "Наименование записи справочника " + std::to_string(i));
+            t.add();
+        }
+        tx.commit();
     }
-    tx.commit();
+    std::filesystem::rename(filling, path());
 }
 
 int collate(void* mode, int na, const void* a, int nb, const void* b)

@@ -54,19 +54,23 @@ const lib::DictionaryDescription& activityKinds()
         d.browseTitle = "Виды деятельности";
         d.levelCaption = "Дополнительные виды технического облуживания";
         d.columns = {{"П/П", "S4:PP", "@n4"},
-                     {"Виды деятельности", "S4:NAME", "@s120"},
+                     {"Виды деятельности", "S4:NAME", "@s120", "S4:LVL"},
                      {"Примечание", "S4:COMM", "@s255"},
                      {"Код", "S4:KOD", "@n_7"},
                      {"LVL", "S4:LVL", "@n1b"},
                      {"Не выбирать", "S4:NS", "@n1b"},
                      {"Удален", "S4:DEL", "@n1b"}};
-        d.colours = {{"S4:DEL", Red, -1}, {"S4:NS", Black, Grey}};
+        // The name column: marked rows red, rows that may not be chosen black on grey, alike when
+        // the row is the current one.
+        d.colours = {{"S4:DEL", Red, -1, Red, -1, "S4:NAME"}, {"S4:NS", Black, Grey, Black, Grey, "S4:NAME"}};
         d.formTitle = "Виды деятельности";
-        d.fields = {
-            {"П/П:", "S4:PP", "@n4b", FieldKind::Spin},      {"", "S4:NAME", "@s120"},
-            {"Примечание:", "S4:COMM", "", FieldKind::Text}, {"", "S4:LVL", "@n1b", FieldKind::Spin},
-            {"Не выбирать", "S4:NS", "", FieldKind::Check},  {"Код:", "S4:KOD", "@n4", FieldKind::Shown},
-            {"Удален", "S4:DEL", "", FieldKind::Check}};
+        d.fields = {{"П/П:", "S4:PP", "@n4b", FieldKind::Spin},
+                    {.field = "S4:NAME", .picture = "@s120", .beside = true},
+                    {"Примечание:", "S4:COMM", "", FieldKind::Text},
+                    {"", "S4:LVL", "@n1b", FieldKind::Spin},
+                    {"Не выбирать", "S4:NS", "", FieldKind::Check},
+                    {.prompt = "Код:", .field = "S4:KOD", .picture = "@n4", .readOnly = true},
+                    {"Удален", "S4:DEL", "", FieldKind::Check}};
         return d;
     }();
     return d;
@@ -81,7 +85,7 @@ const lib::DictionaryDescription& responsibilityKinds()
         d.levelCaption = "Дополнительные виды ответственности";
         d.levelCheckHidden = true; // the list shows the kinds of level 0 only
         d.columns = {{"П/П", "S42:PP", "@n4"},
-                     {"Наименование", "S42:NAME", "@s120"},
+                     {"Наименование", "S42:NAME", "@s120", "S42:LVL"},
                      {"Примечание", "S42:COMM", "@s255"},
                      {"Код", "S42:KOD", "@n_7"},
                      {"Уровень", "S42:LVL", "@n1b"},
@@ -89,11 +93,11 @@ const lib::DictionaryDescription& responsibilityKinds()
                      {"Удален", "S42:DEL", "@n1b"}};
         d.formTitle = "Виды ответственности";
         d.fields = {{"П/П:", "S42:PP", "@n4b", FieldKind::Spin},
-                    {"", "S42:NAME", "@s250"},
+                    {.field = "S42:NAME", .picture = "@s250", .beside = true},
                     {"Примечание:", "S42:COMM", "", FieldKind::Text},
                     {"Уровень:", "S42:LVL", "@n1b", FieldKind::Spin},
                     {"Не выбирать", "S42:NS", "", FieldKind::Check},
-                    {"Код:", "S42:KOD", "@n_7b", FieldKind::Shown},
+                    {.prompt = "Код:", .field = "S42:KOD", .picture = "@n_7b", .readOnly = true},
                     {"Удален", "S42:DEL", "", FieldKind::Check}};
         return d;
     }();
@@ -109,11 +113,11 @@ const lib::DictionaryDescription& documentKinds()
                      {"Вид документа", "S41:NAME", "@s120"},
                      {"Примечание", "S41:COMM", "@s255"},
                      {"Код", "S41:KOD", "@n_7"}};
-        d.colours = {{"S41:DEL", Red, -1}};
+        d.colours = {{"S41:DEL", Red, -1, Red, -1, "S41:NAME"}};
         d.formTitle = "Виды документов";
         d.fields = {{"П/П:", "S41:PP", "@n4b", FieldKind::Spin},
-                    {"", "S41:NAME", "@s120"},
-                    {"Код:", "S41:KOD", "@n4b", FieldKind::Shown},
+                    {.field = "S41:NAME", .picture = "@s120", .beside = true},
+                    {.prompt = "Код:", .field = "S41:KOD", .picture = "@n4b", .readOnly = true},
                     {"Примечание:", "S41:COMM", "", FieldKind::Text},
                     {"Удален", "S41:DEL", "", FieldKind::Check}};
         return d;

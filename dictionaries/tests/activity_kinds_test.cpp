@@ -3,6 +3,8 @@
 #include "dictionaries/dictionary_procedures.h"
 #include "dictionaries/tests/dictionary_fixture.h"
 
+#include <QWidget>
+
 using namespace dicttest;
 using lib::WindowDriver;
 
@@ -158,8 +160,10 @@ TEST_F(ActivityKinds, ReorderButtonsNeedTheRightAndTheCentre)
         WindowDriver driver;
         driver.start(dict::BRS4VIDD);
         auto browse = driver.window("Виды деятельности");
-        EXPECT_EQ(browse.hidden("?Up"), !c.shown) << c.level << " " << c.sert;
-        EXPECT_EQ(browse.hidden("?Down"), !c.shown) << c.level << " " << c.sert;
+        // The buttons stand in a group that the rules hide as one.
+        EXPECT_EQ(browse.hidden("?Reorder"), !c.shown) << c.level << " " << c.sert;
+        EXPECT_EQ(browse.widget("?Up")->isVisibleTo(browse.window().widget()), c.shown);
+        EXPECT_EQ(browse.widget("?Down")->isVisibleTo(browse.window().widget()), c.shown);
         EXPECT_EQ(browse.hidden("?ShowDeleted"), std::string(c.level) != "CENTER");
         browse.press("?Close");
     }
@@ -216,19 +220,77 @@ TEST_F(ActivityKinds, WithoutTheRightDeleteOpensNothing)
     EXPECT_EQ(kinds(), std::vector<std::string>{"1|1|Ремонт|"});
 }
 
-TEST_F(ActivityKinds, MarkedAndNotSelectableRowsAreColoured)
+// The name column's style of each row, in the normal and the selected state; the other columns keep
+// the list's colours.
+struct StyleCase {
+    const char* name;
+    const char* browse;
+    std::vector<std::string> kinds; // "mark|ns|level" of the rows seeded, in display order
+    std::vector<rt::Window::CellStyle> expected;
+};
+
+constexpr int Red = 255;
+constexpr int Grey = 12632256;
+
+class NameColumnStyles : public ActivityKinds, public ::testing::WithParamInterface<StyleCase> {};
+
+TEST_P(NameColumnStyles, ShowMarksNotSelectableRowsAndLevels)
 {
-    seed("S4VIDD", {kind(1, 1, "Ремонт", "1"), kind(2, 2, "Наладка", "", 0, 1), kind(3, 3, "Монтаж")});
+    const StyleCase& c = GetParam();
+    const std::string browseName = c.browse;
+    const bool documents = browseName == "BRS4VIDDOC";
+    const std::string table = documents ? "S4VIDDOC" : browseName == "BRS4VIDDOT" ? "S4VIDDOT" : "S4VIDD";
+    const std::string p = documents ? "S41" : table == "S4VIDDOT" ? "S42" : "S4";
+    std::vector<Values> records;
+    for (std::size_t i = 0; i < c.kinds.size(); ++i) {
+        const std::string& k = c.kinds[i];
+        Values v{{p + ":KOD", std::to_string(i + 1)},
+                 {p + ":PP", std::to_string(i + 1)},
+                 {p + ":NAME", "Вид " + std::to_string(i + 1)},
+                 {p + ":DEL", k.substr(0, k.find('|'))}};
+        if (!documents) {
+            const std::size_t bar = k.find('|');
+            v.push_back({p + ":NS", k.substr(bar + 1, 1)});
+            v.push_back({p + ":LVL", k.substr(k.rfind('|') + 1)});
+        }
+        records.push_back(v);
+    }
+    seed(table, records);
     WindowDriver driver;
-    driver.start(dict::BRS4VIDD);
-    auto browse = driver.window("Виды деятельности");
+    driver.start(documents                    ? dict::BRS4VIDDOC
+                 : browseName == "BRS4VIDDOT" ? dict::BRS4VIDDOT
+                                              : dict::BRS4VIDD);
+    auto browse = driver.window(documents ? "Виды документов"
+                                : browseName == "BRS4VIDDOT" ? "Дополнительные виды технического облуживания"
+                                                             : "Виды деятельности");
     browse.check("?ShowDeleted");
-    ASSERT_EQ(browse.rowCount("?List"), 3);
-    EXPECT_EQ(browse.rowTextColour("?List", 1), 255);
-    EXPECT_EQ(browse.rowTextColour("?List", 2), 0);
-    EXPECT_EQ(browse.rowTextColour("?List", 3), -1);
+    if (browseName == "BRS4VIDD")
+        browse.check("?Levels");
+    ASSERT_EQ(browse.rowCount("?List"), int(c.expected.size()));
+    const int list = browse.number("?List");
+    for (int row = 1; row <= int(c.expected.size()); ++row) {
+        browse.choose("?List", row);
+        EXPECT_EQ(browse.window().cellStyle(list, row, 2), c.expected[std::size_t(row - 1)]) << "row " << row;
+        EXPECT_EQ(browse.window().cellStyle(list, row, 1), rt::Window::CellStyle{}) << "row " << row;
+        EXPECT_EQ(browse.window().cellStyle(list, row, 3), rt::Window::CellStyle{}) << "row " << row;
+    }
     browse.press("?Close");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NameColumnStyles,
+    ::testing::Values(
+        StyleCase{"ActivityKinds",
+                  "BRS4VIDD",
+                  {"1|0|0", "|1|0", "1|1|0", "|0|0", "|1|1"},
+                  {{Red, -1, Red, -1, 0},
+                   {0, Grey, 0, Grey, 0},
+                   {Red, -1, Red, -1, 0}, // the mark comes first
+                   {},
+                   {0, Grey, 0, Grey, 1}}},
+        StyleCase{"ResponsibilityKindsKeepTheDefault", "BRS4VIDDOT", {"1|0|0", "|1|0", "|0|0"}, {{}, {}, {}}},
+        StyleCase{"DocumentKinds", "BRS4VIDDOC", {"1", ""}, {{Red, -1, Red, -1, 0}, {}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Levels and select mode -------------------------------------------------------------------
 
@@ -242,6 +304,14 @@ TEST_F(ActivityKinds, AdditionalKindsShowOnlyWithTheirCheckBox)
     EXPECT_EQ(names(browse), (std::vector<std::string>{"Ремонт", "Монтаж"}));
     browse.check("?Levels");
     EXPECT_EQ(names(browse), (std::vector<std::string>{"Ремонт", "Ремонт узлов", "Монтаж"}));
+    // Under its main kind, indented one step.
+    const int list = browse.number("?List");
+    EXPECT_EQ(browse.window().cellStyle(list, 1, 2).level, 0);
+    EXPECT_EQ(browse.window().cellStyle(list, 2, 2).level, 1);
+    EXPECT_EQ(browse.window().cellStyle(list, 3, 2).level, 0);
+    browse.check("?Levels", false);
+    EXPECT_EQ(names(browse), (std::vector<std::string>{"Ремонт", "Монтаж"}));
+    EXPECT_EQ(browse.window().cellStyle(list, 2, 2).level, 0);
     browse.press("?Close");
 }
 
@@ -321,5 +391,70 @@ TEST_F(ActivityKinds, WithoutTheRightAChangeIsAViewAtTheCentre)
     form.press("?Cancel");
     browse.press("?Close");
 }
+
+// ---- Form windows -----------------------------------------------------------------------------
+
+struct FormCase {
+    const char* name;
+    void (*browse)();
+    const char* title;
+    const char* table;
+    const char* p;                     // the table's prefix
+    std::vector<std::string> controls; // the form's controls by name, in the window's order
+};
+
+class FormWindows : public ActivityKinds, public ::testing::WithParamInterface<FormCase> {};
+
+TEST_P(FormWindows, ShowTheFieldsInTheirOrderAndStoreTheCheckBoxes)
+{
+    const FormCase& c = GetParam();
+    const std::string p = c.p;
+    seed(c.table, {{{p + ":KOD", "7"}, {p + ":PP", "1"}, {p + ":NAME", "Ремонт"}}});
+    WindowDriver driver;
+    driver.start(c.browse);
+    auto browse = driver.window(c.title);
+    browse.choose("?List", 1).press("?Change");
+    auto form = driver.window("Редактирование записи");
+    EXPECT_EQ(form.window().controlNumbers().size(), c.controls.size());
+    for (std::size_t i = 0; i < c.controls.size(); ++i)
+        EXPECT_EQ(form.number(c.controls[i]), int(i) + 1) << c.controls[i];
+    EXPECT_EQ(form.text("?" + p + ":PP:PROMPT"), "П/П:");
+    EXPECT_EQ(form.text("?" + p + ":PP"), "1");
+    EXPECT_EQ(form.value("?" + p + ":KOD"), "7");
+    EXPECT_FALSE(form.enabled("?" + p + ":KOD"));
+    EXPECT_EQ(form.text("?" + p + ":DEL"), "Удален");
+    EXPECT_EQ(form.value("?" + p + ":DEL"), "0");
+    form.check("?" + p + ":DEL").press("?OK");
+    EXPECT_FALSE(driver.hasWindow("Редактирование записи"));
+    browse.press("?Close");
+    EXPECT_EQ(kinds(c.table, p), std::vector<std::string>{"1|7|Ремонт|1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FormWindows,
+    ::testing::Values(FormCase{"UPS4VIDD",
+                               dict::BRS4VIDD,
+                               "Виды деятельности",
+                               "S4VIDD",
+                               "S4",
+                               {"?S4:PP:PROMPT", "?S4:PP", "?S4:NAME", "?S4:COMM:PROMPT", "?S4:COMM",
+                                "?S4:LVL", "?S4:NS", "?S4:KOD:PROMPT", "?S4:KOD", "?S4:DEL", "?OK",
+                                "?Cancel"}},
+                      FormCase{"UPS4VIDDOT",
+                               dict::BRS4VIDDOT,
+                               "Дополнительные виды технического облуживания",
+                               "S4VIDDOT",
+                               "S42",
+                               {"?S42:PP:PROMPT", "?S42:PP", "?S42:NAME", "?S42:COMM:PROMPT", "?S42:COMM",
+                                "?S42:LVL:PROMPT", "?S42:LVL", "?S42:NS", "?S42:KOD:PROMPT", "?S42:KOD",
+                                "?S42:DEL", "?OK", "?Cancel"}},
+                      FormCase{"UPS4VIDDOC",
+                               dict::BRS4VIDDOC,
+                               "Виды документов",
+                               "S4VIDDOC",
+                               "S41",
+                               {"?S41:PP:PROMPT", "?S41:PP", "?S41:NAME", "?S41:KOD:PROMPT", "?S41:KOD",
+                                "?S41:COMM:PROMPT", "?S41:COMM", "?S41:DEL", "?OK", "?Cancel"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -40,6 +40,12 @@ struct ListControl::State : QObject {
     int key = 0;
     int dragged = 0;
     bool settingThumb = false;
+    // The texts replaceTexts put into the rows last: a refilled page compares its texts with them
+    // instead of reading every cell back from the list. Any other change to the rows (the model
+    // tells of it; replaceTexts itself keeps the model quiet) makes them unknown again.
+    std::vector<std::vector<std::string>> shown;
+    bool shownKnown = false;
+    void forgetShown() { shownKnown = false; }
 
     void placeThumb()
     {
@@ -104,6 +110,16 @@ ListControl::ListControl(rt::Window& window, int list, bool paged)
     d->tree = qobject_cast<QTreeWidget*>(window.control(list));
     if (!d->tree)
         return;
+    QAbstractItemModel* model = d->tree->model();
+    State* s = d.get();
+    QObject::connect(model, &QAbstractItemModel::dataChanged, s, &State::forgetShown);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, s, &State::forgetShown);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, s, &State::forgetShown);
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, s, &State::forgetShown);
+    QObject::connect(model, &QAbstractItemModel::columnsInserted, s, &State::forgetShown);
+    QObject::connect(model, &QAbstractItemModel::columnsRemoved, s, &State::forgetShown);
+    QObject::connect(model, &QAbstractItemModel::modelReset, s, &State::forgetShown);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, s, &State::forgetShown);
     d->tree->installEventFilter(d.get());
     d->tree->viewport()->installEventFilter(d.get());
     d->tree->header()->viewport()->installEventFilter(d.get());
@@ -242,36 +258,52 @@ std::string ListControl::header(int column) const
 
 namespace {
 
-// Puts the texts of rows (rowCount of them, textsOf(i) the texts of row i) into the tree's items.
-template <class TextsOf> bool replaceTreeTexts(QTreeWidget* tree, int rowCount, TextsOf textsOf)
+// Puts the texts of rows (rowCount of them, textsOf(i) the texts of row i) into the tree's items;
+// shown holds the texts put last when known.
+template <class TextsOf>
+bool replaceTreeTexts(QTreeWidget* tree, int rowCount, TextsOf textsOf, std::vector<std::vector<std::string>>& shown,
+                      bool& known)
 {
     if (!tree || tree->topLevelItemCount() != rowCount)
         return false;
     const int columns = tree->columnCount();
+    if (!known || int(shown.size()) != rowCount) {
+        shown.assign(std::size_t(rowCount), {});
+        known = false;
+    }
     // The model's change notices stay blocked: the view would measure every row of the page again
     // for its height cache, which rows of one height never need; a repaint of the rows shows the new
     // texts. Assistive technology is still told of the change.
     const bool blocked = tree->model()->blockSignals(true);
     bool changed = false;
+    static const std::string none;
     for (int i = 0; i < rowCount; ++i) {
         QTreeWidgetItem* item = tree->topLevelItem(i);
         const std::vector<std::string>& texts = textsOf(i);
+        std::vector<std::string>& was = shown[std::size_t(i)];
+        was.resize(std::size_t(columns));
         for (int c = 0; c < columns; ++c) {
-            const QString text = c < int(texts.size()) ? qs(texts[std::size_t(c)]) : QString();
-            if (item->text(c) != text) {
+            const std::string& now = c < int(texts.size()) ? texts[std::size_t(c)] : none;
+            std::string& before = was[std::size_t(c)];
+            if (known && before == now)
+                continue;
+            const QString text = qs(now);
+            if (known || item->text(c) != text) {
                 item->setText(c, text);
                 changed = true;
             }
+            before = now;
         }
     }
     tree->model()->blockSignals(blocked);
-    if (!changed)
-        return true;
-    if (QAccessible::isActive() || !tree->uniformRowHeights())
-        emit tree->model()->dataChanged(tree->model()->index(0, 0),
-                                        tree->model()->index(rowCount - 1, std::max(0, columns - 1)));
-    else
-        tree->viewport()->update();
+    if (changed) {
+        if (QAccessible::isActive() || !tree->uniformRowHeights())
+            emit tree->model()->dataChanged(tree->model()->index(0, 0),
+                                            tree->model()->index(rowCount - 1, std::max(0, columns - 1)));
+        else
+            tree->viewport()->update();
+    }
+    known = true; // after the notice above, which would make them unknown
     return true;
 }
 
@@ -279,14 +311,16 @@ template <class TextsOf> bool replaceTreeTexts(QTreeWidget* tree, int rowCount, 
 
 bool ListControl::replaceTexts(const std::vector<std::vector<std::string>>& rows)
 {
-    return replaceTreeTexts(d->tree, int(rows.size()),
-                            [&](int i) -> const std::vector<std::string>& { return rows[std::size_t(i)]; });
+    return replaceTreeTexts(
+        d->tree, int(rows.size()), [&](int i) -> const std::vector<std::string>& { return rows[std::size_t(i)]; },
+        d->shown, d->shownKnown);
 }
 
 bool ListControl::replaceTexts(const std::vector<const std::vector<std::string>*>& rows)
 {
-    return replaceTreeTexts(d->tree, int(rows.size()),
-                            [&](int i) -> const std::vector<std::string>& { return *rows[std::size_t(i)]; });
+    return replaceTreeTexts(
+        d->tree, int(rows.size()), [&](int i) -> const std::vector<std::string>& { return *rows[std::size_t(i)]; },
+        d->shown, d->shownKnown);
 }
 
 int ListControl::columns() const

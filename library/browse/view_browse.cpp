@@ -2,6 +2,7 @@
 // view_browse_events.cpp.
 #include "library/browse/view_browse.h"
 #include "library/browse/list_actions.h"
+#include "library/browse/view_order.h"
 
 #include "library/globals/globals.h"
 #include "runtime/data/data_errors.h"
@@ -194,8 +195,9 @@ int ViewBrowse::reopen(bool backward)
 {
     setRange(backward);
     const int key = order().key;
-    const int rc = order().range.empty() ? (backward ? table_.setEnd(key) : table_.setStart(key))
-                                         : table_.setAtBuffer(key);
+    const int rc = viewed()                ? startView(backward)
+                   : order().range.empty() ? (backward ? table_.setEnd(key) : table_.setStart(key))
+                                           : table_.setAtBuffer(key);
     if (rc != 0) {
         rt::message("Ошибка открытия View!\n" + std::to_string(rc) + " " + rt::dataErrorText(rc), "Сообщение",
                     rt::MessageIcon::Information);
@@ -233,41 +235,84 @@ bool ViewBrowse::passes()
     return CallBack(browseCode::Filter, 0) != 0;
 }
 
+// The colour rules and the tree levels of the row being filled; the row callback may change them.
+void ViewBrowse::styleRow()
+{
+    const rt::Record& r = table_.record();
+    const int columns = int(desc_.columns.size());
+    for (int i = 0; i < columns; ++i)
+        if (const int f = desc_.columns[std::size_t(i)].levelField; f >= 0 && r.integer(f) != 0)
+            filling_.style(i + 1).level = int(r.integer(f));
+    if (desc_.colours.empty())
+        return;
+    // Each column takes the colours of the first rule that holds for it.
+    std::vector<bool> coloured(std::size_t(columns), false);
+    int left = columns;
+    for (const auto& rule : desc_.colours) {
+        if (left == 0)
+            break;
+        const bool whole = rule.column <= 0;
+        if (!whole && (rule.column > columns || coloured[std::size_t(rule.column - 1)]))
+            continue;
+        if (!rule.test || !rule.test())
+            continue;
+        for (int c = whole ? 1 : rule.column; c <= (whole ? columns : rule.column); ++c) {
+            if (coloured[std::size_t(c - 1)])
+                continue;
+            coloured[std::size_t(c - 1)] = true;
+            --left;
+            CellStyle& s = filling_.style(c);
+            s.text = rule.text;
+            s.background = rule.background;
+            s.selectedText = rule.selectedText;
+            s.selectedBackground = rule.selectedBackground;
+        }
+    }
+}
+
 void ViewBrowse::addRow(bool backward)
 {
     rt::Record& r = table_.record();
+    // A row that left the page waits in filling_ (fillPage): its texts' storage serves this row.
+    std::vector<std::string> cells = std::move(filling_.cells), values = std::move(filling_.values);
     filling_ = BrowseRow{};
-    for (const auto& rule : desc_.colours)
-        if (rule.test && rule.test()) {
-            filling_.text = rule.text;
-            filling_.background = rule.background;
-            break;
-        }
+    styleRow();
     CallBack(browseCode::FillRow, 0);
+    if (filling_.cells.empty())
+        filling_.cells.swap(cells);
+    if (filling_.values.empty())
+        filling_.values.swap(values);
     filling_.cells.resize(desc_.columns.size());
     filling_.values.resize(desc_.columns.size());
     for (std::size_t i = 0; i < desc_.columns.size(); ++i) {
         const auto& c = desc_.columns[i];
-        filling_.values[i] = r.text(c.field);
+        std::string& value = filling_.values[i];
+        const bool text = !numericField(r, c.field);
+        if (text)
+            value.assign(r.slot(c.field).s);
+        else
+            value = r.text(c.field);
         // Trailing blanks of a padded picture are not part of what the cell shows.
         std::string& cell = filling_.cells[i];
-        if (c.picture.empty())
-            cell = filling_.values[i];
-        else if (const std::size_t n = plainTextLength(c.picture))
-            cell = rt::firstChars(filling_.values[i], n);
-        else
-            cell = rt::formatValue(filling_.values[i], c.picture);
-        cell.resize(rt::clip(cell).size());
+        const std::size_t n = plainTextLength(c.picture);
+        if (c.picture.empty() || (text && n >= r.description().fields[std::size_t(c.field)].size)) {
+            cell.assign(rt::clip(value)); // the field holds no more characters than the picture shows
+        } else if (n > 0) {
+            const std::string_view v = rt::clip(value);
+            cell.assign(rt::clip(v.substr(0, rt::firstCharsLength(v, n))));
+        } else {
+            cell = rt::formatValue(value, c.picture);
+            cell.resize(rt::clip(cell).size());
+        }
     }
-    filling_.position = table_.position(order().key);
+    filling_.position = readPosition();
+    if (viewed())
+        filling_.record = table_.position(-1);
     if (const int f = order().locatorField; f >= 0)
-        filling_.locator = locatorIsText() ? LocatorNumber(r.text(f)) : r.real(f);
-    if (backward) {
-        rows_.insert(rows_.begin(), std::move(filling_));
-        return;
-    }
+        filling_.locator = locatorIsText() ? LocatorNumber(r.slot(f).s) : r.real(f);
+    // Rows read backward go to the front of the list once fillPage has read them all.
     const auto& sort = order().queueSort;
-    if (!desc_.loadAll || sort.empty()) {
+    if (backward || !desc_.loadAll || sort.empty()) {
         rows_.push_back(std::move(filling_));
         return;
     }
@@ -294,38 +339,52 @@ void ViewBrowse::addRow(bool backward)
 // Reads up to count rows (0: no limit) beyond the edge row in the direction.
 int ViewBrowse::fillPage(bool backward, int count)
 {
-    const int key = order().key;
     if (!rows_.empty())
         tekpos_ = backward ? rows_.front().position : rows_.back().position;
     bool edge = !rows_.empty();
+    // Rows leaving the page at its far side are dropped together once the page is read, instead of
+    // moving the rest of the page for each of them; new rows are appended meanwhile.
+    const std::size_t kept = rows_.size();
+    std::size_t dropped = 0;
     if (!tekpos_.empty())
-        table_.setAtPosition(key, tekpos_);
+        readAt(tekpos_);
     // The page and the row at its edge; a filter that skips rows makes the reads ahead grow.
     ReadAhead ahead(table_, count > 0 ? count + (edge ? 1 : 0) : 0);
     int added = 0;
     for (;;) {
-        const int rc = backward ? table_.previous() : table_.next();
+        const int rc = readRow(backward);
         if (rc != 0)
             break; // 33 ends the range of the file; any other error ends the fill as well
         if (edge) {
             edge = false;
             // The edge row itself comes first, unless another station removed it meanwhile.
-            if (table_.position(key) == tekpos_)
+            if (readPosition() == tekpos_)
                 continue;
         }
         if (!inRange())
             break;
         if (!passes())
             continue;
-        if (!desc_.loadAll && int(rows_.size()) >= curw_) {
-            if (backward)
-                rows_.pop_back();
-            else
-                rows_.erase(rows_.begin());
+        if (!desc_.loadAll && int(rows_.size() - dropped) >= curw_) {
+            if (dropped < kept) {
+                // The row leaving the page lends its storage to the one coming in.
+                filling_ = std::move(rows_[backward ? kept - 1 - dropped : dropped]);
+                ++dropped;
+            } else {
+                rows_.erase(rows_.begin() + std::ptrdiff_t(kept)); // the first new row, on the far side
+            }
         }
         addRow(backward);
         if (count > 0 && ++added >= count)
             break;
+    }
+    if (backward && rows_.size() > kept) {
+        // The rows were appended nearest first: they go to the front in the list's order.
+        std::reverse(rows_.begin() + std::ptrdiff_t(kept), rows_.end());
+        std::rotate(rows_.begin(), rows_.begin() + std::ptrdiff_t(kept), rows_.end());
+        rows_.erase(rows_.end() - std::ptrdiff_t(dropped), rows_.end());
+    } else {
+        rows_.erase(rows_.begin(), rows_.begin() + std::ptrdiff_t(dropped));
     }
     ITEMFILL = count > 0 ? count - added : 0;
     tekpos_.clear();
@@ -381,17 +440,21 @@ void ViewBrowse::reset(int mode)
     locmode_ = mode;
     const int key = order().key;
     int rc = -1;
-    if (mode == 1 && table_.recordId() != 0 && table_.getAt(table_.position(-1)) == 0)
-        rc = table_.setAtPosition(key, table_.position(key));
-    if (rc != 0)
-        rc = table_.setAtBuffer(key);
+    if (viewed()) {
+        rc = resetView(mode);
+    } else {
+        if (mode == 1 && table_.recordId() != 0 && table_.getAt(table_.position(-1)) == 0)
+            rc = table_.setAtPosition(key, table_.position(key));
+        if (rc != 0)
+            rc = table_.setAtBuffer(key);
+    }
     if (!compileFilter())
         rc = -1;
     bool found = false;
     // Without a filter the first row read is the one, and the page that follows it is read with it:
     // refill goes on from those rows instead of reading them again.
     ReadAhead ahead(table_, filter_->active ? 0 : curw_);
-    while (rc == 0 && table_.next() == 0) {
+    while (rc == 0 && readRow(false) == 0) {
         if (!inRange())
             break;
         if (!filter_->active || filter_->expression.test(rt::currentBindings())) {
@@ -400,7 +463,7 @@ void ViewBrowse::reset(int mode)
         }
     }
     if (!found && reopen(true) == 0) {
-        while (table_.previous() == 0) {
+        while (readRow(true) == 0) {
             if (!inRange())
                 break;
             if (!filter_->active || filter_->expression.test(rt::currentBindings())) {
@@ -410,7 +473,7 @@ void ViewBrowse::reset(int mode)
             }
         }
     }
-    tekpos_ = found ? table_.position(key) : std::string();
+    tekpos_ = found ? readPosition() : std::string();
     if (found)
         table_.holdReadAhead();
     refill();
@@ -449,7 +512,7 @@ void ViewBrowse::Refresh()
         if (curp_ > int(rows_.size()))
             curp_ = int(rows_.size());
         table_.watch();
-        if (table_.getAt(rows_[std::size_t(curp_ - 1)].position) == 0) {
+        if (getRow(rows_[std::size_t(curp_ - 1)]) == 0) {
             tekpos_ = rows_[std::size_t(curp_ - 1)].position;
             break;
         }
@@ -486,7 +549,7 @@ bool ViewBrowse::FetchSelected()
     if (rows_.empty() || curp_ < 1)
         return false;
     table_.watch();
-    return table_.getAt(rows_[std::size_t(curp_ - 1)].position) == 0;
+    return getRow(rows_[std::size_t(curp_ - 1)]) == 0;
 }
 
 void ViewBrowse::display()
@@ -534,7 +597,7 @@ void ViewBrowse::computeTotals()
     norset_ = true;
     if (desc_.totals && reopen(false) == 0) {
         CallBack(browseCode::TotalsStart, 0);
-        while (table_.next() == 0 && inRange()) {
+        while (readRow(false) == 0 && inRange()) {
             if (filter_->active && !filter_->expression.test(rt::currentBindings()))
                 continue;
             CallBack(browseCode::Read, 0);
@@ -552,9 +615,9 @@ void ViewBrowse::computeTotals()
     };
     double first = 0, last = 0;
     ReadAhead ahead(table_, 1);
-    if (reopen(false) == 0 && table_.next() == 0 && inRange())
+    if (reopen(false) == 0 && readRow(false) == 0 && inRange())
         first = value();
-    if (reopen(true) == 0 && table_.previous() == 0 && inRange())
+    if (reopen(true) == 0 && readRow(true) == 0 && inRange())
         last = value();
     ORD = last < first;
     NAC = std::min(first, last);

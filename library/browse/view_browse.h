@@ -20,14 +20,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "library/browse/list_control.h"
+#include "runtime/windows/window.h"
 
 namespace rt {
 class TableCopy;
-class Window;
 struct Event;
 } // namespace rt
 
@@ -56,6 +57,7 @@ constexpr int Delete = 3;
 struct BrowseColumn {
     int field = 0;
     std::string picture; // "@S20", "@N10.2", "@D6", ...; empty: the field's text as it is
+    int levelField = -1; // a tree-styled column: the record field holding each cell's tree level
 };
 
 // A range pair: key field `field` must equal value(); with no value the field stays at the value the
@@ -75,17 +77,25 @@ struct BrowseOrder {
     int key = 0;           // index of the key in the table's description
     int locatorField = -1; // the record field the locator types into; -1 none
     std::string filter;    // the order's filter expression (blank: none)
+    // The order the rows come in, when not the key's: fields, each with "+" (ascending, the default)
+    // or "-" (descending), optionally in UPPER(...) to compare without case, separated by commas:
+    // "-AOC2:DN,-AOC2:N". The key still gives the range and the locator. Blank: the key's order.
+    std::string viewOrder;
     // The columns the whole-result list is sorted by as rows are added: column numbers from 1,
     // negative for descending; empty keeps the key's order.
     std::vector<int> queueSort;
     std::vector<BrowseRange> range;
 };
 
-// A colour rule: the first rule whose test holds colours the row.
+// A colour rule: for each column, the first rule whose test holds and that names the column (or
+// the whole row) gives the column's colours.
 struct BrowseColourRule {
     std::function<bool()> test; // looks at the table's record buffer
     int text = -1;              // Windows colour numbers, -1 the list's default
     int background = -1;
+    int selectedText = -1; // while the row is the current one
+    int selectedBackground = -1;
+    int column = 0; // the column it colours, from 1; 0 the whole row
 };
 
 struct BrowseDescription {
@@ -113,13 +123,25 @@ struct BrowseDescription {
     int pageRows = 0;
 };
 
+using CellStyle = rt::Window::CellStyle;
+
 // One row of the list.
 struct BrowseRow {
     std::vector<std::string> cells;  // shown texts, one per column
     std::vector<std::string> values; // the columns' field values, to restore the record buffer
-    std::string position;            // the record's position in the order's key
+    std::string position;            // the record's position in the order (its key or its view order)
+    std::string record;              // with a view order: the record's own position; else blank
     double locator = 0;              // the locator field's value on the thumb scale
-    int text = -1, background = -1;
+    std::vector<CellStyle> styles;   // colours and tree levels of the first columns; empty: none
+    // The style of column n (from 1), for the row callback (code 5) to set.
+    CellStyle& style(int column)
+    {
+        if (column < 1)
+            throw std::logic_error("list columns count from 1");
+        if (styles.size() < std::size_t(column))
+            styles.resize(std::size_t(column));
+        return styles[std::size_t(column - 1)];
+    }
 };
 
 class ViewBrowse {
@@ -197,6 +219,16 @@ private:
     bool passes();
     int fillPage(bool backward, int count);
     void addRow(bool backward);
+    void styleRow();
+    // Reading in the current order: through the table's key, or through the view of an order with
+    // an order expression of its own (view_order.cpp).
+    bool viewed() const;
+    int startView(bool backward);
+    int resetView(int mode);
+    int readRow(bool backward);
+    int readAt(const std::string& position);
+    std::string readPosition() const;
+    int getRow(const BrowseRow& row);
     void refill();
     void showRows();
     void reset(int mode);
@@ -224,10 +256,12 @@ private:
     std::string tekpos_, highpos_, savpos_;
     int locmode_ = 1;
     bool yesnew_ = false, norset_ = false, typing_ = false;
-    bool coloured_ = false;   // some row shown has colours of its own
+    bool coloured_ = false;   // some row shown has cell styles of its own
     bool descending_ = false; // the direction the whole-result rows were last sorted in
     struct Compiled;
     std::unique_ptr<Compiled> filter_;
+    struct OrderView;
+    std::unique_ptr<OrderView> view_;
 };
 
 } // namespace lib

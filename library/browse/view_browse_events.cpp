@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -82,16 +83,23 @@ bool isScrollKey(int k)
 
 double ViewBrowse::LocatorNumber(const std::string& text)
 {
+    // Every row read gets its number: the place of each code in the alphabet comes from a table.
+    static const std::array<unsigned char, 256> place = [] {
+        std::array<unsigned char, 256> t{};
+        const auto& a = alphabet();
+        for (int c = 0; c < 256; ++c) {
+            std::size_t p = 0;
+            while (p < a.size() && a[p] < c)
+                ++p;
+            t[std::size_t(c)] = static_cast<unsigned char>(p); // the 1-based position less one
+        }
+        return t;
+    }();
     std::string bytes = rt::utf8ToCp1251(rt::upperText(rt::firstChars(text, 4)));
     bytes.resize(4, ' ');
-    const auto& a = alphabet();
     double value = 0;
-    for (unsigned char c : bytes) {
-        std::size_t p = 0;
-        while (p < a.size() && a[p] < c)
-            ++p;
-        value = value * 100 + double(p); // p is the 1-based position less one; 102 when none
-    }
+    for (unsigned char c : bytes)
+        value = value * 100 + double(place[c]);
     return value;
 }
 
@@ -294,9 +302,10 @@ void ViewBrowse::showRows()
     bool coloured = false;
     for (const auto& r : rows_) {
         cells.push_back(&r.cells);
-        coloured = coloured || r.text != -1 || r.background != -1;
+        coloured = coloured || !r.styles.empty();
     }
-    if (!list_->replaceTexts(cells)) {
+    const bool fresh = !list_->replaceTexts(cells);
+    if (fresh) {
         std::vector<std::vector<std::string>> shown;
         shown.reserve(rows_.size());
         for (const auto& r : rows_)
@@ -305,9 +314,16 @@ void ViewBrowse::showRows()
     } else if (!coloured && !coloured_) {
         return;
     }
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (coloured_ || rows_[i].text != -1 || rows_[i].background != -1)
-            window_.setRowColours(desc_.list, int(i) + 1, rows_[i].text, rows_[i].background);
+    // Rows refilled in place keep the styles they had until they are given the default again.
+    const bool clear = coloured_ && !fresh;
+    const std::size_t columns = desc_.columns.size();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const std::vector<CellStyle>& styles = rows_[i].styles;
+        const std::size_t last = clear ? std::max(columns, styles.size()) : styles.size();
+        for (std::size_t c = 0; c < last; ++c)
+            window_.setCellStyle(desc_.list, int(i) + 1, int(c) + 1,
+                                 c < styles.size() ? styles[c] : CellStyle{});
+    }
     coloured_ = coloured;
 }
 

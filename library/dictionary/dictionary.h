@@ -32,39 +32,33 @@ class ViewBrowse;
 
 // A column of the list.
 struct DictionaryColumn {
-    std::string header;  // "Код"
-    std::string field;   // "S5:KOD"
-    std::string picture; // "@s4"
+    std::string header;     // "Код"
+    std::string field;      // "S5:KOD"
+    std::string picture;    // "@s4"
+    std::string level = {}; // "S4:LVL": the column is tree-styled, each cell indented by the record's level
 };
 
 // A sort order: the key and the field the type-ahead locator types into (empty: none).
 struct DictionaryOrder {
     std::string key;     // "S5:KNUM"
     std::string locator; // "S5:KOD"
+    // The order the rows come in when not the key's ("-S5:NAME,+S5:KOD"); blank: the key's order.
+    std::string viewOrder = {};
 };
 
-// A row colour: the first rule whose field is set (not blank and not 0) colours the row.
+// A colour rule: for each column, the first rule whose field is set (not blank and not 0) and that
+// names the column (or none: the whole row) gives the column's colours.
 struct DictionaryColour {
     std::string field; // "S4:DEL"
     int text = -1;     // Windows colour numbers, -1 the list's default
     int background = -1;
+    int selectedText = -1; // while the row is the current one
+    int selectedBackground = -1;
+    std::string column = {}; // the field of the column it colours, "S4:NAME"; empty: the whole row
 };
 
-// How a form field is shown.
-enum class FieldKind {
-    Entry, // one-line entry with the picture
-    Text,  // multi-line text
-    Spin,  // number with up and down arrows
-    Check, // check box: "1" when on, blank (text) or 0 (number) when off
-    Shown, // entry that shows the value and cannot be edited
-};
-
-struct DictionaryField {
-    std::string prompt; // "Код риска:"; empty: no prompt
-    std::string field;  // "S5:KOD"
-    std::string picture;
-    FieldKind kind = FieldKind::Entry;
-};
+// A field of the dictionary's form: the record form's own description (library/forms/record_form.h).
+using DictionaryField = FormField;
 
 // What the browse does away from the level "CENTER" (every other level, "CENTER1" included).
 enum class BrowseLevelRule {
@@ -93,7 +87,8 @@ struct DictionaryHooks {
     // The form procedure the browse calls with GLO:REQUEST set; empty: runDictionaryForm.
     std::function<void()> form;
 
-    // Form: controls added after the fields and before OK and "Отменить".
+    // Form: controls added after the fields and before OK and "Отменить" (a button among the fields is
+    // a field of the kind Button; formEvent answers it).
     std::function<void(RecordForm&, rt::Window&)> buildForm;
     // Every event of the form after the shape's handling; true when the hook handled it.
     std::function<bool(RecordForm&, const rt::Event&)> formEvent;
@@ -142,7 +137,12 @@ struct DictionaryDescription {
 
     // ---- Form.
     std::string formTitle;
-    std::vector<DictionaryField> fields;
+    std::vector<DictionaryField> fields; // in the window's order
+    std::vector<FormGroup> formGroups;   // groups the fields name
+    std::string okGroup;                 // the group OK stands in; empty: the window
+    // What the view rule hides besides OK: fields by label ("S3:LVL", with its prompt), groups and
+    // other controls by name.
+    std::vector<std::string> viewHides;
     // Numbers the program assigns to a new record, each by its key ({"S4:KKOD", "S4:KOD"}): the
     // record is added before the form shows (RecordForm's insert numbering).
     std::vector<InsertNumber> numbering;
@@ -163,6 +163,7 @@ void runDictionaryForm(const DictionaryDescription& description);
 // Control names of the browse window, for tests and hooks.
 namespace dictionaryControl {
 inline constexpr const char* List = "?List";
+inline constexpr const char* Reorder = "?Reorder"; // the group of the up and down buttons
 inline constexpr const char* Up = "?Up";
 inline constexpr const char* Down = "?Down";
 inline constexpr const char* Levels = "?Levels";

@@ -49,9 +49,20 @@ int fieldOf(const rt::TableDescription& desc, const std::string& label)
     return field;
 }
 
+// The list column (from 1) showing the field; 0 for none named (the whole row).
+int columnOf(const DictionaryDescription& d, const std::string& field)
+{
+    if (field.empty())
+        return 0;
+    for (std::size_t i = 0; i < d.columns.size(); ++i)
+        if (d.columns[i].field == field)
+            return int(i) + 1;
+    throw std::logic_error("dictionary " + d.table + " shows no column of " + field);
+}
+
 // The controls of the browse window.
 struct Controls {
-    int list = 0, up = 0, down = 0, levels = 0, showDeleted = 0, find = 0;
+    int list = 0, reorder = 0, up = 0, down = 0, levels = 0, showDeleted = 0, find = 0;
     int select = 0, insert = 0, change = 0, erase = 0, close = 0;
 };
 
@@ -146,20 +157,22 @@ BrowseDescription browseDescription(const DictionaryDescription& d, rt::TableCop
     BrowseDescription bd;
     bd.list = c.list;
     for (const DictionaryColumn& col : d.columns)
-        bd.columns.push_back({fieldOf(desc, col.field), col.picture});
+        bd.columns.push_back({fieldOf(desc, col.field), col.picture, fieldOf(desc, col.level)});
     for (const DictionaryOrder& o : d.orders) {
         BrowseOrder order;
         order.key = desc.keyIndex(o.key);
         if (order.key < 0)
             throw std::logic_error("dictionary " + d.table + " has no key " + o.key);
         order.locatorField = fieldOf(desc, o.locator);
+        order.viewOrder = o.viewOrder;
         bd.orders.push_back(std::move(order));
     }
     for (const DictionaryColour& colour : d.colours) {
         const int field = fieldOf(desc, colour.field);
         rt::Record* record = &t.record();
-        bd.colours.push_back(
-            {[record, field] { return fieldIsSet(*record, field); }, colour.text, colour.background});
+        bd.colours.push_back({[record, field] { return fieldIsSet(*record, field); }, colour.text,
+                              colour.background, colour.selectedText, colour.selectedBackground,
+                              columnOf(d, colour.column)});
     }
     bd.insertButton = c.insert;
     bd.changeButton = c.change;
@@ -196,13 +209,11 @@ void applyLevelRules(const DictionaryDescription& d, rt::Window& w, const Contro
         }
         if (d.levelRule != BrowseLevelRule::None && d.levelHidesExtras) {
             hide(c.showDeleted);
-            hide(c.up);
-            hide(c.down);
+            hide(c.reorder);
         }
     }
     if (!d.reorderRightsArea.empty() && !hasRight(d.reorderRightsArea)) {
-        hide(c.up);
-        hide(c.down);
+        hide(c.reorder);
     }
 }
 
@@ -243,10 +254,14 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
         headers.push_back(col.header);
     c.list = w.addList(headers, dictionaryControl::List);
     if (!d.reorderKey.empty()) {
+        // The up and down buttons stand in a group that the level and rights rules hide as one.
+        c.reorder = w.addGroup("", dictionaryControl::Reorder);
+        w.into(c.reorder);
         c.up = w.addButton("", dictionaryControl::Up);
         w.setIcon(c.up, d.upIcon);
         c.down = w.addButton("", dictionaryControl::Down);
         w.setIcon(c.down, d.downIcon);
+        w.into(0);
     }
     if (!d.levelField.empty()) {
         c.levels = w.addCheck(d.levelCaption, dictionaryControl::Levels);

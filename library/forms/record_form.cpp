@@ -11,6 +11,7 @@
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -35,6 +36,47 @@ std::string defaultPicture(const rt::FieldDescription& f)
     }
 }
 
+bool textField(rt::FieldType type)
+{
+    return type == rt::FieldType::String || type == rt::FieldType::CString;
+}
+
+// The highest value a spin takes by its picture: as many nines as its first run of digits says.
+int spinHigh(const std::string& picture)
+{
+    std::size_t i = picture.find_first_not_of(" @");
+    if (i == std::string::npos || (picture[i] != 'n' && picture[i] != 'N'))
+        return 9999;
+    int digits = 0;
+    for (++i; i < picture.size(); ++i) {
+        const char c = picture[i];
+        if (c >= '0' && c <= '9')
+            digits = digits * 10 + (c - '0');
+        else if (digits > 0 || (c != '_' && c != '-' && c != '0'))
+            break;
+    }
+    int high = 1;
+    for (int k = 0; k < std::min(digits, 9); ++k)
+        high *= 10;
+    return digits > 0 ? high - 1 : 9999;
+}
+
+bool sameLabel(std::string_view a, std::string_view b)
+{
+    return upperText(rt::clip(a)) == upperText(rt::clip(b));
+}
+
+// Buttons and texts stand among the fields without a record field of their own.
+bool holdsField(const FormField& f)
+{
+    return f.kind != FieldKind::Button && f.kind != FieldKind::Label;
+}
+
+std::string controlName(const FormField& f)
+{
+    return f.name.empty() ? "?" + f.field : f.name;
+}
+
 bool sameRecord(const rt::Record& a, const rt::Record& b)
 {
     for (int i = 0; i < a.fieldCount(); ++i)
@@ -57,8 +99,16 @@ rt::Record& RecordForm::record() const
 int RecordForm::fieldControl(std::string_view label) const
 {
     for (std::size_t i = 0; i < d_.fields.size() && i < controls_.size(); ++i)
-        if (upperText(rt::clip(d_.fields[i].field)) == upperText(rt::clip(label)))
+        if (holdsField(d_.fields[i]) && sameLabel(d_.fields[i].field, label))
             return controls_[i];
+    return 0;
+}
+
+int RecordForm::groupControl(std::string_view name) const
+{
+    for (const auto& [groupName, control] : groups_)
+        if (groupName == name)
+            return control;
     return 0;
 }
 
@@ -72,13 +122,21 @@ bool RecordForm::openTables()
         data::TableDirectory("", t, 1, 1);
     tablesOpen_ = true;
     table_ = &data::threadTable(number);
-    const rt::TableDescription& desc = table_->description();
-    fieldIndex_.clear();
+    bound_.clear();
     for (const FormField& f : d_.fields) {
-        const int index = desc.fieldIndex(f.field);
-        if (index < 0)
-            throw std::logic_error("record form: " + d_.table + " has no field " + f.field);
-        fieldIndex_.push_back(index);
+        Bound b;
+        if (holdsField(f)) {
+            b.table = table_;
+            b.index = table_->description().fieldIndex(f.field);
+            // A read-only field may show a field of a lookup table (a parent's name).
+            for (std::size_t t = 0; b.index < 0 && f.readOnly && t < d_.lookupTables.size(); ++t) {
+                b.table = &data::threadTable(data::tableNumber(d_.lookupTables[t]));
+                b.index = b.table->description().fieldIndex(f.field);
+            }
+            if (b.index < 0)
+                throw std::logic_error("record form: " + d_.table + " has no field " + f.field);
+        }
+        bound_.push_back(b);
     }
     return true;
 }
@@ -100,22 +158,60 @@ void RecordForm::saveCopy()
         d_.snapshot();
 }
 
+// What the field's control shows for the value in the buffer: the value, or for a check box "1" when
+// ticked and "0" when clear.
+std::string RecordForm::shownValue(std::size_t i) const
+{
+    const rt::Record& r = bound_[i].table->record();
+    const int field = bound_[i].index;
+    std::string value = r.text(field);
+    if (textField(r.type(field)))
+        value = std::string(rt::clip(value));
+    const FormField& f = d_.fields[i];
+    if (f.kind != FieldKind::Check)
+        return value;
+    if (value == rt::clip(f.on))
+        return "1";
+    if (f.off ? value == rt::clip(*f.off) : value.empty() || value == "0")
+        return "0";
+    return value.empty() || value == "0" ? "0" : "1";
+}
+
 void RecordForm::showRecord()
 {
+    loaded_.assign(controls_.size(), {});
     for (std::size_t i = 0; i < controls_.size(); ++i) {
-        const int field = fieldIndex_[i];
-        const rt::Record& r = record();
-        std::string value = r.text(field);
-        if (r.type(field) == rt::FieldType::String)
-            value = std::string(rt::clip(value));
-        W->setValue(controls_[i], value);
+        if (!bound_[i].table)
+            continue;
+        W->setValue(controls_[i], shownValue(i));
+        loaded_[i] = W->value(controls_[i]);
     }
+}
+
+// The control's value into the record buffer; a check box's as its field's own value.
+void RecordForm::takeField(std::size_t i)
+{
+    const FormField& f = d_.fields[i];
+    if (!bound_[i].table || f.readOnly)
+        return;
+    rt::Record& r = record();
+    const int field = bound_[i].index;
+    const std::string value = W->value(controls_[i]);
+    if (f.kind != FieldKind::Check) {
+        r.setText(field, value);
+        return;
+    }
+    if (value == "1")
+        r.setText(field, f.on);
+    else
+        r.setText(field, f.off ? *f.off : textField(r.type(field)) ? "" : "0");
 }
 
 void RecordForm::takeFields()
 {
     for (std::size_t i = 0; i < controls_.size(); ++i)
-        record().setText(fieldIndex_[i], W->value(controls_[i]));
+        if (i >= loaded_.size() || W->value(controls_[i]) != loaded_[i])
+            takeField(i);
 }
 
 int RecordForm::CallBack(int write, int action)
@@ -212,10 +308,94 @@ void RecordForm::applyViewRule()
         view = otherLevel;
     else if (d_.viewRule == ViewRule::LevelOrView)
         view = otherLevel || RQ == request::View;
-    if (view) {
-        W->setTitle("Просмотр");
-        W->hide(ok_);
+    if (!view)
+        return;
+    W->setTitle("Просмотр");
+    W->hide(ok_);
+    for (const std::string& name : d_.viewHides) {
+        bool field = false;
+        for (std::size_t i = 0; i < controls_.size(); ++i) {
+            if (!holdsField(d_.fields[i]) || !sameLabel(d_.fields[i].field, name))
+                continue;
+            field = true;
+            W->hide(controls_[i]);
+            if (prompts_[i])
+                W->hide(prompts_[i]);
+        }
+        if (const int control = field ? 0 : W->controlNumber(name))
+            W->hide(control);
     }
+}
+
+void RecordForm::buildFields(rt::Window& w)
+{
+    controls_.clear();
+    prompts_.clear();
+    groups_.clear();
+    std::string current; // the group being filled
+    for (std::size_t i = 0; i < d_.fields.size(); ++i) {
+        const FormField& f = d_.fields[i];
+        if (f.group != current) {
+            w.into(0);
+            if (f.beside)
+                w.sameLine();
+            current = f.group;
+            if (!current.empty()) {
+                auto g = std::find_if(d_.groups.begin(), d_.groups.end(),
+                                      [&](const FormGroup& fg) { return fg.name == current; });
+                if (g == d_.groups.end() || groupControl(current))
+                    throw std::logic_error("record form: group " + current +
+                                           (g == d_.groups.end() ? " is not described" : " is split"));
+                const int box = w.addGroup(g->caption, g->name);
+                groups_.emplace_back(g->name, box);
+                w.into(box);
+            }
+        } else if (f.beside)
+            w.sameLine();
+        const std::string name = controlName(f);
+        int prompt = 0;
+        if (!f.prompt.empty() && f.kind != FieldKind::Check && holdsField(f))
+            prompt = w.addLabel(f.prompt, name + ":PROMPT");
+        int control = 0;
+        switch (f.kind) {
+        case FieldKind::Entry: {
+            const Bound& b = bound_[i];
+            control = w.addEntry(f.picture.empty()
+                                     ? defaultPicture(b.table->description().fields[std::size_t(b.index)])
+                                     : f.picture,
+                                 name);
+            break;
+        }
+        case FieldKind::Text:
+            control = w.addText(name);
+            break;
+        case FieldKind::Spin:
+            control =
+                w.addSpin(f.picture, f.low, f.high < f.low ? spinHigh(f.picture) : f.high, f.step, name);
+            break;
+        case FieldKind::Check:
+            control = w.addCheck(f.prompt, name);
+            break;
+        case FieldKind::Label:
+            control = w.addLabel(f.prompt, f.name);
+            break;
+        case FieldKind::Button:
+            control = w.addButton(f.prompt, f.name);
+            break;
+        }
+        if (!f.tip.empty())
+            w.setTip(control, f.tip);
+        if (f.readOnly || f.disabled)
+            w.disable(control);
+        if (f.hidden) {
+            w.hide(control);
+            if (prompt)
+                w.hide(prompt);
+        }
+        controls_.push_back(control);
+        prompts_.push_back(prompt);
+    }
+    w.into(0);
 }
 
 void RecordForm::run()
@@ -246,21 +426,16 @@ void RecordForm::run()
     }
 
     rt::Window w(d_.title);
-    const rt::TableDescription& desc = table_->description();
-    controls_.clear();
-    for (std::size_t i = 0; i < d_.fields.size(); ++i) {
-        const FormField& f = d_.fields[i];
-        const std::string name = "?" + f.field;
-        w.addLabel(f.prompt, name + ":PROMPT");
-        controls_.push_back(f.multiLine
-                                ? w.addText(name)
-                                : w.addEntry(f.picture.empty()
-                                                 ? defaultPicture(desc.fields[std::size_t(fieldIndex_[i])])
-                                                 : f.picture,
-                                             name));
-    }
+    buildFields(w);
     build(w);
+    w.into(0);
+    if (!d_.okGroup.empty()) {
+        if (!groupControl(d_.okGroup))
+            throw std::logic_error("record form: OK's group " + d_.okGroup + " holds no field");
+        w.into(groupControl(d_.okGroup));
+    }
     ok_ = w.addButton("OK", "?OK");
+    w.into(0);
     cancel_ = w.addButton("Отменить", "?Cancel");
     Open(w, controls_.empty() ? 0 : controls_.front());
     // The window goes before the End guard's Kill: it must not be closed through a dangling W.
@@ -280,7 +455,7 @@ void RecordForm::run()
         if (ev.number == rt::event::Accepted) {
             for (std::size_t i = 0; i < controls_.size(); ++i)
                 if (controls_[i] == ev.control)
-                    record().setText(fieldIndex_[i], w.value(ev.control));
+                    takeField(i);
         }
         if (ev.number == formEvent::Completed)
             takeFields();

@@ -1,18 +1,31 @@
 // RecordForm: the record form of one table as a description plus hooks, built on UpdateForm. It
 // runs the whole form procedure: request, rights check, delete refusals and confirmation, the
-// window with a prompt and a field per record field, OK and "Отменить", the level's view rule, and
-// the add, write or delete at Completed.
+// window with the description's fields (entries, texts, spin boxes, check boxes, read-only values,
+// buttons, in groups), OK and "Отменить", the level's view rule, and the add, write or delete at
+// Completed.
 //
 //   lib::FormDescription d;
 //   d.table = "S5RISK";
 //   d.rightsArea = "DICT";
-//   d.fields = {{"Код риска:", "S5:KOD", "@S4"}, {"Название:", "S5:NAME"}, {"Описание:", "S5:MES", "",
-//   true}}; d.update = [] { return data::RIUpdate(S5RISK, 1); }; d.erase = [] { return
-//   data::RIDelete(S5RISK); }; d.snapshot = [] { data::RISnap("S5RISK"); }; lib::RecordForm(d).run(); //
-//   GLO:RESPONSE: 1 written or deleted, 2 cancelled, 0 refused
+//   d.fields = {{"Код риска:", "S5:KOD", "@S4"},
+//               {"Название:", "S5:NAME"},
+//               {"Описание:", "S5:MES", "", lib::FieldKind::Text}};
+//   d.update = [] { return data::RIUpdate(S5RISK, 1); };
+//   d.erase = [] { return data::RIDelete(S5RISK); };
+//   d.snapshot = [] { data::RISnap("S5RISK"); };
+//   lib::RecordForm(d).run(); // GLO:RESPONSE: 1 written or deleted, 2 cancelled, 0 refused
 //
-// Controls are numbered in order: each field's prompt and field, then the controls build() adds,
-// then OK and "Отменить".
+// Further kinds and marks, written with designated initializers:
+//   {.prompt = "Уровень:", .field = "S3:LVL", .picture = "@n1b", .kind = lib::FieldKind::Spin, .high = 9,
+//    .group = "?Hierarchy"},
+//   {.prompt = "не выбирать", .field = "S3:NS", .kind = lib::FieldKind::Check, .group = "?Hierarchy"},
+//   {.prompt = "Код:", .field = "S4:KOD", .picture = "@n4", .readOnly = true},
+//   {.prompt = ".", .kind = lib::FieldKind::Button, .name = "?Replace", .tip = "Заменить"},
+//   {.prompt = "1,2,3", .kind = lib::FieldKind::Label, .beside = true},
+//
+// Controls are numbered in the description's order: each field's prompt (when it has one) and its
+// control, a group box where its first field stands, then the controls build() adds, then OK and
+// "Отменить".
 #pragma once
 
 #include "library/forms/update_form.h"
@@ -20,6 +33,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +46,47 @@ class Window;
 
 namespace lib {
 
+// How a form field is shown.
+enum class FieldKind {
+    Entry,  // one-line entry with the picture
+    Text,   // multi-line text
+    Spin,   // number with up and down arrows in low..high; the picture shows it ("@n4b": 0 is blank)
+    Check,  // check box captioned by the prompt: the field holds `on` when ticked, `off` when clear
+    Button, // a button captioned by the prompt, standing among the fields; no record field, the form's
+            // hooks answer it (takeEvent) by its name
+    Label,  // a text (the prompt) standing among the fields, such as a hint beside an entry; no record
+            // field
+};
+
 struct FormField {
-    std::string prompt;     // "Код риска:"
-    std::string field;      // the record field's label, "S5:KOD"
-    std::string picture;    // empty: "@S<length>" for a text, "@N-14" for a number, "@D6.b" for a date
-    bool multiLine = false; // a multi-line text instead of an entry
+    std::string prompt = {};  // "Код риска:"; empty: no prompt; the caption of a check box or button
+    std::string field = {};   // the record field's label, "S5:KOD"; a read-only field may be a lookup table's
+    std::string picture = {}; // empty: "@S<length>" for a text, "@N-14" for a number, "@D6.b" for a date;
+                              // a plain number for a spin
+    FieldKind kind = FieldKind::Entry;
+    std::string name = {}; // the control's name; empty: "?" and the field ("?S5:KOD"); the prompt's is the
+                           // control's name and ":PROMPT"
+    std::string tip = {};  // tool tip; "\r\n" breaks its line
+    bool readOnly = false; // shown, cannot be edited, never written back
+    bool disabled = false; // disabled when the form opens (a hook enables it)
+    bool hidden = false;   // hidden when the form opens, with its prompt
+    bool beside = false;   // stands on the line of the field before it
+    // Spin: the range and step; a high below the low: as many nines as the picture's digits.
+    int low = 0;
+    int high = -1;
+    int step = 1;
+    // Check box: the value when ticked and when clear (none: blank for a text field, 0 for a number).
+    // A field holding neither shows ticked when it is set (not blank and not 0).
+    std::string on = "1";
+    std::optional<std::string> off = {};
+    std::string group = {}; // the name of the FormGroup it stands in; empty: the window
+};
+
+// A framed group of fields. Its fields stand together in the description; the box stands where the
+// first of them is. Hiding the group (the view rule) hides everything in it.
+struct FormGroup {
+    std::string name = {};    // the control's name, "?Hierarchy", as fields and viewHides name it
+    std::string caption = {}; // empty: a frame only
 };
 
 // When the form shows the record for viewing only, besides the request's own title.
@@ -58,6 +108,11 @@ struct FormDescription {
     std::string title;      // the window's own title, replaced at open by the request's
     std::string rightsArea; // "DICT", "CLAS", "SERT" for CHECKRIGHT; empty: no check
     std::vector<FormField> fields;
+    std::vector<FormGroup> groups;
+    std::string okGroup; // the group OK stands in, after the group's fields; empty: the window
+    // What the view rule hides besides OK: record fields by label ("S3:LVL": the control and its
+    // prompt), groups and other controls by name ("?Hierarchy").
+    std::vector<std::string> viewHides;
     std::vector<std::string> lookupTables; // further tables the form opens
     int yesInsert = 1, yesChange = 1, yesDelete = 1;
     int deleteMode = 0; // VIDD
@@ -90,14 +145,18 @@ public:
     rt::TableCopy& table() const { return *table_; }
     rt::Record& record() const;
     rt::Window& window() const { return *W; }
-    // The field control of a record field ("S5:KOD"); 0 when the form has none.
+    // The control of a record field ("S5:KOD"); 0 when the form has none.
     int fieldControl(std::string_view label) const;
+    // The group box of a FormGroup by its name; 0 when the form has none.
+    int groupControl(std::string_view name) const;
     int okControl() const { return ok_; }
     int cancelControl() const { return cancel_; }
 
     // Takes the copy of the record that CallBack(0, 0) compares with, and the key snapshot.
     void saveCopy();
-    // The window's fields from the record buffer, and back.
+    // The window's fields from the record buffer, and back. takeFields writes only what changed
+    // since showRecord (the user's edits and the hooks' setValue), so that a value a control cannot
+    // hold exactly (a spin's range, a check box's third value) stays as it is.
     void showRecord();
     void takeFields();
 
@@ -117,16 +176,27 @@ protected:
     virtual bool takeEvent(const rt::Event&) { return false; }
 
 private:
+    // Where a field's value lives: a field of the form's table or of a lookup table (read-only).
+    struct Bound {
+        rt::TableCopy* table = nullptr; // nullptr: a button
+        int index = -1;
+    };
     bool openTables();
     void closeTables();
+    void buildFields(rt::Window& w);
     void applyViewRule();
     bool nextNumber(const InsertNumber& number, long& value);
+    std::string shownValue(std::size_t field) const;
+    void takeField(std::size_t field);
 
     FormDescription d_;
     rt::TableCopy* table_ = nullptr;
     std::unique_ptr<rt::Record> saved_;
-    std::vector<int> fieldIndex_;
+    std::vector<Bound> bound_;
     std::vector<int> controls_;
+    std::vector<int> prompts_;        // 0: none
+    std::vector<std::string> loaded_; // each control's value as showRecord left it
+    std::vector<std::pair<std::string, int>> groups_;
     int ok_ = 0;
     int cancel_ = 0;
     bool tablesOpen_ = false;

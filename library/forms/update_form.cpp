@@ -362,8 +362,8 @@ void setDefaultButton(rt::Window& window, int button)
 bool isDefaultButton(const rt::Window& window, int button)
 {
     auto* b = qobject_cast<QPushButton*>(window.control(button));
-    // A hidden or disabled default button is not pressed by Enter.
-    return b && b->isDefault() && !window.hidden(button) && window.enabled(button);
+    // A hidden or disabled default button is not pressed by Enter, nor one in a hidden group.
+    return b && b->isDefault() && b->isVisibleTo(window.widget()) && window.enabled(button);
 }
 
 } // namespace lib

@@ -199,9 +199,13 @@ QWidget* DriverWindow::usableWidget(const ControlRef& control) const
     const int n = number(control);
     if (!w.frame()->isEnabled())
         fail("window \"" + title_ + "\" is disabled (its thread waits for another window)");
-    if (w.hidden(n) || !w.enabled(n))
-        fail("window \"" + title_ + "\": " + control.describe() + " is " +
-             (w.hidden(n) ? "hidden" : "disabled"));
+    // A control inside a hidden group box is out of the user's reach though its own flag is clear
+    // (a tab that is not the current one is not: the user can turn to it).
+    bool hidden = w.hidden(n);
+    for (QWidget* p = w.control(n); p && p != w.widget() && !hidden; p = p->parentWidget())
+        hidden = qobject_cast<QGroupBox*>(p) && p->isHidden();
+    if (hidden || !w.enabled(n))
+        fail("window \"" + title_ + "\": " + control.describe() + " is " + (hidden ? "hidden" : "disabled"));
     return w.control(n);
 }
 

@@ -1,5 +1,6 @@
 #include "runtime/data/keyset_reader.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -35,14 +36,17 @@ void bindValue(sql::Statement& st, int index, const SqlValue& v)
 
 void appendValue(std::string& out, const SqlValue& v)
 {
+    // Every row a list shows gets a position: integers and lengths go through to_chars, not printf.
     char buf[40];
     switch (v.type) {
     case SqlValue::Null:
         out += "n;";
         break;
     case SqlValue::Integer: {
-        const int n = std::snprintf(buf, sizeof buf, "i%lld;", static_cast<long long>(v.i));
-        out.append(buf, std::size_t(n));
+        buf[0] = 'i';
+        char* end = std::to_chars(buf + 1, buf + sizeof buf - 1, v.i).ptr;
+        *end++ = ';';
+        out.append(buf, std::size_t(end - buf));
         break;
     }
     case SqlValue::Real: {
@@ -51,8 +55,10 @@ void appendValue(std::string& out, const SqlValue& v)
         break;
     }
     case SqlValue::Text: {
-        const int n = std::snprintf(buf, sizeof buf, "t%zu:", v.s.size());
-        out.append(buf, std::size_t(n));
+        buf[0] = 't';
+        char* end = std::to_chars(buf + 1, buf + sizeof buf - 1, v.s.size()).ptr;
+        *end++ = ':';
+        out.append(buf, std::size_t(end - buf));
         out += v.s;
         out += ';';
         break;
@@ -79,23 +85,25 @@ bool decodeValues(std::string_view text, SqlRow& values)
             const auto colon = text.find(':', p);
             if (colon == std::string_view::npos)
                 return false;
-            const std::size_t n = std::strtoull(std::string(text.substr(p, colon - p)).c_str(), nullptr, 10);
+            std::size_t n = 0;
+            if (std::from_chars(text.data() + p, text.data() + colon, n).ptr != text.data() + colon)
+                return false;
             if (n > text.size() - colon - 1)
                 return false;
             v.type = SqlValue::Text;
-            v.s = std::string(text.substr(colon + 1, n));
+            v.s.assign(text.substr(colon + 1, n));
             p = colon + 1 + n;
         } else {
             const auto end = text.find(';', p);
             if (end == std::string_view::npos)
                 return false;
-            const std::string item(text.substr(p, end - p));
             if (tag == 'i') {
                 v.type = SqlValue::Integer;
-                v.i = std::strtoll(item.c_str(), nullptr, 10);
+                if (std::from_chars(text.data() + p, text.data() + end, v.i).ptr != text.data() + end)
+                    return false;
             } else if (tag == 'r') {
                 v.type = SqlValue::Real;
-                v.r = std::strtod(item.c_str(), nullptr);
+                v.r = std::strtod(std::string(text.substr(p, end - p)).c_str(), nullptr);
             } else if (tag != 'n') {
                 return false;
             }

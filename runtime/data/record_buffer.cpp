@@ -193,6 +193,10 @@ void Record::setDecimal(int field, const Decimal& v)
 void Record::setText(int field, std::string_view v)
 {
     const auto& f = desc_->fields[std::size_t(field)];
+    if (f.type == FieldType::String) {
+        assignFixedString(slot(field).s, v, f.size);
+        return;
+    }
     if (isText(f.type)) {
         slot(field).s = fitText(f, v);
         return;

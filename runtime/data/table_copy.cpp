@@ -1,6 +1,7 @@
 #include "runtime/data/table_copy.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -56,7 +57,8 @@ bool decodePosition(std::string_view text, int& key, SqlRow& values)
     const auto semi = text.find(';');
     if (semi == std::string_view::npos)
         return false;
-    key = std::atoi(std::string(text.substr(0, semi)).c_str());
+    if (std::from_chars(text.data(), text.data() + semi, key).ptr != text.data() + semi)
+        return false;
     return decodeValues(text.substr(semi + 1), values) && !values.empty();
 }
 

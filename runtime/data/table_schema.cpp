@@ -272,17 +272,10 @@ void loadStored(const FieldDescription& f, Record::Slot& s, const SqlValue& v)
         else
             s.d = fromUnits(asInt(), f.places);
         break;
-    case FieldType::String: {
-        // Stored texts are already cut to the field: pad in place, keeping the buffer's storage.
-        const std::size_t chars = charCount(v.s);
-        if (chars <= f.size) {
-            s.s.assign(v.s);
-            s.s.append(f.size - chars, ' ');
-        } else {
-            s.s = fixedString(v.s, f.size);
-        }
+    case FieldType::String:
+        // Padded in place, keeping the buffer's storage.
+        assignFixedString(s.s, v.s, f.size);
         break;
-    }
     case FieldType::CString:
         s.s = fixedCString(v.s, f.size);
         break;

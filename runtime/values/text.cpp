@@ -86,6 +86,12 @@ std::string firstChars(std::string_view text, std::size_t n)
     return std::string(text.substr(0, offsetOfChar(text, n)));
 }
 
+std::size_t firstCharsLength(std::string_view text, std::size_t n)
+{
+    // No text of n bytes or fewer has more than n characters.
+    return text.size() <= n ? text.size() : offsetOfChar(text, n);
+}
+
 std::string charSlice(std::string_view text, std::size_t from, std::size_t count)
 {
     const std::size_t begin = offsetOfChar(text, from);
@@ -109,6 +115,22 @@ std::string fixedString(std::string_view text, std::size_t n)
     if (have < n)
         out.append(n - have, ' ');
     return out;
+}
+
+void assignFixedString(std::string& out, std::string_view text, std::size_t n)
+{
+    // Counts the characters kept while finding where the n-th ends: one pass over the text.
+    std::size_t pos = 0, chars = 0;
+    while (chars < n && pos < text.size()) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80)
+            ++pos;
+        else
+            utf8::next(text, pos);
+        ++chars;
+    }
+    out.assign(text.data(), pos); // safe when text lies inside out
+    if (chars < n)
+        out.append(n - chars, ' ');
 }
 
 std::string fixedCString(std::string_view text, std::size_t n)

@@ -14,6 +14,9 @@ std::size_t charCount(std::string_view text);
 
 // The first n characters of text (all of it when shorter).
 std::string firstChars(std::string_view text, std::size_t n);
+// The byte length of those characters: text.substr(0, firstCharsLength(text, n)) is firstChars
+// without a string of its own.
+std::size_t firstCharsLength(std::string_view text, std::size_t n);
 
 // Characters [from, from+count) counted from 0; empty past the end.
 std::string charSlice(std::string_view text, std::size_t from, std::size_t count);
@@ -28,6 +31,8 @@ std::string fixedString(std::string_view text, std::size_t n);
 // A CSTRING(n) value: at most n-1 characters, not padded; a longer text is cut. CSTRING(0) holds
 // nothing.
 std::string fixedCString(std::string_view text, std::size_t n);
+// fixedString into out, reusing its storage; text may lie inside out.
+void assignFixedString(std::string& out, std::string_view text, std::size_t n);
 
 // Windows-1251 bytes of a UTF-8 text. A character that Windows-1251 lacks, and a malformed
 // UTF-8 byte, becomes '?'.

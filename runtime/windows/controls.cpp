@@ -2,6 +2,7 @@
 // the operations a procedure applies to a control by its number.
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/program_thread.h"
+#include "runtime/windows/picture_spin.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
 
@@ -99,7 +100,7 @@ void applyColours(ControlData& c)
     set({QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, c.textColour);
     set({QPalette::Base, QPalette::Button}, c.background);
     if (c.kind == ControlKind::Label || c.kind == ControlKind::Check || c.kind == ControlKind::Option ||
-        c.kind == ControlKind::Image) {
+        c.kind == ControlKind::Group || c.kind == ControlKind::Image) {
         set({QPalette::Window}, c.background);
         w->setAutoFillBackground(c.background != DefaultColour);
     }
@@ -214,7 +215,7 @@ int Window::add(const ControlSpec& desc)
         break;
     }
     case ControlKind::Spin: {
-        auto* b = new QSpinBox(parent);
+        auto* b = new PictureSpin(desc.picture, parent);
         b->setKeyboardTracking(false); // one Accepted per completed entry, not per keystroke
         c.widget = b;
         QObject::connect(b, &QSpinBox::valueChanged, b, [queue] { queue(event::Accepted); });
@@ -234,6 +235,13 @@ int Window::add(const ControlSpec& desc)
     case ControlKind::Progress:
         c.widget = new QProgressBar(parent);
         break;
+    case ControlKind::Group: {
+        auto* g = new QGroupBox(text, parent);
+        c.widget = g;
+        // A map's elements stay where they are, so `box` above is still good.
+        d->containers[number] = Container{g, new QVBoxLayout(g), nullptr, false, false};
+        break;
+    }
     }
 
     const QString id = desc.name.empty() ? QString::number(number) : qs(desc.name);
@@ -251,43 +259,70 @@ int Window::add(const ControlSpec& desc)
     }
     if (desc.kind == ControlKind::Option || desc.kind == ControlKind::DropList)
         setChoices(number, desc.choices);
+    if (!desc.tip.empty())
+        setTip(number, desc.tip);
 
-    // Layout: a label and the field after it share a line, and so does a run of buttons.
-    switch (desc.kind) {
-    case ControlKind::Button:
-        if (!box.openRow || !box.rowOfButtons) {
+    // Layout: a label and the field after it share a line, and so does a run of buttons; sameLine()
+    // puts the next control on the line of the one before.
+    if (box.joinRow && box.lastWidget) {
+        if (!box.lastRow) {
+            // The control before stands alone: it gets a line of its own at its place.
+            const int at = box.rows->indexOf(box.lastWidget);
+            box.rows->removeWidget(box.lastWidget);
+            box.lastRow = new QHBoxLayout;
+            box.lastRow->addWidget(box.lastWidget, 1);
+            box.rows->insertLayout(at, box.lastRow);
+        }
+        box.lastRow->addWidget(c.widget,
+                               desc.kind == ControlKind::Label || desc.kind == ControlKind::Button ? 0 : 1);
+        box.openRow = box.lastRow;
+        box.rowAfterLabel = desc.kind == ControlKind::Label;
+        box.rowOfButtons = false;
+    } else {
+        switch (desc.kind) {
+        case ControlKind::Button:
+            if (!box.openRow || !box.rowOfButtons) {
+                box.openRow = new QHBoxLayout;
+                box.rows->addLayout(box.openRow);
+                box.rowOfButtons = true;
+            }
+            box.openRow->addWidget(c.widget);
+            box.rowAfterLabel = false;
+            box.lastRow = box.openRow;
+            break;
+        case ControlKind::Label:
             box.openRow = new QHBoxLayout;
             box.rows->addLayout(box.openRow);
-            box.rowOfButtons = true;
-        }
-        box.openRow->addWidget(c.widget);
-        box.rowAfterLabel = false;
-        break;
-    case ControlKind::Label:
-        box.openRow = new QHBoxLayout;
-        box.rows->addLayout(box.openRow);
-        box.openRow->addWidget(c.widget);
-        box.rowAfterLabel = true;
-        box.rowOfButtons = false;
-        break;
-    case ControlKind::Entry:
-    case ControlKind::DropList:
-    case ControlKind::Spin:
-    case ControlKind::Progress:
-    case ControlKind::Check:
-        if (box.rowAfterLabel && box.openRow)
-            box.openRow->addWidget(c.widget, 1);
-        else
+            box.openRow->addWidget(c.widget);
+            box.rowAfterLabel = true;
+            box.rowOfButtons = false;
+            box.lastRow = box.openRow;
+            break;
+        case ControlKind::Entry:
+        case ControlKind::DropList:
+        case ControlKind::Spin:
+        case ControlKind::Progress:
+        case ControlKind::Check:
+            if (box.rowAfterLabel && box.openRow) {
+                box.openRow->addWidget(c.widget, 1);
+                box.lastRow = box.openRow;
+            } else {
+                box.rows->addWidget(c.widget);
+                box.lastRow = nullptr;
+            }
+            box.openRow = nullptr;
+            box.rowAfterLabel = box.rowOfButtons = false;
+            break;
+        default:
             box.rows->addWidget(c.widget);
-        box.openRow = nullptr;
-        box.rowAfterLabel = box.rowOfButtons = false;
-        break;
-    default:
-        box.rows->addWidget(c.widget);
-        box.openRow = nullptr;
-        box.rowAfterLabel = box.rowOfButtons = false;
-        break;
+            box.openRow = nullptr;
+            box.rowAfterLabel = box.rowOfButtons = false;
+            box.lastRow = nullptr;
+            break;
+        }
     }
+    box.joinRow = false;
+    box.lastWidget = c.widget;
     if (desc.kind == ControlKind::Entry && !desc.picture.empty()) {
         Quiet q(c);
         static_cast<QLineEdit*>(c.widget)->setText(qs(formatValue("", desc.picture)));
@@ -395,10 +430,21 @@ int Window::addProgress(int low, int high, const std::string& name)
     return n;
 }
 
-void Window::into(int tab)
+int Window::addGroup(const std::string& text, const std::string& name)
 {
-    ControlData* c = d->find(tab);
-    d->into = c && c->kind == ControlKind::Tab ? tab : 0;
+    return add({ControlKind::Group, name, text, {}, {}, 0});
+}
+
+void Window::sameLine()
+{
+    d->containers.at(d->into).joinRow = true;
+}
+
+void Window::into(int container)
+{
+    ControlData* c = d->find(container);
+    d->into = c && (c->kind == ControlKind::Tab || c->kind == ControlKind::Group) ? container : 0;
+    d->containers.at(d->into).joinRow = false;
 }
 
 // ---- Operations ---------------------------------------------------------------------------------
@@ -479,6 +525,25 @@ bool Window::enabled(int control) const
     return w->isEnabledTo(d->body);
 }
 
+void Window::setTip(int control, const std::string& tip)
+{
+    ControlData& c = d->data(control);
+    c.tip = tip;
+    QString t = qs(tip);
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (c.kind == ControlKind::Tab) {
+        auto* tabs = static_cast<QTabWidget*>(c.widget);
+        tabs->setTabToolTip(tabs->indexOf(c.page), t);
+        return;
+    }
+    c.widget->setToolTip(t);
+}
+
+std::string Window::tip(int control) const
+{
+    return d->data(control).tip;
+}
+
 void Window::setText(int control, const std::string& text)
 {
     ControlData& c = d->data(control);
@@ -495,6 +560,7 @@ void Window::setText(int control, const std::string& text)
         static_cast<QCheckBox*>(c.widget)->setText(t);
         break;
     case ControlKind::Option:
+    case ControlKind::Group:
         static_cast<QGroupBox*>(c.widget)->setTitle(t);
         break;
     case ControlKind::Tab: {
@@ -527,6 +593,7 @@ std::string Window::text(int control) const
     case ControlKind::Check:
         return static_cast<QCheckBox*>(c.widget)->text().toStdString();
     case ControlKind::Option:
+    case ControlKind::Group:
         return static_cast<QGroupBox*>(c.widget)->title().toStdString();
     case ControlKind::Tab: {
         auto* tabs = static_cast<QTabWidget*>(c.widget);
@@ -627,6 +694,10 @@ void Window::setPicture(int control, const std::string& picture)
     c.picture = picture;
     if (c.kind == ControlKind::Entry)
         setValue(control, c.value);
+    if (c.kind == ControlKind::Spin) {
+        Quiet q(c);
+        static_cast<PictureSpin*>(c.widget)->setPicture(picture);
+    }
 }
 
 void Window::setChoice(int control, int choice)

@@ -60,6 +60,8 @@ enum class ControlKind {
     Image,    // picture from a file (icon())
     Tree,     // rows with levels; choice: current row from 1 in the order given
     Progress, // progress bar; value: the position, range by setRange()
+    Group,    // a framed group of controls; text: its caption (may be empty); holds the controls added
+              // into it, and hiding or disabling it does so to all of them
 };
 
 // Windows colour numbers: red + 256 * green + 65536 * blue (0x00BBGGRR); -1 keeps the default.
@@ -100,6 +102,7 @@ struct ControlSpec {
     std::string picture;              // entries and spins; e.g. "@S30", "@N10.2", "@D6"
     std::vector<std::string> choices; // option groups and drop lists; column headers of lists and trees
     int number = 0;                   // 0: the next number in order of declaration
+    std::string tip = {};             // tool tip; empty: none
 };
 
 class Window {
@@ -128,8 +131,14 @@ public:
     int addImage(const std::string& file, const std::string& name = {});
     int addTree(const std::vector<std::string>& headers, const std::string& name = {});
     int addProgress(int low, int high, const std::string& name = {});
-    // Controls added from now on go into the tab (0: the window itself).
-    void into(int tab);
+    // A group box; its caption may be empty (a frame only).
+    int addGroup(const std::string& text, const std::string& name = {});
+    // Controls added from now on go into the container: a tab or a group (0, or any other control: the
+    // window itself). Containers nest: a group can stand in a tab or in another group. A control that
+    // belongs to a container is shown, hidden, enabled and disabled with it.
+    void into(int container);
+    // The next control added stands on the line of the one added before it (in the same container).
+    void sameLine();
     // The window is not shown at its first wait; showWindow() shows it.
     void openHidden();
 
@@ -164,13 +173,20 @@ public:
     ControlKind kind(int control) const;
     void select(int control);             // give it the focus
     void select(int control, int choice); // and make the choice (row, tab, option) current
+    // Hiding or disabling a tab or group hides or disables everything inside it; each control keeps
+    // its own state, which shows again when the container comes back. hidden() tells the control's
+    // own state (a control inside a hidden group is not hidden itself); enabled() tells whether the
+    // user can use it as far as the window goes (false inside a disabled group or tab).
     void hide(int control);
     void unhide(int control);
     bool hidden(int control) const;
     void enable(int control);
     void disable(int control);
     bool enabled(int control) const;
-    // Caption of a label, button, check box, option group or tab; the shown text of an entry, text,
+    // Tool tip of a control (empty: none); "\r\n" in the tip breaks the line.
+    void setTip(int control, const std::string& tip);
+    std::string tip(int control) const;
+    // Caption of a label, button, check box, option group, group or tab; the shown text of an entry, text,
     // drop list, spin or progress bar (a list's: its current row's first column). setText on a list,
     // tree, sheet or image changes nothing.
     void setText(int control, const std::string& text);
@@ -188,7 +204,8 @@ public:
     void setChoices(int control, const std::vector<std::string>& choices);
     int rowCount(int control) const;
     std::string cell(int control, int row, int column) const; // from 1
-    void setRange(int control, int low, int high);            // spin and progress bar
+    // A spin shows its number through its picture: "@n4b" leaves 0 blank, "@n02" shows leading zeros.
+    void setRange(int control, int low, int high); // spin and progress bar
     // Colours as Windows colour numbers; -1 keeps the default.
     void setColours(int control, int text, int background = DefaultColour, int selectedText = DefaultColour,
                     int selectedBackground = DefaultColour);
@@ -197,6 +214,19 @@ public:
     // Colours of one row of a list or tree (row from 1).
     void setRowColours(int control, int row, int text, int background = DefaultColour);
     int rowTextColour(int control, int row) const;
+    // Style of one cell of a list (row and column from 1): its four colours, the selected ones
+    // applying while the row is the current one, and its tree level, the indent steps its text
+    // stands in by (0 none). -1 keeps the list's colour. Rows set anew start without styles.
+    struct CellStyle {
+        int text = DefaultColour;
+        int background = DefaultColour;
+        int selectedText = DefaultColour;
+        int selectedBackground = DefaultColour;
+        int level = 0;
+        bool operator==(const CellStyle&) const = default;
+    };
+    void setCellStyle(int control, int row, int column, const CellStyle& style);
+    CellStyle cellStyle(int control, int row, int column) const;
     void setFont(int control, const Font& font);
     Font font(int control) const;
     // Icon of a button or the window (control 0), picture of an image control: a file name.

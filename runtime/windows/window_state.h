@@ -29,6 +29,7 @@ struct ControlData {
     std::string picture;
     std::string value; // an entry's stored value
     std::string icon;
+    std::string tip;
     QWidget* widget = nullptr;
     QWidget* page = nullptr;            // a tab's page (widget is the sheet then)
     QButtonGroup* group = nullptr;      // an option group's radio buttons
@@ -49,6 +50,9 @@ struct Container {
     QBoxLayout* openRow = nullptr;
     bool rowOfButtons = false;
     bool rowAfterLabel = false;
+    QWidget* lastWidget = nullptr; // the control added last, and the line it stands on (nullptr: alone)
+    QBoxLayout* lastRow = nullptr;
+    bool joinRow = false; // the next control joins lastRow
 };
 
 struct Window::State {
@@ -61,7 +65,7 @@ struct Window::State {
     int timerHundredths = 0;
     std::deque<Event> queue;
     std::map<int, ControlData> controls;
-    std::map<int, Container> containers; // 0: the window, else a tab's number
+    std::map<int, Container> containers; // 0: the window, else a tab's or group's number
     std::vector<int> windowAlerts;
     int nextNumber = 1;
     int into = 0;

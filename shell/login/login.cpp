@@ -15,10 +15,10 @@
 #include "data/tables/ZUSER.h"
 #include "library/browse/view_browse.h"
 #include "library/dialogs/date_dialogs.h"
+#include "library/forms/record_form.h"
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
 #include "library/stores/settings_store.h"
-#include "library/warnings/standard_warning.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/threads/program_thread.h"
@@ -197,40 +197,6 @@ bool userPassword(const UserRow& user)
 bool globalPassword()
 {
     return lib::PassW(lib::Glo("PASSW")) == "1";
-}
-
-std::string formTitle(long request)
-{
-    switch (request) {
-    case 1:
-        return "Добавление записи";
-    case 3:
-        return "Удаление записи";
-    case 2:
-        return "Изменение записи";
-    default:
-        return "Просмотр";
-    }
-}
-
-// Adds a new record numbered by next() into the table's buffer; up to three tries.
-bool addNumbered(rt::TableCopy& t, const char* file, const std::function<bool(long&)>& next,
-                 const std::function<void(long)>& fill)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        long number = 0;
-        if (!next(number)) {
-            lib::StandardWarning(35, file, {});
-            return false;
-        }
-        t.record().clear();
-        fill(number);
-        if (t.add() == 0) {
-            return true;
-        }
-    }
-    lib::StandardWarning(25, file, {});
-    return false;
 }
 
 void maskEntry(rt::Window& w, int entry)
@@ -485,181 +451,113 @@ void BRZGUSER()
 
 void UPZGUSER()
 {
-    glo::ThreadGlobals& g = glo::thread();
-    long request = g.REQUEST;
-    g.REQUEST = 0;
-    g.RESPONSE = 2;
-    data::TableDirectory("", "ZGUSER", 1);
-    rt::TableCopy& t = groups();
-    const std::string title = formTitle(request);
-    bool added = false;
-    if (request == 1) {
-        auto next = [&](long& number) {
-            number = 1;
-            if (t.setEnd(zgu::KNUM) != 0) {
-                return false;
+    lib::FormDescription d;
+    d.table = "ZGUSER";
+    d.fields = {
+        {.prompt = "N группы:", .field = "ZGU:NUM", .picture = "@n5", .readOnly = true},
+        {.prompt = "Название:", .field = "ZGU:NAME", .picture = "@S50"},
+        {.prompt = "Административные функции",
+         .field = "ZGU:PROD",
+         .kind = lib::FieldKind::Check,
+         .group = "?GROUP1"},
+        {.prompt = "Рекомендуемое оснащение",
+         .field = "ZGU:CL",
+         .kind = lib::FieldKind::Check,
+         .group = "?GROUP1"},
+        {.prompt = "Сертификаты", .field = "ZGU:SERT", .kind = lib::FieldKind::Check, .group = "?GROUP1"},
+        {.prompt = "Справочники", .field = "ZGU:DICT", .kind = lib::FieldKind::Check, .group = "?GROUP1"},
+    };
+    d.groups = {{"?GROUP1", "Разрешить редактирование"}};
+    d.deleteMode = 2; // the group is shown and deleted on OK
+    d.viewRule = lib::ViewRule::None;
+    d.numbering = {{"ZGU:KNUM", "ZGU:NUM"}};
+    d.update = [] { return data::RIUpdate(ZGUSER::table, 1); };
+    d.erase = [] {
+        const int rc = data::RIDelete(ZGUSER::table);
+        if (rc == 0) {
+            // The group's users went with it: so do their password hashes.
+            std::set<std::int64_t> live;
+            data::TableDirectory("", "ZUSER", 1);
+            for (const UserRow& r : readUsers(-1)) {
+                live.insert(r.id);
             }
-            const int rc = t.previous();
-            if (rc == 0) {
-                number = static_cast<long>(t.record().integer(zgu::NUM)) + 1;
-            } else if (rc != 33) {
-                return false;
-            }
-            return true;
-        };
-        if (!addNumbered(t, "ZGUSER", next, [&](long n) { t.record().setInteger(zgu::NUM, n); })) {
-            data::TableDirectory("", "ZGUSER", 0);
-            return;
+            data::TableDirectory("", "ZUSER", 0);
+            pruneUserPasswords(live);
         }
-        added = true;
-        request = 2;
-    }
-    data::RISnap("ZGUSER");
-    {
-        rt::Window w(title);
-        w.addLabel("N группы:");
-        const int num = w.addEntry("@n5");
-        w.addLabel("Название:");
-        const int name = w.addEntry("@S50", "?ZGU:NAME");
-        w.addLabel("Разрешить редактирование", "?GROUP1");
-        const int prod = w.addCheck("Административные функции", "?ZGU:PROD");
-        const int cl = w.addCheck("Рекомендуемое оснащение", "?ZGU:CL");
-        const int sert = w.addCheck("Сертификаты", "?ZGU:SERT");
-        const int dict = w.addCheck("Справочники", "?ZGU:DICT");
-        const int ok = w.addButton("OK", "?OK");
-        const int cancel = w.addButton("Отменить", "?CANCEL");
-        const std::pair<int, int> checks[] = {
-            {prod, zgu::PROD}, {cl, zgu::CL}, {sert, zgu::SERT}, {dict, zgu::DICT}};
-        w.setValue(num, std::to_string(t.record().integer(zgu::NUM)));
-        w.disable(num);
-        w.setValue(name, text(t, zgu::NAME));
-        for (auto [control, field] : checks) {
-            w.setValue(control, text(t, field).empty() ? "0" : "1");
-        }
-        rt::Event ev;
-        while (w.next(ev)) {
-            if (ev.number != rt::event::Accepted) {
-                continue;
-            }
-            if (ev.control == ok) {
-                int rc = 0;
-                if (request == 3) {
-                    rc = data::RIDelete(ZGUSER::table);
-                    if (rc == 0) {
-                        // The group's users went with it: so do their password hashes.
-                        std::set<std::int64_t> live;
-                        data::TableDirectory("", "ZUSER", 1);
-                        for (const UserRow& r : readUsers(-1)) {
-                            live.insert(r.id);
-                        }
-                        data::TableDirectory("", "ZUSER", 0);
-                        pruneUserPasswords(live);
-                    }
-                } else {
-                    t.record().setText(zgu::NAME, w.value(name));
-                    for (auto [control, field] : checks) {
-                        t.record().setText(field, w.value(control) == "1" ? "1" : "");
-                    }
-                    rc = data::RIUpdate(ZGUSER::table, 1);
-                }
-                if (rc == 0) {
-                    g.RESPONSE = 1;
-                    added = false;
-                    w.close();
-                }
-            } else if (ev.control == cancel) {
-                w.close();
-            }
-        }
-    }
-    if (added) {
-        t.erase(); // the numbered record of a cancelled insert
-    }
-    data::TableDirectory("", "ZGUSER", 0);
+        return rc;
+    };
+    d.snapshot = [] { data::RISnap("ZGUSER"); };
+    lib::RecordForm(std::move(d)).run();
 }
+
+namespace {
+
+// The user form: the password entry is no record field. What is typed there is kept only as its
+// hash, and the record's own password field is left blank.
+class UserForm final : public lib::RecordForm {
+public:
+    UserForm() : RecordForm(description()) {}
+
+    int CallBack(int write, int action) override
+    {
+        const std::string typed =
+            W != nullptr && password_ != 0 ? std::string(rt::clip(W->value(password_))) : "";
+        if (write == 0) {
+            return typed.empty() ? RecordForm::CallBack(write, action) : 1;
+        }
+        const std::int64_t id = table().recordId();
+        if (action == 2) {
+            record().setText(zus::PASS, "");
+            const int rc = RecordForm::CallBack(write, action);
+            if (rc == 0 && (ORQ == lib::request::Insert || !typed.empty())) {
+                storeUserPassword(id, typed);
+            }
+            return rc;
+        }
+        const int rc = RecordForm::CallBack(write, action);
+        if (rc == 0 && action == 3) {
+            removeUserPassword(id);
+        }
+        return rc;
+    }
+
+protected:
+    void build(rt::Window& w) override
+    {
+        w.addLabel("Пароль:");
+        password_ = w.addEntry("@S6", "?ZUS:PASS");
+        maskEntry(w, password_);
+    }
+
+private:
+    static lib::FormDescription description()
+    {
+        lib::FormDescription d;
+        d.table = "ZUSER";
+        d.fields = {
+            {.prompt = "п/п:", .field = "ZUS:PP", .picture = "@n5", .readOnly = true},
+            {.prompt = "ФИО:", .field = "ZUS:USERID", .picture = "@S20"},
+        };
+        d.deleteMode = 2; // the user is shown and deleted on OK
+        d.viewRule = lib::ViewRule::None;
+        // A new user joins the group highlighted in the group editor at the centre, and no group
+        // (no rights) elsewhere; the number counts within the group.
+        d.numbering = {{"ZUS:KNUM", "ZUS:PP"}};
+        d.setParent = [](rt::Record& r) { r.setInteger(zus::NUM, isLevel("CENTER") ? browsedGroup() : 0); };
+        d.update = [] { return data::RIUpdate(ZUSER::table, 1); };
+        d.erase = [] { return data::RIDelete(ZUSER::table); };
+        d.snapshot = [] { data::RISnap("ZUSER"); };
+        return d;
+    }
+
+    int password_ = 0;
+};
+
+} // namespace
 
 void UPZUSER()
 {
-    glo::ThreadGlobals& g = glo::thread();
-    long request = g.REQUEST;
-    g.REQUEST = 0;
-    g.RESPONSE = 2;
-    data::TableDirectory("", "ZUSER", 1);
-    rt::TableCopy& t = users();
-    const std::string title = formTitle(request);
-    const bool inserting = request == 1;
-    bool added = false;
-    if (inserting) {
-        const long group = isLevel("CENTER") ? browsedGroup() : 0;
-        auto next = [&](long& number) {
-            number = 1;
-            for (const UserRow& r : readUsers(zus::KNUM, group)) {
-                number = std::max(number, r.pp + 1);
-            }
-            return true;
-        };
-        auto fill = [&](long n) {
-            t.record().setInteger(zus::NUM, group);
-            t.record().setInteger(zus::PP, n);
-        };
-        if (!addNumbered(t, "ZUSER", next, fill)) {
-            data::TableDirectory("", "ZUSER", 0);
-            return;
-        }
-        added = true;
-        request = 2;
-    }
-    data::RISnap("ZUSER");
-    const std::int64_t id = t.recordId();
-    {
-        rt::Window w(title);
-        w.addLabel("п/п:");
-        const int pp = w.addEntry("@n5");
-        w.addLabel("ФИО:");
-        const int name = w.addEntry("@S20", "?ZUS:USERID");
-        w.addLabel("Пароль:");
-        const int pass = w.addEntry("@S6", "?ZUS:PASS");
-        const int ok = w.addButton("OK", "?OK");
-        const int cancel = w.addButton("Отменить", "?CANCEL");
-        maskEntry(w, pass);
-        w.setValue(pp, std::to_string(t.record().integer(zus::PP)));
-        w.disable(pp);
-        w.setValue(name, text(t, zus::USERID));
-        rt::Event ev;
-        while (w.next(ev)) {
-            if (ev.number != rt::event::Accepted) {
-                continue;
-            }
-            if (ev.control == ok) {
-                int rc = 0;
-                if (request == 3) {
-                    rc = data::RIDelete(ZUSER::table);
-                    if (rc == 0) {
-                        removeUserPassword(id);
-                    }
-                } else {
-                    const std::string typed(rt::clip(w.value(pass)));
-                    t.record().setText(zus::USERID, w.value(name));
-                    t.record().setText(zus::PASS, ""); // the password is kept only as a hash
-                    rc = data::RIUpdate(ZUSER::table, 1);
-                    if (rc == 0 && (inserting || !typed.empty())) {
-                        storeUserPassword(id, typed);
-                    }
-                }
-                if (rc == 0) {
-                    g.RESPONSE = 1;
-                    added = false;
-                    w.close();
-                }
-            } else if (ev.control == cancel) {
-                w.close();
-            }
-        }
-    }
-    if (added) {
-        t.erase(); // the numbered record of a cancelled insert
-    }
-    data::TableDirectory("", "ZUSER", 0);
+    UserForm().run();
 }
 
 } // namespace shell

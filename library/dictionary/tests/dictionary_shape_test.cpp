@@ -45,6 +45,59 @@ protected:
     }
 };
 
+// A sort order with an order expression of its own lists the rows in that order.
+struct ShapeOrderCase {
+    const char* name;
+    const char* viewOrder;
+    std::vector<std::string> names;
+};
+
+class DictionaryOrders : public DictionaryShape, public ::testing::WithParamInterface<ShapeOrderCase> {};
+
+TEST_P(DictionaryOrders, ListInTheOrdersOwnOrder)
+{
+    auto d = std::make_shared<lib::DictionaryDescription>(risks());
+    d->orders.front().viewOrder = GetParam().viewOrder;
+    lib::WindowDriver driver;
+    driver.start([d] { lib::runDictionaryBrowse(*d); });
+    auto w = driver.window("Классы");
+    EXPECT_EQ(names(w), GetParam().names);
+    w.press("?Close");
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, DictionaryOrders,
+                         ::testing::Values(ShapeOrderCase{"KeysOrder", "", {"I", "IIa", "IIб"}},
+                                           ShapeOrderCase{"NamesDescending", "-S5:NAME", {"IIб", "IIa", "I"}},
+                                           ShapeOrderCase{"CodesDescending", "-S5:KOD", {"IIб", "IIa", "I"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A colour rule colours the column it names; a level field indents its column; the row callback
+// changes a cell's style through the row being filled.
+TEST_F(DictionaryShape, ColoursAndLevelsGoToTheirColumns)
+{
+    auto d = std::make_shared<lib::DictionaryDescription>(risks());
+    d->columns.back().level = "S5:KOD";
+    d->colours = {{"S5:KOD", 255, -1, 255, 65280, "S5:NAME"}};
+    d->hooks.browseCallBack = [](lib::ViewBrowse& b, int code, int) -> std::optional<int> {
+        std::string kod;
+        b.table().record().text("S5:KOD", kod);
+        if (code == lib::browseCode::FillRow && rt::clip(kod) == "3")
+            b.fillingRow().style(1).background = 12632256;
+        return std::nullopt;
+    };
+    lib::WindowDriver driver;
+    driver.start([d] { lib::runDictionaryBrowse(*d); });
+    auto w = driver.window("Классы");
+    const int list = w.number("?List");
+    using Style = rt::Window::CellStyle;
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_EQ(w.window().cellStyle(list, row, 2), (Style{255, -1, 255, 65280, row})) << row;
+        EXPECT_EQ(w.window().cellStyle(list, row, 1), (Style{-1, row == 3 ? 12632256 : -1, -1, -1, 0}))
+            << row;
+    }
+    w.press("?Close");
+}
+
 TEST_F(DictionaryShape, HooksAddControlsFilterAndHandleEvents)
 {
     auto d = std::make_shared<lib::DictionaryDescription>(risks());

@@ -103,7 +103,9 @@ lib::FormDescription riskForm(Calls* calls, int deleteMode = 0)
     d.table = "S5RISK";
     d.title = "Степень риска";
     d.rightsArea = "DICT";
-    d.fields = {{"Код риска:", "S5:KOD", "@S4"}, {"Название:", "S5:NAME"}, {"Описание:", "S5:MES", "", true}};
+    d.fields = {{"Код риска:", "S5:KOD", "@S4"},
+                {"Название:", "S5:NAME"},
+                {"Описание:", "S5:MES", "", lib::FieldKind::Text}};
     d.deleteMode = deleteMode;
     // The table's routines, here plain writes of the thread's copy.
     d.update = [calls] {

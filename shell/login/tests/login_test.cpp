@@ -340,8 +340,18 @@ TEST_F(Login, TheUserListFollowsTheHighlightedGroupAndIsEmptyWithoutAGroup)
     ASSERT_EQ(editor.rowCount("?UserList"), 2);
     EXPECT_EQ(editor.cell("?UserList", 1, 1), "1");
     EXPECT_EQ(editor.cell("?UserList", 2, 2), "Орлова");
+    // A new password alone is a change; a cancelled insert leaves no user behind.
+    editor.choose("?UserList", 2).press("?UserChange");
+    driver.window("Редактирование записи").type("?ZUS:PASS", "o1").press("OK");
+    editor.press("?UserInsert");
+    driver.window("Добавление записи").press("Отменить");
     editor.press("Закрыть");
     EXPECT_EQ(storedUsers(), (std::vector<std::string>{"Орлова/1/2/", "Петров/1/1/", "Сомов/2/1/"}));
+    driver.start([] { shell::SELZUSER(); });
+    driver.window("Выбор пользователя").press("Изменить"); // Орлова, first by name, asks her new password
+    driver.window("Введите пароль").type("?PASSWORD", "o1").press("OK");
+    driver.window("Редактирование записи").press("Отменить");
+    driver.window("Выбор пользователя").close();
 }
 
 TEST_F(Login, ChangingAUserAsksThatUsersOwnPassword)
@@ -356,7 +366,7 @@ TEST_F(Login, ChangingAUserAsksThatUsersOwnPassword)
     EXPECT_FALSE(driver.hasWindow("Изменение записи"));
     driver.window("Выбор пользователя").press("Изменить");
     driver.window("Введите пароль").type("?PASSWORD", "q1").press("OK");
-    driver.window("Изменение записи").type("?ZUS:USERID", "Юрьева").type("?ZUS:PASS", "q2").press("OK");
+    driver.window("Редактирование записи").type("?ZUS:USERID", "Юрьева").type("?ZUS:PASS", "q2").press("OK");
     EXPECT_EQ(storedUsers(), std::vector<std::string>{"Юрьева/0/1/"});
     driver.window("Выбор пользователя").press("Выбрать");
     driver.window("Введите пароль").type("?PASSWORD", "q1").press("OK");

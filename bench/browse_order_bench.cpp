@@ -1,0 +1,286 @@
+// ViewBrowse page steps with cell styles on every row against the same steps without styles, and
+// page steps in a sort order of its own (names descending, which no index serves) against a plain
+// SQLite keyset query in that order. Each step is timed inside the browse's own program thread.
+// Prints each ratio at the end.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "library/browse/view_browse.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/threads/program_thread.h"
+#include "runtime/values/collation.h"
+#include "runtime/windows/window.h"
+
+namespace {
+
+constexpr int Records = 50000;
+constexpr int Page = 20;
+constexpr int Command = 1500; // a program event: param is the step to run
+
+enum Step { Top = 1, PageDown };
+enum Kind { Plain = 0, Styled, Ordered };
+
+rt::TableDescription benchTable()
+{
+    rt::TableDescription d;
+    d.label = d.prefix = d.nameInFile = "DICT";
+    d.fields = {{"D:KOD", rt::FieldType::String, 10, 0},
+                {"D:NAME", rt::FieldType::String, 60, 0},
+                {"D:LVL", rt::FieldType::Long, 0, 0}};
+    d.keys = {{"D:KKOD", true, true, true, false, {{0, false}}}};
+    return d;
+}
+
+const rt::TableDescription& table()
+{
+    static const rt::TableDescription d = benchTable();
+    return d;
+}
+
+std::string folder()
+{
+    static const std::string f = [] {
+        auto p =
+            std::filesystem::temp_directory_path() / ("yarven-order-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(p);
+        return p.string();
+    }();
+    return f;
+}
+
+std::string path()
+{
+    return folder() + "/DICT.TPS";
+}
+
+void ensureFilled()
+{
+    if (std::filesystem::exists(path()))
+        return;
+    rt::setDataWorkFolder(folder());
+    rt::DataSession s;
+    rt::TableCopy t(table(), s);
+    t.create(path());
+    rt::DataTransaction tx(s, {&t}, 5);
+    for (int i = 1; i <= Records; ++i) {
+        char code[16];
+        std::snprintf(code, sizeof code, "D%07d", i);
+        t.record().setText(0, code);
+        // Names in another order than the codes, with a few equal names.
+        t.record().setText(1, "Наименование " + std::to_string((i * 7919) % (Records / 2)));
+        t.record().setInteger(2, i % 3);
+        t.add();
+    }
+    tx.commit();
+}
+
+int collate(void* mode, int na, const void* a, int nb, const void* b)
+{
+    return rt::compareText(std::string_view(static_cast<const char*>(a), std::size_t(na)),
+                           std::string_view(static_cast<const char*>(b), std::size_t(nb)),
+                           mode ? rt::Case::Insensitive : rt::Case::Sensitive);
+}
+
+// ---- The browse side: one program thread per kind that keeps its window open and runs steps.
+
+struct Host {
+    int thread = 0;
+    double seconds = 0;
+    int rows = 0;
+};
+
+std::map<int, Host>& hosts()
+{
+    static std::map<int, Host> h;
+    return h;
+}
+
+double since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void browseThread(Kind kind)
+{
+    rt::DataSession session;
+    rt::TableCopy t(table(), session);
+    t.open(path());
+    rt::Window w("Справочник");
+    lib::BrowseDescription d;
+    d.list = w.addList({"Код", "Наименование"});
+    d.columns = {{0, "@s10"}, {1, "@s60"}};
+    lib::BrowseOrder order(0, 0);
+    if (kind == Ordered)
+        order.viewOrder = "-D:NAME";
+    d.orders = {order};
+    if (kind == Styled) {
+        // Every row styled: a level on the name column and colours by the level.
+        d.columns[1].levelField = 2;
+        rt::Record* r = &t.record();
+        d.colours = {{[r] { return r->integer(2) == 1; }, 255, -1, 255, -1, 2},
+                     {[r] { return r->integer(2) != 1; }, 0, 12632256, 0, 12632256, 0}};
+    }
+    d.pageRows = Page;
+    lib::ViewBrowse b(w, t, d);
+    rt::Event ev;
+    while (w.next(ev)) {
+        if (ev.number == rt::event::OpenWindow)
+            w.post(rt::event::AfterResize);
+        if (ev.number != Command) {
+            b.TakeEvent(ev);
+            continue;
+        }
+        Host& h = hosts()[kind];
+        const auto t0 = std::chrono::steady_clock::now();
+        b.TakeEvent({ev.param == Top ? lib::listEvent::ScrollTop : lib::listEvent::PageDown, d.list, 0, 0});
+        h.seconds = since(t0);
+        h.rows = int(b.rows().size()) == Page && b.ITEMFILL == 0 ? Page : 0;
+    }
+}
+
+void runPageDowns(benchmark::State& state, Kind kind)
+{
+    ensureFilled();
+    Host& h = hosts()[kind];
+    if (!h.thread || !rt::findThread(h.thread)) {
+        h.thread = rt::start([kind] { browseThread(kind); });
+        rt::processUntilIdle();
+    }
+    rt::post(rt::Event{Command, 0, 0, Top}, h.thread);
+    rt::processUntilIdle();
+    for (auto _ : state) {
+        rt::post(rt::Event{Command, 0, 0, PageDown}, h.thread);
+        rt::processUntilIdle();
+        state.SetIterationTime(h.seconds);
+        if (h.rows != Page)
+            state.SkipWithError("the page is not full");
+    }
+}
+
+void BM_BrowsePageDown(benchmark::State& s)
+{
+    runPageDowns(s, Plain);
+}
+void BM_StyledPageDown(benchmark::State& s)
+{
+    runPageDowns(s, Styled);
+}
+void BM_OrderedPageDown(benchmark::State& s)
+{
+    runPageDowns(s, Ordered);
+}
+
+// ---- The plain SQLite side: the same pages by keyset queries in names descending.
+
+struct Raw {
+    sqlite3* db = nullptr;
+    sqlite3_stmt *top = nullptr, *after = nullptr;
+    Raw()
+    {
+        ensureFilled();
+        sqlite3_open(path().c_str(), &db);
+        sqlite3_create_collation(db, "RU", SQLITE_UTF8, nullptr, collate);
+        sqlite3_create_collation(db, "RU_NOCASE", SQLITE_UTF8, reinterpret_cast<void*>(1), collate);
+        const std::string cols = "SELECT rowid, __rev, KOD, NAME, LVL FROM DICT ";
+        const std::string order = " ORDER BY NAME COLLATE RU DESC, rowid LIMIT 20";
+        sqlite3_prepare_v2(db, (cols + order).c_str(), -1, &top, nullptr);
+        sqlite3_prepare_v2(
+            db,
+            (cols + "WHERE NAME COLLATE RU < ?1 OR (NAME COLLATE RU = ?1 AND rowid > ?2)" + order).c_str(),
+            -1, &after, nullptr);
+    }
+    ~Raw()
+    {
+        sqlite3_finalize(top);
+        sqlite3_finalize(after);
+        sqlite3_close(db);
+    }
+    // Runs the statement and keeps the name and rowid of its last row; false on a short page.
+    bool page(sqlite3_stmt* st)
+    {
+        if (st == after) {
+            sqlite3_bind_text(st, 1, name.data(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(st, 2, rowid);
+        }
+        int n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            rowid = sqlite3_column_int64(st, 0);
+            name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            benchmark::DoNotOptimize(sqlite3_column_text(st, 2));
+            ++n;
+        }
+        sqlite3_reset(st);
+        return n == Page;
+    }
+    std::string name;
+    sqlite3_int64 rowid = 0;
+};
+
+void BM_RawOrderedPageDown(benchmark::State& state)
+{
+    Raw r;
+    r.page(r.top);
+    for (auto _ : state)
+        if (!r.page(r.after))
+            state.SkipWithError("short page");
+}
+
+BENCHMARK(BM_BrowsePageDown)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StyledPageDown)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawOrderedPageDown)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OrderedPageDown)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs) {
+            std::string name = r.benchmark_name();
+            name = name.substr(0, name.find("/iterations"));
+            times[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    rt::setDataWorkFolder(folder());
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (auto& [kind, h] : hosts())
+        if (h.thread && rt::findThread(h.thread)) {
+            rt::post(rt::event::CloseDown, h.thread);
+            rt::processUntilIdle();
+        }
+    rt::closeDownAll();
+    auto ratio = [&](const char* what, const char* measured, const char* baseline, double goal) {
+        if (!reporter.times.count(measured) || !reporter.times.count(baseline))
+            return;
+        const double r = reporter.times[measured] / reporter.times[baseline];
+        std::printf("%-52s ratio %.2f (goal %.1f) %s\n", what, r, goal, r <= goal ? "ok" : "OVER");
+    };
+    ratio("page down, every row styled / no styles", "BM_StyledPageDown", "BM_BrowsePageDown", 1.5);
+    ratio("page down in an order of its own / plain SQLite", "BM_OrderedPageDown", "BM_RawOrderedPageDown",
+          3.0);
+    std::filesystem::remove_all(folder());
+    return 0;
+}

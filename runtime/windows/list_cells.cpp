@@ -1,0 +1,149 @@
+// Styles of single cells of a list: colours for the normal and the selected state, and a tree level
+// that indents the cell's text. The normal colours are the item's own foreground and background; the
+// selected colours and the level ride on roles of their own, which a small delegate reads while it
+// paints. The delegate is installed on a list the first time one of its cells gets a style, so a
+// list without styles paints as Qt paints it.
+#include "runtime/windows/window.h"
+#include "runtime/windows/window_state.h"
+
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+
+#include <stdexcept>
+
+namespace rt {
+
+namespace {
+
+constexpr int SelectedTextRole = Qt::UserRole + 0x101;
+constexpr int SelectedBackgroundRole = Qt::UserRole + 0x102;
+constexpr int LevelRole = Qt::UserRole + 0x103;
+
+class CellDelegate final : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(QTreeWidget* list) : QStyledItemDelegate(list), list_(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int indent = index.data(LevelRole).toInt() * list_->indentation();
+        if (indent <= 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        QStyle* style = opt.widget ? opt.widget->style() : list_->style();
+        // The cell's background and selection span the whole cell; only its content moves right.
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+        opt.rect.setLeft(std::min(opt.rect.right(), opt.rect.left() + indent));
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rwidth() += index.data(LevelRole).toInt() * list_->indentation();
+        return size;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->state & QStyle::State_Selected))
+            return;
+        const QVariant text = index.data(SelectedTextRole);
+        const QVariant background = index.data(SelectedBackgroundRole);
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            if (text.isValid())
+                option->palette.setColor(group, QPalette::HighlightedText, qtColour(text.toInt()));
+            if (background.isValid())
+                option->palette.setColor(group, QPalette::Highlight, qtColour(background.toInt()));
+        }
+    }
+
+private:
+    QTreeWidget* list_;
+};
+
+bool hasStyle(const QTreeWidgetItem* item, int column)
+{
+    for (int role : {int(Qt::ForegroundRole), int(Qt::BackgroundRole), SelectedTextRole,
+                     SelectedBackgroundRole, LevelRole})
+        if (item->data(column, role).isValid())
+            return true;
+    return false;
+}
+
+QVariant colourValue(int colour)
+{
+    return colour == DefaultColour ? QVariant() : QVariant(colour);
+}
+
+QVariant brushValue(int colour)
+{
+    return colour == DefaultColour ? QVariant() : QVariant(QBrush(qtColour(colour)));
+}
+
+int brushColour(const QVariant& v)
+{
+    if (!v.isValid())
+        return DefaultColour;
+    const QBrush brush = v.value<QBrush>();
+    return brush.style() == Qt::NoBrush ? DefaultColour : colourOf(brush.color());
+}
+
+} // namespace
+
+void Window::setCellStyle(int control, int row, int column, const CellStyle& style)
+{
+    ControlData& c = d->data(control);
+    if (c.kind != ControlKind::List && c.kind != ControlKind::Tree)
+        throw std::logic_error("control " + std::to_string(control) + " is not a list");
+    if (row < 1 || row > int(c.rows.size()) || column < 1)
+        return;
+    auto* list = static_cast<QTreeWidget*>(c.widget);
+    if (column > list->columnCount())
+        return;
+    QTreeWidgetItem* item = c.rows[std::size_t(row - 1)];
+    const int col = column - 1;
+    // A page refilled in place asks for the default style on most cells: they cost nothing then.
+    if (style == CellStyle{} && !hasStyle(item, col))
+        return;
+    if (!dynamic_cast<CellDelegate*>(list->itemDelegate()))
+        list->setItemDelegate(new CellDelegate(list));
+    // Each role set would tell the view on its own, and the view measures the row's height again at
+    // each: a style changes no size, so the roles are set quietly and the view only repaints.
+    {
+        const QSignalBlocker quiet(list->model());
+        item->setData(col, Qt::ForegroundRole, brushValue(style.text));
+        item->setData(col, Qt::BackgroundRole, brushValue(style.background));
+        item->setData(col, SelectedTextRole, colourValue(style.selectedText));
+        item->setData(col, SelectedBackgroundRole, colourValue(style.selectedBackground));
+        item->setData(col, LevelRole, style.level > 0 ? QVariant(style.level) : QVariant());
+    }
+    list->viewport()->update();
+}
+
+Window::CellStyle Window::cellStyle(int control, int row, int column) const
+{
+    const ControlData& c = d->data(control);
+    CellStyle style;
+    if ((c.kind != ControlKind::List && c.kind != ControlKind::Tree) || row < 1 || row > int(c.rows.size()) ||
+        column < 1)
+        return style;
+    const QTreeWidgetItem* item = c.rows[std::size_t(row - 1)];
+    const int col = column - 1;
+    style.text = brushColour(item->data(col, Qt::ForegroundRole));
+    style.background = brushColour(item->data(col, Qt::BackgroundRole));
+    if (const QVariant v = item->data(col, SelectedTextRole); v.isValid())
+        style.selectedText = v.toInt();
+    if (const QVariant v = item->data(col, SelectedBackgroundRole); v.isValid())
+        style.selectedBackground = v.toInt();
+    style.level = item->data(col, LevelRole).toInt();
+    return style;
+}
+
+} // namespace rt

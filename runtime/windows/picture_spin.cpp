@@ -1,0 +1,74 @@
+#include "runtime/windows/picture_spin.h"
+
+#include "runtime/pictures/picture.h"
+
+#include <QLineEdit>
+
+#include <cstdlib>
+
+namespace rt {
+
+namespace {
+
+// The characters a shown number is typed with: digits, its sign, the blanks of its width and the
+// commas that group its thousands.
+bool numberCharacters(const QString& text)
+{
+    for (QChar ch : text)
+        if (!ch.isDigit() && ch != QLatin1Char('-') && ch != QLatin1Char(' ') && ch != QLatin1Char(','))
+            return false;
+    return true;
+}
+
+} // namespace
+
+PictureSpin::PictureSpin(std::string picture, QWidget* parent)
+    : QSpinBox(parent), picture_(std::move(picture))
+{
+    setAlignment(Qt::AlignRight);
+}
+
+void PictureSpin::setPicture(std::string picture)
+{
+    picture_ = std::move(picture);
+    lineEdit()->setText(textFromValue(value()));
+}
+
+QString PictureSpin::textFromValue(int value) const
+{
+    const std::string number = std::to_string(value);
+    if (picture_.empty() || !validPicture(picture_))
+        return QString::fromStdString(number);
+    // The picture's width pads with blanks; the box aligns the number itself. A number the picture
+    // is too narrow for shows as it is rather than as "#" signs, which could not be read back.
+    const QString shown = QString::fromStdString(formatValue(number, picture_)).trimmed();
+    return shown.contains(QLatin1Char('#')) ? QString::fromStdString(number) : shown;
+}
+
+int PictureSpin::valueFromText(const QString& text) const
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    return std::atoi(deformatValue(t.toStdString(), picture_).c_str());
+}
+
+QValidator::State PictureSpin::validate(QString& input, int&) const
+{
+    const QString t = input.trimmed();
+    if (!numberCharacters(t))
+        return QValidator::Invalid;
+    // An empty box is 0 where the picture shows 0 as blank; elsewhere it is not done yet.
+    if (t.isEmpty())
+        return textFromValue(0).isEmpty() && minimum() <= 0 && maximum() >= 0 ? QValidator::Acceptable
+                                                                              : QValidator::Intermediate;
+    if (t == QLatin1String("-"))
+        return QValidator::Intermediate;
+    bool ok = false;
+    const int v = QString(t).remove(QLatin1Char(' ')).remove(QLatin1Char(',')).toInt(&ok);
+    if (!ok)
+        return QValidator::Invalid;
+    return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+} // namespace rt

@@ -1,0 +1,261 @@
+// Group boxes, tool tips and the spin box's picture.
+#include "runtime/threads/program_thread.h"
+#include "runtime/windows/window.h"
+
+#include <QLayout>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+namespace event = rt::event;
+
+// One window built by `build` on a program thread of its own, waiting for events until closed.
+class WindowParts : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        rt::closeDownAll();
+        EXPECT_EQ(rt::liveThreadCount(), 0);
+        EXPECT_TRUE(rt::openWindows().empty());
+    }
+
+    rt::Window& open(std::function<void(rt::Window&)> build)
+    {
+        rt::start([build, this] {
+            rt::Window w("Части");
+            build(w);
+            rt::Event ev;
+            while (w.next(ev))
+                if (ev.number == event::Accepted)
+                    accepted.push_back(ev.control);
+        });
+        rt::processUntilIdle();
+        rt::Window* w = rt::findWindow("Части");
+        if (!w)
+            throw std::runtime_error("the window did not open");
+        return *w;
+    }
+
+    // What the user sees: shown within the window (whatever its containers do).
+    static bool visible(rt::Window& w, int control) { return w.control(control)->isVisibleTo(w.widget()); }
+
+    std::vector<int> accepted;
+};
+
+// A group holding an entry and a button, OK outside it; another group inside a tab.
+struct Layout {
+    int group = 0, entry = 0, inner = 0, ok = 0, sheet = 0, tab = 0, tabGroup = 0, tabCheck = 0;
+};
+
+Layout build(rt::Window& w)
+{
+    Layout l;
+    l.group = w.addGroup("Уровень", "?Group");
+    w.into(l.group);
+    l.entry = w.addEntry("@S10", "?Entry");
+    l.inner = w.addButton(".", "?Dot");
+    w.into(0);
+    l.ok = w.addButton("OK", "?OK");
+    l.sheet = w.addSheet("?Sheet");
+    l.tab = w.addTab(l.sheet, "Общие", "?Tab");
+    w.into(l.tab);
+    l.tabGroup = w.addGroup("", "?TabGroup");
+    w.into(l.tabGroup);
+    l.tabCheck = w.addCheck("Удален", "?Deleted");
+    w.into(0);
+    return l;
+}
+
+TEST_F(WindowParts, AGroupHoldsItsControlsAndHidesThemAsOne)
+{
+    Layout l;
+    rt::Window& w = open([&l](rt::Window& win) { l = build(win); });
+    EXPECT_EQ(w.kind(l.group), rt::ControlKind::Group);
+    EXPECT_EQ(w.text(l.group), "Уровень");
+    EXPECT_TRUE(w.control(l.group)->isAncestorOf(w.control(l.entry)));
+    EXPECT_TRUE(w.control(l.group)->isAncestorOf(w.control(l.inner)));
+    EXPECT_FALSE(w.control(l.group)->isAncestorOf(w.control(l.ok)));
+    EXPECT_TRUE(w.control(l.tab)->isAncestorOf(w.control(l.tabCheck)));
+    EXPECT_TRUE(w.control(l.tabGroup)->isAncestorOf(w.control(l.tabCheck)));
+
+    // The member hidden by itself stays hidden when the group comes back; the other shows again.
+    w.hide(l.inner);
+    w.hide(l.group);
+    EXPECT_TRUE(w.hidden(l.group));
+    EXPECT_FALSE(w.hidden(l.entry)); // its own flag
+    EXPECT_FALSE(visible(w, l.entry));
+    EXPECT_TRUE(visible(w, l.ok));
+    w.unhide(l.group);
+    EXPECT_TRUE(visible(w, l.entry));
+    EXPECT_FALSE(visible(w, l.inner));
+    EXPECT_TRUE(w.hidden(l.inner));
+
+    // A group inside a tab goes with the tab, and with itself.
+    w.hide(l.tabGroup);
+    EXPECT_FALSE(visible(w, l.tabCheck));
+    w.unhide(l.tabGroup);
+    EXPECT_TRUE(visible(w, l.tabCheck));
+}
+
+TEST_F(WindowParts, DisablingAGroupDisablesItsControlsWhichKeepTheirOwnState)
+{
+    Layout l;
+    rt::Window& w = open([&l](rt::Window& win) { l = build(win); });
+    w.disable(l.inner);
+    w.disable(l.group);
+    EXPECT_FALSE(w.enabled(l.group));
+    EXPECT_FALSE(w.enabled(l.entry));
+    EXPECT_TRUE(w.enabled(l.ok));
+    // A click on a member of the disabled group reaches nothing.
+    QTest::mouseClick(w.control(l.inner), Qt::LeftButton);
+    rt::processUntilIdle();
+    EXPECT_TRUE(accepted.empty());
+    w.enable(l.group);
+    EXPECT_TRUE(w.enabled(l.entry));
+    EXPECT_FALSE(w.enabled(l.inner));
+    w.enable(l.inner);
+    QTest::mouseClick(w.control(l.inner), Qt::LeftButton);
+    rt::processUntilIdle();
+    EXPECT_EQ(accepted, std::vector<int>{l.inner});
+}
+
+TEST_F(WindowParts, IntoAnythingButATabOrGroupMeansTheWindow)
+{
+    int entry = 0, after = 0;
+    rt::Window& w = open([&](rt::Window& win) {
+        entry = win.addEntry("@S5");
+        win.into(entry);
+        after = win.addButton("OK");
+    });
+    EXPECT_EQ(w.control(after)->parentWidget(), w.widget());
+}
+
+// The layout line a control stands on: the innermost layout of its container that holds it.
+QLayout* lineOf(QWidget* control)
+{
+    std::function<QLayout*(QLayout*)> find = [&](QLayout* layout) -> QLayout* {
+        if (layout->indexOf(control) >= 0)
+            return layout;
+        for (int i = 0; i < layout->count(); ++i)
+            if (QLayout* inner = layout->itemAt(i)->layout())
+                if (QLayout* found = find(inner))
+                    return found;
+        return nullptr;
+    };
+    return find(control->parentWidget()->layout());
+}
+
+TEST_F(WindowParts, SameLinePutsTheNextControlBesideTheOneBefore)
+{
+    int alone = 0, beside = 0, next = 0, label = 0, field = 0, check = 0, inGroup = 0, afterGroup = 0;
+    rt::Window& w = open([&](rt::Window& win) {
+        alone = win.addSpin("@n4b", 0, 9999);
+        win.sameLine();
+        beside = win.addEntry("@S20");
+        next = win.addEntry("@S20");
+        label = win.addLabel("Уровень:");
+        field = win.addSpin("@n1b", 0, 9);
+        win.sameLine();
+        check = win.addCheck("не выбирать");
+        const int group = win.addGroup("");
+        win.sameLine(); // into() starts afresh: nothing joins a line of another container
+        win.into(group);
+        inGroup = win.addEntry("@S5");
+        win.into(0);
+        afterGroup = win.addEntry("@S5");
+    });
+    QLayout* top = w.widget()->layout();
+    EXPECT_EQ(lineOf(w.control(alone)), lineOf(w.control(beside)));
+    EXPECT_NE(lineOf(w.control(alone)), top);
+    EXPECT_EQ(lineOf(w.control(next)), top);
+    EXPECT_EQ(lineOf(w.control(label)), lineOf(w.control(field)));
+    EXPECT_EQ(lineOf(w.control(field)), lineOf(w.control(check)));
+    EXPECT_NE(lineOf(w.control(field)), lineOf(w.control(alone)));
+    EXPECT_EQ(lineOf(w.control(inGroup)), w.control(inGroup)->parentWidget()->layout());
+    EXPECT_EQ(lineOf(w.control(afterGroup)), top);
+    // The line keeps the place of the control that started it.
+    EXPECT_LT(w.control(alone)->y(), w.control(next)->y());
+}
+
+struct TipCase {
+    const char* given;
+    const char* shown; // the Qt tool tip
+};
+
+class Tips : public WindowParts, public ::testing::WithParamInterface<TipCase> {};
+
+TEST_P(Tips, ATipIsTheControlsToolTip)
+{
+    int entry = 0, described = 0, tab = 0;
+    rt::Window& w = open([&](rt::Window& win) {
+        entry = win.addEntry("@S5", "?E");
+        rt::ControlSpec spec;
+        spec.kind = rt::ControlKind::Button;
+        spec.text = "OK";
+        spec.tip = GetParam().given;
+        described = win.add(spec);
+        tab = win.addTab(win.addSheet(), "Лист");
+    });
+    EXPECT_EQ(w.tip(entry), "");
+    EXPECT_EQ(w.tip(described), GetParam().given);
+    EXPECT_EQ(w.control(described)->toolTip().toStdString(), GetParam().shown);
+    w.setTip(entry, GetParam().given);
+    EXPECT_EQ(w.tip(entry), GetParam().given);
+    EXPECT_EQ(w.control(entry)->toolTip().toStdString(), GetParam().shown);
+    w.setTip(tab, GetParam().given);
+    EXPECT_EQ(w.tip(tab), GetParam().given);
+    w.setTip(entry, "");
+    EXPECT_TRUE(w.control(entry)->toolTip().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Tips,
+                         ::testing::Values(TipCase{"Раздел ПМУ", "Раздел ПМУ"},
+                                           TipCase{"Строка 1\r\nСтрока 2", "Строка 1\nСтрока 2"}));
+
+struct SpinCase {
+    const char* picture;
+    int low, high;
+    const char* value; // setValue
+    const char* text;  // shown
+    const char* typed; // then the user types (nullptr: nothing)
+    const char* after; // value() after typing
+};
+
+class Spins : public WindowParts, public ::testing::WithParamInterface<SpinCase> {};
+
+TEST_P(Spins, ASpinShowsItsNumberThroughItsPicture)
+{
+    const SpinCase& c = GetParam();
+    int spin = 0;
+    rt::Window& w = open([&](rt::Window& win) { spin = win.addSpin(c.picture, c.low, c.high, 1, "?S"); });
+    w.setValue(spin, c.value);
+    EXPECT_EQ(w.text(spin), c.text);
+    if (c.typed) {
+        auto* box = static_cast<QSpinBox*>(w.control(spin));
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, c.typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        rt::processUntilIdle();
+    }
+    EXPECT_EQ(w.value(spin), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Spins,
+                         ::testing::Values(SpinCase{"@n4b", 0, 9999, "0", "", nullptr, "0"},
+                                           SpinCase{"@n4b", 0, 9999, "12", "12", "7", "7"},
+                                           SpinCase{"@n4b", 0, 9999, "12", "12", "", "0"},
+                                           SpinCase{"@n4", 0, 9999, "0", "0", nullptr, "0"},
+                                           SpinCase{"@n02", 0, 99, "5", "05", "7", "7"},
+                                           SpinCase{"@n1b", 0, 9, "3", "3", "12", "3"},
+                                           SpinCase{"@n4b", 0, 9999, "1234", "1234", "2345", "2345"},
+                                           SpinCase{"@n-14", 0, 99999, "1234", "1,234", "12345", "12345"},
+                                           SpinCase{"", 1, 4, "0", "1", "4", "4"}));
+
+} // namespace
