@@ -2,8 +2,11 @@
 // file, and a record bound for filter expressions.
 #pragma once
 
+#include "library/browse/view_browse.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/windows/window.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +33,20 @@ struct TempFolder {
     std::string file(const std::string& name) const { return (path / name).string(); }
     std::filesystem::path path;
 };
+
+// The event loop of a test's list window: the list opens once the window has opened (as the form
+// class's layout event makes it), and the button close ends the loop.
+inline void runBrowse(rt::Window& w, lib::ViewBrowse& b, int close)
+{
+    rt::Event ev;
+    while (w.next(ev)) {
+        if (ev.number == rt::event::OpenWindow)
+            w.post(rt::event::AfterResize);
+        b.TakeEvent(ev);
+        if (ev.number == rt::event::Accepted && ev.control == close)
+            w.close();
+    }
+}
 
 // T: codes "K00001".., names "Имя 1".., groups i % 10.
 enum Field { KOD = 0, NAME = 1, GRP = 2 };

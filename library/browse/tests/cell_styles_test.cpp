@@ -63,14 +63,7 @@ void styledBrowse(const std::string& path)
         }
         std::string code4 = code(4);
     } b(w, t, desc);
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (ev.number == rt::event::OpenWindow)
-            w.post(rt::event::AfterResize);
-        b.TakeEvent(ev);
-        if (ev.number == rt::event::Accepted && ev.control == close)
-            w.close();
-    }
+    runBrowse(w, b, close);
 }
 
 class CellStylesTest : public ::testing::Test {

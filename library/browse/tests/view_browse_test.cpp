@@ -83,14 +83,7 @@ struct Browse {
         browse = &b;
         if (opened)
             opened(b);
-        rt::Event ev;
-        while (w.next(ev)) {
-            if (ev.number == rt::event::OpenWindow)
-                w.post(rt::event::AfterResize);
-            b.TakeEvent(ev);
-            if (ev.number == rt::event::Accepted && ev.control == close)
-                w.close();
-        }
+        runBrowse(w, b, close);
         request = b.REQUEST;
         browse = nullptr;
     }

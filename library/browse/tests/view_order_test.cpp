@@ -76,14 +76,7 @@ struct OrderedBrowse {
         desc.pageRows = 4;
         lib::ViewBrowse b(w, t, desc);
         browse = &b;
-        rt::Event ev;
-        while (w.next(ev)) {
-            if (ev.number == rt::event::OpenWindow)
-                w.post(rt::event::AfterResize);
-            b.TakeEvent(ev);
-            if (ev.number == rt::event::Accepted && ev.control == close)
-                w.close();
-        }
+        runBrowse(w, b, close);
         browse = nullptr;
     }
 };

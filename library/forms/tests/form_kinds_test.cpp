@@ -7,6 +7,7 @@
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
 #include "library/globals/globals.h"
+#include "library/testing/data_folder.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
@@ -35,27 +36,14 @@ using Values = std::map<std::string, std::string>;
 
 // The activity kinds' table S4VIDD: a code (LONG), a name, an order (SHORT), a note, a deletion
 // mark (STRING(1)), a level (LONG) and a not-selectable switch (SHORT), in a data folder of its own.
-class FormKinds : public ::testing::Test {
+class FormKinds : public ::testing::Test, protected testdata::DataFolder {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "yarven-kinds-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
-        data::MainProgramEnd();
-        for (int n = 1; n <= data::kApplicationTableCount; ++n)
-            data::tableFileName(n).clear();
-        rt::setDataWorkFolder(folder_ + "/");
-        data::SETPATH(folder_ + "/", "DICT");
-        glo::process().LEVEL = "CENTER";
+        setUp();
         glo::currentGroup() = {};
     }
-    void TearDown() override
-    {
-        glo::process().LEVEL.clear();
-        data::MainProgramEnd();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
+    void TearDown() override { tearDown(); }
 
     static rt::TableCopy& s4() { return data::threadTable(data::tableNumber("S4VIDD")); }
 
@@ -90,7 +78,6 @@ protected:
         return *out;
     }
 
-    std::string folder_;
 };
 
 // The table's update routine, here a plain write of the thread's copy.

@@ -5,6 +5,7 @@
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
 #include "library/globals/globals.h"
+#include "library/testing/data_folder.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
@@ -27,30 +28,14 @@ namespace {
 using lib::WindowDriver;
 
 // The risk classes' table S5RISK in a data folder of the test's own.
-class RiskForm : public ::testing::Test {
+class RiskForm : public ::testing::Test, protected testdata::DataFolder {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "yarven-forms-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
-        data::MainProgramEnd();
-        for (int n = 1; n <= data::kApplicationTableCount; ++n)
-            data::tableFileName(n).clear();
-        rt::setDataWorkFolder(folder_ + "/");
-        data::SETPATH(folder_ + "/", "DICT");
-        glo::process().LEVEL = "CENTER";
-        glo::currentGroup() = {};
-        glo::currentGroup().DICT = "1";
+        setUp();
         seed({{"1", "Низкая"}, {"2", "Средняя"}});
     }
-    void TearDown() override
-    {
-        glo::process().LEVEL.clear();
-        glo::currentGroup() = {};
-        data::MainProgramEnd();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
+    void TearDown() override { tearDown(); }
 
     static rt::TableCopy& s5() { return data::threadTable(data::tableNumber("S5RISK")); }
 
@@ -87,7 +72,6 @@ protected:
         return *rows;
     }
 
-    std::string folder_;
 };
 
 struct Calls {
