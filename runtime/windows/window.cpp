@@ -20,6 +20,9 @@ namespace rt {
 
 namespace {
 
+// Room for the title bar's icon and its minimise, maximise and close buttons beside the title.
+constexpr int TitleBarExtra = 110;
+
 QPointer<QMdiArea> area;
 
 std::vector<Window*>& registry()
@@ -431,6 +434,11 @@ void Window::showWindow()
     d->shown = true;
     QWidget* f = d->frame();
     f->adjustSize();
+    // A window is at least as wide as its title with the title bar's icon and buttons beside it, so
+    // that a small window still shows what it is.
+    const int titleWidth = f->fontMetrics().horizontalAdvance(f->windowTitle()) + TitleBarExtra;
+    if (f->width() < titleWidth)
+        f->resize(titleWidth, f->height());
     f->show();
     if (d->sub)
         d->sub->mdiArea()->setActiveSubWindow(d->sub);

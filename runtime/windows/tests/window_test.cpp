@@ -375,6 +375,26 @@ TEST_P(WindowTest, EveryWindowAskedToCloseAtOnce)
     EXPECT_EQ(finished[1]->log, std::vector<std::string>{"closewindow"});
 }
 
+// A window with one small button and a long title is wide enough to show the title.
+TEST_P(WindowTest, ASmallWindowIsAsWideAsItsTitle)
+{
+    const std::string title = "Окно с длинным заголовком, которое шире своих элементов";
+    rt::start([title] {
+        rt::Window w(title);
+        const int ok = w.addButton("Ok", "?OK");
+        rt::Event ev;
+        while (w.next(ev))
+            if (ev.number == rt::event::Accepted && ev.control == ok)
+                w.close();
+    });
+    rt::processUntilIdle();
+    QWidget* f = frameOf(title);
+    ASSERT_NE(f, nullptr);
+    EXPECT_GT(f->width(), f->fontMetrics().horizontalAdvance(QString::fromStdString(title)));
+    win(title).post(rt::event::Accepted, win(title).controlNumber("?OK"));
+    rt::processUntilIdle();
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, WindowTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "InFrame" : "TopLevel"; });
 
