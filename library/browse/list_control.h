@@ -6,6 +6,8 @@
 // One ListControl is attached to one list control of a window for as long as the list class lives.
 #pragma once
 
+#include "runtime/threads/events.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,16 +20,15 @@ namespace lib {
 
 // Scroll events of a list (control events; Event::control is the list).
 namespace listEvent {
-constexpr int ScrollUp = 3;
-constexpr int ScrollDown = 4;
-constexpr int PageUp = 5;
-constexpr int PageDown = 6;
-constexpr int ScrollTop = 7;
-constexpr int ScrollBottom = 8;
-constexpr int ScrollTrack = 9;
-constexpr int ScrollDrag = 10;
-// The library's own announcement that the current row of a list changed (posted to the list).
-constexpr int RowAnnounced = 1036;
+constexpr int ScrollUp = rt::event::ScrollUp;
+constexpr int ScrollDown = rt::event::ScrollDown;
+constexpr int PageUp = rt::event::PageUp;
+constexpr int PageDown = rt::event::PageDown;
+constexpr int ScrollTop = rt::event::ScrollTop;
+constexpr int ScrollBottom = rt::event::ScrollBottom;
+constexpr int ScrollTrack = rt::event::ScrollTrack;
+constexpr int ScrollDrag = rt::event::ScrollDrag;
+constexpr int RowAnnounced = rt::event::RowAnnounced;
 } // namespace listEvent
 
 // Where the mouse last went down on the list.

@@ -28,8 +28,8 @@ namespace lib {
 
 // Window events of the record forms that the window layer does not raise by itself.
 namespace formEvent {
-constexpr int Completed = 0x20C; // every control passed its validation after OK
-constexpr int Rejected = 0x20D;  // a control refused its input (Event::control)
+constexpr int Completed = rt::event::Completed;
+constexpr int Rejected = rt::event::Rejected;
 } // namespace formEvent
 
 // Requests in GLO:REQUEST and the form's RQ / ORQ.

@@ -11,6 +11,15 @@ namespace event {
 // Control events (Event::control names the control).
 constexpr int Accepted = 0x01;     // a button pressed, an entry or choice completed
 constexpr int NewSelection = 0x02; // the current row of a list, drop list or tree moved
+// A list's scroll events, raised by the list classes from the scroll bar, the wheel and the keys.
+constexpr int ScrollUp = 0x03;
+constexpr int ScrollDown = 0x04;
+constexpr int PageUp = 0x05;
+constexpr int PageDown = 0x06;
+constexpr int ScrollTop = 0x07;
+constexpr int ScrollBottom = 0x08;
+constexpr int ScrollTrack = 0x09;
+constexpr int ScrollDrag = 0x0A;
 constexpr int Expanded = 0x0B;     // a tree node opened
 constexpr int Contracted = 0x0C;   // a tree node closed
 constexpr int Selected = 0x101;    // the control got the focus
@@ -21,12 +30,15 @@ constexpr int CloseDown = 0x202;   // 514: the thread is asked to close down
 constexpr int OpenWindow = 0x203;  // the window is shown; the first event every window sees
 constexpr int GainFocus = 0x20F;   // the window became the active one
 constexpr int Timer = 0x20B;       // 523: the window's timer
+constexpr int Completed = 0x20C;   // a record form: every control passed its validation after OK
+constexpr int Rejected = 0x20D;    // a record form: a control refused its input (Event::control)
 // The program's own events, posted between threads.
 constexpr int Resize = 1023;      // lay the window out (after opening and on every resize)
 constexpr int MenuRefresh = 1024; // re-apply the menus
 constexpr int SpellCheck = 1114;  // spell-check the focused field
 constexpr int AfterResize = 1122; // lists open or re-measure after the layout
 constexpr int ListInit = 1123;    // set a list up again
+constexpr int RowAnnounced = 1036; // a list class announces that the current row of a list changed
 constexpr int FirstProgramEvent = 1023;
 } // namespace event
 
