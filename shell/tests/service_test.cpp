@@ -31,6 +31,7 @@
 #include "shell/folders/data_folders.h"
 #include "shell/login/login.h"
 #include "shell/login/passwords.h"
+#include "shell/login/tests/login_folder.h"
 #include "shell/main_frame.h"
 
 namespace {
@@ -99,26 +100,11 @@ TEST_F(Service, AboutShowsTheVersion)
 
 // The login inside the frame: the frame's start-up asks the level, the user is entered and logged
 // in, and the frame shows the menus of the level.
-class LoginInFrame : public ::testing::Test {
+class LoginInFrame : public logintest::LoginFolder {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "yarven-service-XXXXXX").string();
-        folder = std::string(mkdtemp(pattern.data())) + "/";
-        glo::MainProgramStart();
-        glo::installThreadRoutines();
-        lib::clearProcedures();
-        data::MainProgramEnd();
-        data::clearTableFileNames();
-        lib::clearLibraryTableFileNames();
-        rt::setDataWorkFolder(folder);
-        lib::installCheckedOpen();
-        lib::installLibraryTables();
-        data::setCheckedSteps(&lib::CheckedPut, &lib::CheckedDelete);
-        lib::setStoreBases(folder + "app", folder + "app");
-        data::SETPATH(folder, "DICT");
-        shell::setCommandLineParameter([this] { return parameter; });
-        shell::setLoginStop([this](const std::string& text) { stopText = text; });
+        LoginFolder::SetUp();
         // The library start and the data folders have their own tests: here the start-up is the
         // level, the login and the frame's menus.
         shell::setStartUpForTests([] {
@@ -135,15 +121,7 @@ protected:
             driver.runUntil([] { return rt::liveThreadCount() == 0; });
         }
         shell::setStartUpForTests({});
-        shell::setCommandLineParameter({});
-        shell::setLoginStop({});
-        lib::setStoreBases({}, {});
-        lib::clearLibraryTableFileNames();
-        data::setCheckedSteps(nullptr, nullptr);
-        data::setCheckedOpen(nullptr);
-        data::MainProgramEnd();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
+        LoginFolder::TearDown();
     }
     bool menusEnabled() const
     {
@@ -157,9 +135,7 @@ protected:
         driver.window("Выбор пользователя").press("Выбрать");
     }
 
-    std::string folder, parameter, stopText;
     int frame = 0;
-    lib::WindowDriver driver;
 };
 
 TEST_F(LoginInFrame, AFreshWorkstationAsksTheLevelThenLogsTheFirstUserInAndShowsTheMenus)

@@ -25,42 +25,12 @@
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
 #include "shell/login/passwords.h"
+#include "shell/login/tests/login_folder.h"
 
 namespace {
 
-class Login : public ::testing::Test {
+class Login : public logintest::LoginFolder {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "yarven-login-XXXXXX").string();
-        folder = std::string(mkdtemp(pattern.data())) + "/";
-        glo::MainProgramStart();
-        glo::installThreadRoutines();
-        data::MainProgramEnd();
-        data::clearTableFileNames();
-        lib::clearLibraryTableFileNames();
-        rt::setDataWorkFolder(folder);
-        lib::installCheckedOpen();
-        lib::installLibraryTables();
-        data::setCheckedSteps(&lib::CheckedPut, &lib::CheckedDelete);
-        lib::setStoreBases(folder + "app", folder + "app");
-        data::SETPATH(folder, "DICT");
-        shell::setCommandLineParameter([this] { return parameter; });
-        shell::setLoginStop([this](const std::string& text) { stopText = text; });
-    }
-    void TearDown() override
-    {
-        shell::setCommandLineParameter({});
-        shell::setLoginStop({});
-        lib::setStoreBases({}, {});
-        lib::clearLibraryTableFileNames();
-        data::setCheckedSteps(nullptr, nullptr);
-        data::setCheckedOpen(nullptr);
-        data::MainProgramEnd();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-
     // Starts the level and login step on a program thread.
     void startLogin()
     {
@@ -114,11 +84,7 @@ protected:
         driver.window("Добавление записи").type("?ZUS:USERID", name).type("?ZUS:PASS", password).press("OK");
     }
 
-    std::string folder;
-    std::string parameter;
-    std::string stopText;
     int result = -1;
-    lib::WindowDriver driver;
 };
 
 TEST_F(Login, FirstRunAsksTheLevelIgnoresEscapeAndStoresLpu)
