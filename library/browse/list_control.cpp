@@ -261,8 +261,8 @@ namespace {
 // Puts the texts of rows (rowCount of them, textsOf(i) the texts of row i) into the tree's items;
 // shown holds the texts put last when known.
 template <class TextsOf>
-bool replaceTreeTexts(QTreeWidget* tree, int rowCount, TextsOf textsOf, std::vector<std::vector<std::string>>& shown,
-                      bool& known)
+bool replaceTreeTexts(QTreeWidget* tree, int rowCount, TextsOf textsOf,
+                      std::vector<std::vector<std::string>>& shown, bool& known)
 {
     if (!tree || tree->topLevelItemCount() != rowCount)
         return false;
@@ -312,15 +312,17 @@ bool replaceTreeTexts(QTreeWidget* tree, int rowCount, TextsOf textsOf, std::vec
 bool ListControl::replaceTexts(const std::vector<std::vector<std::string>>& rows)
 {
     return replaceTreeTexts(
-        d->tree, int(rows.size()), [&](int i) -> const std::vector<std::string>& { return rows[std::size_t(i)]; },
-        d->shown, d->shownKnown);
+        d->tree, int(rows.size()),
+        [&](int i) -> const std::vector<std::string>& { return rows[std::size_t(i)]; }, d->shown,
+        d->shownKnown);
 }
 
 bool ListControl::replaceTexts(const std::vector<const std::vector<std::string>*>& rows)
 {
     return replaceTreeTexts(
-        d->tree, int(rows.size()), [&](int i) -> const std::vector<std::string>& { return *rows[std::size_t(i)]; },
-        d->shown, d->shownKnown);
+        d->tree, int(rows.size()),
+        [&](int i) -> const std::vector<std::string>& { return *rows[std::size_t(i)]; }, d->shown,
+        d->shownKnown);
 }
 
 int ListControl::columns() const

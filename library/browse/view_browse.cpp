@@ -275,6 +275,7 @@ void ViewBrowse::addRow(bool backward)
     rt::Record& r = table_.record();
     // A row that left the page waits in filling_ (fillPage): its texts' storage serves this row.
     std::vector<std::string> cells = std::move(filling_.cells), values = std::move(filling_.values);
+    std::string position = std::move(filling_.position);
     filling_ = BrowseRow{};
     styleRow();
     CallBack(browseCode::FillRow, 0);
@@ -305,9 +306,14 @@ void ViewBrowse::addRow(bool backward)
             cell.resize(rt::clip(cell).size());
         }
     }
-    filling_.position = readPosition();
-    if (viewed())
+    if (viewed()) {
+        filling_.position = readPosition();
         filling_.record = table_.position(-1);
+    } else {
+        // Into the storage of a row that left the page.
+        filling_.position.swap(position);
+        table_.position(order().key, filling_.position);
+    }
     if (const int f = order().locatorField; f >= 0)
         filling_.locator = locatorIsText() ? LocatorNumber(r.slot(f).s) : r.real(f);
     // Rows read backward go to the front of the list once fillPage has read them all.
@@ -334,6 +340,17 @@ void ViewBrowse::addRow(bool backward)
         return false;
     };
     rows_.insert(std::upper_bound(rows_.begin(), rows_.end(), filling_, less), std::move(filling_));
+}
+
+void ViewBrowse::clearRows()
+{
+    // A page's worth is enough: a whole-result list refilled allocates as before.
+    for (auto& row : rows_) {
+        if (spare_.size() >= 64)
+            break;
+        spare_.push_back(std::move(row));
+    }
+    rows_.clear();
 }
 
 // Reads up to count rows (0: no limit) beyond the edge row in the direction.
@@ -373,6 +390,9 @@ int ViewBrowse::fillPage(bool backward, int count)
             } else {
                 rows_.erase(rows_.begin() + std::ptrdiff_t(kept)); // the first new row, on the far side
             }
+        } else if (!spare_.empty()) {
+            filling_ = std::move(spare_.back());
+            spare_.pop_back();
         }
         addRow(backward);
         if (count > 0 && ++added >= count)
@@ -397,7 +417,7 @@ void ViewBrowse::refill()
     if (wait)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const std::string start = tekpos_;
-    rows_.clear();
+    clearRows();
     curw_ = desc_.pageRows > 0 ? desc_.pageRows : list_->visibleRows();
     curp_ = std::min(curp_, curw_);
     if (compileFilter() && reopen(false) == 0) {

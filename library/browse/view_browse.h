@@ -219,6 +219,7 @@ private:
     bool passes();
     int fillPage(bool backward, int count);
     void addRow(bool backward);
+    void clearRows(); // empties the list's rows, keeping their storage for the rows read next
     void styleRow();
     // Reading in the current order: through the table's key, or through the view of an order with
     // an order expression of its own (view_order.cpp).
@@ -252,6 +253,7 @@ private:
     std::unique_ptr<ListControl> list_;
     std::vector<BrowseRow> rows_;
     BrowseRow filling_;
+    std::vector<BrowseRow> spare_; // rows that left the list, kept for their storage
     int curp_ = 0, curw_ = 1;
     std::string tekpos_, highpos_, savpos_;
     int locmode_ = 1;

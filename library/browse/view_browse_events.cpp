@@ -95,7 +95,16 @@ double ViewBrowse::LocatorNumber(const std::string& text)
         }
         return t;
     }();
-    std::string bytes = rt::utf8ToCp1251(rt::upperText(rt::firstChars(text, 4)));
+    // Four plain ASCII characters (codes, numbers) are their own Windows-1251 codes.
+    unsigned char ascii[4] = {' ', ' ', ' ', ' '};
+    bool plain = true;
+    for (std::size_t i = 0; i < 4 && i < text.size() && plain; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        plain = c < 0x80;
+        ascii[i] = c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+    }
+    std::string bytes = plain ? std::string(reinterpret_cast<const char*>(ascii), 4)
+                              : rt::utf8ToCp1251(rt::upperText(rt::firstChars(text, 4)));
     bytes.resize(4, ' ');
     double value = 0;
     for (unsigned char c : bytes)
@@ -386,7 +395,7 @@ void ViewBrowse::scroll(const rt::Event& ev)
     case listEvent::ScrollTop:
     case listEvent::ScrollBottom: {
         const bool back = step == listEvent::ScrollBottom;
-        rows_.clear();
+        clearRows();
         tekpos_.clear();
         if (reopen(back) == 0)
             fillPage(back, curw_);

@@ -373,15 +373,16 @@ DataSession::DataSession() : impl_(std::make_unique<Impl>())
     impl_->anchorPath = (fs::path(folder) / ("yarven-session-" + std::to_string(::getpid()) + "-" +
                                              std::to_string(++counter) + ".db"))
                             .string();
-    int rc = sqlite3_open_v2(impl_->anchorPath.c_str(), &impl_->db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    // A session belongs to one owner and is never used by two OS threads at once: the connection
+    // goes without its own mutex, which every step and every column read would otherwise take.
+    constexpr int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(impl_->anchorPath.c_str(), &impl_->db, flags, nullptr);
     if (rc != SQLITE_OK) {
         // Without a writable work folder the session still works; only a transaction over several
         // files is then committed file by file.
         sqlite3_close(impl_->db);
         impl_->anchorPath.clear();
-        sqlite3_open_v2(":memory:", &impl_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
-                        nullptr);
+        sqlite3_open_v2(":memory:", &impl_->db, flags, nullptr);
     }
     sqlite3_extended_result_codes(impl_->db, 1);
     registerCollations(impl_->db);

@@ -86,7 +86,8 @@ bool decodeValues(std::string_view text, SqlRow& values)
             if (colon == std::string_view::npos)
                 return false;
             std::size_t n = 0;
-            if (std::from_chars(text.data() + p, text.data() + colon, n).ptr != text.data() + colon)
+            if (const auto r = std::from_chars(text.data() + p, text.data() + colon, n);
+                r.ec != std::errc() || r.ptr != text.data() + colon)
                 return false;
             if (n > text.size() - colon - 1)
                 return false;
@@ -99,7 +100,8 @@ bool decodeValues(std::string_view text, SqlRow& values)
                 return false;
             if (tag == 'i') {
                 v.type = SqlValue::Integer;
-                if (std::from_chars(text.data() + p, text.data() + end, v.i).ptr != text.data() + end)
+                if (const auto r = std::from_chars(text.data() + p, text.data() + end, v.i);
+                    r.ec != std::errc() || r.ptr != text.data() + end)
                     return false;
             } else if (tag == 'r') {
                 v.type = SqlValue::Real;

@@ -57,7 +57,8 @@ bool decodePosition(std::string_view text, int& key, SqlRow& values)
     const auto semi = text.find(';');
     if (semi == std::string_view::npos)
         return false;
-    if (std::from_chars(text.data(), text.data() + semi, key).ptr != text.data() + semi)
+    if (const auto r = std::from_chars(text.data(), text.data() + semi, key);
+        r.ec != std::errc() || r.ptr != text.data() + semi)
         return false;
     return decodeValues(text.substr(semi + 1), values) && !values.empty();
 }
@@ -457,10 +458,19 @@ int TableCopy::getAt(std::string_view position)
 
 std::string TableCopy::position(int key) const
 {
+    std::string out;
+    position(key, out);
+    return out;
+}
+
+void TableCopy::position(int key, std::string& out) const
+{
+    out.clear();
     if (!impl_ || rowid_ == 0 || key < -1 || key >= int(desc_.keys.size()))
-        return {};
+        return;
     // "<key>;" and the values, appended without copying them.
-    std::string out = std::to_string(key);
+    char buf[16];
+    out.append(buf, std::size_t(std::to_chars(buf, buf + sizeof buf, key).ptr - buf));
     out += ';';
     if (key >= 0)
         for (const auto& c : desc_.keys[std::size_t(key)].components) {
@@ -471,7 +481,6 @@ std::string TableCopy::position(int key) const
                 appendValue(out, schema::storedValue(desc_.fields[c.field], record_.slot(c.field)));
         }
     appendValue(out, SqlValue{SqlValue::Integer, rowid_, 0, {}});
-    return out;
 }
 
 std::int64_t TableCopy::records(int key)

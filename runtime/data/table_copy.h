@@ -81,6 +81,8 @@ public:
 
     // Position of the current record in a key's order (or the file order for -1): an opaque text.
     std::string position(int key = -1) const;
+    // The same into out, reusing its storage (a list filling row after row).
+    void position(int key, std::string& out) const;
     // The current record's rowid; 0 when there is none.
     std::int64_t recordId() const { return rowid_; }
 

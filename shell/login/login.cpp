@@ -131,25 +131,6 @@ UserRow bufferedUser()
             text(t, zus::PASS)};
 }
 
-struct GroupRow {
-    std::string position;
-    long num = 0;
-    std::string name;
-};
-
-std::vector<GroupRow> readGroups()
-{
-    rt::TableCopy& t = groups();
-    std::vector<GroupRow> rows;
-    if (t.setStart(zgu::KNUM) != 0) {
-        return rows;
-    }
-    while (t.next() == 0) {
-        rows.push_back({t.position(-1), static_cast<long>(t.record().integer(zgu::NUM)), text(t, zgu::NAME)});
-    }
-    return rows;
-}
-
 // The current user and group from the user in ZUSER's buffer; a group that does not exist gives a
 // blank group (no rights).
 void makeCurrent(const UserRow& user)

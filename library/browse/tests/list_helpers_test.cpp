@@ -149,6 +149,40 @@ TEST(ListScroll, PageDownOnAShortListSelectsTheLastRow)
     EXPECT_EQ(current, 5);
 }
 
+TEST(ListControlTexts, RefillsInPlaceAndNoticesRowsChangedBesideIt)
+{
+    lib::WindowDriver driver;
+    std::vector<std::vector<std::string>> shown;
+    bool inPlace = false, otherCount = true;
+    withWindow(driver, [&](rt::Window& w, int list, int) {
+        auto* tree = qobject_cast<QTreeWidget*>(w.control(list));
+        lib::ListControl lc(w, list, true);
+        w.setRows(list, {{"a", "1"}, {"b", "2"}});
+        const std::vector<std::vector<std::string>> page = {{"c", "3"}, {"d", "4"}};
+        auto items = [&] {
+            std::vector<std::vector<std::string>> out;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                out.push_back({tree->topLevelItem(i)->text(0).toStdString(),
+                               tree->topLevelItem(i)->text(1).toStdString(),
+                               tree->topLevelItem(i)->text(2).toStdString()});
+            return out;
+        };
+        inPlace = lc.replaceTexts(page);
+        // Rows put by the window, as many as before, then a cell changed on its own: the same page
+        // given again shows again.
+        w.setRows(list, {{"x", "9"}, {"y", "8"}});
+        lc.replaceTexts(page);
+        shown = items();
+        tree->topLevelItem(1)->setText(1, "changed");
+        lc.replaceTexts(page);
+        EXPECT_EQ(items(), shown);
+        otherCount = lc.replaceTexts({{"e"}});
+    });
+    EXPECT_TRUE(inPlace);
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"c", "3", ""}, {"d", "4", ""}}));
+    EXPECT_FALSE(otherCount);
+}
+
 TEST(InsertAtCaret, KeepsTheLeadingBlankAndAddsOneAfter)
 {
     lib::WindowDriver driver;

@@ -499,6 +499,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, LocatorNumberTest,
                                            LocatorCase{"AB", 33340000}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+TEST(LocatorNumber, CaseAndCharactersPastTheFourthDoNotCount)
+{
+    using lib::ViewBrowse;
+    EXPECT_DOUBLE_EQ(ViewBrowse::LocatorNumber("k077x"), ViewBrowse::LocatorNumber("K077"));
+    EXPECT_DOUBLE_EQ(ViewBrowse::LocatorNumber("aя"), ViewBrowse::LocatorNumber("AЯ  "));
+    EXPECT_DOUBLE_EQ(ViewBrowse::LocatorNumber("ab"), 33340000);
+    EXPECT_DOUBLE_EQ(ViewBrowse::LocatorNumber("ёжик"), ViewBrowse::LocatorNumber("ЁЖИК"));
+}
+
 TEST(LocatorText, RoundTripsFourCharacters)
 {
     for (const char* t : {"АБВГ", "K077", "ЁЖ  ", "ZZZZ", "    "})

@@ -165,6 +165,15 @@ TEST(PositionText, ValuesEncodeAndDecodeBack)
     }
 }
 
+TEST(PositionText, MalformedTextsAreRejected)
+{
+    SqlRow back;
+    for (const char* text : {"i12x;", "i;", "t:;", "t3:ab;", "tx:abc;", "t-1:;", "i5", "q1;", "t2:abc;"})
+        EXPECT_FALSE(decodeValues(text, back)) << text;
+    EXPECT_TRUE(decodeValues("", back));
+    EXPECT_TRUE(back.empty());
+}
+
 TEST_F(TableCopyTest, ChildScanPositionsAtTheKeyValueAndSurvivesDeletes)
 {
     addAll();

@@ -41,18 +41,30 @@ TEST_P(FixedWidthTest, StringPadsAndCStringCuts)
     const FixedRow& row = GetParam();
     EXPECT_EQ(fixedString(row.text, row.width), row.asString);
     EXPECT_EQ(fixedCString(row.text, row.width), row.asCString);
+    // In place: into a buffer that held something longer, and from a text inside the buffer itself.
+    std::string buffer(100, 'x');
+    assignFixedString(buffer, row.text, row.width);
+    EXPECT_EQ(buffer, row.asString);
+    buffer = row.text + "tail";
+    assignFixedString(buffer, std::string_view(buffer).substr(0, row.text.size()), row.width);
+    EXPECT_EQ(buffer, row.asString);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, FixedWidthTest,
                          ::testing::Values(FixedRow{"Да", 4, "Да  ", "Да"},
                                            FixedRow{"Привет", 4, "Прив", "При"},
                                            FixedRow{"abcd", 4, "abcd", "abc"}, FixedRow{"", 3, "   ", ""},
-                                           FixedRow{"xyz", 0, "", ""}, FixedRow{"Ё", 1, "Ё", ""}));
+                                           FixedRow{"xyz", 0, "", ""}, FixedRow{"Ё", 1, "Ё", ""},
+                                           FixedRow{"a\x80z", 2, "a\x80", "a"}));
 
 TEST(TextTest, SlicesCountCharacters)
 {
     EXPECT_EQ(firstChars("Ёлка", 2), "Ёл");
     EXPECT_EQ(firstChars("Ёлка", 10), "Ёлка");
+    EXPECT_EQ(firstCharsLength("Ёлка", 2), std::string("Ёл").size());
+    EXPECT_EQ(firstCharsLength("Ёлка", 10), std::string("Ёлка").size());
+    EXPECT_EQ(firstCharsLength("abc", 3), 3u);
+    EXPECT_EQ(firstCharsLength("abc", 0), 0u);
     EXPECT_EQ(charSlice("Медицина", 2, 3), "диц");
     EXPECT_EQ(charSlice("Медицина", 7, 5), "а");
     EXPECT_EQ(charSlice("Медицина", 8, 1), "");
