@@ -50,11 +50,6 @@ void refreshFrame()
     }
 }
 
-bool isLevel(std::string_view level)
-{
-    return rt::clip(glo::process().LEVEL) == level;
-}
-
 void about()
 {
     rt::Window w("");

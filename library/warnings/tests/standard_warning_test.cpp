@@ -63,8 +63,9 @@ TEST_F(StandardWarningTest, ShowsItsTextsAndReturnsThePressedButton)
         for (int b = 0; b < 3; ++b) {
             EXPECT_EQ(w.hidden(WarningButton5 + b), !buttons[b]->visible)
                 << row.number << " button " << 5 + b;
-            if (buttons[b]->visible)
+            if (buttons[b]->visible) {
                 EXPECT_EQ(w.text(WarningButton5 + b), buttons[b]->text);
+            }
         }
         w.press(row.press);
         EXPECT_TRUE(returned);

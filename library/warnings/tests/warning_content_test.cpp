@@ -144,12 +144,15 @@ TEST_P(WarningButtonsTest, ShowsItsButtons)
     EXPECT_EQ(valueOf(w.button5), c.b5);
     EXPECT_EQ(valueOf(w.button6), c.b6);
     EXPECT_EQ(valueOf(w.button7), c.b7);
-    if (c.b5)
+    if (c.b5) {
         EXPECT_EQ(w.button5.text, c.text5);
-    if (c.b6)
+    }
+    if (c.b6) {
         EXPECT_EQ(w.button6.text, "Ok");
-    if (c.b7)
+    }
+    if (c.b7) {
         EXPECT_EQ(w.button7.text, c.text7);
+    }
     // Button 6 stands in for button 5 and never beside it.
     EXPECT_NE(w.button5.visible, w.button6.visible);
 }
