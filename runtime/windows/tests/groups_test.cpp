@@ -195,11 +195,11 @@ TEST_P(Tips, ATipIsTheControlsToolTip)
     int entry = 0, described = 0, tab = 0;
     rt::Window& w = open([&](rt::Window& win) {
         entry = win.addEntry("@S5", "?E");
-        rt::ControlSpec spec;
-        spec.kind = rt::ControlKind::Button;
-        spec.text = "OK";
-        spec.tip = GetParam().given;
-        described = win.add(spec);
+        rt::ControlSpec button;
+        button.kind = rt::ControlKind::Button;
+        button.text = "OK";
+        button.tip = GetParam().given;
+        described = win.add(button);
         tab = win.addTab(win.addSheet(), "Лист");
     });
     EXPECT_EQ(w.tip(entry), "");
