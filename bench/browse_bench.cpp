@@ -3,6 +3,8 @@
 // inside the browse's own program thread; and opening the window at a record in the middle.
 // Prints each ratio at the end.
 #include <benchmark/benchmark.h>
+
+#include "bench/ratio_reporter.h"
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -379,21 +381,6 @@ BENCHMARK(BM_BrowseOpenAtRecord)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs) {
-            std::string name = r.benchmark_name();
-            name = name.substr(0, name.find("/iterations"));
-            name = name.substr(0, name.find("/manual_time"));
-            times[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -403,32 +390,26 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     rt::setDataWorkFolder(folder());
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (host().thread && rt::findThread(host().thread)) {
         rt::post(rt::event::CloseDown, host().thread);
         rt::processUntilIdle();
     }
     rt::closeDownAll();
-    auto ratio = [&](const char* what, const char* browse, const char* raw) {
-        if (!reporter.times.count(browse) || !reporter.times.count(raw))
-            return;
-        const double r = reporter.times[browse] / reporter.times[raw];
-        std::printf("%-44s ratio %.2f (goal 3.0) %s\n", what, r, r <= 3.0 ? "ok" : "OVER");
-    };
-    ratio("first page (top of the key)", "BM_BrowseTop", "BM_RawTop");
-    ratio("last page (bottom of the key)", "BM_BrowseBottom", "BM_RawBottom");
-    ratio("page down", "BM_BrowsePageDown", "BM_RawPageDown");
-    ratio("page up", "BM_BrowsePageUp", "BM_RawPageUp");
-    ratio("locate by typed text", "BM_BrowseLocate", "BM_RawLocate");
+    reporter.printRatio("first page (top of the key)", "BM_BrowseTop", "BM_RawTop", 3.0);
+    reporter.printRatio("last page (bottom of the key)", "BM_BrowseBottom", "BM_RawBottom", 3.0);
+    reporter.printRatio("page down", "BM_BrowsePageDown", "BM_RawPageDown", 3.0);
+    reporter.printRatio("page up", "BM_BrowsePageUp", "BM_RawPageUp", 3.0);
+    reporter.printRatio("locate by typed text", "BM_BrowseLocate", "BM_RawLocate", 3.0);
     for (const auto& [name, what] : std::map<std::string, std::string>{
              {"BM_BrowseOpenAtRecord/1", "open the window at the first record"},
              {"BM_BrowseOpenAtRecord/" + std::to_string(Records / 2 + 17),
               "open the window at a record in the middle"},
              {"BM_BrowseOpenAtRecord/" + std::to_string(Records), "open the window at the last record"}}) {
-        if (!reporter.times.count(name))
+        const double ms = reporter.seconds(name) * 1000.0;
+        if (ms <= 0)
             continue;
-        const double ms = reporter.times[name] * 1000.0;
         std::printf("%-44s %.2f ms (goal 100 ms) %s\n", what.c_str(), ms, ms <= 100.0 ? "ok" : "OVER");
     }
     std::filesystem::remove_all(folder());

@@ -3,6 +3,8 @@
 // SQLite keyset query in that order. Each step is timed inside the browse's own program thread.
 // Prints each ratio at the end.
 #include <benchmark/benchmark.h>
+
+#include "bench/ratio_reporter.h"
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -241,20 +243,6 @@ BENCHMARK(BM_StyledPageDown)->UseManualTime()->Iterations(1000)->Unit(benchmark:
 BENCHMARK(BM_RawOrderedPageDown)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OrderedPageDown)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs) {
-            std::string name = r.benchmark_name();
-            name = name.substr(0, name.find("/iterations"));
-            times[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -264,7 +252,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     rt::setDataWorkFolder(folder());
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (auto& [kind, h] : hosts())
         if (h.thread && rt::findThread(h.thread)) {
@@ -272,15 +260,10 @@ int main(int argc, char** argv)
             rt::processUntilIdle();
         }
     rt::closeDownAll();
-    auto ratio = [&](const char* what, const char* measured, const char* baseline, double goal) {
-        if (!reporter.times.count(measured) || !reporter.times.count(baseline))
-            return;
-        const double r = reporter.times[measured] / reporter.times[baseline];
-        std::printf("%-52s ratio %.2f (goal %.1f) %s\n", what, r, goal, r <= goal ? "ok" : "OVER");
-    };
-    ratio("page down, every row styled / no styles", "BM_StyledPageDown", "BM_BrowsePageDown", 1.5);
-    ratio("page down in an order of its own / plain SQLite", "BM_OrderedPageDown", "BM_RawOrderedPageDown",
-          3.0);
+    reporter.printRatio("page down, every row styled / no styles", "BM_StyledPageDown", "BM_BrowsePageDown",
+                        1.5);
+    reporter.printRatio("page down in an order of its own / plain SQLite", "BM_OrderedPageDown",
+                        "BM_RawOrderedPageDown", 3.0);
     std::filesystem::remove_all(folder());
     return 0;
 }

@@ -2,6 +2,8 @@
 // transaction, reading 50 records in key order at the end of the table, and positioning at a key
 // value in the middle and reading one page. Prints each ratio at the end.
 #include <benchmark/benchmark.h>
+
+#include "bench/ratio_reporter.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -209,38 +211,18 @@ BENCHMARK(BM_ReadTailRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadTailLayer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PositionMiddlePageLayer)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration to print the ratios after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            times[r.benchmark_name()] =
-                r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* what, const char* layer, const char* raw, double limit) {
-        if (!reporter.times.count(layer) || !reporter.times.count(raw))
-            return;
-        const double r = reporter.times[layer] / reporter.times[raw];
-        std::printf("%-48s ratio %.2f (limit %.1f) %s\n", what, r, limit, r <= limit ? "ok" : "OVER");
-    };
-    ratio("1,000,000 records added in one transaction", "BM_AddLayer/iterations:1", "BM_AddRaw/iterations:1",
-          2.0);
-    ratio("50 records in key order at the end of the table", "BM_ReadTailLayer", "BM_ReadTailRaw", 2.0);
-    if (reporter.times.count("BM_PositionMiddlePageLayer"))
-        std::printf("%-48s %.3f ms (limit 5 ms)\n", "position in the middle and read a page",
-                    reporter.times["BM_PositionMiddlePageLayer"] * 1000.0);
+    reporter.printRatio("1,000,000 records added in one transaction", "BM_AddLayer", "BM_AddRaw", 2.0);
+    reporter.printRatio("50 records in key order at the end of the table", "BM_ReadTailLayer",
+                        "BM_ReadTailRaw", 2.0);
+    if (const double s = reporter.seconds("BM_PositionMiddlePageLayer"); s > 0)
+        std::printf("%-60s %.3f ms (goal 5 ms)\n", "position in the middle and read a page", s * 1000.0);
     std::filesystem::remove_all(folder());
     return 0;
 }

@@ -3,6 +3,8 @@
 // Prints each ratio at the end (goal: 20 or less).
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -141,35 +143,17 @@ BENCHMARK(BM_TextExpression)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RangeLambda)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RangeExpression)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration to print the ratios after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            times[r.benchmark_name()] =
-                r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     devices();
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* what, const char* expression, const char* lambda, double limit) {
-        if (!reporter.times.count(expression) || !reporter.times.count(lambda))
-            return;
-        const double r = reporter.times[expression] / reporter.times[lambda];
-        std::printf("%-60s ratio %.2f (goal %.0f) %s\n", what, r, limit, r <= limit ? "ok" : "OVER");
-    };
-    ratio("1,000,000 records: clip(NAMEMT) & ' ' & clip(MODEL) = text", "BM_TextExpression", "BM_TextLambda",
-          20);
-    ratio("1,000,000 records: range test over PRICE and YEAR", "BM_RangeExpression", "BM_RangeLambda", 20);
+    reporter.printRatio("1,000,000 records: clip(NAMEMT) & ' ' & clip(MODEL) = text", "BM_TextExpression",
+                        "BM_TextLambda", 20);
+    reporter.printRatio("1,000,000 records: range test over PRICE and YEAR", "BM_RangeExpression",
+                        "BM_RangeLambda", 20);
     return 0;
 }

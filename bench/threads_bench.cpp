@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -141,19 +143,6 @@ void BM_ThousandThreadsStartedAndClosed(benchmark::State& state)
 }
 BENCHMARK(BM_ThousandThreadsStartedAndClosed)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration so that the ratios can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,22 +151,16 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* what, const char* measured, const char* baseline, const char* goal) {
-        auto m = reporter.times.find(measured);
-        auto b = reporter.times.find(baseline);
-        if (m == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
-            return;
-        std::printf("%-52s %6.2f x %s%s\n", what, m->second / b->second, baseline, goal);
-    };
-    ratio("posted event to a waiting program thread:", "BM_EventPostedToWaitingThread", "BM_QueuedSlot",
-          "  (goal <= 1.5)");
-    ratio("click to a procedure waiting on its window:", "BM_ClickToWaitingWindow", "BM_ClickToQueuedSlot",
-          "  (goal <= 1.5)");
-    ratio("one thread started and closed down:", "BM_ThreadStartedAndClosed", "BM_QueuedSlot", "");
-    ratio("1000 threads started and closed down:", "BM_ThousandThreadsStartedAndClosed",
-          "BM_ThousandQueuedCalls", "");
+    reporter.printRatio("posted event to a waiting program thread / a queued slot",
+                        "BM_EventPostedToWaitingThread", "BM_QueuedSlot", 1.5);
+    reporter.printRatio("click to a procedure waiting on its window / a queued slot",
+                        "BM_ClickToWaitingWindow", "BM_ClickToQueuedSlot", 1.5);
+    reporter.printRatio("one thread started and closed down / a queued slot", "BM_ThreadStartedAndClosed",
+                        "BM_QueuedSlot");
+    reporter.printRatio("1000 threads started and closed down / 1000 queued calls",
+                        "BM_ThousandThreadsStartedAndClosed", "BM_ThousandQueuedCalls");
     benchmark::Shutdown();
     return 0;
 }

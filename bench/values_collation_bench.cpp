@@ -2,6 +2,8 @@
 // codes and Russian names. Prints the ratio of each collation run to the byte baseline.
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio_reporter.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -80,33 +82,20 @@ BENCHMARK(BM_CollationRussian)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollationRussianNoCase)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's time so that the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* run, const char* baseline) {
-        if (reporter.times.count(run) && reporter.times.count(baseline) && reporter.times[baseline] > 0)
-            std::printf("%-28s %.2fx the byte comparison\n", run,
-                        reporter.times[run] / reporter.times[baseline]);
-    };
-    ratio("BM_CollationAscii", "BM_BytesAscii");
-    ratio("BM_CollationAsciiNoCase", "BM_BytesAscii");
-    ratio("BM_CollationRussian", "BM_BytesRussian");
-    ratio("BM_CollationRussianNoCase", "BM_BytesRussian");
+    reporter.printRatio("BM_CollationAscii / the byte comparison", "BM_CollationAscii", "BM_BytesAscii");
+    reporter.printRatio("BM_CollationAsciiNoCase / the byte comparison", "BM_CollationAsciiNoCase",
+                        "BM_BytesAscii");
+    reporter.printRatio("BM_CollationRussian / the byte comparison", "BM_CollationRussian",
+                        "BM_BytesRussian");
+    reporter.printRatio("BM_CollationRussianNoCase / the byte comparison", "BM_CollationRussianNoCase",
+                        "BM_BytesRussian");
     benchmark::Shutdown();
     return 0;
 }
