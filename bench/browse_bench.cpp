@@ -4,6 +4,7 @@
 // Prints each ratio at the end.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
 
@@ -50,12 +51,7 @@ const rt::TableDescription& table()
 // The session's work folder, removed at the end.
 std::string folder()
 {
-    static const std::string f = [] {
-        auto p =
-            std::filesystem::temp_directory_path() / ("yarven-browse-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p);
-        return p.string();
-    }();
+    static const std::string f = bench::runFolder("yarven-browse-bench");
     return f;
 }
 
@@ -107,13 +103,6 @@ void ensureFilled()
         tx.commit();
     }
     std::filesystem::rename(filling, path());
-}
-
-int collate(void* mode, int na, const void* a, int nb, const void* b)
-{
-    return rt::compareText(std::string_view(static_cast<const char*>(a), std::size_t(na)),
-                           std::string_view(static_cast<const char*>(b), std::size_t(nb)),
-                           mode ? rt::Case::Insensitive : rt::Case::Sensitive);
 }
 
 // ---- The browse side: one program thread that keeps the window open and runs the steps it is sent.
@@ -277,8 +266,7 @@ struct Raw {
     {
         ensureFilled();
         sqlite3_open(path().c_str(), &db);
-        sqlite3_create_collation(db, "RU", SQLITE_UTF8, nullptr, collate);
-        sqlite3_create_collation(db, "RU_NOCASE", SQLITE_UTF8, reinterpret_cast<void*>(1), collate);
+        bench::addCollations(db);
         const std::string cols = "SELECT rowid, __rev, KOD, NAME FROM DICT ";
         const std::string key = "KOD COLLATE RU_NOCASE";
         sqlite3_prepare_v2(db, (cols + "ORDER BY " + key + " LIMIT 20").c_str(), -1, &top, nullptr);

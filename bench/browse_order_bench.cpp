@@ -4,6 +4,7 @@
 // Prints each ratio at the end.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
 
@@ -52,12 +53,7 @@ const rt::TableDescription& table()
 
 std::string folder()
 {
-    static const std::string f = [] {
-        auto p =
-            std::filesystem::temp_directory_path() / ("yarven-order-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p);
-        return p.string();
-    }();
+    static const std::string f = bench::runFolder("yarven-order-bench");
     return f;
 }
 
@@ -85,13 +81,6 @@ void ensureFilled()
         t.add();
     }
     tx.commit();
-}
-
-int collate(void* mode, int na, const void* a, int nb, const void* b)
-{
-    return rt::compareText(std::string_view(static_cast<const char*>(a), std::size_t(na)),
-                           std::string_view(static_cast<const char*>(b), std::size_t(nb)),
-                           mode ? rt::Case::Insensitive : rt::Case::Sensitive);
 }
 
 // ---- The browse side: one program thread per kind that keeps its window open and runs steps.
@@ -192,8 +181,7 @@ struct Raw {
     {
         ensureFilled();
         sqlite3_open(path().c_str(), &db);
-        sqlite3_create_collation(db, "RU", SQLITE_UTF8, nullptr, collate);
-        sqlite3_create_collation(db, "RU_NOCASE", SQLITE_UTF8, reinterpret_cast<void*>(1), collate);
+        bench::addCollations(db);
         const std::string cols = "SELECT rowid, __rev, KOD, NAME, LVL FROM DICT ";
         const std::string order = " ORDER BY NAME COLLATE RU DESC, rowid LIMIT 20";
         sqlite3_prepare_v2(db, (cols + order).c_str(), -1, &top, nullptr);

@@ -3,6 +3,7 @@
 // value in the middle and reading one page. Prints each ratio at the end.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
 
@@ -40,11 +41,7 @@ const rt::TableDescription& table()
 
 std::string folder()
 {
-    static const std::string f = [] {
-        auto p = std::filesystem::temp_directory_path() / ("yarven-data-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p);
-        return p.string();
-    }();
+    static const std::string f = bench::runFolder("yarven-data-bench");
     return f;
 }
 
@@ -53,19 +50,11 @@ std::string nameOf(int i)
     return "Запись номер " + std::to_string(i);
 }
 
-int collate(void* mode, int na, const void* a, int nb, const void* b)
-{
-    return rt::compareText(std::string_view(static_cast<const char*>(a), std::size_t(na)),
-                           std::string_view(static_cast<const char*>(b), std::size_t(nb)),
-                           mode ? rt::Case::Insensitive : rt::Case::Sensitive);
-}
-
 sqlite3* openRaw(const std::string& path)
 {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    sqlite3_create_collation(db, "RU", SQLITE_UTF8, nullptr, collate);
-    sqlite3_create_collation(db, "RU_NOCASE", SQLITE_UTF8, reinterpret_cast<void*>(1), collate);
+    bench::addCollations(db);
     return db;
 }
 

@@ -1,0 +1,38 @@
+// What the benchmark programs over data files share: a folder of the run's own, and our collations
+// on a plain SQLite connection so that the baseline reads through the same indexes.
+#pragma once
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "runtime/values/collation.h"
+
+namespace bench {
+
+// "<temp>/<name>-<pid>", created; the program removes it at its end.
+inline std::string runFolder(const std::string& name)
+{
+    const auto p = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(p);
+    return p.string();
+}
+
+inline int collate(void* mode, int na, const void* a, int nb, const void* b)
+{
+    return rt::compareText(std::string_view(static_cast<const char*>(a), std::size_t(na)),
+                           std::string_view(static_cast<const char*>(b), std::size_t(nb)),
+                           mode ? rt::Case::Insensitive : rt::Case::Sensitive);
+}
+
+// The collations RU and RU_NOCASE that our tables' columns and indexes name.
+inline void addCollations(sqlite3* db)
+{
+    sqlite3_create_collation(db, "RU", SQLITE_UTF8, nullptr, collate);
+    sqlite3_create_collation(db, "RU_NOCASE", SQLITE_UTF8, reinterpret_cast<void*>(1), collate);
+}
+
+} // namespace bench
