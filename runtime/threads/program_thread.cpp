@@ -79,7 +79,10 @@ public:
     void post(ProgramThread* thread, const Event& event)
     {
         thread->posted_.push_back(event);
-        wake(thread);
+        // A running thread finds its own posts before it next waits: waking it would only cost a
+        // pass through the event loop.
+        if (thread != current)
+            wake(thread);
     }
     void runReady();
     void suspend();

@@ -231,7 +231,9 @@ void Window::State::queueEvent(const Event& event)
     if (closed)
         return;
     queue.push_back(event);
-    wake(thread);
+    // The thread looks at its window's queue before it waits: it needs no wake while it runs.
+    if (thread != currentThread())
+        wake(thread);
 }
 
 ControlData& Window::State::data(int control)
