@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
 
@@ -29,7 +30,6 @@ namespace {
 
 constexpr int Records = 1000000;
 constexpr int Page = 20;
-constexpr int Command = 1500; // a program event: param is the step to run
 
 enum Step { Top = 1, Bottom, PageDown, PageUp, Locate, Middle };
 
@@ -107,10 +107,7 @@ void ensureFilled()
 
 // ---- The browse side: one program thread that keeps the window open and runs the steps it is sent.
 
-struct BrowseHost {
-    int thread = 0;
-    double seconds = 0;
-    int rows = 0;
+struct BrowseHost : bench::ListHost {
     std::string first;
     int next = Records / 2;
 };
@@ -142,7 +139,7 @@ void browseThread()
     while (w.next(ev)) {
         if (ev.number == rt::event::OpenWindow)
             w.post(rt::event::AfterResize);
-        if (ev.number != Command) {
+        if (ev.number != bench::StepCommand) {
             b.TakeEvent(ev);
             continue;
         }
@@ -179,22 +176,7 @@ void browseThread()
 void runStep(benchmark::State& state, Step step, Step before = Step(0))
 {
     ensureFilled();
-    BrowseHost& h = host();
-    if (!h.thread || !rt::findThread(h.thread)) {
-        h.thread = rt::start(browseThread);
-        rt::processUntilIdle();
-    }
-    if (before) {
-        rt::post(rt::Event{Command, 0, 0, before}, h.thread);
-        rt::processUntilIdle();
-    }
-    for (auto _ : state) {
-        rt::post(rt::Event{Command, 0, 0, step}, h.thread);
-        rt::processUntilIdle();
-        state.SetIterationTime(h.seconds);
-        if (h.rows != Page)
-            state.SkipWithError("the page is not full");
-    }
+    bench::timeSteps(state, host(), browseThread, step, before, Page);
 }
 
 void BM_BrowseTop(benchmark::State& s)

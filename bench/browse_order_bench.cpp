@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
 
@@ -29,7 +30,6 @@ namespace {
 
 constexpr int Records = 50000;
 constexpr int Page = 20;
-constexpr int Command = 1500; // a program event: param is the step to run
 
 enum Step { Top = 1, PageDown };
 enum Kind { Plain = 0, Styled, Ordered };
@@ -85,11 +85,7 @@ void ensureFilled()
 
 // ---- The browse side: one program thread per kind that keeps its window open and runs steps.
 
-struct Host {
-    int thread = 0;
-    double seconds = 0;
-    int rows = 0;
-};
+using Host = bench::ListHost;
 
 std::map<int, Host>& hosts()
 {
@@ -128,7 +124,7 @@ void browseThread(Kind kind)
     while (w.next(ev)) {
         if (ev.number == rt::event::OpenWindow)
             w.post(rt::event::AfterResize);
-        if (ev.number != Command) {
+        if (ev.number != bench::StepCommand) {
             b.TakeEvent(ev);
             continue;
         }
@@ -143,20 +139,8 @@ void browseThread(Kind kind)
 void runPageDowns(benchmark::State& state, Kind kind)
 {
     ensureFilled();
-    Host& h = hosts()[kind];
-    if (!h.thread || !rt::findThread(h.thread)) {
-        h.thread = rt::start([kind] { browseThread(kind); });
-        rt::processUntilIdle();
-    }
-    rt::post(rt::Event{Command, 0, 0, Top}, h.thread);
-    rt::processUntilIdle();
-    for (auto _ : state) {
-        rt::post(rt::Event{Command, 0, 0, PageDown}, h.thread);
-        rt::processUntilIdle();
-        state.SetIterationTime(h.seconds);
-        if (h.rows != Page)
-            state.SkipWithError("the page is not full");
-    }
+    bench::timeSteps(
+        state, hosts()[kind], [kind] { browseThread(kind); }, PageDown, Top, Page);
 }
 
 void BM_BrowsePageDown(benchmark::State& s)
