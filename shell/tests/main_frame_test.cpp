@@ -1,4 +1,5 @@
 #include "shell/main_frame.h"
+#include "shell/tests/level_cases.h"
 
 #include <QAction>
 #include <QFile>
@@ -19,6 +20,7 @@
 
 #include "library/globals/globals.h"
 #include "library/globals/program_control.h"
+#include "library/registry/procedure_registry.h"
 #include "library/testing/window_driver.h"
 #include "runtime/threads/program_thread.h"
 #include "runtime/values/date_time.h"
@@ -26,7 +28,6 @@
 #include "runtime/windows/window.h"
 #include "shell/main_code.h"
 #include "shell/menu_rules.h"
-#include "library/registry/procedure_registry.h"
 #include "shell/service.h"
 
 namespace {
@@ -192,38 +193,7 @@ TEST_F(MainFrame, ShowsBothFoldersInItsToolBar)
     EXPECT_TRUE(w->findChild<QLineEdit*>("?GLO:PATHBASE")->isReadOnly());
 }
 
-struct LevelRow {
-    const char* level;
-    const char* visibleTops;
-    bool batchWithRight;
-};
-
-const LevelRow LevelRows[] = {
-    {"LPU", "FILEMENU OT DIC CURLPU SERVIC EDITMENU WIND HLP", false},
-    {"REGION", "FILEMENU OT DIC ALLLPU SERVIC EDITMENU WIND HLP", false},
-    {"REGION1", "FILEMENU OT DIC ALLLPU CURLPU SERVIC EDITMENU WIND HLP", false},
-    {"CENTER", "FILEMENU OT DC DIC ALLLPU CURLPU SERVIC EDITMENU WIND HLP", true},
-    {"CENTER1", "FILEMENU OT DIC ALLLPU CURLPU SERVIC EDITMENU WIND HLP", true},
-};
-
-struct LevelCase {
-    LevelRow row;
-    long menu;
-    const char* prod;
-};
-
-std::vector<LevelCase> levelCases()
-{
-    std::vector<LevelCase> cases;
-    for (const LevelRow& row : LevelRows) {
-        for (long menu : {0L, 1L}) {
-            for (const char* prod : {"", "1"}) {
-                cases.push_back({row, menu, prod});
-            }
-        }
-    }
-    return cases;
-}
+using leveltest::LevelCase;
 
 class MainFrameLevels : public MainFrame, public ::testing::WithParamInterface<LevelCase> {};
 
@@ -264,13 +234,8 @@ TEST_P(MainFrameLevels, ShowTheMenusOfTheLevelVariantAndRights)
     }
 }
 
-std::string levelCaseName(const ::testing::TestParamInfo<LevelCase>& info)
-{
-    return std::string(info.param.row.level) + "_Menu" + std::to_string(info.param.menu) +
-           (*info.param.prod != 0 ? "_Prod" : "_NoProd");
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, MainFrameLevels, ::testing::ValuesIn(levelCases()), levelCaseName);
+INSTANTIATE_TEST_SUITE_P(Levels, MainFrameLevels, ::testing::ValuesIn(leveltest::levelCases()),
+                         leveltest::levelCaseName);
 
 struct CloseAllRow {
     const char* reply;

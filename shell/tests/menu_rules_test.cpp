@@ -1,4 +1,5 @@
 #include "shell/menu_rules.h"
+#include "shell/tests/level_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -23,48 +24,13 @@ std::vector<std::string> words(const char* text)
 
 const std::vector<std::string> TopMenus = words("FILEMENU OT DC DIC ALLLPU CURLPU SERVIC EDITMENU WIND HLP");
 
-// What the level alone decides; the variant and the rights are combined in below.
-struct LevelRow {
-    const char* level;
-    const char* visibleTops;
-    bool purposeShown;   // ?N19 "Назначение" with its separator ?N19X
-    bool hospitalSwitch; // ?RLP1 and ?RLP2
-    bool batchWithRight; // ?CYCL and ?CYCS when ZGU:PROD is not blank
-};
+using leveltest::LevelCase;
 
-const LevelRow LevelRows[] = {
-    {"LPU", "FILEMENU OT DIC CURLPU SERVIC EDITMENU WIND HLP", false, true, false},
-    {"REGION", "FILEMENU OT DIC ALLLPU SERVIC EDITMENU WIND HLP", false, true, false},
-    // REGION1 is reached only through the switch; on its own the level step leaves the layout.
-    {"REGION1", "FILEMENU OT DIC ALLLPU CURLPU SERVIC EDITMENU WIND HLP", false, true, false},
-    {"CENTER", "FILEMENU OT DC DIC ALLLPU CURLPU SERVIC EDITMENU WIND HLP", true, false, true},
-    {"CENTER1", "FILEMENU OT DIC ALLLPU CURLPU SERVIC EDITMENU WIND HLP", true, false, true},
-};
-
-struct Case {
-    LevelRow row;
-    long menu;
-    const char* prod;
-};
-
-std::vector<Case> allCases()
-{
-    std::vector<Case> cases;
-    for (const LevelRow& row : LevelRows) {
-        for (long menu : {0L, 1L}) {
-            for (const char* prod : {"", "1"}) {
-                cases.push_back({row, menu, prod});
-            }
-        }
-    }
-    return cases;
-}
-
-class MenusByLevel : public ::testing::TestWithParam<Case> {};
+class MenusByLevel : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(MenusByLevel, ShowTheMenusOfTheLevelVariantAndRights)
 {
-    const Case& c = GetParam();
+    const LevelCase& c = GetParam();
     MenuStates s = MenuStates::layout();
     shell::reapplyMenus(s, {c.row.level, c.menu, "1.91", "soffice", c.prod});
 
@@ -101,13 +67,8 @@ TEST_P(MenusByLevel, ShowTheMenusOfTheLevelVariantAndRights)
     }
 }
 
-std::string caseName(const ::testing::TestParamInfo<Case>& info)
-{
-    return std::string(info.param.row.level) + "_Menu" + std::to_string(info.param.menu) +
-           (*info.param.prod != 0 ? "_Prod" : "_NoProd");
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, MenusByLevel, ::testing::ValuesIn(allCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Levels, MenusByLevel, ::testing::ValuesIn(leveltest::levelCases()),
+                         leveltest::levelCaseName);
 
 TEST(MenuLayoutStates, EveryTopMenuStartsDisabledButTheHiddenOne)
 {
