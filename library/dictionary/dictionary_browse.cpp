@@ -2,7 +2,6 @@
 // response protocol on UpdateForm, the level and rights rules of its buttons, select mode, deletion
 // marks with the show-deleted box, rows of lower levels, reordering by hand and the search button.
 #include "library/dictionary/dictionary.h"
-#include "library/dictionary/dictionary_fields.h"
 #include "library/dictionary/move_record.h"
 
 #include "data/application_tables.h"

@@ -158,6 +158,14 @@ void RecordForm::saveCopy()
         d_.snapshot();
 }
 
+bool fieldIsSet(const rt::Record& record, int field)
+{
+    if (field < 0)
+        return false;
+    const std::string value(rt::clip(record.text(field)));
+    return !value.empty() && value != "0";
+}
+
 // What the field's control shows for the value in the buffer: the value, or for a check box "1" when
 // ticked and "0" when clear.
 std::string RecordForm::shownValue(std::size_t i) const
@@ -172,9 +180,9 @@ std::string RecordForm::shownValue(std::size_t i) const
         return value;
     if (value == rt::clip(f.on))
         return "1";
-    if (f.off ? value == rt::clip(*f.off) : value.empty() || value == "0")
+    if (f.off && value == rt::clip(*f.off))
         return "0";
-    return value.empty() || value == "0" ? "0" : "1";
+    return fieldIsSet(r, field) ? "1" : "0";
 }
 
 void RecordForm::showRecord()

@@ -58,6 +58,9 @@ enum class FieldKind {
             // field
 };
 
+// A switch or mark field is set when it is neither blank nor 0 (false for field -1).
+bool fieldIsSet(const rt::Record& record, int field);
+
 struct FormField {
     std::string prompt = {};  // "Код риска:"; empty: no prompt; the caption of a check box or button
     std::string field = {};   // the record field's label, "S5:KOD"; a read-only field may be a lookup table's
