@@ -268,12 +268,11 @@ bool FieldTarget::set(std::string_view text) const
 void FieldTarget::apply(std::string_view word, std::size_t compared) const
 {
     const std::string w = upperTrimmed(rt::firstChars(word, compared));
-    const bool isText = kind == Kind::TableField   ? (record->type(field) == rt::FieldType::String ||
-                                                    record->type(field) == rt::FieldType::CString)
-                        : kind == Kind::GroupField ? group->isText(field)
-                                                   : true;
+    const bool text = kind == Kind::TableField   ? rt::isText(record->type(field))
+                      : kind == Kind::GroupField ? group->isText(field)
+                                                 : true;
     if (w == "CLEAR") {
-        set(isText ? "" : "0");
+        set(text ? "" : "0");
     } else if (w == "MIN#" || w == "MAX#") {
         const bool low = w == "MIN#";
         if (kind == Kind::TableField) {

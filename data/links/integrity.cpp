@@ -38,17 +38,6 @@ rt::TableCopy& copyOf(TableHandle table)
     return threadTable(table.number);
 }
 
-bool isText(rt::FieldType type)
-{
-    return type == rt::FieldType::String || type == rt::FieldType::CString;
-}
-
-bool isInteger(rt::FieldType type)
-{
-    return type == rt::FieldType::Byte || type == rt::FieldType::Short || type == rt::FieldType::Long ||
-           type == rt::FieldType::Date || type == rt::FieldType::Time;
-}
-
 // Puts a parent value into a link field: a text is padded or cut to the child's width, a text in a
 // numeric field is read as a number (the record's own conversion), a number keeps its value.
 void carry(rt::Record& child, const LinkField& field, const Slot& value)

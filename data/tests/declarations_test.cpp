@@ -370,8 +370,7 @@ TEST(Declarations, LabelsCarryTheirPrefixAndKeysTheirFields)
         for (const auto& f : t.fields) {
             EXPECT_EQ(f.label.rfind(prefix, 0), 0u) << f.label;
             EXPECT_TRUE(names.insert(f.label).second) << f.label << " twice";
-            const bool sized = f.type == rt::FieldType::String || f.type == rt::FieldType::CString ||
-                               f.type == rt::FieldType::Decimal;
+            const bool sized = rt::isText(f.type) || f.type == rt::FieldType::Decimal;
             EXPECT_EQ(sized, f.size > 0) << f.label;
         }
         int primaries = 0;

@@ -36,8 +36,7 @@ namespace {
 
 bool numericField(const rt::Record& r, int field)
 {
-    const auto t = r.type(field);
-    return t != rt::FieldType::String && t != rt::FieldType::CString;
+    return !rt::isText(r.type(field));
 }
 
 // Joins two filter expressions with "and". Each side is bracketed, so that a search filter narrows

@@ -495,9 +495,8 @@ void ViewBrowse::locateInRows()
     if (rows_.empty())
         return;
     const std::size_t col = std::size_t(std::max(1, TEKLOC) - 1);
-    const bool numeric = col < desc_.columns.size() &&
-                         table_.record().type(desc_.columns[col].field) != rt::FieldType::String &&
-                         table_.record().type(desc_.columns[col].field) != rt::FieldType::CString;
+    const bool numeric =
+        col < desc_.columns.size() && !rt::isText(table_.record().type(desc_.columns[col].field));
     const std::size_t typed = rt::charCount(LOC);
     const std::string want = rt::upperText(LOC);
     auto notBelow = [&](const BrowseRow& r) {
@@ -528,8 +527,7 @@ void ViewBrowse::sortByHeader()
         curp_ = c;
     const std::size_t i = std::size_t(col - 1);
     LOC = curp_ >= 1 ? rows_[std::size_t(curp_ - 1)].values[i] : std::string();
-    const bool numeric = table_.record().type(desc_.columns[i].field) != rt::FieldType::String &&
-                         table_.record().type(desc_.columns[i].field) != rt::FieldType::CString;
+    const bool numeric = !rt::isText(table_.record().type(desc_.columns[i].field));
     descending_ = SRT == 1;
     std::stable_sort(rows_.begin(), rows_.end(), [&](const BrowseRow& a, const BrowseRow& b) {
         int c;

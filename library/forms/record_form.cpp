@@ -36,11 +36,6 @@ std::string defaultPicture(const rt::FieldDescription& f)
     }
 }
 
-bool textField(rt::FieldType type)
-{
-    return type == rt::FieldType::String || type == rt::FieldType::CString;
-}
-
 // The highest value a spin takes by its picture: as many nines as its first run of digits says.
 int spinHigh(const std::string& picture)
 {
@@ -173,7 +168,7 @@ std::string RecordForm::shownValue(std::size_t i) const
     const rt::Record& r = bound_[i].table->record();
     const int field = bound_[i].index;
     std::string value = r.text(field);
-    if (textField(r.type(field)))
+    if (rt::isText(r.type(field)))
         value = std::string(rt::clip(value));
     const FormField& f = d_.fields[i];
     if (f.kind != FieldKind::Check)
@@ -212,7 +207,7 @@ void RecordForm::takeField(std::size_t i)
     if (value == "1")
         r.setText(field, f.on);
     else
-        r.setText(field, f.off ? *f.off : textField(r.type(field)) ? "" : "0");
+        r.setText(field, f.off ? *f.off : rt::isText(r.type(field)) ? "" : "0");
 }
 
 void RecordForm::takeFields()

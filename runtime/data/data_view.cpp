@@ -122,7 +122,7 @@ int DataView::open()
     for (const auto& o : impl_->order) {
         const auto& d = tables[std::size_t(o.table)].table->description();
         const auto type = d.fields[std::size_t(o.field)].type;
-        const bool text = type == FieldType::String || type == FieldType::CString;
+        const bool text = isText(type);
         const std::string alias = "t" + std::to_string(o.table) + ".";
         std::string expr = "coalesce(" + alias + sql::quoted(schema::columnNames(d)[std::size_t(o.field)]) +
                            (text ? ", '')" : ", 0)");

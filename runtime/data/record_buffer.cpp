@@ -14,17 +14,6 @@ const std::string_view HighestTextMark = "\xF4\x8F\xBF\xBF"; // U+10FFFF, never 
 
 namespace {
 
-bool isInteger(FieldType t)
-{
-    return t == FieldType::Byte || t == FieldType::Short || t == FieldType::Long || t == FieldType::Date ||
-           t == FieldType::Time;
-}
-
-bool isText(FieldType t)
-{
-    return t == FieldType::String || t == FieldType::CString;
-}
-
 std::int64_t wrapTo(FieldType t, std::int64_t v)
 {
     switch (t) {

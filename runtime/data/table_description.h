@@ -21,6 +21,19 @@ enum class FieldType : std::uint8_t {
     CString, // at most size-1 characters
 };
 
+// A text field: compared and cleared as text, padded or cut to its size.
+constexpr bool isText(FieldType t)
+{
+    return t == FieldType::String || t == FieldType::CString;
+}
+
+// A field stored as a whole number (dates and times included).
+constexpr bool isInteger(FieldType t)
+{
+    return t == FieldType::Byte || t == FieldType::Short || t == FieldType::Long || t == FieldType::Date ||
+           t == FieldType::Time;
+}
+
 struct FieldDescription {
     std::string label;     // full label with its prefix, e.g. "AA15:IDMT" (UTF-8; a few hold Cyrillic)
     FieldType type = FieldType::Long;

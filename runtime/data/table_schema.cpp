@@ -10,10 +10,6 @@ namespace rt::schema {
 
 namespace {
 
-bool isText(FieldType t)
-{
-    return t == FieldType::String || t == FieldType::CString;
-}
 bool scaledDecimal(const FieldDescription& f)
 {
     return f.size <= 18;

@@ -9,7 +9,7 @@ TextFile::TextFile(const TableDescription& description) : record_(description)
 {
     for (std::size_t i = 0; i < description.fields.size(); ++i) {
         const auto t = description.fields[i].type;
-        if (t == FieldType::String || t == FieldType::CString) {
+        if (isText(t)) {
             field_ = int(i);
             break;
         }

@@ -324,15 +324,12 @@ TEST(TableDirectory, EveryTableIsWrittenAndReadInAFreshFolder)
             rt::Record& r = copy.record();
             r.clear();
             for (int f = 0; f < r.fieldCount(); ++f)
-                r.setText(f, r.type(f) == rt::FieldType::String || r.type(f) == rt::FieldType::CString ? "Я"
-                                                                                                       : "7");
+                r.setText(f, rt::isText(r.type(f)) ? "Я" : "7");
             ASSERT_EQ(copy.add(), 0) << t.label << ": " << copy.lastError().fileError;
             r.clear();
             ASSERT_EQ(copy.setStart(), 0);
             ASSERT_EQ(copy.next(), 0) << t.label;
-            EXPECT_EQ(rt::clip(r.text(0)),
-                      r.type(0) == rt::FieldType::String || r.type(0) == rt::FieldType::CString ? "Я" : "7")
-                << t.label;
+            EXPECT_EQ(rt::clip(r.text(0)), rt::isText(r.type(0)) ? "Я" : "7") << t.label;
             ASSERT_EQ(copy.erase(), 0) << t.label;
             EXPECT_EQ(TableDirectory("", name, 0, 0), t.label);
             EXPECT_FALSE(copy.isOpen()) << t.label;

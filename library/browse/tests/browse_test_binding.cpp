@@ -17,7 +17,7 @@ public:
     }
     void getField(int f, rt::Value& out) const override
     {
-        if (r_.type(f) == rt::FieldType::String || r_.type(f) == rt::FieldType::CString)
+        if (rt::isText(r_.type(f)))
             out.setText(r_.slot(f).s);
         else
             out.setInteger(r_.slot(f).i);
