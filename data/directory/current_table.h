@@ -29,7 +29,7 @@ struct CurrentTable {
     std::intptr_t HAND1 = 0;      // the same table as FILE1, held as a number
     std::string* NAME1 = nullptr; // the table's name variable (an alias: that of its table)
     std::string PNAME1;           // CSTRING(261), not set by the directory
-    std::string DRIVER1;          // CSTRING(30): the file driver's name, "TOPSPEED"
+    std::string DRIVER1;          // CSTRING(30): the file driver's name, "NATIVE"
     std::string SQL1;             // STRING(1): "1" for an SQL driver, else blank
     struct SavedReading {
         long CURSTATE = 0;

@@ -66,7 +66,7 @@ const char* fileDriverName(FileDriver driver)
 {
     switch (driver) {
     case FileDriver::Data:
-        return "TOPSPEED";
+        return "NATIVE";
     case FileDriver::Text:
         return "ASCII";
     case FileDriver::Binary:

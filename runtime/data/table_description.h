@@ -61,7 +61,7 @@ enum class FileDriver : std::uint8_t {
     Binary, // fixed-length raw records without a header
 };
 
-// The file driver's name as the system reports it ("TOPSPEED", "ASCII", "DOS").
+// The file driver's name as the system reports it ("NATIVE", "ASCII", "DOS").
 const char* fileDriverName(FileDriver driver);
 
 struct TableDescription {

@@ -103,7 +103,7 @@ TEST(TableDirectory, HandFillsTheCurrentTableAndOpensNothing)
         ASSERT_NE(c.VIEW1, nullptr);
         EXPECT_EQ(c.VIEW1->file, c.FILE1);
         EXPECT_EQ(c.PRE1, "AA15:");
-        EXPECT_EQ(c.DRIVER1, "TOPSPEED");
+        EXPECT_EQ(c.DRIVER1, "NATIVE");
         EXPECT_EQ(c.NAME1, &tableFileName(66));
         EXPECT_EQ(c.HAND1, reinterpret_cast<std::intptr_t>(c.FILE1));
         EXPECT_FALSE(c.FILE1->isOpen());

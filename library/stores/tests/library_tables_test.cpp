@@ -52,7 +52,7 @@ TEST_F(StoreTest, TheApplicationDirectoryHandsLibraryNamesOn)
     run([] {
         EXPECT_EQ(data::TableDirectory("HAND", "-7"), "ZSQGP");
         EXPECT_EQ(data::currentTable().PRE1, "ZSQP:");
-        EXPECT_EQ(data::currentTable().DRIVER1, "TOPSPEED");
+        EXPECT_EQ(data::currentTable().DRIVER1, "NATIVE");
         EXPECT_NE(data::currentTable().VIEW1, nullptr);
         EXPECT_EQ(data::TableDirectory("", "ZSQP:", 1, 0), "ZSQGP");
         EXPECT_TRUE(libraryThreadTable(ZSQGP).isOpen());

@@ -64,9 +64,9 @@ std::string randomBytes(const std::string&)
         c = char(gen());
     return s;
 }
-std::string topSpeedLike(const std::string&)
+std::string foreignHeader(const std::string&)
 {
-    std::string s = "tOpS\x00\x00\x01\x00";
+    std::string s = "FRGN\x00\x00\x01\x00";
     s.resize(4096, '\x20');
     return s;
 }
@@ -117,8 +117,8 @@ TEST_P(BadDataFile, GivesError36AndLeavesTheFileAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadDataFile,
                          ::testing::Values(BadFile{"RandomBytes", randomBytes},
-                                           BadFile{"TopSpeedLike", topSpeedLike}, BadFile{"Empty", emptyFile},
-                                           BadFile{"HeaderOnly", headerOnly},
+                                           BadFile{"ForeignHeader", foreignHeader},
+                                           BadFile{"Empty", emptyFile}, BadFile{"HeaderOnly", headerOnly},
                                            BadFile{"TruncatedHalf", truncatedHalf},
                                            BadFile{"AnotherApplication", someoneElsesDatabase},
                                            BadFile{"ScrambledPages", scrambledPages}),
