@@ -88,7 +88,7 @@ Frame::~Frame()
 MenuInputs Frame::inputs() const
 {
     const glo::ProcessGlobals& g = glo::process();
-    return {g.LEVEL, g.MENU, g.VERSIA, g.EDITNAME1, glo::currentGroup().PROD};
+    return {glo::level(), g.MENU, g.VERSIA, g.EDITNAME1, glo::currentGroup().PROD};
 }
 
 void Frame::reapplyMenus()
@@ -186,7 +186,7 @@ void Frame::carryOut(const MenuCommand& c)
         break;
     }
     case CommandKind::HospitalEditing:
-        g.LEVEL = rt::fixedString(switchHospitalEditing(states_, g.LEVEL), 10);
+        glo::setLevel(switchHospitalEditing(states_, glo::level()));
         redraw();
         break;
     case CommandKind::Batch: {

@@ -2,20 +2,12 @@
 
 #include <cstdlib>
 
-#include "runtime/values/text.h"
-
 namespace shell {
 namespace {
 
 bool blank(std::string_view text)
 {
     return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
-// Blank-padded comparison: trailing blanks do not count, so "REGION1" differs from "REGION".
-bool levelIs(std::string_view level, std::string_view value)
-{
-    return rt::clip(level) == value;
 }
 
 } // namespace
@@ -77,13 +69,14 @@ void applyMenuVisibility(MenuStates& s, const MenuInputs& in)
     s.hide("?CYCS");
     s.hide("?CYCL");
 
-    if (levelIs(in.level, "LPU")) {
+    using glo::Level;
+    if (in.level == Level::LPU) {
         s.hide("?ALLLPU");
         s.show("?CURLPU");
         s.hide("?DC");
         s.hide("?N19X");
         s.hide("?N19");
-    } else if (levelIs(in.level, "REGION")) {
+    } else if (in.level == Level::REGION) {
         s.hide("?CURLPU");
         s.show("?ALLLPU");
         s.show("?RLP1");
@@ -91,7 +84,7 @@ void applyMenuVisibility(MenuStates& s, const MenuInputs& in)
         s.hide("?DC");
         s.hide("?N19X");
         s.hide("?N19");
-    } else if (levelIs(in.level, "CENTER") || levelIs(in.level, "CENTER1")) {
+    } else if (glo::centreLevel(in.level)) {
         s.show("?ALLLPU");
         s.show("?CURLPU");
         s.hide("?RLP1");
@@ -111,7 +104,7 @@ void applyMenuVisibility(MenuStates& s, const MenuInputs& in)
         s.enable("?ORFO");
     }
 
-    if (levelIs(in.level, "CENTER1")) {
+    if (in.level == Level::CENTER1) {
         s.hide("?DC");
     }
 
@@ -151,19 +144,19 @@ void reapplyMenus(MenuStates& states, const MenuInputs& in)
     applyMenuEnabling(states, in);
 }
 
-std::string switchHospitalEditing(MenuStates& s, std::string_view level)
+glo::Level switchHospitalEditing(MenuStates& s, glo::Level level)
 {
-    if (levelIs(level, "REGION")) {
+    if (level == glo::Level::REGION) {
         s.show("?ALLLPU");
         s.show("?CURLPU");
-        return "REGION1";
+        return glo::Level::REGION1;
     }
-    if (levelIs(level, "REGION1")) {
+    if (level == glo::Level::REGION1) {
         s.show("?ALLLPU");
         s.hide("?CURLPU");
-        return "REGION";
+        return glo::Level::REGION;
     }
-    return std::string(level);
+    return level;
 }
 
 } // namespace shell

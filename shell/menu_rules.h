@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "library/globals/globals.h"
 #include "shell/menu_layout.h"
 
 namespace shell {
@@ -48,7 +49,7 @@ private:
 
 // What the rules read. Texts are compared as the system compares them: blank-padded.
 struct MenuInputs {
-    std::string_view level;     // GLO:LEVEL
+    glo::Level level;           // GLO:LEVEL
     long menuVariant = 0;       // GLO:MENU; not 0 selects the departmental variant
     std::string_view versia;    // GLO:VERSIA
     std::string_view editName1; // GLO:EDITNAME1, the program that opens spreadsheet output
@@ -64,6 +65,6 @@ void reapplyMenus(MenuStates& states, const MenuInputs& in);
 
 // The hospital-editing switch between "REGION" and "REGION1": adjusts the menus and returns the
 // new level; any other level is returned unchanged and the menus stay as they are.
-std::string switchHospitalEditing(MenuStates& states, std::string_view level);
+glo::Level switchHospitalEditing(MenuStates& states, glo::Level level);
 
 } // namespace shell

@@ -27,11 +27,6 @@
 namespace shell {
 namespace {
 
-bool isLevel(std::string_view level)
-{
-    return rt::clip(glo::process().LEVEL) == level;
-}
-
 void notBuilt(const std::string& what)
 {
     lib::logRunMessage(what + ": функция не построена");
@@ -186,16 +181,16 @@ void settingsWindow()
         w.setValue(version, g.VERSIA);
     };
     auto showLevel = [&] {
-        if (isLevel("CENTER1")) {
+        const glo::Level level = glo::level();
+        if (level == glo::Level::CENTER1) {
             return;
         }
-        const std::string level(rt::clip(g.LEVEL));
-        w.setValue(mes, level == "CENTER"                         ? "Ц Е Н Т Р"
-                        : level == "REGION" || level == "REGION1" ? "Р Е Г И О Н"
-                        : level == "LPU"                          ? "Л П У"
-                                                                  : "");
+        w.setValue(mes, level == glo::Level::CENTER ? "Ц Е Н Т Р"
+                        : glo::regionLevel(level)   ? "Р Е Г И О Н"
+                        : level == glo::Level::LPU  ? "Л П У"
+                                                    : "");
         for (int control : group) {
-            if (level == "CENTER") {
+            if (level == glo::Level::CENTER) {
                 w.enable(control);
             } else {
                 w.disable(control);
@@ -210,7 +205,7 @@ void settingsWindow()
         {"Найдате WEB браузер", "IEXPLORE", "Редктор IEXPLORE", &glo::ProcessGlobals::EDITNAME3},
         {"Найдате редактор текста", "TEXT", "Редктор TEXT", &glo::ProcessGlobals::EDITNAME4},
     };
-    auto levelSwitch = [&](const std::string& level) {
+    auto levelSwitch = [&](glo::Level level) {
         g.YESEDITLPU = 0;
         levelChange(level);
         showLevel();
@@ -270,7 +265,7 @@ void settingsWindow()
             notBuilt("UNLOADDATA ГОД");
         } else if (c == bus) {
             glo::thread().REQUEST = 0;
-            if (isLevel("CENTER")) {
+            if (glo::atCentre()) {
                 BRZGUSER();
             } else {
                 SELZUSER();
@@ -293,19 +288,21 @@ void settingsWindow()
                 lib::Prop("LOCEDIT");
             }
         } else if (c == region2) {
-            if (!isLevel("CENTER") && askAccessCode(CenterCodeSetting) == CodeAnswer::Accepted) {
-                ended = !levelSwitch("CENTER");
+            if (!glo::atCentre() && askAccessCode(CenterCodeSetting) == CodeAnswer::Accepted) {
+                ended = !levelSwitch(glo::Level::CENTER);
             }
         } else if (c == region1) {
             if (askAccessCode(AdminCodeSetting) != CodeAnswer::Accepted) {
                 continue;
             }
-            const std::string level(rt::clip(g.LEVEL));
-            if (level == "CENTER1") {
+            const glo::Level level = glo::level();
+            if (level == glo::Level::CENTER1) {
                 g.YESEDITLPU = 0;
                 continue;
             }
-            const std::string next = level == "CENTER" ? "REGION" : level == "LPU" ? "REGION" : "LPU";
+            const glo::Level next = level == glo::Level::CENTER || level == glo::Level::LPU
+                                        ? glo::Level::REGION
+                                        : glo::Level::LPU;
             ended = !levelSwitch(next);
         }
     }

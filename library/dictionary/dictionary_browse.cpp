@@ -26,11 +26,6 @@ namespace lib {
 
 namespace {
 
-bool atCentre()
-{
-    return rt::clip(glo::process().LEVEL) == "CENTER";
-}
-
 // Whether the current user's group holds the right of the area (the request is only probed).
 bool hasRight(const std::string& area)
 {
@@ -115,7 +110,7 @@ private:
     int update(int action)
     {
         // The Insert and Delete keys reach here even while their buttons are hidden.
-        if (d_.levelTestInCallback && !atCentre() && action != browseAction::Change)
+        if (d_.levelTestInCallback && !glo::atCentre() && action != request::Change)
             return 0;
         if (action == browseAction::Delete && d_.deletionMark != DeletionMark::None && mark_ >= 0)
             return markDeleted();
@@ -187,7 +182,7 @@ void applyLevelRules(const DictionaryDescription& d, rt::Window& w, const Contro
         if (control)
             w.hide(control);
     };
-    if (!atCentre()) {
+    if (!glo::atCentre()) {
         switch (d.levelRule) {
         case BrowseLevelRule::ViewOnly:
             hide(c.insert);

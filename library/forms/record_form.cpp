@@ -305,7 +305,7 @@ bool RecordForm::primeInsert()
 
 void RecordForm::applyViewRule()
 {
-    const bool otherLevel = rt::clip(glo::process().LEVEL) != "CENTER";
+    const bool otherLevel = !glo::atCentre();
     bool view = false;
     if (d_.viewRule == ViewRule::Level)
         view = otherLevel;

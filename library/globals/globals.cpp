@@ -1,6 +1,7 @@
 #include "library/globals/globals.h"
 
 #include "runtime/threads/program_thread.h"
+#include "runtime/values/text.h"
 
 namespace glo {
 namespace {
@@ -17,6 +18,50 @@ ThreadGlobals& thread()
 ProcessGlobals& process()
 {
     return processGlobals;
+}
+
+namespace {
+constexpr Level Levels[] = {Level::LPU, Level::REGION, Level::REGION1, Level::CENTER, Level::CENTER1};
+} // namespace
+
+const char* levelName(Level level)
+{
+    switch (level) {
+    case Level::None:
+        return "";
+    case Level::LPU:
+        return "LPU";
+    case Level::REGION:
+        return "REGION";
+    case Level::REGION1:
+        return "REGION1";
+    case Level::CENTER:
+        return "CENTER";
+    case Level::CENTER1:
+        return "CENTER1";
+    }
+    return "";
+}
+
+Level levelNamed(std::string_view text)
+{
+    const std::string_view clipped = rt::clip(text);
+    for (Level l : Levels) {
+        if (clipped == levelName(l)) {
+            return l;
+        }
+    }
+    return Level::None;
+}
+
+Level level()
+{
+    return levelNamed(processGlobals.LEVEL);
+}
+
+void setLevel(Level level)
+{
+    processGlobals.LEVEL = rt::fixedString(levelName(level), 10);
 }
 
 CurrentGroup& currentGroup()

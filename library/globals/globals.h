@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace glo {
 
@@ -46,6 +47,35 @@ struct ProcessGlobals {
 };
 
 ProcessGlobals& process();
+
+// The installation level. GLO:LEVEL keeps it as the system's text; the code reads and sets it as
+// this type. None: blank (before the first-run choice) or a text that names no level.
+enum class Level { None, LPU, REGION, REGION1, CENTER, CENTER1 };
+
+// The level a text names, compared blank-padded: "REGION  " is REGION, "REGION1" is not.
+Level levelNamed(std::string_view text);
+// The level's text as GLO:LEVEL and the local setting LEVEL keep it; '' for None.
+const char* levelName(Level level);
+
+// GLO:LEVEL.
+Level level();
+void setLevel(Level level);
+
+// Exactly "CENTER": where dictionaries and users are edited ("CENTER1" counts as another level).
+inline bool atCentre()
+{
+    return level() == Level::CENTER;
+}
+// The centre's levels, "CENTER" and its demonstration variant "CENTER1".
+constexpr bool centreLevel(Level level)
+{
+    return level == Level::CENTER || level == Level::CENTER1;
+}
+// The region's levels, "REGION" and "REGION1" (the region editing its hospitals).
+constexpr bool regionLevel(Level level)
+{
+    return level == Level::REGION || level == Level::REGION1;
+}
 
 // GLO:LASTTHREAD, the thread whose window last gained the focus, is kept by the window layer:
 // rt::lastFocusedThread().

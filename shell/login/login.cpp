@@ -75,11 +75,6 @@ std::string text(const rt::TableCopy& t, int field)
     return std::string(rt::clip(t.record().text(field)));
 }
 
-bool isLevel(std::string_view level)
-{
-    return rt::clip(glo::process().LEVEL) == level;
-}
-
 void stopProgram(const std::string& message)
 {
     if (loginStop()) {
@@ -199,15 +194,15 @@ void setLoginStop(std::function<void(const std::string&)> stop)
     loginStop() = std::move(stop);
 }
 
-void levelChange(std::string_view level)
+void levelChange(glo::Level level)
 {
-    glo::process().LEVEL = rt::fixedString(level, 10);
+    glo::setLevel(level);
     glo::currentUser() = {};
     glo::currentGroup() = {};
-    lib::Prop("LOCSET", "LEVEL", rt::clip(level), "Уровень организации", "1");
+    lib::Prop("LOCSET", "LEVEL", glo::levelName(level), "Уровень организации", "1");
 }
 
-std::string firstRunLevel()
+glo::Level firstRunLevel()
 {
     rt::Window w("Первый запуск");
     w.addLabel("Системный уровень", "?STRING1");
@@ -215,13 +210,13 @@ std::string firstRunLevel()
     const int ok = w.addButton("Ok", "?OK");
     w.setChoice(option, 1);
     w.alert(rt::key::Esc);
-    std::string level;
+    glo::Level level = glo::Level::None;
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::CloseWindow) {
             w.cycle(); // the level must be chosen
         } else if (ev.number == rt::event::Accepted && ev.control == ok) {
-            level = w.choice(option) == 2 ? "REGION" : "LPU";
+            level = w.choice(option) == 2 ? glo::Level::REGION : glo::Level::LPU;
             w.close();
         }
     }
@@ -243,18 +238,19 @@ bool levelAndLogin()
     }
 
     if (parameter == "demo") {
-        p.LEVEL = rt::fixedString("CENTER1", 10);
+        glo::setLevel(glo::Level::CENTER1);
     } else {
-        p.LEVEL = rt::fixedString(lib::Loc("LEVEL"), 10);
-        if (rt::clip(p.LEVEL).empty()) {
-            const std::string chosen = firstRunLevel();
-            if (chosen.empty()) {
+        const std::string stored = lib::Loc("LEVEL");
+        p.LEVEL = rt::fixedString(stored, 10);
+        if (rt::clip(stored).empty()) {
+            const glo::Level chosen = firstRunLevel();
+            if (chosen == glo::Level::None) {
                 return false; // closing down
             }
             levelChange(chosen);
             p.LEVEL = rt::fixedString(lib::Loc("LEVEL"), 10);
         }
-        if (isLevel("CENTER")) {
+        if (glo::atCentre()) {
             data::TableDirectory("", "ZUSER", 1);
             const bool empty = users().records() == 0;
             data::TableDirectory("", "ZUSER", 0);
@@ -310,7 +306,7 @@ void SELZUSER()
         } else {
             w.disable(select);
         }
-        if (isLevel("CENTER")) {
+        if (glo::atCentre()) {
             w.hide(d.insertButton);
             w.hide(d.deleteButton);
         }
@@ -524,7 +520,7 @@ private:
         // A new user joins the group highlighted in the group editor at the centre, and no group
         // (no rights) elsewhere; the number counts within the group.
         d.numbering = {{"ZUS:KNUM", "ZUS:PP"}};
-        d.setParent = [](rt::Record& r) { r.setInteger(zus::NUM, isLevel("CENTER") ? browsedGroup() : 0); };
+        d.setParent = [](rt::Record& r) { r.setInteger(zus::NUM, glo::atCentre() ? browsedGroup() : 0); };
         d.update = [] { return data::RIUpdate(ZUSER::table, 1); };
         d.erase = [] { return data::RIDelete(ZUSER::table); };
         d.snapshot = [] { data::RISnap("ZUSER"); };

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "library/globals/globals.h"
+
 namespace shell {
 
 // The level and login step of the start-up and of a level change: mail settings, the level (the
@@ -14,10 +16,10 @@ namespace shell {
 bool levelAndLogin();
 
 // The level change: GLO:LEVEL, the current user and group cleared, the local LEVEL stored.
-void levelChange(std::string_view level);
+void levelChange(glo::Level level);
 
-// The first-run window "Первый запуск": "LPU" or "REGION" ('' when the program closes down meanwhile).
-std::string firstRunLevel();
+// The first-run window "Первый запуск": LPU or REGION (None when the program closes down meanwhile).
+glo::Level firstRunLevel();
 
 // The user list "Выбор пользователя": the login with GLO:REQUEST 4, else user maintenance.
 void SELZUSER();

@@ -223,7 +223,7 @@ TEST_P(MainFrameLevels, ShowTheMenusOfTheLevelVariantAndRights)
 
     // Every entry on screen as the rules say.
     shell::MenuStates expected = shell::MenuStates::layout();
-    shell::reapplyMenus(expected, {c.row.level, c.menu, "1.91", "", c.prod});
+    shell::reapplyMenus(expected, {glo::levelNamed(c.row.level), c.menu, "1.91", "", c.prod});
     for (const shell::MenuEntry& e : shell::menuLayout()) {
         if (e.name != nullptr) {
             EXPECT_EQ(action(e.name)->isVisible(), !expected.hidden(e.number)) << e.name;

@@ -10,6 +10,7 @@
 
 namespace {
 
+using glo::Level;
 using shell::MenuStates;
 
 std::vector<std::string> words(const char* text)
@@ -32,7 +33,7 @@ TEST_P(MenusByLevel, ShowTheMenusOfTheLevelVariantAndRights)
 {
     const LevelCase& c = GetParam();
     MenuStates s = MenuStates::layout();
-    shell::reapplyMenus(s, {c.row.level, c.menu, "1.91", "soffice", c.prod});
+    shell::reapplyMenus(s, {glo::levelNamed(c.row.level), c.menu, "1.91", "soffice", c.prod});
 
     std::set<std::string> expectedTops;
     for (const std::string& n : words(c.row.visibleTops)) {
@@ -99,7 +100,7 @@ TEST_P(MenuEnabling, FollowsTheDataVersionAndTheSpreadsheetProgram)
 {
     const EnablingRow& r = GetParam();
     MenuStates s = MenuStates::layout();
-    shell::reapplyMenus(s, {"CENTER", 0, r.versia, r.editName1, ""});
+    shell::reapplyMenus(s, {Level::CENTER, 0, r.versia, r.editName1, ""});
     std::set<std::string> usable;
     for (const std::string& n : words(r.usableTops)) {
         usable.insert(n);
@@ -124,12 +125,12 @@ TEST(MenuVisibility, ComesBeforeEnablingAndLaterStepsOverrideEarlier)
 {
     // CENTER shows ?DC in the level step; CENTER1 hides it again in a later step.
     MenuStates s = MenuStates::layout();
-    shell::applyMenuVisibility(s, {"CENTER1", 0, "1.91", "x", ""});
+    shell::applyMenuVisibility(s, {Level::CENTER1, 0, "1.91", "x", ""});
     EXPECT_TRUE(s.hidden("?DC"));
     EXPECT_TRUE(s.hidden("?CYCL"));
     // Visibility alone enables nothing.
     EXPECT_TRUE(s.disabled("?OT"));
-    shell::applyMenuEnabling(s, {"CENTER1", 0, "1.91", "x", ""});
+    shell::applyMenuEnabling(s, {Level::CENTER1, 0, "1.91", "x", ""});
     EXPECT_FALSE(s.disabled("?OT"));
 }
 
@@ -137,21 +138,21 @@ TEST(MenuVisibility, ALevelWithTrailingBlanksIsTheSameLevel)
 {
     MenuStates padded = MenuStates::layout();
     MenuStates plain = MenuStates::layout();
-    shell::reapplyMenus(padded, {"REGION    ", 0, "1.91", "x", "1     "});
-    shell::reapplyMenus(plain, {"REGION", 0, "1.91", "x", "1"});
+    shell::reapplyMenus(padded, {glo::levelNamed("REGION    "), 0, "1.91", "x", "1     "});
+    shell::reapplyMenus(plain, {glo::levelNamed("REGION"), 0, "1.91", "x", "1"});
     EXPECT_EQ(padded, plain);
 }
 
 TEST(MenuVisibility, ABlankRightIsNoRight)
 {
     MenuStates s = MenuStates::layout();
-    shell::reapplyMenus(s, {"CENTER", 0, "1.91", "x", "      "});
+    shell::reapplyMenus(s, {Level::CENTER, 0, "1.91", "x", "      "});
     EXPECT_FALSE(s.visible("?CYCL"));
 }
 
 struct SwitchRow {
-    const char* level;
-    const char* newLevel;
+    Level level;
+    Level newLevel;
     bool hospitalMenu; // ?CURLPU shown afterwards
 };
 
@@ -164,7 +165,7 @@ TEST_P(HospitalEditingSwitch, TogglesBetweenRegionAndRegion1)
     shell::reapplyMenus(s, {r.level, 0, "1.91", "x", ""});
     const MenuStates before = s;
     EXPECT_EQ(shell::switchHospitalEditing(s, r.level), r.newLevel);
-    if (std::string(r.level) == r.newLevel) {
+    if (r.level == r.newLevel) {
         EXPECT_EQ(s, before) << "other levels change nothing";
     } else {
         EXPECT_TRUE(s.visible("?ALLLPU"));
@@ -173,18 +174,18 @@ TEST_P(HospitalEditingSwitch, TogglesBetweenRegionAndRegion1)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HospitalEditingSwitch,
-                         ::testing::Values(SwitchRow{"REGION", "REGION1", true},
-                                           SwitchRow{"REGION1", "REGION", false},
-                                           SwitchRow{"LPU", "LPU", true},
-                                           SwitchRow{"CENTER", "CENTER", true}));
+                         ::testing::Values(SwitchRow{Level::REGION, Level::REGION1, true},
+                                           SwitchRow{Level::REGION1, Level::REGION, false},
+                                           SwitchRow{Level::LPU, Level::LPU, true},
+                                           SwitchRow{Level::CENTER, Level::CENTER, true}));
 
 TEST(HospitalEditingSwitch, OnAndOffAgainRestoresTheRegionMenus)
 {
     MenuStates s = MenuStates::layout();
-    shell::reapplyMenus(s, {"REGION", 0, "1.91", "x", ""});
+    shell::reapplyMenus(s, {Level::REGION, 0, "1.91", "x", ""});
     const MenuStates region = s;
-    const std::string on = shell::switchHospitalEditing(s, "REGION");
-    EXPECT_EQ(shell::switchHospitalEditing(s, on), "REGION");
+    const Level on = shell::switchHospitalEditing(s, Level::REGION);
+    EXPECT_EQ(shell::switchHospitalEditing(s, on), Level::REGION);
     EXPECT_EQ(s, region);
 }
 

@@ -80,4 +80,48 @@ TEST(ProcessGlobals, SharedByEveryThread)
     EXPECT_EQ(seen, "1");
 }
 
+// What each text of GLO:LEVEL reads as, and the rules each level falls under.
+struct LevelRow {
+    const char* text;
+    glo::Level level;
+    bool atCentre;
+    bool centre;
+    bool region;
+};
+
+class Levels : public ::testing::TestWithParam<LevelRow> {};
+
+TEST_P(Levels, ReadFromGlobalLevelAndItsRules)
+{
+    const LevelRow& r = GetParam();
+    glo::MainProgramStart();
+    glo::process().LEVEL = r.text;
+    EXPECT_EQ(glo::level(), r.level);
+    EXPECT_EQ(glo::atCentre(), r.atCentre);
+    EXPECT_EQ(glo::centreLevel(r.level), r.centre);
+    EXPECT_EQ(glo::regionLevel(r.level), r.region);
+}
+
+using glo::Level;
+INSTANTIATE_TEST_SUITE_P(Rows, Levels,
+                         ::testing::Values(LevelRow{"LPU", Level::LPU, false, false, false},
+                                           LevelRow{"REGION", Level::REGION, false, false, true},
+                                           LevelRow{"REGION1", Level::REGION1, false, false, true},
+                                           LevelRow{"CENTER", Level::CENTER, true, true, false},
+                                           LevelRow{"CENTER1", Level::CENTER1, false, true, false},
+                                           LevelRow{"CENTER    ", Level::CENTER, true, true, false},
+                                           LevelRow{"", Level::None, false, false, false},
+                                           LevelRow{"center", Level::None, false, false, false},
+                                           LevelRow{"REG", Level::None, false, false, false}));
+
+TEST(SetLevel, KeepsTheSystemsTextOfTenCharacters)
+{
+    for (Level l : {Level::LPU, Level::REGION, Level::REGION1, Level::CENTER, Level::CENTER1, Level::None}) {
+        glo::setLevel(l);
+        EXPECT_EQ(glo::process().LEVEL.size(), 10u);
+        EXPECT_EQ(glo::process().LEVEL.substr(0, std::string(glo::levelName(l)).size()), glo::levelName(l));
+        EXPECT_EQ(glo::level(), l);
+    }
+}
+
 } // namespace
