@@ -674,7 +674,7 @@ void ViewBrowse::setThumb()
 void ViewBrowse::CallUpdate(int act)
 {
     const bool fetched = FetchSelected();
-    if (act == browseAction::Insert) {
+    if (act == glo::request::Insert) {
         auto& g = glo::thread();
         if (!(fetched && !rows_.empty() && (desc_.copyOnInsert || g.DUPREC == 1)))
             table_.record().clear();
@@ -693,7 +693,7 @@ void ViewBrowse::CallUpdate(int act)
     if (result == 1) {
         norset_ = false;
         savpos_.clear();
-        if (act == browseAction::Delete)
+        if (act == glo::request::Delete)
             Refresh();
         else
             ResetToCurrent();

@@ -42,16 +42,8 @@ constexpr int FillRow = 5;     // before a shown record's columns are copied int
 constexpr int TotalsStart = 7; // the totals pass
 constexpr int TotalsRow = 8;
 constexpr int TotalsEnd = 81;
-constexpr int Update = 9; // argument: the action below; result 1 = the form completed
+constexpr int Update = 9; // argument: a glo::Request; result 1 = the form completed
 } // namespace browseCode
-
-// Update actions (callback code 9), also GLO:REQUEST values.
-namespace browseAction {
-constexpr int View = 0;
-constexpr int Insert = 1;
-constexpr int Change = 2;
-constexpr int Delete = 3;
-} // namespace browseAction
 
 // A column: the record field it shows, through its picture.
 struct BrowseColumn {

@@ -112,7 +112,7 @@ private:
         // The Insert and Delete keys reach here even while their buttons are hidden.
         if (d_.levelTestInCallback && !glo::atCentre() && action != request::Change)
             return 0;
-        if (action == browseAction::Delete && d_.deletionMark != DeletionMark::None && mark_ >= 0)
+        if (action == request::Delete && d_.deletionMark != DeletionMark::None && mark_ >= 0)
             return markDeleted();
         return callForm(action);
     }
@@ -130,7 +130,7 @@ private:
         const std::string question =
             orDelete ? "Вы действительно хотите пометить как удаленное?" : "Вы действительно хотите удалить?";
         if (YesNo(question, "Подтвердите удаление") != "1")
-            return orDelete ? callForm(browseAction::Delete) : 0;
+            return orDelete ? callForm(request::Delete) : 0;
         t.record().setText(mark_, "1");
         if (t.put() != 0) {
             StandardWarning(15, checkedTableName(t), "");

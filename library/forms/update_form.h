@@ -13,6 +13,7 @@
 // RecordForm (record_form.h) is the whole form procedure built on these steps from a description.
 #pragma once
 
+#include "library/globals/globals.h"
 #include "runtime/threads/events.h"
 
 #include <QPointer>
@@ -33,13 +34,7 @@ constexpr int Rejected = rt::event::Rejected;
 } // namespace formEvent
 
 // Requests in GLO:REQUEST and the form's RQ / ORQ.
-namespace request {
-constexpr long View = 0;
-constexpr long Insert = 1;
-constexpr long Change = 2;
-constexpr long Delete = 3;
-constexpr long Select = 4;
-} // namespace request
+namespace request = glo::request;
 
 class UpdateForm {
 public:

@@ -11,9 +11,23 @@
 
 namespace glo {
 
+// What a form, a list or a procedure called by name is asked to do: the values of GLO:REQUEST and
+// of a form's RQ and ORQ, and the actions a list hands to its form. A form takes any other value
+// as a view.
+namespace request {
+enum Request : long {
+    View = 0,
+    Insert = 1,
+    Change = 2,
+    Delete = 3,
+    Select = 4,
+};
+} // namespace request
+using request::Request;
+
 // Per-thread globals.
 struct ThreadGlobals {
-    long REQUEST = 0;  // 1 insert, 2 change, 3 delete, 4 select, 0 view
+    long REQUEST = 0;  // a Request
     long RESPONSE = 0; // 1 completed, 2 cancelled
     long VC = 0;       // handed by every form to its rights set-up
     short DUPREC = 0;  // 1: the caller left a copy of a record in the buffer for an insert

@@ -216,7 +216,7 @@ void PropertyFormProcedure::runFormulaEditor()
     const std::string before = fieldText(*table, "P_:NAME");
     std::string value = table->record().text(libraryField(PROPS, "P_:VAL"));
     const std::string result = formulaEditor()("EQU", "", rt::fixedString(value, ValueLimit), "Свойства");
-    if (RQ == 2) {
+    if (RQ == request::Change) {
         // The editor may have used the parameter table: the record is read again by its name.
         table->record().clear();
         setField(*table, "P_:NAME", before);

@@ -182,22 +182,22 @@ std::string normalised(std::string_view text)
     return out;
 }
 
-long requestOf(std::string_view action)
+glo::Request requestOf(std::string_view action)
 {
     const std::string word = normalised(action).substr(0, 3);
     if (word == "SEL") {
-        return 4;
+        return glo::request::Select;
     }
     if (word == "INS") {
-        return 1;
+        return glo::request::Insert;
     }
     if (word == "CHA") {
-        return 2;
+        return glo::request::Change;
     }
     if (word == "DEL") {
-        return 3;
+        return glo::request::Delete;
     }
-    return 0;
+    return glo::request::View;
 }
 
 std::string unknown(std::string_view name)

@@ -273,7 +273,7 @@ bool levelAndLogin()
         }
     }
 
-    glo::thread().REQUEST = 4;
+    glo::thread().REQUEST = glo::request::Select;
     SELZUSER();
     if (glo::thread().RESPONSE != 1) {
         stopProgram("Пользователь");

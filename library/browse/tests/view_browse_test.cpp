@@ -344,12 +344,12 @@ TEST_F(ViewBrowseTest, CompletedUpdatesKeepTheWrittenRecordCurrent)
     proc.configure = [](lib::BrowseDescription& d, rt::TableCopy& t) {
         d.form = [tp = &t] {
             auto& g = glo::thread();
-            if (g.REQUEST == lib::browseAction::Change) {
+            if (g.REQUEST == glo::request::Change) {
                 tp->record().setText(NAME, "Изменено");
                 tp->put();
-            } else if (g.REQUEST == lib::browseAction::Delete) {
+            } else if (g.REQUEST == glo::request::Delete) {
                 tp->erase();
-            } else if (g.REQUEST == lib::browseAction::Insert) {
+            } else if (g.REQUEST == glo::request::Insert) {
                 tp->record().setText(KOD, "K00004A");
                 tp->record().setText(NAME, "Новая");
                 tp->add();
