@@ -31,7 +31,6 @@ constexpr int LayoutTimer = 0;
 constexpr int CloseDownMilliseconds = 3000;
 
 QMainWindow* openFrame = nullptr;
-int openFrameThread = 0;
 
 std::string programFolder()
 {
@@ -76,13 +75,13 @@ Frame::Frame() : self_(rt::threadNumber())
 {
     window_ = std::make_unique<FrameWindow>(self_);
     openFrame = window_.get();
-    openFrameThread = self_;
+    glo::setFrameThread(self_);
 }
 
 Frame::~Frame()
 {
     openFrame = nullptr;
-    openFrameThread = 0;
+    glo::setFrameThread(0);
 }
 
 MenuInputs Frame::inputs() const
@@ -289,11 +288,6 @@ void MAINFRAME()
 QMainWindow* frameWindow()
 {
     return openFrame;
-}
-
-int frameThread()
-{
-    return openFrameThread;
 }
 
 } // namespace shell

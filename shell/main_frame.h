@@ -16,7 +16,5 @@ void MAINFRAME();
 // entries are QActions named by their control names ("?TREE"), the folder texts "?GLO:PATHBASE1"
 // and "?GLO:PATHBASE", the status bar's date zone "?STATUS2".
 QMainWindow* frameWindow();
-// The thread the frame runs on, 0 when it is not open.
-int frameThread();
 
 } // namespace shell

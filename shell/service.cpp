@@ -20,7 +20,6 @@
 #include "shell/folders/data_folders.h"
 #include "shell/login/login.h"
 #include "shell/login/passwords.h"
-#include "shell/main_frame.h"
 
 namespace shell {
 namespace {
@@ -45,7 +44,7 @@ void CHECKCONVERT()
 
 void refreshFrame()
 {
-    if (const int frame = frameThread(); frame != 0) {
+    if (const int frame = glo::frameThread(); frame != 0) {
         rt::post(rt::event::MenuRefresh, frame);
     }
 }

@@ -6,6 +6,7 @@
 namespace glo {
 namespace {
 ProcessGlobals processGlobals;
+int frame = 0;
 CurrentGroup group;
 CurrentUser user;
 } // namespace
@@ -72,6 +73,16 @@ CurrentGroup& currentGroup()
 CurrentUser& currentUser()
 {
     return user;
+}
+
+int frameThread()
+{
+    return frame;
+}
+
+void setFrameThread(int number)
+{
+    frame = number;
 }
 
 void MainProgramStart()

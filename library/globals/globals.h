@@ -117,6 +117,11 @@ struct CurrentUser {
 };
 CurrentUser& currentUser();
 
+// The program thread the main frame runs on, 0 while the frame is not open: where the close-down
+// of a failed start and the menu refresh are posted. The frame sets it.
+int frameThread();
+void setFrameThread(int number);
+
 // Program start: blanks the process-wide texts and zeroes the numbers.
 void MainProgramStart();
 // Thread start: sets REQUEST, RESPONSE and VC of the current thread to 0.

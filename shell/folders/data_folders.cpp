@@ -35,8 +35,8 @@ void closeDown()
 {
     if (closeDownAction())
         closeDownAction()();
-    else
-        rt::post(rt::event::CloseDown, 1);
+    else if (const int frame = glo::frameThread(); frame != 0)
+        rt::post(rt::event::CloseDown, frame);
 }
 
 int versiaNumber()

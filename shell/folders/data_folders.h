@@ -38,8 +38,8 @@ FolderResult dataFolderStep(std::string folder);
 std::string defaultDataFolder();
 std::string defaultImageFolder();
 
-// What asks for the close-down: by default the close-down event 514 posted to thread 1 (the
-// frame). Tests install their own.
+// What asks for the close-down: by default the close-down event 514 posted to the frame's thread.
+// Tests install their own.
 void setCloseDown(std::function<void()> closeDown);
 
 } // namespace shell

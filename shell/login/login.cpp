@@ -82,7 +82,9 @@ void stopProgram(const std::string& message)
         return;
     }
     rt::message(message, {}, rt::MessageIcon::Hand);
-    rt::post(rt::event::CloseDown, 1);
+    if (const int frame = glo::frameThread(); frame != 0) {
+        rt::post(rt::event::CloseDown, frame);
+    }
 }
 
 struct UserRow {

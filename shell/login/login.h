@@ -32,7 +32,7 @@ void UPZUSER();
 // The first command-line parameter (by default the process's own); "demo" starts at "CENTER1".
 void setCommandLineParameter(std::function<std::string()> parameter);
 // What ends the program with a message: by default an error box, then the close-down event 514
-// to thread 1. Tests install their own.
+// to the frame's thread. Tests install their own.
 void setLoginStop(std::function<void(const std::string& text)> stop);
 
 } // namespace shell

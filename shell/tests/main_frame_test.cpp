@@ -39,7 +39,7 @@ void startUpForFrameTests()
 {
     glo::process().LEVEL = rt::fixedString(testLevel, 10);
     glo::process().VERSIA = rt::fixedString("1.91", 10);
-    if (const int frame = shell::frameThread(); frame != 0) {
+    if (const int frame = glo::frameThread(); frame != 0) {
         rt::post(rt::event::MenuRefresh, frame);
     }
 }

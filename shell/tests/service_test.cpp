@@ -110,7 +110,7 @@ protected:
         shell::setStartUpForTests([] {
             glo::process().VERSIA = rt::fixedString(shell::DataVersion, 10);
             if (shell::levelAndLogin()) {
-                rt::post(rt::event::MenuRefresh, shell::frameThread());
+                rt::post(rt::event::MenuRefresh, glo::frameThread());
             }
         });
     }
