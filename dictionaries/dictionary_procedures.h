@@ -1,6 +1,6 @@
-// Subsystem 4, the dictionaries and classifiers: their browse and form procedures, each a
-// description of the library's dictionary shape. Other subsystems open them by name through the
-// procedure registry; the program registers them at start-up.
+// The dictionaries and classifiers: their browse and form procedures, each a description of the
+// library's dictionary shape. Other windows open them by name through the procedure registry; the
+// program registers them at start-up.
 #pragma once
 
 namespace lib {

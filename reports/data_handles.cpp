@@ -22,7 +22,7 @@ struct HandleName {
     const char* label;
     const char* prefix;
     long kind;
-    int group; // FormulaState group, -1: the source comes with a later part (no record yet)
+    int group; // FormulaState group, -1: no field group behind the handle
 };
 
 // In the order names are tried.

@@ -20,11 +20,11 @@ using Function = std::string (*)(Params);
 struct Entry {
     const char* name;
     int parameters;
-    Function function; // nullptr: not built yet, bound to a placeholder
+    Function function; // nullptr: bound to a placeholder
 };
 
 // clang-format off
-// The vocabulary in binding order. A null function answers "Er <name>" until its part is built.
+// The vocabulary in binding order. A name with a null function answers "Er <name>".
 const Entry vocabularyTable[] = {
     // 0 parameters
     {"LF", 0, nullptr}, {"CommitTrans", 0, nullptr}, {"RollbackTrans", 0, nullptr},

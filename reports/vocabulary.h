@@ -36,8 +36,8 @@ void registerVocabulary();
 // name's own procedure (or its placeholder) back.
 void setFormulaFunction(std::string_view name, FormulaFunction function);
 
-// Names (vocabulary, job-time names, MakeTAB) still bound to a placeholder that answers
-// "Er <name>" because the function is not built yet.
+// Names (vocabulary, job-time names, MakeTAB) bound to a placeholder that answers "Er <name>":
+// no function of their own is bound.
 std::vector<std::string> placeholderNames();
 
 // Binding in the order of the language: the functions, B_, M_, M1_, M2_, BS_1, BS_2, T_, TS_,

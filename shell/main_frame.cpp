@@ -38,7 +38,7 @@ std::string programFolder()
 }
 
 // Marks the frame busy while its thread waits in a call of its own (a message box, a service
-// function): the frame's menus take no command meanwhile, as the original frame waited too.
+// function): the frame's menus take no command meanwhile, so that the waiting call ends first.
 class Busy {
 public:
     explicit Busy(FrameWindow& window) : window_(window) { window_.setBusy(true); }

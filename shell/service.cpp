@@ -36,7 +36,7 @@ void notBuilt(const std::string& what)
 }
 
 // The layout check and conversion of the stored tables. A fresh data folder has no old layout to
-// convert; the conversion itself comes with the exchange code.
+// convert; the conversion is not bound, so the call is logged as not built.
 void CHECKCONVERT()
 {
     notBuilt("CHECKCONVERT");

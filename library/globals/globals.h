@@ -94,8 +94,8 @@ constexpr bool regionLevel(Level level)
 // GLO:LASTTHREAD, the thread whose window last gained the focus, is kept by the window layer:
 // rt::lastFocusedThread().
 
-// Stand-in for the current user's group record until the user and group tables exist: the rights
-// of the logged-in user. Blank fields grant nothing.
+// The current user's group record (ZGUSER), set by the login and cleared by a level change: the
+// rights of the logged-in user. Blank fields grant nothing.
 struct CurrentGroup {
     std::string PROD; // STRING(6): "1" when the group has the administrative functions
     std::string DICT; // STRING(6): first character not blank: the group may edit the dictionaries
