@@ -1,12 +1,12 @@
 #include "library/warnings/warning_content.h"
 
+#include <utility>
+
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 
 namespace lib {
 namespace {
-
-constexpr std::string_view CRLF = "\r\n";
 
 enum class Buttons {
     Ok,        // the single "Ok" button
@@ -22,230 +22,149 @@ struct Row {
     std::string endText;
 };
 
-std::string cat(std::initializer_list<std::string_view> parts)
+// A warning's texts. In a template "{1}" and "{2}" stand for text 1 and text 2 without their
+// trailing blanks, "{1.}" and "{2.}" for them as given, "{e}" for the error line.
+struct Template {
+    int number;
+    const char* when; // text 1 (without trailing blanks) that selects this variant; nullptr: any
+    const char* caption;
+    const char* line1;
+    const char* line2;
+    const char* line3;
+    Buttons buttons;
+    const char* endText;
+};
+
+constexpr const char* UpdateFailedLine1 = "УЖЕ ЕСТЬ !\r\n или изменения ЗАПРЕЩЕНЫ!";
+
+// clang-format off
+constexpr Template Templates[] = {
+    {1, nullptr, "Файл неправильной структуры", "Файл {1}", " не соответствует описанию.",
+     "Нажмите OK для продолжения программы.", Buttons::Ok, "Неправильная структура файла!"},
+    {2, nullptr, "Файл неправильной структуры", "Неправильный ключевой файл {1}", "Хотите ли Вы восстановить его?",
+     "", Buttons::YesNo, ""},
+    {3, nullptr, "Ошибка при восстановлении ключа", "Ошибка: ({e})", "при восстановлении ключей {1}",
+     "Нажмите OK для завершения программы.", Buttons::Ok, "Ошибка при восстановлении ключа!"},
+    {4, nullptr, "Ошибка создания файла", "Ошибка: ({e})", "при создании {1}",
+     "Нажмите OK для завершения программы.", Buttons::Ok, "Ошибка создания файла!"},
+    {5, nullptr, "Ошибка создания файла", "Ошибка: ({e})", "при открытии созданного файла:{1}",
+     "Нажмите OK для завершения программы.", Buttons::Ok, "Ошибка при создании файла!"},
+    {7, nullptr, "Добавление записи", "Невозможен поиск по ключу.  Ошибка: {e}", "Добавление записи не выполнено!",
+     "", Buttons::Ok, ""},
+    {8, nullptr, "Неправильный диапазон", "", "Значение {1} должно быть меньше, чем {2}.", "", Buttons::Ok, ""},
+    {9, nullptr, "Неправильный диапазон", "", "Значение {1} должно быть больше, чем {2}.", "", Buttons::Ok, ""},
+    {10, nullptr, "Неправильный диапазон", "", "Значение {1} должно быть в диапазоне между {2}.", "", Buttons::Ok,
+     ""},
+    {11, nullptr, "Неправильное содержимое поля", "Значение {1} должно содержаться в файле", "{2}", "",
+     Buttons::Ok, ""},
+    {12, nullptr, "Разрушение связей при редактировании", "На эту запись ссылаются записи файла", "{1}",
+     "Запрещается изменять связанные поля", Buttons::Ok, ""},
+    {13, nullptr, "Разрушение связей при удалении записи", "На эту запись ссылаются записи файла {1.}",
+     "Эта запись не может быть удалена пока существуют эти ссылки.", "", Buttons::Ok, ""},
+    {15, nullptr, "Ошибка при обновлении записи", UpdateFailedLine1, "{1}\r\n{2}", "", Buttons::Ok, ""},
+    {38, nullptr, "Ошибка при обновлении записи", UpdateFailedLine1, "{1}\r\n{2}", "", Buttons::Ok, ""},
+    {17, nullptr, "Ошибка при удалении записи", "На эту запись ссылаются записи других файлов!",
+     "НУЖНА !\r\n{1}{2.}", "", Buttons::Ok, ""},
+    {22, nullptr, "Создание файла не предусмотрено", "Файл {1} не найден,",
+     "а создание файла не предусмотрено (не разрешается).", "Нажмите OK для продолжения этой программы.",
+     Buttons::Ok, "Ошибка создания файла!"},
+    {23, nullptr, "Отмена редактирования", "", "Вы уверены, что хотите отменить изменения в этой записи?", "",
+     Buttons::YesNo, ""},
+    {24, nullptr, "Повторяющийся ключ",
+     "УЖЕ ЕСТЬ ! Добавление этой записи создаст недопустимые повторения в ключе", "{1}", "Ошибка!",
+     Buttons::Ok, ""},
+    {25, nullptr, "Ошибка при автонумерации", "УЖЕ ЕСТЬ ! Неудача при автонумерации этой записи.", "{e}",
+     "Ошибка!", Buttons::OkCancel6, ""},
+    {26, nullptr, "Ошибка загрузки файла", "Ошибка при загрузке файла", "{1} {e}.", "Ошибка!", Buttons::Ok, ""},
+    {27, nullptr, "Отмена запроса", "Вы уверены, что хотите прекратить загрузку файла", "{1} ?", "",
+     Buttons::OkCancel5, ""},
+    {28, nullptr, "Ошибка загрузки файла", "Ошибка при загрузке файла", "{1}",
+     "Запрошенный файл не содержит текста.", Buttons::Ok, ""},
+    {29, "Вперед", "Конец файла", "Достигнут конец просматриваемого файла.", "Хотите перейти к началу файла?",
+     "", Buttons::YesNo, ""},
+    {29, nullptr, "Начало файла", "Достигнут начало просматриваемого файла.", "Хотите перейти к концу файла?",
+     "", Buttons::YesNo, ""},
+    {30, nullptr, "Ошибка при доступе к файлу", "Файл({1} не может быть открыт.)", "{1} {e}", "Ошибка!",
+     Buttons::Ok, "Ошибка при создании файла!"},
+    {31, "Put", "Ошибка в процессе записи", "Возникла ошибка при записи изменений в файл", "{2} {e}", "Ошибка!",
+     Buttons::Ok, ""},
+    {31, nullptr, "Ошибка в процессе удаления", "Возникла ошибка при удалении записи файл", "{2} {e}", "Ошибка!",
+     Buttons::Ok, ""},
+    {33, nullptr, "Отмена редактирования", "", "Хотите сохранить изменения в этой записи?", "", Buttons::YesNo,
+     ""},
+    {34, nullptr, "Ошибка выполнения транзакции", "{1} при попытке выполнить", "транзакцию {2}.",
+     "Транзакция отменена.", Buttons::Ok, ""},
+    {35, nullptr, "Ошибка извлечения записи", "{1}", "При попытке доступа к записи файла.",
+     "Возвращаемся в предыдущее окно.", Buttons::Ok, ""},
+    {36, nullptr, "Ошибка открытия View", "Ошибка: ({e}) ", "при попытке открыть текущую структуру VIEW.",
+     "Отбор записей не производится.", Buttons::Ok, ""},
+    {37, nullptr, "Запись добавлена", "Эта запись добавлена в файл.", "Хотите добавить еще одну запись?", "",
+     Buttons::YesNo, ""},
+};
+// clang-format on
+
+struct Texts {
+    std::string_view t1, t2;     // without trailing blanks
+    std::string_view raw1, raw2; // as given
+    std::string_view errorLine;
+};
+
+// The template with the texts put in; a text that holds a marker itself is not read again.
+std::string fill(std::string_view pattern, const Texts& t)
 {
+    static constexpr std::pair<std::string_view, std::string_view Texts::*> markers[] = {
+        {"{1}", &Texts::t1},
+        {"{2}", &Texts::t2},
+        {"{1.}", &Texts::raw1},
+        {"{2.}", &Texts::raw2},
+        {"{e}", &Texts::errorLine}};
     std::string out;
-    for (auto p : parts)
-        out += p;
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        bool replaced = false;
+        for (const auto& [marker, text] : markers) {
+            if (pattern.substr(i, marker.size()) == marker) {
+                out += t.*text;
+                i += marker.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            out += pattern[i++];
+    }
     return out;
 }
 
-// Warning 15 and 38 share their texts.
-Row updateFailed(std::string_view t1, std::string_view t2)
+const Template* templateFor(int number, std::string_view t1)
 {
-    return {"Ошибка при обновлении записи",
-            cat({"УЖЕ ЕСТЬ !", CRLF, " или изменения ЗАПРЕЩЕНЫ!"}),
-            cat({t1, CRLF, t2}),
-            "",
-            Buttons::Ok,
-            ""};
+    for (const Template& t : Templates) {
+        if (t.number == number && (t.when == nullptr || t1 == t.when))
+            return &t;
+    }
+    return nullptr;
+}
+
+// Warning 14 names the duplicate when the error line says so, in either language.
+Row addFailed(std::string_view e)
+{
+    std::string line1 = "Возникла ошибка при попытке добавлении записи. ";
+    const std::string lower = rt::lowerText(e);
+    if (lower.find("duplic") != std::string::npos || lower.find("повтор") != std::string::npos)
+        line1 += " УЖЕ ЕСТЬ !";
+    return {"Ошибка при добавлении записи", line1, std::string(e), "", Buttons::Ok, ""};
 }
 
 Row rowFor(int number, std::string_view rawT1, std::string_view rawT2, std::string_view e)
 {
-    const std::string_view t1 = rt::clip(rawT1);
-    const std::string_view t2 = rt::clip(rawT2);
-    const std::string errorInParens = cat({"Ошибка: (", e, ")"});
-    switch (number) {
-    case 1:
-        return {"Файл неправильной структуры",           cat({"Файл ", t1}), " не соответствует описанию.",
-                "Нажмите OK для продолжения программы.", Buttons::Ok,        "Неправильная структура файла!"};
-    case 2:
-        return {"Файл неправильной структуры",
-                cat({"Неправильный ключевой файл ", t1}),
-                "Хотите ли Вы восстановить его?",
-                "",
-                Buttons::YesNo,
-                ""};
-    case 3:
-        return {
-            "Ошибка при восстановлении ключа",      errorInParens, cat({"при восстановлении ключей ", t1}),
-            "Нажмите OK для завершения программы.", Buttons::Ok,   "Ошибка при восстановлении ключа!"};
-    case 4:
-        return {"Ошибка создания файла",
-                errorInParens,
-                cat({"при создании ", t1}),
-                "Нажмите OK для завершения программы.",
-                Buttons::Ok,
-                "Ошибка создания файла!"};
-    case 5:
-        return {"Ошибка создания файла",
-                errorInParens,
-                cat({"при открытии созданного файла:", t1}),
-                "Нажмите OK для завершения программы.",
-                Buttons::Ok,
-                "Ошибка при создании файла!"};
-    case 7:
-        return {"Добавление записи",
-                cat({"Невозможен поиск по ключу.  Ошибка: ", e}),
-                "Добавление записи не выполнено!",
-                "",
-                Buttons::Ok,
-                ""};
-    case 8:
-        return {"Неправильный диапазон",
-                "",
-                cat({"Значение ", t1, " должно быть меньше, чем ", t2, "."}),
-                "",
-                Buttons::Ok,
-                ""};
-    case 9:
-        return {"Неправильный диапазон",
-                "",
-                cat({"Значение ", t1, " должно быть больше, чем ", t2, "."}),
-                "",
-                Buttons::Ok,
-                ""};
-    case 10:
-        return {"Неправильный диапазон",
-                "",
-                cat({"Значение ", t1, " должно быть в диапазоне между ", t2, "."}),
-                "",
-                Buttons::Ok,
-                ""};
-    case 11:
-        return {"Неправильное содержимое поля",
-                cat({"Значение ", t1, " должно содержаться в файле"}),
-                std::string(t2),
-                "",
-                Buttons::Ok,
-                ""};
-    case 12:
-        return {"Разрушение связей при редактировании",
-                "На эту запись ссылаются записи файла",
-                std::string(t1),
-                "Запрещается изменять связанные поля",
-                Buttons::Ok,
-                ""};
-    case 13:
-        return {"Разрушение связей при удалении записи",
-                cat({"На эту запись ссылаются записи файла ", rawT1}),
-                "Эта запись не может быть удалена пока существуют эти ссылки.",
-                "",
-                Buttons::Ok,
-                ""};
-    case 14: {
-        std::string line1 = "Возникла ошибка при попытке добавлении записи. ";
-        const std::string lower = rt::lowerText(e);
-        if (lower.find("duplic") != std::string::npos || lower.find("повтор") != std::string::npos)
-            line1 += " УЖЕ ЕСТЬ !";
-        return {"Ошибка при добавлении записи", line1, std::string(e), "", Buttons::Ok, ""};
-    }
-    case 15:
-    case 38:
-        return updateFailed(t1, t2);
-    case 17:
-        return {"Ошибка при удалении записи",
-                "На эту запись ссылаются записи других файлов!",
-                cat({"НУЖНА !", CRLF, t1, rawT2}),
-                "",
-                Buttons::Ok,
-                ""};
-    case 22:
-        return {"Создание файла не предусмотрено",
-                cat({"Файл ", t1, " не найден,"}),
-                "а создание файла не предусмотрено (не разрешается).",
-                "Нажмите OK для продолжения этой программы.",
-                Buttons::Ok,
-                "Ошибка создания файла!"};
-    case 23:
-        return {"Отмена редактирования", "", "Вы уверены, что хотите отменить изменения в этой записи?", "",
-                Buttons::YesNo,          ""};
-    case 24:
-        return {
-            "Повторяющийся ключ", "УЖЕ ЕСТЬ ! Добавление этой записи создаст недопустимые повторения в ключе",
-            std::string(t1),      "Ошибка!",
-            Buttons::Ok,          ""};
-    case 25:
-        return {"Ошибка при автонумерации",
-                "УЖЕ ЕСТЬ ! Неудача при автонумерации этой записи.",
-                std::string(e),
-                "Ошибка!",
-                Buttons::OkCancel6,
-                ""};
-    case 26:
-        return {"Ошибка загрузки файла",
-                "Ошибка при загрузке файла",
-                cat({t1, " ", e, "."}),
-                "Ошибка!",
-                Buttons::Ok,
-                ""};
-    case 27:
-        return {"Отмена запроса",   "Вы уверены, что хотите прекратить загрузку файла",
-                cat({t1, " ?"}),    "",
-                Buttons::OkCancel5, ""};
-    case 28:
-        return {"Ошибка загрузки файла",
-                "Ошибка при загрузке файла",
-                std::string(t1),
-                "Запрошенный файл не содержит текста.",
-                Buttons::Ok,
-                ""};
-    case 29:
-        if (t1 == "Вперед")
-            return {"Конец файла",
-                    "Достигнут конец просматриваемого файла.",
-                    "Хотите перейти к началу файла?",
-                    "",
-                    Buttons::YesNo,
-                    ""};
-        return {"Начало файла",
-                "Достигнут начало просматриваемого файла.",
-                "Хотите перейти к концу файла?",
-                "",
-                Buttons::YesNo,
-                ""};
-    case 30:
-        return {"Ошибка при доступе к файлу",
-                cat({"Файл(", t1, " не может быть открыт.)"}),
-                cat({t1, " ", e}),
-                "Ошибка!",
-                Buttons::Ok,
-                "Ошибка при создании файла!"};
-    case 31:
-        if (t1 == "Put")
-            return {"Ошибка в процессе записи",
-                    "Возникла ошибка при записи изменений в файл",
-                    cat({t2, " ", e}),
-                    "Ошибка!",
-                    Buttons::Ok,
-                    ""};
-        return {"Ошибка в процессе удаления",
-                "Возникла ошибка при удалении записи файл",
-                cat({t2, " ", e}),
-                "Ошибка!",
-                Buttons::Ok,
-                ""};
-    case 33:
-        return {"Отмена редактирования", "", "Хотите сохранить изменения в этой записи?", "",
-                Buttons::YesNo,          ""};
-    case 34:
-        return {"Ошибка выполнения транзакции",
-                cat({t1, " при попытке выполнить"}),
-                cat({"транзакцию ", t2, "."}),
-                "Транзакция отменена.",
-                Buttons::Ok,
-                ""};
-    case 35:
-        return {"Ошибка извлечения записи",        std::string(t1), "При попытке доступа к записи файла.",
-                "Возвращаемся в предыдущее окно.", Buttons::Ok,     ""};
-    case 36:
-        return {"Ошибка открытия View",
-                cat({"Ошибка: (", e, ") "}),
-                "при попытке открыть текущую структуру VIEW.",
-                "Отбор записей не производится.",
-                Buttons::Ok,
-                ""};
-    case 37:
-        return {"Запись добавлена",
-                "Эта запись добавлена в файл.",
-                "Хотите добавить еще одну запись?",
-                "",
-                Buttons::YesNo,
-                ""};
-    default:
-        return {"", cat({"Неизвестная ошибка = ", std::to_string(number)}), "", "", Buttons::Ok, ""};
-    }
+    if (number == 14)
+        return addFailed(e);
+    const Texts texts{rt::clip(rawT1), rt::clip(rawT2), rawT1, rawT2, e};
+    const Template* t = templateFor(number, texts.t1);
+    if (t == nullptr)
+        return {"", "Неизвестная ошибка = " + std::to_string(number), "", "", Buttons::Ok, ""};
+    return {t->caption, fill(t->line1, texts), fill(t->line2, texts), fill(t->line3, texts), t->buttons,
+            t->endText};
 }
 
 WarningButton shown(int value, std::string text)
@@ -286,17 +205,11 @@ WarningContent composeWarning(int number, std::string_view text1, std::string_vi
 
 bool warningEndsProgram(int number)
 {
-    switch (number) {
-    case 1:
-    case 3:
-    case 4:
-    case 5:
-    case 22:
-    case 30:
-        return true;
-    default:
-        return false;
+    for (const Template& t : Templates) {
+        if (t.number == number && *t.endText != 0)
+            return true;
     }
+    return false;
 }
 
 } // namespace lib
