@@ -115,74 +115,95 @@ struct Token {
     bool wrapped = false;
 };
 
-} // namespace
+// The mode: an optional leading "1" (check the result), then the dialect's word.
+struct FindMode {
+    bool check = false;
+    Dialect dialect = Dialect::Formula;
+    char32_t wildcard = U'%';
+};
 
-std::string CompileFind(std::string_view search, std::string_view fields, std::string_view mode)
+FindMode findMode(std::string_view mode)
 {
-    if (blank(search))
-        return "";
+    FindMode out;
     std::string m = rt::upperText(leftJustified(mode));
-    const bool check = !m.empty() && m[0] == '1';
-    if (check)
+    out.check = !m.empty() && m[0] == '1';
+    if (out.check)
         m.erase(0, 1);
     const std::string dialectWord(trimmed(m.substr(0, std::min<std::size_t>(3, m.size()))));
-    const Dialect dialect = dialectWord.empty()    ? Dialect::Formula
-                            : dialectWord == "SE1" ? Dialect::Sql
-                            : dialectWord == "SP1" ? Dialect::SqlQuoted
-                                                   : Dialect::Star;
-    const char32_t wildcard = dialect == Dialect::Star ? U'*' : U'%';
-    auto special = [&](char32_t c) {
-        return wildcard == U'*' ? c == U'*'
-                                : std::u32string_view(U"%_[,-]'()").find(c) != std::u32string_view::npos;
-    };
+    out.dialect = dialectWord.empty()    ? Dialect::Formula
+                  : dialectWord == "SE1" ? Dialect::Sql
+                  : dialectWord == "SP1" ? Dialect::SqlQuoted
+                                         : Dialect::Star;
+    out.wildcard = out.dialect == Dialect::Star ? U'*' : U'%';
+    return out;
+}
 
-    // The field list, its tail after "?" and the prefix before "|".
-    std::string_view fieldPart = fields, fieldTail;
+// The field list, its tail after "?" and the prefix before "|" (only with a mode given).
+struct SearchFields {
+    std::vector<std::string> names;
+    std::string prefix;
+    std::string_view tail;
+};
+
+SearchFields searchFields(std::string_view fields, bool modeGiven, Dialect dialect)
+{
+    SearchFields out;
+    std::string_view fieldPart = fields;
     if (const std::size_t q = fieldPart.find('?'); q != std::string_view::npos) {
-        fieldTail = fieldPart.substr(q + 1);
+        out.tail = fieldPart.substr(q + 1);
         fieldPart = fieldPart.substr(0, q);
     }
-    std::string prefix;
-    if (!blank(mode)) {
+    if (modeGiven) {
         const std::size_t bar = fieldPart.find('|');
         if (bar != std::string_view::npos && !blank(fieldPart.substr(bar + 1))) {
-            prefix = std::string(trimmed(fieldPart.substr(0, bar)));
+            out.prefix = std::string(trimmed(fieldPart.substr(0, bar)));
             fieldPart = fieldPart.substr(bar + 1);
             fieldPart = fieldPart.substr(0, fieldPart.find('|'));
             if (dialect == Dialect::Star)
-                prefix.clear();
+                out.prefix.clear();
         }
     }
-    std::vector<std::string> fieldList;
     for (std::string_view rest = fieldPart;;) {
         const std::size_t comma = rest.find(',');
         const std::string_view f = trimmed(rest.substr(0, comma));
         if (!f.empty())
-            fieldList.emplace_back(f);
+            out.names.emplace_back(f);
         if (comma == std::string_view::npos)
             break;
         rest = rest.substr(comma + 1);
     }
+    return out;
+}
 
-    // The ready condition between the first "?" and the next, and what follows that.
-    std::string_view scanned = search, ready, after;
+// The search text: the words scanned for terms, the ready condition between the first "?" and
+// the next, and what follows that.
+struct SearchText {
+    std::string_view scanned, ready, after;
+};
+
+SearchText searchText(std::string_view search)
+{
+    SearchText out{search, {}, {}};
     if (const std::size_t q1 = search.find('?'); q1 != std::string_view::npos) {
-        scanned = search.substr(0, q1);
-        ready = search.substr(q1 + 1);
-        if (const std::size_t q2 = ready.find('?'); q2 != std::string_view::npos) {
-            after = ready.substr(q2 + 1);
-            ready = ready.substr(0, q2);
+        out.scanned = search.substr(0, q1);
+        out.ready = search.substr(q1 + 1);
+        if (const std::size_t q2 = out.ready.find('?'); q2 != std::string_view::npos) {
+            out.after = out.ready.substr(q2 + 1);
+            out.ready = out.ready.substr(0, q2);
         }
     }
-    for (std::string_view typed : {ready, after}) {
-        if (!blank(typed) && !safeCondition(typed, dialect)) {
-            setERR(std::string(typed));
-            return check ? "Oшибка!\r\n" + std::string(typed) + "\r\n" : std::string();
-        }
-    }
+    return out;
+}
 
-    // Tokens. A term is wrapped in the wildcard only while no special character has been seen from
-    // the start of the text up to the character right after the term.
+// The terms, operators and parentheses of the scanned text. A term is wrapped in the wildcard only
+// while no special character has been seen from the start of the text up to the character right
+// after the term.
+std::vector<Token> tokens(std::string_view scanned, char32_t wildcard)
+{
+    auto special = [&](char32_t c) {
+        return wildcard == U'*' ? c == U'*'
+                                : std::u32string_view(U"%_[,-]'()").find(c) != std::u32string_view::npos;
+    };
     const std::vector<char32_t> c = decode(rt::clip(scanned));
     const std::size_t n = c.size();
     std::size_t firstSpecial = n + 1;
@@ -191,7 +212,7 @@ std::string CompileFind(std::string_view search, std::string_view fields, std::s
             firstSpecial = i;
             break;
         }
-    std::vector<Token> tokens;
+    std::vector<Token> out;
     for (std::size_t i = 0; i < n;) {
         if (c[i] == ' ') {
             ++i;
@@ -214,12 +235,12 @@ std::string CompileFind(std::string_view search, std::string_view fields, std::s
                 ++j;
             }
             if (!content.empty())
-                tokens.push_back({2, content, firstSpecial > j});
+                out.push_back({2, content, firstSpecial > j});
             i = j;
             continue;
         }
         if (wildcard == U'%' && (c[i] == '(' || c[i] == ')')) {
-            tokens.push_back({0, std::string(1, char(c[i]))});
+            out.push_back({0, std::string(1, char(c[i]))});
             ++i;
             continue;
         }
@@ -229,30 +250,52 @@ std::string CompileFind(std::string_view search, std::string_view fields, std::s
         const std::string word = encode(c, i, j);
         const std::string upper = rt::upperText(word);
         if (upper == "NOT" || upper == "AND" || upper == "OR")
-            tokens.push_back({3, word});
+            out.push_back({3, word});
         else
-            tokens.push_back({1, word, firstSpecial > j});
+            out.push_back({1, word, firstSpecial > j});
         i = j;
     }
+    return out;
+}
 
-    auto literal = [&](const Token& t) {
-        std::string content = t.text;
-        if (t.wrapped) {
-            std::string w;
-            rt::utf8::append(w, wildcard);
-            content = w + content + w;
-        }
-        if (dialect == Dialect::Star)
-            std::replace(content.begin(), content.end(), '_', ' ');
-        std::string lit = "'" + doubled(content, '\'') + "'";
-        if (dialect == Dialect::SqlQuoted)
-            lit = doubled(lit, '\'');
-        return lit;
-    };
-    std::string condition(ready), test;
+// A term as a quoted literal of the dialect.
+std::string literal(const Token& t, const FindMode& mode)
+{
+    std::string content = t.text;
+    if (t.wrapped) {
+        std::string w;
+        rt::utf8::append(w, mode.wildcard);
+        content = w + content + w;
+    }
+    if (mode.dialect == Dialect::Star)
+        std::replace(content.begin(), content.end(), '_', ' ');
+    std::string lit = "'" + doubled(content, '\'') + "'";
+    if (mode.dialect == Dialect::SqlQuoted)
+        lit = doubled(lit, '\'');
+    return lit;
+}
+
+// One term matched against every field: "Find1" calls for formulas, "like" for the others.
+std::string termPredicate(const std::string& lit, const std::vector<std::string>& fields, Dialect dialect)
+{
+    std::string predicate;
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        if (f > 0)
+            predicate += " or ";
+        predicate += dialect == Dialect::Formula ? " Find1(" + lit + "," + fields[f] + ")"
+                                                 : fields[f] + " like " + lit;
+    }
+    return "(" + std::string(trimmed(predicate)) + ")";
+}
+
+// The condition after the ready one, and the same shape with every term as 1 for the check.
+// Terms next to each other are alternatives unless an operator or "(" stands between them.
+void appendTerms(const std::vector<Token>& terms, const std::vector<std::string>& fields,
+                 const FindMode& mode, std::string& condition, std::string& test)
+{
     int previous = -1;
     std::string previousText;
-    for (const Token& t : tokens) {
+    for (const Token& t : terms) {
         if (t.type == 0) {
             condition += t.text;
             test += t.text;
@@ -260,15 +303,7 @@ std::string CompileFind(std::string_view search, std::string_view fields, std::s
             condition += " " + t.text;
             test += " " + t.text;
         } else {
-            const std::string lit = literal(t);
-            std::string predicate;
-            for (std::size_t f = 0; f < fieldList.size(); ++f) {
-                if (f > 0)
-                    predicate += " or ";
-                predicate += dialect == Dialect::Formula ? " Find1(" + lit + "," + fieldList[f] + ")"
-                                                         : fieldList[f] + " like " + lit;
-            }
-            predicate = "(" + std::string(trimmed(predicate)) + ")";
+            const std::string predicate = termPredicate(literal(t, mode), fields, mode.dialect);
             const bool alternative =
                 !condition.empty() && previous != 3 && !(previous == 0 && previousText == "(");
             const std::string joiner = alternative ? " or " : " ";
@@ -278,16 +313,11 @@ std::string CompileFind(std::string_view search, std::string_view fields, std::s
         previous = t.type;
         previousText = t.text;
     }
-    if (!blank(after))
-        condition += " " + std::string(after);
+}
 
-    std::string result = "(" + std::string(trimmed(condition)) + ") " + std::string(trimmed(fieldTail));
-    if (!blank(fieldTail))
-        result = "(" + result + ")";
-    if (!prefix.empty())
-        result = " " + prefix + " " + result;
-    if (!check)
-        return result;
+// The check mode's answer: whether the terms' shape evaluates, the filter, and that shape.
+std::string checkedAnswer(const std::string& result, const std::string& test)
+{
     bool ok = true;
     if (!blank(test)) {
         rt::Bindings& scope = rt::currentBindings();
@@ -296,6 +326,35 @@ std::string CompileFind(std::string_view search, std::string_view fields, std::s
         scope.clearError();
     }
     return (ok ? "Ok!\r\n" : "Oшибка!\r\n") + result + "\r\n" + test;
+}
+
+} // namespace
+
+std::string CompileFind(std::string_view search, std::string_view fields, std::string_view mode)
+{
+    if (blank(search))
+        return "";
+    const FindMode m = findMode(mode);
+    const SearchFields f = searchFields(fields, !blank(mode), m.dialect);
+    const SearchText text = searchText(search);
+    for (std::string_view typed : {text.ready, text.after}) {
+        if (!blank(typed) && !safeCondition(typed, m.dialect)) {
+            setERR(std::string(typed));
+            return m.check ? "Oшибка!\r\n" + std::string(typed) + "\r\n" : std::string();
+        }
+    }
+
+    std::string condition(text.ready), test;
+    appendTerms(tokens(text.scanned, m.wildcard), f.names, m, condition, test);
+    if (!blank(text.after))
+        condition += " " + std::string(text.after);
+
+    std::string result = "(" + std::string(trimmed(condition)) + ") " + std::string(trimmed(f.tail));
+    if (!blank(f.tail))
+        result = "(" + result + ")";
+    if (!f.prefix.empty())
+        result = " " + f.prefix + " " + result;
+    return m.check ? checkedAnswer(result, test) : result;
 }
 
 namespace {
