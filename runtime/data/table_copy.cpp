@@ -100,6 +100,19 @@ int TableCopy::fail(int code, const std::string& detail)
     return code;
 }
 
+// Why a write may not start: the file is not open, opened read-only, or (for a change or a delete)
+// no record is current. 0 when it may.
+int TableCopy::refuseWrite(bool needsRecord)
+{
+    if (!impl_)
+        return fail(DataErr::FileNotOpen);
+    if (impl_->readOnly)
+        return fail(DataErr::AccessDenied);
+    if (needsRecord && rowid_ == 0)
+        return fail(DataErr::RecordNotAvailable);
+    return 0;
+}
+
 int TableCopy::failSqlite(int rc)
 {
     session_.impl_->setError(error_, rc, path_);
@@ -415,6 +428,12 @@ int TableCopy::get(int key)
                 bindValue(st, int(i) + 1, values[i]);
         },
         columns);
+    return takeFetched(rc);
+}
+
+// The record a single-row fetch answered (rc its last step): 35 when there was none.
+int TableCopy::takeFetched(int rc)
+{
     if (rc == SQLITE_DONE)
         return fail(DataErr::RecordNotFound);
     if (rc != SQLITE_ROW)
@@ -443,17 +462,7 @@ int TableCopy::getAt(std::string_view position)
     const int columns = int(desc_.fields.size()) + schema::FirstFieldColumn;
     const int rc = fetchOne(
         *impl_, impl_->byRowid, [&] { impl_->byRowid.bind(1, rowid); }, columns);
-    if (rc == SQLITE_DONE)
-        return fail(DataErr::RecordNotFound);
-    if (rc != SQLITE_ROW)
-        return failSqlite(rc);
-    for (std::size_t f = 0; f < desc_.fields.size(); ++f)
-        schema::loadStored(desc_.fields[f], record_.slot(int(f)), impl_->row[f + schema::FirstFieldColumn]);
-    rowid_ = impl_->row[0].i;
-    rev_ = impl_->row[1].i;
-    watched_ = watchNext_;
-    watchNext_ = false;
-    return ok();
+    return takeFetched(rc);
 }
 
 std::string TableCopy::position(int key) const
@@ -551,10 +560,8 @@ void rememberStored(TableCopy::Impl& impl, const TableDescription& d, const Reco
 
 int TableCopy::add()
 {
-    if (!impl_)
-        return fail(DataErr::FileNotOpen);
-    if (impl_->readOnly)
-        return fail(DataErr::AccessDenied);
+    if (int refused = refuseWrite(false))
+        return refused;
     if (!impl_->insert) {
         const auto names = schema::columnNames(desc_);
         std::string cols, params;
@@ -583,12 +590,8 @@ int TableCopy::add()
 
 int TableCopy::put()
 {
-    if (!impl_)
-        return fail(DataErr::FileNotOpen);
-    if (impl_->readOnly)
-        return fail(DataErr::AccessDenied);
-    if (rowid_ == 0)
-        return fail(DataErr::RecordNotAvailable);
+    if (int refused = refuseWrite(true))
+        return refused;
     const int n = int(desc_.fields.size());
     sql::Statement& st = watched_ ? impl_->updateWatched : impl_->update;
     if (!st) {
@@ -627,12 +630,8 @@ int TableCopy::put()
 
 int TableCopy::erase()
 {
-    if (!impl_)
-        return fail(DataErr::FileNotOpen);
-    if (impl_->readOnly)
-        return fail(DataErr::AccessDenied);
-    if (rowid_ == 0)
-        return fail(DataErr::RecordNotAvailable);
+    if (int refused = refuseWrite(true))
+        return refused;
     if (int rc = impl_->prepare(impl_->remove, "DELETE FROM " + impl_->table + " WHERE rowid = ?1"))
         return failSqlite(rc);
     const int rc = runWrite(*impl_, impl_->remove, [&] { impl_->remove.bind(1, rowid_); });
@@ -646,10 +645,8 @@ int TableCopy::erase()
 
 int TableCopy::empty()
 {
-    if (!impl_)
-        return fail(DataErr::FileNotOpen);
-    if (impl_->readOnly)
-        return fail(DataErr::AccessDenied);
+    if (int refused = refuseWrite(false))
+        return refused;
     if (int rc = impl_->prepare(impl_->emptyAll, "DELETE FROM " + impl_->table))
         return failSqlite(rc);
     const int rc = runWrite(*impl_, impl_->emptyAll, [] {});

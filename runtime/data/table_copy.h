@@ -107,6 +107,8 @@ private:
     void loadRow(const std::vector<SqlValue>& row, int base);
     int openFile(std::string_view path, std::string_view nameInFile, int mode, bool forceCreate);
     int fail(int code, const std::string& detail = {});
+    int refuseWrite(bool needsRecord);
+    int takeFetched(int rc);
     int failSqlite(int rc);
     int ok();
     int readSequential(bool backward);
