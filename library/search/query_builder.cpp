@@ -4,6 +4,7 @@
 #include "library/browse/queue_browse.h"
 #include "library/dialogs/job_state.h"
 #include "library/dialogs/text_window.h"
+#include "library/search/answer_buttons.h"
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/collation.h"
@@ -170,12 +171,7 @@ std::string QueryBuilderDialog(std::string* result, const QueryRows& callerRows,
         w.addList({"Поле", "Наименование", "Операция 1", "Значение1", "Операция 2", "Значение2"}, "?List");
     const int counter = w.addLabel("", "?Counter");
     w.addLabel(prefix.empty() ? "Текст *" : "Текст %,_,[а-д,я]", "?Hint");
-    const int test = w.addButton("TT", "?Test");
-    const int find = w.addButton("Найти", "?Find");
-    const int all = w.addButton("Показать все", "?All");
-    const int cancel = w.addButton("Отменить", "?Cancel");
-    if (!result)
-        w.hide(all);
+    AnswerButtons buttons(w, result);
     w.alert(rt::key::Esc);
 
     ConditionList conditions(rows);
@@ -198,7 +194,6 @@ std::string QueryBuilderDialog(std::string* result, const QueryRows& callerRows,
             }
     };
 
-    std::string answer = " ";
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::OpenWindow) {
@@ -214,25 +209,17 @@ std::string QueryBuilderDialog(std::string* result, const QueryRows& callerRows,
             showCounter();
         if (ev.number != rt::event::Accepted)
             continue;
-        if (ev.control == test) {
+        if (ev.control == buttons.test) {
             collect();
             MsgBX(QueryExpression(rows, prefix), "Поисковое выражение");
-        } else if (ev.control == find) {
+        } else if (ev.control == buttons.find) {
             collect();
-            if (result)
-                *result = QueryExpression(rows, prefix);
-            answer = "1";
-            w.close();
-        } else if (ev.control == all) {
-            if (result)
-                result->clear();
-            answer = "1";
-            w.close();
-        } else if (ev.control == cancel) {
-            w.close();
+            buttons.answer(QueryExpression(rows, prefix));
+        } else {
+            buttons.ends(ev.control);
         }
     }
-    return answer;
+    return buttons.answered();
 }
 
 } // namespace lib

@@ -4,6 +4,7 @@
 #include "library/browse/list_actions.h"
 #include "library/dialogs/job_state.h"
 #include "library/dialogs/text_window.h"
+#include "library/search/answer_buttons.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/collation.h"
@@ -74,16 +75,10 @@ std::string SearchExpressionDialog(std::string& text, std::string* result, std::
         if ((b.group == InsertButton::Star && !star) || (b.group == InsertButton::Like && star))
             w.hide(control);
     }
-    const int test = w.addButton("TT", "?Test");
-    const int find = w.addButton("Найти", "?Find");
-    const int all = w.addButton("Показать все", "?All");
-    const int cancel = w.addButton("Отменить", "?Cancel");
-    if (!result)
-        w.hide(all);
+    AnswerButtons buttons(w, result);
     w.alert(rt::key::Esc); // Esc does nothing in this window
     w.setValue(entry, std::string(rt::firstChars(text, TextLength)));
 
-    std::string answer = " ";
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::OpenWindow) {
@@ -98,10 +93,10 @@ std::string SearchExpressionDialog(std::string& text, std::string* result, std::
                 w.select(entry);
             }
         const std::string typed = w.value(entry);
-        if (ev.control == test) {
+        if (ev.control == buttons.test) {
             MsgBX(compileFind(typed, fields, "1" + kind), "Поисковое выражение");
             w.select(entry);
-        } else if (ev.control == find) {
+        } else if (ev.control == buttons.find) {
             if (rt::clip(typed).empty())
                 continue;
             text = typed;
@@ -110,20 +105,12 @@ std::string SearchExpressionDialog(std::string& text, std::string* result, std::
                 w.select(entry);
                 continue;
             }
-            if (result)
-                *result = compileFind(typed, fields, kind);
-            answer = "1";
-            w.close();
-        } else if (ev.control == all) {
-            if (result)
-                result->clear();
-            answer = "1";
-            w.close();
-        } else if (ev.control == cancel) {
-            w.close();
+            buttons.answer(compileFind(typed, fields, kind));
+        } else {
+            buttons.ends(ev.control);
         }
     }
-    return answer;
+    return buttons.answered();
 }
 
 std::string Wfind(std::string_view fields, std::string_view target, std::string_view title)
