@@ -86,7 +86,8 @@ Decimal getDecimal(const std::string& b, std::size_t at, const FieldDescription&
 } // namespace
 
 BinaryFile::BinaryFile(const TableDescription& description, std::size_t recordLength)
-    : record_(description), length_(recordLength ? recordLength : description.recordLength())
+    : PlainFile(description), record_(description),
+      length_(recordLength ? recordLength : description.recordLength())
 {
 }
 
@@ -94,27 +95,6 @@ void BinaryFile::restart()
 {
     next_ = 1;
     current_ = 0;
-}
-
-int BinaryFile::open(std::string_view path, int mode)
-{
-    const int e = openPlain(path, mode, record_.description().createWhenMissing);
-    if (e == 0)
-        restart();
-    return e;
-}
-
-int BinaryFile::create(std::string_view path)
-{
-    const int e = createPlain(path);
-    if (e == 0)
-        restart();
-    return e;
-}
-
-int BinaryFile::close()
-{
-    return closePlain();
 }
 
 int BinaryFile::setStart()
@@ -316,14 +296,6 @@ int BinaryFile::put()
     if (current_ == 0)
         return fail(DataErr::RecordNotAvailable);
     return writeAt(current_);
-}
-
-int BinaryFile::empty()
-{
-    const int e = truncatePlain();
-    if (e == 0)
-        restart();
-    return e;
 }
 
 } // namespace rt

@@ -21,7 +21,7 @@
 
 namespace rt {
 
-class BinaryFile : public files::PlainFile {
+class BinaryFile final : public files::PlainFile {
 public:
     // recordLength 0: the description's record length.
     explicit BinaryFile(const TableDescription& description, std::size_t recordLength = 0);
@@ -29,17 +29,12 @@ public:
     Record& record() { return record_; }
     std::size_t recordLength() const { return length_; }
 
-    int open(std::string_view path, int mode = 0x42); // 2, 3, 5, 52 as the data files
-    int create(std::string_view path);                // empty, replacing the file
-    int close();
-
     int setStart();
     int next();                                      // 33 past the last record
     int get(std::int64_t number);                    // the record of that number (1 the first); 35 when none
     std::int64_t number() const { return current_; } // of the record just read or written, 0 none
     int add();                                       // appends the record
     int put();                                       // writes the current record back in its place
-    int empty();
     std::int64_t records(); // whole and partial records in the file
 
     // The raw bytes of the current record. A read of the file's last, shorter block leaves only the
@@ -49,7 +44,7 @@ public:
     void setRawWrites(bool raw) { raw_ = raw; }
 
 private:
-    void restart(); // the read position after an open, a create or an empty
+    void restart() override;
     int readAt(std::int64_t number, int missing);
     int writeAt(std::int64_t number);
     void decode();

@@ -91,6 +91,35 @@ int PlainFile::truncatePlain()
     return ok();
 }
 
+int PlainFile::open(std::string_view path, int mode)
+{
+    const int e = openPlain(path, mode, description_.createWhenMissing);
+    if (e == 0)
+        restart();
+    return e;
+}
+
+int PlainFile::create(std::string_view path)
+{
+    const int e = createPlain(path);
+    if (e == 0)
+        restart();
+    return e;
+}
+
+int PlainFile::close()
+{
+    return closePlain();
+}
+
+int PlainFile::empty()
+{
+    const int e = truncatePlain();
+    if (e == 0)
+        restart();
+    return e;
+}
+
 int PlainFile::needOpen()
 {
     return file_ ? 0 : fail(DataErr::FileNotOpen);

@@ -1,5 +1,5 @@
-// What the text and binary drivers share: opening a plain file with the data layer's error numbers,
-// the open file with its path and access, and the last error.
+// What the text and binary drivers share: opening, creating, closing and emptying a plain file with
+// the data layer's error numbers, the open file with its path and access, and the last error.
 #pragma once
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "runtime/data/data_errors.h"
+#include "runtime/data/table_description.h"
 
 namespace rt::files {
 
@@ -23,9 +24,21 @@ public:
     const std::string& path() const { return path_; }
     const DataError& lastError() const { return error_; }
 
+    // Opens the file (created empty when missing if the description says so); the mode's low
+    // half-byte 0 is read-only. 0, or 2, 3, 5 as openFile, 52 when a file is open already.
+    int open(std::string_view path, int mode = 0x42);
+    // Creates the file empty (replacing it) and opens it for reading and writing.
+    int create(std::string_view path);
+    int close();
+    // Removes every record: 5 when the file is read-only.
+    int empty();
+
 protected:
-    PlainFile() = default;
+    explicit PlainFile(const TableDescription& description) : description_(description) {}
     ~PlainFile();
+
+    // The read position after an open, a create or an empty.
+    virtual void restart() = 0;
 
     int fail(int code);
     int ok();
@@ -43,6 +56,9 @@ protected:
     std::string path_;
     bool readOnly_ = false;
     DataError error_;
+
+private:
+    const TableDescription& description_;
 };
 
 } // namespace rt::files

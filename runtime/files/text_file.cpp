@@ -5,7 +5,7 @@
 
 namespace rt {
 
-TextFile::TextFile(const TableDescription& description) : record_(description)
+TextFile::TextFile(const TableDescription& description) : PlainFile(description), record_(description)
 {
     for (std::size_t i = 0; i < description.fields.size(); ++i) {
         const auto t = description.fields[i].type;
@@ -20,27 +20,6 @@ void TextFile::restart()
 {
     readOffset_ = 0;
     lineOffset_ = -1;
-}
-
-int TextFile::open(std::string_view path, int mode)
-{
-    const int e = openPlain(path, mode, record_.description().createWhenMissing);
-    if (e == 0)
-        restart();
-    return e;
-}
-
-int TextFile::create(std::string_view path)
-{
-    const int e = createPlain(path);
-    if (e == 0)
-        restart();
-    return e;
-}
-
-int TextFile::close()
-{
-    return closePlain();
 }
 
 int TextFile::setStart()
@@ -91,14 +70,6 @@ int TextFile::add()
         std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0)
         return fail(DataErr::AccessDenied);
     return ok();
-}
-
-int TextFile::empty()
-{
-    const int e = truncatePlain();
-    if (e == 0)
-        restart();
-    return e;
 }
 
 std::int64_t TextFile::records()

@@ -17,21 +17,15 @@
 
 namespace rt {
 
-class TextFile : public files::PlainFile {
+class TextFile final : public files::PlainFile {
 public:
     explicit TextFile(const TableDescription& description);
 
     Record& record() { return record_; }
-    // Opens the file (created empty when missing if the description says so): 2, 3, 5, 52.
-    int open(std::string_view path, int mode = 0x42);
-    // Creates the file empty (replacing it) and opens it for reading and writing.
-    int create(std::string_view path);
-    int close();
 
     int setStart();         // the next read returns the first line
     int next();             // the next line; 33 past the last
     int add();              // appends the record's line
-    int empty();            // removes every line
     std::int64_t records(); // number of lines
 
     // Position of the line just read (its byte offset as text) and a read of the line there.
@@ -39,7 +33,7 @@ public:
     int getAt(std::string_view position);
 
 private:
-    void restart(); // the read position after an open, a create or an empty
+    void restart() override;
     int readLineAt(std::int64_t offset);
 
     Record record_;
