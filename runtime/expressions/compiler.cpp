@@ -383,13 +383,26 @@ private:
     // a long run of prefixes cannot exhaust the stack.
     std::int32_t nestedOperand(Rule operand, int depth)
     {
-        if (++depth > MaxNesting) {
-            fail(tok_.at);
-            return -1;
-        }
-        if (!next())
+        if (!deeper(depth, tok_.at))
             return -1;
         return (this->*operand)(depth);
+    }
+
+    // One level deeper (at most MaxNesting, failing at at) and past the current token: a prefix
+    // operator or an opening bracket.
+    bool deeper(int& depth, std::size_t at)
+    {
+        if (++depth > MaxNesting)
+            return fail(at);
+        return next();
+    }
+
+    // The closing bracket of a group or an argument list, and past it.
+    bool closingBracket()
+    {
+        if (tok_.kind != Tok::RParen)
+            return fail(tok_.at);
+        return next();
     }
 
     std::int32_t parseOr(int depth)
@@ -533,20 +546,10 @@ private:
             return literal(std::move(v));
         }
         case Tok::LParen: {
-            if (++depth > MaxNesting) {
-                fail(at);
-                return -1;
-            }
-            if (!next())
+            if (!deeper(depth, at))
                 return -1;
             const std::int32_t inner = parseOr(depth);
-            if (inner < 0)
-                return -1;
-            if (tok_.kind != Tok::RParen) {
-                fail(tok_.at);
-                return -1;
-            }
-            if (!next())
+            if (inner < 0 || !closingBracket())
                 return -1;
             return inner;
         }
@@ -570,11 +573,7 @@ private:
             p_.names.push_back(std::move(use));
             return add(Op::Name, std::int32_t(p_.names.size() - 1), {}, at);
         }
-        if (++depth > MaxNesting) {
-            fail(at);
-            return -1;
-        }
-        if (!next())
+        if (!deeper(depth, at))
             return -1;
         std::vector<std::int32_t> args;
         if (tok_.kind != Tok::RParen) {
@@ -591,11 +590,7 @@ private:
                 break;
             }
         }
-        if (tok_.kind != Tok::RParen) {
-            fail(tok_.at);
-            return -1;
-        }
-        if (!next())
+        if (!closingBracket())
             return -1;
         use.call = true;
         use.arguments = int(args.size());
