@@ -28,8 +28,8 @@ lib::DictionaryDescription orderedKinds(const std::string& table, const std::str
     d.deletionMark = lib::DeletionMark::Mark;
     d.markField = p + ":DEL";
     d.showDeletedCaption = "Удаленные";
-    d.numbering = {{p + ":KKOD", p + ":KOD"}, {p + ":KPP", p + ":PP"}};
-    d.viewRule = lib::ViewRule::LevelOrView;
+    d.form.numbering = {{p + ":KKOD", p + ":KOD"}, {p + ":KPP", p + ":PP"}};
+    d.form.viewRule = lib::ViewRule::LevelOrView;
     return d;
 }
 
@@ -50,6 +50,8 @@ const lib::DictionaryDescription& activityKinds()
 {
     static const lib::DictionaryDescription d = [] {
         lib::DictionaryDescription d = orderedKinds("S4VIDD", "S4");
+        d.browseProcedure = "BRS4VIDD";
+        d.formProcedure = "UPS4VIDD";
         addLevelsAndOrder(d, "S4");
         d.browseTitle = "Виды деятельности";
         d.levelCaption = "Дополнительные виды технического облуживания";
@@ -63,14 +65,14 @@ const lib::DictionaryDescription& activityKinds()
         // The name column: marked rows red, rows that may not be chosen black on grey, alike when
         // the row is the current one.
         d.colours = {{"S4:DEL", Red, -1, Red, -1, "S4:NAME"}, {"S4:NS", Black, Grey, Black, Grey, "S4:NAME"}};
-        d.formTitle = "Виды деятельности";
-        d.fields = {{"П/П:", "S4:PP", "@n4b", FieldKind::Spin},
-                    {.field = "S4:NAME", .picture = "@s120", .beside = true},
-                    {"Примечание:", "S4:COMM", "", FieldKind::Text},
-                    {"", "S4:LVL", "@n1b", FieldKind::Spin},
-                    {"Не выбирать", "S4:NS", "", FieldKind::Check},
-                    {.prompt = "Код:", .field = "S4:KOD", .picture = "@n4", .readOnly = true},
-                    {"Удален", "S4:DEL", "", FieldKind::Check}};
+        d.form.title = "Виды деятельности";
+        d.form.fields = {{"П/П:", "S4:PP", "@n4b", FieldKind::Spin},
+                         {.field = "S4:NAME", .picture = "@s120", .beside = true},
+                         {"Примечание:", "S4:COMM", "", FieldKind::Text},
+                         {"", "S4:LVL", "@n1b", FieldKind::Spin},
+                         {"Не выбирать", "S4:NS", "", FieldKind::Check},
+                         {.prompt = "Код:", .field = "S4:KOD", .picture = "@n4", .readOnly = true},
+                         {"Удален", "S4:DEL", "", FieldKind::Check}};
         return d;
     }();
     return d;
@@ -80,6 +82,8 @@ const lib::DictionaryDescription& responsibilityKinds()
 {
     static const lib::DictionaryDescription d = [] {
         lib::DictionaryDescription d = orderedKinds("S4VIDDOT", "S42");
+        d.browseProcedure = "BRS4VIDDOT";
+        d.formProcedure = "UPS4VIDDOT";
         addLevelsAndOrder(d, "S42");
         d.browseTitle = "Дополнительные виды технического облуживания";
         d.levelCaption = "Дополнительные виды ответственности";
@@ -91,14 +95,14 @@ const lib::DictionaryDescription& responsibilityKinds()
                      {"Уровень", "S42:LVL", "@n1b"},
                      {"Не выбирать", "S42:NS", "@n1b"},
                      {"Удален", "S42:DEL", "@n1b"}};
-        d.formTitle = "Виды ответственности";
-        d.fields = {{"П/П:", "S42:PP", "@n4b", FieldKind::Spin},
-                    {.field = "S42:NAME", .picture = "@s250", .beside = true},
-                    {"Примечание:", "S42:COMM", "", FieldKind::Text},
-                    {"Уровень:", "S42:LVL", "@n1b", FieldKind::Spin},
-                    {"Не выбирать", "S42:NS", "", FieldKind::Check},
-                    {.prompt = "Код:", .field = "S42:KOD", .picture = "@n_7b", .readOnly = true},
-                    {"Удален", "S42:DEL", "", FieldKind::Check}};
+        d.form.title = "Виды ответственности";
+        d.form.fields = {{"П/П:", "S42:PP", "@n4b", FieldKind::Spin},
+                         {.field = "S42:NAME", .picture = "@s250", .beside = true},
+                         {"Примечание:", "S42:COMM", "", FieldKind::Text},
+                         {"Уровень:", "S42:LVL", "@n1b", FieldKind::Spin},
+                         {"Не выбирать", "S42:NS", "", FieldKind::Check},
+                         {.prompt = "Код:", .field = "S42:KOD", .picture = "@n_7b", .readOnly = true},
+                         {"Удален", "S42:DEL", "", FieldKind::Check}};
         return d;
     }();
     return d;
@@ -108,18 +112,20 @@ const lib::DictionaryDescription& documentKinds()
 {
     static const lib::DictionaryDescription d = [] {
         lib::DictionaryDescription d = orderedKinds("S4VIDDOC", "S41");
+        d.browseProcedure = "BRS4VIDDOC";
+        d.formProcedure = "UPS4VIDDOC";
         d.browseTitle = "Виды документов";
         d.columns = {{"П/П", "S41:PP", "@n4"},
                      {"Вид документа", "S41:NAME", "@s120"},
                      {"Примечание", "S41:COMM", "@s255"},
                      {"Код", "S41:KOD", "@n_7"}};
         d.colours = {{"S41:DEL", Red, -1, Red, -1, "S41:NAME"}};
-        d.formTitle = "Виды документов";
-        d.fields = {{"П/П:", "S41:PP", "@n4b", FieldKind::Spin},
-                    {.field = "S41:NAME", .picture = "@s120", .beside = true},
-                    {.prompt = "Код:", .field = "S41:KOD", .picture = "@n4b", .readOnly = true},
-                    {"Примечание:", "S41:COMM", "", FieldKind::Text},
-                    {"Удален", "S41:DEL", "", FieldKind::Check}};
+        d.form.title = "Виды документов";
+        d.form.fields = {{"П/П:", "S41:PP", "@n4b", FieldKind::Spin},
+                         {.field = "S41:NAME", .picture = "@s120", .beside = true},
+                         {.prompt = "Код:", .field = "S41:KOD", .picture = "@n4b", .readOnly = true},
+                         {"Примечание:", "S41:COMM", "", FieldKind::Text},
+                         {"Удален", "S41:DEL", "", FieldKind::Check}};
         return d;
     }();
     return d;
@@ -129,25 +135,13 @@ void BRS4VIDD()
 {
     lib::runDictionaryBrowse(activityKinds());
 }
-void UPS4VIDD()
-{
-    lib::runDictionaryForm(activityKinds());
-}
 void BRS4VIDDOT()
 {
     lib::runDictionaryBrowse(responsibilityKinds());
 }
-void UPS4VIDDOT()
-{
-    lib::runDictionaryForm(responsibilityKinds());
-}
 void BRS4VIDDOC()
 {
     lib::runDictionaryBrowse(documentKinds());
-}
-void UPS4VIDDOC()
-{
-    lib::runDictionaryForm(documentKinds());
 }
 
 } // namespace dict

@@ -1,22 +1,22 @@
-// The dictionaries' entries in the procedure registry: the frame's menu starts the browses, and the
-// names of the call-by-name table open them from formulas, job lines and batch lists.
+// The dictionaries' entries in the procedure registry, each by its description: the frame's menu
+// starts the browses, and the names of the call-by-name table open them from formulas, job lines
+// and batch lists.
 #include "dictionaries/dictionary_procedures.h"
 
-#include "library/registry/procedure_registry.h"
+#include "library/dictionary/dictionary_registry.h"
+#include "library/setup/installation.h"
 
 namespace dict {
 
-void registerDictionaryProcedures()
+void registerDictionaries()
 {
-    using lib::ByName;
-    lib::registerProcedure("BRS5RISK", BRS5RISK);
-    lib::registerProcedure("UPS5RISK", UPS5RISK, ByName::MenuOnly);
-    lib::registerProcedure("BRS4VIDD", BRS4VIDD);
-    lib::registerProcedure("UPS4VIDD", UPS4VIDD);
-    lib::registerProcedure("BRS4VIDDOT", BRS4VIDDOT);
-    lib::registerProcedure("UPS4VIDDOT", UPS4VIDDOT, ByName::MenuOnly);
-    lib::registerProcedure("BRS4VIDDOC", BRS4VIDDOC);
-    lib::registerProcedure("UPS4VIDDOC", UPS4VIDDOC, ByName::MenuOnly);
+    for (const lib::DictionaryDescription* d : {&riskClasses(), &activityKinds(), &responsibilityKinds(), &documentKinds()})
+        lib::registerDictionary(*d);
+}
+
+lib::InstallationPart installationPart()
+{
+    return {registerDictionaries};
 }
 
 } // namespace dict

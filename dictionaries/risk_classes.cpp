@@ -12,14 +12,16 @@ const lib::DictionaryDescription& riskClasses()
         lib::DictionaryDescription d;
         d.table = "S5RISK";
         d.rightsArea = "DICT";
+        d.browseProcedure = "BRS5RISK";
+        d.formProcedure = "UPS5RISK";
         d.browseTitle = "Степень риска";
         d.columns = {{"Код", "S5:KOD", "@s4"}, {"Степень риска", "S5:NAME", "@s255"}};
         d.orders = {{"S5:KNUM", "S5:KOD"}};
-        d.formTitle = "Степень риска";
-        d.fields = {{"Код риска:", "S5:KOD", "@S4"},
-                    {"Название:", "S5:NAME", "@S255"},
-                    {"Описание:", "S5:MES", "", lib::FieldKind::Text}};
-        d.helpId = "UpS5RISK";
+        d.form.title = "Степень риска";
+        d.form.fields = {{"Код риска:", "S5:KOD", "@S4"},
+                         {"Название:", "S5:NAME", "@S255"},
+                         {"Описание:", "S5:MES", "", lib::FieldKind::Text}};
+        d.form.helpId = "UpS5RISK";
         return d;
     }();
     return d;
@@ -28,11 +30,6 @@ const lib::DictionaryDescription& riskClasses()
 void BRS5RISK()
 {
     lib::runDictionaryBrowse(riskClasses());
-}
-
-void UPS5RISK()
-{
-    lib::runDictionaryForm(riskClasses());
 }
 
 } // namespace dict

@@ -12,6 +12,7 @@
 #include "runtime/values/text.h"
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 namespace data {
@@ -31,6 +32,15 @@ Steps& steps()
 {
     static Steps s;
     return s;
+}
+
+// The routines work through the library's checked steps; a program or test that runs them without
+// the installation (lib::Installation) is broken, not refused by its data.
+bool stepsInstalled()
+{
+    const bool installed = steps().put && steps().erase;
+    assert(installed && "integrity routine run without the checked steps: no lib::Installation");
+    return installed;
 }
 
 rt::TableCopy& copyOf(TableHandle table)
@@ -276,7 +286,7 @@ void RIUpdateFiles(TableHandle table, int open)
 int RIDelete(TableHandle table)
 {
     const IntegrityPlan* plan = integrityPlan(table);
-    if (!plan || !plan->hasRoutines || !steps().erase)
+    if (!plan || !plan->hasRoutines || !stepsInstalled())
         return 1;
     RIDeleteFiles(table, 1);
     rt::TableCopy& own = copyOf(table);
@@ -301,7 +311,7 @@ int RIDelete(TableHandle table)
 int RIUpdate(TableHandle table, int fromForm)
 {
     const IntegrityPlan* plan = integrityPlan(table);
-    if (!plan || !plan->hasRoutines || !steps().put)
+    if (!plan || !plan->hasRoutines || !stepsInstalled())
         return 1;
     RIUpdateFiles(table, 1);
     rt::TableCopy& own = copyOf(table);

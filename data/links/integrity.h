@@ -53,8 +53,9 @@ int callIntegrityRoutine(const IntegrityRoutine& routine, int argument = 0);
 
 // The checked steps (words "LOG", "DELC", "DELS", "NEXT", "REST" on delete; "LOGPUT", "NEXT",
 // "UPD", "REST" on update): each reports its own failure, rolls the transaction back and answers
-// as the library documents. key is a key index or -1 for the file order. Until they are installed
-// every routine fails with 1 without touching the data.
+// as the library documents. key is a key index or -1 for the file order. The program's installation
+// (lib::Installation) sets them; a routine run without them is a broken program: it asserts in a
+// debug build and fails with 1 without touching the data otherwise.
 using CheckedPutStep = int (*)(rt::TableCopy& table, int fromForm, int key, std::string_view word);
 using CheckedDeleteStep = int (*)(rt::TableCopy& table, int key, std::string_view word);
 void setCheckedSteps(CheckedPutStep put, CheckedDeleteStep erase);

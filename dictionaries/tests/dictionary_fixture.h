@@ -1,7 +1,9 @@
-// A data folder of the test's own with the dictionary tables, the integrity routines working
-// through the checked steps, the level "CENTER" and a user whose group holds every right.
+// A data folder of the test's own with the program installed and the dictionaries registered, the
+// level "CENTER" and a user whose group holds every right.
 #pragma once
 
+#include "dictionaries/dictionary_procedures.h"
+#include "library/setup/installation.h"
 #include "library/testing/data_folder.h"
 #include "library/warnings/held_error.h"
 
@@ -22,7 +24,7 @@ class DictionaryFixture : public testdata::DataFolder {
 public:
     void setUp()
     {
-        DataFolder::setUp();
+        DataFolder::setUp({dict::installationPart()});
         lib::takeHeldFileError();
         glo::currentGroup().CL = "1";
         glo::currentGroup().SERT = "1";

@@ -164,7 +164,7 @@ TEST_F(RiskClasses, UnchangedChangeCompletesWithoutWriting)
     // The same dictionary with its update routine counted.
     auto writes = std::make_shared<int>(0);
     auto d = std::make_shared<lib::DictionaryDescription>(dict::riskClasses());
-    d->hooks.update = [writes] {
+    d->form.update = [writes] {
         ++*writes;
         return 0;
     };
@@ -225,8 +225,6 @@ TEST_P(FromTheMenu, OpensByItsRegisteredName)
 {
     const auto& [item, level] = GetParam();
     glo::process().LEVEL = level;
-    lib::clearProcedures();
-    dict::registerDictionaryProcedures();
     WindowDriver driver;
     EXPECT_NE(lib::startProcedure(item.procedure), 0);
     driver.run();
@@ -234,7 +232,6 @@ TEST_P(FromTheMenu, OpensByItsRegisteredName)
     EXPECT_EQ(browse.hidden("?Insert"), std::string(level) != "CENTER");
     browse.press("?Close");
     EXPECT_FALSE(driver.hasWindow(item.title));
-    lib::clearProcedures();
 }
 
 INSTANTIATE_TEST_SUITE_P(

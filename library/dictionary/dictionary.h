@@ -1,11 +1,10 @@
 // The dictionary windows: every system dictionary and state classifier is a browse procedure and a
 // record form of one shape. A dictionary is a description of that shape (table, columns, orders,
-// form fields, numbering, deletion marks, level and rights rules, colours) plus hooks for what it
-// adds beyond the shape:
+// its record form's description, deletion marks, level and rights rules, colours) plus hooks for
+// what it adds beyond the shape, registered by that description (dictionary_registry.h):
 //
-//   const lib::DictionaryDescription& riskClasses();           // table S5RISK, "Степень риска"
-//   void BRS5RISK() { lib::runDictionaryBrowse(riskClasses()); }
-//   void UPS5RISK() { lib::runDictionaryForm(riskClasses()); }
+//   const lib::DictionaryDescription& riskClasses();  // table S5RISK, "BRS5RISK" and "UPS5RISK"
+//   lib::registerDictionary(riskClasses());           // at program start
 //
 // The browse lists the table, hides its edit buttons away from "CENTER", answers select mode
 // (GLO:REQUEST 4) and calls the form through the request and response protocol; the form checks
@@ -57,9 +56,6 @@ struct DictionaryColour {
     std::string column = {}; // the field of the column it colours, "S4:NAME"; empty: the whole row
 };
 
-// A field of the dictionary's form: the record form's own description (library/forms/record_form.h).
-using DictionaryField = FormField;
-
 // What the browse does away from the level "CENTER" (every other level, "CENTER1" included).
 enum class BrowseLevelRule {
     ViewOnly,         // insert and delete hidden, the change button reads "Просмотр"
@@ -92,17 +88,16 @@ struct DictionaryHooks {
     std::function<void(RecordForm&, rt::Window&)> buildForm;
     // Every event of the form after the shape's handling; true when the hook handled it.
     std::function<bool(RecordForm&, const rt::Event&)> formEvent;
-    // The table's routines; empty: the table's integrity routines (update as from a form, delete).
-    std::function<int()> update;
-    std::function<int()> erase;
-    // A number inside a parent record: puts the parent's fields into the new record.
-    std::function<void(rt::Record&)> setParent;
 };
 
 struct DictionaryDescription {
     std::string table;                     // label, "S5RISK"
     std::string rightsArea;                // "DICT", "CLAS" or "SERT"
     std::vector<std::string> lookupTables; // further tables the browse and the form open
+    // The names it is registered under: the browse's ("BRS5RISK") and the form's ("UPS5RISK"; empty:
+    // the form is reached from the browse only).
+    std::string browseProcedure;
+    std::string formProcedure;
 
     // ---- Browse.
     std::string browseTitle;
@@ -135,19 +130,10 @@ struct DictionaryDescription {
     std::string upIcon = "UP1.ICO";
     std::string downIcon = "DO11.ICO";
 
-    // ---- Form.
-    std::string formTitle;
-    std::vector<DictionaryField> fields; // in the window's order
-    std::vector<FormGroup> formGroups;   // groups the fields name
-    std::string okGroup;                 // the group OK stands in; empty: the window
-    // What the view rule hides besides OK: fields by label ("S3:LVL", with its prompt), groups and
-    // other controls by name.
-    std::vector<std::string> viewHides;
-    // Numbers the program assigns to a new record, each by its key ({"S4:KKOD", "S4:KOD"}): the
-    // record is added before the form shows (RecordForm's insert numbering).
-    std::vector<InsertNumber> numbering;
-    ViewRule viewRule = ViewRule::Level;
-    std::string helpId;
+    // ---- Form: the record form's own description. Its table, rights area and lookup tables are
+    // the dictionary's (left empty here); its routines default to the table's integrity routines
+    // (update as from a form, delete) and key snapshot.
+    FormDescription form;
 
     DictionaryHooks hooks;
 };

@@ -1,5 +1,6 @@
-// The record form of a dictionary: RecordForm over the dictionary's table, its fields, groups and
-// view rule taken from the dictionary's description, writing through the table's integrity routines.
+// The record form of a dictionary: RecordForm over the form description the dictionary holds, on the
+// dictionary's table, writing through the table's integrity routines unless the description says
+// otherwise.
 #include "library/dictionary/dictionary.h"
 
 #include "data/application_tables.h"
@@ -14,26 +15,20 @@ namespace {
 
 FormDescription formDescription(const DictionaryDescription& d)
 {
-    FormDescription f;
+    FormDescription f = d.form;
     f.table = d.table;
-    f.title = d.formTitle;
     f.rightsArea = d.rightsArea;
     f.lookupTables = d.lookupTables;
-    f.fields = d.fields;
-    f.groups = d.formGroups;
-    f.okGroup = d.okGroup;
-    f.viewHides = d.viewHides;
-    f.viewRule = d.viewRule;
-    f.helpId = d.helpId;
     const int number = data::tableNumber(d.table);
     if (number == 0)
         throw std::logic_error("dictionary over an unknown table " + d.table);
     const data::TableHandle table{static_cast<std::uint16_t>(number)};
-    f.update = d.hooks.update ? d.hooks.update : [table] { return data::RIUpdate(table, 1); };
-    f.erase = d.hooks.erase ? d.hooks.erase : [table] { return data::RIDelete(table); };
-    f.snapshot = [label = d.table] { data::RISnap(label); };
-    f.numbering = d.numbering;
-    f.setParent = d.hooks.setParent;
+    if (!f.update)
+        f.update = [table] { return data::RIUpdate(table, 1); };
+    if (!f.erase)
+        f.erase = [table] { return data::RIDelete(table); };
+    if (!f.snapshot)
+        f.snapshot = [label = d.table] { data::RISnap(label); };
     return f;
 }
 

@@ -8,14 +8,9 @@
 namespace lib {
 namespace {
 
-struct Registration {
-    NamedProcedure procedure;
-    ByName byName;
-};
-
-std::map<std::string, Registration, std::less<>>& registry()
+std::map<std::string, NamedProcedure, std::less<>>& registry()
 {
-    static std::map<std::string, Registration, std::less<>> table;
+    static std::map<std::string, NamedProcedure, std::less<>> table;
     return table;
 }
 
@@ -45,9 +40,9 @@ void logMissing(std::string_view name)
 
 } // namespace
 
-void registerProcedure(std::string_view name, NamedProcedure procedure, ByName byName)
+void registerProcedure(std::string_view name, NamedProcedure procedure)
 {
-    registry()[key(name)] = Registration{std::move(procedure), byName};
+    registry()[key(name)] = std::move(procedure);
 }
 
 void clearProcedures()
@@ -55,16 +50,10 @@ void clearProcedures()
     registry().clear();
 }
 
-const NamedProcedure* findProcedure(std::string_view name, ByName use)
+const NamedProcedure* findProcedure(std::string_view name)
 {
     auto it = registry().find(key(name));
-    if (it == registry().end()) {
-        return nullptr;
-    }
-    if (use == ByName::Allowed && it->second.byName != ByName::Allowed) {
-        return nullptr;
-    }
-    return &it->second.procedure;
+    return it == registry().end() ? nullptr : &it->second;
 }
 
 int startProcedure(std::string_view name)
@@ -77,9 +66,9 @@ int startProcedure(std::string_view name)
     return rt::start(*procedure); // a copy: the thread must not depend on the table's entry
 }
 
-bool callProcedure(std::string_view name, ByName use)
+bool callProcedure(std::string_view name)
 {
-    const NamedProcedure* procedure = findProcedure(name, use);
+    const NamedProcedure* procedure = findProcedure(name);
     if (procedure == nullptr) {
         logMissing(name);
         return false;

@@ -1,7 +1,9 @@
 // The registry of procedures by name: every procedure that a menu, a button, a formula or a batch
 // list opens by its name is registered here once, at program start. A procedure takes no
 // arguments; it meets its caller through the per-thread globals (GLO:REQUEST, GLO:RESPONSE) and
-// the table buffers of its thread.
+// the table buffers of its thread. Which names the call by name of formulas, job lines and batch
+// lists may open is the call-by-name table's to say (shell/callbyname), not the registry's: a
+// procedure that only the frame's menu opens is one that the table does not name.
 #pragma once
 
 #include <functional>
@@ -13,28 +15,22 @@ namespace lib {
 
 using NamedProcedure = std::function<void()>;
 
-// Whether a procedure may be opened by the call by name of formulas, job lines and batch lists,
-// or only from the frame's menu (the job window, the calculator, the batch window).
-enum class ByName { Allowed, MenuOnly };
-
 // Registers (or replaces) the procedure under its name. Names are compared as the system compares
 // them: leading blanks removed, upper-cased, blank-padded.
-void registerProcedure(std::string_view name, NamedProcedure procedure, ByName byName = ByName::Allowed);
-// Removes every registration (for tests).
+void registerProcedure(std::string_view name, NamedProcedure procedure);
+// Removes every registration (at the installation's end).
 void clearProcedures();
 
-// The procedure of that name; nullptr when none is registered. With ByName::Allowed, a menu-only
-// procedure is not found.
-const NamedProcedure* findProcedure(std::string_view name, ByName use = ByName::MenuOnly);
+// The procedure of that name; nullptr when none is registered.
+const NamedProcedure* findProcedure(std::string_view name);
 
 // Starts the named procedure on a new program thread and returns the thread's number. When no
 // procedure of that name is built yet, nothing starts, a line goes to the run-time log and the
 // result is 0.
 int startProcedure(std::string_view name);
 // Runs the named procedure on the calling thread and returns when it ends; false (with a line in
-// the run-time log) when there is none. With ByName::Allowed only procedures open to the call by
-// name run.
-bool callProcedure(std::string_view name, ByName use = ByName::MenuOnly);
+// the run-time log) when there is none.
+bool callProcedure(std::string_view name);
 
 // The run-time log of the process: one line per event worth telling (a procedure not built yet).
 void logRunMessage(std::string line);

@@ -1,28 +1,23 @@
-// A data folder of the test's own for window tests over application tables: the table files in a
-// fresh temporary folder, the checked steps under the integrity routines, the level "CENTER" and a
-// current group with the dictionaries' right. Tests that need more rights set them after setUp().
+// A data folder of the test's own for window tests over application tables: the program installed
+// on a fresh temporary folder (installed_program.h) with the application tables' files there, the
+// level "CENTER" and a current group with the dictionaries' right. Tests that need more rights set
+// them after setUp(); a test of an upper layer hands its installation parts to setUp().
 //
-// Header only: a test that includes it links the data directory, the integrity routines, the
-// checked steps, the globals and the window test driver.
+// A test that includes it links yarven_testing_installation and the window test driver.
 #pragma once
 
 #include "data/application_tables.h"
 #include "data/directory/table_directory.h"
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
-#include "data/links/integrity.h"
-#include "library/checked/checked_open.h"
-#include "library/checked/checked_steps.h"
 #include "library/globals/globals.h"
+#include "library/testing/installed_program.h"
 #include "library/testing/window_driver.h"
-#include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/text.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,32 +41,21 @@ inline std::string fieldText(rt::TableCopy& t, const std::string& field)
     return std::string(rt::clip(v));
 }
 
-class DataFolder {
+class DataFolder : protected InstalledProgram {
 public:
-    void setUp()
+    void setUp(std::vector<lib::InstallationPart> parts = {})
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "yarven-data-XXXXXX").string();
-        folder = std::string(mkdtemp(pattern.data())) + "/";
-        data::MainProgramEnd();
-        data::clearTableFileNames();
-        rt::setDataWorkFolder(folder);
+        install("data", std::move(parts));
         data::SETPATH(folder, "BASE");
         data::SETPATH(folder, "DICT");
-        lib::installCheckedOpen();
-        data::setCheckedSteps(&lib::CheckedPut, &lib::CheckedDelete);
         glo::process().LEVEL = "CENTER";
-        glo::currentGroup() = {};
         glo::currentGroup().DICT = "1";
     }
     void tearDown()
     {
+        uninstall();
         glo::process().LEVEL.clear();
         glo::currentGroup() = {};
-        data::setCheckedSteps(nullptr, nullptr);
-        data::setCheckedOpen(nullptr);
-        data::MainProgramEnd();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
     }
 
     // Runs body on a program thread of its own to its end.
@@ -117,7 +101,7 @@ public:
         return *out;
     }
 
-    std::string folder;
+    using InstalledProgram::folder;
 };
 
 } // namespace testdata

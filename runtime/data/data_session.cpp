@@ -8,12 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/collation.h"
+#include "runtime/values/gui_thread.h"
 
 namespace fs = std::filesystem;
 
@@ -24,11 +24,7 @@ namespace {
 // Marks a SQLite database as one of this system's data files ("YRV1").
 constexpr std::uint32_t ApplicationId = 0x59525631;
 
-std::mutex& workFolderMutex()
-{
-    static std::mutex m;
-    return m;
-}
+// Read and set on the GUI thread only, as every session is made there.
 std::string& workFolder()
 {
     static std::string folder;
@@ -120,7 +116,7 @@ int checkDataFileHeader(const std::string& path)
 
 void setDataWorkFolder(std::string folder)
 {
-    std::lock_guard lock(workFolderMutex());
+    assertGuiThread();
     workFolder() = std::move(folder);
 }
 
@@ -231,6 +227,7 @@ void DataSession::Impl::release(const std::string& path)
 int DataSession::Impl::attach(const std::string& path, bool create, bool writable, std::string& schema,
                               DataError& err)
 {
+    assertGuiThread();
     err = {};
     auto fail = [&](int code) {
         err.code = code;
@@ -361,12 +358,9 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
 
 DataSession::DataSession() : impl_(std::make_unique<Impl>())
 {
-    static std::atomic<int> counter{0};
-    std::string folder;
-    {
-        std::lock_guard lock(workFolderMutex());
-        folder = workFolder();
-    }
+    assertGuiThread();
+    static int counter = 0;
+    std::string folder = workFolder();
     std::error_code ec;
     if (folder.empty())
         folder = fs::temp_directory_path(ec).string();
@@ -410,6 +404,7 @@ bool DataSession::inTransaction() const
 
 int DataSession::begin(const std::vector<TableCopy*>& tables, int timeoutSeconds)
 {
+    assertGuiThread();
     lastError_ = {};
     if (impl_->transaction) {
         lastError_ = {DataErr::TransactionActive, {}};
@@ -434,6 +429,7 @@ int DataSession::begin(const std::vector<TableCopy*>& tables, int timeoutSeconds
 
 int DataSession::commit()
 {
+    assertGuiThread();
     lastError_ = {};
     if (!impl_->transaction)
         return 0;
@@ -453,6 +449,7 @@ int DataSession::commit()
 
 int DataSession::rollback()
 {
+    assertGuiThread();
     lastError_ = {};
     if (!impl_->transaction)
         return 0;

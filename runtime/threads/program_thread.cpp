@@ -5,6 +5,7 @@
 #include "runtime/threads/program_thread.h"
 
 #include "runtime/threads/guarded_stack.h"
+#include "runtime/values/gui_thread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -68,8 +69,10 @@ public:
 // The one scheduler of the process. All program threads and the scheduler run on the GUI OS thread.
 class Scheduler {
 public:
+    // Every entry point of the scheduler comes through here.
     static Scheduler& instance()
     {
+        assertGuiThread();
         static Scheduler scheduler;
         return scheduler;
     }

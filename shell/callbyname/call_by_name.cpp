@@ -225,7 +225,7 @@ std::vector<std::string> unbuiltCallByNames()
             continue;
         }
         const bool built = name == "LOADLPU" ? static_cast<bool>(loader())
-                                             : lib::findProcedure(name, lib::ByName::Allowed) != nullptr;
+                                             : lib::findProcedure(name) != nullptr;
         if (!built) {
             missing.push_back(name);
         }
@@ -263,7 +263,7 @@ std::string ExeProc(std::string_view action, std::string_view name, std::string_
     if (key == "SETPATH") {
         return data::SETPATH(second, first);
     }
-    if (!lib::callProcedure(key, lib::ByName::Allowed)) {
+    if (!lib::callProcedure(key)) {
         return unknown(name);
     }
     return glo::thread().RESPONSE == 1 ? "OK" : "";

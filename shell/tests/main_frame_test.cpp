@@ -21,6 +21,7 @@
 #include "library/globals/globals.h"
 #include "library/globals/program_control.h"
 #include "library/registry/procedure_registry.h"
+#include "library/setup/installation.h"
 #include "library/testing/window_driver.h"
 #include "runtime/threads/program_thread.h"
 #include "runtime/values/date_time.h"
@@ -76,9 +77,6 @@ class MainFrame : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        glo::MainProgramStart();
-        glo::installThreadRoutines();
-        lib::clearProcedures();
         lib::clearRunLog();
         testLevel = "LPU";
         shell::setStartUpForTests(startUpForFrameTests);
@@ -87,7 +85,6 @@ protected:
     {
         closeFrame();
         shell::setStartUpForTests({});
-        lib::clearProcedures();
     }
 
     // Opens the frame and lets the start-up run, so that the menus of the level are shown.
@@ -150,6 +147,7 @@ protected:
         driver.run();
     }
 
+    lib::Installation installation;
     lib::WindowDriver driver;
     int frame = 0;
 };
@@ -431,8 +429,7 @@ TEST_F(MainFrame, DocumentationOpensTheChosenDocumentWithItsProgram)
 // its close box, and the main code returns the exit code 0 with no program thread left.
 TEST(MainCode, EndsWithCodeZeroAndNoThreadLeftWhenTheFrameIsClosed)
 {
-    glo::MainProgramStart();
-    glo::installThreadRoutines();
+    lib::Installation installation;
     shell::setStartUpForTests(startUpForFrameTests);
     bool menusShown = false;
     QTimer user;

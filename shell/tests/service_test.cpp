@@ -20,6 +20,7 @@
 #include "library/checked/checked_steps.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
+#include "library/setup/installation.h"
 #include "library/stores/library_directory.h"
 #include "library/stores/library_tables.h"
 #include "library/stores/settings_store.h"
@@ -38,17 +39,13 @@ namespace {
 
 class Service : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        glo::MainProgramStart();
-        glo::installThreadRoutines();
-        lib::clearRunLog();
-    }
+    void SetUp() override { lib::clearRunLog(); }
     bool logged(const std::string& line)
     {
         const auto log = lib::runLog();
         return std::find(log.begin(), log.end(), line) != log.end();
     }
+    lib::Installation installation;
     lib::WindowDriver driver;
 };
 

@@ -6,8 +6,8 @@
 #include "data/directory/table_directory.h"
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
-#include "library/checked/checked_open.h"
 #include "library/checked/checked_steps.h"
+#include "library/testing/installed_program.h"
 #include "library/testing/window_driver.h"
 #include "library/warnings/held_error.h"
 #include "library/warnings/warning_content.h"
@@ -17,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -87,30 +85,16 @@ std::vector<std::string> rows(const char* label, std::initializer_list<const cha
     return out;
 }
 
-class IntegrityTest : public ::testing::Test {
+class IntegrityTest : public ::testing::Test, protected testdata::InstalledProgram {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "yarven-links-XXXXXX").string();
-        folder = std::string(mkdtemp(pattern.data())) + "/";
-        MainProgramEnd();
-        clearTableFileNames();
-        rt::setDataWorkFolder(folder);
+        install("links");
         SETPATH(folder, "BASE");
         SETPATH(folder, "DICT");
-        lib::installCheckedOpen();
         lib::takeHeldFileError();
-        setCheckedSteps(&lib::CheckedPut, &lib::CheckedDelete);
     }
-    void TearDown() override
-    {
-        setCheckedSteps(nullptr, nullptr);
-        setLibraryKeySnapshot(nullptr);
-        setCheckedOpen(nullptr);
-        MainProgramEnd();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    void TearDown() override { uninstall(); }
     // Runs body on a program thread until it ends or waits at a warning.
     void start(std::function<void()> body)
     {
@@ -135,7 +119,6 @@ protected:
     std::string fileOf(const char* label) { return tableFileName(tableNumber(label)); }
 
     lib::WindowDriver driver;
-    std::string folder;
     bool finished = false;
 };
 
@@ -383,6 +366,17 @@ TEST_F(IntegrityTest, AnAliasNeedsTheTableItDeclaresAgain)
     });
     EXPECT_TRUE(finished);
     EXPECT_EQ(withTable, 0);
+}
+
+// Without the program's installation an integrity routine is a broken program, not data that
+// refused: a debug build stops at once.
+TEST(IntegrityWithoutInstallation, IsABrokenProgram)
+{
+#ifdef NDEBUG
+    EXPECT_EQ(RIDelete(handle("B2")), 1);
+#else
+    EXPECT_DEATH(RIDelete(handle("B2")), "without the checked steps");
+#endif
 }
 
 std::vector<std::string> libraryNames;

@@ -6,6 +6,7 @@
 #include "data/directory/table_directory.h"
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
+#include "library/testing/installed_program.h"
 #include "library/testing/window_driver.h"
 #include "library/warnings/standard_warning.h"
 #include "library/warnings/warning_content.h"
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace lib {
@@ -24,28 +24,20 @@ namespace {
 
 constexpr int AA15 = 66;
 
-class CheckedTest : public ::testing::Test {
+class CheckedTest : public ::testing::Test, protected testdata::InstalledProgram {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "yarven-checked-XXXXXX").string();
-        folder = std::string(mkdtemp(pattern.data())) + "/";
-        data::MainProgramEnd();
-        data::clearTableFileNames();
-        rt::setDataWorkFolder(folder);
+        install("checked");
         data::SETPATH(folder, "BASE");
         data::SETPATH(folder, "DICT");
-        installCheckedOpen();
         takeHeldFileError();
         setProgramEndAction([this](const std::string& text) { endText = text; });
     }
     void TearDown() override
     {
         setProgramEndAction({});
-        data::setCheckedOpen(nullptr);
-        data::MainProgramEnd();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
+        uninstall();
     }
     // Runs body on a program thread; it may stop at a warning, which the test then answers.
     void start(std::function<void()> body)
@@ -84,7 +76,6 @@ protected:
     bool warningShown() const { return !driver.windowTitles().empty(); }
 
     WindowDriver driver;
-    std::string folder;
     std::string endText;
     bool finished = false;
 };

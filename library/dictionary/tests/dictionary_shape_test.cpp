@@ -22,7 +22,7 @@ lib::DictionaryDescription risks()
     d.browseTitle = "Классы";
     d.columns = {{"Код", "S5:KOD", "@s4"}, {"Класс", "S5:NAME", "@s255"}};
     d.orders = {{"S5:KNUM", "S5:KOD"}};
-    d.fields = {{"Код:", "S5:KOD", "@S4"}, {"Класс:", "S5:NAME", "@S255"}};
+    d.form.fields = {{"Код:", "S5:KOD", "@S4"}, {"Класс:", "S5:NAME", "@S255"}};
     return d;
 }
 
@@ -219,7 +219,7 @@ TEST_F(DictionaryShape, MarkOrDeleteAnsweredNoDeletesThroughTheForm)
     d->browseTitle = "Документы";
     d->columns = {{"П/П", "S41:PP", "@n4"}, {"Вид документа", "S41:NAME", "@s120"}};
     d->orders = {{"S41:KPP", "S41:PP"}};
-    d->fields = {{"", "S41:NAME", "@s120"}};
+    d->form.fields = {{"", "S41:NAME", "@s120"}};
     d->deletionMark = lib::DeletionMark::MarkOrDelete;
     d->markField = "S41:DEL";
     d->showDeletedCaption = "Показать удаленные";
@@ -253,8 +253,8 @@ TEST_F(DictionaryShape, WithoutTheLevelTestAnInsertIsShownAndRemoved)
     d->browseTitle = "Документы";
     d->columns = {{"П/П", "S41:PP", "@n4"}, {"Вид документа", "S41:NAME", "@s120"}};
     d->orders = {{"S41:KPP", "S41:PP"}};
-    d->fields = {{"", "S41:NAME", "@s120"}};
-    d->numbering = {{"S41:KKOD", "S41:KOD"}, {"S41:KPP", "S41:PP"}};
+    d->form.fields = {{"", "S41:NAME", "@s120"}};
+    d->form.numbering = {{"S41:KKOD", "S41:KOD"}, {"S41:KPP", "S41:PP"}};
     d->levelTestInCallback = false;
     lib::WindowDriver driver;
     driver.start([d] { lib::runDictionaryBrowse(*d); });

@@ -5,7 +5,7 @@
 #include "data/directory/table_directory.h"
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
-#include "library/setup/library_setup.h"
+#include "library/testing/installed_program.h"
 #include "library/testing/window_driver.h"
 #include "library/warnings/warning_content.h"
 #include "runtime/data/data_session.h"
@@ -18,25 +18,15 @@
 
 namespace {
 
-class RecordOpByNameTest : public ::testing::Test {
+class RecordOpByNameTest : public ::testing::Test, protected testdata::InstalledProgram {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "yarven-recordops-XXXXXX").string();
-        folder = std::string(mkdtemp(pattern.data())) + "/";
-        lib::installLibrary();
-        data::MainProgramEnd();
-        data::clearTableFileNames();
-        rt::setDataWorkFolder(folder);
+        install("recordops");
         data::SETPATH(folder, "BASE");
         data::SETPATH(folder, "DICT");
     }
-    void TearDown() override
-    {
-        data::MainProgramEnd();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    void TearDown() override { uninstall(); }
     static rt::TableCopy& opened(const char* label)
     {
         rt::TableCopy& copy = data::threadTable(data::tableNumber(label));
@@ -47,7 +37,6 @@ protected:
     static std::int64_t count(const char* label) { return opened(label).records(); }
 
     lib::WindowDriver driver;
-    std::string folder;
 };
 
 TEST_F(RecordOpByNameTest, AddsByPrefixAndKnowsChangesAndDeletesByLabelOnly)

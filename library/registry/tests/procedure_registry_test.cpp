@@ -40,7 +40,7 @@ TEST_F(ProcedureRegistry, CallsTheProcedureOnTheCallingThread)
     lib::registerProcedure("UPAA1", [&ranOn] { ranOn = rt::threadNumber(); });
     rt::start([&] {
         caller = rt::threadNumber();
-        found = lib::callProcedure("upaa1", lib::ByName::Allowed);
+        found = lib::callProcedure("upaa1");
     });
     rt::processUntilIdle();
     EXPECT_TRUE(found);
@@ -74,16 +74,6 @@ TEST_F(ProcedureRegistry, AMissingProcedureStartsNothingAndWritesOneLogLine)
     EXPECT_EQ(lib::runLog(), std::vector<std::string>{"Процедура не построена: TRREG"});
     EXPECT_FALSE(lib::callProcedure("NOSUCH"));
     EXPECT_EQ(lib::runLog().size(), 2u);
-}
-
-TEST_F(ProcedureRegistry, MenuOnlyProceduresAreNotOpenToTheCallByName)
-{
-    lib::registerProcedure(
-        "JobWindow", [] {}, lib::ByName::MenuOnly);
-    lib::registerProcedure("BRB2", [] {});
-    EXPECT_NE(lib::findProcedure("JOBWINDOW"), nullptr);
-    EXPECT_EQ(lib::findProcedure("JOBWINDOW", lib::ByName::Allowed), nullptr);
-    EXPECT_NE(lib::findProcedure("BRB2", lib::ByName::Allowed), nullptr);
 }
 
 TEST_F(ProcedureRegistry, ALaterRegistrationReplacesTheEarlier)

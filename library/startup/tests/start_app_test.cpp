@@ -5,12 +5,12 @@
 #include "data/directory/table_directory.h"
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
-#include "library/checked/checked_open.h"
 #include "library/globals/globals.h"
 #include "library/stores/blob_store.h"
 #include "library/stores/library_directory.h"
 #include "library/stores/library_tables.h"
 #include "library/stores/settings_store.h"
+#include "library/testing/installed_program.h"
 #include "library/testing/window_driver.h"
 #include "library/warnings/standard_warning.h"
 #include "runtime/data/data_maintenance.h"
@@ -36,25 +36,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StartAppTest : public ::testing::Test {
+class StartAppTest : public ::testing::Test, protected testdata::InstalledProgram {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "yarven-startup-XXXXXX").string();
-        root = std::string(mkdtemp(pattern.data())) + "/";
+        install("startup");
+        root = folder;
         program = root + "prog/";
         bin = root + "bin/";
         fs::create_directories(program);
         fs::create_directories(bin);
         savedPath = qgetenv("PATH");
         qputenv("PATH", QByteArray::fromStdString(bin.substr(0, bin.size() - 1)));
-        data::MainProgramEnd();
-        data::clearTableFileNames();
-        clearLibraryTableFileNames();
-        rt::setDataWorkFolder(root);
-        installCheckedOpen();
-        installLibraryTables();
-        glo::MainProgramStart();
         startupGlobals() = {};
         setStoreBases({}, {});
         setProgramLocation(program, "yarven");
@@ -66,11 +59,8 @@ protected:
         setProgramStop({});
         setProgramLocation({}, {});
         setStoreBases({}, {});
+        uninstall();
         clearLibraryTableFileNames();
-        data::setCheckedOpen(nullptr);
-        data::MainProgramEnd();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     void makeSystemStore()
     {

@@ -18,7 +18,6 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        installStoreEditors();
         glo::process().LEVEL = "CENTER";
         run([] {
             Prop("GLOSET", "MENU", "1", "Меню");

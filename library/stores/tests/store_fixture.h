@@ -1,4 +1,5 @@
-// A temporary program folder with the library's tables plugged in; bodies run on program threads.
+// A temporary program folder with the program installed (the library's tables plugged in); bodies
+// run on program threads.
 #pragma once
 
 #include "data/directory/table_directory.h"
@@ -8,6 +9,7 @@
 #include "library/stores/library_directory.h"
 #include "library/stores/library_tables.h"
 #include "library/stores/settings_store.h"
+#include "library/testing/installed_program.h"
 #include "library/testing/window_driver.h"
 #include "library/warnings/standard_warning.h"
 #include "runtime/data/data_session.h"
@@ -21,18 +23,11 @@
 
 namespace lib::testing {
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public ::testing::Test, protected testdata::InstalledProgram {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "yarven-stores-XXXXXX").string();
-        folder = std::string(mkdtemp(pattern.data())) + "/";
-        data::MainProgramEnd();
-        data::clearTableFileNames();
-        clearLibraryTableFileNames();
-        rt::setDataWorkFolder(folder);
-        installCheckedOpen();
-        installLibraryTables();
+        install("stores");
         setStoreBases(folder + "app", folder + "app");
         setProgramEndAction([this](const std::string& text) { endText = text; });
     }
@@ -40,11 +35,8 @@ protected:
     {
         setProgramEndAction({});
         setStoreBases({}, {});
+        uninstall();
         clearLibraryTableFileNames();
-        data::setCheckedOpen(nullptr);
-        data::MainProgramEnd();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
     }
     // Runs body on a program thread until it waits or ends.
     void run(std::function<void()> body)
@@ -64,7 +56,6 @@ protected:
     }
 
     WindowDriver driver;
-    std::string folder;
     std::string endText;
     bool finished = false;
 };

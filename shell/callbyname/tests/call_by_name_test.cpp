@@ -11,6 +11,7 @@
 #include "library/dialogs/job_state.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
+#include "library/setup/installation.h"
 #include "library/testing/window_driver.h"
 
 namespace {
@@ -19,17 +20,10 @@ class CallByName : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        glo::MainProgramStart();
-        glo::installThreadRoutines();
-        lib::clearProcedures();
         lib::clearRunLog();
         shell::setLoader({});
     }
-    void TearDown() override
-    {
-        lib::clearProcedures();
-        shell::setLoader({});
-    }
+    void TearDown() override { shell::setLoader({}); }
 
     // Runs ExeProc on a program thread; keeps the request the procedure saw.
     std::string call(std::string action, std::string name, std::string first = {}, std::string second = {})
@@ -39,6 +33,7 @@ protected:
         return result;
     }
 
+    lib::Installation installation;
     lib::WindowDriver driver;
 };
 
@@ -88,11 +83,14 @@ TEST_F(CallByName, AProcedureRegisteredOutsideTheTableIsNotReached)
     EXPECT_EQ(call("", "BRZGUSER"), "Er: НЕТ BRZGUSER");
 }
 
-TEST_F(CallByName, AMenuOnlyProcedureIsNotReached)
+// The table alone decides what the call by name reaches: every name in it whose procedure is
+// registered answers, a form as well as a browse.
+TEST_F(CallByName, EveryRegisteredNameOfTheTableIsReached)
 {
-    lib::registerProcedure(
-        "BRB2", [] { glo::thread().RESPONSE = 1; }, lib::ByName::MenuOnly);
-    EXPECT_EQ(call("", "BRB2"), "Er: НЕТ BRB2");
+    for (const char* name : {"BRB2", "UPS5RISK", "UPS4VIDD"}) {
+        lib::registerProcedure(name, [] { glo::thread().RESPONSE = 1; });
+        EXPECT_EQ(call("CHA", name), "OK") << name;
+    }
 }
 
 TEST_F(CallByName, LoaderTakesTheSecondArgumentAsKindAndTheFirstAsReplacement)

@@ -4,7 +4,6 @@
 #include "data/directory/table_directory.h"
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
-#include "library/checked/checked_open.h"
 #include "library/dialogs/job_state.h"
 #include "library/globals/globals.h"
 #include "library/startup/start_app.h"
@@ -12,6 +11,7 @@
 #include "library/stores/library_directory.h"
 #include "library/stores/library_tables.h"
 #include "library/stores/settings_store.h"
+#include "library/testing/installed_program.h"
 #include "library/testing/window_driver.h"
 #include "library/warnings/standard_warning.h"
 #include "runtime/data/data_session.h"
@@ -31,21 +31,14 @@ namespace fs = std::filesystem;
 
 const std::string Needed = "Нужна - 1.91\r\n";
 
-class DataFoldersTest : public ::testing::Test {
+class DataFoldersTest : public ::testing::Test, protected testdata::InstalledProgram {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "yarven-folders-XXXXXX").string();
-        root = std::string(mkdtemp(pattern.data())) + "/";
+        install("folders");
+        root = folder;
         program = root + "prog/";
         fs::create_directories(program);
-        data::MainProgramEnd();
-        data::clearTableFileNames();
-        lib::clearLibraryTableFileNames();
-        rt::setDataWorkFolder(root);
-        lib::installCheckedOpen();
-        lib::installLibraryTables();
-        glo::MainProgramStart();
         lib::setStoreBases({}, {});
         lib::setProgramLocation(program, "yarven");
         lib::setProgramStop([](const std::string&) {});
@@ -65,10 +58,7 @@ protected:
         lib::setProgramStop({});
         lib::setProgramLocation({}, {});
         lib::setStoreBases({}, {});
-        data::setCheckedOpen(nullptr);
-        data::MainProgramEnd();
-        std::error_code ec;
-        fs::remove_all(root, ec);
+        uninstall();
     }
     // A data file holding VERSIA with these records (none: an empty VERSIA).
     static void dataFile(const std::string& path, std::initializer_list<const char*> versions)

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "library/globals/globals.h"
-#include "library/setup/library_setup.h"
+#include "library/setup/installation.h"
 #include "library/stores/settings_store.h"
 #include "runtime/threads/program_thread.h"
 #include "runtime/values/text.h"
@@ -32,8 +32,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: an empty code is not set\n", argv[0]);
         return 2;
     }
-    glo::MainProgramStart();
-    lib::installLibrary();
+    lib::Installation installation;
     lib::setStoreBases(argv[1], argv[1]);
     bool done = false;
     rt::start([&] {

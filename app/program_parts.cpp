@@ -1,0 +1,36 @@
+#include "app/program_parts.h"
+
+#include "dictionaries/dictionary_procedures.h"
+#include "library/search/search_dialogs.h"
+#include "reports/vocabulary.h"
+#include "shell/callbyname/call_by_name.h"
+
+namespace app {
+namespace {
+
+// The vocabulary's thread routines, and the formula functions that open windows of the library
+// and the shell.
+lib::InstallationPart formulas()
+{
+    return {[] {
+                reports::registerVocabulary();
+                reports::setFormulaFunction("ExeProc", [](reports::Params p) {
+                    return shell::ExeProc(p[0], p[1], p[2], p[3], p[4], p[5]);
+                });
+                reports::setFormulaFunction("Wfind",
+                                            [](reports::Params p) { return lib::Wfind(p[0], p[1], p[2]); });
+            },
+            [] {
+                reports::setFormulaFunction("ExeProc", {});
+                reports::setFormulaFunction("Wfind", {});
+            }};
+}
+
+} // namespace
+
+std::vector<lib::InstallationPart> programParts()
+{
+    return {formulas(), dict::installationPart()};
+}
+
+} // namespace app

@@ -1,0 +1,97 @@
+// The whole program's installation: what it registers is sound against the table declarations,
+// the call-by-name table reaches every procedure it names that is built, and the end of the
+// installation leaves nothing wired.
+#include "app/program_parts.h"
+
+#include "data/links/integrity.h"
+#include "library/dictionary/dictionary.h"
+#include "library/dictionary/dictionary_registry.h"
+#include "library/registry/procedure_registry.h"
+#include "library/testing/data_folder.h"
+#include "shell/callbyname/call_by_name.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testdata::fieldText;
+using testdata::table;
+
+class WholeProgram : public ::testing::Test, protected testdata::DataFolder {
+protected:
+    void SetUp() override { setUp(app::programParts()); }
+    void TearDown() override { tearDown(); }
+};
+
+TEST_F(WholeProgram, EveryRegisteredDictionaryAgreesWithTheDeclarations)
+{
+    ASSERT_FALSE(lib::registeredDictionaries().empty());
+    for (const lib::DictionaryDescription* d : lib::registeredDictionaries())
+        EXPECT_EQ(lib::dictionaryFaults(*d), std::vector<std::string>{}) << d->browseProcedure;
+}
+
+// Every name of the table whose procedure is registered opens its window by name, whatever kind
+// of procedure it is (a browse or a form).
+TEST_F(WholeProgram, EveryRegisteredNameOfTheCallByNameTableOpensItsWindow)
+{
+    int reached = 0;
+    for (const std::string& name : shell::callByNameTable()) {
+        if (name == "SETPATH" || lib::findProcedure(name) == nullptr)
+            continue;
+        auto result = std::make_shared<std::string>("-");
+        lib::WindowDriver driver;
+        driver.start([name, result] { *result = shell::ExeProc("", name); });
+        ASSERT_FALSE(driver.windowTitles().empty()) << name << " opened no window: " << *result;
+        driver.window(driver.windowTitles().back()).close();
+        driver.run();
+        EXPECT_EQ(*result, "") << name;
+        ++reached;
+    }
+    EXPECT_GE(reached, 4);
+}
+
+// A form reached by name changes the record in its table's buffer, as from its browse.
+TEST_F(WholeProgram, AFormChangesItsRecordWhenCalledByName)
+{
+    seed("S5RISK", {{{"S5:KOD", "1"}, {"S5:NAME", "Низкая"}}});
+    auto result = std::make_shared<std::string>();
+    lib::WindowDriver driver;
+    driver.start([result] {
+        data::TableDirectory("", "S5RISK", 1, 0);
+        rt::TableCopy& t = table("S5RISK");
+        t.record().setText("S5:KOD", "1");
+        ASSERT_EQ(t.get(t.description().keyIndex("S5:KNUM")), 0);
+        *result = shell::ExeProc("CHA", "UPS5RISK");
+        data::TableDirectory("", "S5RISK", 0, 0);
+    });
+    ASSERT_FALSE(driver.windowTitles().empty());
+    driver.window(driver.windowTitles().back()).type("?S5:NAME", "Малая").press("?OK");
+    driver.run();
+    EXPECT_EQ(*result, "OK");
+    EXPECT_EQ(stored("S5RISK", "S5:KNUM", {"S5:KOD", "S5:NAME"}), std::vector<std::string>{"1|Малая"});
+}
+
+TEST(Installation, ItsEndLeavesNothingRegistered)
+{
+    {
+        testdata::InstalledProgram program;
+        program.install("installation", app::programParts());
+        EXPECT_TRUE(lib::Installation::active());
+        EXPECT_NE(lib::findProcedure("BRS5RISK"), nullptr);
+    }
+    EXPECT_FALSE(lib::Installation::active());
+    EXPECT_EQ(lib::findProcedure("BRS5RISK"), nullptr);
+    EXPECT_TRUE(lib::registeredDictionaries().empty());
+}
+
+TEST(Installation, OneAtATime)
+{
+    lib::Installation first;
+    EXPECT_THROW(lib::Installation second, std::logic_error);
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+// Dictionaries registered by their descriptions: one call registers the browse and the form
+// procedure under the names the description gives, and keeps the description so that one test can
+// hold every registered dictionary against the table declarations (dictionaryFaults).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lib {
+
+struct DictionaryDescription;
+
+// Registers description.browseProcedure (runDictionaryBrowse) and, when named,
+// description.formProcedure (runDictionaryForm). The description is kept by reference: it lives as
+// long as the program (the dictionaries' descriptions are function-static).
+void registerDictionary(const DictionaryDescription& description);
+
+// The descriptions registered since the last clearDictionaries, in registration order.
+const std::vector<const DictionaryDescription*>& registeredDictionaries();
+// Forgets them (at the installation's end, with the procedures).
+void clearDictionaries();
+
+// What in the description disagrees with the table declarations, one line each: a table, field or
+// key that does not exist, a picture that is not valid, a colour's column, a form group or a
+// procedure name that is missing. Empty when the description is sound.
+std::vector<std::string> dictionaryFaults(const DictionaryDescription& description);
+
+} // namespace lib
