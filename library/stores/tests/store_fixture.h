@@ -4,7 +4,9 @@
 #include "data/directory/table_directory.h"
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
+#include "data/links/integrity.h"
 #include "library/checked/checked_open.h"
+#include "library/checked/checked_steps.h"
 #include "library/stores/library_directory.h"
 #include "library/stores/library_tables.h"
 #include "library/stores/settings_store.h"
@@ -32,6 +34,7 @@ protected:
         clearLibraryTableFileNames();
         rt::setDataWorkFolder(folder);
         installCheckedOpen();
+        data::setCheckedSteps(&CheckedPut, &CheckedDelete);
         installLibraryTables();
         setStoreBases(folder + "app", folder + "app");
         setProgramEndAction([this](const std::string& text) { endText = text; });
@@ -41,6 +44,7 @@ protected:
         setProgramEndAction({});
         setStoreBases({}, {});
         clearLibraryTableFileNames();
+        data::setCheckedSteps(nullptr, nullptr);
         data::setCheckedOpen(nullptr);
         data::MainProgramEnd();
         std::error_code ec;
