@@ -2,6 +2,7 @@
 
 #include "runtime/values/collation.h"
 
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -46,9 +47,60 @@ struct TableRow {
     std::uint16_t keyCount;
 };
 
+namespace application_rows {
 #include "data/application_table_rows.inc"
-
 static_assert(std::size(kTableRows) == kApplicationTableCount);
+} // namespace application_rows
+
+namespace library_rows {
+#include "data/library_table_rows.inc"
+static_assert(std::size(kTableRows) == kLibraryTableCount);
+} // namespace library_rows
+
+// The rows of one declaration source.
+struct Rows {
+    std::span<const TableRow> tables;
+    std::span<const FieldRow> fields;
+    std::span<const KeyRow> keys;
+    std::span<const ComponentRow> components;
+};
+
+std::vector<rt::TableDescription> describe(const Rows& source)
+{
+    std::vector<rt::TableDescription> tables;
+    tables.reserve(source.tables.size());
+    for (const TableRow& row : source.tables) {
+        rt::TableDescription& t = tables.emplace_back();
+        t.label = row.label;
+        t.prefix = row.prefix;
+        t.file = row.file;
+        t.nameInFile = row.nameInFile;
+        t.aliasOf = row.aliasOf;
+        t.driver = row.driver;
+        t.perThread = (row.flags & kPerThread) != 0;
+        t.createWhenMissing = (row.flags & kCreate) != 0;
+        t.reuseDeletedSpace = (row.flags & kReuse) != 0;
+        const std::string prefix = t.prefix + ":";
+        for (int i = 0; i < row.fieldCount; ++i) {
+            const FieldRow& f = source.fields[row.firstField + i];
+            t.fields.push_back({prefix + f.name, f.type, f.size, f.places});
+        }
+        for (int i = 0; i < row.keyCount; ++i) {
+            const KeyRow& k = source.keys[row.firstKey + i];
+            rt::KeyDescription& key = t.keys.emplace_back();
+            key.label = prefix + k.name;
+            key.primary = (k.flags & kPrimary) != 0;
+            key.unique = (k.flags & kUnique) != 0;
+            key.caseInsensitive = (k.flags & kNoCase) != 0;
+            key.excludeEmpty = (k.flags & kSkipEmpty) != 0;
+            for (int c = 0; c < k.componentCount; ++c) {
+                const ComponentRow& component = source.components[k.firstComponent + c];
+                key.components.push_back({component.field, component.descending});
+            }
+        }
+    }
+    return tables;
+}
 
 std::string upper(std::string_view text)
 {
@@ -57,44 +109,19 @@ std::string upper(std::string_view text)
 
 struct Registry {
     std::vector<rt::TableDescription> tables;
+    std::vector<rt::TableDescription> library;     // by ordinal - 1
     std::unordered_map<std::string, int> byLabel;  // upper-case label -> number
     std::unordered_map<std::string, int> byPrefix; // upper-case prefix, no colon -> number
 
     Registry()
+        : tables(describe({application_rows::kTableRows, application_rows::kFieldRows,
+                           application_rows::kKeyRows, application_rows::kComponentRows})),
+          library(describe({library_rows::kTableRows, library_rows::kFieldRows, library_rows::kKeyRows,
+                            library_rows::kComponentRows}))
     {
-        tables.reserve(kApplicationTableCount);
-        for (const TableRow& row : kTableRows) {
-            rt::TableDescription& t = tables.emplace_back();
-            t.label = row.label;
-            t.prefix = row.prefix;
-            t.file = row.file;
-            t.nameInFile = row.nameInFile;
-            t.aliasOf = row.aliasOf;
-            t.driver = row.driver;
-            t.perThread = (row.flags & kPerThread) != 0;
-            t.createWhenMissing = (row.flags & kCreate) != 0;
-            t.reuseDeletedSpace = (row.flags & kReuse) != 0;
-            const std::string prefix = t.prefix + ":";
-            for (int i = 0; i < row.fieldCount; ++i) {
-                const FieldRow& f = kFieldRows[row.firstField + i];
-                t.fields.push_back({prefix + f.name, f.type, f.size, f.places});
-            }
-            for (int i = 0; i < row.keyCount; ++i) {
-                const KeyRow& k = kKeyRows[row.firstKey + i];
-                rt::KeyDescription& key = t.keys.emplace_back();
-                key.label = prefix + k.name;
-                key.primary = (k.flags & kPrimary) != 0;
-                key.unique = (k.flags & kUnique) != 0;
-                key.caseInsensitive = (k.flags & kNoCase) != 0;
-                key.excludeEmpty = (k.flags & kSkipEmpty) != 0;
-                for (int c = 0; c < k.componentCount; ++c) {
-                    const ComponentRow& component = kComponentRows[k.firstComponent + c];
-                    key.components.push_back({component.field, component.descending});
-                }
-            }
-            const int number = static_cast<int>(tables.size());
-            byLabel.emplace(upper(t.label), number);
-            byPrefix.emplace(upper(t.prefix), number);
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            byLabel.emplace(upper(tables[i].label), static_cast<int>(i + 1));
+            byPrefix.emplace(upper(tables[i].prefix), static_cast<int>(i + 1));
         }
     }
 };
@@ -125,6 +152,21 @@ std::pair<int, std::string> splitLabel(std::string_view label)
 const std::vector<rt::TableDescription>& applicationTables()
 {
     return registry().tables;
+}
+
+const std::vector<rt::TableDescription>& libraryTables()
+{
+    return registry().library;
+}
+
+TableHandle libraryTableHandle(int ordinal)
+{
+    return {static_cast<std::uint16_t>(kApplicationTableCount + ordinal)};
+}
+
+int libraryOrdinal(TableHandle table)
+{
+    return table.number > kApplicationTableCount ? table.number - kApplicationTableCount : 0;
 }
 
 const rt::TableDescription* tableByNumber(int number)
@@ -185,6 +227,8 @@ std::optional<KeyHandle> keyByLabel(std::string_view label)
 
 const rt::TableDescription& tableOf(TableHandle table)
 {
+    if (const int ordinal = libraryOrdinal(table))
+        return registry().library.at(ordinal - 1);
     return registry().tables.at(table.number - 1);
 }
 
@@ -200,9 +244,11 @@ const rt::KeyDescription& keyOf(KeyHandle key)
 
 std::string_view driverOptions(TableHandle table)
 {
-    if (table.number < 1 || table.number > kApplicationTableCount)
+    if (table.number < 1 || table.number > kTableCount)
         return {};
-    return kTableRows[table.number - 1].options;
+    if (const int ordinal = libraryOrdinal(table))
+        return library_rows::kTableRows[ordinal - 1].options;
+    return application_rows::kTableRows[table.number - 1].options;
 }
 
 } // namespace data

@@ -1,5 +1,6 @@
 // The application tables as the declaration source (tables.decl) gives them, in the order of the
-// table directory, and their lookups by label, prefix, number and field label.
+// table directory, and their lookups by label, prefix, number and field label; and the shared
+// library's own tables (library_tables.decl), which its own directory serves.
 #pragma once
 
 #include "data/table_handle.h"
@@ -11,11 +12,22 @@
 namespace data {
 
 inline constexpr int kApplicationTableCount = 191;
+// The library's tables are numbered "1".."9" by its own directory; their handles follow the
+// application tables': ordinal n is table number 191 + n.
+inline constexpr int kLibraryTableCount = 9;
+inline constexpr int kTableCount = kApplicationTableCount + kLibraryTableCount;
 
 // Element i describes table number i + 1. Built on first use; never changes afterwards.
 const std::vector<rt::TableDescription>& applicationTables();
 
-// nullptr when no table answers. Labels and prefixes compare without regard to letter case;
+// Element i describes the library's table of ordinal i + 1.
+const std::vector<rt::TableDescription>& libraryTables();
+TableHandle libraryTableHandle(int ordinal);
+// The ordinal 1..9 of a library table's handle; 0 for an application table.
+int libraryOrdinal(TableHandle table);
+
+// Application tables only (the library's directory answers for its own): nullptr when no table
+// answers. Labels and prefixes compare without regard to letter case;
 // nothing is trimmed.
 const rt::TableDescription* tableByLabel(std::string_view label);
 const rt::TableDescription* tableByPrefix(std::string_view prefixWithColon); // "AA15:"
@@ -29,6 +41,7 @@ std::optional<FieldHandle> fieldByLabel(std::string_view label);
 // The key of a table by its full label ("AA15:KIDMT").
 std::optional<KeyHandle> keyByLabel(std::string_view label);
 
+// Tables of both kinds.
 const rt::TableDescription& tableOf(TableHandle table);
 const rt::FieldDescription& fieldOf(FieldHandle field);
 const rt::KeyDescription& keyOf(KeyHandle key);

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Generates the C++ table descriptions and handles from the declaration source tables.decl.
+"""Generates the C++ table descriptions and handles from the declaration sources.
 
-    generate_tables.py tables.decl OUTPUT_DIR
+    generate_tables.py tables.decl OUTPUT_DIR [library_tables.decl]
 
-writes into OUTPUT_DIR:
+tables.decl declares the 191 application tables, library_tables.decl the shared library's nine,
+in the same format. Writes into OUTPUT_DIR:
     application_table_rows.inc   the rows that data/application_tables.cpp builds the
                                  descriptions from (compact arrays, cheap to compile)
+    library_table_rows.inc       the same for the library's tables
     tables/<LABEL>.h             the handles of one table: namespace LABEL with `table`,
-                                 one FieldHandle per field and one KeyHandle per key
+                                 one FieldHandle per field and one KeyHandle per key; the
+                                 library's tables are numbered after the application's (191 + N)
     all_tables.h                 includes every tables/<LABEL>.h
     tables.stamp                 written on every run
 
@@ -19,6 +22,7 @@ import re
 import sys
 
 TABLE_COUNT = 191
+LIBRARY_TABLE_COUNT = 9
 
 TYPES = {'BYTE': 'Byte', 'SHORT': 'Short', 'LONG': 'Long', 'REAL': 'Real', 'DATE': 'Date',
          'TIME': 'Time', 'DECIMAL': 'Decimal', 'STRING': 'String', 'CSTRING': 'CString'}
@@ -32,6 +36,10 @@ NAME_RE = re.compile(r'^[A-Z_\u0410-\u042F\u0401][A-Z0-9_\u0410-\u042F\u0401]*$'
 
 class DeclError(Exception):
     pass
+
+
+# The file whose lines the messages name (the one parse() reads).
+_source = 'tables.decl'
 
 
 class Field:
@@ -65,7 +73,7 @@ class Table:
 
 
 def fail(lineno, text):
-    raise DeclError(f'tables.decl:{lineno}: {text}')
+    raise DeclError(f'{_source}:{lineno}: {text}')
 
 
 def split_words(text):
@@ -163,6 +171,8 @@ def parse_key(table, text, lineno):
 
 
 def parse(path):
+    global _source
+    _source = os.path.basename(path)
     tables = []
     current = None
     with open(path, encoding='utf-8') as source:
@@ -207,10 +217,10 @@ def parse(path):
     return tables
 
 
-def check(tables):
+def check(tables, count=TABLE_COUNT):
     numbers = sorted(t.number for t in tables)
-    if numbers != list(range(1, TABLE_COUNT + 1)):
-        raise DeclError(f'the table numbers are not 1 to {TABLE_COUNT} without gaps')
+    if numbers != list(range(1, count + 1)):
+        raise DeclError(f'the table numbers are not 1 to {count} without gaps')
     by_label = {}
     prefixes = set()
     for t in tables:
@@ -261,10 +271,23 @@ def write_if_changed(path, text):
         new.write(text)
 
 
-def rows(tables):
+def check_apart(tables, library):
+    """The library's tables share no label and no prefix with the application's."""
+    labels = {t.label for t in tables}
+    prefixes = {t.prefix for t in tables}
+    for t in library:
+        if t.label in labels or t.prefix in prefixes:
+            raise DeclError(f'{t.label} (prefix {t.prefix}:) is declared by the application tables too')
+
+
+def generated_from(source):
+    return f'// Generated from data/{source} by data/generate_tables.py: do not edit.'
+
+
+def rows(tables, source='tables.decl'):
     # Fields and keys of a table and of its aliases are one set of rows; an alias points at
     # the rows of its table.
-    out = ['// Generated from data/tables.decl by data/generate_tables.py: do not edit.', '']
+    out = [generated_from(source), '']
     field_rows, key_rows, component_rows = [], [], []
     spans = {}
     for t in tables:
@@ -286,7 +309,7 @@ def rows(tables):
     out += key_rows
     out += ['};', '', 'constexpr ComponentRow kComponentRows[] = {']
     out += component_rows
-    out += ['};', '', '// In the order of the table directory: row i is table number i + 1.',
+    out += ['};', '', '// In the order of the directory: row i is table number (or ordinal) i + 1.',
             'constexpr TableRow kTableRows[] = {']
     for t in tables:
         first_field, field_count, first_key, key_count = spans[t.alias_of or t.label]
@@ -301,29 +324,35 @@ def rows(tables):
     return '\n'.join(out)
 
 
-def handles(t):
-    out = ['// Generated from data/tables.decl by data/generate_tables.py: do not edit.',
+def handles(t, source='tables.decl', base=0):
+    # base: the number before the set's first table (the library's tables follow the application's).
+    number = base + t.number
+    out = [generated_from(source),
            '#pragma once', '', '#include "data/table_handle.h"', '',
            f'// {t.label}, prefix {t.prefix}:' + (f', alias of {t.alias_of}' if t.alias_of else ''),
            f'namespace {t.label} {{', '',
-           f'inline constexpr data::TableHandle table{{{t.number}}};', '']
+           f'inline constexpr data::TableHandle table{{{number}}};', '']
     for i, f in enumerate(t.fields):
-        out.append(f'inline constexpr data::FieldHandle {f.name}{{{t.number}, {i}, '
+        out.append(f'inline constexpr data::FieldHandle {f.name}{{{number}, {i}, '
                    f'rt::FieldType::{TYPES[f.type]}, {f.size}, {f.places}}};')
     if t.keys:
         out.append('')
     for i, k in enumerate(t.keys):
-        out.append(f'inline constexpr data::KeyHandle {k.name}{{{t.number}, {i}}};')
+        out.append(f'inline constexpr data::KeyHandle {k.name}{{{number}, {i}}};')
     out += ['', f'}} // namespace {t.label}', '']
     return '\n'.join(out)
 
 
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) not in (3, 4):
         print(__doc__, file=sys.stderr)
         return 2
     try:
         tables = check(parse(argv[1]))
+        library = []
+        if len(argv) == 4:
+            library = check(parse(argv[3]), LIBRARY_TABLE_COUNT)
+            check_apart(tables, library)
     except DeclError as error:
         print(error, file=sys.stderr)
         return 1
@@ -332,10 +361,15 @@ def main(argv):
     write_if_changed(os.path.join(out_dir, 'application_table_rows.inc'), rows(tables))
     for t in tables:
         write_if_changed(os.path.join(out_dir, 'tables', t.label + '.h'), handles(t))
-    all_tables = ['// Generated from data/tables.decl by data/generate_tables.py: do not edit.',
+    if library:
+        source = os.path.basename(argv[3])
+        write_if_changed(os.path.join(out_dir, 'library_table_rows.inc'), rows(library, source))
+        for t in library:
+            write_if_changed(os.path.join(out_dir, 'tables', t.label + '.h'), handles(t, source, TABLE_COUNT))
+    all_tables = [generated_from('tables.decl'),
                   '// Every table\'s handles; a file that needs a few tables includes their own headers.',
                   '#pragma once', '']
-    all_tables += [f'#include "data/tables/{t.label}.h"' for t in tables]
+    all_tables += [f'#include "data/tables/{t.label}.h"' for t in tables + library]
     write_if_changed(os.path.join(out_dir, 'all_tables.h'), '\n'.join(all_tables) + '\n')
     # The stamp tells the build that the outputs are current even where they kept their old
     # contents (and their old times, so that nothing including them is compiled again).

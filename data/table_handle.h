@@ -1,5 +1,6 @@
-// Handles through which code names a table, a field or a key of the application tables.
-// Each table's handles are generated from tables.decl into "data/tables/<LABEL>.h": the field
+// Handles through which code names a table, a field or a key of the application tables and of the
+// library's own tables. Each table's handles are generated from tables.decl (library_tables.decl)
+// into "data/tables/<LABEL>.h": the field
 // AA15:IDMT is AA15::IDMT, the key AA15:KIDMT is AA15::KIDMT and the table itself AA15::table.
 // The namespace is always the table's label, also where the prefix differs (S6:KOD14 of S6NSKAT
 // is S6NSKAT::KOD14); an alias has handles of its own (AAA15::IDMT).
@@ -12,7 +13,7 @@
 namespace data {
 
 struct TableHandle {
-    std::uint16_t number = 0; // in the table directory, 1 to 191
+    std::uint16_t number = 0; // in the table directory, 1 to 191; a library table: 191 + its ordinal
 
     friend constexpr bool operator==(TableHandle, TableHandle) = default;
 };

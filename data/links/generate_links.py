@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Generates the link rows of code from the link source links.decl.
 
-    generate_links.py links.decl tables.decl OUTPUT_FILE
+    generate_links.py [--library] links.decl tables.decl OUTPUT_FILE
+
+--library: the sources are the library's own (library_links.decl against library_tables.decl).
 
 Every table, field and key that links.decl names is looked up in the table declarations
 (tables.decl, read with the parser of generate_tables.py); a name that does not exist, a link
@@ -9,7 +11,8 @@ whose fields do not lead the child key, a key start that is not the rest of the 
 pairing that no carry-over rule covers stops the build with the line that holds it.
 
 OUTPUT_FILE (link_rows.inc) holds the rows that data/links/links.cpp serves, written with the
-generated table handles (AA10::ID, AA10::KID), so that the compiler checks every name once more.
+generated table handles (AA10::ID, AA10::KID), so that the compiler checks every name once more;
+beside it, the same name with "tables" for "rows" (link_tables.inc) includes those handles.
 """
 
 import os
@@ -28,8 +31,12 @@ class LinkError(Exception):
     pass
 
 
+# The file whose lines the messages name (the one logical_lines() reads).
+_source = 'links.decl'
+
+
 def fail(lineno, text):
-    raise LinkError(f'links.decl:{lineno}: {text}')
+    raise LinkError(f'{_source}:{lineno}: {text}')
 
 
 class Row:
@@ -75,6 +82,8 @@ class Tables:
 
 def logical_lines(path):
     """Rows with their first line number; an indented line continues the row above it."""
+    global _source
+    _source = os.path.basename(path)
     rows = []
     with open(path, encoding='utf-8') as source:
         for lineno, raw in enumerate(source, 1):
@@ -210,7 +219,8 @@ def handle(table, index, kind):
 
 
 def render(links, snapshots):
-    out = ['// Generated from data/links/links.decl by data/links/generate_links.py: do not edit.', '']
+    generated = f'// Generated from data/links/{_source} by data/links/generate_links.py: do not edit.'
+    out = [generated, '']
     fields, starts, firsts, rows = [], [], [], []
     for row in links:
         f0, s0, n0 = len(fields), len(starts), len(firsts)
@@ -236,17 +246,21 @@ def render(links, snapshots):
     out += ['inline constexpr SnapshotRow kSnapshotRows[] = {'] + tables + ['};', '']
     includes = sorted({r.parent.label for r in links} | {r.child.label for r in links}
                       | {t.label for t, _, _ in snapshots})
-    head = ['// Generated from data/links/links.decl by data/links/generate_links.py: do not edit.', '']
+    head = [generated, '']
     head += [f'#include "data/tables/{label}.h"' for label in includes] + ['']
     return '\n'.join(head), '\n'.join(out)
 
 
 def main(argv):
+    library = len(argv) == 5 and argv[1] == '--library'
+    if library:
+        argv = argv[:1] + argv[2:]
     if len(argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
+    count = generate_tables.LIBRARY_TABLE_COUNT if library else generate_tables.TABLE_COUNT
     try:
-        tables = Tables(generate_tables.check(generate_tables.parse(argv[2])))
+        tables = Tables(generate_tables.check(generate_tables.parse(argv[2]), count))
         links, snapshots = parse(argv[1], tables)
     except (LinkError, generate_tables.DeclError) as error:
         print(error, file=sys.stderr)
@@ -254,7 +268,8 @@ def main(argv):
     includes, rows = render(links, snapshots)
     out = argv[3]
     os.makedirs(os.path.dirname(out), exist_ok=True)
-    for path, text in ((out, rows), (os.path.join(os.path.dirname(out), 'link_tables.inc'), includes)):
+    includes_path = os.path.join(os.path.dirname(out), os.path.basename(out).replace('rows', 'tables'))
+    for path, text in ((out, rows), (includes_path, includes)):
         generate_tables.write_if_changed(path, text)
     with open(out + '.stamp', 'w', encoding='utf-8') as stamp:
         stamp.write('\n')

@@ -23,9 +23,11 @@ constexpr int kTransactionSeconds = 2;
 
 using Slot = rt::Record::Slot;
 
+// What the shared library lends the engine.
 struct Steps {
     CheckedPutStep put = nullptr;
     CheckedDeleteStep erase = nullptr;
+    LibraryThreadTable libraryTable = nullptr;
 };
 
 Steps& steps()
@@ -45,7 +47,7 @@ bool stepsInstalled()
 
 rt::TableCopy& copyOf(TableHandle table)
 {
-    return threadTable(table.number);
+    return *threadCopy(table);
 }
 
 // Puts a parent value into a link field: a text is padded or cut to the child's width, a text in a
@@ -141,13 +143,6 @@ void openOrClose(const std::vector<TableHandle>& tables, int open)
 {
     for (TableHandle table : tables)
         TableDirectory("", tableOf(table).label, open, 0);
-}
-
-// Whatever path a routine took, no transaction outlives it.
-void endTransaction(rt::TableCopy& own)
-{
-    if (own.session().inTransaction())
-        own.session().rollback();
 }
 
 // ---- Delete ------------------------------------------------------------------------------------
@@ -268,7 +263,20 @@ int keyIndex(const std::optional<KeyHandle>& key)
 
 void setCheckedSteps(CheckedPutStep put, CheckedDeleteStep erase)
 {
-    steps() = {put, erase};
+    steps().put = put;
+    steps().erase = erase;
+}
+
+rt::TableCopy* threadCopy(TableHandle table)
+{
+    if (const int ordinal = libraryOrdinal(table))
+        return steps().libraryTable ? &steps().libraryTable(ordinal) : nullptr;
+    return &threadTable(table.number);
+}
+
+void setLibraryThreadTable(LibraryThreadTable function)
+{
+    steps().libraryTable = function;
 }
 
 void RIDeleteFiles(TableHandle table, int open)
@@ -288,22 +296,28 @@ int RIDelete(TableHandle table)
     const IntegrityPlan* plan = integrityPlan(table);
     if (!plan || !plan->hasRoutines || !stepsInstalled())
         return 1;
+    if (!threadCopy(table))
+        return 1;
     RIDeleteFiles(table, 1);
     rt::TableCopy& own = copyOf(table);
-    own.session().begin(transactionCopies(plan->deleteTransaction, own), kTransactionSeconds);
     int result = 1;
-    if (steps().erase(own, keyIndex(plan->rereadKey), "LOG") == 0) {
-        bool scansPassed = true;
-        for (const Link& link : deleteLinksOf(table)) {
-            if (deleteScan(link) != 0) {
-                scansPassed = false;
-                break;
+    {
+        // "LOG" reports a start that failed; "DELC" commits and reports a commit that failed; the
+        // guard rolls back whatever a failed step left.
+        rt::DataTransaction transaction(own.session(), transactionCopies(plan->deleteTransaction, own),
+                                        kTransactionSeconds);
+        if (steps().erase(own, keyIndex(plan->rereadKey), "LOG") == 0) {
+            bool scansPassed = true;
+            for (const Link& link : deleteLinksOf(table)) {
+                if (deleteScan(link) != 0) {
+                    scansPassed = false;
+                    break;
+                }
             }
+            if (scansPassed && steps().erase(own, kNoKey, "DELC") == 0)
+                result = 0;
         }
-        if (scansPassed && steps().erase(own, kNoKey, "DELC") == 0)
-            result = 0;
     }
-    endTransaction(own);
     RIDeleteFiles(table, 0);
     return result;
 }
@@ -313,26 +327,30 @@ int RIUpdate(TableHandle table, int fromForm)
     const IntegrityPlan* plan = integrityPlan(table);
     if (!plan || !plan->hasRoutines || !stepsInstalled())
         return 1;
+    if (!threadCopy(table))
+        return 1;
     RIUpdateFiles(table, 1);
     rt::TableCopy& own = copyOf(table);
-    own.session().begin(transactionCopies(plan->updateTransaction, own), kTransactionSeconds);
     int result = 1;
-    if (steps().put(own, fromForm, keyIndex(plan->positionKey), "LOGPUT") == 0) {
-        bool linksPassed = true;
-        if (keyChanged(table)) {
-            for (const Link& link : updateLinksOf(table)) {
-                if (updateLink(link) != 0) {
-                    linksPassed = false;
-                    break;
+    {
+        // "LOGPUT" reports a start that failed; "COMMIT" commits and reports a commit that failed,
+        // so that nothing half-written is ever answered as written.
+        rt::DataTransaction transaction(own.session(), transactionCopies(plan->updateTransaction, own),
+                                        kTransactionSeconds);
+        if (steps().put(own, fromForm, keyIndex(plan->positionKey), "LOGPUT") == 0) {
+            bool linksPassed = true;
+            if (keyChanged(table)) {
+                for (const Link& link : updateLinksOf(table)) {
+                    if (updateLink(link) != 0) {
+                        linksPassed = false;
+                        break;
+                    }
                 }
             }
-        }
-        if (linksPassed) {
-            own.session().commit();
-            result = 0;
+            if (linksPassed && steps().put(own, fromForm, kNoKey, "COMMIT") == 0)
+                result = 0;
         }
     }
-    endTransaction(own);
     RIUpdateFiles(table, 0);
     return result;
 }

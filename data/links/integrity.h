@@ -8,7 +8,8 @@
 // warning shown (by the checked steps).
 //
 // The routines run on a program thread, on that thread's copies of the tables (ZUSER and ZGUSER
-// are process-wide). The caller has read the record on this thread and has the table open (an
+// are process-wide). The library's own tables (data/library_tables.decl) are served the same way,
+// on the library's copies, through their handles; their routines are called by handle only. The caller has read the record on this thread and has the table open (an
 // alias: also the table behind it); an update's caller has taken the record's key snapshot.
 #pragma once
 
@@ -52,13 +53,18 @@ int callIntegrityRoutine(const IntegrityRoutine& routine, int argument = 0);
 // ---- Hooks filled by the shared library at its start.
 
 // The checked steps (words "LOG", "DELC", "DELS", "NEXT", "REST" on delete; "LOGPUT", "NEXT",
-// "UPD", "REST" on update): each reports its own failure, rolls the transaction back and answers
-// as the library documents. key is a key index or -1 for the file order. The program's installation
-// (lib::Installation) sets them; a routine run without them is a broken program: it asserts in a
-// debug build and fails with 1 without touching the data otherwise.
+// "UPD", "REST", "COMMIT" on update): each reports its own failure, rolls the transaction back and
+// answers as the library documents. key is a key index or -1 for the file order. The program's
+// installation (lib::Installation) sets them; a routine run without them is a broken program: it
+// asserts in a debug build and fails with 1 without touching the data otherwise.
 using CheckedPutStep = int (*)(rt::TableCopy& table, int fromForm, int key, std::string_view word);
 using CheckedDeleteStep = int (*)(rt::TableCopy& table, int key, std::string_view word);
 void setCheckedSteps(CheckedPutStep put, CheckedDeleteStep erase);
+
+// The library's copy of one of its own tables in the calling thread, by its ordinal 1..9. Until it
+// is installed the routines of the library's tables fail with 1 without touching the data.
+using LibraryThreadTable = rt::TableCopy& (*)(int ordinal);
+void setLibraryThreadTable(LibraryThreadTable function);
 
 // The library's key snapshot of its own tables; names the application tables do not answer go
 // there. Nothing is done with them until it is installed.

@@ -77,7 +77,7 @@ std::optional<KeyHandle> primaryOrFirstKey(TableHandle table)
 std::vector<IntegrityPlan> buildPlans()
 {
     std::vector<IntegrityPlan> plans;
-    for (int number = 1; number <= kApplicationTableCount; ++number) {
+    for (int number = 1; number <= kTableCount; ++number) {
         const TableHandle table{static_cast<std::uint16_t>(number)};
         const rt::TableDescription& description = tableOf(table);
         IntegrityPlan plan;

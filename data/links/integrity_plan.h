@@ -25,7 +25,7 @@ struct IntegrityPlan {
     std::vector<TableHandle> deleteOpen, updateOpen;
 };
 
-// Built for all tables on first use; nullptr for a number outside 1..191.
+// Built for all tables on first use, the library's too; nullptr for a number of no table.
 const IntegrityPlan* integrityPlan(TableHandle table);
 
 // The child tables of the table's links of that use and, behind every cascade, the child's own

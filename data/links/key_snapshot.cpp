@@ -20,7 +20,7 @@ using Slot = rt::Record::Slot;
 
 // One thread's saved copies: per table number, one slot per snapshot field in snapshot order.
 struct SavedKeys {
-    std::array<std::vector<Slot>, kApplicationTableCount + 1> copies;
+    std::array<std::vector<Slot>, kTableCount + 1> copies;
 
     std::vector<Slot>& of(const SnapshotTable& snapshot)
     {
@@ -108,7 +108,10 @@ void takeSnapshot(TableHandle table)
     const SnapshotTable* snapshot = snapshotOf(table);
     if (!snapshot)
         return;
-    const rt::Record& record = threadTable(table.number).record();
+    const rt::TableCopy* copy = threadCopy(table);
+    if (!copy)
+        return;
+    const rt::Record& record = copy->record();
     std::vector<Slot>& copies = rt::threadLocal<SavedKeys>().of(*snapshot);
     for (std::size_t i = 0; i < snapshot->fields.size(); ++i)
         copies[i] = record.slot(snapshot->fields[i].index);

@@ -1,4 +1,5 @@
-// The links between the application tables, as data/links/links.decl declares them: the delete
+// The links between the application tables, as data/links/links.decl declares them, and between
+// the library's own tables (data/links/library_links.decl): the delete
 // links (a child record is deleted with its parent, forbids the delete, or loses its link), the
 // update links (a changed parent key is carried into the child or refused) and the fields the
 // key snapshot saves for every parent of an update link. One engine carries all of them out; it
@@ -44,24 +45,26 @@ struct Link {
     KeyHandle key;                        // the child key walked; the link fields lead it
     std::span<const LinkField> fields;    // in key order
     std::span<const KeyStart> rest;       // the rest of the key, in key order
-    std::span<const std::uint16_t> first; // indices into links(): the child's own links run first
+    std::span<const std::uint16_t> first; // the child's own links that run first (firstLinksOf)
     int sourceLine = 0;                   // the row's line in links.decl, for messages of the tests
 };
 
-// Every link: the delete links, then the update links. The links of one parent stand together in
-// the order in which the parent's routine runs them (the label order of their child tables).
+// Every link of the application tables: the delete links, then the update links. The links of one
+// parent stand together in the order in which the parent's routine runs them (the label order of
+// their child tables).
 std::span<const Link> links();
 std::span<const Link> deleteLinks();
 std::span<const Link> updateLinks();
 
-// One parent's links in running order; empty for a table without such links.
+// One parent's links in running order (an application or a library table); empty for a table
+// without such links.
 std::span<const Link> deleteLinksOf(TableHandle parent);
 std::span<const Link> updateLinksOf(TableHandle parent);
 
 // The links a cascade runs for each child record before it deletes or writes it.
 std::span<const Link> firstLinksOf(const Link& link); // the child's links, in running order
 
-// Index of a link in links().
+// Index of a link in links(); the library's links count on after the application's.
 std::size_t linkIndex(const Link& link);
 
 // The fields the key snapshot saves for one parent of update links, in the order of their names.
@@ -70,7 +73,7 @@ struct SnapshotTable {
     std::span<const FieldHandle> fields;
 };
 
-// The snapshot tables in the order of their field prefixes.
+// The application's snapshot tables in the order of their field prefixes.
 std::span<const SnapshotTable> snapshotTables();
 // nullptr for a table without a snapshot.
 const SnapshotTable* snapshotOf(TableHandle table);

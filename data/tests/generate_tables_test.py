@@ -78,6 +78,38 @@ class Check(unittest.TestCase):
             self.assertEqual(len(os.listdir(os.path.join(out, 'tables'))), 191)
             self.assertTrue(os.path.exists(os.path.join(out, 'application_table_rows.inc')))
 
+    def test_the_library_tables_follow_the_application_tables(self):
+        library = os.path.join(HERE, '..', 'library_tables.decl')
+        with tempfile.TemporaryDirectory() as out:
+            result = subprocess.run([sys.executable, GENERATOR, os.path.join(HERE, '..', 'tables.decl'), out,
+                                     library], capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(len(os.listdir(os.path.join(out, 'tables'))), 200)
+            with open(os.path.join(out, 'tables', 'PROPS.h'), encoding='utf-8') as f:
+                self.assertIn('table{192}', f.read())
+            with open(os.path.join(out, 'tables', 'ZSQL.h'), encoding='utf-8') as f:
+                self.assertIn('FIELDS{200, 17, rt::FieldType::CString, 64001, 0}', f.read())
+            with open(os.path.join(out, 'library_table_rows.inc'), encoding='utf-8') as f:
+                self.assertEqual(f.read().count('rt::FileDriver::'), 9)
+
+    def test_a_library_table_is_apart_from_the_application_tables(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, 'library_tables.decl')
+            with open(path, 'w', encoding='utf-8') as f:
+                f.write(GOOD_TABLE)
+            library = generate_tables.parse(path)
+            with self.assertRaises(generate_tables.DeclError) as caught:
+                generate_tables.check(library, 9)
+            self.assertIn('1 to 9', str(caught.exception))
+            with self.assertRaises(generate_tables.DeclError) as caught:
+                generate_tables.check_apart(parse(GOOD_TABLE), library)
+            self.assertIn('AA15', str(caught.exception))
+            with open(path, 'w', encoding='utf-8') as f:
+                f.write(GOOD_TABLE.replace('DATE', 'DATUM', 1))
+            with self.assertRaises(generate_tables.DeclError) as caught:
+                generate_tables.parse(path)
+            self.assertRegex(str(caught.exception), r'^library_tables\.decl:\d+: unknown type')
+
 
 if __name__ == '__main__':
     unittest.main()

@@ -93,18 +93,23 @@ int logDelete(rt::TableCopy& table, int key)
     return 0;
 }
 
-int erase(rt::TableCopy& table, bool commit)
+// Commits the caller's transaction. A commit that fails has saved nothing (the session rolled it
+// back): reported with the warning of the write or delete it was to end.
+int commit(rt::TableCopy& table, int warning)
+{
+    if (table.session().commit() == 0)
+        return 0;
+    StandardWarning(warning, failureText(table, keepError(table)), "");
+    return 1;
+}
+
+int erase(rt::TableCopy& table, bool commitAfter)
 {
     if (table.erase() != 0) {
         StandardWarning(17, failureText(table, keepError(table)), "");
         return 1;
     }
-    // A commit that fails has saved nothing: reported like the delete itself.
-    if (commit && table.session().commit() != 0) {
-        StandardWarning(17, failureText(table, keepError(table)), "");
-        return 1;
-    }
-    return 0;
+    return commitAfter ? commit(table, 17) : 0;
 }
 
 } // namespace
@@ -128,6 +133,8 @@ int CheckedPut(rt::TableCopy& table, int fromForm, int key, std::string_view wor
         return update(table);
     case PutWord::Rest:
         return restricted(table, 12);
+    case PutWord::Commit:
+        return commit(table, 15);
     case PutWord::None:
         break;
     }

@@ -20,8 +20,10 @@ namespace lib {
 // No key given: positions are taken in the table's file order.
 inline constexpr int NoKey = -1;
 
-// Words "LOGPUT", "NEXT", "UPD", "REST"; any other word does nothing and gives 0. fromForm not 0:
-// the write comes from a record form (a collision with another station shows warning 38, else 15).
+// Words "LOGPUT", "NEXT", "UPD", "REST", and "COMMIT" (commits the write's transaction; a commit
+// that fails shows warning 15 and gives 1); any other word does nothing and gives 0. fromForm not
+// 0: the write comes from a record form (a collision with another station shows warning 38, else
+// 15).
 int CheckedPut(rt::TableCopy& table, int fromForm, int key, std::string_view word);
 
 // Words "LOG", "DEL", "DELC", "DELS", "NEXT", "REST"; any other word does nothing and gives 0.

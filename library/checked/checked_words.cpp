@@ -22,6 +22,8 @@ PutWord putWordOf(std::string_view word)
         return PutWord::Upd;
     if (word == "REST")
         return PutWord::Rest;
+    if (word == "COMMIT")
+        return PutWord::Commit;
     return PutWord::None;
 }
 

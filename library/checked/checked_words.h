@@ -6,7 +6,7 @@
 
 namespace lib {
 
-enum class PutWord { None, LogPut, Next, Upd, Rest };
+enum class PutWord { None, LogPut, Next, Upd, Rest, Commit };
 enum class DeleteWord { None, Log, Del, DelC, DelS, Next, Rest };
 
 // The word as the caller wrote it; trailing blanks are ignored, letter case is not.

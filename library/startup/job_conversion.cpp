@@ -17,8 +17,6 @@
 #include <QApplication>
 #include <QUuid>
 
-#include <sqlite3.h>
-
 namespace lib {
 namespace {
 
@@ -35,27 +33,6 @@ void showError(int code, const std::string& detail = {})
     if (!detail.empty())
         text += " " + detail;
     Mes(text, Caption);
-}
-
-// Drops tables from the job file: the data layer has no operation for it, so the file is changed
-// directly, with the table's layout entry.
-int dropTables(const std::string& path, std::initializer_list<const char*> tables)
-{
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        std::string sql = "BEGIN IMMEDIATE;";
-        for (const char* t : tables)
-            sql += std::string("DROP TABLE IF EXISTS \"") + t +
-                   "\"; DELETE FROM yarven_tables WHERE name = '" + t + "';";
-        sql += "COMMIT;";
-        rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close(db);
-    return rc == SQLITE_OK ? 0 : rt::DataErr::DriverError;
 }
 
 std::string newId()
@@ -84,7 +61,7 @@ void convert(const std::string& path)
         showError(e);
         return;
     }
-    if (int e = dropTables(path, {"FMS"})) {
+    if (int e = rt::dropDataTables(path, {"FMS"})) {
         old.close();
         showError(e);
         return;
@@ -99,10 +76,14 @@ void convert(const std::string& path)
     }
     if (QGuiApplication::instance())
         QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The jobs are written in one transaction: a conversion that cannot start, or whose commit
+    // fails, leaves the new job table empty and says so.
     {
-        rt::DataTransaction tr(session, {&jobs}, 1);
+        rt::DataTransaction transaction(session, {&jobs}, 1);
+        if (transaction.error() != 0)
+            showError(transaction.error());
         old.setStart();
-        while (old.next() == 0) {
+        while (transaction.error() == 0 && old.next() == 0) {
             rt::Record& r = jobs.record();
             r.clear();
             for (int f = 0; f < old.record().fieldCount(); ++f)
@@ -132,7 +113,10 @@ void convert(const std::string& path)
                     writeBlob(jobs, 2, content);
             }
         }
-        tr.commit();
+        if (transaction.error() == 0) {
+            if (const int e = transaction.commit())
+                showError(e, session.lastError().fileError);
+        }
     }
     old.close();
     if (objects.isOpen())
@@ -140,7 +124,7 @@ void convert(const std::string& path)
     jobs.close();
     // The objects of a separate job file served only the old templates; a store's objects stay.
     if (!isStore(path))
-        dropTables(path, {"ZOBJ"});
+        rt::dropDataTables(path, {"ZOBJ"});
     if (QGuiApplication::instance())
         QApplication::restoreOverrideCursor();
 }

@@ -3,7 +3,9 @@
 #include "data/directory/current_table.h"
 #include "data/directory/table_directory.h"
 #include "data/directory/thread_tables.h"
+#include "data/application_tables.h"
 #include "data/links/integrity.h"
+#include "data/links/key_snapshot.h"
 #include "library/checked/checked_open.h"
 #include "library/checked/checked_steps.h"
 #include "library/stores/blob_store.h"
@@ -34,6 +36,12 @@ void selectLibraryTable(int number)
     current.SQL1.clear();
     current.HAND1 = reinterpret_cast<std::intptr_t>(&copy);
     LibraryTableRefByName(t.label);
+}
+
+// The object and the job tables keep blobs beside their records.
+bool hasBlobs(int number)
+{
+    return number == ZOBJ || number == ZSQL;
 }
 
 void bindCurrent(int number)
@@ -150,39 +158,30 @@ int LibraryRecordOpByName(std::string_view operation, std::string_view name)
             return 1;
         }
         // A new record may take the place of a deleted one: it starts without blobs.
-        if (table.description().label == "ZOBJ" || table.description().label == "ZSQL")
+        if (hasBlobs(libraryTableByLabel(table.description().label)))
             eraseBlobs(table, table.recordId());
         return 0;
     }
+    // Changes and deletes know the tables by label only.
     const std::string label = rt::upperText(rt::clip(name));
-    struct Routines {
-        const char* label;
-        int (*update)(int);
-        int (*erase)();
-    };
-    static constexpr Routines routines[] = {
-        {"PROPS", &RIUpdate_PROPS, &RIDelete_PROPS},    {"ZOBJ", &RIUpdate_ZOBJ, &RIDelete_ZOBJ},
-        {"SYSTAB", &RIUpdate_SYSTAB, &RIDelete_SYSTAB}, {"ZSQG", &RIUpdate_ZSQG, &RIDelete_ZSQG},
-        {"ZSQGP", &RIUpdate_ZSQGP, &RIDelete_ZSQGP},    {"ZFF", &RIUpdate_ZFF, &RIDelete_ZFF},
-        {"ZSQL", &RIUpdate_ZSQL, &RIDelete_ZSQL},
-    };
-    for (const Routines& r : routines)
-        if (label == r.label)
-            return what == Change ? r.update(0) : r.erase();
-    return 3;
+    const int number = libraryTableByLabel(label);
+    if (number == 0 || libraryTable(number).label != label || libraryTable(number).driver != rt::FileDriver::Data)
+        return 3;
+    if (what == Change)
+        return data::RIUpdate(libraryHandle(number), 0);
+    // The blobs beside a deleted record go after it (its rowid is gone with the delete).
+    rt::TableCopy& table = libraryThreadTable(number);
+    const std::int64_t rowid = table.recordId();
+    const int result = data::RIDelete(libraryHandle(number));
+    if (result == 0 && hasBlobs(number))
+        eraseBlobs(table, rowid);
+    return result;
 }
 
 void RISnapLibrary(std::string_view name)
 {
-    const std::string n = rt::upperText(rt::clip(name));
-    LibraryThreadState& state = libraryThreadState();
-    if (n == "ZSQG") {
-        state.savedGroup = long(fieldNumber(libraryThreadTable(ZSQG), "ZSQG:GR"));
-    } else if (n == "ZSQGP") {
-        rt::TableCopy& sub = libraryThreadTable(ZSQGP);
-        state.savedSubGroup[0] = long(fieldNumber(sub, "ZSQP:GR"));
-        state.savedSubGroup[1] = long(fieldNumber(sub, "ZSQP:PGR"));
-    }
+    if (const int number = libraryTableByLabel(name))
+        data::takeSnapshot(libraryHandle(number));
 }
 
 void installLibraryTables()
@@ -191,6 +190,7 @@ void installLibraryTables()
         return LibraryTableDirectory(operation, name, open, bind);
     });
     data::setLibraryTableRefByName([](std::string_view name) { return LibraryTableRefByName(name); });
+    data::setLibraryThreadTable([](int number) -> rt::TableCopy& { return libraryThreadTable(number); });
     data::setLibraryKeySnapshot([](std::string_view name) { RISnapLibrary(name); });
 }
 

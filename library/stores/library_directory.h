@@ -30,32 +30,19 @@ std::string LibraryBlobFieldByName(std::string_view name);
 std::string LibraryBindHook(std::string_view name);
 
 // operation "1"/"ADD"/"INS" adds the thread's record of the table (warning 14 on failure);
-// "2"/"PUT"/"CHA" and "3"/"DEL" run the table's update (not from a form) or delete routine.
+// "2"/"PUT"/"CHA" and "3"/"DEL" run the table's update (not from a form) or delete routine, which
+// the data layer's integrity engine carries out (data::RIUpdate, data::RIDelete with the table's
+// libraryHandle()); the delete of an object or a job also removes its blobs.
 // Returns 0 done, 1 failed and reported, 3 not a table that operation serves, 4 unknown operation.
 int LibraryRecordOpByName(std::string_view operation, std::string_view name);
 
-// The integrity routines of the library's tables, on the thread's current record of the table:
-// 0 written or deleted, 1 failed (reported by the checked step, rolled back).
-int RIUpdate_PROPS(int fromForm);
-int RIUpdate_ZOBJ(int fromForm);
-int RIUpdate_SYSTAB(int fromForm);
-int RIUpdate_ZFF(int fromForm);
-int RIUpdate_ZSQL(int fromForm);
-int RIUpdate_ZSQGP(int fromForm);
-int RIUpdate_ZSQG(int fromForm);
-int RIDelete_PROPS();
-int RIDelete_ZOBJ();
-int RIDelete_SYSTAB();
-int RIDelete_ZFF();
-int RIDelete_ZSQL();
-int RIDelete_ZSQGP();
-int RIDelete_ZSQG();
-
-// Key snapshot: "ZSQG" keeps ZSQG:GR, "ZSQGP" ZSQP:GR and ZSQP:PGR of the thread's records.
+// Key snapshot of a library table by its label (letter case and blanks around it ignored): the
+// integrity engine keeps ZSQG:GR of "ZSQG" and ZSQP:GR, ZSQP:PGR of "ZSQGP" from the thread's
+// records; the other tables have nothing to keep.
 void RISnapLibrary(std::string_view name);
 
-// Plugs the library's directory, view reference and key snapshot into the application's table
-// directory and integrity engine; called once at program start (and by tests).
+// Plugs the library's directory, view reference, table copies and key snapshot into the
+// application's table directory and integrity engine; called once at program start (and by tests).
 void installLibraryTables();
 
 } // namespace lib

@@ -1,6 +1,7 @@
 // The library's own nine tables: the parameter and object tables of the settings stores, the
 // system parameters, the text and binary file tables, the report-job groups, subgroups and jobs,
-// and the descriptions of callable functions. Each has a process-wide name variable (the file it
+// and the descriptions of callable functions. They are declared in data/library_tables.decl, their
+// links in data/links/library_links.decl. Each has a process-wide name variable (the file it
 // opens, folder, file, "\!" and the name inside) and, in every program thread, its own copy.
 #pragma once
 
@@ -14,8 +15,9 @@ struct TableDescription;
 } // namespace rt
 
 namespace data {
+struct TableHandle;
 struct TableView;
-}
+} // namespace data
 
 namespace lib {
 
@@ -33,10 +35,12 @@ enum LibraryTable : int {
 };
 inline constexpr int LibraryTableCount = 9;
 
-// The table's description: label, prefix (without its colon), fields and keys. The memo of ZSQL
+// The table's description: label, prefix (without its colon), fields and keys, and its handle
+// (its ordinal after the application tables' numbers). The memo of ZSQL
 // (ZSQ:FIELDS) is a field of the record here; the blobs (ZOBJ:BOBJ, ZSQ:BOBJ) live beside the
 // record (library/stores/blob_store.h).
 const rt::TableDescription& libraryTable(int number);
+data::TableHandle libraryHandle(int number);
 // 1..9 for a label ("ZSQGP"), a prefix with its colon ("ZSQP:") or an ordinal "1".."9" or
 // "-1".."-9"; letter case ignored, blanks around the name ignored. 0 when none answers.
 int libraryTableNumber(std::string_view name);
@@ -62,12 +66,10 @@ void setField(rt::TableCopy& table, std::string_view label, std::string_view val
 std::int64_t fieldNumber(rt::TableCopy& table, std::string_view label);
 void setFieldNumber(rt::TableCopy& table, std::string_view label, std::int64_t value);
 
-// ---- Per-thread state of the directory and the job cascades.
+// ---- Per-thread state of the directory.
 
 struct LibraryThreadState {
-    bool used = false;              // the first by-name reference marks the nine tables used
-    long savedGroup = 0;            // ZSQG snapshot: ZSQG:GR
-    long savedSubGroup[2] = {0, 0}; // ZSQGP snapshot: ZSQP:GR, ZSQP:PGR
+    bool used = false; // the first by-name reference marks the nine tables used
 };
 LibraryThreadState& libraryThreadState();
 

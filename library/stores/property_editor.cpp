@@ -1,5 +1,7 @@
 #include "library/stores/property_editor.h"
 
+#include "data/application_tables.h"
+#include "data/links/integrity.h"
 #include "library/browse/view_browse.h"
 #include "library/dialogs/date_dialogs.h"
 #include "library/forms/update_form.h"
@@ -131,9 +133,9 @@ public:
         if (write == 0)
             return saved && sameRecord() ? 0 : 1;
         if (action == 2)
-            return RIUpdate_PROPS(1);
+            return data::RIUpdate(libraryHandle(PROPS), 1);
         if (action == 3)
-            return RIDelete_PROPS();
+            return data::RIDelete(libraryHandle(PROPS));
         return 1;
     }
 

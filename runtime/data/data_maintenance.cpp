@@ -95,4 +95,36 @@ int checkDataFile(const std::string& path, DataError* error)
     return report(error, code, path + ": " + message);
 }
 
+int dropDataTables(const std::string& path, const std::vector<std::string>& names, DataError* error)
+{
+    if (const int e = checkDataFileHeader(path))
+        return report(error, e, path);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const auto run = [&](const std::string& text) {
+        return retryWhileBusy([&] { return sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr); },
+                              dataLockTimeout());
+    };
+    if (rc == SQLITE_OK)
+        rc = run("BEGIN IMMEDIATE");
+    for (std::size_t i = 0; rc == SQLITE_OK && i < names.size(); ++i) {
+        rc = run("DROP TABLE IF EXISTS " + sql::quoted(names[i]));
+        sql::Statement forget;
+        if (rc == SQLITE_OK)
+            rc = forget.prepare(db, "DELETE FROM yarven_tables WHERE name = ?1");
+        if (rc == SQLITE_OK) {
+            forget.bind(1, names[i]);
+            rc = forget.step() == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+        }
+    }
+    if (rc == SQLITE_OK)
+        rc = run("COMMIT");
+    const int code = rc == SQLITE_OK ? 0 : errorOfSqlite(rc);
+    const std::string detail = rc == SQLITE_OK ? std::string() : path + ": " + sqlite3_errstr(rc);
+    if (db && sqlite3_get_autocommit(db) == 0)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    return report(error, code, detail);
+}
+
 } // namespace rt

@@ -64,7 +64,10 @@ private:
 // files). Defaults to the system's temporary folder.
 void setDataWorkFolder(std::string folder);
 
-// RAII guard: rolls the session's transaction back unless commit() was called.
+// RAII guard of every write that spans a transaction: begins it, and rolls it back on every way out
+// that did not commit it. The answer of commit() is the answer of the write: a commit that fails
+// has rolled everything back. A step that ends the transaction itself (a checked step that
+// commits, or rolls back on a failure) leaves the guard nothing to do.
 class DataTransaction {
 public:
     DataTransaction(DataSession& session, const std::vector<TableCopy*>& tables, int timeoutSeconds)
@@ -73,13 +76,13 @@ public:
     }
     ~DataTransaction()
     {
-        if (error_ == 0 && !done_)
+        if (error_ == 0 && !done_ && session_.inTransaction())
             session_.rollback();
     }
     DataTransaction(const DataTransaction&) = delete;
     DataTransaction& operator=(const DataTransaction&) = delete;
 
-    int error() const { return error_; } // of the start
+    int error() const { return error_; } // of the start: 0, or the session's error (56, 32, ...)
     int commit()
     {
         done_ = true;

@@ -37,6 +37,21 @@ class GenerateLinksTest(unittest.TestCase):
         self.assertEqual(rows.count('LinkUse::Delete'), 174)
         self.assertEqual(rows.count('LinkUse::Update'), 47)
 
+    def test_the_library_link_source_generates(self):
+        with tempfile.TemporaryDirectory() as folder:
+            out = os.path.join(folder, 'library_link_rows.inc')
+            result = subprocess.run([sys.executable, '-B', GENERATOR, '--library',
+                                     os.path.join(HERE, '..', 'library_links.decl'),
+                                     os.path.join(HERE, '..', '..', 'library_tables.decl'), out],
+                                    capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            rows = open(out, encoding='utf-8').read()
+            self.assertEqual(rows.count('LinkUse::Delete'), 2)
+            self.assertEqual(rows.count('LinkUse::Update'), 2)
+            self.assertIn('{ZSQL::PGR, ZSQGP::PGR, Carry::Same}', rows)
+            includes = open(os.path.join(folder, 'library_link_tables.inc'), encoding='utf-8').read()
+            self.assertIn('#include "data/tables/ZSQGP.h"', includes)
+
     def test_a_good_row_with_a_continuation_line(self):
         code, err, rows = self.run_generator(
             'delete AA1 AA133 cascade AA133:KID : AA133:ID := AA1:ID\n'

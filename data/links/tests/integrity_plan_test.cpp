@@ -237,7 +237,8 @@ TEST(IntegrityPlan, EveryTableButTheTwoWorkFilesHasRoutines)
     std::sort(without.begin(), without.end());
     EXPECT_EQ(without, (std::vector<std::string>{"TDOS1", "XASCI"}));
     EXPECT_EQ(integrityPlan({0}), nullptr);
-    EXPECT_EQ(integrityPlan({192}), nullptr);
+    // The numbers after the application tables' are the library's own tables.
+    EXPECT_EQ(integrityPlan({kTableCount + 1}), nullptr);
 }
 
 TEST(IntegrityPlan, TablesWithDeleteLinksRunThemInTheListedOrder)
@@ -403,6 +404,43 @@ TEST(IntegrityPlan, DependentsReachThroughCascadesOnly)
     EXPECT_EQ(labels(dependents(table("BB5"), LinkUse::Update)),
               (std::vector<std::string>{"B2P", "BB5P", "BB5R", "LOV", "LV"}));
     EXPECT_TRUE(dependents(table("AA15"), LinkUse::Update).empty());
+}
+
+// The library's own tables go through the same plans: the job hierarchy takes its subgroups and
+// jobs into the transaction and opens them; the other tables write or delete alone; the text and
+// binary file tables have no routines.
+TEST(IntegrityPlan, TheLibraryTablesHaveTheirOwnPlans)
+{
+    struct Case {
+        int ordinal;
+        bool routines;
+        const char* rereadKey;
+        const char* positionKey;
+        std::vector<std::string> deleteTransaction, updateTransaction, deleteOpen, updateOpen;
+    };
+    const Case cases[] = {
+        {1, true, "P_:KNAME", "", {"PROPS"}, {"PROPS"}, {}, {}},
+        {4, false, "", "", {"ZDOS"}, {"ZDOS"}, {}, {}},
+        {5, false, "", "", {"ZASCI"}, {"ZASCI"}, {}, {}},
+        {6, true, "ZSQG:KNUM", "ZSQG:KNUM", {"ZSQG", "ZSQGP"}, {"ZSQG", "ZSQGP", "ZSQL"}, {"ZSQGP"},
+         {"ZSQGP", "ZSQL"}},
+        {7, true, "ZSQP:KNUM", "", {"ZSQGP", "ZSQL"}, {"ZSQGP", "ZSQL"}, {"ZSQL"}, {"ZSQL"}},
+        {8, true, "ZFF:KNUM", "ZFF:KNUM", {"ZFF"}, {"ZFF"}, {}, {}},
+    };
+    const auto keyLabel = [](const std::optional<KeyHandle>& key) {
+        return key ? keyOf(*key).label : std::string();
+    };
+    for (const Case& c : cases) {
+        const IntegrityPlan* plan = integrityPlan(libraryTableHandle(c.ordinal));
+        ASSERT_NE(plan, nullptr) << c.ordinal;
+        EXPECT_EQ(plan->hasRoutines, c.routines) << c.ordinal;
+        EXPECT_EQ(keyLabel(plan->rereadKey), c.rereadKey) << c.ordinal;
+        EXPECT_EQ(keyLabel(plan->positionKey), c.positionKey) << c.ordinal;
+        EXPECT_EQ(labels(plan->deleteTransaction), c.deleteTransaction) << c.ordinal;
+        EXPECT_EQ(labels(plan->updateTransaction), c.updateTransaction) << c.ordinal;
+        EXPECT_EQ(labels(plan->deleteOpen), c.deleteOpen) << c.ordinal;
+        EXPECT_EQ(labels(plan->updateOpen), c.updateOpen) << c.ordinal;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "store_fixture.h"
 
+#include "data/application_tables.h"
+#include "data/links/integrity.h"
 #include "runtime/data/table_copy.h"
 
 #include <tuple>
@@ -106,7 +108,7 @@ TEST_F(JobIntegrityTest, ANewGroupNumberMovesEverySubgroupAndJob)
         ASSERT_EQ(sub.get(0), 0);
         RISnapLibrary("ZSQGP");
         setFieldNumber(sub, "ZSQP:PGR", 9);
-        EXPECT_EQ(RIUpdate_ZSQGP(1), 0);
+        EXPECT_EQ(data::RIUpdate(libraryHandle(ZSQGP), 1), 0);
         EXPECT_EQ(keys(ZSQL),
                   (Keys{{5, 1, 1}, {7, 1, 1}, {7, 1, 2}, {7, 3, 1}, {7, 3, 2}, {7, 9, 1}, {7, 9, 2}}));
         openAll(0);
@@ -124,7 +126,7 @@ TEST_F(JobIntegrityTest, AnUnchangedGroupNumberIsWrittenAlone)
         readGroup(3);
         RISnapLibrary("ZSQG");
         setField(libraryThreadTable(ZSQG), "ZSQG:NAME", "другое имя");
-        EXPECT_EQ(RIUpdate_ZSQG(1), 0);
+        EXPECT_EQ(data::RIUpdate(libraryHandle(ZSQG), 1), 0);
         readGroup(3);
         EXPECT_EQ(fieldText(libraryThreadTable(ZSQG), "ZSQG:NAME"), "другое имя");
         EXPECT_EQ(keys(ZSQL), (Keys{{3, 1, 1}}));
@@ -149,7 +151,7 @@ TEST_F(JobIntegrityTest, ASubgroupWithAJobIsNotDeleted)
         setFieldNumber(sub, "ZSQP:GR", 1);
         setFieldNumber(sub, "ZSQP:PGR", 1);
         ASSERT_EQ(sub.get(0), 0);
-        result = RIDelete_ZSQGP();
+        result = data::RIDelete(libraryHandle(ZSQGP));
     });
     ASSERT_FALSE(finished);
     DriverWindow warning = driver.window("Разрушение связей при удалении записи");
@@ -168,7 +170,7 @@ TEST_F(JobIntegrityTest, ASubgroupWithAJobIsNotDeleted)
         EXPECT_EQ(LibraryRecordOpByName("DEL", "ZSQGP"), 0);
         EXPECT_EQ(keys(ZSQGP), (Keys{{1, 1, 0}}));
         readGroup(1);
-        result = RIDelete_ZSQG();
+        result = data::RIDelete(libraryHandle(ZSQG));
     });
     driver.window("Разрушение связей при удалении записи").press(WarningButtonOk);
     EXPECT_TRUE(finished);
@@ -183,7 +185,7 @@ TEST_F(JobIntegrityTest, AGroupWithoutSubgroupsIsDeleted)
         addGroup(2);
         addSub(1, 1);
         readGroup(2);
-        EXPECT_EQ(RIDelete_ZSQG(), 0);
+        EXPECT_EQ(data::RIDelete(libraryHandle(ZSQG)), 0);
         rt::TableCopy& g = libraryThreadTable(ZSQG);
         EXPECT_EQ(g.records(), 1);
         openAll(0);
