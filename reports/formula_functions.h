@@ -6,34 +6,38 @@
 #include <string>
 #include <string_view>
 
-namespace rt {
-class BoundRecord;
-}
+#include "library/dialogs/job_state.h"
+#include "library/functions/shared_functions.h"
 
 namespace reports {
+
+// The library's functions that the windows call directly, bound into the vocabulary as they are.
+using lib::CarCdr;
+using lib::ChWord;
+using lib::DelLF;
+using lib::ERR_;
+using lib::MkEXP;
+using lib::NewID;
+using lib::RecToTS;
+using lib::SMonth;
+using lib::SQLData;
+using lib::T_;
+using lib::TmpERR;
+using lib::TS_;
 
 // ---- Expressions and the error text
 std::string CALC(std::string_view expr, std::string_view quiet);
 std::string Filtr(std::string_view expr);
-std::string ERR_(std::string_view clear);
-std::string TmpERR(std::string_view reset);
 std::string BreakPRG(std::string_view flag);
 
 // ---- Texts
 std::string SinS(std::string_view text, std::string_view quote);
-std::string ChWord(std::string_view text, std::string_view what, std::string_view with,
-                   std::string_view mode);
-std::string DelLF(std::string_view text);
-std::string CarCdr(std::string_view n, std::string_view text, std::string_view delimiters);
 // A part of a file path ("DIR", "FILE", "FILE1", "EXT", "TAB"); not bound for formulas.
 std::string PathPart(std::string_view mode, std::string_view path);
 
 // ---- Numbers, dates and identifiers
 std::string CvtHB(std::string_view mode, std::string_view value);
 std::string Money(std::string_view amount, std::string_view unit, std::string_view subunit);
-std::string SMonth(std::string_view month, std::string_view form);
-std::string SQLData(std::string_view date, std::string_view form);
-std::string NewID(std::string_view mode);
 
 // ---- Dialogs and the current folder
 std::string COLORDIAL(std::string_view title, std::string_view numeric);
@@ -42,28 +46,22 @@ std::string FILEDIAL(std::string_view title, std::string_view filter, std::strin
 std::string SPATH(std::string_view path);
 
 // ---- Temporary values
-std::string TS_(std::string_view name, std::string_view value);
-std::string T_(std::string_view name, std::string_view value);
 std::string TT_(std::string_view op, std::string_view key1, std::string_view key2, std::string_view value);
 std::string TAS(std::string_view name, std::string_view index, std::string_view value);
 std::string TASD(std::string_view name, std::string_view index);
 std::string TUNAS(std::string_view name, std::string_view index);
-// Spreads the record's fields (those whose label begins with prefix, when given) over the
-// temporary strings "1", "2", ... after clearing the numbered entries; record may be null.
-std::string RecToTS(rt::BoundRecord* record, std::string_view prefix);
 
 // ---- Data handles and field access
 std::string GetVal(std::string_view handle, std::string_view field);
 std::string SetVal(std::string_view handle, std::string_view field, std::string_view value);
 std::string FieVal(std::string_view field, std::string_view op);
 
-// ---- Token scanning, expression building and program texts
+// ---- Token scanning and program texts
 // Scans the next token of text from position (see tokens.cpp); position is updated.
 std::string NextToken(long& position, std::string_view text, std::string_view separator,
                       std::string_view quote);
 std::string ScanSTR(std::string_view name, std::string_view text, std::string_view separator,
                     std::string_view quote);
-std::string MkEXP(std::string_view left, std::string_view mode, std::string_view right);
 std::string PRG(std::string_view program);
 
 // ---- Search expressions

@@ -9,11 +9,6 @@
 
 namespace reports {
 
-bool TempNameLess::operator()(const std::string& a, const std::string& b) const
-{
-    return rt::compareText(a, b) < 0;
-}
-
 namespace {
 
 std::unique_ptr<FieldGroup> memoryGroup(MemoryRecord& m, const std::string& prefix)
@@ -26,7 +21,7 @@ std::unique_ptr<FieldGroup> memoryGroup(MemoryRecord& m, const std::string& pref
     return g;
 }
 
-std::unique_ptr<FieldGroup> jobGroup(JobState& j)
+std::unique_ptr<FieldGroup> jobGroup(lib::JobState& j)
 {
     auto g = std::make_unique<FieldGroup>();
     g->addInteger("NS", j.NS);
@@ -68,11 +63,12 @@ std::unique_ptr<FieldGroup> jobGroup(JobState& j)
 
 } // namespace
 
-FormulaState::FormulaState() : R_1(SavedRecordWidth, ' '), expressions(std::make_unique<ExpressionCache>())
+// The OS thread's default scope and run state must outlive this state (thread_local objects die in
+// reverse order of construction), so they are made first.
+FormulaState::FormulaState()
+    : run((rt::currentBindings(), lib::runState())), job(run.job), B(run.B), R_1(SavedRecordWidth, ' '),
+      expressions(std::make_unique<ExpressionCache>())
 {
-    // The OS thread's default scope must outlive this state (thread_local objects die in reverse
-    // order of construction), so it is made first.
-    rt::currentBindings();
     auto b = std::make_unique<FieldGroup>();
     for (int i = 0; i < 20; ++i)
         b->addText("B_" + std::to_string(i + 1), B[i]);
@@ -119,16 +115,6 @@ FormulaState& formulaState()
         return programThreadFormulaState();
     thread_local FormulaState own;
     return own;
-}
-
-void setERR(std::string_view text)
-{
-    formulaState().job.ERR = rt::fixedCString(text, 1001);
-}
-
-const std::string& ERR()
-{
-    return formulaState().job.ERR;
 }
 
 void releaseFormulaBindings(FormulaState& state)

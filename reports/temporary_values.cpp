@@ -20,7 +20,7 @@ std::string tempName(std::string_view name)
 
 void resetErrors()
 {
-    ERR_("1");
+    lib::ERR_("1");
 }
 
 std::string decimalSum(std::string_view a, std::string_view b)
@@ -41,49 +41,6 @@ Associations& associations()
 }
 
 } // namespace
-
-std::string TS_(std::string_view name, std::string_view value)
-{
-    if (RuntimeOnly(2))
-        return ERR();
-    auto& strings = formulaState().tempStrings;
-    const std::string key = tempName(name);
-    if (key == "FREE") {
-        strings.clear();
-        return "";
-    }
-    if (key == "REC")
-        return numberText(std::int64_t(strings.size()));
-    auto it = strings.find(key);
-    if (it != strings.end()) {
-        if (blank(value)) {
-            std::string old = std::move(it->second);
-            strings.erase(it);
-            return old;
-        }
-        it->second = rt::firstChars(value, TempValueWidth);
-        return it->second;
-    }
-    resetErrors();
-    if (blank(value))
-        return "";
-    return strings.emplace(key, rt::firstChars(value, TempValueWidth)).first->second;
-}
-
-std::string T_(std::string_view name, std::string_view value)
-{
-    if (blank(value)) {
-        auto& strings = formulaState().tempStrings;
-        auto it = strings.find(tempName(name));
-        if (it != strings.end())
-            return it->second;
-        resetErrors();
-        return "";
-    }
-    if (upperTrimmed(value) == "CLEAR")
-        return TS_(name, "");
-    return TS_(name, value);
-}
 
 std::string TT_(std::string_view op, std::string_view key1, std::string_view key2, std::string_view value)
 {
@@ -192,34 +149,6 @@ std::string TUNAS(std::string_view name, std::string_view index)
         it->second.clear();
     else
         it->second.erase(i);
-    return "";
-}
-
-std::string RecToTS(rt::BoundRecord* record, std::string_view prefix)
-{
-    for (int n = 0;; ++n) {
-        const std::string key = std::to_string(n);
-        if (blank(T_(key, "")) && n > 1)
-            break;
-        TS_(key, "");
-    }
-    if (!record)
-        return "";
-    const std::string wanted = rt::upperText(prefix);
-    int k = 0;
-    rt::Value v;
-    for (int f = 0; f < record->fieldCount(); ++f) {
-        if (!blank(prefix)) {
-            const std::string label = rt::upperText(record->fieldLabel(f));
-            if (label.compare(0, wanted.size(), wanted) != 0)
-                continue;
-        }
-        ++k;
-        record->getField(f, v);
-        const std::string text = rt::valueText(v);
-        if (!blank(text))
-            TS_(std::to_string(k), text);
-    }
     return "";
 }
 

@@ -1,10 +1,6 @@
-// Text and expression functions: evaluating, the thread's error text, quoting, replacing, lists,
-// file paths, number bases, identifiers, the colour and file dialogs and the current folder.
+// Text and expression functions: evaluating, quoting, file paths, number bases, the colour and file
+// dialogs and the current folder.
 #include <filesystem>
-#include <random>
-#include <vector>
-
-#include <QUuid>
 
 #include "reports/expression_cache.h"
 #include "reports/formula_functions.h"
@@ -18,31 +14,6 @@
 
 namespace reports {
 namespace {
-
-// The pending error of the thread's scope as ERR_ gives it: number, blank, message.
-std::string pendingError(const rt::Bindings& scope)
-{
-    if (scope.errorCode() == 0)
-        return "";
-    return numberText(scope.errorCode()) + " " + scope.errorText();
-}
-
-std::vector<char32_t> decode(std::string_view text)
-{
-    std::vector<char32_t> out;
-    for (std::size_t pos = 0; pos < text.size();)
-        out.push_back(rt::utf8::next(text, pos));
-    return out;
-}
-
-char32_t upperChar(char32_t c)
-{
-    std::string s;
-    rt::utf8::append(s, c);
-    s = rt::upperText(s);
-    std::size_t pos = 0;
-    return s.empty() ? c : rt::utf8::next(s, pos);
-}
 
 const char HexDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
@@ -115,7 +86,7 @@ std::string CALC(std::string_view expr, std::string_view quiet)
     if (nested.allowed() && formulaState().expressions->get(expr).evaluate(scope, v))
         return rt::valueText(v);
     if (blank(quiet)) {
-        setERR(pendingError(scope));
+        setERR(lib::pendingError());
     } else {
         scope.clearError();
         setERR("");
@@ -131,7 +102,7 @@ std::string Filtr(std::string_view expr)
     rt::Value v;
     NestedEvaluation nested;
     if (!nested.allowed() || !formulaState().expressions->get(expr).evaluate(scope, v)) {
-        setERR(std::string(expr) + " " + pendingError(scope));
+        setERR(std::string(expr) + " " + lib::pendingError());
         return "";
     }
     const std::string value = rt::firstChars(leftJustified(rt::valueText(v)), 19);
@@ -139,25 +110,6 @@ std::string Filtr(std::string_view expr)
     if (clipped.empty() || clipped == "0")
         return "";
     return "1";
-}
-
-std::string ERR_(std::string_view clear)
-{
-    rt::Bindings& scope = rt::currentBindings();
-    std::string result = pendingError(scope);
-    scope.clearError();
-    if (!blank(clear))
-        setERR("");
-    return result;
-}
-
-std::string TmpERR(std::string_view reset)
-{
-    std::string result = rt::firstChars(ERR(), 254);
-    setERR("");
-    if (!blank(reset))
-        rt::currentBindings().clearError();
-    return result;
 }
 
 std::string BreakPRG(std::string_view flag)
@@ -182,111 +134,6 @@ std::string SinS(std::string_view text, std::string_view quote)
     if (t.find(' ') != std::string_view::npos)
         return "'" + std::string(t) + "'";
     return std::string(text);
-}
-
-std::string ChWord(std::string_view text, std::string_view what, std::string_view with, std::string_view mode)
-{
-    const std::int64_t count = wholeNumber(CarCdr("1", mode, ","));
-    const std::string firstText = CarCdr("2", mode, ",");
-    const std::int64_t first = blank(firstText) ? 1 : wholeNumber(firstText);
-    const std::string_view source = rt::clip(text);
-    const std::string needle = rt::upperText(rt::firstChars(what, 199));
-    std::string haystack = rt::upperText(source);
-    if (haystack.size() != source.size()) // case mapping changed lengths: search as written
-        haystack.assign(source);
-    if (needle.empty())
-        return std::string(source);
-
-    std::string out;
-    std::size_t pos = 0;
-    for (std::int64_t skipped = 1; skipped < first; ++skipped) {
-        const std::size_t found = haystack.find(needle, pos);
-        if (found == std::string::npos) {
-            pos = source.size();
-            break;
-        }
-        pos = found + needle.size();
-    }
-    out.append(source.substr(0, pos));
-    for (std::int64_t done = 0; count == 0 || done < count; ++done) {
-        const std::size_t found = haystack.find(needle, pos);
-        if (found == std::string::npos)
-            break;
-        out.append(source.substr(pos, found - pos));
-        out.append(with);
-        pos = found + needle.size();
-    }
-    out.append(source.substr(pos));
-    return out;
-}
-
-std::string DelLF(std::string_view text)
-{
-    return std::string(rt::clip(ChWord(text, "\r\n", " ", "")));
-}
-
-std::string CarCdr(std::string_view n, std::string_view text, std::string_view delimiters)
-{
-    const std::string_view signedNumber = leftJustified(n);
-    char form = 0;
-    std::string_view number = signedNumber;
-    if (!signedNumber.empty() && (signedNumber[0] == '+' || signedNumber[0] == '-')) {
-        form = signedNumber[0];
-        number = signedNumber.substr(1, 20);
-    }
-    const std::int64_t wanted = rt::readsAsNumber(number) ? wholeNumber(number) : 0;
-    const std::string_view t = rt::clip(text);
-    auto notFound = [&]() { return form == '+' ? std::string(t) : std::string(); };
-    if (wanted < 1 || t.empty())
-        return notFound();
-
-    std::vector<char32_t> delims;
-    const bool byBlanks = blank(delimiters);
-    for (char32_t c : decode(delimiters))
-        delims.push_back(upperChar(c));
-    auto isDelimiter = [&](char32_t c) {
-        const char32_t u = upperChar(c);
-        return std::find(delims.begin(), delims.end(), u) != delims.end();
-    };
-
-    std::int64_t element = 0;
-    std::size_t start = std::string_view::npos; // byte where the current element began
-    for (std::size_t pos = 0; pos < t.size();) {
-        const std::size_t at = pos;
-        const char32_t c = rt::utf8::next(t, pos);
-        const bool last = pos >= t.size();
-        bool ends = false; // c is the delimiter that ends the element
-        if (byBlanks) {
-            if (c == ' ') {
-                if (start == std::string_view::npos)
-                    continue;
-                ends = true;
-            } else if (start == std::string_view::npos) {
-                start = at;
-            }
-        } else if (isDelimiter(c)) {
-            if (c == ' ' && start == std::string_view::npos)
-                continue;
-            if (start == std::string_view::npos)
-                start = at;
-            ends = true;
-        } else if (start == std::string_view::npos) {
-            start = at;
-        }
-        if (!ends && !last)
-            continue;
-        ++element;
-        if (element == wanted) {
-            const std::size_t end = ends ? at : t.size();
-            if (form == '+')
-                return ends ? std::string(t.substr(0, at)) : std::string(t);
-            if (form == '-')
-                return ends ? std::string(leftJustified(t.substr(pos))) : std::string();
-            return std::string(t.substr(start, end - start));
-        }
-        start = std::string_view::npos;
-    }
-    return notFound();
 }
 
 std::string PathPart(std::string_view mode, std::string_view path)
@@ -335,7 +182,7 @@ std::string PathPart(std::string_view mode, std::string_view path)
     return "";
 }
 
-// ---- Numbers and identifiers --------------------------------------------------------------------
+// ---- Numbers ---------------------------------------------------------------------------------------
 
 std::string CvtHB(std::string_view mode, std::string_view value)
 {
@@ -364,31 +211,6 @@ std::string CvtHB(std::string_view mode, std::string_view value)
         return std::string(8 - digits.size(), '0') + digits;
     }
     return literalValue(value);
-}
-
-std::string NewID(std::string_view mode)
-{
-    auto hex8 = [](std::uint32_t v) {
-        std::string d = inBase(v, 16);
-        return std::string(8 - d.size(), '0') + d;
-    };
-    if (blank(mode)) {
-        const QUuid id = QUuid::createUuid();
-        std::string out = hex8(id.data1);
-        std::string d2 = inBase(id.data2, 16), d3 = inBase(id.data3, 16);
-        out += std::string(4 - d2.size(), '0') + d2 + std::string(4 - d3.size(), '0') + d3;
-        for (unsigned char b : id.data4) {
-            out += HexDigits[b >> 4];
-            out += HexDigits[b & 15];
-        }
-        return out;
-    }
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::int32_t> part(-2147483647, 2147483647);
-    std::string out;
-    for (int i = 0; i < 4; ++i)
-        out += hex8(std::uint32_t(part(generator)));
-    return out;
 }
 
 // ---- Dialogs and the current folder ----------------------------------------------------------------

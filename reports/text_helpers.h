@@ -1,48 +1,15 @@
-// Small text helpers shared by the formula functions.
+// The formula functions' small text helpers, as the formula language's sources name them.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-
-#include "runtime/values/collation.h"
-#include "runtime/values/number_text.h"
-#include "runtime/values/text.h"
+#include "library/functions/text_helpers.h"
 
 namespace reports {
 
-inline bool blank(std::string_view s)
-{
-    return s.find_first_not_of(' ') == std::string_view::npos;
-}
-
-// Without leading blanks.
-inline std::string_view leftJustified(std::string_view s)
-{
-    const std::size_t start = s.find_first_not_of(' ');
-    return start == std::string_view::npos ? std::string_view() : s.substr(start);
-}
-
-// Without blanks on either side.
-inline std::string_view trimmed(std::string_view s)
-{
-    return rt::clip(leftJustified(s));
-}
-
-inline std::string upperTrimmed(std::string_view s)
-{
-    return rt::upperText(trimmed(s));
-}
-
-// A text read as a whole number, cut toward zero; 0 when it is no number.
-inline std::int64_t wholeNumber(std::string_view s)
-{
-    return rt::textToNumber(s).toInt();
-}
-
-inline std::string numberText(std::int64_t v)
-{
-    return rt::numberText(v);
-}
+using lib::texts::blank;
+using lib::texts::leftJustified;
+using lib::texts::numberText;
+using lib::texts::trimmed;
+using lib::texts::upperTrimmed;
+using lib::texts::wholeNumber;
 
 } // namespace reports

@@ -1,4 +1,4 @@
-// Token scanning (NextToken, ScanSTR), expression building (MkEXP) and program texts (PRG).
+// Token scanning (NextToken, ScanSTR) and program texts (PRG).
 #include <vector>
 
 #include "reports/expression_list.h"
@@ -122,29 +122,6 @@ std::string ScanSTR(std::string_view name, std::string_view text, std::string_vi
     else
         TS_(name, numberText(position));
     return token;
-}
-
-std::string MkEXP(std::string_view left, std::string_view mode, std::string_view right)
-{
-    const std::string l(rt::clip(rt::firstChars(ParamValue(left), 8000)));
-    const std::string r(rt::clip(rt::firstChars(ParamValue(right), 8000)));
-    const std::string m(rt::clip(rt::firstChars(rt::lowerText(leftJustified(ParamValue(mode))), 19)));
-    const bool hasL = !blank(l), hasR = !blank(r);
-    if (!hasL && !hasR)
-        return "";
-    if (m.empty())
-        return hasL && hasR ? l + " " + r : std::string();
-    if (m == "1")
-        return hasL ? l : r;
-    if (m == "2")
-        return hasR ? r : l;
-    if (m == "3")
-        return hasL && hasR ? r : std::string();
-    if (!(hasL && hasR))
-        return hasL ? l : r;
-    if (m == "," || m == ".")
-        return l + m + " " + r;
-    return l + " " + m + " " + r;
 }
 
 std::string PRG(std::string_view program)

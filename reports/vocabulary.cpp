@@ -281,44 +281,6 @@ std::string RunTimeOnlyStub(Params)
     return "RunTime only.";
 }
 
-bool RuntimeOnly(int kind)
-{
-    setERR("");
-    const int mode = formulaState().testMode;
-    bool mayAct = false;
-    if (mode == 0)
-        mayAct = true;
-    else if (mode == 1)
-        mayAct = kind == 1 || kind == 3;
-    else if (mode == 2)
-        mayAct = kind == 1 || kind == 2 || kind == 3;
-    if (mayAct)
-        return false;
-    setERR(kind == 0 ? "Runtime only !" : "Runtime only. или TESt1 !");
-    return true;
-}
-
-std::string ParamValue(std::string_view text)
-{
-    if (blank(DelLF(text)))
-        return "";
-    std::size_t start = text.find_first_not_of(' ');
-    std::string_view rest = start == std::string_view::npos ? std::string_view() : text.substr(start);
-    if (!rest.empty() && rest.front() == '<' && rest.find("</") == std::string_view::npos)
-        return "";
-    return std::string(rest);
-}
-
-void setTestMode(int mode)
-{
-    formulaState().testMode = mode;
-}
-
-int testMode()
-{
-    return formulaState().testMode;
-}
-
 void registerVocabulary()
 {
     static std::once_flag once;

@@ -1,7 +1,6 @@
 // The formula vocabulary and how it is bound: the 146 function names with their numbers of
 // parameters, the variable groups, the design-time stubs and the job-time names, bound per thread
-// into the evaluator's current scope; the guard of side effects in editor tests (RuntimeOnly) and
-// the reading of optional parameters (ParamValue).
+// into the evaluator's current scope.
 //
 // At program start call registerVocabulary(): every program thread then binds the vocabulary at its
 // start, so that lists, searches and forms can evaluate formulas (and call CompileFind) by name.
@@ -12,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "library/dialogs/job_state.h"
 
 namespace reports {
 
@@ -57,15 +58,12 @@ void BindJobNames();
 std::string BindAllTables(std::string_view flag);
 
 std::string RunTimeOnlyStub(Params params);
-// Whether a function with side effects of the given kind (0..3) must not act in the thread's test
-// mode; when it must not, ERR holds the reason.
-bool RuntimeOnly(int kind);
-// An optional parameter as functions use it: '' for a blank text or a placeholder in angle
-// brackets, else the text without leading blanks.
-std::string ParamValue(std::string_view text);
 
-// The thread's test mode (0 real run; 1..3 while an editor tests a formula).
-void setTestMode(int mode);
-int testMode();
+// The guard of side effects in the editors' test modes, the test mode and the reading of optional
+// parameters are the run state's, shared with the library.
+using lib::ParamValue;
+using lib::RuntimeOnly;
+using lib::setTestMode;
+using lib::testMode;
 
 } // namespace reports

@@ -163,8 +163,8 @@ std::string UserDate(std::string_view initialDay, std::string_view titleParam)
         job.ERR = "1";
         return initial == 0 ? std::string() : std::to_string(initial);
     }
-    TS_("ГОД", std::to_string(working == 0 ? 0 : rt::civilDate(std::int32_t(working)).year));
-    TS_("ДАТА", std::to_string(working));
+    keepNamed("ГОД", std::to_string(working == 0 ? 0 : rt::civilDate(std::int32_t(working)).year));
+    keepNamed("ДАТА", std::to_string(working));
     return dayText(working);
 }
 
@@ -235,11 +235,11 @@ std::string Period(std::string_view yearParam, std::string_view titleParam)
 
     removeNamed("ОТ");
     removeNamed("ДО");
-    JobState& job = jobState();
-    job.named.erase("0");
+    RunState& run = runState();
+    run.named.erase("0");
     for (int n = 1;; ++n) {
         const std::string name = std::to_string(n);
-        if (job.named.erase(name) == 0 && n > 1)
+        if (run.named.erase(name) == 0 && n > 1)
             break;
     }
 
@@ -290,8 +290,8 @@ std::string Period(std::string_view yearParam, std::string_view titleParam)
         for (int c : rangeControls)
             range ? w.unhide(c) : w.hide(c);
         result = periodOf(choice);
-        job.B[2] = dayText(result.start);
-        job.B[3] = dayText(result.end);
+        run.B[1] = dayText(result.start);
+        run.B[2] = dayText(result.end);
         w.setText(phraseLine, result.phrase);
     };
     recompute();
@@ -321,15 +321,15 @@ std::string Period(std::string_view yearParam, std::string_view titleParam)
             recompute();
     }
     if (!confirmed) {
-        job.B[2].clear();
-        job.B[3].clear();
+        run.B[1].clear();
+        run.B[2].clear();
         return {};
     }
-    TS_("ОТ", std::to_string(result.start));
-    TS_("ДО", std::to_string(result.end));
-    TS_("1", std::to_string(result.start));
-    TS_("2", std::to_string(result.end));
-    TS_("3", result.phrase);
+    keepNamed("ОТ", std::to_string(result.start));
+    keepNamed("ДО", std::to_string(result.end));
+    keepNamed("1", std::to_string(result.start));
+    keepNamed("2", std::to_string(result.end));
+    keepNamed("3", result.phrase);
     return result.phrase;
 }
 

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     reports::CALC(second, "1");
-    reports::formulaState().tempStrings.clear();
+    reports::formulaState().run.named.clear();
     reports::formulaState().tempTotals.clear();
     for (std::string& b : reports::formulaState().B)
         b.clear();

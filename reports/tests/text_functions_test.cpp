@@ -164,16 +164,6 @@ TEST_P(PathPartTest, TakesThePart)
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathPartTest, ::testing::ValuesIn(pathCases));
 
-TEST(TextFunctions, NewIdsAreHexadecimalAndFresh)
-{
-    for (const char* mode : {"", "x"}) {
-        const std::string a = NewID(mode), b = NewID(mode);
-        EXPECT_EQ(a.size(), 32u);
-        EXPECT_EQ(a.find_first_not_of("0123456789ABCDEF"), std::string::npos) << a;
-        EXPECT_NE(a, b);
-    }
-}
-
 TEST(TextFunctions, SpathChangesTheCurrentFolder)
 {
     const std::filesystem::path before = std::filesystem::current_path();

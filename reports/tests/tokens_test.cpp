@@ -61,41 +61,5 @@ TEST(NextToken, UnclosedQuoteLeavesAMessage)
     });
 }
 
-struct MkCase {
-    const char* left;
-    const char* mode;
-    const char* right;
-    const char* result;
-};
-
-const MkCase mkCases[] = {
-    {"A=1", "and", "", "A=1"},
-    {"", "and", "B=2", "B=2"},
-    {"A=1", "AND", "B=2", "A=1 and B=2"},
-    {"x", "3", "y", "y"},
-    {"x", "3", "", ""},
-    {"x", "", "y", "x y"},
-    {"x", "", "", ""},
-    {"x", "1", "y", "x"},
-    {"", "1", "y", "y"},
-    {"x", "2", "y", "y"},
-    {"x", "2", "", "x"},
-    {"a", ",", "b", "a, b"},
-    {"a", ".", "b", "a. b"},
-    {"", "", "", ""},
-    {"<p>", "or", "b", "b"},
-    {"a  ", " OR ", "  b", "a or b"},
-};
-
-class MkEXPTest : public ::testing::TestWithParam<MkCase> {};
-
-TEST_P(MkEXPTest, JoinsOrPicks)
-{
-    const MkCase c = GetParam();
-    EXPECT_EQ(MkEXP(c.left, c.mode, c.right), c.result);
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, MkEXPTest, ::testing::ValuesIn(mkCases));
-
 } // namespace
 } // namespace reports

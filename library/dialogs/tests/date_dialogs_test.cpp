@@ -227,8 +227,8 @@ TEST(PeriodDialog, MonthOfAYearLeavesDatesAndNamedStrings)
     driver.start([out] {
         lib::TS_("5", "старое");
         out->result = lib::Period("2012", "");
-        out->b2 = lib::jobState().B[2];
-        out->b3 = lib::jobState().B[3];
+        out->b2 = lib::runState().B[1];
+        out->b3 = lib::runState().B[2];
         out->from = lib::TS_("ОТ", "");
         out->to = lib::TS_("ДО", "");
         out->phrase = lib::TS_("3", "");
@@ -258,7 +258,7 @@ TEST(PeriodDialog, WrongRangeIsRefusedAndCancelEmpties)
     auto out = std::make_shared<Outcome>();
     driver.start([out] {
         out->result = lib::Period("0", "Отчёт");
-        out->b2 = lib::jobState().B[2];
+        out->b2 = lib::runState().B[1];
         out->from = lib::TS_("ОТ", "");
     });
     auto w = driver.window("Отчёт");

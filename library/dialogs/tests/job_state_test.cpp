@@ -23,16 +23,18 @@ struct ModeCase {
     const char* message;
 };
 
+// The editors' test modes: 1 lets kinds 1 and 3 act, 2 kinds 1 to 3, 3 and above none.
 const ModeCase modeCases[] = {
     {0, 0, false, ""},
     {0, 3, false, ""},
-    {1, 0, false, ""},
-    {1, 1, true, "Runtime only. или TESt1 !"},
-    {1, 2, false, ""},
-    {1, 3, true, "Runtime only. или TESt1 !"},
-    {2, 0, false, ""},
-    {2, 2, true, "Runtime only. или TESt1 !"},
-    {2, 3, true, "Runtime only. или TESt1 !"},
+    {1, 0, true, "Runtime only !"},
+    {1, 1, false, ""},
+    {1, 2, true, "Runtime only. или TESt1 !"},
+    {1, 3, false, ""},
+    {2, 0, true, "Runtime only !"},
+    {2, 2, false, ""},
+    {2, 3, false, ""},
+    {3, 2, true, "Runtime only. или TESt1 !"},
     {5, 0, true, "Runtime only !"},
     {5, 3, true, "Runtime only. или TESt1 !"},
 };
@@ -41,7 +43,7 @@ TEST(JobState, RuntimeOnlyFollowsTheTestMode)
 {
     onThread([] {
         for (const ModeCase& c : modeCases) {
-            lib::jobState().testMode = c.mode;
+            lib::setTestMode(c.mode);
             lib::jobState().ERR = "old";
             EXPECT_EQ(lib::RuntimeOnly(c.kind), c.refused) << c.mode << "/" << c.kind;
             EXPECT_EQ(lib::jobState().ERR, c.message) << c.mode << "/" << c.kind;
@@ -67,8 +69,8 @@ struct ParamCase {
     const char* out;
 };
 const ParamCase paramCases[] = {
-    {"", ""},           {"   ", ""},       {"<ИМЯ>", ""}, {"<b>x</b>", "<b>x</b>"},
-    {"  abc ", "abc "}, {"a\r\nb", "a b"}, {"\r\n", ""},
+    {"", ""},           {"   ", ""},          {"<ИМЯ>", ""}, {"<b>x</b>", "<b>x</b>"},
+    {"  abc ", "abc "}, {"a\r\nb", "a\r\nb"}, {"\r\n", ""},
 };
 
 TEST(JobState, ParamValueNormalises)

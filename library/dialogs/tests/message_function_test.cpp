@@ -48,7 +48,7 @@ TEST(Mes, TestModeShowsNothing)
     lib::WindowDriver driver;
     auto result = std::make_shared<std::string>("unset");
     driver.start([result] {
-        lib::jobState().testMode = 1;
+        lib::setTestMode(3);
         *result = lib::Mes("Текст", "Заголовок");
     });
     EXPECT_EQ(*result, "");
@@ -85,7 +85,7 @@ TEST(Ole, ChecksAndErrorTexts)
         EXPECT_EQ(lib::oleSET("OLE_12", "Visible", "1"), "Er=OLE_12");
         EXPECT_EQ(lib::oleKILL("OLE_12"), "Err: oleKILL OLE_12");
         EXPECT_EQ(lib::oleSET("OLE_3", "Visible", "1"), "Err: oleSET OLE_3");
-        lib::jobState().testMode = 3;
+        lib::setTestMode(3);
         EXPECT_EQ(lib::oleGEX("OLE_3", "Value"), "Runtime only !");
     });
 }

@@ -128,7 +128,7 @@ TEST(TextWindow, TestModeShowsNothing)
     WindowDriver driver;
     auto out = std::make_shared<Outcome>();
     driver.start([out] {
-        lib::jobState().testMode = 2;
+        lib::setTestMode(3);
         out->result = lib::YesNo("Да?");
     });
     EXPECT_EQ(out->result, "");

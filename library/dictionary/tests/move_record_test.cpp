@@ -74,9 +74,9 @@ TEST_F(DataFolder, MoveRecIsRefusedInTestMode)
         t.setStart(-1);
         t.next();
         t.next();
-        lib::jobState().testMode = 3;
+        lib::setTestMode(3);
         *answer = lib::MoveRec("UP", "S7ED", "S7:Kpp", "S7:PP");
-        lib::jobState().testMode = 0;
+        lib::setTestMode(0);
         data::TableDirectory("", "S7ED", 0, 0);
     });
     EXPECT_EQ(*answer, "Runtime only !");

@@ -161,9 +161,9 @@ TEST(SearchDialog, NoWindowInTestMode)
     auto run = std::make_shared<DialogRun>();
     WindowDriver driver;
     driver.start([run] {
-        lib::jobState().testMode = 2;
+        lib::setTestMode(3);
         run->answer = lib::SearchExpressionDialog(run->text, &run->result, "S3:NAME");
-        lib::jobState().testMode = 0;
+        lib::setTestMode(0);
     });
     EXPECT_TRUE(driver.windowTitles().empty());
     EXPECT_EQ(run->answer, "");

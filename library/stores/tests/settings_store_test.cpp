@@ -124,9 +124,9 @@ TEST_F(StoreTest, ListFillsTheFormulaEditorsNames)
 TEST_F(StoreTest, TheFormulaEditorsTestModesWriteNothing)
 {
     run([] {
-        jobState().testMode = 1;
+        setTestMode(3);
         EXPECT_EQ(Prop("LOCSET", "A", "1"), "");
-        jobState().testMode = 0;
+        setTestMode(0);
         EXPECT_EQ(Loc("A"), "");
     });
     EXPECT_TRUE(finished);

@@ -120,7 +120,7 @@ TEST_F(CallByName, TestModesRunNothingAndAnswerTheMessageText)
     lib::registerProcedure("BRBB4", [&] { ran = true; });
     std::string result;
     driver.start([&] {
-        lib::jobState().testMode = 2;
+        lib::setTestMode(1);
         result = shell::ExeProc("SEL", "BRBB4");
     });
     EXPECT_FALSE(ran);

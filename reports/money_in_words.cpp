@@ -1,4 +1,4 @@
-// Amounts in Russian words, month names and dates written for SQL.
+// Amounts in Russian words.
 #include <cstdlib>
 #include <vector>
 
@@ -6,7 +6,6 @@
 #include "reports/formula_state.h"
 #include "reports/text_helpers.h"
 #include "reports/vocabulary.h"
-#include "runtime/values/date_time.h"
 
 namespace reports {
 namespace {
@@ -18,13 +17,6 @@ const char* const Tens[] = {"",          "",           "двадцать",  "т�
 const char* const Teens[] = {"десять",     "одиннадцать", "двенадцать", "тринадцать",   "четырнадцать",
                              "пятнадцать", "шестнадцать", "семнадцать", "восемнадцать", "девятнадцать"};
 const char* const Units[] = {"", "один", "два", "три", "четыре", "пять", "шесть", "семь", "восемь", "девять"};
-
-const char* const Nominative[] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
-                                  "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-const char* const Genitive[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
-                                "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
-const char* const Abbreviations[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::string finish(const std::vector<std::string>& words)
 {
@@ -42,17 +34,6 @@ std::string finish(const std::vector<std::string>& words)
         out = rt::upperText(firstChar) + out.substr(firstChar.size());
     }
     return std::string(rt::clip(out));
-}
-
-std::string twoDigits(int v)
-{
-    return (v < 10 ? "0" : "") + std::to_string(v);
-}
-
-std::string fourDigits(int v)
-{
-    std::string s = std::to_string(v);
-    return std::string(s.size() < 4 ? 4 - s.size() : 0, '0') + s;
 }
 
 } // namespace
@@ -146,59 +127,6 @@ std::string Money(std::string_view amount, std::string_view unit, std::string_vi
                                                : "копеек");
     }
     return finish(words);
-}
-
-std::string SMonth(std::string_view month, std::string_view form)
-{
-    std::int64_t n = wholeNumber(leftJustified(month));
-    if (n > 12 && n <= INT32_MAX && rt::validDay(std::int32_t(n)))
-        n = rt::civilDate(std::int32_t(n)).month;
-    if (n < 1) // a negative month names no month
-        return "";
-    if (n > 12)
-        return "Месяц ?" + numberText(n);
-    const std::string f = upperTrimmed(form);
-    const std::size_t i = std::size_t(n - 1);
-    if (f == "2" || f == "SQL")
-        return Abbreviations[i];
-    return rt::fixedString(f == "1" ? Genitive[i] : Nominative[i], 8);
-}
-
-std::string SQLData(std::string_view date, std::string_view form)
-{
-    const std::string f = upperTrimmed(form);
-    auto parts = [&](std::int32_t day) { return rt::civilDate(day); };
-    const std::int32_t day = std::int32_t(wholeNumber(date));
-    if (f == "1") {
-        const rt::CivilDate d = parts(day);
-        return "'" + twoDigits(d.day) + "-" + twoDigits(d.month) + "-" + fourDigits(d.year) + "'";
-    }
-    if (f == "11" || f == "4" || f == "3") {
-        rt::CivilDate d;
-        if (f == "3") {
-            std::string t(trimmed(date));
-            t.erase(std::remove(t.begin(), t.end(), '\''), t.end());
-            const std::string dd = CarCdr("1", t, "-"), mm = CarCdr("2", t, "-"), yy = CarCdr("3", t, "-");
-            d = parts(rt::dayNumber(int(wholeNumber(yy)), int(wholeNumber(mm)), int(wholeNumber(dd))));
-        } else {
-            d = parts(day);
-        }
-        const std::string q = f == "4" ? "#" : "'";
-        return q + fourDigits(d.year) + "-" + twoDigits(d.month) + "-" + twoDigits(d.day) + q;
-    }
-    if (f == "2") {
-        const rt::CivilDate d = parts(day);
-        const std::string mon = d.month >= 1 ? Abbreviations[d.month - 1] : "";
-        return "'" + std::to_string(d.day) + "-" + mon + "-" + fourDigits(d.year) + "'";
-    }
-    // A stored DATE field: day byte, month byte, 16-bit year with its low byte first.
-    const std::string bytes = rt::utf8ToCp1251(date);
-    if (bytes.size() < 4)
-        return "0";
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (b[0] == 0 || b[1] == 0 || b[1] > 12)
-        return "0";
-    return numberText(rt::dayNumber(b[2] | (b[3] << 8), b[1], b[0]));
 }
 
 } // namespace reports
