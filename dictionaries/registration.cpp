@@ -10,7 +10,8 @@ namespace dict {
 
 void registerDictionaries()
 {
-    for (const lib::DictionaryDescription* d : {&riskClasses(), &activityKinds(), &responsibilityKinds(), &documentKinds()})
+    for (const lib::DictionaryDescription* d :
+         {&riskClasses(), &activityKinds(), &responsibilityKinds(), &documentKinds()})
         lib::registerDictionary(*d);
 }
 

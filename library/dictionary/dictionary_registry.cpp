@@ -22,7 +22,10 @@ class FaultList {
 public:
     explicit FaultList(const DictionaryDescription& d) : d_(d) {}
 
-    void add(const std::string& where, const std::string& what) { lines_.push_back(d_.table + " " + where + ": " + what); }
+    void add(const std::string& where, const std::string& what)
+    {
+        lines_.push_back(d_.table + " " + where + ": " + what);
+    }
 
     // A field of the dictionary's table (or, with lookups, of a lookup table); an empty label is none.
     void field(const std::string& where, const std::string& label, bool lookups = false)
@@ -33,7 +36,8 @@ public:
             return;
         if (lookups)
             for (const std::string& t : d_.lookupTables)
-                if (const rt::TableDescription* other = data::tableByLabel(t); other && other->fieldIndex(label) >= 0)
+                if (const rt::TableDescription* other = data::tableByLabel(t);
+                    other && other->fieldIndex(label) >= 0)
                     return;
         add(where, "no field " + label);
     }

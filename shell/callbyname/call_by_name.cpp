@@ -224,8 +224,8 @@ std::vector<std::string> unbuiltCallByNames()
         if (name == "SETPATH") {
             continue;
         }
-        const bool built = name == "LOADLPU" ? static_cast<bool>(loader())
-                                             : lib::findProcedure(name) != nullptr;
+        const bool built =
+            name == "LOADLPU" ? static_cast<bool>(loader()) : lib::findProcedure(name) != nullptr;
         if (!built) {
             missing.push_back(name);
         }

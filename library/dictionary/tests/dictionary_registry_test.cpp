@@ -28,9 +28,10 @@ lib::DictionaryDescription sound()
     d.reorderKey = "S4:Kpp";
     d.reorderField = "S4:PP";
     d.form.groups = {{"?Hierarchy"}};
-    d.form.fields = {{"П/П:", "S4:PP", "@n4b", lib::FieldKind::Spin},
-                     {.prompt = "Не выбирать", .field = "S4:NS", .kind = lib::FieldKind::Check, .group = "?Hierarchy"},
-                     {.prompt = ".", .kind = lib::FieldKind::Button, .name = "?Replace"}};
+    d.form.fields = {
+        {"П/П:", "S4:PP", "@n4b", lib::FieldKind::Spin},
+        {.prompt = "Не выбирать", .field = "S4:NS", .kind = lib::FieldKind::Check, .group = "?Hierarchy"},
+        {.prompt = ".", .kind = lib::FieldKind::Button, .name = "?Replace"}};
     d.form.numbering = {{"S4:KKOD", "S4:KOD"}};
     return d;
 }
@@ -65,11 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"Table", [](auto& d) { d.table = "S4VIDX"; }, "S4VIDX table: no table S4VIDX"},
         FaultCase{"Lookup", [](auto& d) { d.lookupTables = {"NOSUCH"}; }, "S4VIDD lookup: no table NOSUCH"},
-        FaultCase{"ColumnField", [](auto& d) { d.columns[0].field = "S4:PX"; }, "S4VIDD column 1: no field S4:PX"},
+        FaultCase{"ColumnField", [](auto& d) { d.columns[0].field = "S4:PX"; },
+                  "S4VIDD column 1: no field S4:PX"},
         FaultCase{"ColumnPicture", [](auto& d) { d.columns[0].picture = "@q4"; },
                   "S4VIDD column 1: no valid picture @q4"},
         FaultCase{"OrderKey", [](auto& d) { d.orders[0].key = "S4:KPX"; }, "S4VIDD order 1: no key S4:KPX"},
-        FaultCase{"Locator", [](auto& d) { d.orders[0].locator = "S5:KOD"; }, "S4VIDD order 1: no field S5:KOD"},
+        FaultCase{"Locator", [](auto& d) { d.orders[0].locator = "S5:KOD"; },
+                  "S4VIDD order 1: no field S5:KOD"},
         FaultCase{"ColourColumn", [](auto& d) { d.colours[0].column = "S4:COMM"; },
                   "S4VIDD colour 1: no column of S4:COMM"},
         FaultCase{"Mark", [](auto& d) { d.markField = "S4:DELL"; }, "S4VIDD deletion mark: no field S4:DELL"},
