@@ -180,7 +180,10 @@ int LibraryRecordOpByName(std::string_view operation, std::string_view name)
 
 void RISnapLibrary(std::string_view name)
 {
-    if (const int number = libraryTableByLabel(name))
+    // Trailing blanks do not count; leading ones do, as for the application tables.
+    const std::string label = rt::upperText(rt::clip(name));
+    const int number = libraryTableByLabel(label);
+    if (number != 0 && libraryTable(number).label == label)
         data::takeSnapshot(libraryHandle(number));
 }
 

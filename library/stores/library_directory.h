@@ -36,7 +36,7 @@ std::string LibraryBindHook(std::string_view name);
 // Returns 0 done, 1 failed and reported, 3 not a table that operation serves, 4 unknown operation.
 int LibraryRecordOpByName(std::string_view operation, std::string_view name);
 
-// Key snapshot of a library table by its label (letter case and blanks around it ignored): the
+// Key snapshot of a library table by its label (letter case and trailing blanks ignored): the
 // integrity engine keeps ZSQG:GR of "ZSQG" and ZSQP:GR, ZSQP:PGR of "ZSQGP" from the thread's
 // records; the other tables have nothing to keep.
 void RISnapLibrary(std::string_view name);

@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,11 @@ struct FailedCommitCase {
     const char* caption;      // the warning the failed commit shows
     int number;               // and its number
 };
+
+void PrintTo(const FailedCommitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class FailedCommitTest : public StoreTest, public ::testing::WithParamInterface<FailedCommitCase> {
 protected:

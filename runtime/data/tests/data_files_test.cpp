@@ -270,5 +270,38 @@ TEST(DataFiles, BackupAndIntegrityCheck)
     EXPECT_EQ(backupDataFile(folder.file("JUNK.TPS"), folder.file("X.TPS")), DataErr::BadDataFile);
 }
 
+// A table whose stored layout is given up goes with its layout: the new layout is created in its
+// place, and the other tables of the file stay as they were.
+TEST(DataFiles, DroppedTablesGoWithTheirLayouts)
+{
+    testing::TempFolder folder;
+    const std::string file = folder.file("TEST.TPS");
+    fill(file, 3);
+    const auto otherTable = testing::peopleTable("OTHER");
+    {
+        DataSession s;
+        TableCopy other(otherTable, s);
+        ASSERT_EQ(other.create(file, "OTHER"), 0);
+        other.record().clear();
+        other.record().setInteger(0, 7);
+        ASSERT_EQ(other.add(), 0);
+    }
+    auto wider = testing::peopleTable();
+    wider.fields.push_back({"P:NEW", FieldType::Long, 0, 0});
+    DataSession s;
+    TableCopy t(wider, s);
+    ASSERT_EQ(t.open(file), DataErr::BadLayout);
+    DataError err;
+    ASSERT_EQ(dropDataTables(file, {"PEOPLE", "NOT THERE"}, &err), 0) << err.fileError;
+    ASSERT_EQ(t.create(file), 0);
+    EXPECT_EQ(t.records(), 0);
+    TableCopy other(otherTable, s);
+    ASSERT_EQ(other.open(file, "OTHER"), 0);
+    EXPECT_EQ(other.records(), 1);
+    EXPECT_EQ(checkDataFile(file), 0);
+    testing::writeBytes(folder.file("JUNK.TPS"), "not a data file");
+    EXPECT_EQ(dropDataTables(folder.file("JUNK.TPS"), {"PEOPLE"}), DataErr::BadDataFile);
+}
+
 } // namespace
 } // namespace rt
