@@ -7,8 +7,6 @@
 #include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
-#include <QString>
-
 namespace lib {
 
 bool NameLess::operator()(const std::string& a, const std::string& b) const
@@ -207,16 +205,6 @@ std::string ParamValue(std::string_view text)
     if (rest.front() == '<' && rest.find("</") == std::string_view::npos)
         return {};
     return std::string(rest);
-}
-
-std::string upperText(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size())).toUpper().toStdString();
-}
-
-std::string lowerText(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size())).toLower().toStdString();
 }
 
 std::string trimLeft(std::string_view text)

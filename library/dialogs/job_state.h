@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/values/collation.h"
+
 namespace rt {
 class BoundRecord;
 }
@@ -109,9 +111,9 @@ std::string RecToTS(rt::BoundRecord* record, std::string_view prefix);
 // its leading blanks.
 std::string ParamValue(std::string_view text);
 
-// Texts as the library's functions read them.
-std::string upperText(std::string_view text);
-std::string lowerText(std::string_view text);
+// Texts as the library's functions read them; letter case maps as the runtime's collation does.
+using rt::lowerText;
+using rt::upperText;
 std::string trimLeft(std::string_view text);
 // The text read as a whole number the way the runtime converts a text: leading blanks, an
 // optional sign and digits; anything else ends the number (0 when none).
