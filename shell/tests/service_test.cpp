@@ -7,6 +7,9 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QRect>
+
+#include <cstdlib>
 
 #include <cstdlib>
 #include <filesystem>
@@ -159,6 +162,50 @@ TEST_F(LoginInFrame, DemoReachesTheFrameAtCenter1)
     addAndLogIn("Демо");
     EXPECT_TRUE(driver.runUntil([&] { return menusEnabled(); }));
     EXPECT_EQ(std::string(rt::clip(glo::process().LEVEL)), "CENTER1");
+}
+
+// A caption stands on the line of its button: level with it, just to its right.
+void expectBeside(const lib::DriverWindow& w, const char* button, const char* label)
+{
+    const QRect b = w.widget(button)->geometry();
+    const QRect l = w.widget(label)->geometry();
+    EXPECT_EQ(w.widget(button)->parentWidget(), w.widget(label)->parentWidget()) << label;
+    EXPECT_LT(std::abs(b.center().y() - l.center().y()), b.height() / 2) << label;
+    EXPECT_GE(l.left(), b.right()) << label;
+    EXPECT_LT(l.left() - b.right(), 4 * b.height()) << label;
+}
+
+TEST_F(LoginInFrame, TheStartTheSettingsAndTheUserWindowsFitTheFrame)
+{
+    auto fits = [this](const char* title) { EXPECT_TRUE(driver.window(title).fits()) << title; };
+    frame = driver.start(shell::MAINFRAME);
+    fits("Первый запуск");
+    driver.window("Первый запуск").press("Ok");
+    fits("Выбор пользователя");
+    driver.window("Выбор пользователя").press("Добавить");
+    fits("Добавление записи");
+    driver.window("Добавление записи").type("?ZUS:USERID", "Иванов").press("OK");
+    driver.window("Выбор пользователя").press("Выбрать");
+    ASSERT_TRUE(driver.runUntil([&] { return menusEnabled(); }));
+
+    glo::process().LEVEL = rt::fixedString("CENTER", 10);
+    driver.start([] { shell::SERVICE("RQZ"); });
+    fits("Настройки");
+    auto settings = driver.window("Настройки");
+    settings.choose("?SHEET1", 3);
+    for (const auto& [button, label] : {std::pair{"?BSAV", "?STRING22"}, {"?BKGOD", "?STRING36"},
+                                        {"?BUS", "?STRING24"}, {"?BEDF", "?STRING25"},
+                                        {"?BREF", "?STRING26"}, {"?BGLO", "?STRING31"},
+                                        {"?BLOC", "?STRING32"}}) {
+        expectBeside(settings, button, label);
+    }
+    settings.press("?BUS");
+    fits("Определение доступа пользователя");
+    driver.window("Определение доступа пользователя").press("?GroupInsert");
+    fits("Добавление записи");
+    driver.window("Добавление записи").type("?ZGU:NAME", "Врачи").press("OK");
+    driver.window("Определение доступа пользователя").press("Закрыть");
+    settings.press("Ok");
 }
 
 struct LevelDisplayRow {

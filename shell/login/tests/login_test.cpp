@@ -24,6 +24,7 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
+#include "runtime/windows/program_end.h"
 #include "shell/login/passwords.h"
 #include "shell/login/tests/login_folder.h"
 
@@ -130,6 +131,7 @@ TEST_F(Login, TheFirstUserIsAddedFromTheLoginListAndLogsIn)
 TEST_F(Login, CancellingThePasswordShowsTheErrorAndEndsTheProgram)
 {
     storeLevel("LPU");
+    rt::setExitStatus(0);
     startLogin();
     EXPECT_FALSE(driver.hasWindow("Первый запуск"));
     addUser("Петров", "x1");
@@ -139,6 +141,7 @@ TEST_F(Login, CancellingThePasswordShowsTheErrorAndEndsTheProgram)
     driver.verifyScriptDone();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(stopText, "Пользователь");
+    EXPECT_EQ(rt::exitStatus(), rt::FatalEnd); // the program ends as a failure
     EXPECT_EQ(glo::currentUser().USERID, "");
 }
 
