@@ -6,6 +6,11 @@
 #include <string>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTranslator>
 #include <QMainWindow>
 #include <QRect>
 
@@ -35,6 +40,7 @@
 #include "shell/login/login.h"
 #include "shell/login/passwords.h"
 #include "shell/login/tests/login_folder.h"
+#include "shell/main_code.h"
 #include "shell/main_frame.h"
 
 namespace {
@@ -162,6 +168,24 @@ TEST_F(LoginInFrame, DemoReachesTheFrameAtCenter1)
     addAndLogIn("Демо");
     EXPECT_TRUE(driver.runUntil([&] { return menusEnabled(); }));
     EXPECT_EQ(std::string(rt::clip(glo::process().LEVEL)), "CENTER1");
+}
+
+TEST_F(Service, QtsOwnDialogsSpeakRussian)
+{
+    ASSERT_TRUE(shell::loadQtTranslations());
+    {
+        QFileDialog chooser(nullptr, QString::fromUtf8("Найдите путь к БАЗЕ"));
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
+        chooser.setFileMode(QFileDialog::Directory);
+        auto* buttons = chooser.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text().toStdString(), "Отмена");
+    }
+    // The rest of the tests see Qt's texts as they were.
+    for (auto* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
 }
 
 // A caption stands on the line of its button: level with it, just to its right.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTreeWidget>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -126,6 +128,23 @@ TEST_F(Login, TheFirstUserIsAddedFromTheLoginListAndLogsIn)
     long request = 1;
     EXPECT_EQ(lib::CHECKRIGHT("DICT", request), 0);
     EXPECT_EQ(request, 0);
+}
+
+TEST_F(Login, TheLoginListShowsAWholeName)
+{
+    storeLevel("LPU");
+    startLogin();
+    const std::string name = "Константинопольский";
+    addUser(name, "x1");
+    auto list = driver.window("Выбор пользователя");
+    auto* tree = qobject_cast<QTreeWidget*>(list.widget("?List"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(list.cell("?List", 1, 1), name);
+    const QRect shown = tree->visualItemRect(tree->topLevelItem(0));
+    EXPECT_GE(tree->columnWidth(0), tree->fontMetrics().horizontalAdvance(QString::fromStdString(name)) +
+                                        2 * tree->fontMetrics().averageCharWidth());
+    EXPECT_GT(shown.height(), 0);
+    list.close();
 }
 
 TEST_F(Login, CancellingThePasswordShowsTheErrorAndEndsTheProgram)
