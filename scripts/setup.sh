@@ -21,6 +21,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang python3
     libhunspell-dev hunspell-ru
+    qt6-translations-l10n
 )
 
 missing=()

@@ -2,7 +2,8 @@
 #include <QApplication>
 #include <QCursor>
 
-#include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,60 @@ void reloadFormats()
     QApplication::restoreOverrideCursor();
 }
 
+// What a control of the window does when the user presses it or completes it.
+enum class After {
+    Stay,  // the window stays open
+    Close, // the window closes
+    End,   // the program must end: leave at once
+};
+using Handler = std::function<After()>;
+
+// The window's controls with their handlers: each control is added together with what it does.
+class SettingsControls {
+public:
+    explicit SettingsControls(rt::Window& w) : w_(w) {}
+
+    int button(const char* text, const char* name, Handler handler)
+    {
+        const int n = w_.addButton(text, name);
+        on(n, std::move(handler));
+        return n;
+    }
+    // A button on the line of the control before it.
+    int buttonBeside(const char* text, const char* name, Handler handler)
+    {
+        w_.sameLine();
+        return button(text, name, std::move(handler));
+    }
+    int entry(const char* picture, const char* name, std::string glo::ProcessGlobals::*global)
+    {
+        const int n = w_.addEntry(picture, name);
+        shown_.emplace_back(n, global);
+        return n;
+    }
+    void on(int control, Handler handler)
+    {
+        if (handler)
+            handlers_[control] = std::move(handler);
+    }
+    // The entries show the process's settings.
+    void showFields(const glo::ProcessGlobals& g)
+    {
+        for (const auto& [entry, global] : shown_)
+            w_.setValue(entry, g.*global);
+    }
+    After run(int control) const
+    {
+        const auto h = handlers_.find(control);
+        return h == handlers_.end() ? After::Stay : h->second();
+    }
+
+private:
+    rt::Window& w_;
+    std::map<int, Handler> handlers_;
+    std::vector<std::pair<int, std::string glo::ProcessGlobals::*>> shown_;
+};
+
 // A folder setting: its prompt, the "..." button that chooses the folder, the entry showing it.
 struct FolderRow {
     const char* prompt;
@@ -55,6 +110,7 @@ struct FolderRow {
     const char* button;
     const char* entry;
     std::string glo::ProcessGlobals::*global;
+    Handler choose;
 };
 
 // A mail setting: its prompt and entry; what is typed there is stored at once under the setting.
@@ -67,6 +123,7 @@ struct MailRow {
     std::string glo::ProcessGlobals::*global;
 };
 
+// An outside program of the editors: the button that chooses its file and where the choice is kept.
 struct Program {
     const char* title;
     const char* setting;
@@ -74,111 +131,143 @@ struct Program {
     std::string glo::ProcessGlobals::*global;
 };
 
+Handler chooseProgram(const Program& p)
+{
+    return [p] {
+        const std::string file = rt::fileDialog(p.title, "маска (*)", rt::FileDialogMode::Open);
+        if (!file.empty()) {
+            lib::Prop("LOCSET", p.setting, file, p.description);
+            glo::process().*(p.global) = file;
+        }
+        return After::Stay;
+    };
+}
+
+Handler startProgram(const char* name)
+{
+    return [name] {
+        lib::StartAPP(name);
+        return After::Stay;
+    };
+}
+
+Handler notBuiltHandler(const char* what)
+{
+    return [what] {
+        notBuilt(what);
+        return After::Stay;
+    };
+}
+
+// The centre's functions ask for the global password (as it stood when the window opened) first.
+Handler withPassword(std::string password, std::function<void()> action)
+{
+    return [password = std::move(password), action = std::move(action)] {
+        if (lib::PassW(password) == "1")
+            action();
+        return After::Stay;
+    };
+}
+
+void addCommonTab(rt::Window& w, SettingsControls& controls)
+{
+    glo::ProcessGlobals& g = glo::process();
+    const FolderRow folderRows[] = {
+        {"Путь к справочникам:", "?SCD1", "?BDIC", "?GLO:PATHBASE1", &glo::ProcessGlobals::PATHBASE1,
+         [] { return dictionariesFolderStep({}) ? After::Stay : After::End; }},
+        {"Путь к базе:", "?STRING4", "?BAS", "?GLO:PATHBASE", &glo::ProcessGlobals::PATHBASE,
+         [] { return dataFolderStep({}) == FolderResult::Failed ? After::End : After::Stay; }},
+        {"Путь к описаниям:", "?STRING17", "?BOP", "?GLO:PATHIMAGE", &glo::ProcessGlobals::PATHIMAGE,
+         [] {
+             descriptionsFolderStep({});
+             return After::Stay;
+         }},
+        {"Путь кTEMP файлам:", "?STRING8", "?BTMP", "?GLO:PATHTEMP", &glo::ProcessGlobals::PATHTEMP,
+         [&g] {
+             const std::string folder = rt::folderDialog("Укажите путь для ВРЕМЕННЫХ файлов");
+             if (!folder.empty()) {
+                 const std::string withSeparator = folder.back() == '/' ? folder : folder + "/";
+                 g.PATHTEMP = withSeparator;
+                 lib::Prop("LOCSET", "PATHTEMP", withSeparator, "Путь к TEMP файлам");
+                 data::SETPATH(withSeparator, "TEMP");
+             }
+             return After::Stay;
+         }},
+        {"Путь к форматам:", "?STRING6", "?BFOR", "?GLO:PATHFORM", &glo::ProcessGlobals::PATHFORM,
+         startProgram("NEWFM")},
+    };
+    // Each setting on one line: its prompt, its "..." button and the entry showing it.
+    for (const FolderRow& r : folderRows) {
+        w.addLabel(r.prompt, r.promptName);
+        controls.buttonBeside("...", r.button, r.choose);
+        w.sameLine();
+        controls.entry("@S100", r.entry, r.global);
+    }
+    const Program programs[] = {
+        {"Найдате редактор таблиц", "EXCEL", "Редктор EXCEL", &glo::ProcessGlobals::EDITNAME1},
+        {"Найдате редактор документов", "WINWORD", "Редктор WINWORD", &glo::ProcessGlobals::EDITNAME2},
+        {"Найдате WEB браузер", "IEXPLORE", "Редктор IEXPLORE", &glo::ProcessGlobals::EDITNAME3},
+        {"Найдате редактор текста", "TEXT", "Редктор TEXT", &glo::ProcessGlobals::EDITNAME4},
+    };
+    w.addLabel("Редакторы:", "?STRING30");
+    w.addLabel("Excel:", "?STRING10");
+    controls.entry("@S100", "?GLO:EDITNAME1", &glo::ProcessGlobals::EDITNAME1);
+    controls.buttonBeside("MS Office", "?MS", startProgram("OFFICE"));
+    w.addLabel("Word:", "?STRING11");
+    controls.buttonBeside("...", "?BDOC", chooseProgram(programs[1]));
+    w.sameLine();
+    controls.entry("@S100", "?GLO:EDITNAME2", &glo::ProcessGlobals::EDITNAME2);
+    controls.buttonBeside("Open Office", "?OO", startProgram("SOFFICE"));
+    w.addLabel("HTML:", "?STRING12");
+    controls.buttonBeside("...", "?BHTM", chooseProgram(programs[2]));
+    w.sameLine();
+    controls.entry("@S100", "?GLO:EDITNAME3", &glo::ProcessGlobals::EDITNAME3);
+    controls.buttonBeside("...", "?BXLS", chooseProgram(programs[0]));
+    w.addLabel("TEXT:", "?STRING20");
+    controls.buttonBeside("...", "?BTXT", chooseProgram(programs[3]));
+    w.sameLine();
+    controls.entry("@S100", "?GLO:EDITNAME4", &glo::ProcessGlobals::EDITNAME4);
+}
+
+void addMailTab(rt::Window& w, SettingsControls& controls)
+{
+    static const MailRow mailRows[] = {
+        {"SMTP-сервер:", "?STRING27", "?GLO:MAIL", "MAIL", "SMTP-сервер", &glo::ProcessGlobals::MAIL},
+        {"Отправитель:", "?STRING28", "?GLO:MAIL2", "MAIL2", "Отправитель", &glo::ProcessGlobals::MAIL2},
+        {"E-Mail получателя:", "?STRING29", "?GLO:MAIL1", "MAIL1", "E-Mail получателя",
+         &glo::ProcessGlobals::MAIL1},
+    };
+    for (const MailRow& r : mailRows) {
+        w.addLabel(r.prompt, r.promptName);
+        const int entry = controls.entry("@S80", r.entry, r.global);
+        controls.on(entry, [&w, &r, entry] {
+            const std::string value(rt::clip(w.value(entry)));
+            if (!value.empty()) {
+                lib::Prop("LOCSET", r.setting, value, r.description, "1");
+                glo::process().*(r.global) = rt::fixedString(value, 80);
+            }
+            return After::Stay;
+        });
+    }
+}
+
 } // namespace
 
 void settingsWindow()
 {
     glo::ProcessGlobals& g = glo::process();
     rt::Window w("Настройки");
+    SettingsControls controls(w);
     const int sheet = w.addSheet("?SHEET1");
-    const int common = w.addTab(sheet, "Общие", "?TAB1");
-    w.into(common);
-    const FolderRow folderRows[] = {
-        {"Путь к справочникам:", "?SCD1", "?BDIC", "?GLO:PATHBASE1", &glo::ProcessGlobals::PATHBASE1},
-        {"Путь к базе:", "?STRING4", "?BAS", "?GLO:PATHBASE", &glo::ProcessGlobals::PATHBASE},
-        {"Путь к описаниям:", "?STRING17", "?BOP", "?GLO:PATHIMAGE", &glo::ProcessGlobals::PATHIMAGE},
-        {"Путь кTEMP файлам:", "?STRING8", "?BTMP", "?GLO:PATHTEMP", &glo::ProcessGlobals::PATHTEMP},
-        {"Путь к форматам:", "?STRING6", "?BFOR", "?GLO:PATHFORM", &glo::ProcessGlobals::PATHFORM},
-    };
-    std::vector<std::pair<int, std::string glo::ProcessGlobals::*>> shown; // entries and their globals
-    int folderButtons[std::size(folderRows)];
-    for (std::size_t i = 0; i < std::size(folderRows); ++i) {
-        const FolderRow& r = folderRows[i];
-        w.addLabel(r.prompt, r.promptName);
-        folderButtons[i] = w.addButton("...", r.button);
-        shown.emplace_back(w.addEntry("@S100", r.entry), r.global);
-    }
-    const int bdic = folderButtons[0], bas = folderButtons[1], bop = folderButtons[2],
-              btmp = folderButtons[3], bfor = folderButtons[4];
-    w.addLabel("Редакторы:", "?STRING30");
-    w.addLabel("Excel:", "?STRING10");
-    const int edit1 = w.addEntry("@S100", "?GLO:EDITNAME1");
-    const int ms = w.addButton("MS Office", "?MS");
-    w.addLabel("Word:", "?STRING11");
-    const int bdoc = w.addButton("...", "?BDOC");
-    const int edit2 = w.addEntry("@S100", "?GLO:EDITNAME2");
-    const int oo = w.addButton("Open Office", "?OO");
-    w.addLabel("HTML:", "?STRING12");
-    const int bhtm = w.addButton("...", "?BHTM");
-    const int edit3 = w.addEntry("@S100", "?GLO:EDITNAME3");
-    const int bxls = w.addButton("...", "?BXLS");
-    w.addLabel("TEXT:", "?STRING20");
-    const int btxt = w.addButton("...", "?BTXT");
-    const int edit4 = w.addEntry("@S100", "?GLO:EDITNAME4");
-    shown.insert(shown.end(), {{edit1, &glo::ProcessGlobals::EDITNAME1},
-                               {edit2, &glo::ProcessGlobals::EDITNAME2},
-                               {edit3, &glo::ProcessGlobals::EDITNAME3},
-                               {edit4, &glo::ProcessGlobals::EDITNAME4}});
+    w.into(w.addTab(sheet, "Общие", "?TAB1"));
+    addCommonTab(w, controls);
     w.into(0);
     const int mailTab = w.addTab(sheet, "Почтовые", "?TAB2");
     w.into(mailTab);
-    const MailRow mailRows[] = {
-        {"SMTP-сервер:", "?STRING27", "?GLO:MAIL", "MAIL", "SMTP-сервер", &glo::ProcessGlobals::MAIL},
-        {"Отправитель:", "?STRING28", "?GLO:MAIL2", "MAIL2", "Отправитель", &glo::ProcessGlobals::MAIL2},
-        {"E-Mail получателя:", "?STRING29", "?GLO:MAIL1", "MAIL1", "E-Mail получателя",
-         &glo::ProcessGlobals::MAIL1},
-    };
-    std::vector<std::pair<int, const MailRow*>> mailEntries;
-    for (const MailRow& r : mailRows) {
-        w.addLabel(r.prompt, r.promptName);
-        const int entry = w.addEntry("@S80", r.entry);
-        mailEntries.emplace_back(entry, &r);
-        shown.emplace_back(entry, r.global);
-    }
+    addMailTab(w, controls);
     w.into(0);
-    const int admin = w.addTab(sheet, "Административные ", "?TAB3");
-    w.into(admin);
-    const int bsav = w.addButton("", "?BSAV");
-    const int bkgod = w.addButton("", "?BKGOD");
-    w.addLabel("Сохранить БАЗУ", "?STRING22");
-    w.addLabel("Выгрузить данные за год", "?STRING36");
-    const int bdel = w.addButton("", "?BDEL");
-    const int delLabel = w.addLabel("Удалить настройки из РЕЕСТРА", "?STRING23");
-    // The group of the centre's functions: enabled at "CENTER" (and "CENTER1") only.
-    const int bus = w.addButton("", "?BUS");
-    const int usLabel = w.addLabel("Права пользователей", "?STRING24");
-    const int bedf = w.addButton("", "?BEDF");
-    const int edfLabel = w.addLabel("Редактировать ФОРМАТ", "?STRING25");
-    const int bref = w.addButton("", "?BREF");
-    const int refLabel = w.addLabel("Перезагрузить ФОРМАТ", "?STRING26");
-    const int bsys = w.addButton("Таблица функций", "?BSYS");
-    const int bglo = w.addButton("", "?BGLO");
-    const int gloLabel = w.addLabel("Глобальные переменные", "?STRING31");
-    const int bloc = w.addButton("", "?BLOC");
-    w.addLabel("Локальные переменные", "?STRING32");
-    w.into(0);
-    const int exit = w.addButton("Ok", "?BEXIT");
-    w.addLabel("Автоматизированная информационная система ", "?STR1");
-    const int region2 = w.addButton("", "?REGION2");
-    w.addImage("Sym_xuf.GIF", "?IMAGE1");
-    w.addLabel("Ярвень  (АИС ЦЮФ)", "?STR2");
-    const int region1 = w.addButton("", "?REGION1");
-    const int mes = w.addEntry("@S20", "?MES");
-    w.addLabel("Версия ", "?STRING34");
-    const int version = w.addEntry("@S10", "?GLO:VERSIA");
-    w.hide(mailTab);
-    w.hide(bdel);
-    w.hide(delLabel);
-    w.hide(bsys);
-    w.disable(mes);
-    w.disable(version);
-    const int group[] = {bus, usLabel, bedf, edfLabel, bref, refLabel, bglo, gloLabel};
 
-    auto showFields = [&] {
-        for (const auto& [entry, global] : shown)
-            w.setValue(entry, g.*global);
-        w.setValue(version, g.VERSIA);
-    };
+    int mes = 0;
     auto showLevel = [&] {
         const glo::Level level = glo::level();
         if (level == glo::Level::CENTER1) {
@@ -188,7 +277,9 @@ void settingsWindow()
                         : glo::regionLevel(level)   ? "Р Е Г И О Н"
                         : level == glo::Level::LPU  ? "Л П У"
                                                     : "");
-        for (int control : group) {
+        for (const char* name :
+             {"?BUS", "?STRING24", "?BEDF", "?STRING25", "?BREF", "?STRING26", "?BGLO", "?STRING31"}) {
+            const int control = w.controlNumber(name);
             if (level == glo::Level::CENTER) {
                 w.enable(control);
             } else {
@@ -196,117 +287,102 @@ void settingsWindow()
             }
         }
     };
-    const std::string globalPassword = lib::Glo("PASSW");
-    auto askGlobal = [&] { return lib::PassW(globalPassword) == "1"; };
-    const Program programs[] = {
-        {"Найдате редактор таблиц", "EXCEL", "Редктор EXCEL", &glo::ProcessGlobals::EDITNAME1},
-        {"Найдате редактор документов", "WINWORD", "Редктор WINWORD", &glo::ProcessGlobals::EDITNAME2},
-        {"Найдате WEB браузер", "IEXPLORE", "Редктор IEXPLORE", &glo::ProcessGlobals::EDITNAME3},
-        {"Найдате редактор текста", "TEXT", "Редктор TEXT", &glo::ProcessGlobals::EDITNAME4},
-    };
     auto levelSwitch = [&](glo::Level level) {
         g.YESEDITLPU = 0;
         levelChange(level);
         showLevel();
-        return levelAndLogin();
+        return levelAndLogin() ? After::Stay : After::End;
     };
 
-    showFields();
+    const std::string globalPassword = lib::Glo("PASSW");
+    // Each function on one line: its button, then the caption that says what it does.
+    w.into(w.addTab(sheet, "Административные ", "?TAB3"));
+    auto function = [&](const char* name, const char* caption, const char* captionName, Handler handler) {
+        const int button = controls.button("", name, std::move(handler));
+        w.sameLine();
+        const int label = w.addLabel(caption, captionName);
+        return std::pair{button, label};
+    };
+    function("?BSAV", "Сохранить БАЗУ", "?STRING22", notBuiltHandler("Резервное копирование"));
+    function("?BKGOD", "Выгрузить данные за год", "?STRING36", notBuiltHandler("UNLOADDATA ГОД"));
+    const auto [bdel, delLabel] = function("?BDEL", "Удалить настройки из РЕЕСТРА", "?STRING23", {});
+    // The group of the centre's functions: enabled at "CENTER" (and "CENTER1") only.
+    function("?BUS", "Права пользователей", "?STRING24", [] {
+        glo::thread().REQUEST = 0;
+        if (glo::atCentre()) {
+            BRZGUSER();
+        } else {
+            SELZUSER();
+        }
+        return After::Stay;
+    });
+    function("?BEDF", "Редактировать ФОРМАТ", "?STRING25", withPassword(globalPassword, [] {
+                 glo::thread().REQUEST = 0;
+                 notBuilt("RunJobs");
+             }));
+    function("?BREF", "Перезагрузить ФОРМАТ", "?STRING26", withPassword(globalPassword, reloadFormats));
+    const int bsys = controls.button("Таблица функций", "?BSYS", {});
+    function("?BGLO", "Глобальные переменные", "?STRING31",
+             withPassword(globalPassword, [] { lib::Prop("GLOEDIT"); }));
+    function("?BLOC", "Локальные переменные", "?STRING32", [] {
+        if (lib::PassW(lib::Loc("PASSW")) == "1") {
+            lib::Prop("LOCEDIT");
+        }
+        return After::Stay;
+    });
+    w.into(0);
+
+    controls.button("Ok", "?BEXIT", [] { return After::Close; });
+    w.addLabel("Автоматизированная информационная система ", "?STR1");
+    controls.buttonBeside("", "?REGION2", [&] {
+        if (!glo::atCentre() && askAccessCode(CenterCodeSetting) == CodeAnswer::Accepted) {
+            return levelSwitch(glo::Level::CENTER);
+        }
+        return After::Stay;
+    });
+    w.sameLine();
+    w.addImage("Sym_xuf.GIF", "?IMAGE1");
+    w.sameLine();
+    w.addLabel("Ярвень  (АИС ЦЮФ)", "?STR2");
+    controls.button("", "?REGION1", [&] {
+        if (askAccessCode(AdminCodeSetting) != CodeAnswer::Accepted) {
+            return After::Stay;
+        }
+        const glo::Level level = glo::level();
+        if (level == glo::Level::CENTER1) {
+            g.YESEDITLPU = 0;
+            return After::Stay;
+        }
+        return levelSwitch(level == glo::Level::CENTER || level == glo::Level::LPU ? glo::Level::REGION
+                                                                                  : glo::Level::LPU);
+    });
+    w.sameLine();
+    mes = w.addEntry("@S20", "?MES");
+    w.sameLine();
+    w.addLabel("Версия ", "?STRING34");
+    const int version = w.addEntry("@S10", "?GLO:VERSIA");
+    w.hide(mailTab);
+    w.hide(bdel);
+    w.hide(delLabel);
+    w.hide(bsys);
+    w.disable(mes);
+    w.disable(version);
+
+    controls.showFields(g);
+    w.setValue(version, g.VERSIA);
     showLevel();
-    bool ended = false; // the program must end: leave at once
     rt::Event ev;
-    while (!ended && w.next(ev)) {
+    while (w.next(ev)) {
         if (ev.number != rt::event::Accepted) {
             continue;
         }
-        const int c = ev.control;
-        if (c == exit) {
-            w.close();
-        } else if (c == bdic) {
-            ended = !dictionariesFolderStep({});
-        } else if (c == bas) {
-            ended = dataFolderStep({}) == FolderResult::Failed;
-        } else if (c == bop) {
-            descriptionsFolderStep({});
-        } else if (c == btmp) {
-            const std::string folder = rt::folderDialog("Укажите путь для ВРЕМЕННЫХ файлов");
-            if (!folder.empty()) {
-                const std::string withSeparator = folder.back() == '/' ? folder : folder + "/";
-                g.PATHTEMP = withSeparator;
-                lib::Prop("LOCSET", "PATHTEMP", withSeparator, "Путь к TEMP файлам");
-                data::SETPATH(withSeparator, "TEMP");
-            }
-        } else if (c == bfor) {
-            lib::StartAPP("NEWFM");
-        } else if (c == ms) {
-            lib::StartAPP("OFFICE");
-        } else if (c == oo) {
-            lib::StartAPP("SOFFICE");
-        } else if (c == bxls || c == bdoc || c == bhtm || c == btxt) {
-            const Program& p = programs[c == bxls ? 0 : c == bdoc ? 1 : c == bhtm ? 2 : 3];
-            const std::string file = rt::fileDialog(p.title, "маска (*)", rt::FileDialogMode::Open);
-            if (!file.empty()) {
-                lib::Prop("LOCSET", p.setting, file, p.description);
-                g.*(p.global) = file;
-            }
-        } else if (auto m = std::find_if(mailEntries.begin(), mailEntries.end(),
-                                         [c](const auto& e) { return e.first == c; });
-                   m != mailEntries.end()) {
-            const std::string value(rt::clip(w.value(c)));
-            if (!value.empty()) {
-                const MailRow& r = *m->second;
-                lib::Prop("LOCSET", r.setting, value, r.description, "1");
-                g.*(r.global) = rt::fixedString(value, 80);
-            }
-        } else if (c == bsav) {
-            notBuilt("Резервное копирование");
-        } else if (c == bkgod) {
-            notBuilt("UNLOADDATA ГОД");
-        } else if (c == bus) {
-            glo::thread().REQUEST = 0;
-            if (glo::atCentre()) {
-                BRZGUSER();
-            } else {
-                SELZUSER();
-            }
-        } else if (c == bedf) {
-            if (askGlobal()) {
-                glo::thread().REQUEST = 0;
-                notBuilt("RunJobs");
-            }
-        } else if (c == bref) {
-            if (askGlobal()) {
-                reloadFormats();
-            }
-        } else if (c == bglo) {
-            if (askGlobal()) {
-                lib::Prop("GLOEDIT");
-            }
-        } else if (c == bloc) {
-            if (lib::PassW(lib::Loc("PASSW")) == "1") {
-                lib::Prop("LOCEDIT");
-            }
-        } else if (c == region2) {
-            if (!glo::atCentre() && askAccessCode(CenterCodeSetting) == CodeAnswer::Accepted) {
-                ended = !levelSwitch(glo::Level::CENTER);
-            }
-        } else if (c == region1) {
-            if (askAccessCode(AdminCodeSetting) != CodeAnswer::Accepted) {
-                continue;
-            }
-            const glo::Level level = glo::level();
-            if (level == glo::Level::CENTER1) {
-                g.YESEDITLPU = 0;
-                continue;
-            }
-            const glo::Level next = level == glo::Level::CENTER || level == glo::Level::LPU
-                                        ? glo::Level::REGION
-                                        : glo::Level::LPU;
-            ended = !levelSwitch(next);
+        const After after = controls.run(ev.control);
+        if (after == After::End) {
+            return;
         }
-    }
-    if (ended) {
-        return;
+        if (after == After::Close) {
+            w.close();
+        }
     }
     notBuilt("CHECKCONVERT");
     if (const int frame = glo::frameThread(); frame != 0) {

@@ -5,6 +5,10 @@
 #include "library/dictionary/dictionary.h"
 #include "library/registry/procedure_registry.h"
 #include "library/warnings/warning_content.h"
+#include "runtime/windows/window.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
 
 using namespace dicttest;
 using lib::WindowDriver;
@@ -244,5 +248,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(std::get<0>(info.param).procedure) + "_" + std::get<1>(info.param);
     });
+
+// ---- Inside the program's frame ------------------------------------------------------------
+
+TEST_F(RiskClasses, TheListTheFormAndTheWarningFitAFrameOf1024By700)
+{
+    QMainWindow frame;
+    auto* area = new QMdiArea;
+    frame.setCentralWidget(area);
+    frame.resize(1024, 700);
+    frame.show();
+    rt::setWindowArea(area);
+    {
+        WindowDriver driver;
+        driver.start(dict::BRS5RISK);
+        auto browse = driver.window("Степень риска");
+        EXPECT_TRUE(browse.fits());
+        browse.press("?Insert");
+        auto form = driver.window("Добавление записи");
+        EXPECT_TRUE(form.fits());
+        form.type("?S5:KOD", "2").type("?S5:NAME", "Дубль").press("?OK");
+        auto warning = driver.window("Ошибка при добавлении записи");
+        EXPECT_TRUE(warning.fits());
+        warning.press(6);
+        form.press("?Cancel");
+        browse.press("?Close");
+    }
+    rt::setWindowArea(nullptr);
+}
 
 } // namespace

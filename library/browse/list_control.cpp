@@ -51,9 +51,14 @@ struct ListControl::State : QObject {
     {
         if (!thumb || !tree)
             return;
+        // Beside the rows: from just below the header, whose height is the one the view gives it
+        // when it lays itself out (its current height may not be laid out yet), to the rows' bottom.
         const int w = thumb->sizeHint().width();
         const QRect r = tree->contentsRect();
-        const int top = tree->header()->isHidden() ? r.top() : r.top() + tree->header()->height();
+        const QHeaderView* header = tree->header();
+        const int top = header->isHidden()
+                            ? r.top()
+                            : r.top() + std::max(header->minimumHeight(), header->sizeHint().height());
         thumb->setGeometry(r.right() - w + 1, top, w, std::max(0, r.bottom() - top + 1));
         thumb->raise();
     }
@@ -92,7 +97,9 @@ struct ListControl::State : QObject {
             }
             break;
         case QEvent::Resize:
-            if (object == tree.data())
+        case QEvent::Move:
+            // The rows' viewport moves when the header gets its height.
+            if (object == tree.data() || object == tree->viewport())
                 placeThumb();
             break;
         default:

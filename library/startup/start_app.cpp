@@ -10,6 +10,7 @@
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
+#include "runtime/windows/program_end.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -148,10 +149,11 @@ bool InitSystemFiles()
     if (Work("EXIST", systemStore).empty()) {
         const std::string text = "Нет файла " + systemStore;
         rt::message(text, {}, rt::MessageIcon::Hand);
+        rt::setExitStatus(rt::FatalEnd);
         if (state().stop)
             state().stop(text);
         else if (QCoreApplication::instance())
-            QCoreApplication::exit(0);
+            QCoreApplication::exit(rt::FatalEnd);
         return false;
     }
     libraryTableFileName(SYSTAB) = global + ".S\\!SYSTAB";

@@ -4,6 +4,7 @@
 #include "runtime/windows/dialogs.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -14,10 +15,13 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -165,6 +169,21 @@ bool DriverWindow::usable() const
 int DriverWindow::thread() const
 {
     return window().thread()->number();
+}
+
+bool DriverWindow::fits() const
+{
+    QWidget* f = window().frame();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(f); sub && sub->mdiArea())
+        return sub->mdiArea()->viewport()->rect().contains(sub->geometry());
+    const QScreen* screen = f->screen();
+    return screen && screen->availableGeometry().contains(f->frameGeometry());
+}
+
+std::string DriverWindow::spokenName(const ControlRef& control) const
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget(control));
+    return face ? face->text(QAccessible::Name).toStdString() : std::string();
 }
 
 int DriverWindow::number(const ControlRef& control) const

@@ -83,6 +83,11 @@ public:
     int backgroundColour(const ControlRef& control) const;
     int rowTextColour(const ControlRef& control, int row) const;
     rt::Font font(const ControlRef& control) const;
+    // The whole window lies inside the room it opened in (the frame's window area, or else the
+    // screen), so that a user reaches every part of it (by scrolling where the window scrolls).
+    bool fits() const;
+    // What a screen reader speaks for the control (its accessible name).
+    std::string spokenName(const ControlRef& control) const;
     int number(const ControlRef& control) const; // the control's number; throws when there is none
     QWidget* widget(const ControlRef& control) const;
     rt::Window& window() const; // throws when the window has closed

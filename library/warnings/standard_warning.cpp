@@ -5,6 +5,7 @@
 #include "runtime/data/data_session.h"
 #include "runtime/threads/program_thread.h"
 #include "runtime/windows/dialogs.h"
+#include "runtime/windows/program_end.h"
 #include "runtime/windows/window.h"
 
 #include <QCoreApplication>
@@ -39,11 +40,12 @@ ProgramEndAction& programEndAction()
 
 void endProgram(const std::string& text)
 {
+    rt::setExitStatus(rt::FatalEnd);
     if (programEndAction()) {
         programEndAction()(text);
     } else {
         rt::message(text, {}, rt::MessageIcon::Hand);
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(rt::FatalEnd);
     }
     // The caller must not go on as if the warning had returned (a checked open promises an open
     // table or the end of the program): the calling thread ends here.

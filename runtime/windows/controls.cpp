@@ -1,20 +1,17 @@
-// The controls of a window: how each kind is built, laid out and wired to the window's events, and
-// the operations a procedure applies to a control by its number.
+// The controls of a window: adding them and laying them out in their containers, and the operations
+// a procedure applies to a control by its number. What differs by kind is in the kinds' adapters.
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/program_thread.h"
+#include "runtime/windows/control_kinds.h"
 #include "runtime/windows/picture_spin.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,46 +31,9 @@ QString qs(const std::string& s)
     return QString::fromStdString(s);
 }
 
-// Keeps a control's own changes by the procedure from coming back to it as events.
-class Quiet {
-public:
-    explicit Quiet(ControlData& data) : data_(data), was_(data.quiet) { data_.quiet = true; }
-    ~Quiet() { data_.quiet = was_; }
-
-private:
-    ControlData& data_;
-    bool was_;
-};
-
-bool numberPicture(const std::string& picture)
-{
-    for (char c : picture) {
-        if (c == '@' || c == ' ')
-            continue;
-        return c == 'n' || c == 'N';
-    }
-    return false;
-}
-
-// Maximum characters of an S picture, 0 when it is not one.
-int stringWidth(const std::string& picture)
-{
-    std::size_t i = picture.find_first_not_of(" @");
-    if (i == std::string::npos || (picture[i] != 's' && picture[i] != 'S'))
-        return 0;
-    return std::atoi(picture.c_str() + i + 1);
-}
-
 QTreeWidget* tree(const ControlData& c)
 {
     return static_cast<QTreeWidget*>(c.widget);
-}
-
-int rowOf(const ControlData& c, const QTreeWidgetItem* item)
-{
-    if (!item)
-        return 0;
-    return item->data(0, Qt::UserRole).toInt();
 }
 
 } // namespace
@@ -99,8 +59,7 @@ void applyColours(ControlData& c)
     };
     set({QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, c.textColour);
     set({QPalette::Base, QPalette::Button}, c.background);
-    if (c.kind == ControlKind::Label || c.kind == ControlKind::Check || c.kind == ControlKind::Option ||
-        c.kind == ControlKind::Group || c.kind == ControlKind::Image) {
+    if (adapterOf(c.kind).fillsBackground()) {
         set({QPalette::Window}, c.background);
         w->setAutoFillBackground(c.background != DefaultColour);
     }
@@ -111,159 +70,12 @@ void applyColours(ControlData& c)
 
 // ---- Building -----------------------------------------------------------------------------------
 
-int Window::add(const ControlSpec& desc)
+namespace {
+
+// A label and the field after it share a line, and so does a run of buttons; sameLine() puts the next
+// control on the line of the one before.
+void place(Container& box, QWidget* widget, Placement placement)
 {
-    int number = desc.number ? desc.number : d->nextNumber;
-    if (d->controls.count(number))
-        throw std::logic_error("control " + std::to_string(number) + " exists already");
-    d->nextNumber = std::max(d->nextNumber, number + 1);
-    ControlData& c = d->controls[number];
-    c.number = number;
-    c.kind = desc.kind;
-    c.name = desc.name;
-    c.picture = desc.picture;
-    State* s = d.get();
-    Container& box = d->containers.at(d->into);
-    QWidget* parent = box.widget;
-    const QString text = qs(desc.text);
-    auto queue = [s, number](int eventNumber, int param = 0) {
-        if (!s->data(number).quiet)
-            s->queueEvent({eventNumber, number, 0, param});
-    };
-
-    switch (desc.kind) {
-    case ControlKind::Label:
-        c.widget = new QLabel(text, parent);
-        break;
-    case ControlKind::Entry: {
-        auto* e = new QLineEdit(parent);
-        c.widget = e;
-        if (numberPicture(desc.picture))
-            e->setAlignment(Qt::AlignRight);
-        if (int width = stringWidth(desc.picture))
-            e->setMaxLength(width);
-        QObject::connect(e, &QLineEdit::editingFinished, e, [s, number, e, queue] {
-            if (!e->isModified())
-                return;
-            e->setModified(false);
-            ControlData& cd = s->data(number);
-            cd.value = deformatValue(e->text().toStdString(), cd.picture);
-            {
-                Quiet q(cd);
-                e->setText(qs(formatValue(cd.value, cd.picture)));
-            }
-            queue(event::Accepted);
-        });
-        break;
-    }
-    case ControlKind::Text:
-        c.widget = new QPlainTextEdit(parent);
-        break;
-    case ControlKind::List:
-    case ControlKind::Tree: {
-        auto* t = new QTreeWidget(parent);
-        c.widget = t;
-        t->setRootIsDecorated(desc.kind == ControlKind::Tree);
-        t->setColumnCount(std::max<int>(1, static_cast<int>(desc.choices.size())));
-        if (desc.choices.empty()) {
-            t->setHeaderHidden(true);
-        } else {
-            QStringList headers;
-            for (const auto& h : desc.choices)
-                headers << qs(h);
-            t->setHeaderLabels(headers);
-        }
-        t->viewport()->setProperty("rtControl", number);
-        QObject::connect(t, &QTreeWidget::currentItemChanged, t, [queue] { queue(event::NewSelection); });
-        QObject::connect(t, &QTreeWidget::itemActivated, t, [queue] { queue(event::Accepted); });
-        QObject::connect(t, &QTreeWidget::itemExpanded, t, [queue, s, number](QTreeWidgetItem* item) {
-            queue(event::Expanded, rowOf(s->data(number), item));
-        });
-        QObject::connect(t, &QTreeWidget::itemCollapsed, t, [queue, s, number](QTreeWidgetItem* item) {
-            queue(event::Contracted, rowOf(s->data(number), item));
-        });
-        break;
-    }
-    case ControlKind::Button: {
-        auto* b = new QPushButton(text, parent);
-        b->setAutoDefault(false);
-        c.widget = b;
-        QObject::connect(b, &QPushButton::clicked, b, [queue] { queue(event::Accepted); });
-        break;
-    }
-    case ControlKind::Check: {
-        auto* b = new QCheckBox(text, parent);
-        c.widget = b;
-        QObject::connect(b, &QCheckBox::clicked, b, [queue] { queue(event::Accepted); });
-        break;
-    }
-    case ControlKind::Option: {
-        auto* g = new QGroupBox(text, parent);
-        new QVBoxLayout(g);
-        c.widget = g;
-        c.group = new QButtonGroup(g);
-        QObject::connect(c.group, &QButtonGroup::idClicked, g, [queue] { queue(event::Accepted); });
-        break;
-    }
-    case ControlKind::DropList: {
-        auto* b = new QComboBox(parent);
-        c.widget = b;
-        QObject::connect(b, &QComboBox::activated, b, [queue] {
-            queue(event::NewSelection);
-            queue(event::Accepted);
-        });
-        break;
-    }
-    case ControlKind::Spin: {
-        auto* b = new PictureSpin(desc.picture, parent);
-        b->setKeyboardTracking(false); // one Accepted per completed entry, not per keystroke
-        c.widget = b;
-        QObject::connect(b, &QSpinBox::valueChanged, b, [queue] { queue(event::Accepted); });
-        break;
-    }
-    case ControlKind::Sheet: {
-        auto* t = new QTabWidget(parent);
-        c.widget = t;
-        QObject::connect(t, &QTabWidget::currentChanged, t, [queue] { queue(event::NewSelection); });
-        break;
-    }
-    case ControlKind::Tab:
-        throw std::logic_error("a tab is added with addTab()");
-    case ControlKind::Image:
-        c.widget = new QLabel(parent);
-        break;
-    case ControlKind::Progress:
-        c.widget = new QProgressBar(parent);
-        break;
-    case ControlKind::Group: {
-        auto* g = new QGroupBox(text, parent);
-        c.widget = g;
-        // A map's elements stay where they are, so `box` above is still good.
-        d->containers[number] = Container{g, new QVBoxLayout(g), nullptr, false, false};
-        break;
-    }
-    }
-
-    const QString id = desc.name.empty() ? QString::number(number) : qs(desc.name);
-    c.widget->setObjectName(id);
-    c.widget->setAccessibleName(id);
-    c.widget->setProperty("rtControl", number);
-    c.widget->installEventFilter(d->filterObject());
-    if (QTreeWidget* t = qobject_cast<QTreeWidget*>(c.widget))
-        t->viewport()->installEventFilter(d->filterObject());
-    if (auto* spin = qobject_cast<QSpinBox*>(c.widget)) {
-        // Keys typed into the spin's own line edit reach the window's alerts too.
-        for (QObject* child : spin->children())
-            if (child->isWidgetType())
-                child->installEventFilter(d->filterObject());
-    }
-    if (desc.kind == ControlKind::Option || desc.kind == ControlKind::DropList)
-        setChoices(number, desc.choices);
-    if (!desc.tip.empty())
-        setTip(number, desc.tip);
-
-    // Layout: a label and the field after it share a line, and so does a run of buttons; sameLine()
-    // puts the next control on the line of the one before.
     if (box.joinRow && box.lastWidget) {
         if (!box.lastRow) {
             // The control before stands alone: it gets a line of its own at its place.
@@ -273,48 +85,44 @@ int Window::add(const ControlSpec& desc)
             box.lastRow->addWidget(box.lastWidget, 1);
             box.rows->insertLayout(at, box.lastRow);
         }
-        box.lastRow->addWidget(c.widget,
-                               desc.kind == ControlKind::Label || desc.kind == ControlKind::Button ? 0 : 1);
+        box.lastRow->addWidget(widget,
+                               placement == Placement::Label || placement == Placement::Button ? 0 : 1);
         box.openRow = box.lastRow;
-        box.rowAfterLabel = desc.kind == ControlKind::Label;
+        box.rowAfterLabel = placement == Placement::Label;
         box.rowOfButtons = false;
     } else {
-        switch (desc.kind) {
-        case ControlKind::Button:
+        switch (placement) {
+        case Placement::Button:
             if (!box.openRow || !box.rowOfButtons) {
                 box.openRow = new QHBoxLayout;
                 box.rows->addLayout(box.openRow);
                 box.rowOfButtons = true;
             }
-            box.openRow->addWidget(c.widget);
+            box.openRow->addWidget(widget);
             box.rowAfterLabel = false;
             box.lastRow = box.openRow;
             break;
-        case ControlKind::Label:
+        case Placement::Label:
             box.openRow = new QHBoxLayout;
             box.rows->addLayout(box.openRow);
-            box.openRow->addWidget(c.widget);
+            box.openRow->addWidget(widget);
             box.rowAfterLabel = true;
             box.rowOfButtons = false;
             box.lastRow = box.openRow;
             break;
-        case ControlKind::Entry:
-        case ControlKind::DropList:
-        case ControlKind::Spin:
-        case ControlKind::Progress:
-        case ControlKind::Check:
+        case Placement::Field:
             if (box.rowAfterLabel && box.openRow) {
-                box.openRow->addWidget(c.widget, 1);
+                box.openRow->addWidget(widget, 1);
                 box.lastRow = box.openRow;
             } else {
-                box.rows->addWidget(c.widget);
+                box.rows->addWidget(widget);
                 box.lastRow = nullptr;
             }
             box.openRow = nullptr;
             box.rowAfterLabel = box.rowOfButtons = false;
             break;
-        default:
-            box.rows->addWidget(c.widget);
+        case Placement::Alone:
+            box.rows->addWidget(widget);
             box.openRow = nullptr;
             box.rowAfterLabel = box.rowOfButtons = false;
             box.lastRow = nullptr;
@@ -322,11 +130,66 @@ int Window::add(const ControlSpec& desc)
         }
     }
     box.joinRow = false;
-    box.lastWidget = c.widget;
-    if (desc.kind == ControlKind::Entry && !desc.picture.empty()) {
-        Quiet q(c);
-        static_cast<QLineEdit*>(c.widget)->setText(qs(formatValue("", desc.picture)));
+    box.lastWidget = widget;
+}
+
+// A screen reader speaks a control by its visible text. A field without one is spoken by the label
+// just before it on its line, and a button without a caption by the label beside it.
+void nameByLabel(QWidget* before, QWidget* added)
+{
+    auto* label = qobject_cast<QLabel*>(before);
+    QWidget* named = added;
+    if (!label) {
+        label = qobject_cast<QLabel*>(added);
+        named = before;
     }
+    if (!label || qobject_cast<QLabel*>(named))
+        return;
+    if (auto* button = qobject_cast<QAbstractButton*>(named)) {
+        if (!button->text().isEmpty())
+            return;
+        button->setAccessibleName(label->text());
+    } else if (named != added) {
+        return; // a field is named by the label before it only
+    }
+    label->setBuddy(named);
+}
+
+} // namespace
+
+int Window::add(const ControlSpec& desc)
+{
+    ControlSpec spec = desc;
+    spec.number = desc.number ? desc.number : d->nextNumber;
+    const int number = spec.number;
+    if (d->controls.count(number))
+        throw std::logic_error("control " + std::to_string(number) + " exists already");
+    const ControlAdapter& adapter = adapterOf(desc.kind);
+    d->nextNumber = std::max(d->nextNumber, number + 1);
+    ControlData& c = d->controls[number];
+    c.number = number;
+    c.kind = desc.kind;
+    c.name = desc.name;
+    c.picture = desc.picture;
+    Container& box = d->containers.at(d->into);
+    {
+        Quiet q(c);
+        c.widget = adapter.build(*d, c, spec, box.widget);
+    }
+
+    const QString id = desc.name.empty() ? QString::number(number) : qs(desc.name);
+    c.widget->setObjectName(id);
+    c.widget->setAccessibleDescription(id);
+    c.widget->setProperty("rtControl", number);
+    c.widget->installEventFilter(d->filterObject());
+    if (desc.kind == ControlKind::Option || desc.kind == ControlKind::DropList)
+        setChoices(number, desc.choices);
+    if (!desc.tip.empty())
+        setTip(number, desc.tip);
+    QWidget* before = box.lastWidget;
+    place(box, c.widget, adapter.placement());
+    if (before && box.lastRow && box.lastRow->indexOf(before) >= 0)
+        nameByLabel(before, c.widget);
     return number;
 }
 
@@ -400,7 +263,7 @@ int Window::addTab(int sheet, const std::string& text, const std::string& name)
     c.page = new QWidget;
     const QString id = name.empty() ? QString::number(number) : qs(name);
     c.page->setObjectName(id);
-    c.page->setAccessibleName(id);
+    c.page->setAccessibleDescription(id);
     c.page->setProperty("rtControl", number);
     {
         Quiet q(s);
@@ -471,58 +334,37 @@ void Window::select(int control, int choice)
 void Window::hide(int control)
 {
     ControlData& c = d->data(control);
-    if (c.kind == ControlKind::Tab) {
-        auto* t = static_cast<QTabWidget*>(c.widget);
-        t->setTabVisible(t->indexOf(c.page), false);
-        return;
-    }
-    c.widget->hide();
+    adapterOf(c.kind).setHidden(c, true);
 }
 
 void Window::unhide(int control)
 {
     ControlData& c = d->data(control);
-    if (c.kind == ControlKind::Tab) {
-        auto* t = static_cast<QTabWidget*>(c.widget);
-        t->setTabVisible(t->indexOf(c.page), true);
-        return;
-    }
-    c.widget->show();
+    adapterOf(c.kind).setHidden(c, false);
 }
 
 bool Window::hidden(int control) const
 {
     const ControlData& c = d->data(control);
-    if (c.kind == ControlKind::Tab) {
-        auto* t = static_cast<QTabWidget*>(c.widget);
-        return !t->isTabVisible(t->indexOf(c.page));
-    }
-    return c.widget->isHidden();
+    return adapterOf(c.kind).isHidden(c);
 }
 
 void Window::enable(int control)
 {
-    ControlData& c = d->data(control);
-    if (c.kind == ControlKind::Tab)
-        c.page->setEnabled(true);
-    else
-        c.widget->setEnabled(true);
+    const ControlData& c = d->data(control);
+    adapterOf(c.kind).own(c)->setEnabled(true);
 }
 
 void Window::disable(int control)
 {
-    ControlData& c = d->data(control);
-    if (c.kind == ControlKind::Tab)
-        c.page->setEnabled(false);
-    else
-        c.widget->setEnabled(false);
+    const ControlData& c = d->data(control);
+    adapterOf(c.kind).own(c)->setEnabled(false);
 }
 
 bool Window::enabled(int control) const
 {
     const ControlData& c = d->data(control);
-    QWidget* w = c.kind == ControlKind::Tab ? c.page : c.widget;
-    return w->isEnabledTo(d->body);
+    return adapterOf(c.kind).own(c)->isEnabledTo(d->body);
 }
 
 void Window::setTip(int control, const std::string& tip)
@@ -531,12 +373,7 @@ void Window::setTip(int control, const std::string& tip)
     c.tip = tip;
     QString t = qs(tip);
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (c.kind == ControlKind::Tab) {
-        auto* tabs = static_cast<QTabWidget*>(c.widget);
-        tabs->setTabToolTip(tabs->indexOf(c.page), t);
-        return;
-    }
-    c.widget->setToolTip(t);
+    adapterOf(c.kind).setTip(c, t);
 }
 
 std::string Window::tip(int control) const
@@ -548,144 +385,26 @@ void Window::setText(int control, const std::string& text)
 {
     ControlData& c = d->data(control);
     Quiet q(c);
-    const QString t = qs(text);
-    switch (c.kind) {
-    case ControlKind::Label:
-        static_cast<QLabel*>(c.widget)->setText(t);
-        break;
-    case ControlKind::Button:
-        static_cast<QPushButton*>(c.widget)->setText(t);
-        break;
-    case ControlKind::Check:
-        static_cast<QCheckBox*>(c.widget)->setText(t);
-        break;
-    case ControlKind::Option:
-    case ControlKind::Group:
-        static_cast<QGroupBox*>(c.widget)->setTitle(t);
-        break;
-    case ControlKind::Tab: {
-        auto* tabs = static_cast<QTabWidget*>(c.widget);
-        tabs->setTabText(tabs->indexOf(c.page), t);
-        break;
-    }
-    case ControlKind::Entry:
-        static_cast<QLineEdit*>(c.widget)->setText(t);
-        break;
-    case ControlKind::Text:
-        static_cast<QPlainTextEdit*>(c.widget)->setPlainText(t);
-        break;
-    case ControlKind::Progress:
-        static_cast<QProgressBar*>(c.widget)->setFormat(t);
-        break;
-    default:
-        break;
-    }
+    adapterOf(c.kind).setText(c, qs(text));
 }
 
 std::string Window::text(int control) const
 {
     const ControlData& c = d->data(control);
-    switch (c.kind) {
-    case ControlKind::Label:
-        return static_cast<QLabel*>(c.widget)->text().toStdString();
-    case ControlKind::Button:
-        return static_cast<QPushButton*>(c.widget)->text().toStdString();
-    case ControlKind::Check:
-        return static_cast<QCheckBox*>(c.widget)->text().toStdString();
-    case ControlKind::Option:
-    case ControlKind::Group:
-        return static_cast<QGroupBox*>(c.widget)->title().toStdString();
-    case ControlKind::Tab: {
-        auto* tabs = static_cast<QTabWidget*>(c.widget);
-        return tabs->tabText(tabs->indexOf(c.page)).toStdString();
-    }
-    case ControlKind::Entry:
-        return static_cast<QLineEdit*>(c.widget)->text().toStdString();
-    case ControlKind::Text:
-        return static_cast<QPlainTextEdit*>(c.widget)->toPlainText().toStdString();
-    case ControlKind::DropList:
-        return static_cast<QComboBox*>(c.widget)->currentText().toStdString();
-    case ControlKind::Spin:
-        return static_cast<QSpinBox*>(c.widget)->text().toStdString();
-    case ControlKind::Progress:
-        return static_cast<QProgressBar*>(c.widget)->text().toStdString();
-    case ControlKind::List:
-    case ControlKind::Tree: {
-        auto* item = tree(c)->currentItem();
-        return item ? item->text(0).toStdString() : std::string();
-    }
-    case ControlKind::Sheet: {
-        auto* tabs = static_cast<QTabWidget*>(c.widget);
-        return tabs->tabText(tabs->currentIndex()).toStdString();
-    }
-    default:
-        return {};
-    }
+    return adapterOf(c.kind).text(c);
 }
 
 void Window::setValue(int control, const std::string& value)
 {
     ControlData& c = d->data(control);
     Quiet q(c);
-    switch (c.kind) {
-    case ControlKind::Entry: {
-        auto* e = static_cast<QLineEdit*>(c.widget);
-        c.value = value;
-        e->setText(qs(formatValue(value, c.picture)));
-        e->setModified(false);
-        break;
-    }
-    case ControlKind::Text: {
-        auto* e = static_cast<QPlainTextEdit*>(c.widget);
-        e->setPlainText(qs(value));
-        e->document()->setModified(false);
-        break;
-    }
-    case ControlKind::Check:
-        static_cast<QCheckBox*>(c.widget)->setChecked(!value.empty() && value != "0");
-        break;
-    case ControlKind::Spin:
-        static_cast<QSpinBox*>(c.widget)->setValue(std::atoi(value.c_str()));
-        break;
-    case ControlKind::Progress:
-        static_cast<QProgressBar*>(c.widget)->setValue(std::atoi(value.c_str()));
-        break;
-    case ControlKind::Option:
-    case ControlKind::DropList:
-    case ControlKind::List:
-    case ControlKind::Tree:
-    case ControlKind::Sheet:
-        setChoice(control, std::atoi(value.c_str()));
-        break;
-    default:
-        setText(control, value);
-        break;
-    }
+    adapterOf(c.kind).setValue(c, value);
 }
 
 std::string Window::value(int control) const
 {
     const ControlData& c = d->data(control);
-    switch (c.kind) {
-    case ControlKind::Entry:
-        return c.value;
-    case ControlKind::Text:
-        return static_cast<QPlainTextEdit*>(c.widget)->toPlainText().toStdString();
-    case ControlKind::Check:
-        return static_cast<QCheckBox*>(c.widget)->isChecked() ? "1" : "0";
-    case ControlKind::Spin:
-        return std::to_string(static_cast<QSpinBox*>(c.widget)->value());
-    case ControlKind::Progress:
-        return std::to_string(static_cast<QProgressBar*>(c.widget)->value());
-    case ControlKind::Option:
-    case ControlKind::DropList:
-    case ControlKind::List:
-    case ControlKind::Tree:
-    case ControlKind::Sheet:
-        return std::to_string(choice(control));
-    default:
-        return text(control);
-    }
+    return adapterOf(c.kind).value(c);
 }
 
 void Window::setPicture(int control, const std::string& picture)
@@ -703,55 +422,17 @@ void Window::setPicture(int control, const std::string& picture)
 void Window::setChoice(int control, int choice)
 {
     ControlData& c = d->data(control);
-    Quiet q(c);
-    switch (c.kind) {
-    case ControlKind::Option:
-        if (QAbstractButton* b = c.group->button(choice))
-            b->setChecked(true);
-        else if (QAbstractButton* checked = c.group->checkedButton()) {
-            c.group->setExclusive(false);
-            checked->setChecked(false);
-            c.group->setExclusive(true);
-        }
-        break;
-    case ControlKind::DropList:
-        static_cast<QComboBox*>(c.widget)->setCurrentIndex(choice - 1);
-        break;
-    case ControlKind::Sheet:
-        static_cast<QTabWidget*>(c.widget)->setCurrentIndex(choice - 1);
-        break;
-    case ControlKind::List:
-    case ControlKind::Tree:
-        if (choice >= 1 && choice <= static_cast<int>(c.rows.size())) {
-            QTreeWidgetItem* item = c.rows[choice - 1];
-            for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
-                p->setExpanded(true);
-            tree(c)->setCurrentItem(item);
-        } else {
-            tree(c)->setCurrentItem(nullptr);
-        }
-        break;
-    default:
+    const ControlAdapter& adapter = adapterOf(c.kind);
+    if (!adapter.hasChoices())
         throw std::logic_error("control " + std::to_string(control) + " has no choices");
-    }
+    Quiet q(c);
+    adapter.setChoice(c, choice);
 }
 
 int Window::choice(int control) const
 {
     const ControlData& c = d->data(control);
-    switch (c.kind) {
-    case ControlKind::Option:
-        return std::max(c.group->checkedId(), 0);
-    case ControlKind::DropList:
-        return static_cast<QComboBox*>(c.widget)->currentIndex() + 1;
-    case ControlKind::Sheet:
-        return static_cast<QTabWidget*>(c.widget)->currentIndex() + 1;
-    case ControlKind::List:
-    case ControlKind::Tree:
-        return rowOf(c, tree(c)->currentItem());
-    default:
-        return 0;
-    }
+    return adapterOf(c.kind).choice(c);
 }
 
 void Window::setRows(int control, const std::vector<std::vector<std::string>>& rows)
@@ -829,39 +510,13 @@ void Window::setChoices(int control, const std::vector<std::string>& choices)
 int Window::rowCount(int control) const
 {
     const ControlData& c = d->data(control);
-    switch (c.kind) {
-    case ControlKind::List:
-    case ControlKind::Tree:
-        return static_cast<int>(c.rows.size());
-    case ControlKind::DropList:
-        return static_cast<QComboBox*>(c.widget)->count();
-    case ControlKind::Option:
-        return static_cast<int>(c.group->buttons().size());
-    case ControlKind::Sheet:
-        return static_cast<QTabWidget*>(c.widget)->count();
-    default:
-        return 0;
-    }
+    return adapterOf(c.kind).rowCount(c);
 }
 
 std::string Window::cell(int control, int row, int column) const
 {
     const ControlData& c = d->data(control);
-    switch (c.kind) {
-    case ControlKind::List:
-    case ControlKind::Tree:
-        if (row < 1 || row > static_cast<int>(c.rows.size()) || column < 1)
-            return {};
-        return c.rows[row - 1]->text(column - 1).toStdString();
-    case ControlKind::DropList:
-        return static_cast<QComboBox*>(c.widget)->itemText(row - 1).toStdString();
-    case ControlKind::Option:
-        if (QAbstractButton* b = c.group->button(row))
-            return b->text().toStdString();
-        return {};
-    default:
-        return {};
-    }
+    return adapterOf(c.kind).cell(c, row, column);
 }
 
 void Window::setRange(int control, int low, int high)

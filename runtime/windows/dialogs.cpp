@@ -120,10 +120,14 @@ const struct {
 
 std::unique_ptr<QMessageBox> messageBox(const std::string& text, const std::string& caption, MessageIcon icon)
 {
+    // The system's texts break their lines with "\r\n"; Qt breaks them at "\n" and would show the "\r".
+    auto shown = [](const std::string& s) {
+        return QString::fromStdString(s).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    };
     auto box = std::make_unique<QMessageBox>(dialogParent());
     box->setObjectName("?MESSAGE");
-    box->setText(QString::fromStdString(text));
-    box->setWindowTitle(QString::fromStdString(caption));
+    box->setText(shown(text));
+    box->setWindowTitle(shown(caption));
     box->setTextInteractionFlags(Qt::TextSelectableByMouse); // the text can be copied
     switch (icon) {
     case MessageIcon::None:

@@ -5,11 +5,16 @@
 #include "runtime/threads/program_thread.h"
 #include "runtime/windows/window_state.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,6 +29,26 @@ namespace {
 constexpr int TitleBarExtra = 110;
 
 QPointer<QMdiArea> area;
+
+// Tells a screen reader that the window is now the one in front, with its title, as the desktop
+// tells it of top-level windows; a window inside the frame's area has nobody else to say so.
+void announce(QWidget* frame)
+{
+    QAccessible::State active;
+    active.active = true;
+    QAccessibleStateChangeEvent event(frame, active);
+    QAccessible::updateAccessibility(&event);
+}
+
+// The room a window may take: the frame's window area, or else the screen's.
+QRect roomFor(const QWidget* frame, const QMdiSubWindow* sub)
+{
+    if (sub && sub->mdiArea())
+        return sub->mdiArea()->viewport()->rect();
+    if (const QScreen* screen = frame->screen())
+        return screen->availableGeometry();
+    return {};
+}
 
 std::vector<Window*>& registry()
 {
@@ -171,6 +196,7 @@ protected:
     }
 
 public:
+    QWidget* frame() const { return state_->frame(); }
     void gainFocus()
     {
         setLastFocusedThread(state_->thread->number());
@@ -287,8 +313,10 @@ Window::Window(const std::string& title) : d(std::make_unique<State>())
         d->sub->installEventFilter(d->filter);
         QObject::connect(d->sub, &QMdiSubWindow::windowStateChanged, d->filter,
                          [filter = d->filter](Qt::WindowStates before, Qt::WindowStates now) {
-                             if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive))
+                             if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive)) {
+                                 announce(filter->frame());
                                  filter->gainFocus();
+                             }
                          });
     } else {
         d->body->installEventFilter(d->filter);
@@ -441,11 +469,64 @@ void Window::showWindow()
     const int titleWidth = f->fontMetrics().horizontalAdvance(f->windowTitle()) + TitleBarExtra;
     if (f->width() < titleWidth)
         f->resize(titleWidth, f->height());
+    const QRect room = roomFor(f, d->sub);
+    d->fitInto(room);
     f->show();
-    if (d->sub)
+    if (d->sub) {
+        // The area places a new window; it is moved back inside where that leaves part of it out.
+        const QPoint at = f->pos();
+        const QPoint inside(std::clamp(at.x(), 0, std::max(0, room.width() - f->width())),
+                            std::clamp(at.y(), 0, std::max(0, room.height() - f->height())));
+        if (inside != at)
+            f->move(inside);
         d->sub->mdiArea()->setActiveSubWindow(d->sub);
-    else
+    } else {
         f->activateWindow();
+        announce(f);
+    }
+}
+
+// A window never opens larger than its room: its labels wrap first, and what is still too large
+// scrolls inside the window.
+void Window::State::fitInto(const QRect& room)
+{
+    QWidget* f = frame();
+    if (room.isEmpty())
+        return;
+    if (f->width() > room.width()) {
+        // The frame's border and title bar around the body take their part of the room.
+        const int border = f->sizeHint().width() - body->sizeHint().width();
+        for (QLabel* label : body->findChildren<QLabel*>())
+            label->setWordWrap(true);
+        body->setMaximumWidth(std::max(0, room.width() - border));
+        f->adjustSize();
+        body->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    if (f->width() > room.width() || f->height() > room.height()) {
+        const QSize wanted = f->size();
+        scrollBody();
+        const int bar = f->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        f->resize(std::min(wanted.width() + bar, room.width()),
+                  std::min(wanted.height() + bar, room.height()));
+    }
+}
+
+// Puts the window's controls into a scroll area that fills the window.
+void Window::State::scrollBody()
+{
+    if (scroll)
+        return;
+    auto* content = new QWidget;
+    content->setLayout(body->layout()); // takes the controls along with their lines
+    containers[0].widget = content;
+    scroll = new QScrollArea(body);
+    scroll->setObjectName(QStringLiteral("?SCROLL"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    auto* whole = new QVBoxLayout(body);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(scroll);
 }
 
 void Window::hideWindow()

@@ -19,7 +19,10 @@
 // the area given to setWindowArea(), or top-level windows when there is none.
 //
 // Every control carries its name (e.g. "?OK") or else its number as its Qt object name and its
-// accessible name, so that tests and accessibility tools find it.
+// accessible description, so that tests and accessibility tools find it; its accessible name, what a
+// screen reader speaks, is its visible text (a field's: the label before it on its line). A window
+// that opens larger than the frame's area (or the screen) wraps its labels, and scrolls inside when
+// it is still too large; it announces itself to screen readers when it comes to the front.
 #pragma once
 
 #include "runtime/threads/events.h"

@@ -14,6 +14,8 @@
 class QBoxLayout;
 class QButtonGroup;
 class QMdiSubWindow;
+class QRect;
+class QScrollArea;
 class QTimer;
 class QTreeWidgetItem;
 class QVBoxLayout;
@@ -61,6 +63,7 @@ struct Window::State {
     QPointer<QWidget> body;      // the window's own widget
     QPointer<QMdiSubWindow> sub; // its MDI frame, when it lives in the area
     WindowFilter* filter = nullptr;
+    QScrollArea* scroll = nullptr; // holds the controls when the window had to scroll
     QTimer* timer = nullptr;
     int timerHundredths = 0;
     std::deque<Event> queue;
@@ -86,6 +89,8 @@ struct Window::State {
     const ControlData& data(int control) const;
     ControlData* find(int control);
     int numberOf(const QObject* object) const; // the control a widget belongs to, 0 none
+    void fitInto(const QRect& room);
+    void scrollBody();
 };
 
 // Applies the colours kept in data to its widget.

@@ -17,6 +17,7 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/data/table_description.h"
 #include "runtime/threads/program_thread.h"
+#include "runtime/windows/program_end.h"
 #include "runtime/values/text.h"
 
 namespace shell {
@@ -33,6 +34,7 @@ std::function<void()>& closeDownAction()
 
 void closeDown()
 {
+    rt::setExitStatus(rt::FatalEnd);
     if (closeDownAction())
         closeDownAction()();
     else if (const int frame = glo::frameThread(); frame != 0)

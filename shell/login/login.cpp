@@ -1,8 +1,10 @@
 #include "shell/login/login.h"
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QStringList>
+#include <QTreeWidget>
 
 #include <set>
 #include <string>
@@ -24,6 +26,7 @@
 #include "runtime/threads/program_thread.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
+#include "runtime/windows/program_end.h"
 #include "runtime/windows/window.h"
 #include "shell/login/passwords.h"
 
@@ -75,8 +78,27 @@ std::string text(const rt::TableCopy& t, int field)
     return std::string(rt::clip(t.record().text(field)));
 }
 
+// The list gives ФИО the room the window has, at least the 20 characters of a name; the group's
+// number takes what its header needs.
+void showWholeNames(rt::Window& w, int list)
+{
+    auto* tree = qobject_cast<QTreeWidget*>(w.control(list));
+    if (tree == nullptr) {
+        return;
+    }
+    QHeaderView* header = tree->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    const QFontMetrics metrics = tree->fontMetrics();
+    tree->setMinimumWidth(metrics.horizontalAdvance(QString(20, QChar(0x0416))) +
+                          metrics.horizontalAdvance(tree->headerItem()->text(1)) +
+                          4 * metrics.averageCharWidth());
+}
+
 void stopProgram(const std::string& message)
 {
+    rt::setExitStatus(rt::FatalEnd);
     if (loginStop()) {
         loginStop()(message);
         return;
@@ -296,6 +318,7 @@ void SELZUSER()
         rt::Window w("Выбор пользователя");
         lib::BrowseDescription d;
         d.list = w.addList({"ФИО", "N группы"}, "?List");
+        showWholeNames(w, d.list);
         const int select = w.addButton("Выбрать", "?Select");
         d.insertButton = w.addButton("Добавить", "?Insert");
         d.changeButton = w.addButton("Изменить", "?Change");

@@ -6,7 +6,15 @@
 #include <string>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTranslator>
 #include <QMainWindow>
+#include <QRect>
+
+#include <cstdlib>
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +41,7 @@
 #include "shell/login/login.h"
 #include "shell/login/passwords.h"
 #include "shell/login/tests/login_folder.h"
+#include "shell/main_code.h"
 #include "shell/main_frame.h"
 
 namespace {
@@ -156,6 +165,68 @@ TEST_F(LoginInFrame, DemoReachesTheFrameAtCenter1)
     addAndLogIn("Демо");
     EXPECT_TRUE(driver.runUntil([&] { return menusEnabled(); }));
     EXPECT_EQ(std::string(rt::clip(glo::process().LEVEL)), "CENTER1");
+}
+
+TEST_F(Service, QtsOwnDialogsSpeakRussian)
+{
+    ASSERT_TRUE(shell::loadQtTranslations());
+    {
+        QFileDialog chooser(nullptr, QString::fromUtf8("Найдите путь к БАЗЕ"));
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
+        chooser.setFileMode(QFileDialog::Directory);
+        auto* buttons = chooser.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text().toStdString(), "Отмена");
+    }
+    // The rest of the tests see Qt's texts as they were.
+    for (auto* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+}
+
+// A caption stands on the line of its button: level with it, just to its right.
+void expectBeside(const lib::DriverWindow& w, const char* button, const char* label)
+{
+    const QRect b = w.widget(button)->geometry();
+    const QRect l = w.widget(label)->geometry();
+    EXPECT_EQ(w.widget(button)->parentWidget(), w.widget(label)->parentWidget()) << label;
+    EXPECT_LT(std::abs(b.center().y() - l.center().y()), b.height() / 2) << label;
+    EXPECT_GE(l.left(), b.right()) << label;
+    EXPECT_LT(l.left() - b.right(), 4 * b.height()) << label;
+}
+
+TEST_F(LoginInFrame, TheStartTheSettingsAndTheUserWindowsFitTheFrame)
+{
+    auto fits = [this](const char* title) { EXPECT_TRUE(driver.window(title).fits()) << title; };
+    frame = driver.start(shell::MAINFRAME);
+    fits("Первый запуск");
+    driver.window("Первый запуск").press("Ok");
+    fits("Выбор пользователя");
+    driver.window("Выбор пользователя").press("Добавить");
+    fits("Добавление записи");
+    driver.window("Добавление записи").type("?ZUS:USERID", "Иванов").press("OK");
+    driver.window("Выбор пользователя").press("Выбрать");
+    ASSERT_TRUE(driver.runUntil([&] { return menusEnabled(); }));
+
+    glo::process().LEVEL = rt::fixedString("CENTER", 10);
+    driver.start([] { shell::SERVICE("RQZ"); });
+    fits("Настройки");
+    auto settings = driver.window("Настройки");
+    settings.choose("?SHEET1", 3);
+    for (const auto& [button, label] : {std::pair{"?BSAV", "?STRING22"}, {"?BKGOD", "?STRING36"},
+                                        {"?BUS", "?STRING24"}, {"?BEDF", "?STRING25"},
+                                        {"?BREF", "?STRING26"}, {"?BGLO", "?STRING31"},
+                                        {"?BLOC", "?STRING32"}}) {
+        expectBeside(settings, button, label);
+    }
+    settings.press("?BUS");
+    fits("Определение доступа пользователя");
+    driver.window("Определение доступа пользователя").press("?GroupInsert");
+    fits("Добавление записи");
+    driver.window("Добавление записи").type("?ZGU:NAME", "Врачи").press("OK");
+    driver.window("Определение доступа пользователя").press("Закрыть");
+    settings.press("Ok");
 }
 
 struct LevelDisplayRow {

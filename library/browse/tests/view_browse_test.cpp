@@ -412,6 +412,18 @@ TEST_F(ViewBrowseTest, ThumbWithOneKeyValueInTheWholeRangeStaysAtTheTop)
     EXPECT_EQ(w.cell("?List", 1, 1), code(11));
 }
 
+TEST_F(ViewBrowseTest, TheThumbStandsBesideTheRowsFromJustBelowTheHeader)
+{
+    start(100);
+    auto w = driver.window(Title);
+    auto* tree = qobject_cast<QTreeView*>(w.widget("?List"));
+    ASSERT_NE(tree, nullptr);
+    auto* thumb = tree->findChild<QScrollBar*>("rtListThumb");
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_EQ(thumb->geometry().top(), tree->viewport()->geometry().top());
+    EXPECT_EQ(thumb->geometry().top(), tree->header()->geometry().bottom() + 1);
+}
+
 TEST_F(ViewBrowseTest, ThumbFollowsTheKeyValueAndDragLocates)
 {
     proc.configure = [](lib::BrowseDescription& d, rt::TableCopy&) { d.orders = {{KGRP, GRP}}; };

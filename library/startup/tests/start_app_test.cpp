@@ -19,6 +19,7 @@
 #include "runtime/data/table_description.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
+#include "runtime/windows/program_end.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -167,11 +168,13 @@ TEST_F(StartAppTest, AFreshProgramFolderGetsItsStoresAndSettings)
 TEST_F(StartAppTest, AMissingSystemStoreEndsTheProgram)
 {
     bool result = true;
+    rt::setExitStatus(0);
     driver.expectMessage("Нет файла " + program + "yarven.S", "OK");
     run([&] { result = InitSystemFiles(); });
     EXPECT_TRUE(finished);
     EXPECT_FALSE(result);
     EXPECT_EQ(stopText, "Нет файла " + program + "yarven.S");
+    EXPECT_EQ(rt::exitStatus(), rt::FatalEnd); // the program ends as a failure
     EXPECT_FALSE(fs::exists(program + "yarven.L"));
     EXPECT_FALSE(fs::exists(program + "yarven.G"));
 }

@@ -203,7 +203,8 @@ TEST_F(DriverTest, ControlsAreFoundByNameAndNumberAndCarryTheirNames)
     EXPECT_EQ(w.number("?SUM"), 2);
     EXPECT_EQ(w.text(1), "Сумма:");
     EXPECT_EQ(w.widget("?OK")->objectName().toStdString(), "?OK");
-    EXPECT_EQ(w.widget("?OK")->accessibleName().toStdString(), "?OK");
+    EXPECT_EQ(w.widget("?OK")->accessibleDescription().toStdString(), "?OK");
+    EXPECT_EQ(w.spokenName("?OK"), "OK"); // what a screen reader speaks: the caption
     EXPECT_EQ(w.number("Спросить"), w.number("?ASK")); // by caption
     EXPECT_THROW(w.number("?NONE"), std::runtime_error);
     EXPECT_THROW(driver.window("Нет такого"), std::runtime_error);

@@ -17,6 +17,7 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/text.h"
+#include "runtime/windows/program_end.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string Needed = "Нужна - 1.91\r\n";
+// A message box breaks the lines where the text has "\r\n".
+const std::string NeededShown = "Нужна - 1.91\n";
 
 class DataFoldersTest : public ::testing::Test, protected testdata::InstalledProgram {
 protected:
@@ -160,13 +163,15 @@ TEST_F(DataFoldersTest, AnOldDataVersionAsksForAnotherFolderAndClosesDownWhenTha
         lib::InitSystemFiles();
         lib::Prop("LOCSET", "PATHBASE", old, "Путь к БАЗЕ");
     });
-    driver.expectMessage("Версия - LPU_MT.TPS = 1.80\r\n" + Needed, "OK");
+    driver.expectMessage("Версия - LPU_MT.TPS = 1.80\n" + NeededShown, "OK");
     driver.expectFileDialog(older, "Найдите путь к БАЗЕ");
     driver.expectMessage(
-        "Версия - LPU_MT.TPS = 1.80\r\n" + Needed + "Версия - REG_MT.TPS = 1.80\r\n" + Needed, "OK");
+        "Версия - LPU_MT.TPS = 1.80\n" + NeededShown + "Версия - REG_MT.TPS = 1.80\n" + NeededShown, "OK");
+    rt::setExitStatus(0);
     startUp(false);
     EXPECT_TRUE(finished);
     EXPECT_EQ(closeDowns, 1);
+    EXPECT_EQ(rt::exitStatus(), rt::FatalEnd); // the program ends as a failure
     EXPECT_EQ(glo::process().PATHBASE, "");
     run([&] { EXPECT_EQ(lib::Loc("PATHBASE"), old); }); // a failing folder is not stored
 }
@@ -180,7 +185,7 @@ TEST_F(DataFoldersTest, ACancelledFolderDialogEndsTheStartUp)
         lib::InitSystemFiles();
         lib::Prop("LOCSET", "PATHBASE", old, "Путь к БАЗЕ");
     });
-    const std::string texts = "Версия - LPU_MT.TPS = 1.80\r\n" + Needed;
+    const std::string texts = "Версия - LPU_MT.TPS = 1.80\n" + NeededShown;
     driver.expectMessage(texts, "OK");
     driver.expectFileDialog("", "Найдите путь к БАЗЕ");
     driver.expectMessage(texts, "OK");
@@ -201,7 +206,7 @@ TEST_F(DataFoldersTest, AGoodFolderFromTheDialogIsKept)
         lib::InitSystemFiles();
         lib::Prop("LOCSET", "PATHBASE", old, "Путь к БАЗЕ");
     });
-    driver.expectMessage("Версия - LPU_MT.TPS = 1.80\r\n" + Needed, "OK");
+    driver.expectMessage("Версия - LPU_MT.TPS = 1.80\n" + NeededShown, "OK");
     driver.expectFileDialog(good, "Найдите путь к БАЗЕ");
     startUp(true);
     EXPECT_TRUE(finished);

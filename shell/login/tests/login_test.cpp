@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTreeWidget>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -24,6 +26,7 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
+#include "runtime/windows/program_end.h"
 #include "shell/login/passwords.h"
 #include "shell/login/tests/login_folder.h"
 
@@ -127,9 +130,27 @@ TEST_F(Login, TheFirstUserIsAddedFromTheLoginListAndLogsIn)
     EXPECT_EQ(request, 0);
 }
 
+TEST_F(Login, TheLoginListShowsAWholeName)
+{
+    storeLevel("LPU");
+    startLogin();
+    const std::string name = "Константинопольский";
+    addUser(name, "x1");
+    auto list = driver.window("Выбор пользователя");
+    auto* tree = qobject_cast<QTreeWidget*>(list.widget("?List"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(list.cell("?List", 1, 1), name);
+    const QRect shown = tree->visualItemRect(tree->topLevelItem(0));
+    EXPECT_GE(tree->columnWidth(0), tree->fontMetrics().horizontalAdvance(QString::fromStdString(name)) +
+                                        2 * tree->fontMetrics().averageCharWidth());
+    EXPECT_GT(shown.height(), 0);
+    list.close();
+}
+
 TEST_F(Login, CancellingThePasswordShowsTheErrorAndEndsTheProgram)
 {
     storeLevel("LPU");
+    rt::setExitStatus(0);
     startLogin();
     EXPECT_FALSE(driver.hasWindow("Первый запуск"));
     addUser("Петров", "x1");
@@ -139,6 +160,7 @@ TEST_F(Login, CancellingThePasswordShowsTheErrorAndEndsTheProgram)
     driver.verifyScriptDone();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(stopText, "Пользователь");
+    EXPECT_EQ(rt::exitStatus(), rt::FatalEnd); // the program ends as a failure
     EXPECT_EQ(glo::currentUser().USERID, "");
 }
 

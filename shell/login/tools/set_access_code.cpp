@@ -44,5 +44,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: the code could not be stored\n", argv[0]);
         return 1;
     }
+    std::printf("%s stored as a salted hash in the global settings %s.G\n", setting.c_str(), argv[1]);
     return 0;
 }

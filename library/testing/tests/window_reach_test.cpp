@@ -1,0 +1,150 @@
+// What a user and a screen reader reach of a window: a window never larger than the frame's area,
+// labels that wrap, controls spoken by their visible texts, and message texts whose line breaks
+// are breaks.
+#include "library/testing/window_driver.h"
+#include "runtime/windows/dialogs.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using lib::DriverWindow;
+using lib::WindowDriver;
+
+// The program's frame: 1024 × 700 with its windows' area in the middle.
+class InFrame : public ::testing::Test {
+protected:
+    InFrame()
+    {
+        area = new QMdiArea;
+        frame.setCentralWidget(area);
+        frame.resize(1024, 700);
+        frame.show();
+        rt::setWindowArea(area);
+    }
+    ~InFrame() override { rt::setWindowArea(nullptr); }
+
+    QMainWindow frame;
+    QMdiArea* area = nullptr;
+    WindowDriver driver; // after the frame: its end closes the windows before the frame goes
+};
+
+// A window with `rows` labelled entries, a label of `words` words and an OK at the end.
+void tallWindow(int rows, int words, bool* pressed)
+{
+    rt::Window w("Длинное окно");
+    std::string text = "Начало";
+    for (int i = 0; i < words; ++i)
+        text += " слово";
+    w.addLabel(text, "?LONG");
+    for (int i = 1; i <= rows; ++i) {
+        w.addLabel("Поле " + std::to_string(i) + ":");
+        w.addEntry("@S20");
+    }
+    const int ok = w.addButton("OK", "?OK");
+    rt::Event ev;
+    while (w.next(ev)) {
+        if (ev.number == rt::event::Accepted && ev.control == ok) {
+            *pressed = true;
+            w.close();
+        }
+    }
+}
+
+TEST_F(InFrame, ATallWindowFitsTheAreaAndScrollsToItsLastButton)
+{
+    bool pressed = false;
+    driver.start([&] { tallWindow(60, 2, &pressed); });
+    auto w = driver.window("Длинное окно");
+    EXPECT_TRUE(w.fits());
+    auto* scroll = w.window().frame()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget* ok = w.widget("?OK");
+    EXPECT_TRUE(ok->visibleRegion().isEmpty()); // below the window's edge at first
+    scroll->ensureWidgetVisible(ok);
+    ASSERT_FALSE(ok->visibleRegion().isEmpty());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    driver.run();
+    EXPECT_TRUE(pressed);
+}
+
+TEST_F(InFrame, AWideLabelWrapsInsideTheArea)
+{
+    bool pressed = false;
+    driver.start([&] { tallWindow(2, 400, &pressed); });
+    auto w = driver.window("Длинное окно");
+    EXPECT_TRUE(w.fits());
+    auto* label = qobject_cast<QLabel*>(w.widget("?LONG"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_GT(label->height(), 2 * label->fontMetrics().height()); // on several lines
+    w.press("?OK");
+    EXPECT_TRUE(pressed);
+}
+
+TEST_F(InFrame, ASmallWindowKeepsItsOwnSizeAndDoesNotScroll)
+{
+    bool pressed = false;
+    driver.start([&] { tallWindow(3, 2, &pressed); });
+    auto w = driver.window("Длинное окно");
+    EXPECT_TRUE(w.fits());
+    EXPECT_EQ(w.window().frame()->findChild<QScrollArea*>(), nullptr);
+    w.press("?OK");
+}
+
+TEST(SpokenNames, AControlIsSpokenByItsVisibleTextAndKeepsItsNameAsDescription)
+{
+    WindowDriver driver;
+    driver.start([] {
+        rt::Window w("Имена");
+        w.addLabel("Пароль:", "?PROMPT");
+        w.addEntry("@S20", "?PASSWORD");
+        w.addButton("", "?BSAV");
+        w.sameLine();
+        w.addLabel("Сохранить БАЗУ", "?STRING22");
+        w.addLabel("Строка без имени");
+        w.addButton("OK", "?OK");
+        rt::Event ev;
+        while (w.next(ev)) {
+        }
+    });
+    auto w = driver.window("Имена");
+    const struct {
+        lib::ControlRef control;
+        const char* spoken;
+        const char* description;
+    } cases[] = {
+        {"?PROMPT", "Пароль:", "?PROMPT"},
+        {"?PASSWORD", "Пароль:", "?PASSWORD"}, // the label before it
+        {"?BSAV", "Сохранить БАЗУ", "?BSAV"},  // a blank button: the label after it
+        {"?STRING22", "Сохранить БАЗУ", "?STRING22"},
+        {5, "Строка без имени", "5"}, // a control without a name: its number
+        {"?OK", "OK", "?OK"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(w.spokenName(c.control), c.spoken) << c.control.describe();
+        EXPECT_EQ(w.widget(c.control)->accessibleDescription().toStdString(), c.description)
+            << c.control.describe();
+    }
+    w.close();
+}
+
+TEST(Messages, ALineBreakOfTheSystemsTextsBreaksTheMessagesLine)
+{
+    WindowDriver driver;
+    driver.expectMessage("Версия - LPU_MT.TPS = 1.80\nНужна - 1.91", "OK");
+    driver.start([] { rt::message("Версия - LPU_MT.TPS = 1.80\r\nНужна - 1.91"); });
+    driver.verifyScriptDone();
+}
+
+} // namespace

@@ -1,0 +1,489 @@
+// The adapters of the kinds of control: each builds its kind's widget, wires it to the window's
+// events and reads and sets its text, value and choices.
+#include "runtime/windows/control_kinds.h"
+
+#include "runtime/pictures/picture.h"
+#include "runtime/windows/picture_spin.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace rt {
+
+namespace {
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+bool numberPicture(const std::string& picture)
+{
+    for (char c : picture) {
+        if (c == '@' || c == ' ')
+            continue;
+        return c == 'n' || c == 'N';
+    }
+    return false;
+}
+
+// Maximum characters of an S picture, 0 when it is not one.
+int stringWidth(const std::string& picture)
+{
+    std::size_t i = picture.find_first_not_of(" @");
+    if (i == std::string::npos || (picture[i] != 's' && picture[i] != 'S'))
+        return 0;
+    return std::atoi(picture.c_str() + i + 1);
+}
+
+// Queues an event of the control unless the procedure itself is changing it.
+auto queuer(Window::State& s, int number)
+{
+    return [s = &s, number](int eventNumber, int param = 0) {
+        if (!s->data(number).quiet)
+            s->queueEvent({eventNumber, number, 0, param});
+    };
+}
+
+template <class W> W* as(const ControlData& c)
+{
+    return static_cast<W*>(c.widget);
+}
+
+class LabelAdapter final : public ControlAdapter {
+public:
+    QWidget* build(Window::State&, ControlData&, const ControlSpec& desc, QWidget* parent) const override
+    {
+        return new QLabel(qs(desc.text), parent);
+    }
+    Placement placement() const override { return Placement::Label; }
+    bool fillsBackground() const override { return true; }
+    void setText(ControlData& c, const QString& t) const override { as<QLabel>(c)->setText(t); }
+    std::string text(const ControlData& c) const override { return as<QLabel>(c)->text().toStdString(); }
+};
+
+class EntryAdapter final : public ControlAdapter {
+public:
+    QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
+    {
+        auto* e = new QLineEdit(parent);
+        if (numberPicture(desc.picture))
+            e->setAlignment(Qt::AlignRight);
+        if (int width = stringWidth(desc.picture))
+            e->setMaxLength(width);
+        if (!desc.picture.empty())
+            e->setText(qs(formatValue("", desc.picture)));
+        const int number = desc.number;
+        QObject::connect(e, &QLineEdit::editingFinished, e, [s = &s, number, e, queue = queuer(s, number)] {
+            if (!e->isModified())
+                return;
+            e->setModified(false);
+            ControlData& cd = s->data(number);
+            cd.value = deformatValue(e->text().toStdString(), cd.picture);
+            {
+                Quiet q(cd);
+                e->setText(qs(formatValue(cd.value, cd.picture)));
+            }
+            queue(event::Accepted);
+        });
+        return e;
+    }
+    Placement placement() const override { return Placement::Field; }
+    void setText(ControlData& c, const QString& t) const override { as<QLineEdit>(c)->setText(t); }
+    std::string text(const ControlData& c) const override { return as<QLineEdit>(c)->text().toStdString(); }
+    void setValue(ControlData& c, const std::string& value) const override
+    {
+        auto* e = as<QLineEdit>(c);
+        c.value = value;
+        e->setText(qs(formatValue(value, c.picture)));
+        e->setModified(false);
+    }
+    std::string value(const ControlData& c) const override { return c.value; }
+};
+
+class TextAdapter final : public ControlAdapter {
+public:
+    QWidget* build(Window::State&, ControlData&, const ControlSpec&, QWidget* parent) const override
+    {
+        return new QPlainTextEdit(parent);
+    }
+    void setText(ControlData& c, const QString& t) const override { as<QPlainTextEdit>(c)->setPlainText(t); }
+    std::string text(const ControlData& c) const override
+    {
+        return as<QPlainTextEdit>(c)->toPlainText().toStdString();
+    }
+    void setValue(ControlData& c, const std::string& value) const override
+    {
+        auto* e = as<QPlainTextEdit>(c);
+        e->setPlainText(qs(value));
+        e->document()->setModified(false);
+    }
+};
+
+class ButtonAdapter final : public ControlAdapter {
+public:
+    QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
+    {
+        auto* b = new QPushButton(qs(desc.text), parent);
+        b->setAutoDefault(false);
+        QObject::connect(b, &QPushButton::clicked, b,
+                         [queue = queuer(s, desc.number)] { queue(event::Accepted); });
+        return b;
+    }
+    Placement placement() const override { return Placement::Button; }
+    void setText(ControlData& c, const QString& t) const override { as<QPushButton>(c)->setText(t); }
+    std::string text(const ControlData& c) const override { return as<QPushButton>(c)->text().toStdString(); }
+};
+
+class CheckAdapter final : public ControlAdapter {
+public:
+    QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
+    {
+        auto* b = new QCheckBox(qs(desc.text), parent);
+        QObject::connect(b, &QCheckBox::clicked, b,
+                         [queue = queuer(s, desc.number)] { queue(event::Accepted); });
+        return b;
+    }
+    Placement placement() const override { return Placement::Field; }
+    bool fillsBackground() const override { return true; }
+    void setText(ControlData& c, const QString& t) const override { as<QCheckBox>(c)->setText(t); }
+    std::string text(const ControlData& c) const override { return as<QCheckBox>(c)->text().toStdString(); }
+    void setValue(ControlData& c, const std::string& value) const override
+    {
+        as<QCheckBox>(c)->setChecked(!value.empty() && value != "0");
+    }
+    std::string value(const ControlData& c) const override
+    {
+        return as<QCheckBox>(c)->isChecked() ? "1" : "0";
+    }
+};
+
+// Kinds whose value is a whole number.
+template <class W> class NumberAdapter : public ControlAdapter {
+public:
+    Placement placement() const override { return Placement::Field; }
+    void setValue(ControlData& c, const std::string& value) const override
+    {
+        as<W>(c)->setValue(std::atoi(value.c_str()));
+    }
+    std::string value(const ControlData& c) const override { return std::to_string(as<W>(c)->value()); }
+};
+
+class SpinAdapter final : public NumberAdapter<QSpinBox> {
+public:
+    QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
+    {
+        auto* b = new PictureSpin(desc.picture, parent);
+        b->setKeyboardTracking(false); // one Accepted per completed entry, not per keystroke
+        QObject::connect(b, &QSpinBox::valueChanged, b,
+                         [queue = queuer(s, desc.number)] { queue(event::Accepted); });
+        // Keys typed into the spin's own line edit reach the window's alerts too.
+        for (QObject* child : b->children())
+            if (child->isWidgetType())
+                child->installEventFilter(s.filterObject());
+        return b;
+    }
+    std::string text(const ControlData& c) const override { return as<QSpinBox>(c)->text().toStdString(); }
+};
+
+class ProgressAdapter final : public NumberAdapter<QProgressBar> {
+public:
+    QWidget* build(Window::State&, ControlData&, const ControlSpec&, QWidget* parent) const override
+    {
+        return new QProgressBar(parent);
+    }
+    void setText(ControlData& c, const QString& t) const override { as<QProgressBar>(c)->setFormat(t); }
+    std::string text(const ControlData& c) const override
+    {
+        return as<QProgressBar>(c)->text().toStdString();
+    }
+};
+
+class ImageAdapter final : public ControlAdapter {
+public:
+    QWidget* build(Window::State&, ControlData&, const ControlSpec&, QWidget* parent) const override
+    {
+        return new QLabel(parent);
+    }
+    bool fillsBackground() const override { return true; }
+};
+
+class GroupAdapter final : public ControlAdapter {
+public:
+    QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
+    {
+        auto* g = new QGroupBox(qs(desc.text), parent);
+        s.containers[desc.number] = Container{g, new QVBoxLayout(g), nullptr, false, false};
+        return g;
+    }
+    bool fillsBackground() const override { return true; }
+    void setText(ControlData& c, const QString& t) const override { as<QGroupBox>(c)->setTitle(t); }
+    std::string text(const ControlData& c) const override { return as<QGroupBox>(c)->title().toStdString(); }
+};
+
+class TabAdapter final : public ControlAdapter {
+public:
+    QWidget* build(Window::State&, ControlData&, const ControlSpec&, QWidget*) const override
+    {
+        throw std::logic_error("a tab is added with addTab()");
+    }
+    QWidget* own(const ControlData& c) const override { return c.page; }
+    void setHidden(ControlData& c, bool hidden) const override
+    {
+        auto* t = as<QTabWidget>(c);
+        t->setTabVisible(t->indexOf(c.page), !hidden);
+    }
+    bool isHidden(const ControlData& c) const override
+    {
+        auto* t = as<QTabWidget>(c);
+        return !t->isTabVisible(t->indexOf(c.page));
+    }
+    void setTip(ControlData& c, const QString& tip) const override
+    {
+        auto* t = as<QTabWidget>(c);
+        t->setTabToolTip(t->indexOf(c.page), tip);
+    }
+    void setText(ControlData& c, const QString& text) const override
+    {
+        auto* t = as<QTabWidget>(c);
+        t->setTabText(t->indexOf(c.page), text);
+    }
+    std::string text(const ControlData& c) const override
+    {
+        auto* t = as<QTabWidget>(c);
+        return t->tabText(t->indexOf(c.page)).toStdString();
+    }
+};
+
+// Kinds whose value is their current choice.
+class ChoiceAdapter : public ControlAdapter {
+public:
+    bool hasChoices() const override { return true; }
+    void setValue(ControlData& c, const std::string& value) const override
+    {
+        setChoice(c, std::atoi(value.c_str()));
+    }
+    std::string value(const ControlData& c) const override { return std::to_string(choice(c)); }
+};
+
+class OptionAdapter final : public ChoiceAdapter {
+public:
+    QWidget* build(Window::State& s, ControlData& c, const ControlSpec& desc, QWidget* parent) const override
+    {
+        auto* g = new QGroupBox(qs(desc.text), parent);
+        new QVBoxLayout(g);
+        c.group = new QButtonGroup(g);
+        QObject::connect(c.group, &QButtonGroup::idClicked, g,
+                         [queue = queuer(s, desc.number)] { queue(event::Accepted); });
+        return g;
+    }
+    bool fillsBackground() const override { return true; }
+    void setText(ControlData& c, const QString& t) const override { as<QGroupBox>(c)->setTitle(t); }
+    std::string text(const ControlData& c) const override { return as<QGroupBox>(c)->title().toStdString(); }
+    void setChoice(ControlData& c, int choice) const override
+    {
+        if (QAbstractButton* b = c.group->button(choice))
+            b->setChecked(true);
+        else if (QAbstractButton* checked = c.group->checkedButton()) {
+            c.group->setExclusive(false);
+            checked->setChecked(false);
+            c.group->setExclusive(true);
+        }
+    }
+    int choice(const ControlData& c) const override { return std::max(c.group->checkedId(), 0); }
+    int rowCount(const ControlData& c) const override { return static_cast<int>(c.group->buttons().size()); }
+    std::string cell(const ControlData& c, int row, int) const override
+    {
+        if (QAbstractButton* b = c.group->button(row))
+            return b->text().toStdString();
+        return {};
+    }
+};
+
+class DropListAdapter final : public ChoiceAdapter {
+public:
+    QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
+    {
+        auto* b = new QComboBox(parent);
+        QObject::connect(b, &QComboBox::activated, b, [queue = queuer(s, desc.number)] {
+            queue(event::NewSelection);
+            queue(event::Accepted);
+        });
+        return b;
+    }
+    Placement placement() const override { return Placement::Field; }
+    std::string text(const ControlData& c) const override
+    {
+        return as<QComboBox>(c)->currentText().toStdString();
+    }
+    void setChoice(ControlData& c, int choice) const override
+    {
+        as<QComboBox>(c)->setCurrentIndex(choice - 1);
+    }
+    int choice(const ControlData& c) const override { return as<QComboBox>(c)->currentIndex() + 1; }
+    int rowCount(const ControlData& c) const override { return as<QComboBox>(c)->count(); }
+    std::string cell(const ControlData& c, int row, int) const override
+    {
+        return as<QComboBox>(c)->itemText(row - 1).toStdString();
+    }
+};
+
+class SheetAdapter final : public ChoiceAdapter {
+public:
+    QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
+    {
+        auto* t = new QTabWidget(parent);
+        QObject::connect(t, &QTabWidget::currentChanged, t,
+                         [queue = queuer(s, desc.number)] { queue(event::NewSelection); });
+        return t;
+    }
+    std::string text(const ControlData& c) const override
+    {
+        auto* t = as<QTabWidget>(c);
+        return t->tabText(t->currentIndex()).toStdString();
+    }
+    void setChoice(ControlData& c, int choice) const override
+    {
+        as<QTabWidget>(c)->setCurrentIndex(choice - 1);
+    }
+    int choice(const ControlData& c) const override { return as<QTabWidget>(c)->currentIndex() + 1; }
+    int rowCount(const ControlData& c) const override { return as<QTabWidget>(c)->count(); }
+};
+
+// Lists and trees: rows of columns in a tree widget; a list's rows all stand at the top level.
+class TreeAdapter final : public ChoiceAdapter {
+public:
+    explicit TreeAdapter(bool levels) : levels_(levels) {}
+
+    QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
+    {
+        auto* t = new QTreeWidget(parent);
+        t->setRootIsDecorated(levels_);
+        t->setColumnCount(std::max<int>(1, static_cast<int>(desc.choices.size())));
+        if (desc.choices.empty()) {
+            t->setHeaderHidden(true);
+        } else {
+            QStringList headers;
+            for (const auto& h : desc.choices)
+                headers << qs(h);
+            t->setHeaderLabels(headers);
+        }
+        t->viewport()->setProperty("rtControl", desc.number);
+        t->viewport()->installEventFilter(s.filterObject());
+        auto queue = queuer(s, desc.number);
+        QObject::connect(t, &QTreeWidget::currentItemChanged, t, [queue] { queue(event::NewSelection); });
+        QObject::connect(t, &QTreeWidget::itemActivated, t, [queue] { queue(event::Accepted); });
+        QObject::connect(t, &QTreeWidget::itemExpanded, t,
+                         [queue](QTreeWidgetItem* item) { queue(event::Expanded, rowOf(item)); });
+        QObject::connect(t, &QTreeWidget::itemCollapsed, t,
+                         [queue](QTreeWidgetItem* item) { queue(event::Contracted, rowOf(item)); });
+        return t;
+    }
+    std::string text(const ControlData& c) const override
+    {
+        auto* item = as<QTreeWidget>(c)->currentItem();
+        return item ? item->text(0).toStdString() : std::string();
+    }
+    void setChoice(ControlData& c, int choice) const override
+    {
+        auto* t = as<QTreeWidget>(c);
+        if (choice >= 1 && choice <= static_cast<int>(c.rows.size())) {
+            QTreeWidgetItem* item = c.rows[choice - 1];
+            for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+                p->setExpanded(true);
+            t->setCurrentItem(item);
+        } else {
+            t->setCurrentItem(nullptr);
+        }
+    }
+    int choice(const ControlData& c) const override { return rowOf(as<QTreeWidget>(c)->currentItem()); }
+    int rowCount(const ControlData& c) const override { return static_cast<int>(c.rows.size()); }
+    std::string cell(const ControlData& c, int row, int column) const override
+    {
+        if (row < 1 || row > static_cast<int>(c.rows.size()) || column < 1)
+            return {};
+        return c.rows[row - 1]->text(column - 1).toStdString();
+    }
+
+private:
+    bool levels_;
+};
+
+} // namespace
+
+void ControlAdapter::setValue(ControlData& control, const std::string& value) const
+{
+    setText(control, qs(value));
+}
+
+int rowOf(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, Qt::UserRole).toInt() : 0;
+}
+
+const ControlAdapter& adapterOf(ControlKind kind)
+{
+    static const LabelAdapter label;
+    static const EntryAdapter entry;
+    static const TextAdapter text;
+    static const TreeAdapter list(false);
+    static const ButtonAdapter button;
+    static const CheckAdapter check;
+    static const OptionAdapter option;
+    static const DropListAdapter dropList;
+    static const SpinAdapter spin;
+    static const SheetAdapter sheet;
+    static const TabAdapter tab;
+    static const ImageAdapter image;
+    static const TreeAdapter tree(true);
+    static const ProgressAdapter progress;
+    static const GroupAdapter group;
+    switch (kind) {
+    case ControlKind::Label:
+        return label;
+    case ControlKind::Entry:
+        return entry;
+    case ControlKind::Text:
+        return text;
+    case ControlKind::List:
+        return list;
+    case ControlKind::Button:
+        return button;
+    case ControlKind::Check:
+        return check;
+    case ControlKind::Option:
+        return option;
+    case ControlKind::DropList:
+        return dropList;
+    case ControlKind::Spin:
+        return spin;
+    case ControlKind::Sheet:
+        return sheet;
+    case ControlKind::Tab:
+        return tab;
+    case ControlKind::Image:
+        return image;
+    case ControlKind::Tree:
+        return tree;
+    case ControlKind::Progress:
+        return progress;
+    case ControlKind::Group:
+        return group;
+    }
+    throw std::logic_error("unknown control kind");
+}
+
+} // namespace rt
