@@ -19,6 +19,8 @@ FormDescription formDescription(const DictionaryDescription& d)
     f.title = d.formTitle;
     f.rightsArea = d.rightsArea;
     f.lookupTables = d.lookupTables;
+    for (const DictionaryOrder& order : d.orders)
+        f.listKeys.push_back(order.key);
     f.fields = d.fields;
     f.groups = d.formGroups;
     f.okGroup = d.okGroup;

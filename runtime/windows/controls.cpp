@@ -667,8 +667,12 @@ std::string Window::value(int control) const
 {
     const ControlData& c = d->data(control);
     switch (c.kind) {
-    case ControlKind::Entry:
-        return c.value;
+    case ControlKind::Entry: {
+        // What the entry shows now: typing not yet ended by Enter or by leaving the entry, and text
+        // set through the accessibility interface, count as the entry's value.
+        const std::string shown = static_cast<QLineEdit*>(c.widget)->text().toStdString();
+        return shown == formatValue(c.value, c.picture) ? c.value : deformatValue(shown, c.picture);
+    }
     case ControlKind::Text:
         return static_cast<QPlainTextEdit*>(c.widget)->toPlainText().toStdString();
     case ControlKind::Check:
