@@ -240,6 +240,9 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
         throw std::logic_error("dictionary over an unknown table " + d.table);
     TablesOpen tables(d);
     rt::TableCopy& t = data::threadTable(number);
+    // What a killed program added in advance would stand in the list as rows without their fields.
+    if (!d.numbering.empty())
+        removeUnfinishedInserts(t);
 
     rt::Window w(d.browseTitle);
     Controls c;

@@ -19,6 +19,8 @@ FormDescription formDescription(const DictionaryDescription& d)
     f.table = d.table;
     f.rightsArea = d.rightsArea;
     f.lookupTables = d.lookupTables;
+    for (const DictionaryOrder& order : d.orders)
+        f.listKeys.push_back(order.key);
     const int number = data::tableNumber(d.table);
     if (number == 0)
         throw std::logic_error("dictionary over an unknown table " + d.table);

@@ -4,15 +4,26 @@
 #include "data/directory/table_directory.h"
 #include "data/directory/thread_tables.h"
 #include "library/dialogs/job_state.h"
+#include "library/dialogs/message_function.h"
 #include "library/globals/globals.h"
 #include "library/rights/check_right.h"
 #include "library/warnings/standard_warning.h"
+#include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
+#include <QCryptographicHash>
+#include <QSysInfo>
+
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 
 namespace lib {
@@ -72,6 +83,23 @@ std::string controlName(const FormField& f)
     return f.name.empty() ? "?" + f.field : f.name;
 }
 
+bool emptyValue(const rt::Record& r, int field)
+{
+    const std::string value = r.text(field);
+    if (textField(r.type(field)))
+        return rt::clip(value).empty();
+    return std::strtod(value.c_str(), nullptr) == 0.0;
+}
+
+// How a message names a field: its prompt without the colon, else its label.
+std::string fieldName(const FormField& f)
+{
+    std::string_view name = rt::clip(f.prompt);
+    while (!name.empty() && (name.back() == ':' || name.back() == ' '))
+        name.remove_suffix(1);
+    return std::string(name.empty() ? std::string_view(f.field) : name);
+}
+
 bool sameRecord(const rt::Record& a, const rt::Record& b)
 {
     for (int i = 0; i < a.fieldCount(); ++i)
@@ -80,7 +108,142 @@ bool sameRecord(const rt::Record& a, const rt::Record& b)
     return true;
 }
 
+// ---- Records added in advance
+// A record added before its form shows is marked, in a table of marks in the table's own data file,
+// with the program that added it (machine, boot, process and its start) and a fingerprint of the
+// record as added, until the form completes or removes it.
+
+namespace mark {
+constexpr int Table = 0, Row = 1, Owner = 2, Print = 3;
+}
+
+const rt::TableDescription& advanceMarks()
+{
+    static const rt::TableDescription d = [] {
+        rt::TableDescription t;
+        t.label = "ZADVANCE";
+        t.prefix = "ZADV";
+        t.nameInFile = "ZADVANCE";
+        t.perThread = false;
+        t.createWhenMissing = false;
+        t.fields = {{"ZADV:TABLE", rt::FieldType::String, 40},
+                    {"ZADV:ROW", rt::FieldType::String, 60},
+                    {"ZADV:OWNER", rt::FieldType::String, 200},
+                    {"ZADV:PRINT", rt::FieldType::String, 40}};
+        rt::KeyDescription key;
+        key.label = "ZADV:KTABLE";
+        key.components = {{mark::Table, false}};
+        t.keys = {key};
+        return t;
+    }();
+    return d;
+}
+
+std::string firstLine(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// When the process started, in clock ticks since boot (field 22 of its stat); empty when there is
+// no such process.
+std::string processStart(const std::string& pid)
+{
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+        return {};
+    const std::string stat = firstLine("/proc/" + pid + "/stat");
+    const std::size_t name = stat.rfind(')'); // the command's name may hold blanks
+    if (name == std::string::npos)
+        return {};
+    std::istringstream fields(stat.substr(name + 1));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+    }
+    return field;
+}
+
+std::string hostName()
+{
+    return QSysInfo::machineHostName().toStdString();
+}
+
+std::string bootId()
+{
+    return firstLine("/proc/sys/kernel/random/boot_id");
+}
+
+// "machine/boot/process/start" of this program.
+const std::string& thisProgram()
+{
+    static const std::string owner = [] {
+        const std::string pid = std::to_string(getpid());
+        return hostName() + "/" + bootId() + "/" + pid + "/" + processStart(pid);
+    }();
+    return owner;
+}
+
+// Whether the program named by an owner text has ended: known for programs of this machine only.
+bool programEnded(const std::string& owner)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(owner);
+    for (std::string part; std::getline(in, part, '/');)
+        parts.push_back(part);
+    if (parts.size() != 4 || parts[0] != hostName())
+        return false;
+    return parts[1] != bootId() || processStart(parts[2]) != parts[3];
+}
+
+std::string fingerprint(const rt::Record& r)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int i = 0; i < r.fieldCount(); ++i) {
+        const std::string value(rt::clip(r.text(i)));
+        hash.addData(QByteArrayView(value.data(), qsizetype(value.size())));
+        hash.addData(QByteArrayView("\x1f", 1));
+    }
+    return hash.result().toHex().toStdString();
+}
+
 } // namespace
+
+void removeUnfinishedInserts(rt::TableCopy& table)
+{
+    if (!table.isOpen() || table.readOnly())
+        return;
+    rt::TableCopy marks(advanceMarks(), table.session());
+    if (marks.open(table.path()) != 0)
+        return; // nothing was ever added in advance in that file
+    struct Unfinished {
+        std::string mark, row, print;
+    };
+    std::vector<Unfinished> unfinished;
+    marks.record().clear();
+    marks.record().setText(mark::Table, table.nameInFile());
+    marks.setAtBuffer(0);
+    while (marks.next() == 0 && rt::clip(marks.record().text(mark::Table)) == table.nameInFile()) {
+        if (programEnded(std::string(rt::clip(marks.record().text(mark::Owner)))))
+            unfinished.push_back({marks.position(-1), std::string(rt::clip(marks.record().text(mark::Row))),
+                                  std::string(rt::clip(marks.record().text(mark::Print)))});
+    }
+    rt::TableCopy rows(table.description(), table.session());
+    if (unfinished.empty() || rows.open(table.path(), table.nameInFile()) != 0)
+        return;
+    for (const Unfinished& u : unfinished) {
+        rt::DataTransaction transaction(table.session(), {&rows, &marks}, 1);
+        if (transaction.error() != 0)
+            return;
+        // A record completed or removed since is not the one added: only the record as added goes.
+        if (rows.getAt(u.row) == 0 && fingerprint(rows.record()) == u.print && rows.erase() != 0)
+            return;
+        if (marks.getAt(u.mark) == 0 && marks.erase() != 0)
+            return;
+        if (transaction.commit() != 0)
+            return;
+    }
+}
 
 RecordForm::RecordForm(FormDescription description) : d_(std::move(description)) {}
 
@@ -189,6 +352,7 @@ void RecordForm::showRecord()
         W->setValue(controls_[i], shownValue(i));
         loaded_[i] = W->value(controls_[i]);
     }
+    recordShown();
 }
 
 // The control's value into the record buffer; a check box's as its field's own value.
@@ -223,9 +387,71 @@ int RecordForm::CallBack(int write, int action)
         return saved_ && sameRecord(record(), *saved_) ? 0 : 1;
     if (action == 2)
         return d_.update ? d_.update() : 1;
-    if (action == 3)
-        return d_.erase ? d_.erase() : 1;
+    if (action == 3) {
+        const int rc = d_.erase ? d_.erase() : 1;
+        removedAdvance_ = removedAdvance_ || (rc == 0 && ORQ == request::Insert);
+        return rc;
+    }
     return 1;
+}
+
+long RecordForm::ValidateControls()
+{
+    if (RQ != request::Insert && RQ != request::Change)
+        return 0;
+    const rt::Record& r = record();
+    const rt::TableDescription& desc = table().description();
+    for (const std::string& label : d_.listKeys) {
+        const int index = desc.keyIndex(label);
+        if (index < 0)
+            throw std::logic_error("record form: " + d_.table + " has no key " + label);
+        const rt::KeyDescription& key = desc.keys[std::size_t(index)];
+        if (!key.excludeEmpty)
+            continue;
+        std::size_t fillable = d_.fields.size();
+        bool empty = true;
+        for (const auto& component : key.components) {
+            if (!emptyValue(r, component.field)) {
+                empty = false;
+                break;
+            }
+            for (std::size_t i = 0; i < d_.fields.size() && fillable == d_.fields.size(); ++i)
+                if (bound_[i].table == table_ && bound_[i].index == component.field &&
+                    !d_.fields[i].readOnly && W->enabled(controls_[i]) && !W->hidden(controls_[i]))
+                    fillable = i;
+        }
+        if (empty && fillable < d_.fields.size()) {
+            Mes("Поле \"" + fieldName(d_.fields[fillable]) + "\" должно быть заполнено", "Сообщение", "1",
+                "4");
+            return controls_[fillable];
+        }
+    }
+    return 0;
+}
+
+void RecordForm::markAdvance()
+{
+    rt::TableCopy& t = table();
+    rt::TableCopy marks(advanceMarks(), t.session());
+    if (marks.create(t.path()) != 0)
+        return;
+    marks.record().clear();
+    marks.record().setText(mark::Table, t.nameInFile());
+    marks.record().setText(mark::Row, t.position(-1));
+    marks.record().setText(mark::Owner, thisProgram());
+    marks.record().setText(mark::Print, fingerprint(record()));
+    if (marks.add() == 0)
+        advanceMark_ = marks.position(-1);
+}
+
+void RecordForm::unmarkAdvance()
+{
+    if (advanceMark_.empty())
+        return;
+    rt::TableCopy marks(advanceMarks(), table().session());
+    if (marks.open(table().path()) == 0 && marks.getAt(advanceMark_) == 0)
+        marks.erase();
+    advanceMark_.clear();
 }
 
 // The number after the last one in the key's order (among the parent's records for a number inside
@@ -292,6 +518,7 @@ bool RecordForm::primeInsert()
             record().setInteger(t.description().fieldIndex(d_.numbering[i].field), numbers[i]);
         saveCopy();
         if (t.add() == 0) {
+            markAdvance();
             RQ = request::Change;
             return true;
         }
@@ -409,8 +636,12 @@ void RecordForm::run()
         ~End()
         {
             // A cancelled thread must not wait while it unwinds; its tables close with it.
-            if (std::uncaught_exceptions() == 0)
+            if (std::uncaught_exceptions() == 0) {
+                // Written, or removed on the way out: the record added in advance is finished.
+                if (form->RS == 1 || form->removedAdvance_)
+                    form->unmarkAdvance();
                 form->closeTables();
+            }
             form->Kill();
         }
     } end{this};
@@ -460,10 +691,24 @@ void RecordForm::run()
                 if (controls_[i] == ev.control)
                     takeField(i);
         }
-        if (ev.number == formEvent::Completed)
+        std::optional<rt::Record> written;
+        if (ev.number == formEvent::Completed) {
             takeFields();
-        if (!TakeCloseEvent(ev, 0, table_))
+            if (RQ == request::Change)
+                written = record();
+        }
+        if (!TakeCloseEvent(ev, 0, table_)) {
+            // A write refused because another station changed the record has read the record
+            // again as it is stored now (its key fields with it): the form shows it and takes the
+            // key snapshot anew, so that the next OK writes only what the user has seen, against
+            // the revision read with it.
+            if (written && !sameRecord(record(), *written)) {
+                showRecord();
+                if (d_.snapshot)
+                    d_.snapshot();
+            }
             continue;
+        }
         if (ev.number == rt::event::Accepted && ev.control == ok_) {
             takeFields();
             Accept();

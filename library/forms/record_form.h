@@ -10,6 +10,7 @@
 //   d.fields = {{"Код риска:", "S5:KOD", "@S4"},
 //               {"Название:", "S5:NAME"},
 //               {"Описание:", "S5:MES", "", lib::FieldKind::Text}};
+//   d.listKeys = {"S5:KNUM"}; // a risk class without a code is refused
 //   d.update = [] { return data::RIUpdate(S5RISK, 1); };
 //   d.erase = [] { return data::RIDelete(S5RISK); };
 //   d.snapshot = [] { data::RISnap("S5RISK"); };
@@ -117,6 +118,9 @@ struct FormDescription {
     // prompt), groups and other controls by name ("?Hierarchy").
     std::vector<std::string> viewHides;
     std::vector<std::string> lookupTables; // further tables the form opens
+    // The keys the table's lists show it by ("S5:KNUM"): a record one of them would leave out is
+    // refused (ValidateControls).
+    std::vector<std::string> listKeys;
     int yesInsert = 1, yesChange = 1, yesDelete = 1;
     int deleteMode = 0; // VIDD
     ViewRule viewRule = ViewRule::Level;
@@ -135,6 +139,11 @@ struct FormDescription {
     std::vector<InsertNumber> numbering;
     std::function<void(rt::Record&)> setParent;
 };
+
+// Removes the records of the table that a form added in advance (insert numbering) in a program
+// that ended, killed, before the form was completed or cancelled: records nobody will complete. A
+// program of another machine is taken to be running. A list calls it as it opens.
+void removeUnfinishedInserts(rt::TableCopy& table);
 
 class RecordForm : public UpdateForm {
 public:
@@ -164,6 +173,10 @@ public:
     void takeFields();
 
     int CallBack(int write, int action) override;
+    // A record that a list key leaves out (every component empty, in a key that leaves empty
+    // values out) could be shown by no list of that key: when the user can fill one of those
+    // fields, the form refuses it, naming the field, and stays on it.
+    long ValidateControls() override;
 
 protected:
     // Hooks for what a form adds to the shape.
@@ -177,6 +190,9 @@ protected:
     virtual void opened() {}
     // Every event after the shape's own handling; true when the form handled it.
     virtual bool takeEvent(const rt::Event&) { return false; }
+    // After showRecord (at open, and when a refused write left the stored record in the buffer):
+    // the form's own controls follow the record.
+    virtual void recordShown() {}
 
 private:
     // Where a field's value lives: a field of the form's table or of a lookup table (read-only).
@@ -189,6 +205,9 @@ private:
     void buildFields(rt::Window& w);
     void applyViewRule();
     bool nextNumber(const InsertNumber& number, long& value);
+    // The mark of the record added in advance, kept until the form completes or removes it.
+    void markAdvance();
+    void unmarkAdvance();
     std::string shownValue(std::size_t field) const;
     void takeField(std::size_t field);
 
@@ -203,6 +222,8 @@ private:
     int ok_ = 0;
     int cancel_ = 0;
     bool tablesOpen_ = false;
+    std::string advanceMark_; // the mark's position, empty when none
+    bool removedAdvance_ = false;
 };
 
 } // namespace lib

@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -386,6 +387,42 @@ DriverWindow& DriverWindow::close()
 {
     window().frame()->close();
     driver_->run();
+    return *this;
+}
+
+DriverWindow& DriverWindow::typeWithoutLeaving(const ControlRef& control, const std::string& text)
+{
+    auto* e = qobject_cast<QLineEdit*>(usableWidget(control));
+    if (!e)
+        fail("window \"" + title_ + "\": " + control.describe() + " is not an entry");
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    typeKeys(e, QString::fromStdString(text));
+    driver_->run();
+    return *this;
+}
+
+DriverWindow& DriverWindow::setAccessibleValue(const ControlRef& control, const std::string& text)
+{
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(usableWidget(control));
+    if (!a || !a->state().editable)
+        fail("window \"" + title_ + "\": " + control.describe() + " takes no text");
+    a->setText(QAccessible::Value, QString::fromStdString(text));
+    driver_->run();
+    return *this;
+}
+
+DriverWindow& DriverWindow::pressAccessibly(const ControlRef& control)
+{
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(usableWidget(control));
+    QAccessibleActionInterface* actions = a ? a->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        fail("window \"" + title_ + "\": " + control.describe() + " cannot be pressed");
+    // A button's press action is an animated click: it is let go a moment later.
+    QPointer<QAbstractButton> button = qobject_cast<QAbstractButton*>(widget(control));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    if (!driver_->runUntil([&] { return !button || !button->isDown(); }))
+        fail("window \"" + title_ + "\": " + control.describe() + " stays pressed");
     return *this;
 }
 

@@ -66,6 +66,11 @@ public:
                       int keyCode); // an rt::key code, e.g. rt::key::Ctrl + rt::key::Enter
     DriverWindow& focus(const ControlRef& control);
     DriverWindow& close(); // the title bar's close box
+    // Input that ends no field: keys typed into an entry that keeps the focus (no Enter, no Tab),
+    // and what a screen reader or an outside tool does through the accessibility interface.
+    DriverWindow& typeWithoutLeaving(const ControlRef& control, const std::string& text);
+    DriverWindow& setAccessibleValue(const ControlRef& control, const std::string& text);
+    DriverWindow& pressAccessibly(const ControlRef& control); // its press action; the focus stays
 
     // ---- What a user sees.
     std::string title() const;

@@ -111,7 +111,13 @@ public:
         e->setText(qs(formatValue(value, c.picture)));
         e->setModified(false);
     }
-    std::string value(const ControlData& c) const override { return c.value; }
+    // What the entry shows now: typing not yet ended by Enter or by leaving the entry, and text set
+    // through the accessibility interface, count as the entry's value.
+    std::string value(const ControlData& c) const override
+    {
+        const std::string shown = as<QLineEdit>(c)->text().toStdString();
+        return shown == formatValue(c.value, c.picture) ? c.value : deformatValue(shown, c.picture);
+    }
 };
 
 class TextAdapter final : public ControlAdapter {

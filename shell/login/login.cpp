@@ -314,6 +314,7 @@ void SELZUSER()
     const bool selectMode = form.ORQ == lib::request::Select;
     data::TableDirectory("", "ZGUSER", 1);
     data::TableDirectory("", "ZUSER", 1);
+    lib::removeUnfinishedInserts(users());
     {
         rt::Window w("Выбор пользователя");
         lib::BrowseDescription d;
@@ -384,6 +385,8 @@ void BRZGUSER()
     form.Init();
     data::TableDirectory("", "ZGUSER", 1);
     data::TableDirectory("", "ZUSER", 1);
+    lib::removeUnfinishedInserts(groups());
+    lib::removeUnfinishedInserts(users());
     {
         rt::Window w("Определение доступа пользователя");
         lib::BrowseDescription gd;
@@ -524,10 +527,18 @@ public:
     }
 
 protected:
+    // The password is never shown: whenever the record is shown, the entry stands empty.
+    void recordShown() override
+    {
+        if (password_ != 0) {
+            W->setValue(password_, "");
+        }
+    }
+
     void build(rt::Window& w) override
     {
         w.addLabel("Пароль:");
-        password_ = w.addEntry("@S6", "?ZUS:PASS");
+        password_ = w.addEntry(PasswordPicture, "?ZUS:PASS");
         maskEntry(w, password_);
     }
 
@@ -542,6 +553,7 @@ private:
         };
         d.deleteMode = 2; // the user is shown and deleted on OK
         d.viewRule = lib::ViewRule::None;
+        d.listKeys = {"ZUS:KNAME"}; // the login list's order: a user without a name is refused
         // A new user joins the group highlighted in the group editor at the centre, and no group
         // (no rights) elsewhere; the number counts within the group.
         d.numbering = {{"ZUS:KNUM", "ZUS:PP"}};

@@ -166,7 +166,9 @@ bool askSecret(const std::function<bool(const std::string&)>& accepts, const std
 {
     rt::Window w(title.empty() ? std::string("Введите пароль") : title);
     w.addLabel("Пароль:", "?PROMPT");
-    const int entry = w.addEntry("@S20", "?PASSWORD");
+    const int entry = w.addEntry(PasswordPicture, "?PASSWORD");
+    const int wrong = w.addLabel("", "?WRONG");
+    w.hide(wrong);
     const int ok = w.addButton("OK", "?OK");
     const int cancel = w.addButton("Отменить", "?CANCEL");
     if (auto* e = qobject_cast<QLineEdit*>(w.control(entry))) {
@@ -182,6 +184,8 @@ bool askSecret(const std::function<bool(const std::string&)>& accepts, const std
                 accepted = true;
                 w.close();
             } else {
+                w.setText(wrong, "Неверный пароль");
+                w.unhide(wrong);
                 w.setValue(entry, "");
                 w.select(entry);
             }

@@ -30,8 +30,14 @@ bool userHasPassword(std::int64_t userId, std::string_view legacyPass);
 // empty one being the empty password).
 bool userPasswordMatches(std::int64_t userId, std::string_view legacyPass, std::string_view typed);
 
+// The picture of every password entry, the user form's and the password dialog's: both take the
+// same 20 characters (the system's password dialog's length), so that what the one stores the
+// other can type. The hash, not ZUS:PASS, keeps the password.
+inline constexpr const char* PasswordPicture = "@S20";
+
 // The password dialog ("Введите пароль" or the title given) that checks what is typed with the
-// function: a wrong password keeps it open. True when accepted, false when cancelled.
+// function: a wrong password keeps it open, says so in a line of its own and clears the entry.
+// True when accepted, false when cancelled.
 bool askSecret(const std::function<bool(const std::string&)>& accepts, const std::string& title = {});
 
 // The access codes, global settings holding a hash: ADMINCODE guards the level cycle and the empty

@@ -275,4 +275,23 @@ TEST_F(DictionaryShape, WithoutTheLevelTestAnInsertIsShownAndRemoved)
     EXPECT_EQ(stored("S4VIDDOC", "S41:KPP", {"S41:NAME"}), std::vector<std::string>{"Лицензия"});
 }
 
+// The list's order leaves empty codes out: a record without one would never be listed, so the form
+// refuses it.
+TEST_F(DictionaryShape, ARecordWithoutItsListKeyIsRefused)
+{
+    auto d = std::make_shared<lib::DictionaryDescription>(risks());
+    lib::WindowDriver driver;
+    driver.start([d] { lib::runDictionaryBrowse(*d); });
+    auto w = driver.window("Классы");
+    w.press("?Insert");
+    auto form = driver.window("Добавление записи");
+    driver.expectMessage("Поле \"Код\" должно быть заполнено", "OK", "Сообщение");
+    form.type("?S5:NAME", "III").press("?OK");
+    driver.verifyScriptDone();
+    ASSERT_TRUE(form.isOpen());
+    form.type("?S5:KOD", "4").press("?OK");
+    EXPECT_EQ(names(w), (std::vector<std::string>{"I", "IIa", "IIб", "III"}));
+    w.press("?Close");
+}
+
 } // namespace

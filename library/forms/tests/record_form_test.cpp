@@ -90,6 +90,7 @@ lib::FormDescription riskForm(Calls* calls, int deleteMode = 0)
     d.fields = {{"Код риска:", "S5:KOD", "@S4"},
                 {"Название:", "S5:NAME"},
                 {"Описание:", "S5:MES", "", lib::FieldKind::Text}};
+    d.listKeys = {"S5:KNUM"};
     d.deleteMode = deleteMode;
     // The table's routines, here plain writes of the thread's copy.
     d.update = [calls] {
@@ -234,6 +235,152 @@ TEST_F(RiskForm, InsertOfAnExistingCodeWarnsAndStaysOpen)
     EXPECT_EQ(calls->response, 1);
     EXPECT_EQ(rowsInFile(driver)["4"], "Дубль");
     EXPECT_EQ(rowsInFile(driver)["2"], "Средняя");
+}
+
+// ---- Input that no field ended ------------------------------------------------------------------
+
+// OK takes what every entry shows, however the text came in and whatever pressed OK: here the
+// accessibility interface's press, which moves no focus.
+struct UnendedInput {
+    const char* name;
+    long request;
+    bool accessible; // the text set through the accessibility interface, else typed keys
+};
+
+std::ostream& operator<<(std::ostream& out, const UnendedInput& c)
+{
+    return out << c.name;
+}
+
+class UnendedInputForm : public RiskForm, public ::testing::WithParamInterface<UnendedInput> {};
+
+TEST_P(UnendedInputForm, OkTakesTheLastFieldsText)
+{
+    auto calls = std::make_shared<Calls>();
+    WindowDriver driver;
+    const long request = GetParam().request;
+    driver.start([calls, request] { callForm(calls.get(), request, request == 1 ? "" : "1"); });
+    auto w = driver.window(request == 1 ? "Добавление записи" : "Редактирование записи");
+    if (request == 1)
+        w.type("?S5:KOD", "3");
+    if (GetParam().accessible)
+        w.setAccessibleValue("?S5:NAME", "Очень низкая");
+    else
+        w.typeWithoutLeaving("?S5:NAME", "Очень низкая");
+    w.pressAccessibly("?OK");
+    EXPECT_FALSE(w.isOpen());
+    EXPECT_EQ(calls->response, 1);
+    EXPECT_EQ(rowsInFile(driver)[request == 1 ? "3" : "1"], "Очень низкая");
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, UnendedInputForm,
+                         ::testing::Values(UnendedInput{"TypedChange", 2, false},
+                                           UnendedInput{"AccessibleChange", 2, true},
+                                           UnendedInput{"TypedInsert", 1, false},
+                                           UnendedInput{"AccessibleInsert", 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Records no list could show ----------------------------------------------------------------
+
+// The code is S5RISK's only key, which leaves empty codes out: a record without one is refused.
+class EmptyCodeForm : public RiskForm, public ::testing::WithParamInterface<long> {};
+
+TEST_P(EmptyCodeForm, IsRefusedNamingTheFieldAndTheFormStaysOnIt)
+{
+    auto calls = std::make_shared<Calls>();
+    WindowDriver driver;
+    const long request = GetParam();
+    driver.start([calls, request] { callForm(calls.get(), request, request == 1 ? "" : "1"); });
+    auto w = driver.window(request == 1 ? "Добавление записи" : "Редактирование записи");
+    w.type("?S5:KOD", "").type("?S5:NAME", "Без кода");
+    driver.expectMessage("Поле \"Код риска\" должно быть заполнено", "OK", "Сообщение");
+    w.press("?OK");
+    driver.verifyScriptDone();
+    ASSERT_TRUE(w.isOpen());
+    EXPECT_EQ(w.window().frame()->focusWidget(), w.widget("?S5:KOD"));
+    EXPECT_EQ(calls->updates, 0);
+    EXPECT_EQ(rowsInFile(driver).count(""), 0u);
+    w.type("?S5:KOD", "7").press("?OK");
+    EXPECT_EQ(calls->response, 1);
+    EXPECT_EQ(rowsInFile(driver)["7"], "Без кода");
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, EmptyCodeForm, ::testing::Values(1L, 2L),
+                         [](const auto& info) { return info.param == 1 ? "Insert" : "Change"; });
+
+// ---- Two stations on one record ----------------------------------------------------------------
+
+// A station changes a risk class as its browse calls the form: the record read with change-watching,
+// OK written through the table's own update routine.
+void changeAsAStation(long* response, const std::string& code)
+{
+    data::TableDirectory("", "S5RISK", 1, 0);
+    auto& t = data::threadTable(data::tableNumber("S5RISK"));
+    t.record().clear();
+    t.record().setText("S5:KOD", code);
+    t.watch();
+    ASSERT_EQ(t.get(t.description().keyIndex("S5:KNUM")), 0);
+    glo::thread().REQUEST = lib::request::Change;
+    Calls calls;
+    lib::FormDescription d = riskForm(&calls);
+    d.update = [] { return data::RIUpdate({static_cast<std::uint16_t>(data::tableNumber("S5RISK"))}, 1); };
+    d.snapshot = [] { data::RISnap("S5RISK"); };
+    lib::RecordForm(std::move(d)).run();
+    *response = glo::thread().RESPONSE;
+    data::TableDirectory("", "S5RISK", 0, 0);
+}
+
+// The risk class "2" opened for a change on two stations: program threads with a connection each.
+std::pair<lib::DriverWindow, lib::DriverWindow> openOnTwoStations(WindowDriver& driver, long& first,
+                                                                  long& second)
+{
+    driver.start([&first] { changeAsAStation(&first, "2"); });
+    auto one = driver.window("Редактирование записи");
+    driver.start([&second] { changeAsAStation(&second, "2"); });
+    auto two = driver.window("Редактирование записи");
+    EXPECT_NE(one.thread(), two.thread());
+    return {one, two};
+}
+
+TEST_F(RiskForm, AfterAnotherStationsChangeTheFormShowsWhatIsStoredAndOkLosesNothing)
+{
+    long first = -1, second = -1;
+    WindowDriver driver;
+    auto [one, two] = openOnTwoStations(driver, first, second);
+    one.type("?S5:NAME", "Средняя (станция 1)").press("?OK");
+    EXPECT_EQ(first, 1);
+    two.type("?S5:NAME", "Средняя (станция 2)").press("?OK");
+    driver.window("Ошибка при обновлении записи").press("Ok");
+    ASSERT_TRUE(two.isOpen());
+    EXPECT_EQ(two.value("?S5:NAME"), "Средняя (станция 1)");
+    EXPECT_EQ(two.value("?S5:KOD"), "2");
+    two.press("?OK");
+    EXPECT_FALSE(two.isOpen());
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(rowsInFile(driver)["2"], "Средняя (станция 1)");
+}
+
+TEST_F(RiskForm, AfterAnotherStationsChangeAnEditOfWhatIsShownIsWritten)
+{
+    long first = -1, second = -1;
+    WindowDriver driver;
+    auto [one, two] = openOnTwoStations(driver, first, second);
+    one.type("?S5:MES", "Описание станции 1").press("?OK");
+    two.type("?S5:NAME", "Средняя (станция 2)").press("?OK");
+    driver.window("Ошибка при обновлении записи").press("Ok");
+    EXPECT_EQ(two.value("?S5:NAME"), "Средняя");
+    EXPECT_EQ(two.value("?S5:MES"), "Описание станции 1");
+    two.type("?S5:NAME", "Средняя (станция 2)").press("?OK");
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(rowsInFile(driver)["2"], "Средняя (станция 2)");
+    driver.start([] {
+        data::TableDirectory("", "S5RISK", 1, 0);
+        auto& t = data::threadTable(data::tableNumber("S5RISK"));
+        t.record().setText("S5:KOD", "2");
+        ASSERT_EQ(t.get(t.description().keyIndex("S5:KNUM")), 0);
+        EXPECT_EQ(testdata::fieldText(t, "S5:MES"), "Описание станции 1");
+        data::TableDirectory("", "S5RISK", 0, 0);
+    });
 }
 
 // A form whose table is numbered by the program: the insert is added before the form shows.
@@ -410,6 +557,23 @@ TEST_F(RiskForm, NumberingOfAnEmptyTableStartsAtOneAndCancelRemovesIt)
     w.press("?Cancel");
     EXPECT_EQ(calls->response, 2);
     EXPECT_TRUE(column(driver, "BB8", "B8:NUM").empty());
+}
+
+TEST_F(RiskForm, ARecordARunningProgramAddedInAdvanceStaysWhenAListOpens)
+{
+    WindowDriver driver;
+    auto calls = std::make_shared<Calls>();
+    driver.start([calls] { callNumbered(calls.get(), purposes()); });
+    auto w = driver.window("Добавление записи");
+    driver.start([] {
+        data::TableDirectory("", "BB8", 1, 0);
+        lib::removeUnfinishedInserts(data::threadTable(data::tableNumber("BB8")));
+        data::TableDirectory("", "BB8", 0, 0);
+    });
+    EXPECT_EQ(column(driver, "BB8", "B8:NUM"), std::vector<std::string>{"1"});
+    w.type("?B8:NAME", "Новое").press("?OK");
+    EXPECT_EQ(calls->response, 1);
+    EXPECT_EQ(column(driver, "BB8", "B8:NAME"), std::vector<std::string>{"Новое"});
 }
 
 TEST_F(RiskForm, NumberingFollowsTheLastNumber)

@@ -1,11 +1,16 @@
 #include "shell/login/login.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <gtest/gtest.h>
 
 #include <QTreeWidget>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -13,6 +18,7 @@
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
 #include "data/links/integrity.h"
+#include "data/tables/ZGUSER.h"
 #include "data/tables/ZUSER.h"
 #include "library/checked/checked_open.h"
 #include "library/checked/checked_steps.h"
@@ -76,6 +82,23 @@ protected:
                               "/" + std::string(rt::clip(t.record().text(ZUSER::PASS.index))));
             }
             data::TableDirectory("", "ZUSER", 0);
+        });
+        return out;
+    }
+
+    // The group records as "number|name" lines.
+    std::vector<std::string> storedGroups()
+    {
+        std::vector<std::string> out;
+        driver.start([&] {
+            data::TableDirectory("", "ZGUSER", 1);
+            rt::TableCopy& t = data::threadTable(ZGUSER::table.number);
+            t.setStart(ZGUSER::KNUM.index);
+            while (t.next() == 0) {
+                out.push_back(t.record().text(ZGUSER::NUM.index) + "|" +
+                              std::string(rt::clip(t.record().text(ZGUSER::NAME.index))));
+            }
+            data::TableDirectory("", "ZGUSER", 0);
         });
         return out;
     }
@@ -360,6 +383,137 @@ TEST_F(Login, ChangingAUserAsksThatUsersOwnPassword)
     driver.window("Введите пароль").type("?PASSWORD", "q1").press("OK");
     driver.window("Введите пароль").type("?PASSWORD", "q2").press("OK");
     EXPECT_EQ(result, 1);
+}
+
+// The user form and the password dialog take the same length: what the one stores the other types.
+class PasswordLength : public Login, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PasswordLength, AUsersPasswordLogsInWhateverItsLength)
+{
+    storeLevel("LPU");
+    startLogin();
+    addUser("Длинный", GetParam());
+    driver.window("Выбор пользователя").press("Выбрать");
+    driver.window("Введите пароль").type("?PASSWORD", GetParam()).press("OK");
+    EXPECT_FALSE(driver.hasWindow("Введите пароль"));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(glo::currentUser().USERID, "Длинный");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PasswordLength,
+                         ::testing::Values("abcdef", "abcdefghij", "abcdefghijklmnopqrst"));
+
+TEST_F(Login, AWrongPasswordSaysSoAndClearsTheEntry)
+{
+    storeLevel("LPU");
+    startLogin();
+    addUser("Юрьев", "q1");
+    driver.window("Выбор пользователя").press("Выбрать");
+    auto dialog = driver.window("Введите пароль");
+    EXPECT_TRUE(dialog.hidden("?WRONG"));
+    dialog.type("?PASSWORD", "q2").press("OK");
+    ASSERT_TRUE(dialog.isOpen());
+    EXPECT_FALSE(dialog.hidden("?WRONG"));
+    EXPECT_EQ(dialog.text("?WRONG"), "Неверный пароль");
+    EXPECT_EQ(dialog.value("?PASSWORD"), "");
+    driver.expectMessage("Ош: Пароль", "OK");
+    dialog.press("Отменить");
+    driver.verifyScriptDone();
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(Login, APasswordTypedWithoutLeavingItsEntryIsStored)
+{
+    storeLevel("LPU");
+    startLogin();
+    driver.window("Выбор пользователя").press("Добавить");
+    driver.window("Добавление записи")
+        .type("?ZUS:USERID", "Тихонов")
+        .typeWithoutLeaving("?ZUS:PASS", "t1")
+        .pressAccessibly("OK");
+    driver.window("Выбор пользователя").press("Выбрать");
+    auto dialog = driver.window("Введите пароль"); // an empty password would ask nothing
+    dialog.type("?PASSWORD", "t1").press("OK");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(glo::currentUser().USERID, "Тихонов");
+}
+
+TEST_F(Login, AUserWithoutANameIsRefused)
+{
+    storeLevel("LPU");
+    startLogin();
+    driver.window("Выбор пользователя").press("Добавить");
+    auto form = driver.window("Добавление записи");
+    driver.expectMessage("Поле \"ФИО\" должно быть заполнено", "OK", "Сообщение");
+    form.type("?ZUS:PASS", "n1").press("OK");
+    driver.verifyScriptDone();
+    ASSERT_TRUE(form.isOpen());
+    form.press("Отменить");
+    EXPECT_EQ(storedUsers(), std::vector<std::string>{});
+}
+
+// ---- A program killed with a group form open ---------------------------------------------------
+
+// The second program of the test below: this test binary run again for this test alone, on the
+// first one's data folder. It opens the form of a new group, which adds the group in advance, says
+// so through a file and waits to be killed. Skipped when the test binary runs as a whole.
+constexpr const char* KilledStationFolder = "YARVEN_KILLED_STATION_FOLDER";
+
+TEST_F(Login, KilledStationOpensANewGroupsForm)
+{
+    const char* shared = std::getenv(KilledStationFolder);
+    if (shared == nullptr)
+        GTEST_SKIP() << "run by AGroupAKilledProgramAddedInAdvanceLeavesWhenTheListOpensAgain";
+    data::SETPATH(shared, "DICT");
+    rt::setDataWorkFolder(shared);
+    glo::process().LEVEL = rt::fixedString("CENTER", 10);
+    driver.start([] { shell::BRZGUSER(); });
+    driver.window("Определение доступа пользователя").press("?GroupInsert");
+    ASSERT_TRUE(driver.hasWindow("Добавление записи"));
+    // The first program removes this one's own folder after the kill.
+    std::ofstream(std::string(shared) + "station-ready") << folder;
+    for (int second = 0; second < 60; ++second)
+        driver.runUntil([] { return false; }, 1000);
+}
+
+TEST_F(Login, AGroupAKilledProgramAddedInAdvanceLeavesWhenTheListOpensAgain)
+{
+    glo::process().LEVEL = rt::fixedString("CENTER", 10);
+    driver.start([] { shell::BRZGUSER(); });
+    driver.window("Определение доступа пользователя").press("?GroupInsert");
+    driver.window("Добавление записи").type("?ZGU:NAME", "Первая").press("OK");
+    driver.window("Определение доступа пользователя").press("Закрыть");
+
+    QProcess station;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(KilledStationFolder, QString::fromStdString(folder));
+    station.setProcessEnvironment(environment);
+    station.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_filter=Login.KilledStationOpensANewGroupsForm"});
+    ASSERT_TRUE(station.waitForStarted());
+    const bool ready =
+        driver.runUntil([&] { return std::filesystem::exists(folder + "station-ready"); }, 30000);
+    station.kill();
+    station.waitForFinished();
+    ASSERT_TRUE(ready) << station.readAllStandardOutput().toStdString();
+    std::string stationFolder;
+    std::getline(std::ifstream(folder + "station-ready"), stationFolder);
+    if (stationFolder.find("yarven-login-") != std::string::npos) {
+        std::error_code ec;
+        std::filesystem::remove_all(stationFolder, ec);
+    }
+    EXPECT_EQ(storedGroups(), (std::vector<std::string>{"1|Первая", "2|"}));
+
+    driver.start([] { shell::BRZGUSER(); });
+    auto editor = driver.window("Определение доступа пользователя");
+    ASSERT_EQ(editor.rowCount("?GroupList"), 1);
+    EXPECT_EQ(editor.cell("?GroupList", 1, 2), "Первая");
+    EXPECT_EQ(storedGroups(), std::vector<std::string>{"1|Первая"});
+    // The numbering in advance goes on from the last group.
+    editor.press("?GroupInsert");
+    EXPECT_EQ(driver.window("Добавление записи").value("?ZGU:NUM"), "2");
+    driver.window("Добавление записи").press("Отменить");
+    editor.press("Закрыть");
 }
 
 TEST(Passwords, HashesAreSaltedAndVerify)
