@@ -19,13 +19,7 @@
 namespace reports {
 namespace {
 
-std::vector<char32_t> decode(std::string_view text)
-{
-    std::vector<char32_t> out;
-    for (std::size_t pos = 0; pos < text.size();)
-        out.push_back(rt::utf8::next(text, pos));
-    return out;
-}
+using rt::utf8::decode;
 
 std::string encode(const std::vector<char32_t>& chars, std::size_t from, std::size_t to)
 {

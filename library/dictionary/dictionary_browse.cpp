@@ -241,7 +241,7 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
     TablesOpen tables(d);
     rt::TableCopy& t = data::threadTable(number);
     // What a killed program added in advance would stand in the list as rows without their fields.
-    if (!d.numbering.empty())
+    if (!d.form.numbering.empty())
         removeUnfinishedInserts(t);
 
     rt::Window w(d.browseTitle);

@@ -86,7 +86,7 @@ std::string controlName(const FormField& f)
 bool emptyValue(const rt::Record& r, int field)
 {
     const std::string value = r.text(field);
-    if (textField(r.type(field)))
+    if (rt::isText(r.type(field)))
         return rt::clip(value).empty();
     return std::strtod(value.c_str(), nullptr) == 0.0;
 }

@@ -18,13 +18,7 @@ using namespace texts;
 
 namespace {
 
-std::vector<char32_t> decode(std::string_view text)
-{
-    std::vector<char32_t> out;
-    for (std::size_t pos = 0; pos < text.size();)
-        out.push_back(rt::utf8::next(text, pos));
-    return out;
-}
+using rt::utf8::decode;
 
 char32_t upperChar(char32_t c)
 {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt::utf8 {
 
@@ -59,6 +60,15 @@ inline std::size_t length(std::string_view text, std::size_t pos)
     std::size_t p = pos;
     next(text, p);
     return p - pos;
+}
+
+// Every character of the text, by the same rules as next().
+inline std::vector<char32_t> decode(std::string_view text)
+{
+    std::vector<char32_t> out;
+    for (std::size_t pos = 0; pos < text.size();)
+        out.push_back(next(text, pos));
+    return out;
 }
 
 inline void append(std::string& out, char32_t cp)

@@ -4,6 +4,7 @@
 #include "data/directory/table_directory.h"
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
+#include "data/links/integrity.h"
 #include "library/globals/globals.h"
 #include "library/testing/data_folder.h"
 #include "library/testing/window_driver.h"
