@@ -345,10 +345,11 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
     const int timeout = dataLockTimeout();
     if (creating) {
         DataError e;
-        // The mark and the table list are written in one transaction: one set of disk syncs.
-        if (exec("PRAGMA " + name + ".journal_mode=DELETE; BEGIN IMMEDIATE; PRAGMA " + name +
-                     ".application_id=" + std::to_string(ApplicationId) + "; CREATE TABLE IF NOT EXISTS " +
-                     name +
+        // The mark and the table list are written in one transaction: one set of disk syncs. It is a
+        // deferred one, which writes only the new file (an immediate one would take every attached
+        // file, the anchor among them, and commit them through a super-journal).
+        if (exec("PRAGMA " + name + ".journal_mode=DELETE; BEGIN; PRAGMA " + name + ".application_id=" +
+                     std::to_string(ApplicationId) + "; CREATE TABLE IF NOT EXISTS " + name +
                      ".yarven_tables(name TEXT PRIMARY KEY COLLATE NOCASE, signature TEXT NOT NULL); COMMIT",
                  e, timeout) != 0) {
             if (sqlite3_get_autocommit(db) == 0)

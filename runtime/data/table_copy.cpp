@@ -122,10 +122,12 @@ int createTables(DataSession& session, std::string_view path, const std::vector<
     stored.finalize();
     int code = rc == SQLITE_OK ? 0 : errorOfSqlite(rc);
     if (code == 0 && !script.empty()) {
-        // One transaction for all of them: one journal and one set of disk syncs.
+        // One transaction for all of them: one journal and one set of disk syncs. A deferred one
+        // writes this file alone; the script may run again after a busy wait, as it changes nothing
+        // that is already there.
         if (s.transaction) {
             code = s.exec(script, err, s.transactionTimeoutMs);
-        } else if ((code = s.exec("BEGIN IMMEDIATE", err, timeout)) == 0) {
+        } else if ((code = s.exec("BEGIN", err, timeout)) == 0) {
             code = s.exec(script, err, timeout);
             if (code == 0)
                 code = s.exec("COMMIT", err, timeout);
