@@ -35,4 +35,15 @@ inline void addCollations(sqlite3* db)
     sqlite3_create_collation(db, "RU_NOCASE", SQLITE_UTF8, reinterpret_cast<void*>(1), collate);
 }
 
+// A plain connection with the advantages the data layer's own has: no mutex of its own (one owner,
+// one OS thread) and our collations.
+inline sqlite3* openPlain(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    addCollations(db);
+    return db;
+}
+
 } // namespace bench

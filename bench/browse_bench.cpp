@@ -1,6 +1,7 @@
 // ViewBrowse over a dictionary of 1,000,000 records against a plain SQLite keyset query for the same
 // rows: the first page, the last page, a page down, a page up and a located page, each step timed
-// inside the browse's own program thread; and opening the window at a record in the middle.
+// inside the browse's own program thread; and opening the window at a record of 1,000,000 and of
+// 5,000,000 records.
 // Prints each ratio at the end.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QDir>
 
 #include <chrono>
 #include <cstdio>
@@ -74,6 +76,29 @@ std::string path()
     return p;
 }
 
+// The large dictionary for opening at a record: built once in the user's cache folder and kept
+// there for later runs (building it takes minutes); the name carries the layout's version.
+constexpr int LargeRecords = 5000000;
+
+std::string largePath()
+{
+    static const std::string p = [] {
+        QString base = qEnvironmentVariable("XDG_CACHE_HOME");
+        if (base.isEmpty())
+            base = QDir::homePath() + "/.cache";
+        const auto kept = std::filesystem::path(base.toStdString()) / "yarven-bench" / "browse-5m-v1";
+        std::filesystem::create_directories(kept);
+        return (kept / "DICT.TPS").string();
+    }();
+    return p;
+}
+
+const std::string& fileOf(int records)
+{
+    static const std::string normal = path(), large = largePath();
+    return records == LargeRecords ? large : normal;
+}
+
 std::string codeOf(int i)
 {
     char b[16];
@@ -81,13 +106,14 @@ std::string codeOf(int i)
     return b;
 }
 
-void ensureFilled()
+void ensureFilled(int records = Records)
 {
-    if (std::filesystem::exists(path()))
+    const std::string& file = fileOf(records);
+    if (std::filesystem::exists(file))
         return;
     // Filled under another name and renamed when complete: a run stopped halfway leaves no file
     // that a later run would take for a full one.
-    const std::string filling = path() + ".filling";
+    const std::string filling = file + ".filling";
     std::filesystem::remove(filling);
     {
         rt::setDataWorkFolder(folder());
@@ -95,14 +121,14 @@ void ensureFilled()
         rt::TableCopy t(table(), s);
         t.create(filling);
         rt::DataTransaction tx(s, {&t}, 5);
-        for (int i = 1; i <= Records; ++i) {
+        for (int i = 1; i <= records; ++i) {
             t.record().setText(0, codeOf(i));
             t.record().setText(1, "Наименование записи справочника " + std::to_string(i));
             t.add();
         }
         tx.commit();
     }
-    std::filesystem::rename(filling, path());
+    std::filesystem::rename(filling, file);
 }
 
 // ---- The browse side: one program thread that keeps the window open and runs the steps it is sent.
@@ -200,10 +226,12 @@ void BM_BrowseLocate(benchmark::State& s)
     runStep(s, Locate);
 }
 
-// Opening a new browse window at a record in the middle (select mode: the caller's key value).
+// Opening a new browse window at a record (select mode: the caller's key value): argument 0 the
+// record, argument 1 the table's size.
 void BM_BrowseOpenAtRecord(benchmark::State& state)
 {
-    ensureFilled();
+    const int records = int(state.range(1));
+    ensureFilled(records);
     for (auto _ : state) {
         double seconds = 0;
         int rows = 0;
@@ -211,7 +239,7 @@ void BM_BrowseOpenAtRecord(benchmark::State& state)
             const auto t0 = std::chrono::steady_clock::now();
             rt::DataSession session;
             rt::TableCopy t(table(), session);
-            t.open(path());
+            t.open(fileOf(records));
             rt::Window w("Выбор");
             lib::BrowseDescription d;
             d.list = w.addList({"Код", "Наименование"});
@@ -247,8 +275,7 @@ struct Raw {
     Raw()
     {
         ensureFilled();
-        sqlite3_open(path().c_str(), &db);
-        bench::addCollations(db);
+        db = bench::openPlain(path());
         const std::string cols = "SELECT rowid, __rev, KOD, NAME FROM DICT ";
         const std::string key = "KOD COLLATE RU_NOCASE";
         sqlite3_prepare_v2(db, (cols + "ORDER BY " + key + " LIMIT 20").c_str(), -1, &top, nullptr);
@@ -266,22 +293,28 @@ struct Raw {
             sqlite3_finalize(st);
         sqlite3_close(db);
     }
-    // Runs the statement and returns the key of its last row.
-    std::string page(sqlite3_stmt* st, const std::string& key = {})
+    // Runs the statement and returns the key of its last row ('' on a short page). Each row's texts
+    // are copied into storage kept from page to page, as the list keeps its rows'.
+    const std::string& page(sqlite3_stmt* st, const std::string& key = {})
     {
         if (!key.empty())
-            sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-        std::string last, name;
+            sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_STATIC);
         int n = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            last.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
-            name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            Row& r = rows[std::size_t(n++ % Page)];
+            r.key.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            r.name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
             benchmark::DoNotOptimize(sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1));
-            ++n;
         }
         sqlite3_reset(st);
-        return n == Page ? last : std::string();
+        last = n == Page ? rows[Page - 1].key : std::string();
+        return last;
     }
+    struct Row {
+        std::string key, name;
+    };
+    Row rows[Page];
+    std::string last;
 };
 
 void BM_RawTop(benchmark::State& state)
@@ -344,9 +377,12 @@ BENCHMARK(BM_BrowsePageUp)->UseManualTime()->Iterations(2000)->Unit(benchmark::k
 BENCHMARK(BM_RawLocate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BrowseLocate)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BrowseOpenAtRecord)
-    ->Arg(1)
-    ->Arg(Records / 2 + 17)
-    ->Arg(Records)
+    ->Args({1, Records})
+    ->Args({Records / 2 + 17, Records})
+    ->Args({Records, Records})
+    ->Args({1, LargeRecords})
+    ->Args({LargeRecords / 2 + 17, LargeRecords})
+    ->Args({LargeRecords, LargeRecords})
     ->UseManualTime()
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
@@ -372,16 +408,19 @@ int main(int argc, char** argv)
     reporter.printRatio("page down", "BM_BrowsePageDown", "BM_RawPageDown", 3.0);
     reporter.printRatio("page up", "BM_BrowsePageUp", "BM_RawPageUp", 3.0);
     reporter.printRatio("locate by typed text", "BM_BrowseLocate", "BM_RawLocate", 3.0);
-    for (const auto& [name, what] : std::map<std::string, std::string>{
-             {"BM_BrowseOpenAtRecord/1", "open the window at the first record"},
-             {"BM_BrowseOpenAtRecord/" + std::to_string(Records / 2 + 17),
-              "open the window at a record in the middle"},
-             {"BM_BrowseOpenAtRecord/" + std::to_string(Records), "open the window at the last record"}}) {
-        const double ms = reporter.seconds(name) * 1000.0;
-        if (ms <= 0)
-            continue;
-        std::printf("%-44s %.2f ms (goal 100 ms) %s\n", what.c_str(), ms, ms <= 100.0 ? "ok" : "OVER");
-    }
+    for (const int records : {Records, LargeRecords})
+        for (const auto& [at, where] :
+             std::map<int, std::string>{{1, "the first record"},
+                                        {records / 2 + 17, "a record in the middle"},
+                                        {records, "the last record"}}) {
+            const double ms = reporter.seconds("BM_BrowseOpenAtRecord/" + std::to_string(at) + "/" +
+                                               std::to_string(records)) *
+                              1000.0;
+            if (ms <= 0)
+                continue;
+            const std::string what = "open at " + where + " of " + std::to_string(records) + " rows";
+            std::printf("%-60s %.2f ms (goal 100 ms) %s\n", what.c_str(), ms, ms <= 100.0 ? "ok" : "OVER");
+        }
     std::filesystem::remove_all(folder());
     return 0;
 }

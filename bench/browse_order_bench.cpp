@@ -11,12 +11,14 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "library/browse/view_browse.h"
 #include "runtime/data/data_session.h"
@@ -156,18 +158,22 @@ void BM_OrderedPageDown(benchmark::State& s)
     runPageDowns(s, Ordered);
 }
 
-// ---- The plain SQLite side: the same pages by keyset queries in names descending.
+// ---- The plain SQLite side: the same pages by keyset queries in names descending, read ahead as
+// the list's view reads ahead (64 rows, doubling up to 256), so that both sort the table as often.
 
 struct Raw {
+    struct Row {
+        sqlite3_int64 rowid = 0;
+        std::string code, name;
+    };
     sqlite3* db = nullptr;
     sqlite3_stmt *top = nullptr, *after = nullptr;
     Raw()
     {
         ensureFilled();
-        sqlite3_open(path().c_str(), &db);
-        bench::addCollations(db);
+        db = bench::openPlain(path());
         const std::string cols = "SELECT rowid, __rev, KOD, NAME, LVL FROM DICT ";
-        const std::string order = " ORDER BY NAME COLLATE RU DESC, rowid LIMIT 20";
+        const std::string order = " ORDER BY NAME COLLATE RU DESC, rowid LIMIT ?3";
         sqlite3_prepare_v2(db, (cols + order).c_str(), -1, &top, nullptr);
         sqlite3_prepare_v2(
             db,
@@ -180,25 +186,51 @@ struct Raw {
         sqlite3_finalize(after);
         sqlite3_close(db);
     }
-    // Runs the statement and keeps the name and rowid of its last row; false on a short page.
-    bool page(sqlite3_stmt* st)
+    // Reads the next batch after the last row read into the rows ahead.
+    void fill(sqlite3_stmt* st)
     {
         if (st == after) {
-            sqlite3_bind_text(st, 1, name.data(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(st, 2, rowid);
+            sqlite3_bind_text(st, 1, last.name.data(), int(last.name.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(st, 2, last.rowid);
         }
-        int n = 0;
+        sqlite3_bind_int(st, 3, batch);
+        batch = std::min(batch * 2, 256);
+        count = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            rowid = sqlite3_column_int64(st, 0);
-            name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-            benchmark::DoNotOptimize(sqlite3_column_text(st, 2));
-            ++n;
+            // The rows' storage serves from batch to batch.
+            if (count == ahead.size())
+                ahead.emplace_back();
+            Row& r = ahead[count++];
+            r.rowid = sqlite3_column_int64(st, 0);
+            r.code.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            r.name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            benchmark::DoNotOptimize(sqlite3_column_int64(st, 4) + sqlite3_column_int64(st, 1));
         }
         sqlite3_reset(st);
+        next = 0;
+    }
+    // Takes a page of rows; false on a short page.
+    bool page(sqlite3_stmt* st)
+    {
+        if (st == top) {
+            batch = 64;
+            fill(top);
+        }
+        int n = 0;
+        for (; n < Page; ++n) {
+            if (next >= count) {
+                fill(after);
+                if (count == 0)
+                    break;
+            }
+            std::swap(last, ahead[next++]);
+        }
         return n == Page;
     }
-    std::string name;
-    sqlite3_int64 rowid = 0;
+    std::vector<Row> ahead;
+    std::size_t count = 0, next = 0;
+    Row last;
+    int batch = 64;
 };
 
 void BM_RawOrderedPageDown(benchmark::State& state)

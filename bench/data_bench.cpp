@@ -1,6 +1,7 @@
 // The data layer against plain SQLite on the same file: adding a million records in one
-// transaction, reading 50 records in key order at the end of the table, and positioning at a key
-// value in the middle and reading one page. Prints each ratio at the end.
+// transaction, reading 50 records in key order at the end of the table, positioning at a key value
+// in the middle and reading one page, and a loop of read-next-and-write steps. Prints each ratio at
+// the end.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -50,14 +51,6 @@ std::string nameOf(int i)
     return "Запись номер " + std::to_string(i);
 }
 
-sqlite3* openRaw(const std::string& path)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    bench::addCollations(db);
-    return db;
-}
-
 // Makes the empty table at path through the data layer, so that both sides write the same schema.
 void makeEmpty(const std::string& path)
 {
@@ -74,7 +67,7 @@ void BM_AddRaw(benchmark::State& state)
         state.PauseTiming();
         makeEmpty(path);
         state.ResumeTiming();
-        sqlite3* db = openRaw(path);
+        sqlite3* db = bench::openPlain(path);
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO BENCH (ID, NAME, SUM) VALUES (?1, ?2, ?3)", -1, &st, nullptr);
@@ -133,7 +126,7 @@ void ensureFilled(benchmark::State& state)
 void BM_ReadTailRaw(benchmark::State& state)
 {
     ensureFilled(state);
-    sqlite3* db = openRaw(folder() + "/LAYER.TPS");
+    sqlite3* db = bench::openPlain(folder() + "/LAYER.TPS");
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT rowid, __rev, ID, NAME, SUM FROM BENCH WHERE ID > ?1 ORDER BY ID LIMIT ?2",
                        -1, &st, nullptr);
@@ -143,9 +136,9 @@ void BM_ReadTailRaw(benchmark::State& state)
         sqlite3_bind_int64(st, 2, Tail);
         int n = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            std::string name(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            benchmark::DoNotOptimize(sqlite3_column_text(st, 3));
             sum += sqlite3_column_int64(st, 2) + sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1) +
-                   std::int64_t(sqlite3_column_double(st, 4)) + std::int64_t(name.size());
+                   std::int64_t(sqlite3_column_double(st, 4)) + sqlite3_column_bytes(st, 3);
             ++n;
         }
         sqlite3_reset(st);
@@ -194,11 +187,84 @@ void BM_PositionMiddlePageLayer(benchmark::State& state)
     }
 }
 
+// ---- A loop of read-next-and-write steps: each record of one file read in key order and a record
+// written to another file (a report filling its work table), all in one transaction.
+
+constexpr int Steps = 100000;
+
+void BM_ReadWriteRaw(benchmark::State& state)
+{
+    ensureFilled(state);
+    const std::string target = folder() + "/RAWOUT.TPS";
+    for (auto _ : state) {
+        state.PauseTiming();
+        makeEmpty(target);
+        state.ResumeTiming();
+        sqlite3* db = bench::openPlain(folder() + "/RAWMAIN.db");
+        sqlite3_exec(db,
+                     ("ATTACH '" + folder() + "/LAYER.TPS' AS src; ATTACH '" + target + "' AS dst").c_str(),
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt *read = nullptr, *write = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rowid, __rev, ID, NAME, SUM FROM src.BENCH ORDER BY ID", -1, &read,
+                           nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO dst.BENCH (ID, NAME, SUM) VALUES (?1, ?2, ?3)", -1, &write,
+                           nullptr);
+        int n = 0;
+        while (n < Steps && sqlite3_step(read) == SQLITE_ROW) {
+            sqlite3_bind_int64(write, 1, sqlite3_column_int64(read, 2));
+            sqlite3_bind_text(write, 2, reinterpret_cast<const char*>(sqlite3_column_text(read, 3)),
+                              sqlite3_column_bytes(read, 3), SQLITE_TRANSIENT);
+            sqlite3_bind_double(write, 3, sqlite3_column_double(read, 4) * 2);
+            sqlite3_step(write);
+            sqlite3_reset(write);
+            ++n;
+        }
+        sqlite3_finalize(read);
+        sqlite3_finalize(write);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        if (n != Steps)
+            state.SkipWithError("short read");
+    }
+}
+
+void BM_ReadWriteLayer(benchmark::State& state)
+{
+    ensureFilled(state);
+    const std::string target = folder() + "/LAYEROUT.TPS";
+    for (auto _ : state) {
+        state.PauseTiming();
+        makeEmpty(target);
+        state.ResumeTiming();
+        rt::DataSession s;
+        rt::TableCopy source(table(), s), out(table(), s);
+        source.open(folder() + "/LAYER.TPS");
+        out.open(target);
+        rt::DataTransaction tr(s, {&source, &out}, 5);
+        source.setStart(0);
+        int n = 0;
+        while (n < Steps && source.next() == 0) {
+            out.record().setInteger(0, source.record().integer(0));
+            out.record().setText(1, source.record().text(1));
+            out.record().setReal(2, source.record().real(2) * 2);
+            if (out.add() != 0)
+                state.SkipWithError("add failed");
+            ++n;
+        }
+        tr.commit();
+        if (n != Steps)
+            state.SkipWithError("short read");
+    }
+}
+
 BENCHMARK(BM_AddRaw)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddLayer)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadTailRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadTailLayer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PositionMiddlePageLayer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadWriteRaw)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWriteLayer)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -210,6 +276,8 @@ int main(int argc, char** argv)
     reporter.printRatio("1,000,000 records added in one transaction", "BM_AddLayer", "BM_AddRaw", 2.0);
     reporter.printRatio("50 records in key order at the end of the table", "BM_ReadTailLayer",
                         "BM_ReadTailRaw", 2.0);
+    reporter.printRatio("100,000 steps of read-next and write to another file", "BM_ReadWriteLayer",
+                        "BM_ReadWriteRaw", 2.0);
     if (const double s = reporter.seconds("BM_PositionMiddlePageLayer"); s > 0)
         std::printf("%-60s %.3f ms (goal 5 ms)\n", "position in the middle and read a page", s * 1000.0);
     std::filesystem::remove_all(folder());

@@ -79,7 +79,11 @@ const char* const RangeFilter =
 
 bool textLambda(const Device& d)
 {
-    const std::string shown = std::string(rt::clip(d.name)) + " " + std::string(rt::clip(d.model));
+    // The joined text goes into storage kept from row to row, as the evaluator keeps its values.
+    static std::string shown;
+    shown.assign(rt::clip(d.name));
+    shown += ' ';
+    shown.append(rt::clip(d.model));
     return rt::compareText(shown, "Аппарат ЭКГ X-1") == 0;
 }
 

@@ -625,7 +625,12 @@ void ViewBrowse::computeTotals()
         }
         CallBack(browseCode::TotalsEnd, 0);
     }
-    REC = desc_.loadAll ? long(rows_.size()) : long(table_.records());
+    // Counting every record of a large table costs more than reading a page: only a shown counter
+    // counts them (the table keeps the count until its file changes).
+    if (desc_.loadAll)
+        REC = long(rows_.size());
+    else if (desc_.counterControl)
+        REC = long(table_.records());
     const int field = order().locatorField;
     if (desc_.loadAll || field < 0)
         return;

@@ -1,10 +1,17 @@
 #include "library/stores/settings_store.h"
 
-#include "data/directory/thread_tables.h"
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
 #include "library/checked/checked_open.h"
 #include "library/dialogs/job_state.h"
 #include "library/globals/globals.h"
 #include "library/stores/library_tables.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/physical_name.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/program_thread.h"
 #include "runtime/values/collation.h"
@@ -45,21 +52,22 @@ Operation splitOperation(std::string_view operation, std::size_t verbChars)
     return {rt::charSlice(op, 0, 3), std::string(rt::clip(rt::charSlice(op, 3, verbChars)))};
 }
 
-// The parameter table of one store, opened for this call alone: a call never leaves it open, and a
-// store chosen by another call on another thread cannot redirect it.
+// The parameter table of one store, opened on the first call of a thread that reads it and kept
+// open, with its statements prepared, for the thread's life. The tables are held per thread, so a
+// store chosen by another call on another thread cannot redirect them.
 class StoreTable {
 public:
-    explicit StoreTable(const std::string& physical) : table_(libraryTable(PROPS), data::threadSession())
+    StoreTable(const std::string& physical, rt::DataSession& session)
+        : table_(libraryTable(PROPS), session), path_(rt::splitPhysicalName(physical).path)
     {
         CheckOpen(table_, physical, 1, 0, ModeReadWriteShared, 0);
-    }
-    ~StoreTable()
-    {
-        if (table_.isOpen())
-            table_.close();
+        file_ = fileIdentity();
     }
     rt::TableCopy& operator*() { return table_; }
     rt::TableCopy* operator->() { return &table_; }
+
+    // Whether the table is open on the file that is at its path now (not one removed or replaced).
+    bool current() const { return table_.isOpen() && file_.valid && fileIdentity() == file_; }
 
     // Reads the parameter by name into the buffer; false (buffer cleared but for the name) when
     // there is none.
@@ -71,8 +79,55 @@ public:
     }
 
 private:
+    struct Identity {
+        bool valid = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    Identity fileIdentity() const
+    {
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) != 0)
+            return {};
+        return {true, st.st_dev, st.st_ino};
+    }
+
     rt::TableCopy table_;
+    std::string path_;
+    Identity file_;
 };
+
+// A thread's open stores, on a session of their own: a transaction of the thread's own session
+// takes the write lock of every file attached to it, and the shared global store must not be among
+// them. Dropped when the store bases change.
+struct OpenStores {
+    rt::DataSession session;
+    std::uint64_t bases = 0;
+    std::map<std::string, std::unique_ptr<StoreTable>> tables; // by physical name; closed first
+};
+
+std::uint64_t& basesGeneration()
+{
+    static std::uint64_t generation = 0;
+    return generation;
+}
+
+// The thread's open parameter table of the store, opened when missing or no longer current.
+StoreTable& storeTable(const std::string& physical)
+{
+    OpenStores& open = rt::threadLocal<OpenStores>();
+    if (open.bases != basesGeneration()) {
+        open.tables.clear();
+        open.bases = basesGeneration();
+    }
+    auto& slot = open.tables[physical];
+    if (!slot || !slot->current()) {
+        slot.reset();
+        slot = std::make_unique<StoreTable>(physical, open.session);
+    }
+    return *slot;
+}
 
 } // namespace
 
@@ -89,6 +144,7 @@ const std::string& localBase()
 void setStoreBases(std::string global, std::string local)
 {
     bases() = {std::move(global), std::move(local)};
+    ++basesGeneration();
 }
 
 std::string storeTableName(std::string_view store, std::string_view table)
@@ -143,7 +199,7 @@ std::string Prop(std::string_view operation, std::string_view name, std::string_
         return {};
     }
 
-    StoreTable table(file);
+    StoreTable& table = storeTable(file);
     rt::TableCopy& t = *table;
     if (op.verb == "SET") {
         if (!table.find(key)) {

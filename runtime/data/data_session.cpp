@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/record_buffer.h"
@@ -166,18 +169,38 @@ int retryWhileBusy(const std::function<int()>& op, int timeoutMs)
 }
 
 namespace {
-std::atomic<std::uint64_t> processWrites{0};
+
+std::atomic<std::uint64_t>& fileWriteCounter(const std::string& path)
+{
+    // Entries are never removed: sessions keep pointers to them. Only the GUI thread uses data
+    // sessions, so the table needs no lock.
+    static std::map<std::string, std::unique_ptr<std::atomic<std::uint64_t>>> counters;
+    auto& slot = counters[path];
+    if (!slot)
+        slot = std::make_unique<std::atomic<std::uint64_t>>(0);
+    return *slot;
+}
+
 } // namespace
 
-void noteDataWrite()
+void DataSession::Impl::noteWrite(std::atomic<std::uint64_t>& fileWrites)
 {
-    processWrites.fetch_add(1, std::memory_order_relaxed);
+    fileWrites.fetch_add(1, std::memory_order_relaxed);
+    if (transaction && std::find(written.begin(), written.end(), &fileWrites) == written.end())
+        written.push_back(&fileWrites);
 }
 
-std::uint64_t DataSession::Impl::readStamp() const
+namespace {
+
+// The end of a transaction: readers of the files it wrote, in every session, read them again.
+void endWrites(DataSession::Impl& s)
 {
-    return (epoch << 40) ^ processWrites.load(std::memory_order_relaxed);
+    for (auto* w : s.written)
+        w->fetch_add(1, std::memory_order_relaxed);
+    s.written.clear();
 }
+
+} // namespace
 
 void DataSession::Impl::setError(DataError& err, int rc, const std::string& what) const
 {
@@ -318,10 +341,15 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
     const int timeout = dataLockTimeout();
     if (creating) {
         DataError e;
-        if (exec("PRAGMA " + name + ".journal_mode=DELETE; PRAGMA " + name +
-                     ".application_id=" + std::to_string(ApplicationId) + "; CREATE TABLE IF NOT EXISTS " +
-                     name + ".yarven_tables(name TEXT PRIMARY KEY COLLATE NOCASE, signature TEXT NOT NULL)",
+        // The mark and the table list are written in one transaction: one set of disk syncs. It is a
+        // deferred one, which writes only the new file (an immediate one would take every attached
+        // file, the anchor among them, and commit them through a super-journal).
+        if (exec("PRAGMA " + name + ".journal_mode=DELETE; BEGIN; PRAGMA " + name + ".application_id=" +
+                     std::to_string(ApplicationId) + "; CREATE TABLE IF NOT EXISTS " + name +
+                     ".yarven_tables(name TEXT PRIMARY KEY COLLATE NOCASE, signature TEXT NOT NULL); COMMIT",
                  e, timeout) != 0) {
+            if (sqlite3_get_autocommit(db) == 0)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_exec(db, ("DETACH " + name).c_str(), nullptr, nullptr, nullptr);
             std::error_code rm;
             fs::remove(file, rm);
@@ -350,7 +378,7 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
             exec("PRAGMA " + name + ".journal_mode=DELETE", e, timeout);
         }
     }
-    files[path] = AttachedFile{name, 1, readOnly};
+    files[path] = AttachedFile{name, 1, readOnly, &fileWriteCounter(path)};
     schema = name;
     ++epoch;
     return 0;
@@ -423,7 +451,7 @@ int DataSession::begin(const std::vector<TableCopy*>& tables, int timeoutSeconds
         return lastError_.code;
     impl_->transaction = true;
     impl_->transactionTimeoutMs = std::max(timeoutMs, 1000);
-    ++impl_->epoch;
+    impl_->written.clear();
     return 0;
 }
 
@@ -441,8 +469,7 @@ int DataSession::commit()
         return lastError_.code;
     }
     impl_->transaction = false;
-    ++impl_->epoch;
-    noteDataWrite();
+    endWrites(*impl_);
     impl_->detachUnused();
     return 0;
 }
@@ -461,7 +488,7 @@ int DataSession::rollback()
     }
     impl_->transaction = false;
     ++impl_->epoch;
-    noteDataWrite();
+    endWrites(*impl_);
     impl_->detachUnused();
     return code;
 }

@@ -1,6 +1,7 @@
 // Inside of a DataSession, shared by the data layer's sources only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,15 +25,16 @@ int checkDataFileHeader(const std::string& path);
 // waiting through the data wait function in between.
 int retryWhileBusy(const std::function<int()>& op, int timeoutMs);
 
-// Moves at every write, commit and rollback of any session of the process: read-ahead taken before
-// it moved is dropped, so program threads see each other's changes at once.
-void noteDataWrite();
-
 struct DataSession::Impl {
     struct AttachedFile {
         std::string schema; // "f1", "f2", ...
         int users = 0;      // table copies that have it open
         bool readOnly = false;
+        // The process's count of writes to the file: it moves at every write to the file, and at the
+        // end of a transaction that wrote it, by any session of the process. Rows read ahead from the
+        // file before it moved are dropped, so program threads see each other's changes at once,
+        // while writes to other files leave them be.
+        std::atomic<std::uint64_t>* writes = nullptr;
     };
 
     sqlite3* db = nullptr;
@@ -41,10 +43,14 @@ struct DataSession::Impl {
     bool transaction = false;
     int transactionTimeoutMs = 0;
     std::vector<TableCopy*> openCopies; // closed when the session ends before them
-    std::uint64_t epoch = 0;            // moves at every transaction boundary: cached reads are dropped
+    std::uint64_t epoch = 0; // moves when the session's files change or a transaction is rolled back
+    std::vector<std::atomic<std::uint64_t>*> written; // files written by the running transaction
 
-    // A stamp that changes whenever the session's view of its data may have changed.
-    std::uint64_t readStamp() const;
+    // A stamp that changes whenever the session's view of files may have changed, given their count
+    // of writes (a sum for several files).
+    std::uint64_t readStamp(std::uint64_t fileWrites) const { return (epoch << 40) ^ fileWrites; }
+    // Counts a write to the file; a transaction counts it again when it ends.
+    void noteWrite(std::atomic<std::uint64_t>& fileWrites);
 
     // Attaches the data file at path (creating it when create is set and it is missing) and counts
     // one more user of it. writable: the caller wants to write. On success schema is set.

@@ -169,8 +169,11 @@ int DataView::read(bool backward)
     auto& tables = impl_->tables;
     DataSession& session = tables[0].table->session();
     for (;;) {
+        std::uint64_t writes = 0;
+        for (const auto& t : tables)
+            writes += t.table->fileWrites();
         const int rc =
-            impl_->reader.read(backward, session.impl().readStamp(), dataLockTimeout(), impl_->row);
+            impl_->reader.read(backward, session.impl().readStamp(writes), dataLockTimeout(), impl_->row);
         if (rc == SQLITE_DONE)
             return fail(DataErr::RecordNotAvailable);
         if (rc != SQLITE_ROW) {

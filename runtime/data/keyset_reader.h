@@ -4,8 +4,9 @@
 // after a position are read level by level: the rows equal in all terms but the last and beyond it
 // in the last, then those equal in all terms but the last two and beyond in the one before, and so
 // on; each level is a range of the index that serves the order. Rows are read ahead a few at a
-// time; the read-ahead is dropped whenever a session of this process writes or a transaction starts
-// or ends. A change made by another process shows once the rows read ahead are used up.
+// time; the read-ahead is dropped whenever a session of this process writes to the file read (or
+// ends a transaction that wrote it). A change made by another process shows once the rows read
+// ahead are used up.
 #pragma once
 
 #include <cstdint>

@@ -20,16 +20,28 @@ struct TableCopy::Impl {
     std::string schema;
     std::string table; // schema."name"
     bool readOnly = false;
+    std::atomic<std::uint64_t>* writes = nullptr;       // the process's count of writes to the file
     std::vector<std::unique_ptr<KeysetReader>> readers; // [0] file order, [k+1] key k
     int order = -1;                                     // the order of sequential reads
     sql::Statement insert, update, updateWatched, remove, byRowid, revOf, emptyAll;
     std::vector<sql::Statement> byKey;  // [k]
     std::vector<sql::Statement> counts; // [k+1]
-    SqlRow row;                         // the current record as stored
+    // A count is kept with the file's change stamp it was taken at: our own writes and the commits
+    // of other connections (SQLite's data version) both move it.
+    struct KeptCount {
+        bool valid = false;
+        std::uint64_t writes = 0;
+        std::int64_t dataVersion = 0;
+        std::int64_t records = 0;
+    };
+    std::vector<KeptCount> kept; // [k+1]
+    sql::Statement dataVersion;
+    SqlRow row; // the current record as stored
 
     explicit Impl(DataSession::Impl& session) : s(session) {}
 
     int timeoutMs() const { return s.transaction ? s.transactionTimeoutMs : dataLockTimeout(); }
+    std::uint64_t readStamp() const { return s.readStamp(writes->load(std::memory_order_relaxed)); }
 
     void finalizeAll()
     {
@@ -37,10 +49,12 @@ struct TableCopy::Impl {
             if (r)
                 r->finalize();
         readers.clear();
-        for (auto* st : {&insert, &update, &updateWatched, &remove, &byRowid, &revOf, &emptyAll})
+        for (auto* st :
+             {&insert, &update, &updateWatched, &remove, &byRowid, &revOf, &emptyAll, &dataVersion})
             st->finalize();
         byKey.clear();
         counts.clear();
+        kept.clear();
     }
 
     int prepare(sql::Statement& st, const std::string& text)
@@ -63,7 +77,68 @@ bool decodePosition(std::string_view text, int& key, SqlRow& values)
     return decodeValues(text.substr(semi + 1), values) && !values.empty();
 }
 
+// The statements that create the table in the file attached as schema and record its layout.
+std::string createScript(const TableDescription& d, const std::string& schema, const std::string& name)
+{
+    return schema::createSql(d, schema, name) + "INSERT OR IGNORE INTO " + schema +
+           ".yarven_tables VALUES (" + sql::literal(name) + ", " + sql::literal(schema::signature(d)) +
+           ");\n";
+}
+
 } // namespace
+
+int createTables(DataSession& session, std::string_view path, const std::vector<TableInFile>& tables)
+{
+    auto& s = session.impl();
+    std::error_code ec;
+    const std::string file = fs::absolute(fs::path(std::string(path)), ec).lexically_normal().string();
+    std::string schema;
+    DataError err;
+    if (s.attach(file, true, true, schema, err) != 0)
+        return err.code;
+    const int timeout = dataLockTimeout();
+    sql::Statement stored;
+    int rc = stored.prepare(s.db, "SELECT 1 FROM " + schema + ".yarven_tables WHERE name = ?1");
+    std::string script;
+    for (const TableInFile& t : tables) {
+        if (rc != SQLITE_OK)
+            break;
+        const std::string name = t.nameInFile.empty() ? t.description->nameInFile : t.nameInFile;
+        rc = retryWhileBusy(
+            [&] {
+                stored.reset();
+                stored.bind(1, std::string_view(name));
+                return stored.step();
+            },
+            timeout);
+        stored.reset();
+        if (rc == SQLITE_DONE) {
+            script += createScript(*t.description, schema, name);
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_ROW) {
+            rc = SQLITE_OK;
+        }
+    }
+    stored.finalize();
+    int code = rc == SQLITE_OK ? 0 : errorOfSqlite(rc);
+    if (code == 0 && !script.empty()) {
+        // One transaction for all of them: one journal and one set of disk syncs. A deferred one
+        // writes this file alone; the script may run again after a busy wait, as it changes nothing
+        // that is already there.
+        if (s.transaction) {
+            code = s.exec(script, err, s.transactionTimeoutMs);
+        } else if ((code = s.exec("BEGIN", err, timeout)) == 0) {
+            code = s.exec(script, err, timeout);
+            if (code == 0)
+                code = s.exec("COMMIT", err, timeout);
+            if (code != 0 && sqlite3_get_autocommit(s.db) == 0)
+                sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        ++s.epoch;
+    }
+    s.release(file);
+    return code;
+}
 
 TableCopy::TableCopy(const TableDescription& description, DataSession& session)
     : desc_(description), session_(session), record_(description)
@@ -156,6 +231,7 @@ int TableCopy::openFile(std::string_view path, std::string_view nameInFile, int 
     impl->schema = schema;
     impl->table = schema + "." + sql::quoted(name_);
     impl->readOnly = !writable || s.files[path_].readOnly;
+    impl->writes = s.files[path_].writes;
     auto release = [&](int code, const std::string& detail = {}) {
         impl->finalizeAll();
         s.release(path_);
@@ -187,10 +263,8 @@ int TableCopy::openFile(std::string_view path, std::string_view nameInFile, int 
             return release(DataErr::FileNotFound, path_ + "\\!" + name_);
         if (s.files[path_].readOnly)
             return release(DataErr::AccessDenied);
-        const std::string script = "SAVEPOINT yarven_create;\n" + schema::createSql(desc_, schema, name_) +
-                                   "INSERT OR IGNORE INTO " + schema + ".yarven_tables VALUES (" +
-                                   sql::literal(name_) + ", " + sql::literal(expected) +
-                                   ");\nRELEASE yarven_create;";
+        const std::string script =
+            "SAVEPOINT yarven_create;\n" + createScript(desc_, schema, name_) + "RELEASE yarven_create;";
         rc = retryWhileBusy(
             [&] {
                 const int r = sqlite3_exec(s.db, script.c_str(), nullptr, nullptr, nullptr);
@@ -218,6 +292,7 @@ int TableCopy::openFile(std::string_view path, std::string_view nameInFile, int 
     impl->readers.resize(desc_.keys.size() + 1);
     impl->byKey.resize(desc_.keys.size());
     impl->counts.resize(desc_.keys.size() + 1);
+    impl->kept.resize(desc_.keys.size() + 1);
     impl_ = std::move(impl);
     s.openCopies.push_back(this);
     rowid_ = 0;
@@ -344,7 +419,7 @@ int TableCopy::readSequential(bool backward)
         return fail(DataErr::FileNotOpen);
     KeysetReader& r = readerOf(*impl_, desc_, impl_->order);
     r.setFirstBatch(readAhead_);
-    const int rc = r.read(backward, session_.impl_->readStamp(), impl_->timeoutMs(), impl_->row);
+    const int rc = r.read(backward, impl_->readStamp(), impl_->timeoutMs(), impl_->row);
     if (rc == SQLITE_DONE)
         return fail(DataErr::RecordNotAvailable);
     if (rc != SQLITE_ROW)
@@ -357,6 +432,11 @@ int TableCopy::readSequential(bool backward)
     watched_ = watchNext_;
     watchNext_ = false;
     return ok();
+}
+
+std::uint64_t TableCopy::fileWrites() const
+{
+    return impl_ ? impl_->writes->load(std::memory_order_relaxed) : 0;
 }
 
 void TableCopy::holdReadAhead()
@@ -502,6 +582,27 @@ std::int64_t TableCopy::records(int key)
         fail(DataErr::Unsupported);
         return 0;
     }
+    // The file's change stamp: the count is taken again only when it moved.
+    auto& kept = impl_->kept[std::size_t(key + 1)];
+    const std::uint64_t writes = impl_->readStamp();
+    std::int64_t version = 0;
+    if (impl_->prepare(impl_->dataVersion, "PRAGMA " + impl_->schema + ".data_version") == SQLITE_OK &&
+        retryWhileBusy(
+            [&] {
+                impl_->dataVersion.reset();
+                return impl_->dataVersion.step();
+            },
+            impl_->timeoutMs()) == SQLITE_ROW) {
+        version = impl_->dataVersion.int64(0);
+    } else {
+        kept.valid = false;
+    }
+    impl_->dataVersion.reset();
+    if (kept.valid && kept.writes == writes && kept.dataVersion == version) {
+        ok();
+        return kept.records;
+    }
+    kept.valid = false;
     sql::Statement& st = impl_->counts[std::size_t(key + 1)];
     if (!st) {
         std::string text = "SELECT count(*) FROM " + impl_->table;
@@ -522,10 +623,12 @@ std::int64_t TableCopy::records(int key)
     if (rc == SQLITE_ROW)
         n = st.int64(0);
     st.reset();
-    if (rc != SQLITE_ROW)
+    if (rc != SQLITE_ROW) {
         failSqlite(rc);
-    else
+    } else {
+        kept = {version != 0, writes, version, n};
         ok();
+    }
     return n;
 }
 
@@ -534,7 +637,7 @@ namespace {
 // Runs a write statement: SQLite's result, with busy files waited for.
 int runWrite(TableCopy::Impl& impl, sql::Statement& st, const std::function<void()>& bind)
 {
-    noteDataWrite();
+    impl.s.noteWrite(*impl.writes);
     const int rc = retryWhileBusy(
         [&] {
             st.reset();

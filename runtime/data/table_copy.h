@@ -28,6 +28,18 @@ class DataSession;
 class DataView;
 struct SqlValue;
 
+// A table for createTables: its description and its name inside the file (the description's when
+// empty).
+struct TableInFile {
+    const TableDescription* description = nullptr;
+    std::string nameInFile;
+};
+
+// Creates the data file at path when it is missing, and every listed table that the file does not
+// hold yet, all in one transaction: a new data file costs one set of disk syncs instead of one per
+// table. 0 or the error of the open (as TableCopy::open) or of the writes.
+int createTables(DataSession& session, std::string_view path, const std::vector<TableInFile>& tables);
+
 class TableCopy {
 public:
     TableCopy(const TableDescription& description, DataSession& session);
@@ -112,6 +124,8 @@ private:
     int failSqlite(int rc);
     int ok();
     int readSequential(bool backward);
+    // The process's count of writes to the table's file (0 when closed).
+    std::uint64_t fileWrites() const;
 
     const TableDescription& desc_;
     DataSession& session_;

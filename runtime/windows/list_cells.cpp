@@ -109,8 +109,9 @@ void Window::setCellStyle(int control, int row, int column, const CellStyle& sty
         return;
     QTreeWidgetItem* item = c.rows[std::size_t(row - 1)];
     const int col = column - 1;
-    // A page refilled in place asks for the default style on most cells: they cost nothing then.
-    if (style == CellStyle{} && !hasStyle(item, col))
+    // A page refilled in place asks again for the style most of its cells have: a cell whose style
+    // does not change is neither set nor repainted.
+    if (style == CellStyle{} ? !hasStyle(item, col) : style == cellStyle(control, row, column))
         return;
     if (!dynamic_cast<CellDelegate*>(list->itemDelegate()))
         list->setItemDelegate(new CellDelegate(list));

@@ -92,10 +92,28 @@ bool checkVersiaTable(const std::string& file, const std::string& shownName)
     return false;
 }
 
-// A data file that is not there yet is created with its version record.
+// Creates the data file with every table whose name variable places it there, in one transaction,
+// instead of one transaction for each table as it is first opened.
+void createTablesOfFile(const std::string& file)
+{
+    std::vector<rt::TableInFile> tables;
+    for (int n = 1; n <= data::kApplicationTableCount; ++n) {
+        const rt::TableDescription* d = data::tableByNumber(n);
+        if (!d || !d->createWhenMissing || d->driver != rt::FileDriver::Data)
+            continue;
+        const rt::PhysicalName physical = rt::splitPhysicalName(data::tableFileName(n));
+        if (physical.path == file && !physical.nameInFile.empty())
+            tables.push_back({d, physical.nameInFile});
+    }
+    if (!tables.empty())
+        rt::createTables(data::threadSession(), file, tables);
+}
+
+// A data file that is not there yet is created with its tables and its version record.
 void createDataFile(const std::string& file)
 {
     data::tableFileName(versiaNumber()) = rt::firstChars(file + "\\!VERSIA", data::TableFileNameLength);
+    createTablesOfFile(file);
     data::TableDirectory("", "VERSIA", 1, 0);
     rt::TableCopy& versia = data::threadTable(versiaNumber());
     if (versia.isOpen()) {
@@ -134,6 +152,7 @@ void createDictionariesFile(const std::string& folder)
 {
     if (!lib::Work("EXIST", folder + "BASE_MT.TPS").empty())
         return;
+    createTablesOfFile(rt::splitPhysicalName(data::tableFileName(data::tableNumber("S6NSKAT"))).path);
     data::TableDirectory("", "S6NSKAT", 1, 0);
     data::TableDirectory("", "S6NSKAT", 0, 0);
 }

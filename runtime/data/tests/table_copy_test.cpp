@@ -341,6 +341,87 @@ TEST_F(TableCopyTest, ReadingSeesAnotherSessionsChangesAtOnce)
     EXPECT_EQ(readIds(), (std::vector<int>{3, 4, 5, 6}));
 }
 
+// Another process's change shows once the rows read ahead are used up, or at once when this process
+// writes to the same file; a write to another file leaves the rows read ahead be.
+TEST_F(TableCopyTest, OnlyAWriteToTheSameFileDropsTheRowsReadAhead)
+{
+    addAll();
+    struct Case {
+        const char* what;
+        bool sameFile;
+        std::vector<int> after;
+    };
+    for (const Case& c :
+         {Case{"same file", true, {3, 4, 5, 6}}, Case{"another file", false, {2, 3, 4, 5, 6}}}) {
+        SCOPED_TRACE(c.what);
+        const auto otherDesc = testing::peopleTable("OTHER");
+        TableCopy other(otherDesc, session);
+        ASSERT_EQ(other.open(c.sameFile ? file : folder.file(std::string("OTHER-") + c.what + ".TPS")), 0);
+        ASSERT_EQ(people.setStart(0), 0);
+        ASSERT_EQ(people.next(), 0); // reads ahead
+        {
+            // Another process removes the next record.
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            registerCollations(db);
+            EXPECT_EQ(sqlite3_exec(db, "DELETE FROM PEOPLE WHERE ID = 2", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(db);
+        }
+        other.record().clear();
+        other.record().setInteger(0, 9);
+        ASSERT_EQ(other.add(), 0);
+        EXPECT_EQ(readIds(), c.after);
+        people.record().clear();
+        people.record().setInteger(0, 2);
+        people.record().setText(1, "Абрамов");
+        ASSERT_EQ(people.add(), 0);
+    }
+}
+
+// A count is kept until the file changes: by this session, another session, or another process.
+TEST_F(TableCopyTest, AKeptCountFollowsEveryChangeOfTheFile)
+{
+    addAll();
+    EXPECT_EQ(people.records(), 6);
+    EXPECT_EQ(people.records(0), 6);
+    add({7, "Петров", "Тверь", 1});
+    EXPECT_EQ(people.records(), 7);
+    DataSession other;
+    TableCopy theirs(desc, other);
+    ASSERT_EQ(theirs.open(file), 0);
+    theirs.record().setInteger(0, 7);
+    ASSERT_EQ(theirs.get(0), 0);
+    ASSERT_EQ(theirs.erase(), 0);
+    EXPECT_EQ(people.records(), 6);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    registerCollations(db);
+    EXPECT_EQ(sqlite3_exec(db, "DELETE FROM PEOPLE WHERE ID = 6", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(people.records(), 5);
+    EXPECT_EQ(people.records(0), 5);
+}
+
+// Creating the tables of a new file at once: each is there with its layout, and a second call, or a
+// table already there, changes nothing.
+TEST(CreateTables, AllTablesOfANewFileInOneGo)
+{
+    testing::TempFolder folder;
+    const std::string file = folder.file("NEW.TPS");
+    auto first = testing::peopleTable("FIRST"), second = testing::peopleTable("SECOND");
+    first.createWhenMissing = second.createWhenMissing = false;
+    DataSession session;
+    ASSERT_EQ(createTables(session, file, {{&first, {}}, {&second, "OTHERNAME"}}), 0);
+    ASSERT_EQ(createTables(session, file, {{&first, {}}, {&second, "OTHERNAME"}}), 0);
+    TableCopy a(first, session), b(second, session);
+    EXPECT_EQ(a.open(file), 0);
+    EXPECT_EQ(b.open(file, "OTHERNAME"), 0);
+    EXPECT_EQ(a.records(), 0);
+    TableCopy missing(second, session);
+    EXPECT_EQ(missing.open(file), DataErr::FileNotFound);
+}
+
 TEST(TableCopyLifetime, ASessionEndingFirstClosesItsCopies)
 {
     testing::TempFolder folder;
