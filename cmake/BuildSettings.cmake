@@ -67,8 +67,9 @@ endfunction()
 # One precompiled header per kind of target, built by a small target of its own; every target of
 # the kind reuses it. GCC uses a precompiled header only where the compile has every macro that the
 # header's compile had (more are fine while the header does not test them) and the same -fPIC, so
-# a kind is what of Qt (none, QtCore, QtWidgets), GoogleTest and Google Benchmark a target links:
-# each adds macros or -fPIC, and their headers are in the kind's header. QtTest's header is left
+# a kind is what of Qt (none, QtCore, QtWidgets) and GoogleTest a target links: each adds macros
+# or -fPIC, and their headers are in the kind's header. Google Benchmark adds neither, and its few
+# programs would not repay a header of their own. QtTest's header is left
 # out, since it tests macros that differ per folder. So are <filesystem> and the Qt headers that
 # include it (QDir, QFileInfo): they bring std::quoted and the like, which argument-dependent lookup
 # would then prefer to a file's own function of that name.
@@ -102,14 +103,12 @@ function(yarven_share_precompiled_headers)
             list(APPEND links GTest::gtest GTest::gmock)
             list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
         endif()
-        if(benchmark::benchmark IN_LIST deps)
-            string(APPEND kind _benchmark)
-            list(APPEND links benchmark::benchmark)
-            list(APPEND headers <benchmark/benchmark.h>)
-        endif()
         set(donor yarven_pch_${kind})
         if(NOT TARGET ${donor})
             add_library(${donor} OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/pch/empty.cpp)
+            # Loading a precompiled header costs a compile; the donor's one source needs none.
+            set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/pch/empty.cpp PROPERTIES
+                SKIP_PRECOMPILE_HEADERS ON)
             target_link_libraries(${donor} PRIVATE ${links})
             target_precompile_headers(${donor} PRIVATE ${headers})
         endif()
