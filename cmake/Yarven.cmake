@@ -11,13 +11,16 @@ function(yarven_library name)
     if(ARG_DEPS)
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     endif()
+    yarven_precompile(${name})
 endfunction()
 
-# yarven_test(NAME SOURCES... [DEPS libs...] [TIMEOUT seconds] [OWN_MAIN])
-# One GoogleTest program; every test case becomes a CTest test. Tests run with Qt's offscreen
-# platform and a temporary HOME so that nothing touches the machine's own folders.
+# yarven_test(NAME SOURCES... [DEPS libs...] [TIMEOUT seconds] [OWN_MAIN] [PROCESS_PER_CASE])
+# One GoogleTest program. Every GoogleTest suite of it becomes a CTest test whose cases run in one
+# process, so that a suite pays the program's start (Qt's among it) once; TIMEOUT bounds each suite.
+# PROCESS_PER_CASE makes every case a CTest test and process of its own, for a program whose cases
+# cannot share a process. Tests run with Qt's offscreen platform.
 function(yarven_test name)
-    cmake_parse_arguments(ARG "OWN_MAIN" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "OWN_MAIN;PROCESS_PER_CASE" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 60)
     endif()
@@ -28,8 +31,28 @@ function(yarven_test name)
     else()
         target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     endif()
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    yarven_precompile(${name})
+    # Test sources are compiled together (a unity build): they share GoogleTest's and Qt's
+    # templates, which each would otherwise instantiate and optimise again. A file whose file-local
+    # names clash with another's is left out with SKIP_UNITY_BUILD_INCLUSION.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${YARVEN_UNITY_TESTS})
+    set(environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    if(ARG_PROCESS_PER_CASE)
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+        return()
+    endif()
+    # ctest lists the suites at its start (cmake/TestSuites.cmake), from the program as built.
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT
+"set(yarven_suite_program [==[${name}]==])
+set(yarven_suite_exe [==[$<TARGET_FILE:${name}>]==])
+set(yarven_suite_list [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
+set(yarven_suite_timeout ${ARG_TIMEOUT})
+set(yarven_suite_environment [==[${environment}]==])
+set(yarven_suite_cmake [==[${CMAKE_COMMAND}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

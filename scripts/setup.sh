@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # Set-up of Ярвень on a Debian 12 machine: installs the missing Debian packages, builds, and then
-#   run   starts the program on its default folders,
-#   test  runs every test.
+#   run       starts the program on its default folders (building only what running needs),
+#   test      runs every test;
+#   packages  only installs the missing Debian packages.
 # Runs as root without a terminal; as another user it uses sudo for the package step.
 set -euo pipefail
 
 mode=${1:-}
 case "$mode" in
-    run|test) ;;
-    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+    run|test|packages) ;;
+    *) echo "usage: $0 run|test|packages" >&2; exit 2 ;;
 esac
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${YARVEN_BUILD_DIR:-$top/build}
 
 packages=(
-    build-essential cmake ninja-build ccache pkg-config
+    build-essential cmake ninja-build ccache mold pkg-config
     qt6-base-dev libgl-dev libboost-context-dev valgrind
     libsqlite3-dev sqlite3 unixodbc-dev libsqliteodbc libcrypt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
@@ -45,13 +46,18 @@ if ((${#missing[@]})); then
     fi
 fi
 
+[ "$mode" = packages ] && exit 0
+
 jobs=$(nproc)
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs"
 
 if [ "$mode" = run ]; then
+    # Only what running needs: the program, its system store and the installer's tool.
+    cmake --build "$build" -j "$jobs" --target yarven_program
     exec "$build/app/yarven" "${@:2}"
 fi
+
+cmake --build "$build" -j "$jobs"
 
 cd "$build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" "${@:2}"
