@@ -73,6 +73,56 @@ endfunction()
 # out, since it tests macros that differ per folder. So are <filesystem> and the Qt headers that
 # include it (QDir, QFileInfo): they bring std::quoted and the like, which argument-dependent lookup
 # would then prefer to a file's own function of that name.
+# The headers of one kind: std, then _core or _widgets, then _gtest.
+function(yarven_kind_headers kind out_headers out_links)
+    set(headers <algorithm> <array> <cstdint> <cstdlib> <functional> <map> <memory>
+        <optional> <set> <span> <stdexcept> <string> <string_view> <utility> <vector>)
+    set(links "")
+    if(kind MATCHES "_widgets")
+        list(APPEND links Qt6::Widgets)
+        list(APPEND headers <QByteArray> <QCoreApplication> <QObject> <QPointer>
+             <QString> <QStringList> <QTimer> <QVariant> <QAction> <QGuiApplication> <QKeyEvent>
+             <QApplication> <QCheckBox> <QComboBox> <QHeaderView> <QLabel> <QLineEdit>
+             <QMainWindow> <QMdiArea> <QMdiSubWindow> <QPlainTextEdit> <QPushButton> <QSpinBox>
+             <QTreeWidget> <QWidget>)
+    elseif(kind MATCHES "_core")
+        list(APPEND links Qt6::Core)
+        list(APPEND headers <QByteArray> <QCoreApplication> <QObject> <QPointer>
+             <QString> <QStringList> <QTimer> <QVariant>)
+    endif()
+    if(kind MATCHES "_gtest")
+        list(APPEND links GTest::gtest GTest::gmock)
+        list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
+    set(${out_headers} "${headers}" PARENT_SCOPE)
+    set(${out_links} "${links}" PARENT_SCOPE)
+endfunction()
+
+# The donor targets, one per kind.
+function(yarven_make_precompiled_header_donors)
+    if(NOT YARVEN_PCH)
+        return()
+    endif()
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/pch/empty.cpp PROPERTIES
+        SKIP_PRECOMPILE_HEADERS ON) # loading a precompiled header costs a compile; the donor's one source needs none
+    foreach(qt std std_core std_widgets)
+        foreach(kind ${qt} ${qt}_gtest)
+            yarven_kind_headers(${kind} headers links)
+            set(donor yarven_pch_${kind})
+            add_library(${donor} OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/pch/empty.cpp)
+            target_link_libraries(${donor} PRIVATE ${links})
+            target_precompile_headers(${donor} PRIVATE ${headers})
+            # A fresh configuration resolves a reused header's path before the donor's header is
+            # written: an empty file in its place lets it, and generation then writes the header.
+            set(header ${PROJECT_BINARY_DIR}/CMakeFiles/${donor}.dir/cmake_pch.hxx)
+            if(NOT EXISTS ${header})
+                file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/CMakeFiles/${donor}.dir)
+                file(TOUCH ${header})
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
 function(yarven_share_precompiled_headers)
     if(NOT YARVEN_PCH)
         return()
@@ -80,38 +130,15 @@ function(yarven_share_precompiled_headers)
     get_property(targets GLOBAL PROPERTY YARVEN_PCH_TARGETS)
     foreach(target ${targets})
         yarven_imported_dependencies(${target} deps)
-        set(headers <algorithm> <array> <cstdint> <cstdlib> <functional> <map> <memory>
-            <optional> <set> <span> <stdexcept> <string> <string_view> <utility> <vector>)
-        set(links "")
         set(kind std)
         if(Qt6::Widgets IN_LIST deps OR Qt6::Gui IN_LIST deps)
             string(APPEND kind _widgets)
-            list(APPEND links Qt6::Widgets)
-            list(APPEND headers <QByteArray> <QCoreApplication> <QObject> <QPointer>
-                 <QString> <QStringList> <QTimer> <QVariant> <QAction> <QGuiApplication> <QKeyEvent>
-                 <QApplication> <QCheckBox> <QComboBox> <QHeaderView> <QLabel> <QLineEdit>
-                 <QMainWindow> <QMdiArea> <QMdiSubWindow> <QPlainTextEdit> <QPushButton> <QSpinBox>
-                 <QTreeWidget> <QWidget>)
         elseif(Qt6::Core IN_LIST deps)
             string(APPEND kind _core)
-            list(APPEND links Qt6::Core)
-            list(APPEND headers <QByteArray> <QCoreApplication> <QObject> <QPointer>
-                 <QString> <QStringList> <QTimer> <QVariant>)
         endif()
         if(GTest::gtest IN_LIST deps)
             string(APPEND kind _gtest)
-            list(APPEND links GTest::gtest GTest::gmock)
-            list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
         endif()
-        set(donor yarven_pch_${kind})
-        if(NOT TARGET ${donor})
-            add_library(${donor} OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/pch/empty.cpp)
-            # Loading a precompiled header costs a compile; the donor's one source needs none.
-            set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/pch/empty.cpp PROPERTIES
-                SKIP_PRECOMPILE_HEADERS ON)
-            target_link_libraries(${donor} PRIVATE ${links})
-            target_precompile_headers(${donor} PRIVATE ${headers})
-        endif()
-        target_precompile_headers(${target} REUSE_FROM ${donor})
+        target_precompile_headers(${target} REUSE_FROM yarven_pch_${kind})
     endforeach()
 endfunction()
