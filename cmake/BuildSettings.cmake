@@ -106,9 +106,6 @@ function(yarven_share_precompiled_headers)
         set(donor yarven_pch_${kind})
         if(NOT TARGET ${donor})
             add_library(${donor} OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/pch/empty.cpp)
-            # Loading a precompiled header costs a compile; the donor's one source needs none.
-            set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/pch/empty.cpp PROPERTIES
-                SKIP_PRECOMPILE_HEADERS ON)
             target_link_libraries(${donor} PRIVATE ${links})
             target_precompile_headers(${donor} PRIVATE ${headers})
         endif()
