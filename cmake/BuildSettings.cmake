@@ -103,8 +103,6 @@ function(yarven_make_precompiled_header_donors)
     if(NOT YARVEN_PCH)
         return()
     endif()
-    set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/pch/empty.cpp PROPERTIES
-        SKIP_PRECOMPILE_HEADERS ON) # loading a precompiled header costs a compile; the donor's one source needs none
     foreach(qt std std_core std_widgets)
         foreach(kind ${qt} ${qt}_gtest)
             yarven_kind_headers(${kind} headers links)
@@ -112,13 +110,6 @@ function(yarven_make_precompiled_header_donors)
             add_library(${donor} OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/pch/empty.cpp)
             target_link_libraries(${donor} PRIVATE ${links})
             target_precompile_headers(${donor} PRIVATE ${headers})
-            # A fresh configuration resolves a reused header's path before the donor's header is
-            # written: an empty file in its place lets it, and generation then writes the header.
-            set(header ${PROJECT_BINARY_DIR}/CMakeFiles/${donor}.dir/cmake_pch.hxx)
-            if(NOT EXISTS ${header})
-                file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/CMakeFiles/${donor}.dir)
-                file(TOUCH ${header})
-            endif()
         endforeach()
     endforeach()
 endfunction()
