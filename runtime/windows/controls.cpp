@@ -159,9 +159,9 @@ void nameByLabel(QWidget* before, QWidget* added)
 
 int Window::add(const ControlSpec& desc)
 {
-    ControlSpec spec = desc;
-    spec.number = desc.number ? desc.number : d->nextNumber;
-    const int number = spec.number;
+    ControlSpec numbered = desc;
+    numbered.number = desc.number ? desc.number : d->nextNumber;
+    const int number = numbered.number;
     if (d->controls.count(number))
         throw std::logic_error("control " + std::to_string(number) + " exists already");
     const ControlAdapter& adapter = adapterOf(desc.kind);
@@ -174,7 +174,7 @@ int Window::add(const ControlSpec& desc)
     Container& box = d->containers.at(d->into);
     {
         Quiet q(c);
-        c.widget = adapter.build(*d, c, spec, box.widget);
+        c.widget = adapter.build(*d, c, numbered, box.widget);
     }
 
     const QString id = desc.name.empty() ? QString::number(number) : qs(desc.name);
