@@ -211,7 +211,8 @@ std::string Prop(std::string_view operation, std::string_view name, std::string_
             setFieldNumber(t, "P_:HID", hidden ? 1 : 0);
             setFieldNumber(t, "P_:NS", system);
             t.add();
-        } else {
+        } else if (fieldText(t, "P_:VAL") != rt::clip(value)) {
+            // The start sets the same values every time: an unchanged value costs no write.
             setField(t, "P_:VAL", value);
             t.put();
         }

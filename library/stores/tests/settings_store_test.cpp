@@ -4,6 +4,8 @@
 #include "library/stores/object_store.h"
 #include "runtime/data/table_copy.h"
 
+#include <fstream>
+
 namespace lib::testing {
 namespace {
 
@@ -85,6 +87,29 @@ TEST_F(StoreTest, SetOnAnExistingParameterChangesOnlyItsValue)
         EXPECT_EQ(Prop("LOCDEL", "EXCEL"), "/usr/bin/b");
         EXPECT_EQ(Prop("LOCDEL", "EXCEL"), "");
         EXPECT_EQ(Loc("EXCEL"), "");
+    });
+    EXPECT_TRUE(finished);
+}
+
+// The database header's change counter: every committed write to the file raises it.
+unsigned changeCounter(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[28] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    return unsigned(header[24]) << 24 | unsigned(header[25]) << 16 | unsigned(header[26]) << 8 | header[27];
+}
+
+TEST_F(StoreTest, SetWithTheStoredValueWritesNothing)
+{
+    run([this] {
+        Prop("LOCSET", "PATHTEMP", "/tmp/a/", "Путь к TEMP файлам");
+        const unsigned before = changeCounter(folder + "app.L");
+        EXPECT_EQ(Prop("LOCSET", "PATHTEMP", "/tmp/a/", "Путь к TEMP файлам"), "/tmp/a/");
+        EXPECT_EQ(changeCounter(folder + "app.L"), before);
+        EXPECT_EQ(Prop("LOCSET", "PATHTEMP", "/tmp/b/"), "/tmp/b/");
+        EXPECT_NE(changeCounter(folder + "app.L"), before);
+        EXPECT_EQ(stored("LOC", "PATHTEMP").val, "/tmp/b/");
     });
     EXPECT_TRUE(finished);
 }
