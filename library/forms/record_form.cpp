@@ -3,13 +3,13 @@
 #include "data/application_tables.h"
 #include "data/directory/table_directory.h"
 #include "data/directory/thread_tables.h"
-#include "library/dialogs/job_state.h"
 #include "library/dialogs/message_function.h"
 #include "library/globals/globals.h"
 #include "library/rights/check_right.h"
 #include "library/warnings/standard_warning.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
@@ -69,7 +69,7 @@ int spinHigh(const std::string& picture)
 
 bool sameLabel(std::string_view a, std::string_view b)
 {
-    return upperText(rt::clip(a)) == upperText(rt::clip(b));
+    return rt::upperText(rt::clip(a)) == rt::upperText(rt::clip(b));
 }
 
 // Buttons and texts stand among the fields without a record field of their own.

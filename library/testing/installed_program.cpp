@@ -38,7 +38,6 @@ void InstalledProgram::uninstall()
     if (!installation_)
         return;
     installation_.reset();
-    data::MainProgramEnd(); // the tables of this thread close before their folder goes
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
