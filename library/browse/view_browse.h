@@ -11,7 +11,7 @@
 //   d.list = 1; d.selectButton = 2; d.insertButton = 3; d.changeButton = 4; d.deleteButton = 5;
 //   d.columns = {{kod, "@s4"}, {name, "@s255"}};        // S5:KOD, S5:NAME
 //   d.orders = {{keyKnum, kod}};                         // key S5:KNUM, locator S5:KOD
-//   d.form = [] { UPS5RISK(); };                         // called with GLO:REQUEST set
+//   d.form = [] { lib::callProcedure("UPS5RISK"); };     // called with GLO:REQUEST set
 //   lib::ViewBrowse browse(window, risks, d);
 //   rt::Event ev;
 //   while (window.next(ev)) { ...; browse.TakeEvent(ev); }
