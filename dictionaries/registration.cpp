@@ -13,6 +13,11 @@ void registerDictionaries()
     for (const lib::DictionaryDescription* d :
          {&riskClasses(), &activityKinds(), &responsibilityKinds(), &documentKinds()})
         lib::registerDictionary(*d);
+
+    // The works and services classifier's forms, reached from its tree.
+    for (const lib::DictionaryDescription* d :
+         {&worksSectionForm(), &worksTypeForm(), &worksClassForm(), &worksKindForm()})
+        lib::registerDictionary(*d);
 }
 
 lib::InstallationPart installationPart()
