@@ -46,11 +46,10 @@ std::string upperAscii(std::string text)
     return text;
 }
 
-// Reads one column of the current row as text into value; false on an error.
+// Appends one column of the current row as text to value.
 SQLRETURN readText(SQLHSTMT stmt, SQLUSMALLINT column, std::string& value, bool& isNull,
                    std::vector<char>& buffer)
 {
-    value.clear();
     isNull = false;
     for (;;) {
         SQLLEN indicator = 0;
@@ -294,7 +293,6 @@ bool OdbcConnection::execute(const std::string& statement, ResultData* out)
         out->columns.push_back(std::move(c));
     }
     std::vector<char> buffer(4096);
-    std::string value;
     bool isNull = false;
     while ((rc = SQLFetch(stmt.handle)) != SQL_NO_DATA) {
         if (!ok(rc)) {
@@ -302,11 +300,11 @@ bool OdbcConnection::execute(const std::string& statement, ResultData* out)
             return false;
         }
         for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(columns); ++i) {
-            if (!ok(readText(stmt.handle, i, value, isNull, buffer))) {
+            if (!ok(readText(stmt.handle, i, out->text, isNull, buffer))) {
                 collectErrors(SQL_HANDLE_STMT, stmt.handle);
                 return false;
             }
-            out->values.push_back(value);
+            out->ends.push_back(out->text.size());
             out->nulls.push_back(isNull ? 1 : 0);
         }
     }

@@ -33,12 +33,33 @@ struct Column {
     int scale = 0;
 };
 
-// A result read whole: every value as text (dates as ISO texts), a null as '' with its flag.
+// A result read whole: every value as text (dates as ISO texts), a null as '' with its flag. The
+// values stand one after another in one text, row after row, so that reading a large result
+// allocates little.
 struct ResultData {
     std::vector<Column> columns;
-    std::vector<std::string> values; // row after row, columns.size() values each
-    std::vector<char> nulls;         // beside values: 1 for a null
-    std::size_t rowCount() const { return columns.empty() ? 0 : values.size() / columns.size(); }
+    std::string text;              // the values, one after another
+    std::vector<std::size_t> ends; // where each value ends in text
+    std::vector<char> nulls;       // beside ends: 1 for a null
+
+    std::size_t rowCount() const { return columns.empty() ? 0 : ends.size() / columns.size(); }
+    std::string_view value(std::size_t row, std::size_t column) const
+    {
+        const std::size_t i = row * columns.size() + column;
+        const std::size_t from = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(text).substr(from, ends[i] - from);
+    }
+    bool isNull(std::size_t row, std::size_t column) const
+    {
+        return nulls[row * columns.size() + column] != 0;
+    }
+    // Appends the next value (rows are filled column after column).
+    void add(std::string_view value, bool null = false)
+    {
+        text += value;
+        ends.push_back(text.size());
+        nulls.push_back(null ? 1 : 0);
+    }
 };
 
 class OdbcConnection {

@@ -4,12 +4,9 @@
 #include "runtime/values/collation.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace lib::sql {
 namespace {
-
-const std::string emptyText;
 
 std::string trimmedUpper(std::string_view text)
 {
@@ -97,28 +94,18 @@ int Recordset::columnIndex(std::string_view name) const
     return -1;
 }
 
-const std::string* Recordset::rowValues(int row) const
-{
-    return data_->values.data() + std::size_t(row) * data_->columns.size();
-}
-
-const char* Recordset::rowNulls(int row) const
-{
-    return data_->nulls.data() + std::size_t(row) * data_->columns.size();
-}
-
-const std::string& Recordset::value(int column) const
+std::string_view Recordset::value(int column) const
 {
     if (bof() || eof() || column < 0 || column >= fieldCount())
-        return emptyText;
-    return rowValues(view_[std::size_t(current_)])[column];
+        return {};
+    return data_->value(std::size_t(view_[std::size_t(current_)]), std::size_t(column));
 }
 
 bool Recordset::isNull(int column) const
 {
     if (bof() || eof() || column < 0 || column >= fieldCount())
         return true;
-    return rowNulls(view_[std::size_t(current_)])[column] != 0;
+    return data_->isNull(std::size_t(view_[std::size_t(current_)]), std::size_t(column));
 }
 
 long Recordset::actualSize(int column) const
@@ -194,7 +181,7 @@ void Recordset::rebuildView()
     const int rows = int(data_->rowCount());
     view_.reserve(std::size_t(rows));
     for (int row = 0; row < rows; ++row)
-        if (rowFilter_.empty() || rowFilter_.matches(rowValues(row), rowNulls(row)))
+        if (rowFilter_.empty() || rowFilter_.matches(*data_, std::size_t(row)))
             view_.push_back(row);
     if (sortKeys_.empty())
         return;
@@ -206,12 +193,13 @@ void Recordset::rebuildView()
             continue;
         numbers[k].resize(std::size_t(rows));
         for (int row = 0; row < rows; ++row)
-            numbers[k][std::size_t(row)] = std::strtod(rowValues(row)[c].c_str(), nullptr);
+            numbers[k][std::size_t(row)] = numericValue(data_->value(std::size_t(row), std::size_t(c)));
     }
     std::stable_sort(view_.begin(), view_.end(), [&](int a, int b) {
         for (std::size_t k = 0; k < sortKeys_.size(); ++k) {
             const int c = sortKeys_[k].column;
-            const bool nullA = rowNulls(a)[c] != 0, nullB = rowNulls(b)[c] != 0;
+            const bool nullA = data_->isNull(std::size_t(a), std::size_t(c)),
+                       nullB = data_->isNull(std::size_t(b), std::size_t(c));
             int order = 0;
             if (nullA || nullB)
                 order = nullA == nullB ? 0 : nullA ? -1 : 1;
@@ -219,7 +207,8 @@ void Recordset::rebuildView()
                 const double x = numbers[k][std::size_t(a)], y = numbers[k][std::size_t(b)];
                 order = x < y ? -1 : x > y ? 1 : 0;
             } else
-                order = rt::compareText(rowValues(a)[c], rowValues(b)[c], rt::Case::Insensitive);
+                order = rt::compareText(data_->value(std::size_t(a), std::size_t(c)),
+                                        data_->value(std::size_t(b), std::size_t(c)), rt::Case::Insensitive);
             if (order != 0)
                 return sortKeys_[k].descending ? order > 0 : order < 0;
         }
@@ -289,7 +278,7 @@ bool Recordset::find(std::string_view criterion, long skip, bool forward)
     const long step = forward ? 1 : -1;
     for (long i = current_ + (forward ? skip : -skip); i >= 0 && i < long(view_.size()); i += step) {
         const int row = view_[std::size_t(i)];
-        if (compiled.matches(rowValues(row), rowNulls(row))) {
+        if (compiled.matches(*data_, std::size_t(row))) {
             current_ = i;
             return true;
         }

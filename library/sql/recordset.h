@@ -40,7 +40,7 @@ public:
     // The column's index, -1 when none has the name (compared in capitals, blanks cut).
     int columnIndex(std::string_view name) const;
     // The current row's value ('' with no current row or for a null), null flag and actual size.
-    const std::string& value(int column) const;
+    std::string_view value(int column) const;
     bool isNull(int column) const;
     long actualSize(int column) const;
 
@@ -72,8 +72,6 @@ public:
     bool find(std::string_view criterion, long skip = 0, bool forward = true);
 
 private:
-    const std::string* rowValues(int row) const;
-    const char* rowNulls(int row) const;
     void rebuildView();
 
     std::shared_ptr<OdbcConnection> connection_;

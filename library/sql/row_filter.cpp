@@ -4,6 +4,7 @@
 #include "runtime/values/collation.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <optional>
 
@@ -33,10 +34,11 @@ std::optional<double> numberOf(std::string_view text)
         text.remove_suffix(1);
     if (text.empty())
         return std::nullopt;
-    const std::string s(text);
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size())
+    if (text.front() == '+')
+        text.remove_prefix(1);
+    double v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return v;
 }
@@ -274,7 +276,7 @@ private:
     bool failed_ = false;
 };
 
-bool compareMatches(const Node& n, const std::string& value, bool isNull)
+bool compareMatches(const Node& n, std::string_view value, bool isNull)
 {
     if (n.nullLiteral)
         return (n.op == "=") == isNull;
@@ -298,17 +300,18 @@ bool compareMatches(const Node& n, const std::string& value, bool isNull)
     return c >= 0; // ">="
 }
 
-bool evaluate(const Node& n, const std::string* values, const char* nulls)
+bool evaluate(const Node& n, const ResultData& data, std::size_t row)
 {
     switch (n.kind) {
     case Node::Kind::And:
-        return evaluate(*n.left, values, nulls) && evaluate(*n.right, values, nulls);
+        return evaluate(*n.left, data, row) && evaluate(*n.right, data, row);
     case Node::Kind::Or:
-        return evaluate(*n.left, values, nulls) || evaluate(*n.right, values, nulls);
+        return evaluate(*n.left, data, row) || evaluate(*n.right, data, row);
     case Node::Kind::Not:
-        return !evaluate(*n.left, values, nulls);
+        return !evaluate(*n.left, data, row);
     case Node::Kind::Compare:
-        return compareMatches(n, values[n.column], nulls[n.column] != 0);
+        return compareMatches(n, data.value(row, std::size_t(n.column)),
+                              data.isNull(row, std::size_t(n.column)));
     }
     return false;
 }
@@ -325,6 +328,11 @@ int compareValue(std::string_view value, int type, std::string_view literal)
         return v < *l ? -1 : v > *l ? 1 : 0;
     }
     return rt::compareText(value, literal, rt::Case::Insensitive);
+}
+
+double numericValue(std::string_view text)
+{
+    return numberOf(text).value_or(0);
 }
 
 RowFilter::RowFilter() = default;
@@ -345,9 +353,9 @@ bool RowFilter::compile(std::string_view text, const std::vector<Column>& column
     return root_ != nullptr;
 }
 
-bool RowFilter::matches(const std::string* values, const char* nulls) const
+bool RowFilter::matches(const ResultData& data, std::size_t row) const
 {
-    return !root_ || evaluate(*root_, values, nulls);
+    return !root_ || evaluate(*root_, data, row);
 }
 
 bool RowFilter::empty() const

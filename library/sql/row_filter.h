@@ -18,6 +18,7 @@
 namespace lib::sql {
 
 struct Column;
+struct ResultData;
 
 class RowFilter {
 public:
@@ -29,8 +30,8 @@ public:
     // Compiles the text against the columns; false when it does not read or names an unknown
     // column. A blank text compiles to a filter that keeps every row.
     bool compile(std::string_view text, const std::vector<Column>& columns);
-    // Whether the row (its values and null flags, one per column) passes.
-    bool matches(const std::string* values, const char* nulls) const;
+    // Whether the row of the result passes.
+    bool matches(const ResultData& data, std::size_t row) const;
     bool empty() const;
     // Whether the text is one comparison (what a find takes).
     bool singleComparison() const;
@@ -45,5 +46,7 @@ private:
 // NotComparable when the literal is no number for a number column.
 constexpr int NotComparable = 1000;
 int compareValue(std::string_view value, int type, std::string_view literal);
+// The text read as a number (blanks around it allowed); 0 when it is none.
+double numericValue(std::string_view text);
 
 } // namespace lib::sql

@@ -131,7 +131,8 @@ TEST(Pool, TheDataSourceWithItsDatabaseConnects)
         EXPECT_EQ(pooledProvider(handle), "SQLITE");
         ResultData result;
         ASSERT_TRUE(pooledConnection(handle)->execute("select A from T", &result));
-        EXPECT_EQ(result.values, std::vector<std::string>{"7"});
+        ASSERT_EQ(result.rowCount(), 1u);
+        EXPECT_EQ(result.value(0, 0), "7");
     });
 }
 
@@ -257,8 +258,8 @@ TEST(ColumnTypes, OdbcTypesMapOntoTheLibrarysNumbers)
         EXPECT_EQ(result.columns[2].type, columnType::DbTimeStamp);
         EXPECT_EQ(result.columns[3].type, columnType::VarChar);
         EXPECT_EQ(result.columns[3].definedSize, 20);
-        EXPECT_EQ(result.values[1], "2024-03-05");
-        EXPECT_EQ(result.values[2], "2024-03-05 10:11:12");
+        EXPECT_EQ(result.value(0, 1), "2024-03-05");
+        EXPECT_EQ(result.value(0, 2), "2024-03-05 10:11:12");
     });
 }
 

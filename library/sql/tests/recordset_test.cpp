@@ -28,7 +28,7 @@ protected:
     {
         std::vector<std::string> names;
         while (rs.Next() == 0)
-            names.push_back(rs.recordset().value(1));
+            names.emplace_back(rs.recordset().value(1));
         return names;
     }
     SqliteFile db;
@@ -193,7 +193,7 @@ TEST_F(RecordsetTest, CursorMovesBookmarksFindsAndRequeries)
         ASSERT_TRUE(rs.requery());
         std::vector<std::string> codes;
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            codes.push_back(rs.value(0));
+            codes.emplace_back(rs.value(0));
         EXPECT_EQ(codes, (std::vector<std::string>{"4", "3", "1"}));
         ado.Close();
     });

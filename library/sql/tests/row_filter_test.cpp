@@ -45,11 +45,11 @@ TEST_P(RowFilterCases, KeepsTheRowsItNames)
 {
     const std::vector<Column> columns = {
         {"KOD", columnType::Integer}, {"NAME", columnType::VarChar}, {"DT", columnType::DbDate}};
-    const std::vector<std::vector<std::string>> rows = {{"1", "альфа", "2024-01-01"},
-                                                        {"2", "бета", "2024-01-02"},
-                                                        {"3", "гамма", ""},
-                                                        {"4", "o'k", "2023-12-31"}};
-    const char nulls[4][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 0, 0}};
+    ResultData rows;
+    rows.columns = columns;
+    for (const char* value :
+         {"1", "альфа", "2024-01-01", "2", "бета", "2024-01-02", "3", "гамма", "", "4", "o'k", "2023-12-31"})
+        rows.add(value, std::string_view(value).empty()); // the only empty value is row 3's null date
     RowFilter filter;
     const FilterCase& c = GetParam();
     if (std::string(c.kept) == "!") {
@@ -58,10 +58,9 @@ TEST_P(RowFilterCases, KeepsTheRowsItNames)
     }
     ASSERT_TRUE(filter.compile(c.filter, columns)) << c.filter;
     std::string kept;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (filter.matches(rows[r].data(), nulls[r]))
-            kept += rows[r][0];
-    }
+    for (std::size_t r = 0; r < rows.rowCount(); ++r)
+        if (filter.matches(rows, r))
+            kept += rows.value(r, 0);
     EXPECT_EQ(kept, c.kept) << c.filter;
 }
 
