@@ -2,6 +2,8 @@
 
 #include "dictionaries/dictionary_procedures.h"
 #include "library/search/search_dialogs.h"
+#include "library/sql/connection_string.h"
+#include "library/sql/sql_functions.h"
 #include "reports/vocabulary.h"
 #include "shell/callbyname/call_by_name.h"
 
@@ -26,11 +28,26 @@ lib::InstallationPart formulas()
             }};
 }
 
+// The formula functions of SQL access.
+lib::InstallationPart sqlFormulas()
+{
+    return {[] {
+                reports::setFormulaFunction("CnSTR",
+                                            [](reports::Params p) { return lib::sql::CnSTR(p[0], p[1]); });
+                reports::setFormulaFunction(
+                    "UpdSQL", [](reports::Params p) { return lib::sql::UpdSQL(p[0], p[1], p[2]); });
+            },
+            [] {
+                for (const char* name : {"CnSTR", "UpdSQL"})
+                    reports::setFormulaFunction(name, {});
+            }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
 {
-    return {formulas(), dict::installationPart()};
+    return {formulas(), dict::installationPart(), sqlFormulas()};
 }
 
 } // namespace app

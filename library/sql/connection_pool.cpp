@@ -1,0 +1,143 @@
+#include "library/sql/connection_pool.h"
+
+#include "library/dialogs/job_state.h"
+#include "library/sql/connection_string.h"
+#include "library/sql/odbc_connection.h"
+#include "library/sql/worker_call.h"
+#include "runtime/threads/program_thread.h"
+#include "runtime/values/text.h"
+
+#include <atomic>
+#include <vector>
+
+namespace lib::sql {
+namespace {
+
+constexpr int PoolLoginTimeout = 10;
+
+struct PoolEntry {
+    long handle = 0;
+    std::string key; // the open call
+    std::shared_ptr<OdbcConnection> connection;
+    std::string provider;
+};
+
+struct ConnectionPool {
+    std::vector<PoolEntry> entries;
+    long current = 0;
+};
+
+ConnectionPool& pool()
+{
+    if (rt::ProgramThread* thread = rt::currentThread())
+        return thread->local<ConnectionPool>();
+    thread_local ConnectionPool own;
+    return own;
+}
+
+PoolEntry* findEntry(long handle)
+{
+    for (PoolEntry& e : pool().entries)
+        if (e.handle == handle)
+            return &e;
+    return nullptr;
+}
+
+bool operationIs(const std::string& op, std::string_view word)
+{
+    return op.compare(0, word.size(), word) == 0;
+}
+
+long openPooled(std::string_view description)
+{
+    const ConnectionTarget target = connectionTarget(description);
+    if (target.openCall.empty()) {
+        setERR(NoConnectString);
+        return 0;
+    }
+    ConnectionPool& p = pool();
+    for (const PoolEntry& e : p.entries)
+        if (e.key == target.openCall) {
+            p.current = e.handle;
+            return e.handle;
+        }
+    auto connection = std::make_shared<OdbcConnection>();
+    connection->hideInErrors(target.password);
+    const std::string connectionString = target.connectionString;
+    runWaiting([connection, connectionString] { connection->connect(connectionString, PoolLoginTimeout); });
+    appendErrors(*connection);
+    if (!connection->errors().empty() || !connection->connected())
+        return 0;
+    PoolEntry entry;
+    entry.handle = newConnectionHandle();
+    entry.key = target.openCall;
+    entry.connection = std::move(connection);
+    entry.provider = providerName(entry.connection->dbmsName());
+    p.entries.push_back(std::move(entry));
+    p.current = p.entries.back().handle;
+    return p.current;
+}
+
+} // namespace
+
+long newConnectionHandle()
+{
+    static std::atomic<long> last{0};
+    return ++last;
+}
+
+void appendErrors(const OdbcConnection& connection)
+{
+    std::string text = ERR();
+    for (const std::string& e : connection.errors())
+        text += e + "\r\n";
+    setERR(text);
+}
+
+long AdoConnection(std::string_view operation, std::string_view argument)
+{
+    const std::string op = upperText(trimLeft(operation));
+    if (operationIs(op, "OPEN"))
+        return openPooled(argument);
+    if (operationIs(op, "ERR")) {
+        PoolEntry* e = findEntry(textNumber(argument));
+        if (!e)
+            return 0;
+        pool().current = e->handle;
+        appendErrors(*e->connection);
+        return long(e->connection->errors().size());
+    }
+    if (operationIs(op, "CLOSE")) {
+        ConnectionPool& p = pool();
+        const bool all = rt::clip(argument).empty();
+        const long handle = all ? 0 : textNumber(argument);
+        std::vector<std::shared_ptr<OdbcConnection>> closing;
+        std::erase_if(p.entries, [&](PoolEntry& e) {
+            if (!all && e.handle != handle)
+                return false;
+            closing.push_back(std::move(e.connection));
+            return true;
+        });
+        if (all || p.current == handle)
+            p.current = 0;
+        // Disconnecting waits on the server too.
+        if (!closing.empty())
+            runWaiting([closing = std::move(closing)]() mutable { closing.clear(); });
+    }
+    setERR("");
+    return 0;
+}
+
+std::shared_ptr<OdbcConnection> pooledConnection(long handle)
+{
+    PoolEntry* e = findEntry(handle);
+    return e ? e->connection : nullptr;
+}
+
+std::string pooledProvider(long handle)
+{
+    PoolEntry* e = findEntry(handle);
+    return e ? e->provider : std::string();
+}
+
+} // namespace lib::sql
