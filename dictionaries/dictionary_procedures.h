@@ -27,4 +27,7 @@ void BRS4VIDD();
 void BRS4VIDDOT();
 void BRS4VIDDOC();
 
+// The classifier of works and services (SMU0..SMU3): its tree window, also the lookup of a kind.
+void TRSMU1();
+
 } // namespace dict
