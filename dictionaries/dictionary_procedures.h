@@ -34,4 +34,7 @@ const lib::DictionaryDescription& worksTypeForm();
 const lib::DictionaryDescription& worksClassForm();
 const lib::DictionaryDescription& worksKindForm();
 
+// The classifier of works and services (SMU0..SMU3): its tree window, also the lookup of a kind.
+void TRSMU1();
+
 } // namespace dict

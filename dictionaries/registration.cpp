@@ -4,6 +4,7 @@
 #include "dictionaries/dictionary_procedures.h"
 
 #include "library/dictionary/dictionary_registry.h"
+#include "library/registry/procedure_registry.h"
 #include "library/setup/installation.h"
 
 namespace dict {
@@ -18,6 +19,9 @@ void registerDictionaries()
     for (const lib::DictionaryDescription* d :
          {&worksSectionForm(), &worksTypeForm(), &worksClassForm(), &worksKindForm()})
         lib::registerDictionary(*d);
+
+    // The classifier of works and services: a tree, open to the call by name.
+    lib::registerProcedure("TRSMU1", TRSMU1);
 }
 
 lib::InstallationPart installationPart()

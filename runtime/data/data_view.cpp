@@ -6,6 +6,8 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/data/table_schema.h"
 
+#include <cstdio>
+
 namespace rt {
 
 struct DataView::Impl {
@@ -18,6 +20,7 @@ struct DataView::Impl {
     std::vector<Joined> tables;
     std::function<bool()> filter;
     std::vector<ViewOrder> order;
+    std::vector<std::pair<int, bool>> match;
     KeysetReader reader;
     std::vector<int> base; // first column of each table in a row
     int columns = 0;
@@ -45,6 +48,10 @@ void DataView::setOrder(std::vector<ViewOrder> order)
 {
     impl_->order = std::move(order);
 }
+void DataView::setMatch(std::vector<std::pair<int, bool>> fields)
+{
+    impl_->match = std::move(fields);
+}
 bool DataView::isOpen() const
 {
     return impl_->open;
@@ -59,6 +66,32 @@ int DataView::fail(int code, const std::string& detail)
 }
 
 namespace {
+
+// A stored value as an SQL literal: numbers as they are, texts quoted with their quotes doubled.
+std::string literal(const SqlValue& v)
+{
+    switch (v.type) {
+    case SqlValue::Integer:
+        return std::to_string(v.i);
+    case SqlValue::Real: {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.17g", v.r);
+        return buffer;
+    }
+    case SqlValue::Text: {
+        std::string out = "'";
+        for (char c : v.s) {
+            out += c;
+            if (c == '\'')
+                out += c;
+        }
+        return out + "'";
+    }
+    case SqlValue::Null:
+        break;
+    }
+    return "NULL";
+}
 
 std::string tableSql(TableCopy& t)
 {
@@ -80,6 +113,17 @@ int DataView::open()
             return fail(DataErr::Unsupported, tables[i].table->description().label);
         if (i > 0 && (tables[i].parent < 0 || std::size_t(tables[i].parent) >= i))
             return fail(DataErr::Unsupported, tables[i].table->description().label);
+    }
+    std::string where;
+    {
+        const TableCopy& first = *tables[0].table;
+        const auto& d = first.description();
+        for (const auto& [field, caseInsensitive] : impl_->match) {
+            if (field < 0 || std::size_t(field) >= d.fields.size())
+                return fail(DataErr::Unsupported, "match");
+            where += (where.empty() ? "" : " AND ") + schema::fieldExpr(d, field, caseInsensitive, "t0.") + " = " +
+                     literal(schema::storedValue(d.fields[std::size_t(field)], first.record().slot(field)));
+        }
     }
     for (const auto& o : impl_->order)
         if (o.table < 0 || std::size_t(o.table) >= tables.size() || o.field < 0 ||
@@ -133,7 +177,7 @@ int DataView::open()
     for (std::size_t i = 0; i < tables.size(); ++i)
         addTerm("coalesce(t" + std::to_string(i) + ".rowid, 0)", false);
     impl_->columns = column;
-    impl_->reader.configure(session.impl().db, select + " FROM " + from, {}, std::move(terms), column);
+    impl_->reader.configure(session.impl().db, select + " FROM " + from, std::move(where), std::move(terms), column);
     impl_->open = true;
     error_ = {};
     return 0;

@@ -450,6 +450,10 @@ void Window::setTreeRows(int control, const std::vector<TreeRow>& rows)
     if (c.kind != ControlKind::List && c.kind != ControlKind::Tree)
         throw std::logic_error("control " + std::to_string(control) + " is not a list");
     Quiet q(c);
+    if (c.kind == ControlKind::Tree) {
+        updateTreeRows(*this, c, rows);
+        return;
+    }
     QTreeWidget* t = tree(c);
     t->clear();
     c.rows.clear();

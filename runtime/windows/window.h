@@ -92,10 +92,15 @@ constexpr int StrikeOut = 16384;
 } // namespace fontStyle
 
 // A row of a tree: its level (1 the top level; a negative level marks a contracted node that has
-// children, as the library's tree lists hold it) and the texts of its columns.
+// children, as the library's tree lists hold it), the texts of its columns, its icon and the colours
+// of its first column.
 struct TreeRow {
     int level = 1;
     std::vector<std::string> cells;
+    int icon = 0; // number (from 1) of its picture in the tree's icon list; 0 none
+    int text = DefaultColour, background = DefaultColour;                 // Windows colour numbers
+    int selectedText = DefaultColour, selectedBackground = DefaultColour; // while the row is current
+    bool operator==(const TreeRow&) const = default;
 };
 
 struct ControlSpec {
@@ -204,6 +209,15 @@ public:
     // Rows of a list (each row its columns) and of a tree; choices of a drop list or option group.
     void setRows(int control, const std::vector<std::vector<std::string>>& rows);
     void setTreeRows(int control, const std::vector<TreeRow>& rows);
+    // A tree given rows again keeps the rows that stay as they were (only what changed between them
+    // is built anew), so that opening one node of a long tree costs what the node shows.
+    // The pictures the rows' icon numbers name, from 1: files; where a file is missing, Qt's standard
+    // folder picture (for a node) or item picture. Changes the icons of the rows given afterwards.
+    void setTreeIcons(int control, const std::vector<std::string>& files);
+    int rowIcon(int control, int row) const; // the row's icon number, 0 none
+    // Columns of a list or tree (from 1) shown or hidden.
+    void setColumnHidden(int control, int column, bool hidden);
+    bool columnHidden(int control, int column) const;
     void setChoices(int control, const std::vector<std::string>& choices);
     int rowCount(int control) const;
     std::string cell(int control, int row, int column) const; // from 1

@@ -36,6 +36,8 @@ struct ControlData {
     QWidget* page = nullptr;            // a tab's page (widget is the sheet then)
     QButtonGroup* group = nullptr;      // an option group's radio buttons
     std::vector<QTreeWidgetItem*> rows; // lists and trees: rows in the order given
+    std::vector<TreeRow> treeRows;      // trees: the rows as given, to keep what a new set repeats
+    std::vector<std::string> iconFiles; // trees: the icon list
     std::vector<int> alerts;
     int textColour = DefaultColour;
     int background = DefaultColour;
@@ -92,6 +94,9 @@ struct Window::State {
     void fitInto(const QRect& room);
     void scrollBody();
 };
+
+// Gives a tree its rows, keeping the items of the rows that stay the same (tree_rows.cpp).
+void updateTreeRows(Window& window, ControlData& data, const std::vector<TreeRow>& rows);
 
 // Applies the colours kept in data to its widget.
 void applyColours(ControlData& data);

@@ -125,6 +125,27 @@ TEST_F(DataViewTest, ReadingGoesOnPastARecordDeletedUnderIt)
     EXPECT_EQ(dev.records(), 0);
 }
 
+TEST_F(DataViewTest, MatchedFieldsNarrowTheQueryToTheBuffersValues)
+{
+    DataView v(dev);
+    v.setOrder({{0, 2, true, false}});
+    v.setMatch({{1, false}});
+    dev.record().setInteger(1, 1);
+    ASSERT_EQ(v.open(), 0);
+    EXPECT_EQ(readIds(v), (std::vector<int>{10, 15, 11}));
+    // The values are taken at each open; a text with a quote is a value like any other.
+    dev.record().setInteger(1, 2);
+    ASSERT_EQ(v.open(), 0);
+    EXPECT_EQ(readIds(v), (std::vector<int>{13, 12}));
+    v.setMatch({{2, true}});
+    dev.record().setText(2, "ТОМОГРАФ");
+    ASSERT_EQ(v.open(), 0);
+    EXPECT_EQ(readIds(v), (std::vector<int>{10, 15}));
+    dev.record().setText(2, "x' OR '1'='1");
+    ASSERT_EQ(v.open(), 0);
+    EXPECT_EQ(readIds(v), std::vector<int>{});
+}
+
 TEST_F(DataViewTest, TablesMustBeOpenAndOfOneSession)
 {
     DataSession other;

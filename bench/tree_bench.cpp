@@ -1,0 +1,349 @@
+// TreeBrowse over a two-level tree (groups and their leaves) against plain SQLite loops that read
+// the same rows on the same indexes:
+//   (a) the first load with every group contracted, on 1,000 groups of 1,000 leaves (1,000,000
+//       leaves), against reading the groups in key order and probing each group's first leaf;
+//   (b) expanding one group there (the tree reloads from the root), against (a)'s loop plus a read
+//       of that group's leaves;
+//   (c) expand all on 100 groups of 1,000 leaves (100,100 rows, the control filled), against reading
+//       the same rows;
+//   (d) contracting and expanding one group while those 100,100 rows are shown.
+// Each step is timed inside the tree's own program thread. Prints each ratio at the end.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
+#include "bench/list_host.h"
+#include "bench/ratio_reporter.h"
+#include <sqlite3.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "library/browse/tree_browse.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/threads/program_thread.h"
+#include "runtime/values/text.h"
+#include "runtime/windows/window.h"
+
+namespace {
+
+constexpr int Leaves = 1000;
+constexpr int BigGroups = 1000;
+constexpr int SmallGroups = 100;
+
+enum Step { ContractAll = 1, ExpandOne, ContractOne, ExpandAll };
+
+rt::TableDescription groupTable()
+{
+    rt::TableDescription d;
+    d.label = d.prefix = d.nameInFile = "G";
+    d.fields = {{"G:ID", rt::FieldType::Long, 0, 0}, {"G:NAME", rt::FieldType::String, 40, 0}};
+    d.keys = {{"G:KID", true, true, false, false, {{0, false}}}};
+    return d;
+}
+
+rt::TableDescription leafTable()
+{
+    rt::TableDescription d;
+    d.label = d.prefix = d.nameInFile = "L";
+    d.fields = {{"L:G", rt::FieldType::Long, 0, 0},
+                {"L:ID", rt::FieldType::Long, 0, 0},
+                {"L:NAME", rt::FieldType::String, 40, 0}};
+    d.keys = {{"L:KID", true, true, false, false, {{0, false}, {1, false}}}};
+    return d;
+}
+
+const rt::TableDescription& groups()
+{
+    static const rt::TableDescription d = groupTable();
+    return d;
+}
+const rt::TableDescription& leaves()
+{
+    static const rt::TableDescription d = leafTable();
+    return d;
+}
+
+std::string folder()
+{
+    static const std::string f = bench::runFolder("yarven-tree-bench");
+    return f;
+}
+
+std::string fileOf(int groupCount)
+{
+    return folder() + "/TREE" + std::to_string(groupCount) + ".TPS";
+}
+
+void ensureFilled(int groupCount)
+{
+    const std::string file = fileOf(groupCount);
+    if (std::filesystem::exists(file))
+        return;
+    rt::DataSession s;
+    rt::TableCopy g(groups(), s), l(leaves(), s);
+    rt::createTables(s, file, {{&groups(), {}}, {&leaves(), {}}});
+    g.open(file);
+    l.open(file);
+    rt::DataTransaction tx(s, {&g, &l}, 5);
+    for (int i = 1; i <= groupCount; ++i) {
+        g.record().setInteger(0, i);
+        g.record().setText(1, "Группа " + std::to_string(i));
+        g.add();
+        for (int k = 1; k <= Leaves; ++k) {
+            l.record().setInteger(0, i);
+            l.record().setInteger(1, k);
+            l.record().setText(2, "Элемент " + std::to_string(i) + "." + std::to_string(k));
+            l.add();
+        }
+    }
+    tx.commit();
+}
+
+double since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// ---- The tree side: a program thread per tree that keeps its window open and runs the steps sent.
+
+class Tree final : public lib::TreeBrowse {
+public:
+    Tree(rt::Window& w, int list) : lib::TreeBrowse(w, list, true, false, true, false) {}
+    int CallBack(int level, int code, int) override
+    {
+        if (code == lib::treeCode::FillRow) {
+            rt::TableCopy& t = levelTable(level);
+            fillingRow().shown.cells.assign(1, std::string(rt::clip(t.record().text(level == 1 ? 1 : 2))));
+            return 0;
+        }
+        return code == lib::treeCode::Root ? 0 : 2;
+    }
+};
+
+struct TreeHost : bench::ListHost {
+    int groupCount = 0;
+};
+
+TreeHost& host(int groupCount)
+{
+    static TreeHost big, small;
+    TreeHost& h = groupCount == BigGroups ? big : small;
+    h.groupCount = groupCount;
+    return h;
+}
+
+// The row of group n (from 1) among the rows shown, when groups before it are contracted or fully open.
+int rowOfGroup(const Tree& t, int n)
+{
+    int seen = 0;
+    for (std::size_t i = 0; i < t.rows().size(); ++i)
+        if (std::abs(t.rows()[i].level) == 1 && ++seen == n)
+            return int(i) + 1;
+    return 0;
+}
+
+void treeThread(int groupCount)
+{
+    rt::DataSession session;
+    rt::TableCopy g(groups(), session), l(leaves(), session);
+    g.open(fileOf(groupCount));
+    l.open(fileOf(groupCount));
+    rt::Window w("Дерево");
+    const int list = w.addTree({"Название"});
+    Tree t(w, list);
+    t.AddLevel(g, 0, false, false);
+    t.AddLevel(l, 0, false, false);
+    t.AddRange(0, 0);
+    const int middle = groupCount / 2;
+    rt::Event ev;
+    while (w.next(ev)) {
+        if (ev.number != bench::StepCommand) {
+            t.TakeEvent(ev);
+            continue;
+        }
+        TreeHost& h = host(groupCount);
+        const auto t0 = std::chrono::steady_clock::now();
+        switch (ev.param) {
+        case ContractAll:
+            t.ContractAll();
+            break;
+        case ExpandAll:
+            t.ExpandAll();
+            break;
+        case ExpandOne:
+        case ContractOne:
+            t.TakeEvent({ev.param == ExpandOne ? rt::event::Expanded : rt::event::Contracted, list, 0,
+                         rowOfGroup(t, middle)});
+            break;
+        default:
+            break;
+        }
+        h.seconds = since(t0);
+        h.rows = w.rowCount(list);
+    }
+}
+
+// Times step in each iteration: once runs before the first, each (untimed) before every one.
+void timeStep(benchmark::State& state, int groupCount, Step step, Step once, Step each, int rows)
+{
+    ensureFilled(groupCount);
+    TreeHost& h = host(groupCount);
+    auto run = [&h](int s) {
+        rt::post(rt::Event{bench::StepCommand, 0, 0, s}, h.thread);
+        rt::processUntilIdle();
+    };
+    if (!h.thread || !rt::findThread(h.thread)) {
+        h.thread = rt::start([groupCount] { treeThread(groupCount); });
+        rt::processUntilIdle();
+    }
+    if (once)
+        run(once);
+    for (auto _ : state) {
+        if (each)
+            run(each);
+        run(step);
+        state.SetIterationTime(h.seconds);
+        if (h.rows != rows)
+            state.SkipWithError(("rows shown: " + std::to_string(h.rows)).c_str());
+    }
+}
+
+void BM_TreeFirstLoad(benchmark::State& s)
+{
+    timeStep(s, BigGroups, ContractAll, Step(0), Step(0), BigGroups);
+}
+void BM_TreeExpandOne(benchmark::State& s)
+{
+    timeStep(s, BigGroups, ExpandOne, ContractAll, ContractOne, BigGroups + Leaves);
+}
+void BM_TreeExpandAll(benchmark::State& s)
+{
+    timeStep(s, SmallGroups, ExpandAll, Step(0), Step(0), SmallGroups * (Leaves + 1));
+}
+void BM_TreeContractOneOfAll(benchmark::State& s)
+{
+    timeStep(s, SmallGroups, ContractOne, ExpandAll, ExpandOne, SmallGroups * (Leaves + 1) - Leaves);
+}
+void BM_TreeExpandOneOfAll(benchmark::State& s)
+{
+    timeStep(s, SmallGroups, ExpandOne, ExpandAll, ContractOne, SmallGroups * (Leaves + 1));
+}
+
+// ---- The plain SQLite side.
+
+struct Raw {
+    sqlite3* db = nullptr;
+    sqlite3_stmt *groupsInOrder = nullptr, *probe = nullptr, *children = nullptr;
+    std::string name;
+    explicit Raw(int groupCount)
+    {
+        ensureFilled(groupCount);
+        db = bench::openPlain(fileOf(groupCount));
+        sqlite3_prepare_v2(db, "SELECT rowid, __rev, ID, NAME FROM G ORDER BY ID", -1, &groupsInOrder,
+                           nullptr);
+        sqlite3_prepare_v2(db, "SELECT rowid, __rev, G, ID, NAME FROM L WHERE G = ?1 ORDER BY G, ID LIMIT 1",
+                           -1, &probe, nullptr);
+        sqlite3_prepare_v2(db, "SELECT rowid, __rev, G, ID, NAME FROM L WHERE G = ?1 ORDER BY G, ID", -1,
+                           &children, nullptr);
+    }
+    ~Raw()
+    {
+        for (auto* st : {groupsInOrder, probe, children})
+            sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    int read(sqlite3_stmt* st, int group)
+    {
+        sqlite3_bind_int(st, 1, group);
+        int n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)));
+            benchmark::DoNotOptimize(sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1));
+            ++n;
+        }
+        sqlite3_reset(st);
+        return n;
+    }
+    // The groups in key order; each probed (or read whole when open says so). Rows read.
+    int tree(bool openAll, int openGroup = 0)
+    {
+        int rows = 0;
+        while (sqlite3_step(groupsInOrder) == SQLITE_ROW) {
+            const int id = sqlite3_column_int(groupsInOrder, 2);
+            name.assign(reinterpret_cast<const char*>(sqlite3_column_text(groupsInOrder, 3)));
+            ++rows;
+            if (openAll || id == openGroup)
+                rows += read(children, id);
+            else
+                read(probe, id);
+        }
+        sqlite3_reset(groupsInOrder);
+        return rows;
+    }
+};
+
+void BM_RawFirstLoad(benchmark::State& state)
+{
+    Raw r(BigGroups);
+    for (auto _ : state)
+        if (r.tree(false) != BigGroups)
+            state.SkipWithError("rows");
+}
+void BM_RawExpandOne(benchmark::State& state)
+{
+    Raw r(BigGroups);
+    for (auto _ : state)
+        if (r.tree(false, BigGroups / 2) != BigGroups + Leaves)
+            state.SkipWithError("rows");
+}
+void BM_RawExpandAll(benchmark::State& state)
+{
+    Raw r(SmallGroups);
+    for (auto _ : state)
+        if (r.tree(true) != SmallGroups * (Leaves + 1))
+            state.SkipWithError("rows");
+}
+
+BENCHMARK(BM_RawFirstLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeFirstLoad)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawExpandOne)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeExpandOne)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawExpandAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeExpandAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeContractOneOfAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeExpandOneOfAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    rt::setDataWorkFolder(folder());
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.printRatio("(a) first load, 1,000 groups contracted", "BM_TreeFirstLoad", "BM_RawFirstLoad", 3);
+    reporter.printRatio("(b) expanding one group (reload from the root)", "BM_TreeExpandOne",
+                        "BM_RawExpandOne", 3);
+    reporter.printRatio("(c) expand all, 100,100 rows, control filled", "BM_TreeExpandAll", "BM_RawExpandAll",
+                        3);
+    std::printf("%-60s %.1f ms (goal 100)\n", "(a) first load", reporter.seconds("BM_TreeFirstLoad") * 1000);
+    std::printf("%-60s %.1f ms (goal 1000)\n", "(c) expand all", reporter.seconds("BM_TreeExpandAll") * 1000);
+    std::printf("%-60s %.1f ms (goal 300)\n", "(d) contract one group of 100,100 rows",
+                reporter.seconds("BM_TreeContractOneOfAll") * 1000);
+    std::printf("%-60s %.1f ms (goal 300)\n", "(d) expand one group of 100,100 rows",
+                reporter.seconds("BM_TreeExpandOneOfAll") * 1000);
+    rt::closeDownAll();
+    std::error_code ec;
+    std::filesystem::remove_all(folder(), ec);
+    return 0;
+}

@@ -1,0 +1,265 @@
+// The classifier of works and services in health care (tables SMU0..SMU3): sections, types, classes
+// and kinds in one tree window, TRSMU1. Its record forms UPSMU0..UPSMU3 are called by name; the
+// classifier is also the lookup of a kind (GLO:REQUEST 4: the chosen kind in the SMU3 buffer).
+#include "dictionaries/dictionary_procedures.h"
+
+#include "data/application_tables.h"
+#include "data/directory/table_directory.h"
+#include "data/directory/thread_tables.h"
+#include "library/browse/tree_browse.h"
+#include "library/browse/window_resizer.h"
+#include "library/forms/update_form.h"
+#include "library/globals/globals.h"
+#include "library/registry/procedure_registry.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/pictures/picture.h"
+#include "runtime/threads/events.h"
+#include "runtime/values/text.h"
+#include "runtime/windows/window.h"
+
+#include <array>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+namespace dict {
+
+namespace {
+
+constexpr std::array<const char*, 4> Tables = {"SMU0", "SMU1", "SMU2", "SMU3"};
+constexpr std::array<const char*, 4> Forms = {"UPSMU0", "UPSMU1", "UPSMU2", "UPSMU3"};
+constexpr int Green = 65280;
+
+// The window's controls, by the numbers the window has always had.
+namespace control {
+constexpr int ZoomIn = 1, Close = 2, Tree = 3, Find = 4, Select = 5, Insert = 6, Change = 7, Delete = 8,
+              ZoomOut = 9, CounterLabel = 10, Counter = 11;
+}
+
+rt::TableCopy& table(int level)
+{
+    return data::threadTable(data::tableNumber(Tables[std::size_t(level - 1)]));
+}
+
+// A field's or key's index in the level's table by its name without the prefix ("BUKVA").
+int indexOf(int level, const char* name, bool isKey)
+{
+    const rt::TableDescription& d = table(level).description();
+    const std::string label = std::string(Tables[std::size_t(level - 1)]) + ":" + name;
+    const int i = isKey ? d.keyIndex(label) : d.fieldIndex(label);
+    if (i < 0)
+        throw std::logic_error("works and services: no field or key " + label);
+    return i;
+}
+
+int field(int level, const char* name)
+{
+    return indexOf(level, name, false);
+}
+
+int key(int level, const char* name)
+{
+    return indexOf(level, name, true);
+}
+
+std::string fieldText(int level, const char* name)
+{
+    return std::string(rt::clip(table(level).record().text(field(level, name))));
+}
+
+class TablesOpen {
+public:
+    TablesOpen()
+    {
+        for (const char* t : Tables)
+            data::TableDirectory("", t, 1, 1);
+    }
+    ~TablesOpen()
+    {
+        // A cancelled thread closes its tables as it ends.
+        if (std::uncaught_exceptions() != 0)
+            return;
+        for (auto it = Tables.rbegin(); it != Tables.rend(); ++it)
+            data::TableDirectory("", *it, 0, 0);
+    }
+    TablesOpen(const TablesOpen&) = delete;
+    TablesOpen& operator=(const TablesOpen&) = delete;
+};
+
+class WorksTree final : public lib::TreeBrowse {
+public:
+    explicit WorksTree(rt::Window& w) : lib::TreeBrowse(w, control::Tree, false, true, true, false)
+    {
+        AddLevel(table(1), key(1, "KCHAR"), false, true);
+        AddLevel(table(2), key(2, "KNUM"), false, true);
+        AddRange(field(2, "BUKVA"), field(1, "BUKVA"));
+        AddLevel(table(3), key(3, "KNUM"), false, true);
+        AddRange(field(3, "BUKVA"), field(2, "BUKVA"));
+        AddRange(field(3, "TYP"), field(2, "TYP"));
+        AddLevel(table(4), key(4, "KNUM"), false, true);
+        AddRange(field(4, "BUKVA"), field(3, "BUKVA"));
+        AddRange(field(4, "TYP"), field(3, "TYP"));
+        AddRange(field(4, "CLA"), field(3, "CLA"));
+    }
+
+    int CallBack(int level, int code, int argument) override
+    {
+        rt::TreeRow& row = fillingRow().shown;
+        if (row.cells.size() < 2)
+            row.cells.resize(2);
+        row.cells[1].clear();
+        if (level == 0 && code == lib::treeCode::Root) {
+            row.cells[0] = "Работы и услуги";
+            return 1;
+        }
+        if (code == lib::treeCode::FillRow)
+            return fill(level, row);
+        if (code == lib::treeCode::Update)
+            return update(level, argument);
+        return 2;
+    }
+
+private:
+    int fill(int level, rt::TreeRow& row)
+    {
+        static constexpr std::array<const char*, 4> numbers = {"BUKVA", "TYP", "CLA", "VID"};
+        static constexpr std::array<const char*, 4> pictures = {"", "@n02", "@n02", "@n04"};
+        const std::string number = fieldText(level, numbers[std::size_t(level - 1)]);
+        const std::string text =
+            level == 1 ? number + ".  " : rt::formatValue(number, pictures[std::size_t(level - 1)]) + "  ";
+        row.cells[0] = text + fieldText(level, "NAME");
+        row.cells[1] = fieldText(level, "COMM");
+        if (level == 4 && !rt::clip(DFLT).empty())
+            row.background = Green;
+        return 0;
+    }
+
+    // The level's form by name, with the action as the request; away from "CENTER" only a change
+    // (which the form shows for viewing) counts.
+    int update(int level, int action)
+    {
+        if (level < 1 || level > 4)
+            return 0;
+        auto& g = glo::thread();
+        g.REQUEST = action;
+        g.RESPONSE = 0;
+        lib::callProcedure(Forms[std::size_t(level - 1)]);
+        if (!glo::atCentre() && action != glo::request::Change)
+            return 0;
+        return int(g.RESPONSE);
+    }
+};
+
+void zoom(rt::Window& w, int size)
+{
+    rt::Font f;
+    f.size = size;
+    w.setFont(control::Tree, f);
+    w.select(control::Tree);
+}
+
+void browse(lib::UpdateForm& form)
+{
+    TablesOpen tables;
+    rt::Window w("РУ - Перечень работ и услуг в здравоохранении");
+    auto add = [&w](rt::ControlKind kind, const char* name, const std::string& text, int number,
+                    std::vector<std::string> headers = {}) {
+        return w.add({kind, name, text, {}, std::move(headers), number});
+    };
+    add(rt::ControlKind::Button, "?ZoomIn", "", control::ZoomIn);
+    w.setIcon(control::ZoomIn, "ZOOMIN.BMP");
+    add(rt::ControlKind::Button, "?Close", "Закрыть", control::Close);
+    add(rt::ControlKind::Tree, "?Tree", "", control::Tree, {"Комментарий", "Комментарий"});
+    add(rt::ControlKind::Button, "?Find", "Найти", control::Find);
+    w.setIcon(control::Find, "FIND.GIF");
+    add(rt::ControlKind::Button, "?Select", "Выбрать", control::Select);
+    add(rt::ControlKind::Button, "?Insert", "Добавить", control::Insert);
+    add(rt::ControlKind::Button, "?Change", "Изменить", control::Change);
+    add(rt::ControlKind::Button, "?Delete", "Удалить", control::Delete);
+    add(rt::ControlKind::Button, "?ZoomOut", "", control::ZoomOut);
+    w.setIcon(control::ZoomOut, "ZOOMOUT.BMP");
+    add(rt::ControlKind::Label, "?CounterLabel", "Развернуто:", control::CounterLabel);
+    add(rt::ControlKind::Label, "?Counter", "", control::Counter);
+    w.alert(rt::key::Enter, control::Tree);
+
+    lib::WindowResizer resizer;
+    resizer.Init(w, 0, true);
+    WorksTree tree(w);
+    tree.INS = control::Insert;
+    tree.CHA = control::Change;
+    tree.DEL = control::Delete;
+    const bool selectMode = form.RQ == glo::request::Select;
+    form.Open(w, control::Tree);
+    struct Forget {
+        lib::UpdateForm& form;
+        ~Forget() { form.W = nullptr; }
+    } forget{form};
+
+    rt::Event ev;
+    while (w.next(ev)) {
+        resizer.TakeEvent(ev.number);
+        if (form.TakeEvent(ev)) {
+            // The level rule, once the window has opened.
+            if (!selectMode)
+                w.hide(control::Select);
+            if (!glo::atCentre()) {
+                w.hide(control::Insert);
+                w.hide(control::Delete);
+                w.setText(control::Change, "Просмотр");
+            }
+        }
+        if (ev.control == control::ZoomIn && ev.number == rt::event::Accepted) {
+            zoom(w, w.font(control::Tree).size + 2);
+            continue;
+        }
+        if (ev.control == control::ZoomOut && ev.number == rt::event::Selected) {
+            zoom(w, 8);
+            continue;
+        }
+        if (ev.control == control::Tree && ev.number == rt::event::AlertKey && !w.hidden(control::Select) &&
+            (ev.keyCode == rt::key::Enter || ev.keyCode == rt::key::MouseLeft2)) {
+            w.post(rt::event::Accepted, control::Select);
+            continue;
+        }
+        if (ev.number == rt::event::Accepted) {
+            if (ev.control == control::Find) {
+                tree.SearchDialog(control::Find, 4, "clip(SMU3:NAME)");
+                continue;
+            }
+            if (ev.control == control::Select) {
+                const int row = w.choice(control::Tree);
+                if (row >= 1 && row <= int(tree.rows().size()) &&
+                    std::abs(tree.rows()[std::size_t(row - 1)].level) == 4) {
+                    tree.FetchSelected();
+                    form.RS = 1;
+                    w.close();
+                }
+                continue;
+            }
+            if (ev.control == control::Close) {
+                w.close();
+                continue;
+            }
+        }
+        if (tree.TakeEvent(ev))
+            w.setText(control::Counter, std::to_string(tree.REC));
+    }
+    tree.Kill();
+    resizer.Kill();
+}
+
+} // namespace
+
+void TRSMU1()
+{
+    lib::UpdateForm form;
+    form.Init();
+    struct End {
+        lib::UpdateForm& form;
+        ~End() { form.Kill(); }
+    } end{form};
+    browse(form);
+}
+
+} // namespace dict
