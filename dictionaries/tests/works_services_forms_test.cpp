@@ -9,8 +9,6 @@
 
 #include <QWidget>
 
-#include <set>
-
 using namespace dicttest;
 using lib::WindowDriver;
 
@@ -56,8 +54,9 @@ std::function<void()> callForm(std::shared_ptr<Outcome> out, std::string procedu
             t.record().clear();
             for (const auto& [field, value] : values)
                 t.record().setText(field, value);
-            if (label != own || request != 1)
+            if (label != own || request != 1) {
                 ASSERT_EQ(t.get(0), 0) << label;
+            }
         }
         glo::thread().REQUEST = request;
         ASSERT_TRUE(lib::callProcedure(procedure));
@@ -219,16 +218,12 @@ TEST_F(WorksForms, TwoNewKindsGetTwoIdentifiers)
     const auto kinds = stored("SMU3", "SMU3:KNUM", {"SMU3:CLA", "SMU3:VID", "SMU3:ID"});
     ASSERT_EQ(kinds.size(), 4u);
     EXPECT_EQ(kinds[1], "2|40|K40");
-    std::set<std::string> ids;
-    for (const std::string& prefix : {"2|41|", "2|42|"}) {
-        const auto kind = std::find_if(kinds.begin(), kinds.end(),
-                                       [&](const std::string& k) { return k.rfind(prefix, 0) == 0; });
-        ASSERT_NE(kind, kinds.end()) << prefix;
-        const std::string id = kind->substr(prefix.size());
-        EXPECT_EQ(id.size(), 32u) << id;
-        ids.insert(id);
+    // The two new kinds, 41 and 42, each with an identifier of 32 hexadecimal digits.
+    for (std::size_t i : {2u, 3u}) {
+        EXPECT_EQ(kinds[i].substr(0, 5), "2|4" + std::to_string(i - 1) + "|");
+        EXPECT_EQ(kinds[i].size(), 5u + 32u) << kinds[i];
     }
-    EXPECT_EQ(ids.size(), 2u);
+    EXPECT_NE(kinds[2].substr(5), kinds[3].substr(5));
 }
 
 // ---- Shown parent names -----------------------------------------------------------------------

@@ -2,7 +2,8 @@
 // runs the whole form procedure: request, rights check, delete refusals and confirmation, the
 // window with the description's fields (entries, texts, spin boxes, check boxes, read-only values,
 // buttons, in groups), OK and "Отменить", the level's view rule, and the add, write or delete at
-// Completed.
+// Completed. Where its view rule leaves it read-only at the installation's level, the form writes
+// nothing however it was called: an insert or delete ends at once, a change only shows.
 //
 //   lib::FormDescription d;
 //   d.table = "S5RISK";
