@@ -3,6 +3,7 @@
 #include "dictionaries/dictionary_procedures.h"
 #include "library/search/search_dialogs.h"
 #include "library/sql/connection_string.h"
+#include "library/sql/list_row.h"
 #include "library/sql/sql_functions.h"
 #include "reports/vocabulary.h"
 #include "shell/callbyname/call_by_name.h"
@@ -36,9 +37,11 @@ lib::InstallationPart sqlFormulas()
                                             [](reports::Params p) { return lib::sql::CnSTR(p[0], p[1]); });
                 reports::setFormulaFunction(
                     "UpdSQL", [](reports::Params p) { return lib::sql::UpdSQL(p[0], p[1], p[2]); });
+                reports::setFormulaFunction("FS_",
+                                            [](reports::Params p) { return lib::sql::FS_(p[0], p[1]); });
             },
             [] {
-                for (const char* name : {"CnSTR", "UpdSQL"})
+                for (const char* name : {"CnSTR", "UpdSQL", "FS_"})
                     reports::setFormulaFunction(name, {});
             }};
 }

@@ -38,7 +38,7 @@ protected:
 TEST_F(SqlFormulas, TheStatementFunctionsAreSuppliedToTheVocabulary)
 {
     const std::vector<std::string> placeholders = reports::placeholderNames();
-    for (const char* name : {"CnSTR", "UpdSQL"})
+    for (const char* name : {"CnSTR", "UpdSQL", "FS_"})
         EXPECT_EQ(std::count(placeholders.begin(), placeholders.end(), name), 0) << name;
 }
 

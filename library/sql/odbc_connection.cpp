@@ -249,7 +249,8 @@ bool OdbcConnection::connect(const std::string& connectionString, int loginTimeo
     return true;
 }
 
-bool OdbcConnection::execute(const std::string& statement, ResultData* out)
+bool OdbcConnection::execute(const std::string& statement, ResultData* out,
+                             const std::vector<std::string>& parameters)
 {
     errors_.clear();
     if (out)
@@ -263,6 +264,18 @@ bool OdbcConnection::execute(const std::string& statement, ResultData* out)
     if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt.handle))) {
         collectErrors(SQL_HANDLE_DBC, dbc);
         return false;
+    }
+    std::vector<SQLLEN> lengths(parameters.size());
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        lengths[i] = SQLLEN(parameters[i].size());
+        const SQLRETURN bound =
+            SQLBindParameter(stmt.handle, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                             std::max<SQLULEN>(parameters[i].size(), 1), 0,
+                             const_cast<char*>(parameters[i].data()), lengths[i], &lengths[i]);
+        if (!ok(bound)) {
+            collectErrors(SQL_HANDLE_STMT, stmt.handle);
+            return false;
+        }
     }
     SQLRETURN rc =
         SQLExecDirect(stmt.handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(statement.c_str())),

@@ -77,8 +77,10 @@ public:
     // the driver reported an error (errors() holds its descriptions; informational messages of a
     // call that succeeded are not errors).
     bool connect(const std::string& connectionString, int loginTimeoutSeconds);
-    // Runs the statement; with out, its first result set is read whole into it.
-    bool execute(const std::string& statement, ResultData* out);
+    // Runs the statement; with out, its first result set is read whole into it. Each "?" of the
+    // statement takes the next of parameters, bound as text: values reach the server as data.
+    bool execute(const std::string& statement, ResultData* out,
+                 const std::vector<std::string>& parameters = {});
     bool beginTransaction();
     bool endTransaction(bool commit);
 
