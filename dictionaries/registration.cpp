@@ -13,6 +13,12 @@ void registerDictionaries()
     for (const lib::DictionaryDescription* d :
          {&riskClasses(), &activityKinds(), &responsibilityKinds(), &documentKinds()})
         lib::registerDictionary(*d);
+    // The state classifiers and the purpose dictionaries.
+    for (const lib::DictionaryDescription* d :
+         {&products(), &productsByActivity(), &economicActivities(), &countries(), &federalDistricts(), &regions(),
+          &districts(), &settlements(), &fixedAssetGroups(), &fixedAssets(), &functionalPurposes(), &areasOfUse(),
+          &purposes(), &kindsOfWorks()})
+        lib::registerDictionary(*d);
 }
 
 lib::InstallationPart installationPart()
