@@ -9,6 +9,8 @@
 #include "library/warnings/warning_content.h"
 #include "runtime/windows/window.h"
 
+#include <QWidget>
+
 using namespace dicttest;
 using lib::WindowDriver;
 
@@ -33,6 +35,7 @@ struct BrowseCase {
     const char* procedure;
     const char* title;
     Away away;
+    bool resizer = true; // a resizer holds the window at least at its opening size
 };
 
 class EveryBrowse : public Classifiers, public ::testing::WithParamInterface<std::tuple<BrowseCase, const char*>> {};
@@ -54,6 +57,8 @@ TEST_P(EveryBrowse, OpensByNameWithTheButtonsOfItsLevel)
     EXPECT_EQ(browse.text("?Change"), !centre && c.away == Away::ViewOnly ? "Просмотр" : "Изменить");
     EXPECT_TRUE(browse.hidden("?Select"));
     EXPECT_FALSE(browse.hidden("?Close"));
+    QWidget* frame = browse.window().frame();
+    EXPECT_EQ(frame->minimumSize() == frame->size(), c.resizer);
     browse.press("?Close");
     EXPECT_FALSE(driver.hasWindow(c.title));
 }
@@ -70,12 +75,12 @@ const BrowseCase everyBrowse[] = {
     {"BRS23OKATOR",
      "ОКАТО - Общероссийский классификатор объектов административно-территориального деления (районы)",
      Away::ViewOnly},
-    {"BRS9GO1", "Населенные пункты", Away::Everything},
+    {"BRS9GO1", "Населенные пункты", Away::Everything, false},
     {"BRS3OKOFG", "Группы ОКОФ", Away::KeepChange},
     {"BRS3OKOF", "Классификатор ОКОФ", Away::ViewOnly},
-    {"BRBB8", "Функциональное назначение", Away::ViewOnly},
-    {"BRBB6", "Область применения", Away::ViewOnly},
-    {"BRBB7", "Назначение", Away::ViewOnly},
+    {"BRBB8", "Функциональное назначение", Away::ViewOnly, false},
+    {"BRBB6", "Область применения", Away::ViewOnly, false},
+    {"BRBB7", "Назначение", Away::ViewOnly, false},
     {"BRBB9", "Виды работ (услуг) при осуществлении медицинской деятельности", Away::ViewOnly},
 };
 
