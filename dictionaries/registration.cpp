@@ -22,6 +22,13 @@ void registerDictionaries()
 
     // The classifier of works and services: a tree, open to the call by name.
     lib::registerProcedure("TRSMU1", TRSMU1);
+
+    // The state classifiers and the purpose dictionaries.
+    for (const lib::DictionaryDescription* d :
+         {&products(), &productsByActivity(), &economicActivities(), &countries(), &federalDistricts(), &regions(),
+          &districts(), &settlements(), &fixedAssetGroups(), &fixedAssets(), &functionalPurposes(), &areasOfUse(),
+          &purposes(), &kindsOfWorks()})
+        lib::registerDictionary(*d);
 }
 
 lib::InstallationPart installationPart()
