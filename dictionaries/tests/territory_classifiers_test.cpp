@@ -123,13 +123,13 @@ TEST_F(RegionsList, EachRegionOnceWithItsDistrictAndFoundByIt)
 }
 
 // A new region is numbered before the user types anything, and the number gets the focus.
-struct NumberCase {
+struct RegionNumberCase {
     const char* name;
     std::vector<Values> regions;
     const char* next;
 };
 
-class RegionNumbers : public Territories, public ::testing::WithParamInterface<NumberCase> {};
+class RegionNumbers : public Territories, public ::testing::WithParamInterface<RegionNumberCase> {};
 
 TEST_P(RegionNumbers, ANewRegionGetsTheNextNumber)
 {
@@ -148,8 +148,8 @@ TEST_P(RegionNumbers, ANewRegionGetsTheNextNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, RegionNumbers,
-                         ::testing::Values(NumberCase{"First", {}, "1"},
-                                           NumberCase{"AfterEightyNine",
+                         ::testing::Values(RegionNumberCase{"First", {}, "1"},
+                                           RegionNumberCase{"AfterEightyNine",
                                                       {{{"S2:GAI", "89"}, {"S2:NAME", "Чукотка"}},
                                                        {{"S2:GAI", "7"}, {"S2:NAME", "Кабарда"}}},
                                                       "90"}),
