@@ -3,7 +3,7 @@
 // one window. Both are started as processes with the same environment; a probe loaded into each
 // (startup/startup_probe.cpp) reports the end of the first paint of the window and ends the process.
 // The two run in pairs, in turns of which goes first, so that both meet the same load of the machine;
-// each start is timed on the wall clock and by the CPU time the process used. Prints the medians with
+// each start is timed on the wall clock and by the CPU time the process had used by then. Prints the medians with
 // their quartiles, and the ratio of the medians with the quartiles of the pairs' ratios as its noise.
 // Usage: startup_bench [pairs] (20 when not given).
 #include "bench/bench_support.h"
@@ -12,7 +12,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,8 +57,8 @@ const std::string& program()
 constexpr const char* FirstStartQuestion = "Первый запуск";
 
 struct Start {
-    double wall = 0; // seconds from the start to the probe's byte
-    double cpu = 0;  // seconds of CPU the process used, user and system
+    double wall = 0; // seconds from the start to the probe's report
+    double cpu = 0;  // seconds of CPU the process had used by then, user and system
 };
 
 std::vector<std::string> environment(int probeFd)
@@ -80,7 +79,7 @@ std::vector<std::string> environment(int probeFd)
     return env;
 }
 
-// Starts a program and waits for the probe's byte; nothing when no window came within the time-out.
+// Starts a program and waits for the probe's report; nothing when no window came within the time-out.
 std::optional<Start> start(const std::string& path)
 {
     int fds[2];
@@ -105,16 +104,11 @@ std::optional<Start> start(const std::string& path)
     std::optional<Start> result;
     if (spawned == 0) {
         pollfd p{fds[0], POLLIN, 0};
-        char byte = 0;
-        if (::poll(&p, 1, 60000) == 1 && ::read(fds[0], &byte, 1) == 1)
-            result = Start{std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0};
+        double cpu = 0;
+        if (::poll(&p, 1, 60000) == 1 && ::read(fds[0], &cpu, sizeof cpu) == sizeof cpu)
+            result = Start{std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), cpu};
         ::kill(pid, SIGKILL);
-        rusage usage{};
-        ::wait4(pid, nullptr, 0, &usage);
-        if (result) {
-            auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-            result->cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-        }
+        ::waitpid(pid, nullptr, 0);
     }
     ::close(fds[0]);
     return result;

@@ -1,6 +1,7 @@
 // Loaded into a program by LD_PRELOAD for the start-up benchmark: once the window the benchmark
-// waits for has been shown and painted for the first time, it writes one byte to the file descriptor
-// named by YARVEN_PROBE_FD and ends the process at once. Both programs are counted at that same
+// waits for has been shown and painted for the first time, it writes the CPU time the process has
+// used (seconds, a double) to the file descriptor named by YARVEN_PROBE_FD and ends the process at
+// once. Both programs are counted at that same
 // moment, the end of the paint pass that first drew the window: before it the user sees nothing to
 // type into, and a program that shows its window earlier but paints it later gains nothing.
 // YARVEN_PROBE_TITLE, when set, is a text the window's title must hold; otherwise any window but a
@@ -16,18 +17,22 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 namespace {
 
+// The report is the CPU time the process has used so far, in seconds.
 [[noreturn]] void report()
 {
     const int fd = qEnvironmentVariableIntValue("YARVEN_PROBE_FD");
     if (fd > 0) {
-        const char shown = 1;
-        [[maybe_unused]] const auto n = ::write(fd, &shown, 1);
+        timespec cpu{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        const double seconds = double(cpu.tv_sec) + double(cpu.tv_nsec) / 1e9;
+        [[maybe_unused]] const auto n = ::write(fd, &seconds, sizeof seconds);
     }
     ::_exit(0);
 }
@@ -55,7 +60,7 @@ public:
         case QEvent::Expose:
         case QEvent::UpdateRequest:
             // The paint passes of a top-level window: delivered here so that the end of the pass is
-            // seen; the byte goes once a pass has drawn the wanted window.
+            // seen; the report goes once a pass has drawn the wanted window.
             if (object->isWindowType() || (object->isWidgetType() && static_cast<QWidget*>(object)->isWindow())) {
                 ++passes_;
                 object->event(event);
