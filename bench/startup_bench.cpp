@@ -1,12 +1,12 @@
 // The program's start up to its first input window, on a program folder whose data folder exists
 // (made by a first start before the measurements), against a minimal Qt Widgets program that opens
 // one window. Both are started as processes with the same environment; a probe loaded into each
-// (startup/startup_probe.cpp) reports the first showing of the window and ends the process. Prints
-// the ratio at the end.
-#include <benchmark/benchmark.h>
-
+// (startup/startup_probe.cpp) reports the end of the first paint of the window and ends the process.
+// The two run in pairs, in turns of which goes first, so that both meet the same load of the machine;
+// each start is timed on the wall clock and by the CPU time the process had used by then. Prints the medians with
+// their quartiles, and the ratio of the medians with the quartiles of the pairs' ratios as its noise.
+// Usage: startup_bench [pairs] (20 when not given).
 #include "bench/bench_support.h"
-#include "bench/ratio_reporter.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,10 +15,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,8 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr double Goal = 1.5;
 
 std::string folder()
 {
@@ -51,15 +56,13 @@ const std::string& program()
 // The first start asks for the system level; the probe answers it with its first button.
 constexpr const char* FirstStartQuestion = "Первый запуск";
 
-// Starts the program and waits for the probe's byte: seconds from the start, or a negative number
-// when no window came within the time-out. title: a text the window's title holds; empty, any window
-// but a main window.
-double timeToWindow(const std::string& path, const std::string& title = {})
+struct Start {
+    double wall = 0; // seconds from the start to the probe's report
+    double cpu = 0;  // seconds of CPU the process had used by then, user and system
+};
+
+std::vector<std::string> environment(int probeFd)
 {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return -1;
-    const int probeFd = ::dup(fds[1]); // without close-on-exec: the child inherits it
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
@@ -69,74 +72,120 @@ double timeToWindow(const std::string& path, const std::string& title = {})
     }
     env.push_back(std::string("LD_PRELOAD=") + YARVEN_STARTUP_PROBE);
     env.push_back("YARVEN_PROBE_FD=" + std::to_string(probeFd));
-    env.push_back("YARVEN_PROBE_TITLE=" + title);
     env.push_back(std::string("YARVEN_PROBE_ACCEPT=") + FirstStartQuestion);
     env.push_back("HOME=" + folder());
-    env.push_back("QT_QPA_PLATFORM=" +
-                  std::string(std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen"));
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    env.push_back(std::string("QT_QPA_PLATFORM=") + (platform ? platform : "offscreen"));
+    return env;
+}
+
+// Starts a program and waits for the probe's report; nothing when no window came within the time-out.
+std::optional<Start> start(const std::string& path)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    const int probeFd = ::dup(fds[1]); // without close-on-exec: the child inherits it
+    std::vector<std::string> env = environment(probeFd);
     std::vector<char*> envp, argv{const_cast<char*>(path.c_str()), nullptr};
     for (auto& v : env)
         envp.push_back(v.data());
     envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0); // Qt's platform notes
 
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data());
+    const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
     ::close(probeFd);
     ::close(fds[1]);
-    double seconds = -1;
+    std::optional<Start> result;
     if (spawned == 0) {
         pollfd p{fds[0], POLLIN, 0};
-        char byte = 0;
-        if (::poll(&p, 1, 60000) == 1 && ::read(fds[0], &byte, 1) == 1)
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double cpu = 0;
+        if (::poll(&p, 1, 60000) == 1 && ::read(fds[0], &cpu, sizeof cpu) == sizeof cpu)
+            result = Start{std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), cpu};
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
     }
     ::close(fds[0]);
-    return seconds;
+    return result;
 }
 
-void run(benchmark::State& state, const std::string& path)
+// The lower quartile, the median and the upper quartile.
+std::array<double, 3> quartiles(std::vector<double> v)
 {
-    for (auto _ : state) {
-        const double s = timeToWindow(path);
-        if (s < 0) {
-            state.SkipWithError("no window shown");
-            break;
-        }
-        state.SetIterationTime(s);
-    }
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) {
+        const double i = q * double(v.size() - 1);
+        const auto lo = std::size_t(i);
+        const std::size_t hi = std::min(lo + 1, v.size() - 1);
+        return v[lo] + (v[hi] - v[lo]) * (i - double(lo));
+    };
+    return {at(0.25), at(0.5), at(0.75)};
 }
 
-void BM_MinimalWindow(benchmark::State& state)
+void printTimes(const char* what, const std::vector<double>& seconds)
 {
-    run(state, YARVEN_MINIMAL_WINDOW);
+    const auto q = quartiles(seconds);
+    std::printf("%-32s median %7.1f ms   quartiles %7.1f .. %7.1f ms\n", what, q[1] * 1e3, q[0] * 1e3,
+                q[2] * 1e3);
 }
 
-void BM_ProgramToFirstInputWindow(benchmark::State& state)
+void printRatio(const char* what, const std::vector<double>& measured, const std::vector<double>& baseline,
+                double goal)
 {
-    // The first start makes the data folder; the measured starts find it.
-    static const bool prepared = timeToWindow(program()) >= 0;
-    if (!prepared) {
-        state.SkipWithError("the first start showed no input window");
-        return;
-    }
-    run(state, program());
+    std::vector<double> pairs;
+    for (std::size_t i = 0; i < measured.size(); ++i)
+        pairs.push_back(measured[i] / baseline[i]);
+    const double r = quartiles(measured)[1] / quartiles(baseline)[1];
+    const auto q = quartiles(pairs);
+    std::printf("%-60s ratio %.2f", what, r);
+    if (goal > 0)
+        std::printf(" (goal %.1f) %s", goal, r <= goal ? "ok" : "OVER");
+    std::printf("   pairs' ratios: quartiles %.2f .. %.2f, median %.2f\n", q[0], q[2], q[1]);
 }
-
-BENCHMARK(BM_MinimalWindow)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProgramToFirstInputWindow)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("start to the first input window / a minimal Qt program",
-                        "BM_ProgramToFirstInputWindow", "BM_MinimalWindow", 1.5);
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    // The first start makes the data folder; the measured starts find it.
+    if (!start(program())) {
+        std::fprintf(stderr, "the first start showed no input window\n");
+        fs::remove_all(folder());
+        return 1;
+    }
+    std::vector<double> minimalWall, minimalCpu, programWall, programCpu;
+    for (int i = 0; i < pairs; ++i) {
+        std::optional<Start> m, p;
+        if (i % 2 == 0) {
+            m = start(YARVEN_MINIMAL_WINDOW);
+            p = start(program());
+        } else {
+            p = start(program());
+            m = start(YARVEN_MINIMAL_WINDOW);
+        }
+        if (!m || !p) {
+            std::fprintf(stderr, "no window shown\n");
+            fs::remove_all(folder());
+            return 1;
+        }
+        minimalWall.push_back(m->wall);
+        minimalCpu.push_back(m->cpu);
+        programWall.push_back(p->wall);
+        programCpu.push_back(p->cpu);
+    }
+    std::printf("%d pairs, each start counted at the end of its input window's first paint\n", pairs);
+    printTimes("minimal Qt program, wall clock", minimalWall);
+    printTimes("minimal Qt program, CPU", minimalCpu);
+    printTimes("program, wall clock", programWall);
+    printTimes("program, CPU", programCpu);
+    printRatio("start to the first input window / a minimal Qt program", programWall, minimalWall, Goal);
+    printRatio("the same in CPU time", programCpu, minimalCpu, 0);
     fs::remove_all(folder());
     return 0;
 }
