@@ -220,11 +220,13 @@ int ViewBrowse::reopen(bool backward)
 
 bool ViewBrowse::inRange() const
 {
+    const BrowseOrder& o = order();
+    if (o.range.empty())
+        return true;
     const rt::Record& r = table_.record();
     const auto& keys = table_.description().keys;
-    const bool nocase =
-        order().key >= 0 && order().key < int(keys.size()) && keys[std::size_t(order().key)].caseInsensitive;
-    for (const auto& p : order().range) {
+    const bool nocase = o.key >= 0 && o.key < int(keys.size()) && keys[std::size_t(o.key)].caseInsensitive;
+    for (const auto& p : o.range) {
         if (!p.value)
             continue;
         const std::string v = p.value();
@@ -300,6 +302,7 @@ void ViewBrowse::addRow(bool backward)
         filling_.values.swap(values);
     filling_.cells.resize(desc_.columns.size());
     filling_.values.resize(desc_.columns.size());
+    const auto& fields = r.description().fields;
     for (std::size_t i = 0; i < desc_.columns.size(); ++i) {
         const auto& c = desc_.columns[i];
         std::string& value = filling_.values[i];
@@ -308,7 +311,7 @@ void ViewBrowse::addRow(bool backward)
             filling_.cells[i] = computedCell(value, c.picture);
             continue;
         }
-        const bool text = !numericField(r, c.field);
+        const bool text = rt::isText(fields[std::size_t(c.field)].type);
         if (text)
             value.assign(r.slot(c.field).s);
         else
@@ -316,7 +319,7 @@ void ViewBrowse::addRow(bool backward)
         // Trailing blanks of a padded picture are not part of what the cell shows.
         std::string& cell = filling_.cells[i];
         const std::size_t n = plainTextLength(c.picture);
-        if (c.picture.empty() || (text && n >= r.description().fields[std::size_t(c.field)].size)) {
+        if (c.picture.empty() || (text && n >= fields[std::size_t(c.field)].size)) {
             cell.assign(rt::clip(value)); // the field holds no more characters than the picture shows
         } else if (n > 0) {
             const std::string_view v = rt::clip(value);
@@ -326,18 +329,19 @@ void ViewBrowse::addRow(bool backward)
             cell.resize(rt::clip(cell).size());
         }
     }
+    const BrowseOrder& o = order();
     if (viewed()) {
         filling_.position = readPosition();
         filling_.record = table_.position(-1);
     } else {
         // Into the storage of a row that left the page.
         filling_.position.swap(position);
-        table_.position(order().key, filling_.position);
+        table_.position(o.key, filling_.position);
     }
-    if (const int f = order().locatorField; f >= 0)
-        filling_.locator = locatorIsText() ? LocatorNumber(r.slot(f).s) : r.real(f);
+    if (const int f = o.locatorField; f >= 0)
+        filling_.locator = numericField(r, f) ? r.real(f) : LocatorNumber(r.slot(f).s);
     // Rows read backward go to the front of the list once fillPage has read them all.
-    const auto& sort = order().queueSort;
+    const auto& sort = o.queueSort;
     if (backward || !desc_.loadAll || sort.empty()) {
         rows_.push_back(std::move(filling_));
         return;

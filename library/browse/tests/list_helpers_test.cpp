@@ -183,6 +183,40 @@ TEST(ListControlTexts, RefillsInPlaceAndNoticesRowsChangedBesideIt)
     EXPECT_FALSE(otherCount);
 }
 
+// Texts put in place read back as Qt decodes them: Latin, Cyrillic, three- and four-byte characters,
+// and bytes that are no UTF-8 (a lone continuation byte, a cut sequence, an overlong form).
+TEST(ListControlTexts, RefilledCellsDecodeAsQtDoes)
+{
+    const std::vector<std::string> texts = {"",
+                                            "D0012345",
+                                            "Наименование записи 12",
+                                            "Ёлка ё",
+                                            "Цена 5 €",
+                                            "знак \xF0\x9F\x98\x80 конец",
+                                            "лишний \x80 байт",
+                                            "обрыв \xD0",
+                                            "длинная \xC0\xAF форма",
+                                            "\xD0\x41"};
+    lib::WindowDriver driver;
+    std::vector<QString> shown;
+    withWindow(driver, [&](rt::Window& w, int list, int) {
+        auto* tree = qobject_cast<QTreeWidget*>(w.control(list));
+        lib::ListControl lc(w, list, true);
+        std::vector<std::vector<std::string>> page;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            page.push_back({"-"});
+        w.setRows(list, page);
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            page[i] = {texts[i]};
+        ASSERT_TRUE(lc.replaceTexts(page));
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            shown.push_back(tree->topLevelItem(i)->text(0));
+    });
+    ASSERT_EQ(shown.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(shown[i], QString::fromStdString(texts[i])) << i;
+}
+
 TEST(InsertAtCaret, KeepsTheLeadingBlankAndAddsOneAfter)
 {
     lib::WindowDriver driver;
