@@ -132,6 +132,12 @@ TEST_F(WorksServicesTree, ShowsSectionsContractedUnderTheRootAndEachLevelsText)
                                                   "02  Моча", "B.  Бактериология"}));
     EXPECT_EQ(w.cell("?Tree", 5, 2), "вид");
     EXPECT_EQ(w.window().cellStyle(3, 5, 1).background, rt::DefaultColour);
+    // Zoom in grows the list's font by two points; zoom out, on getting the focus, sets 8.
+    const int size = w.font("?Tree").size;
+    w.press("?ZoomIn");
+    EXPECT_EQ(w.font("?Tree").size, size + 2);
+    w.focus("?ZoomOut");
+    EXPECT_EQ(w.font("?Tree").size, 8);
     w.press("?Close");
     EXPECT_EQ(out->response, 0);
 }

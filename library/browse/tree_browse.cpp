@@ -236,14 +236,28 @@ void TreeBrowse::fetchError(int n)
     Mes(name + "|Ошибка извлечения записи!", "Сообщение", "1", "4");
 }
 
-void TreeBrowse::addRow(int level, int loaded, const std::string& position)
+// Starts the row to fill: a row of the previous load when there is one left, so that its texts'
+// storage serves again (a reload of a long tree allocates next to nothing).
+void TreeBrowse::startRow(int level, int loaded, const std::string& position)
 {
-    filling_.shown = {};
+    if (spareUsed_ < spare_.size())
+        filling_ = std::move(spare_[spareUsed_++]);
     filling_.level = level;
     filling_.loaded = loaded;
-    filling_.position = position;
+    filling_.position.assign(position);
+    rt::TreeRow& shown = filling_.shown;
+    for (std::string& cell : shown.cells)
+        cell.clear();
+    shown.level = level;
+    shown.icon = 0;
+    shown.text = shown.background = shown.selectedText = shown.selectedBackground = rt::DefaultColour;
+}
+
+void TreeBrowse::addRow(int level, int loaded, const std::string& position)
+{
+    startRow(level, loaded, position);
     CallBack(std::abs(level), treeCode::FillRow, int(REQUEST));
-    rows_.push_back(filling_);
+    rows_.push_back(std::move(filling_));
 }
 
 int TreeBrowse::loadLevel(int n)
@@ -285,15 +299,16 @@ int TreeBrowse::loadLevel(int n)
 int TreeBrowse::load()
 {
     WaitCursor wait;
+    spare_.swap(rows_);
     rows_.clear();
-    filling_.shown = {};
-    filling_.level = 0;
-    filling_.loaded = 0;
-    filling_.position.clear();
+    rows_.reserve(spare_.size());
+    spareUsed_ = 0;
+    startRow(0, 0, {});
     if (CallBack(0, treeCode::Root, int(REQUEST)) != 0)
-        rows_.push_back(filling_);
+        rows_.push_back(std::move(filling_));
     search_->filter.set(DFLT);
     const int rc = levels_.empty() ? 0 : loadLevel(1);
+    spare_.clear();
     showRows();
     if (rc != 2) {
         REC = long(rows_.size());
@@ -305,13 +320,13 @@ int TreeBrowse::load()
 
 void TreeBrowse::showRows()
 {
-    std::vector<rt::TreeRow> shown;
-    shown.reserve(rows_.size());
-    for (const TreeBrowseRow& r : rows_) {
-        shown.push_back(r.shown);
-        shown.back().level = r.level;
+    // Assigned in place: the rows given last time lend their storage.
+    shown_.resize(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        shown_[i] = rows_[i].shown;
+        shown_[i].level = rows_[i].level;
     }
-    window_.setTreeRows(list_, shown);
+    window_.setTreeRows(list_, shown_);
 }
 
 void TreeBrowse::enableButtons()

@@ -128,6 +128,7 @@ private:
     int openLevel(int n);
     int nextOfLevel(int n);
     bool probe(int n);
+    void startRow(int level, int loaded, const std::string& position);
     void addRow(int level, int loaded, const std::string& position);
     void showRows();
     void enableButtons();
@@ -148,6 +149,9 @@ private:
     std::vector<std::unique_ptr<Level>> levels_;
     std::set<std::pair<int, std::string>> expanded_;
     std::vector<TreeBrowseRow> rows_;
+    std::vector<TreeBrowseRow> spare_; // rows of the previous load, kept for their storage
+    std::size_t spareUsed_ = 0;
+    std::vector<rt::TreeRow> shown_; // what the control was given last
     TreeBrowseRow filling_;
     std::unique_ptr<Search> search_;
 };
