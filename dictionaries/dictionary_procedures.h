@@ -27,6 +27,13 @@ void BRS4VIDD();
 void BRS4VIDDOT();
 void BRS4VIDDOC();
 
+// The forms of the works and services classifier's levels: sections SMU0 ("UPSMU0"), types SMU1
+// ("UPSMU1"), classes SMU2 ("UPSMU2") and kinds SMU3 ("UPSMU3"); its tree calls them by name.
+const lib::DictionaryDescription& worksSectionForm();
+const lib::DictionaryDescription& worksTypeForm();
+const lib::DictionaryDescription& worksClassForm();
+const lib::DictionaryDescription& worksKindForm();
+
 // The classifier of works and services (SMU0..SMU3): its tree window, also the lookup of a kind.
 void TRSMU1();
 

@@ -15,6 +15,11 @@ void registerDictionaries()
          {&riskClasses(), &activityKinds(), &responsibilityKinds(), &documentKinds()})
         lib::registerDictionary(*d);
 
+    // The works and services classifier's forms, reached from its tree.
+    for (const lib::DictionaryDescription* d :
+         {&worksSectionForm(), &worksTypeForm(), &worksClassForm(), &worksKindForm()})
+        lib::registerDictionary(*d);
+
     // The classifier of works and services: a tree, open to the call by name.
     lib::registerProcedure("TRSMU1", TRSMU1);
 }

@@ -88,6 +88,10 @@ struct DictionaryHooks {
     std::function<void(RecordForm&, rt::Window&)> buildForm;
     // Every event of the form after the shape's handling; true when the hook handled it.
     std::function<bool(RecordForm&, const rt::Event&)> formEvent;
+
+    // Form: its own check of the record on OK (an insert or change), after the shape's: 0 passes,
+    // else the control the form stays on (the hook has told the user why).
+    std::function<long(RecordForm&)> validateForm;
 };
 
 struct DictionaryDescription {
@@ -95,7 +99,8 @@ struct DictionaryDescription {
     std::string rightsArea;                // "DICT", "CLAS" or "SERT"
     std::vector<std::string> lookupTables; // further tables the browse and the form open
     // The names it is registered under: the browse's ("BRS5RISK") and the form's ("UPS5RISK"; empty:
-    // the form is reached from the browse only).
+    // the form is reached from the browse only). A form reached from a tree, whose description has
+    // no columns, has no browse of its own: its browse name stays empty.
     std::string browseProcedure;
     std::string formProcedure;
 

@@ -48,6 +48,13 @@ protected:
     {
         return d_.hooks.formEvent ? d_.hooks.formEvent(*this, ev) : false;
     }
+    long ValidateControls() override
+    {
+        if (const long refused = RecordForm::ValidateControls(); refused != 0)
+            return refused;
+        const bool writes = RQ == request::Insert || RQ == request::Change;
+        return writes && d_.hooks.validateForm ? d_.hooks.validateForm(*this) : 0;
+    }
 
 private:
     const DictionaryDescription& d_;

@@ -96,7 +96,8 @@ void checkBrowse(const DictionaryDescription& d, FaultList& faults)
     faults.field("level", d.levelField);
     faults.key("reorder", d.reorderKey);
     faults.field("reorder", d.reorderField);
-    if (d.browseProcedure.empty())
+    // Only a form reached from a tree goes without a browse: it has no columns.
+    if (d.browseProcedure.empty() && (!d.columns.empty() || d.formProcedure.empty()))
         faults.add("browse", "no procedure name");
 }
 
@@ -121,6 +122,23 @@ void checkForm(const DictionaryDescription& d, FaultList& faults)
     for (const std::string& hidden : f.viewHides)
         if (hidden.find(':') != std::string::npos && hidden.front() != '?')
             faults.field("view rule", hidden, true);
+    for (std::size_t i = 0; i < f.lookups.size(); ++i) {
+        const FormLookup& l = f.lookups[i];
+        const rt::TableDescription* lookup = data::tableByLabel(l.table);
+        const bool listed =
+            std::find(d.lookupTables.begin(), d.lookupTables.end(), l.table) != d.lookupTables.end();
+        if (!lookup || !listed) {
+            faults.add(numbered("lookup", i), "no lookup table " + l.table);
+            continue;
+        }
+        if (lookup->keyIndex(l.key) < 0)
+            faults.add(numbered("lookup", i), "no key " + l.key);
+        for (const auto& [to, from] : l.link) {
+            if (lookup->fieldIndex(to) < 0)
+                faults.add(numbered("lookup", i), "no field " + to);
+            faults.field(numbered("lookup", i), from);
+        }
+    }
     for (std::size_t i = 0; i < f.numbering.size(); ++i) {
         faults.key(numbered("numbering", i), f.numbering[i].key);
         faults.field(numbered("numbering", i), f.numbering[i].field);
@@ -134,7 +152,8 @@ void checkForm(const DictionaryDescription& d, FaultList& faults)
 void registerDictionary(const DictionaryDescription& description)
 {
     const DictionaryDescription* d = &description;
-    registerProcedure(d->browseProcedure, [d] { runDictionaryBrowse(*d); });
+    if (!d->browseProcedure.empty())
+        registerProcedure(d->browseProcedure, [d] { runDictionaryBrowse(*d); });
     if (!d->formProcedure.empty())
         registerProcedure(d->formProcedure, [d] { runDictionaryForm(*d); });
     registered().push_back(d);

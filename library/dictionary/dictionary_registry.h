@@ -10,8 +10,8 @@ namespace lib {
 
 struct DictionaryDescription;
 
-// Registers description.browseProcedure (runDictionaryBrowse) and, when named,
-// description.formProcedure (runDictionaryForm). The description is kept by reference: it lives as
+// Registers description.browseProcedure (runDictionaryBrowse) and description.formProcedure
+// (runDictionaryForm), each when named. The description is kept by reference: it lives as
 // long as the program (the dictionaries' descriptions are function-static).
 void registerDictionary(const DictionaryDescription& description);
 

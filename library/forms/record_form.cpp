@@ -343,8 +343,29 @@ std::string RecordForm::shownValue(std::size_t i) const
     return fieldIsSet(r, field) ? "1" : "0";
 }
 
+void RecordForm::readLookups()
+{
+    for (const FormLookup& l : d_.lookups) {
+        rt::TableCopy& lookup = data::threadTable(data::tableNumber(l.table));
+        const int key = lookup.description().keyIndex(l.key);
+        if (key < 0)
+            throw std::logic_error("record form: " + l.table + " has no key " + l.key);
+        lookup.record().clear();
+        for (const auto& [to, from] : l.link) {
+            const int source = table().description().fieldIndex(from);
+            const int target = lookup.description().fieldIndex(to);
+            if (source < 0 || target < 0)
+                throw std::logic_error("record form: no field " + (source < 0 ? from : to));
+            lookup.record().setText(target, record().text(source));
+        }
+        if (lookup.get(key) != 0)
+            lookup.record().clear();
+    }
+}
+
 void RecordForm::showRecord()
 {
+    readLookups();
     loaded_.assign(controls_.size(), {});
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         if (!bound_[i].table)
@@ -498,22 +519,23 @@ bool RecordForm::primeInsert()
     if (d_.numbering.empty())
         return true;
     rt::TableCopy& t = table();
+    // The parent's fields (and whatever else a new record gets once) go in before the copy, so
+    // that every attempt starts from them.
+    if (d_.setParent) {
+        d_.setParent(record());
+        saveCopy();
+    }
     for (int attempt = 0;;) {
         const rt::Record given = *saved_;
         std::vector<long> numbers;
         for (const InsertNumber& n : d_.numbering) {
             record() = given;
-            if (d_.setParent)
-                d_.setParent(record());
-            saved_ = std::make_unique<rt::Record>(record());
             long value = 0;
             if (!nextNumber(n, value))
                 return false;
             numbers.push_back(value);
         }
         record() = given;
-        if (d_.setParent)
-            d_.setParent(record());
         for (std::size_t i = 0; i < numbers.size(); ++i)
             record().setInteger(t.description().fieldIndex(d_.numbering[i].field), numbers[i]);
         saveCopy();
@@ -530,14 +552,15 @@ bool RecordForm::primeInsert()
     }
 }
 
+bool readOnlyAtLevel(ViewRule rule)
+{
+    return rule != ViewRule::None && !glo::atCentre();
+}
+
 void RecordForm::applyViewRule()
 {
-    const bool otherLevel = !glo::atCentre();
-    bool view = false;
-    if (d_.viewRule == ViewRule::Level)
-        view = otherLevel;
-    else if (d_.viewRule == ViewRule::LevelOrView)
-        view = otherLevel || RQ == request::View;
+    const bool view =
+        readOnlyAtLevel(d_.viewRule) || (d_.viewRule == ViewRule::LevelOrView && RQ == request::View);
     if (!view)
         return;
     W->setTitle("Просмотр");
@@ -646,6 +669,13 @@ void RecordForm::run()
         }
     } end{this};
 
+    // Where the level leaves the form read-only, an insert or delete ends at once, unseen and
+    // unwritten, whichever road it came by (a list's key, a call by name); a change only shows.
+    if (readOnlyAtLevel(d_.viewRule)) {
+        if (RQ == request::Insert || RQ == request::Delete)
+            return;
+        RQ = request::View;
+    }
     if (!d_.rightsArea.empty() && CHECKRIGHT(d_.rightsArea, RQ) == 0)
         return;
     SetRights(glo::thread().VC, d_.yesInsert, d_.yesChange, d_.yesDelete, 0, d_.deleteMode);

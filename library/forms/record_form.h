@@ -2,7 +2,8 @@
 // runs the whole form procedure: request, rights check, delete refusals and confirmation, the
 // window with the description's fields (entries, texts, spin boxes, check boxes, read-only values,
 // buttons, in groups), OK and "Отменить", the level's view rule, and the add, write or delete at
-// Completed.
+// Completed. Where its view rule leaves it read-only at the installation's level, the form writes
+// nothing however it was called: an insert or delete ends at once, a change only shows.
 //
 //   lib::FormDescription d;
 //   d.table = "S5RISK";
@@ -100,11 +101,26 @@ enum class ViewRule {
     None,
 };
 
+// Whether the rule leaves a form read-only at the current installation level, whatever the
+// request: such a form writes nothing there (RecordForm refuses an insert or delete at once and
+// shows a change for viewing).
+bool readOnlyAtLevel(ViewRule rule);
+
 // A number the program gives a new record: the last component of the key is the number field; the
 // components before it, if any, are the parent's (a number inside its parent record).
 struct InsertNumber {
     std::string key;   // "B8:KNUM"
     std::string field; // "B8:NUM"
+};
+
+// A record of a lookup table that the form shows fields of (read-only fields naming its fields, such
+// as a parent's name): read by its key from the form's record each time the record is shown. When
+// it is not found its buffer is cleared, and its fields show blank.
+struct FormLookup {
+    std::string table; // "SMU1", one of the form's lookup tables
+    std::string key;   // "SMU1:KNUM"
+    // Each key component's value: the lookup table's field and the form's field it is taken from.
+    std::vector<std::pair<std::string, std::string>> link; // {{"SMU1:BUKVA", "SMU2:BUKVA"}, ...}
 };
 
 struct FormDescription {
@@ -134,10 +150,14 @@ struct FormDescription {
     std::function<void()> snapshot;
 
     // Insert numbering: the record is added with the next number before the form shows, and the
-    // insert goes on as a change of it (an identifier and a display order: two numbers). A number
-    // inside a parent gets the parent's fields from setParent first.
+    // insert goes on as a change of it (an identifier and a display order: two numbers). setParent
+    // fills what a new record takes once before it is copied and numbered: the parent's fields for
+    // a number inside a parent (from the parent table's buffer), a generated identifier.
     std::vector<InsertNumber> numbering;
     std::function<void(rt::Record&)> setParent;
+
+    // The lookup records read before the record is shown, in this order.
+    std::vector<FormLookup> lookups;
 };
 
 // Removes the records of the table that a form added in advance (insert numbering) in a program
@@ -202,6 +222,7 @@ private:
     };
     bool openTables();
     void closeTables();
+    void readLookups();
     void buildFields(rt::Window& w);
     void applyViewRule();
     bool nextNumber(const InsertNumber& number, long& value);

@@ -86,6 +86,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "S4VIDD form field 2: no group ?Other"},
         FaultCase{"Numbering", [](auto& d) { d.form.numbering[0].field = "S4:KODE"; },
                   "S4VIDD numbering 1: no field S4:KODE"},
+        FaultCase{"LookupRecordTable",
+                  [](auto& d) {
+                      d.form.lookups = {{"S5RISK", "S5:KNUM", {{"S5:KOD", "S4:KOD"}}}};
+                  },
+                  "S4VIDD lookup 1: no lookup table S5RISK"},
+        FaultCase{"LookupRecordField",
+                  [](auto& d) {
+                      d.lookupTables = {"S5RISK"};
+                      d.form.lookups = {{"S5RISK", "S5:KNUM", {{"S5:KOD", "S4:KODX"}}}};
+                  },
+                  "S4VIDD lookup 1: no field S4:KODX"},
         FaultCase{"FormTable", [](auto& d) { d.form.table = "S4VIDD"; },
                   "S4VIDD form: table, rights area and lookup tables are the dictionary's own"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -102,6 +113,25 @@ TEST(RegisterDictionary, RegistersItsBrowseAndFormAndKeepsTheDescription)
     program.uninstall();
     EXPECT_EQ(lib::findProcedure("BRTEST"), nullptr) << "the installation's end forgets them";
     EXPECT_TRUE(lib::registeredDictionaries().empty());
+}
+
+// A form reached from a tree has no list of its own: it registers its form alone.
+TEST(RegisterDictionary, AFormWithoutAListRegistersItsFormOnly)
+{
+    testdata::InstalledProgram program;
+    program.install("registry");
+    static const lib::DictionaryDescription d = [] {
+        lib::DictionaryDescription d = sound();
+        d.browseProcedure.clear();
+        d.columns.clear();
+        d.colours.clear();
+        return d;
+    }();
+    EXPECT_EQ(lib::dictionaryFaults(d), std::vector<std::string>{});
+    lib::registerDictionary(d);
+    EXPECT_EQ(lib::findProcedure(""), nullptr);
+    EXPECT_NE(lib::findProcedure("UPTEST"), nullptr);
+    program.uninstall();
 }
 
 } // namespace

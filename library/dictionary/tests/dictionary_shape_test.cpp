@@ -240,9 +240,10 @@ TEST_F(DictionaryShape, MarkOrDeleteAnsweredNoDeletesThroughTheForm)
               std::vector<std::string>{"Сертификат|"});
 }
 
-// Without the level test in the list's callback, the Insert key away from the centre reaches the
-// form: a numbered record is added, shown for viewing, and removed again on Cancel.
-TEST_F(DictionaryShape, WithoutTheLevelTestAnInsertIsShownAndRemoved)
+// Without the level test in the list's callback, the Insert and Delete keys away from the centre
+// reach the form, which the level leaves read-only: it ends at once, unseen, and writes nothing (no
+// record is numbered and added in advance, none is deleted).
+TEST_F(DictionaryShape, WithoutTheLevelTestInsertAndDeleteKeysWriteNothing)
 {
     glo::process().LEVEL = "LPU";
     glo::currentGroup().SERT = "1";
@@ -260,19 +261,17 @@ TEST_F(DictionaryShape, WithoutTheLevelTestAnInsertIsShownAndRemoved)
     driver.start([d] { lib::runDictionaryBrowse(*d); });
     auto w = driver.window("Документы");
     EXPECT_TRUE(w.hidden("?Insert"));
-    w.key("?List", rt::key::Insert);
+    EXPECT_TRUE(w.hidden("?Delete"));
+    w.choose("?List", 1).key("?List", rt::key::Insert);
+    w.key("?List", rt::key::Delete);
+    EXPECT_EQ(driver.windowTitles(), std::vector<std::string>{"Документы"});
+    EXPECT_TRUE(driver.messagesShown().empty());
+    w.press("?Change");
     auto form = driver.window("Просмотр");
     EXPECT_TRUE(form.hidden("?OK"));
-    auto count = std::make_shared<long>(0);
-    driver.start([count] {
-        data::TableDirectory("", "S4VIDDOC", 1, 0);
-        *count = long(table("S4VIDDOC").records());
-        data::TableDirectory("", "S4VIDDOC", 0, 0);
-    });
-    EXPECT_EQ(*count, 2);
     form.press("?Cancel");
     w.press("?Close");
-    EXPECT_EQ(stored("S4VIDDOC", "S41:KPP", {"S41:NAME"}), std::vector<std::string>{"Лицензия"});
+    EXPECT_EQ(stored("S4VIDDOC", "S41:KPP", {"S41:KOD", "S41:NAME"}), std::vector<std::string>{"1|Лицензия"});
 }
 
 // The list's order leaves empty codes out: a record without one would never be listed, so the form

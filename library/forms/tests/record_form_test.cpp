@@ -113,7 +113,8 @@ lib::FormDescription riskForm(Calls* calls, int deleteMode = 0)
 
 // A caller as a browse calls its form: the record in the buffer, the request in GLO:REQUEST.
 template <class Form = lib::RecordForm>
-void callForm(Calls* calls, long request, std::string code, int deleteMode = 0)
+void callForm(Calls* calls, long request, std::string code, int deleteMode = 0,
+              lib::ViewRule rule = lib::ViewRule::Level)
 {
     data::TableDirectory("", "S5RISK", 1, 0);
     auto& t = data::threadTable(data::tableNumber("S5RISK"));
@@ -123,7 +124,9 @@ void callForm(Calls* calls, long request, std::string code, int deleteMode = 0)
         ASSERT_EQ(t.get(t.description().keyIndex("S5:KNUM")), 0);
     }
     glo::thread().REQUEST = request;
-    Form form(riskForm(calls, deleteMode));
+    lib::FormDescription d = riskForm(calls, deleteMode);
+    d.viewRule = rule;
+    Form form(d);
     form.run();
     calls->response = glo::thread().RESPONSE;
     data::TableDirectory("", "S5RISK", 0, 0);
@@ -479,6 +482,33 @@ TEST_F(RiskForm, OtherLevelsOnlyShow)
     EXPECT_TRUE(w.hidden("?OK"));
     w.press("?Cancel");
     EXPECT_EQ(calls->response, 2);
+}
+
+// Away from the centre a form under a level rule neither adds nor deletes, and shows and asks
+// nothing (as a request refused for rights); a form without the rule still asks and opens.
+TEST_F(RiskForm, ALevelRuleRefusesInsertAndDeleteAwayFromTheCentre)
+{
+    glo::process().LEVEL = "REGION";
+    for (lib::ViewRule rule : {lib::ViewRule::Level, lib::ViewRule::LevelOrView, lib::ViewRule::None}) {
+        for (long request : {1L, 3L}) {
+            const bool refused = rule != lib::ViewRule::None;
+            WindowDriver driver;
+            auto calls = std::make_shared<Calls>();
+            if (!refused && request == 3)
+                driver.expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "Нет",
+                                     "Подтвердите удаление");
+            driver.start(
+                [calls, request, rule] { callForm(calls.get(), request, request == 3 ? "1" : "", 0, rule); });
+            driver.verifyScriptDone();
+            if (!refused && request == 1)
+                driver.window("Добавление записи").press("?Cancel");
+            EXPECT_TRUE(driver.windowTitles().empty());
+            EXPECT_EQ(driver.messagesShown().size(), !refused && request == 3 ? 1u : 0u);
+            EXPECT_EQ(calls->response, refused ? 0 : 2) << int(rule) << " " << request;
+            EXPECT_EQ(calls->deletes, 0);
+            EXPECT_EQ(rowsInFile(driver).size(), 2u);
+        }
+    }
 }
 
 // ---- Insert numbering ------------------------------------------------------------------------
