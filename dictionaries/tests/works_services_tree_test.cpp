@@ -42,6 +42,16 @@ void seedClassifier()
                                       {"SMU3:ID", "id12"}}});
 }
 
+// The tree's row (from 1) showing the text.
+int rowOf(lib::DriverWindow& w, const std::string& text)
+{
+    for (int r = 1; r <= w.rowCount("?Tree"); ++r)
+        if (w.cell("?Tree", r, 1) == text)
+            return r;
+    ADD_FAILURE() << "no row " << text;
+    return 0;
+}
+
 // What the stand-in forms were called with: form, request, and for an insert the parent's number in
 // the parent's buffer.
 struct Calls {
@@ -94,15 +104,7 @@ protected:
             out.push_back(w.cell("?Tree", r, column));
         return out;
     }
-    static int row(lib::DriverWindow& w, const std::string& text)
-    {
-        const auto t = texts(w);
-        for (std::size_t i = 0; i < t.size(); ++i)
-            if (t[i] == text)
-                return int(i) + 1;
-        ADD_FAILURE() << "no row " << text;
-        return 0;
-    }
+    static int row(lib::DriverWindow& w, const std::string& text) { return rowOf(w, text); }
     // Opens the section, type and class of the kinds.
     static void openToKinds(lib::DriverWindow& w)
     {
@@ -275,14 +277,7 @@ protected:
         w.expand("?Tree", row(w, "01  Общий"));
         return w;
     }
-    static int row(lib::DriverWindow& w, const std::string& text)
-    {
-        for (int r = 1; r <= w.rowCount("?Tree"); ++r)
-            if (w.cell("?Tree", r, 1) == text)
-                return r;
-        ADD_FAILURE() << "no row " << text;
-        return 0;
-    }
+    static int row(lib::DriverWindow& w, const std::string& text) { return rowOf(w, text); }
 
     std::shared_ptr<Outcome> out = std::make_shared<Outcome>();
     WindowDriver driver;
