@@ -54,6 +54,18 @@ struct Filter {
     bool passes() const { return !active || expression.test(rt::currentBindings()); }
 };
 
+// Whether a link field holds its parent field's value: texts compared without trailing blanks,
+// numbers of one kind by value, anything else by its text.
+bool sameValue(const rt::Record& a, int fa, const rt::Record& b, int fb)
+{
+    const rt::FieldType ta = a.type(fa), tb = b.type(fb);
+    if (rt::isText(ta) && rt::isText(tb))
+        return rt::clip(a.slot(fa).s) == rt::clip(b.slot(fb).s);
+    if (rt::isInteger(ta) && rt::isInteger(tb))
+        return a.slot(fa).i == b.slot(fb).i;
+    return rt::clip(a.text(fa)) == rt::clip(b.text(fb));
+}
+
 } // namespace
 
 struct TreeBrowse::Level {
@@ -207,7 +219,7 @@ int TreeBrowse::nextOfLevel(int n)
         if (n >= 2) {
             const rt::Record& parent = levels_[std::size_t(n - 2)]->table->record();
             for (const auto& [own, theirs] : l.links)
-                if (rt::clip(t.record().text(own)) != rt::clip(parent.text(theirs)))
+                if (!sameValue(t.record(), own, parent, theirs))
                     return 0; // the parent's children end here
         }
         CallBack(n, treeCode::Read, int(REQUEST));
@@ -320,10 +332,10 @@ int TreeBrowse::load()
 
 void TreeBrowse::showRows()
 {
-    // Assigned in place: the rows given last time lend their storage.
+    // The rows' texts change places with those given last time, whose storage the next load fills.
     shown_.resize(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        shown_[i] = rows_[i].shown;
+        std::swap(shown_[i], rows_[i].shown);
         shown_[i].level = rows_[i].level;
     }
     window_.setTreeRows(list_, shown_);
@@ -531,8 +543,9 @@ int TreeBrowse::CallUpdate(int action)
             auto end = first + 1;
             while (end != rows_.end() && std::abs(end->level) > rowLevel)
                 ++end;
+            shown_.erase(shown_.begin() + (first - rows_.begin()), shown_.begin() + (end - rows_.begin()));
             rows_.erase(first, end);
-            showRows();
+            window_.setTreeRows(list_, shown_);
             if (CUR > 1)
                 --CUR;
             setCurrent(std::min<long>(CUR, long(rows_.size())));

@@ -50,7 +50,8 @@ struct TreeBrowseRow {
     int level = 0;        // the record's level; negative: a contracted node with children; 0: the root
     int loaded = 0;       // 1: shown open with its children read
     std::string position; // the record's position in its level's table
-    rt::TreeRow shown;    // what the control shows: texts, icon, colours (the level is set by the tree)
+    rt::TreeRow shown;    // what the callback fills for the control (code 5): texts, icon, colours;
+                          // the tree sets the level and hands it to the control when the load ends
 };
 
 class TreeBrowse {
