@@ -235,6 +235,29 @@ void BM_TreeExpandOneOfAll(benchmark::State& s)
     timeStep(s, SmallGroups, ExpandOne, ExpandAll, ContractOne, SmallGroups * (Leaves + 1));
 }
 
+// The control's share of (c): giving an empty tree the 100,100 rows that expand all shows.
+void BM_ControlFill(benchmark::State& state)
+{
+    std::vector<rt::TreeRow> rows;
+    for (int i = 1; i <= SmallGroups; ++i) {
+        rows.push_back({1, {"Группа " + std::to_string(i)}});
+        for (int k = 1; k <= Leaves; ++k)
+            rows.push_back({2, {"Элемент " + std::to_string(i) + "." + std::to_string(k)}});
+    }
+    for (auto _ : state) {
+        double seconds = 0;
+        rt::start([&] {
+            rt::Window w("Дерево");
+            const int list = w.addTree({"Название"});
+            const auto t0 = std::chrono::steady_clock::now();
+            w.setTreeRows(list, rows);
+            seconds = since(t0);
+        });
+        rt::processUntilIdle();
+        state.SetIterationTime(seconds);
+    }
+}
+
 // ---- The plain SQLite side.
 
 struct Raw {
@@ -316,6 +339,7 @@ BENCHMARK(BM_RawExpandOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeExpandOne)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawExpandAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeExpandAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControlFill)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeContractOneOfAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeExpandOneOfAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -336,6 +360,14 @@ int main(int argc, char** argv)
                         "BM_RawExpandOne", 3);
     reporter.printRatio("(c) expand all, 100,100 rows, control filled", "BM_TreeExpandAll", "BM_RawExpandAll",
                         3);
+    {
+        const double raw = reporter.seconds("BM_RawExpandAll");
+        const double reading = reporter.seconds("BM_TreeExpandAll") - reporter.seconds("BM_ControlFill");
+        if (raw > 0)
+            std::printf("%-60s ratio %.2f (goal 3.0) %s\n",
+                        "(c) expand all, the reading (less the control's fill)", reading / raw,
+                        reading / raw <= 3 ? "ok" : "OVER");
+    }
     std::printf("%-60s %.1f ms (goal 100)\n", "(a) first load", reporter.seconds("BM_TreeFirstLoad") * 1000);
     std::printf("%-60s %.1f ms (goal 1000)\n", "(c) expand all", reporter.seconds("BM_TreeExpandAll") * 1000);
     std::printf("%-60s %.1f ms (goal 300)\n", "(d) contract one group of 100,100 rows",

@@ -42,6 +42,16 @@ void seedClassifier()
                                       {"SMU3:ID", "id12"}}});
 }
 
+// The tree's row (from 1) showing the text.
+int rowOf(lib::DriverWindow& w, const std::string& text)
+{
+    for (int r = 1; r <= w.rowCount("?Tree"); ++r)
+        if (w.cell("?Tree", r, 1) == text)
+            return r;
+    ADD_FAILURE() << "no row " << text;
+    return 0;
+}
+
 // What the stand-in forms were called with: form, request, and for an insert the parent's number in
 // the parent's buffer.
 struct Calls {
@@ -94,15 +104,7 @@ protected:
             out.push_back(w.cell("?Tree", r, column));
         return out;
     }
-    static int row(lib::DriverWindow& w, const std::string& text)
-    {
-        const auto t = texts(w);
-        for (std::size_t i = 0; i < t.size(); ++i)
-            if (t[i] == text)
-                return int(i) + 1;
-        ADD_FAILURE() << "no row " << text;
-        return 0;
-    }
+    static int row(lib::DriverWindow& w, const std::string& text) { return rowOf(w, text); }
     // Opens the section, type and class of the kinds.
     static void openToKinds(lib::DriverWindow& w)
     {
@@ -132,6 +134,12 @@ TEST_F(WorksServicesTree, ShowsSectionsContractedUnderTheRootAndEachLevelsText)
                                                   "02  Моча", "B.  Бактериология"}));
     EXPECT_EQ(w.cell("?Tree", 5, 2), "вид");
     EXPECT_EQ(w.window().cellStyle(3, 5, 1).background, rt::DefaultColour);
+    // Zoom in grows the list's font by two points; zoom out, on getting the focus, sets 8.
+    const int size = w.font("?Tree").size;
+    w.press("?ZoomIn");
+    EXPECT_EQ(w.font("?Tree").size, size + 2);
+    w.focus("?ZoomOut");
+    EXPECT_EQ(w.font("?Tree").size, 8);
     w.press("?Close");
     EXPECT_EQ(out->response, 0);
 }
@@ -248,3 +256,77 @@ TEST_F(WorksServicesTree, SearchShowsTheKindsFoundGreenUnderOpenParents)
 }
 
 } // namespace
+
+// ---- With the classifier's own forms ------------------------------------------------------------
+
+class WorksServicesTreeWithForms : public ::testing::Test, protected DictionaryFixture {
+protected:
+    void SetUp() override
+    {
+        setUp();
+        seedClassifier();
+        seed("R2PMU", {{{"R2P:SYSMT", "1"}, {"R2P:ID", "id12"}}, {{"R2P:SYSMT", "2"}, {"R2P:ID", "id11"}}});
+    }
+    void TearDown() override { tearDown(); }
+    lib::DriverWindow open()
+    {
+        driver.start([out = out] { call(out, dict::TRSMU1, 0)(); });
+        auto w = driver.window(TreeTitle);
+        w.expand("?Tree", row(w, "A.  Анализы"));
+        w.expand("?Tree", row(w, "01  Кровь"));
+        w.expand("?Tree", row(w, "01  Общий"));
+        return w;
+    }
+    static int row(lib::DriverWindow& w, const std::string& text) { return rowOf(w, text); }
+
+    std::shared_ptr<Outcome> out = std::make_shared<Outcome>();
+    WindowDriver driver;
+};
+
+TEST_F(WorksServicesTreeWithForms, AKindAddedOnAKindIsNumberedInItsClassAndSelected)
+{
+    auto w = open();
+    w.choose("?Tree", row(w, "0012  Лейкоциты"));
+    w.press("?Insert");
+    auto form = driver.window("Добавление записи");
+    EXPECT_EQ(form.text("?SMU3:VID"), "0013");
+    form.type("?SMU3:NAME", "Тромбоциты").press("?OK");
+    EXPECT_EQ(w.cell("?Tree", w.choice("?Tree"), 1), "0013  Тромбоциты");
+    w.press("?Close");
+    const auto kinds = stored("SMU3", "SMU3:KNUM", {"SMU3:CLA", "SMU3:VID", "SMU3:ID"});
+    ASSERT_EQ(kinds.size(), 3u);
+    EXPECT_EQ(kinds[2].substr(0, 5), "1|13|");
+    EXPECT_EQ(kinds[2].size(), 5u + 32u);
+}
+
+TEST_F(WorksServicesTreeWithForms, DeletingAKindTakesItsLinksAlong)
+{
+    auto w = open();
+    w.choose("?Tree", row(w, "0012  Лейкоциты"));
+    driver.expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "OK",
+                         "Подтвердите удаление");
+    w.press("?Delete");
+    driver.verifyScriptDone();
+    EXPECT_EQ(w.cell("?Tree", w.choice("?Tree"), 1), "0011  Гемоглобин");
+    w.press("?Close");
+    EXPECT_EQ(stored("SMU3", "SMU3:KNUM", {"SMU3:VID"}), std::vector<std::string>{"11"});
+    EXPECT_EQ(stored("R2PMU", "R2P:KNUM", {"R2P:ID"}), std::vector<std::string>{"id11"});
+}
+
+TEST_F(WorksServicesTreeWithForms, AwayFromTheCentreTheKeysChangeNothing)
+{
+    glo::process().LEVEL = "LPU";
+    auto w = open();
+    w.choose("?Tree", row(w, "0012  Лейкоциты"));
+    const int rows = w.rowCount("?Tree");
+    w.key("?Tree", rt::key::Delete);
+    w.key("?Tree", rt::key::Insert);
+    EXPECT_EQ(driver.windowTitles(), std::vector<std::string>{TreeTitle});
+    EXPECT_EQ(w.rowCount("?Tree"), rows);
+    w.press("?Change");
+    auto form = driver.window("Просмотр");
+    EXPECT_TRUE(form.hidden("?OK"));
+    form.press("?Cancel");
+    w.press("?Close");
+    EXPECT_EQ(stored("SMU3", "SMU3:KNUM", {"SMU3:VID"}), (std::vector<std::string>{"11", "12"}));
+}

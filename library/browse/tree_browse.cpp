@@ -54,6 +54,18 @@ struct Filter {
     bool passes() const { return !active || expression.test(rt::currentBindings()); }
 };
 
+// Whether a link field holds its parent field's value: texts compared without trailing blanks,
+// numbers of one kind by value, anything else by its text.
+bool sameValue(const rt::Record& a, int fa, const rt::Record& b, int fb)
+{
+    const rt::FieldType ta = a.type(fa), tb = b.type(fb);
+    if (rt::isText(ta) && rt::isText(tb))
+        return rt::clip(a.slot(fa).s) == rt::clip(b.slot(fb).s);
+    if (rt::isInteger(ta) && rt::isInteger(tb))
+        return a.slot(fa).i == b.slot(fb).i;
+    return rt::clip(a.text(fa)) == rt::clip(b.text(fb));
+}
+
 } // namespace
 
 struct TreeBrowse::Level {
@@ -207,7 +219,7 @@ int TreeBrowse::nextOfLevel(int n)
         if (n >= 2) {
             const rt::Record& parent = levels_[std::size_t(n - 2)]->table->record();
             for (const auto& [own, theirs] : l.links)
-                if (rt::clip(t.record().text(own)) != rt::clip(parent.text(theirs)))
+                if (!sameValue(t.record(), own, parent, theirs))
                     return 0; // the parent's children end here
         }
         CallBack(n, treeCode::Read, int(REQUEST));
@@ -236,14 +248,28 @@ void TreeBrowse::fetchError(int n)
     Mes(name + "|Ошибка извлечения записи!", "Сообщение", "1", "4");
 }
 
-void TreeBrowse::addRow(int level, int loaded, const std::string& position)
+// Starts the row to fill: a row of the previous load when there is one left, so that its texts'
+// storage serves again (a reload of a long tree allocates next to nothing).
+void TreeBrowse::startRow(int level, int loaded, const std::string& position)
 {
-    filling_.shown = {};
+    if (spareUsed_ < spare_.size())
+        filling_ = std::move(spare_[spareUsed_++]);
     filling_.level = level;
     filling_.loaded = loaded;
-    filling_.position = position;
+    filling_.position.assign(position);
+    rt::TreeRow& shown = filling_.shown;
+    for (std::string& cell : shown.cells)
+        cell.clear();
+    shown.level = level;
+    shown.icon = 0;
+    shown.text = shown.background = shown.selectedText = shown.selectedBackground = rt::DefaultColour;
+}
+
+void TreeBrowse::addRow(int level, int loaded, const std::string& position)
+{
+    startRow(level, loaded, position);
     CallBack(std::abs(level), treeCode::FillRow, int(REQUEST));
-    rows_.push_back(filling_);
+    rows_.push_back(std::move(filling_));
 }
 
 int TreeBrowse::loadLevel(int n)
@@ -285,15 +311,16 @@ int TreeBrowse::loadLevel(int n)
 int TreeBrowse::load()
 {
     WaitCursor wait;
+    spare_.swap(rows_);
     rows_.clear();
-    filling_.shown = {};
-    filling_.level = 0;
-    filling_.loaded = 0;
-    filling_.position.clear();
+    rows_.reserve(spare_.size());
+    spareUsed_ = 0;
+    startRow(0, 0, {});
     if (CallBack(0, treeCode::Root, int(REQUEST)) != 0)
-        rows_.push_back(filling_);
+        rows_.push_back(std::move(filling_));
     search_->filter.set(DFLT);
     const int rc = levels_.empty() ? 0 : loadLevel(1);
+    spare_.clear();
     showRows();
     if (rc != 2) {
         REC = long(rows_.size());
@@ -305,13 +332,13 @@ int TreeBrowse::load()
 
 void TreeBrowse::showRows()
 {
-    std::vector<rt::TreeRow> shown;
-    shown.reserve(rows_.size());
-    for (const TreeBrowseRow& r : rows_) {
-        shown.push_back(r.shown);
-        shown.back().level = r.level;
+    // The rows' texts change places with those given last time, whose storage the next load fills.
+    shown_.resize(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        std::swap(shown_[i], rows_[i].shown);
+        shown_[i].level = rows_[i].level;
     }
-    window_.setTreeRows(list_, shown);
+    window_.setTreeRows(list_, shown_);
 }
 
 void TreeBrowse::enableButtons()
@@ -516,8 +543,9 @@ int TreeBrowse::CallUpdate(int action)
             auto end = first + 1;
             while (end != rows_.end() && std::abs(end->level) > rowLevel)
                 ++end;
+            shown_.erase(shown_.begin() + (first - rows_.begin()), shown_.begin() + (end - rows_.begin()));
             rows_.erase(first, end);
-            showRows();
+            window_.setTreeRows(list_, shown_);
             if (CUR > 1)
                 --CUR;
             setCurrent(std::min<long>(CUR, long(rows_.size())));

@@ -50,7 +50,8 @@ struct TreeBrowseRow {
     int level = 0;        // the record's level; negative: a contracted node with children; 0: the root
     int loaded = 0;       // 1: shown open with its children read
     std::string position; // the record's position in its level's table
-    rt::TreeRow shown;    // what the control shows: texts, icon, colours (the level is set by the tree)
+    rt::TreeRow shown;    // what the callback fills for the control (code 5): texts, icon, colours;
+                          // the tree sets the level and hands it to the control when the load ends
 };
 
 class TreeBrowse {
@@ -128,6 +129,7 @@ private:
     int openLevel(int n);
     int nextOfLevel(int n);
     bool probe(int n);
+    void startRow(int level, int loaded, const std::string& position);
     void addRow(int level, int loaded, const std::string& position);
     void showRows();
     void enableButtons();
@@ -148,6 +150,9 @@ private:
     std::vector<std::unique_ptr<Level>> levels_;
     std::set<std::pair<int, std::string>> expanded_;
     std::vector<TreeBrowseRow> rows_;
+    std::vector<TreeBrowseRow> spare_; // rows of the previous load, kept for their storage
+    std::size_t spareUsed_ = 0;
+    std::vector<rt::TreeRow> shown_; // what the control was given last
     TreeBrowseRow filling_;
     std::unique_ptr<Search> search_;
 };

@@ -416,6 +416,22 @@ TEST_F(TreeBrowseTest, InsertPlacesTheNewRecordByTheCurrentRow)
     EXPECT_EQ(current(w), "new leaf");
 }
 
+TEST_F(TreeBrowseTest, TheThreadsDuplicateFlagStartsTheNewRecordFromTheSelectedOne)
+{
+    std::vector<std::string> seen; // the leaf's name in the buffer as each insert's form starts
+    proc.update = [&seen](Tree& t, int level, int) {
+        seen.push_back(std::string(rt::clip(t.levelTable(level).record().text(3))));
+        glo::thread().DUPREC = 1; // as a caller leaves it for the next insert
+        return 2;
+    };
+    auto w = start({{2}});
+    w.expand("?Tree", row(w, "g1"));
+    w.expand("?Tree", row(w, "g1.s1"));
+    w.choose("?Tree", row(w, "g1.s1.l1"));
+    w.press("?Insert").press("?Insert");
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "g1.s1.l1"}));
+}
+
 TEST_F(TreeBrowseTest, DeleteTakesTheRowsOfItsDescendantsAlong)
 {
     proc.update = [](Tree& t, int level, int action) {
