@@ -27,6 +27,29 @@ void BRS4VIDD();
 void BRS4VIDDOT();
 void BRS4VIDDOC();
 
+// The product and activity classifiers: ОКП S3OKP, ОКПД S11OKPD, ОКВЭД S11OKVED.
+const lib::DictionaryDescription& products();
+const lib::DictionaryDescription& productsByActivity();
+const lib::DictionaryDescription& economicActivities();
+
+// The territory classifiers: countries S1OKSM, federal districts S21OKER, regions S2OKATO,
+// administrative districts S23OKATOR, settlements S9GO.
+const lib::DictionaryDescription& countries();
+const lib::DictionaryDescription& federalDistricts();
+const lib::DictionaryDescription& regions();
+const lib::DictionaryDescription& districts();
+const lib::DictionaryDescription& settlements();
+
+// The ОКОФ classifier: its groups S3OKOFG and its codes S3OKOF.
+const lib::DictionaryDescription& fixedAssetGroups();
+const lib::DictionaryDescription& fixedAssets();
+
+// Functional purposes BB8, areas of application BB6, purposes BB7, kinds of works BB9.
+const lib::DictionaryDescription& functionalPurposes();
+const lib::DictionaryDescription& areasOfUse();
+const lib::DictionaryDescription& purposes();
+const lib::DictionaryDescription& kindsOfWorks();
+
 // Organisation classifiers: forms of ownership S11KFC and legal forms S11KOPF (browses on two tabs,
 // written as code), government bodies S11OKOGU.
 const lib::DictionaryDescription& ownershipForms();

@@ -53,6 +53,7 @@ const lib::DictionaryDescription& financingSources()
         d.deletionMark = lib::DeletionMark::Mark;
         d.markField = "F1:DEL";
         d.showDeletedCaption = "Показать удаленные";
+        d.locator = true;
         d.form.title = "Источники финансирования";
         d.form.fields = {{.prompt = "Код:", .field = "F1:COD", .picture = "@n3b", .readOnly = true},
                          {"Источник финансирования:", "F1:NAME", "@s80"},
@@ -95,6 +96,10 @@ const lib::DictionaryDescription& procurementProgrammes()
         d.reorderSeconds = 10;
         d.upIcon = "Up11.ico";
         d.downIcon = "Do11.ico";
+        d.resizer = lib::DictionaryResizer::Proportional;
+        d.shares = {{"?List", 0, 0, 1, 1},   {"?Reorder", 0, 1, 0, 0}, {"?ShowDeleted", 0, 1, 0, 0},
+                    {"?Select", 0, 1, 0, 0}, {"?Insert", 0, 1, 0, 0},  {"?Change", 0, 1, 0, 0},
+                    {"?Delete", 0, 1, 0, 0}, {"?Close", 1, 1, 0, 0}};
         d.form.title = "Программы закупки (федеральная)";
         d.form.fields = {
             {.prompt = "Код :", .field = "F2:COD", .picture = "@n4b", .readOnly = true},

@@ -8,8 +8,10 @@
 #include "data/application_tables.h"
 #include "data/directory/thread_tables.h"
 #include "library/dictionary/dictionary.h"
+#include "library/dictionary/hospital_type_code.h"
 #include "library/globals/globals.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
 namespace dict {
@@ -54,22 +56,38 @@ const lib::DictionaryDescription& hospitalTypes()
         d.browseProcedure = "BRB2";
         d.formProcedure = "UPB2";
         d.browseTitle = "ЛПУ";
-        d.columns = {{"Наименование ЛПУ", "B2:NAME", "@s255", "B2:LVL"},
+        // The first column: the dotted code and the name.
+        d.columns = {{.header = "Наименование ЛПУ",
+                      .picture = "@s255",
+                      .level = "B2:LVL",
+                      .text =
+                          [](const rt::Record& r) {
+                              static const int cod = r.description().fieldIndex("B2:COD");
+                              static const int name = r.description().fieldIndex("B2:NAME");
+                              return lib::hospitalTypeCode(r.text(cod)) + " " +
+                                     std::string(rt::clip(r.text(name)));
+                          }},
                      {"Комментарий", "B2:COMM", "@s255"},
                      {"Код уровня ЛПУ", "B2:U", "@s20"},
                      {"Не выбирать", "B2:NS", "@s20"},
                      {"Код новый", "B2:COD", "@s8"},
                      {"Код старый", "B2:T", "@N7b"},
-                     {"Код замены", "B2:TZ", "@n_7b"}};
+                     {"Код замены", "B2:TZ", "@n_7b"},
+                     {"Наименование ЛПУ", "B2:NAME", "@s255"}};
         d.orders = {{"B2:KCOD", "B2:COD"}};
-        d.colours = {{"B2:NS", -1, colour::LightGrey, colour::Black, colour::Grey, "B2:NAME"},
-                     {"B2:DEL", colour::Red, -1, colour::Red, -1, "B2:NAME"}};
+        d.colours = {{"B2:NS", -1, colour::LightGrey, colour::Black, colour::Grey, "Наименование ЛПУ"},
+                     {"B2:DEL", colour::Red, -1, colour::Red, -1, "Наименование ЛПУ"}};
         d.levelHidesExtras = true;
         d.deletionMark = lib::DeletionMark::MarkOrDelete;
         d.markField = "B2:DEL";
         d.showDeletedCaption = "Показать удаленные";
         d.notSelectableField = "B2:NS";
         d.findExpression = "clip(B2:NAME) & ' ' & clip(B2:COMM)";
+        d.firstControl = lib::dictionaryControl::Find;
+        d.locator = true;
+        d.counter = true;
+        d.resizer = lib::DictionaryResizer::Window;
+        d.resizerStrategy = 2;
         d.form.title = "ЛПУ";
         d.form.groups = {{Lower}};
         d.form.fields = {

@@ -166,14 +166,18 @@ void categoryBrowse()
 
     lib::BrowseDescription bd;
     bd.list = c.list;
-    for (const lib::DictionaryColumn& col : d.columns)
-        bd.columns.push_back(
-            {desc.fieldIndex(col.field), col.picture, col.level.empty() ? -1 : desc.fieldIndex(col.level)});
+    rt::Record* r = &t.record();
+    for (const lib::DictionaryColumn& col : d.columns) {
+        const int level = col.level.empty() ? -1 : desc.fieldIndex(col.level);
+        if (col.text)
+            bd.columns.push_back({-1, col.picture, level, [r, text = col.text] { return text(*r); }});
+        else
+            bd.columns.push_back({desc.fieldIndex(col.field), col.picture, level});
+    }
     lib::BrowseOrder order(desc.keyIndex("S6:KNUM"), desc.fieldIndex("S6:KOD"));
     order.range = {{desc.fieldIndex("S6:KOD14"), [&directory] { return std::to_string(directory); }}};
     bd.orders = {order};
     const int ns = desc.fieldIndex(d.notSelectableField);
-    rt::Record* r = &t.record();
     bd.colours = {{[r, ns] { return lib::fieldIsSet(*r, ns); }, -1, colour::Grey, -1, colour::Grey, 3}};
     bd.insertButton = c.insert;
     bd.changeButton = c.change;
@@ -226,15 +230,16 @@ const lib::DictionaryDescription& incidentCategories()
         d.formProcedure = "UPS6NSKAT";
         d.browseTitle = "Категории неблагоприятных событий (инцидентов)";
         // Column 1 carries the mark icon of the row; its own text stays blank.
-        d.columns = {{"", "S6:KOD14", "@s0"},
-                     {"Код", "S6:KOD", "@n4b"},
-                     {"Наименование", "S6:NAME", "@s255", "S6:LVL"},
-                     {"Описание", "S6:OPIS", "@s255"},
-                     {"Примеры", "S6:PRIM", "@s255"},
-                     {"Комментарий", "S6:COMM", "@s255"},
-                     {"Код", "S6:KOD14", "@n4b"},
-                     {"LVL", "S6:LVL", "@n4"},
-                     {"Не выбирать", "S6:NS", "@n1"}};
+        d.columns = {
+            {.header = "", .picture = "@n4b", .text = [](const rt::Record&) { return std::string(); }},
+            {"Код", "S6:KOD", "@n4b"},
+            {"Наименование", "S6:NAME", "@s255", "S6:LVL"},
+            {"Описание", "S6:OPIS", "@s255"},
+            {"Примеры", "S6:PRIM", "@s255"},
+            {"Комментарий", "S6:COMM", "@s255"},
+            {"Код", "S6:KOD14", "@n4b"},
+            {"LVL", "S6:LVL", "@n4"},
+            {"Не выбирать", "S6:NS", "@n1"}};
         d.orders = {{"S6:KNUM", "S6:KOD"}};
         d.notSelectableField = "S6:NS";
         d.form.title = "Категории неблагоприятных событий (инцидентов)";

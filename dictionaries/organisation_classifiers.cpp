@@ -78,7 +78,7 @@ lib::DictionaryDescription twin(const std::string& table, const std::string& p, 
 struct TwinControls {
     int sheet = 0, groupsTab = 0, groups = 0, find = 0, select = 0, insert = 0, change = 0, erase = 0, up = 0,
         down = 0;
-    int codesTab = 0, codes = 0, codesSelect = 0, close = 0;
+    int codesTab = 0, codes = 0, codesLocator = 0, codesSelect = 0, close = 0;
 };
 
 // The list in the users' order: it answers the updates, with the level test.
@@ -165,6 +165,7 @@ void twinBrowse(const lib::DictionaryDescription& d)
     c.codesTab = w.addTab(c.sheet, "По кодам", "?CodesTab");
     w.into(c.codesTab);
     c.codes = w.addList({headers[0], headers[1], headers[2]}, "?Codes");
+    c.codesLocator = w.addLabel("", "?CodesLocator");
     c.codesSelect = w.addButton("Выбрать", "?CodesSelect");
     w.into(0);
     c.close = w.addButton("Закрыть", lib::dictionaryControl::Close);
@@ -181,6 +182,7 @@ void twinBrowse(const lib::DictionaryDescription& d)
     first.deleteButton = c.erase;
     first.selectButton = selectMode ? c.select : 0;
     lib::BrowseDescription second = listDescription(d, t, 1, c.codes, 3);
+    second.locatorControl = c.codesLocator;
     second.noUpdate = 1;
     second.popupUpdates = false;
     second.selectButton = selectMode ? c.codesSelect : 0;
@@ -307,6 +309,7 @@ const lib::DictionaryDescription& governmentBodies()
         d.showDeletedCaption = "Показать удаленные ";
         d.notSelectableField = "S11U:NS";
         d.findExpression = "clip(S11u:NAME) & ' ' & clip(S11u:SHORT)";
+        d.locator = true;
         d.hooks.buildBrowse = [](rt::Window& w) { w.addCheck("нв", Ungrouped); };
         d.hooks.browseCallBack = hideGroupingRows;
         d.hooks.browseEvent = ungroupedSwitched;

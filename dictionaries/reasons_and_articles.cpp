@@ -5,11 +5,38 @@
 #include "dictionaries/dictionary_colours.h"
 #include "dictionaries/dictionary_procedures.h"
 
+#include "library/browse/view_browse.h"
 #include "library/dictionary/dictionary.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/text.h"
+
+#include <cstdlib>
 
 namespace dict {
 
 using lib::FieldKind;
+
+namespace {
+
+// How the list shows a statistical article.
+struct Article {
+    std::string number; // the line's or the sub-line's
+    std::string name;
+    int level = 0;
+};
+
+Article article(const rt::Record& r)
+{
+    static const int stat = r.description().fieldIndex("ST:STAT");
+    static const int name = r.description().fieldIndex("ST:NAME");
+    std::string code = r.text(stat);
+    code.resize(10, ' ');
+    const std::string subLine = code.substr(8, 2);
+    const bool sub = std::atoi(subLine.c_str()) != 0;
+    return {sub ? subLine : code.substr(5, 2), std::string(rt::clip(r.text(name))), sub ? 1 : 0};
+}
+
+} // namespace
 
 const lib::DictionaryDescription& downtimeReasons()
 {
@@ -36,6 +63,10 @@ const lib::DictionaryDescription& downtimeReasons()
         d.reorderField = "PP:PN";
         d.upIcon = "Up11.ico";
         d.downIcon = "Do11.ico";
+        d.resizer = lib::DictionaryResizer::Proportional;
+        d.shares = {{"?List", 0, 0, 1, 1},   {"?Reorder", 0, 1, 0, 0}, {"?Select", 0, 1, 0, 0},
+                    {"?Insert", 0, 1, 0, 0}, {"?Change", 0, 1, 0, 0},  {"?Delete", 0, 1, 0, 0},
+                    {"?Close", 1, 1, 0, 0}};
         d.form.title = "Причины простоя";
         d.form.fields = {
             {"Код:", "PP:PP", "@n3b", FieldKind::Spin},
@@ -78,15 +109,31 @@ const lib::DictionaryDescription& statisticalArticles()
         d.browseProcedure = "BRSTAT";
         d.formProcedure = "UPSTAT";
         d.browseTitle = "Статьи статотчетности Ф30";
-        // The code's positions 1 to 4 are the number of the form.
+        // The code holds the form's number in positions 1 to 4, the line in 6 and 7, the sub-line in
+        // 9 and 10: a sub-line is shown by its number at tree level 1, a line by its own at level 0.
         d.columns = {{"N формы", "ST:STAT", "@s4"},
-                     {"Наименование", "ST:NAME", "@s100"},
+                     {.header = "Наименование",
+                      .picture = "@s100",
+                      .text =
+                          [](const rt::Record& r) {
+                              const Article a = article(r);
+                              return a.number + " " + a.name;
+                          }},
                      {"", "ST:LVL", "@n4"},
                      {"", "ST:NS", "@n1"}};
         d.orders = {{"ST:KKOD", "ST:STAT"}};
         d.colours = {{"ST:NS", colour::Black, colour::Grey, colour::Black, colour::Grey, "ST:STAT"}};
         d.notSelectableField = "ST:NS";
         d.findExpression = "clip(ST:STAT) & ' ' & clip(ST:NAME)";
+        d.locator = true;
+        d.counter = true;
+        d.resizer = lib::DictionaryResizer::Window;
+        d.resizerStrategy = 2;
+        d.hooks.browseCallBack = [](lib::ViewBrowse& list, int code, int) -> std::optional<int> {
+            if (code == lib::browseCode::FillRow)
+                list.fillingRow().style(2).level = article(list.table().record()).level;
+            return std::nullopt;
+        };
         // Every action reaches the form, whose rules decide.
         d.levelTestInCallback = false;
         d.form.title = "Статьи статотчетности Ф30";

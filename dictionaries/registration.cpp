@@ -14,6 +14,12 @@ void registerDictionaries()
     for (const lib::DictionaryDescription* d :
          {&riskClasses(), &activityKinds(), &responsibilityKinds(), &documentKinds()})
         lib::registerDictionary(*d);
+    // The state classifiers and the purpose dictionaries.
+    for (const lib::DictionaryDescription* d :
+         {&products(), &productsByActivity(), &economicActivities(), &countries(), &federalDistricts(), &regions(),
+          &districts(), &settlements(), &fixedAssetGroups(), &fixedAssets(), &functionalPurposes(), &areasOfUse(),
+          &purposes(), &kindsOfWorks()})
+        lib::registerDictionary(*d);
 
     // Dictionaries with their own order, deletion marks and directories; the browses written as
     // code, and the hospital types' form, replace the shape's under the same names.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dictionaries/dictionary_procedures.h"
+#include "library/registry/procedure_registry.h"
 #include "library/setup/installation.h"
 #include "library/testing/data_folder.h"
 #include "library/warnings/held_error.h"
@@ -58,6 +59,21 @@ inline std::function<void()> call(std::shared_ptr<Outcome> out, std::function<vo
             data::TableDirectory("", label, 0, 0);
         }
     };
+}
+
+// A procedure of the registry, called on the caller's thread as a card calls a lookup.
+inline std::function<void()> byName(const char* name)
+{
+    return [name] { lib::callProcedure(name); };
+}
+
+// The clipped texts of a column (from 1) of a window's list "?List".
+inline std::vector<std::string> listColumn(lib::DriverWindow& w, int column)
+{
+    std::vector<std::string> out;
+    for (int r = 1; r <= w.rowCount("?List"); ++r)
+        out.push_back(std::string(rt::clip(w.cell("?List", r, column))));
+    return out;
 }
 
 } // namespace dicttest

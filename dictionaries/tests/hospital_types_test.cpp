@@ -42,6 +42,20 @@ protected:
     }
 };
 
+// The first column: the dotted code, a blank and the name, tree-styled by the level.
+TEST_F(HospitalTypes, TheListShowsTheDottedCodeAndTheName)
+{
+    seed("B2", {{{"B2:COD", "01000005"}, {"B2:T", "110"}, {"B2:NAME", "Отделения"}, {"B2:LVL", "2"}}});
+    WindowDriver driver;
+    open(driver);
+    auto browse = driver.window(Title);
+    EXPECT_EQ(shown(browse),
+              (std::vector<std::string>{"1 Больницы", "1.05 Отделения", "1.2.3 Районная больница"}));
+    EXPECT_EQ(browse.window().cellStyle(browse.number("?List"), 2, 1).level, 2);
+    EXPECT_EQ(browse.window().controlNumber("?Find"), browse.number("?Find"));
+    browse.press("?Close");
+}
+
 TEST_F(HospitalTypes, DeleteAnsweredYesMarksTheType)
 {
     WindowDriver driver;

@@ -146,6 +146,7 @@ TEST_F(IncidentCategories, SelectModeForAnIncidentMarksAndUnmarks)
     EXPECT_TRUE(browse.isOpen());
     EXPECT_EQ(icon(browse, 2), 1);
     EXPECT_EQ(icon(browse, 1), 0);
+    EXPECT_EQ(browse.cell("?List", 2, 1), ""); // the mark is an icon only
     browse.choose("?List", 1).press("?Select");
     EXPECT_EQ(icon(browse, 1), 1);
     browse.choose("?List", 2).press("?Select");

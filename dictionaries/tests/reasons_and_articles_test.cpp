@@ -78,6 +78,24 @@ TEST_F(ReasonsAndArticles, UpAndDownAtEveryLevel)
     EXPECT_EQ(reasons(), (std::vector<std::string>{"1|5|Ремонт", "2|8|Поверка", "3|2|Нет персонала"}));
 }
 
+TEST_F(ReasonsAndArticles, ArticlesShowFormLineAndSubLine)
+{
+    seed("STAT", {{{"ST:STAT", "3000 05 02"}, {"ST:NAME", "Аппараты"}},
+                  {{"ST:STAT", "3000 05 00"}, {"ST:NAME", "Оборудование"}, {"ST:NS", "1"}}});
+    WindowDriver driver;
+    open(driver, "BRSTAT");
+    auto browse = driver.window("Статьи статотчетности Ф30");
+    ASSERT_EQ(browse.rowCount("?List"), 2);
+    EXPECT_EQ(browse.cell("?List", 1, 1), "3000");
+    EXPECT_EQ(browse.cell("?List", 1, 2), "05 Оборудование");
+    EXPECT_EQ(browse.window().cellStyle(browse.number("?List"), 1, 2).level, 0);
+    EXPECT_EQ(browse.cell("?List", 2, 1), "3000");
+    EXPECT_EQ(browse.cell("?List", 2, 2), "02 Аппараты");
+    EXPECT_EQ(browse.window().cellStyle(browse.number("?List"), 2, 2).level, 1);
+    EXPECT_EQ(browse.window().cellStyle(browse.number("?List"), 1, 1).background, 12632256);
+    browse.press("?Close");
+}
+
 TEST_F(ReasonsAndArticles, ADuplicateWriteOffReasonGivesWarning14)
 {
     seed("S10SOST", {{{"S10:STAT", "Износ"}}});

@@ -66,6 +66,20 @@ std::size_t plainTextLength(const std::string& picture)
     return n;
 }
 
+// A computed column's cell: a plain text picture shows the first characters, another picture
+// formats the text, none shows it as it is.
+std::string computedCell(const std::string& value, const std::string& picture)
+{
+    const std::string_view v = rt::clip(value);
+    if (picture.empty())
+        return std::string(v);
+    if (const std::size_t n = plainTextLength(picture))
+        return std::string(rt::clip(v.substr(0, rt::firstCharsLength(v, n))));
+    std::string cell = rt::formatValue(value, picture);
+    cell.resize(rt::clip(cell).size());
+    return cell;
+}
+
 // Sizes the table's read-ahead to what a step of the list reads, for as long as the step lasts: the
 // table copy is the procedure's, and its own loops keep their read-ahead.
 class ReadAhead {
@@ -228,6 +242,8 @@ bool ViewBrowse::inRange() const
 // The view's filter (the order's and the search's), then codes 6 and 61.
 bool ViewBrowse::passes()
 {
+    if (desc_.lookup)
+        desc_.lookup();
     if (filter_->active && !filter_->expression.test(rt::currentBindings()))
         return false;
     CallBack(browseCode::Read, 0);
@@ -287,6 +303,11 @@ void ViewBrowse::addRow(bool backward)
     for (std::size_t i = 0; i < desc_.columns.size(); ++i) {
         const auto& c = desc_.columns[i];
         std::string& value = filling_.values[i];
+        if (c.text) {
+            value = c.text();
+            filling_.cells[i] = computedCell(value, c.picture);
+            continue;
+        }
         const bool text = !numericField(r, c.field);
         if (text)
             value.assign(r.slot(c.field).s);
@@ -327,7 +348,7 @@ void ViewBrowse::addRow(bool backward)
             if (col >= a.values.size())
                 continue;
             int c;
-            if (numericField(r, desc_.columns[col].field)) {
+            if (desc_.columns[col].field >= 0 && numericField(r, desc_.columns[col].field)) {
                 const double x = std::atof(a.values[col].c_str()), y = std::atof(b.values[col].c_str());
                 c = x < y ? -1 : x > y ? 1 : 0;
             } else {
@@ -557,7 +578,8 @@ void ViewBrowse::RestoreRecord()
     }
     const BrowseRow& row = rows_[std::size_t(curp_ - 1)];
     for (std::size_t i = 0; i < desc_.columns.size() && i < row.values.size(); ++i)
-        r.setText(desc_.columns[i].field, row.values[i]);
+        if (desc_.columns[i].field >= 0)
+            r.setText(desc_.columns[i].field, row.values[i]);
 }
 
 bool ViewBrowse::FetchSelected()
@@ -568,7 +590,11 @@ bool ViewBrowse::FetchSelected()
     if (rows_.empty() || curp_ < 1)
         return false;
     table_.watch();
-    return getRow(rows_[std::size_t(curp_ - 1)]) == 0;
+    if (getRow(rows_[std::size_t(curp_ - 1)]) != 0)
+        return false;
+    if (desc_.lookup)
+        desc_.lookup();
+    return true;
 }
 
 void ViewBrowse::display()
@@ -617,6 +643,8 @@ void ViewBrowse::computeTotals()
     if (desc_.totals && reopen(false) == 0) {
         CallBack(browseCode::TotalsStart, 0);
         while (readRow(false) == 0 && inRange()) {
+            if (desc_.lookup)
+                desc_.lookup();
             if (filter_->active && !filter_->expression.test(rt::currentBindings()))
                 continue;
             CallBack(browseCode::Read, 0);

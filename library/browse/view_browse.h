@@ -50,6 +50,9 @@ struct BrowseColumn {
     int field = 0;
     std::string picture; // "@S20", "@N10.2", "@D6", ...; empty: the field's text as it is
     int levelField = -1; // a tree-styled column: the record field holding each cell's tree level
+    // A computed column (field -1): its text as the row is read, from the record buffers (the table's
+    // and those BrowseDescription::lookup filled). Its value is not put back into the record.
+    std::function<std::string()> text = {};
 };
 
 // A range pair: key field `field` must equal value(); with no value the field stays at the value the
@@ -107,6 +110,10 @@ struct BrowseDescription {
     bool copyOnInsert = false; // an insert starts from a copy of the selected record
     int sortByHeader = 0;      // 0 off, 1 on (ascending), 2 on with the direction toggled (whole result only)
     int noUpdate = 0; // 1 no updates; 2 change shows the record ("Смотреть"), no insert or delete
+    // Each record read, before the filters and the callback (and the selected record re-read by
+    // FetchSelected): fills the buffers of the tables its row looks up, so that computed columns,
+    // filters and the search see them.
+    std::function<void()> lookup;
     // The record filter of code 61 when CallBack is not overridden for it; empty shows every record.
     std::function<bool()> filter;
     // The form procedure: called with GLO:REQUEST set to the action; its GLO:RESPONSE is the result.

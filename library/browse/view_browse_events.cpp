@@ -513,7 +513,8 @@ void ViewBrowse::locateInRows()
         return;
     const std::size_t col = std::size_t(std::max(1, TEKLOC) - 1);
     const bool numeric =
-        col < desc_.columns.size() && !rt::isText(table_.record().type(desc_.columns[col].field));
+        col < desc_.columns.size() && desc_.columns[col].field >= 0 &&
+        !rt::isText(table_.record().type(desc_.columns[col].field));
     const std::size_t typed = rt::charCount(LOC);
     const std::string want = rt::upperText(LOC);
     auto notBelow = [&](const BrowseRow& r) {
@@ -544,7 +545,8 @@ void ViewBrowse::sortByHeader()
         curp_ = c;
     const std::size_t i = std::size_t(col - 1);
     LOC = curp_ >= 1 ? rows_[std::size_t(curp_ - 1)].values[i] : std::string();
-    const bool numeric = !rt::isText(table_.record().type(desc_.columns[i].field));
+    const bool numeric =
+        desc_.columns[i].field >= 0 && !rt::isText(table_.record().type(desc_.columns[i].field));
     descending_ = SRT == 1;
     std::stable_sort(rows_.begin(), rows_.end(), [&](const BrowseRow& a, const BrowseRow& b) {
         int c;

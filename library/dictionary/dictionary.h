@@ -29,12 +29,45 @@ namespace lib {
 
 class ViewBrowse;
 
-// A column of the list.
+// A column of the list: a field of the dictionary's table or of a lookup table (a lookup column,
+// filled by the DictionaryLookup of that table), or a computed text.
 struct DictionaryColumn {
     std::string header;     // "Код"
-    std::string field;      // "S5:KOD"
+    std::string field;      // "S5:KOD"; "S21:NAME" of a lookup table; empty for a computed column
     std::string picture;    // "@s4"
     std::string level = {}; // "S4:LVL": the column is tree-styled, each cell indented by the record's level
+    // A computed column: its text from the dictionary's record buffer as the row is read.
+    std::function<std::string(const rt::Record&)> text = {};
+};
+
+// A lookup: for each row read, the first record of another table (one of lookupTables) whose key
+// the row's fields give, read into that table's buffer, or the buffer cleared when there is none.
+// It is made before the filters and the search (which may name the lookup table's fields), and
+// again when the selected row is re-read for a form or a selection.
+struct DictionaryLookup {
+    std::string table; // "S21OKER"
+    std::string key;   // "S21:KOKER"
+    // The key's fields and the row's fields that give them: {{"S21:ОKER", "S2:ОKER"}}.
+    std::vector<std::pair<std::string, std::string>> match;
+};
+
+// A tab of the sheet over the list: tab n switches the list to sort order n.
+struct DictionaryTab {
+    std::string caption; // "По краткому названию"
+    std::string text;    // the text on the tab, "Поиск по названию:"
+};
+
+// How the browse window follows the user's resizing.
+enum class DictionaryResizer {
+    None,
+    Window,       // WindowResizer with resizerStrategy, the opening size the minimum
+    Proportional, // ProportionalResizer with the shares, the opening size the minimum
+};
+
+// A control's shares of the window's growth (ProportionalResizer).
+struct DictionaryShare {
+    std::string control; // its name: "?List", "?Close", ...
+    double x = 0, y = 0, width = 0, height = 0;
 };
 
 // A sort order: the key and the field the type-ahead locator types into (empty: none).
@@ -53,7 +86,9 @@ struct DictionaryColour {
     int background = -1;
     int selectedText = -1; // while the row is the current one
     int selectedBackground = -1;
-    std::string column = {}; // the field of the column it colours, "S4:NAME"; empty: the whole row
+    // The column it colours: its field ("S4:NAME") or, for a computed column, its header; empty:
+    // the whole row.
+    std::string column = {};
 };
 
 // What the browse does away from the level "CENTER" (every other level, "CENTER1" included).
@@ -110,6 +145,15 @@ struct DictionaryDescription {
     bool closeAnswersCancelled = true; // "Закрыть" leaves GLO:RESPONSE 2 (else untouched, 0)
     bool selectable = true;            // the browse answers select mode
     std::string findExpression;        // non-empty: a "Найти" button searching these fields
+    std::vector<DictionaryLookup> lookups;
+    std::string listText;           // a text above the list ("Субъекты Российской Федерации")
+    std::vector<DictionaryTab> tabs; // a sheet above the list whose tabs switch the sort order
+    bool locator = false;           // a locator entry showing the typed locator text
+    bool counter = false;           // a record counter ("Выбрано: 12")
+    std::string firstControl;       // the control (by name) that gets the focus at opening; empty: the list
+    DictionaryResizer resizer = DictionaryResizer::None;
+    int resizerStrategy = 2; // WindowResizer's kind: 2 keeps the natural size of entries and buttons
+    std::vector<DictionaryShare> shares;
 
     // Deletion marks and records that may not be selected.
     DeletionMark deletionMark = DeletionMark::None;
@@ -162,6 +206,10 @@ inline constexpr const char* Down = "?Down";
 inline constexpr const char* Levels = "?Levels";
 inline constexpr const char* ShowDeleted = "?ShowDeleted";
 inline constexpr const char* Find = "?Find";
+inline constexpr const char* Sheet = "?Sheet"; // its tabs "?Tab1", "?Tab2", ..., their texts "?Tab1Text", ...
+inline constexpr const char* ListText = "?ListText";
+inline constexpr const char* Locator = "?Locator";
+inline constexpr const char* Counter = "?Counter";
 inline constexpr const char* Select = "?Select";
 inline constexpr const char* Insert = "?Insert";
 inline constexpr const char* Change = "?Change";

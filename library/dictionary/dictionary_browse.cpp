@@ -8,6 +8,7 @@
 #include "data/directory/table_directory.h"
 #include "data/directory/thread_tables.h"
 #include "library/browse/view_browse.h"
+#include "library/browse/window_resizer.h"
 #include "library/checked/checked_steps.h"
 #include "library/dialogs/text_window.h"
 #include "library/globals/globals.h"
@@ -43,20 +44,77 @@ int fieldOf(const rt::TableDescription& desc, const std::string& label)
     return field;
 }
 
-// The list column (from 1) showing the field; 0 for none named (the whole row).
+// The list column (from 1) showing the field (or a computed column by its header); 0 for none
+// named (the whole row).
 int columnOf(const DictionaryDescription& d, const std::string& field)
 {
     if (field.empty())
         return 0;
     for (std::size_t i = 0; i < d.columns.size(); ++i)
-        if (d.columns[i].field == field)
+        if (d.columns[i].field == field || (d.columns[i].text && d.columns[i].header == field))
             return int(i) + 1;
     throw std::logic_error("dictionary " + d.table + " shows no column of " + field);
+}
+
+rt::TableCopy& openedTable(const std::string& label)
+{
+    const int number = data::tableNumber(label);
+    if (number == 0)
+        throw std::logic_error("dictionary over an unknown table " + label);
+    return data::threadTable(number);
+}
+
+// A column of a lookup table: its text from that table's buffer.
+std::function<std::string()> lookupColumn(const DictionaryDescription& d, const std::string& label)
+{
+    for (const std::string& t : d.lookupTables) {
+        rt::TableCopy& table = openedTable(t);
+        if (const int field = table.description().fieldIndex(label); field >= 0) {
+            const rt::Record* record = &table.record();
+            return [record, field] { return record->text(field); };
+        }
+    }
+    throw std::logic_error("dictionary " + d.table + " has no field " + label + " in its lookup tables");
+}
+
+// The lookups of each row read: every lookup table's buffer holds the first record of its key that
+// the row's fields give, or is cleared.
+std::function<void()> lookups(const DictionaryDescription& d, rt::TableCopy& t)
+{
+    if (d.lookups.empty())
+        return {};
+    struct Step {
+        rt::TableCopy* table;
+        int key;
+        std::vector<std::pair<int, int>> match; // the lookup table's field, the row's field
+    };
+    std::vector<Step> steps;
+    for (const DictionaryLookup& l : d.lookups) {
+        rt::TableCopy& other = openedTable(l.table);
+        Step step{&other, other.description().keyIndex(l.key), {}};
+        if (step.key < 0)
+            throw std::logic_error("lookup table " + l.table + " has no key " + l.key);
+        for (const auto& [theirs, ours] : l.match)
+            step.match.emplace_back(fieldOf(other.description(), theirs), fieldOf(t.description(), ours));
+        steps.push_back(std::move(step));
+    }
+    const rt::Record* row = &t.record();
+    return [steps = std::move(steps), row] {
+        for (const Step& s : steps) {
+            rt::Record& r = s.table->record();
+            r.clear();
+            for (const auto& [theirs, ours] : s.match)
+                r.setText(theirs, row->text(ours));
+            if (s.table->get(s.key) != 0)
+                r.clear();
+        }
+    };
 }
 
 // The controls of the browse window.
 struct Controls {
     int list = 0, reorder = 0, up = 0, down = 0, levels = 0, showDeleted = 0, find = 0;
+    int sheet = 0, locator = 0, counter = 0, first = 0;
     int select = 0, insert = 0, change = 0, erase = 0, close = 0;
 };
 
@@ -140,8 +198,20 @@ BrowseDescription browseDescription(const DictionaryDescription& d, rt::TableCop
     const rt::TableDescription& desc = t.description();
     BrowseDescription bd;
     bd.list = c.list;
-    for (const DictionaryColumn& col : d.columns)
-        bd.columns.push_back({fieldOf(desc, col.field), col.picture, fieldOf(desc, col.level)});
+    const rt::Record* record = &t.record();
+    for (const DictionaryColumn& col : d.columns) {
+        if (col.text)
+            bd.columns.push_back({-1, col.picture, fieldOf(desc, col.level), [record, text = col.text] {
+                                      return text(*record);
+                                  }});
+        else if (desc.fieldIndex(col.field) < 0 && !col.field.empty())
+            bd.columns.push_back({-1, col.picture, fieldOf(desc, col.level), lookupColumn(d, col.field)});
+        else
+            bd.columns.push_back({fieldOf(desc, col.field), col.picture, fieldOf(desc, col.level)});
+    }
+    bd.lookup = lookups(d, t);
+    bd.locatorControl = c.locator;
+    bd.counterControl = c.counter;
     for (const DictionaryOrder& o : d.orders) {
         BrowseOrder order;
         order.key = desc.keyIndex(o.key);
@@ -153,7 +223,6 @@ BrowseDescription browseDescription(const DictionaryDescription& d, rt::TableCop
     }
     for (const DictionaryColour& colour : d.colours) {
         const int field = fieldOf(desc, colour.field);
-        rt::Record* record = &t.record();
         bd.colours.push_back({[record, field] { return fieldIsSet(*record, field); }, colour.text,
                               colour.background, colour.selectedText, colour.selectedBackground,
                               columnOf(d, colour.column)});
@@ -211,6 +280,58 @@ bool reorder(const DictionaryDescription& d, rt::TableCopy& t, bool up)
                          up ? OrderStep::Up : OrderStep::Down, d.reorderSeconds);
 }
 
+// The browse window's resizer: set up as the window opens, then handed every event first.
+class Resizer {
+public:
+    Resizer(const DictionaryDescription& d, rt::Window& w) : d_(d), w_(w) {}
+    ~Resizer()
+    {
+        if (ready_ && d_.resizer == DictionaryResizer::Window)
+            window_.Kill();
+        if (ready_ && d_.resizer == DictionaryResizer::Proportional)
+            proportional_.Kill();
+    }
+    Resizer(const Resizer&) = delete;
+    Resizer& operator=(const Resizer&) = delete;
+
+    void take(const rt::Event& ev)
+    {
+        if (d_.resizer == DictionaryResizer::None)
+            return;
+        if (!ready_ && ev.number == rt::event::OpenWindow)
+            setUp();
+        if (!ready_)
+            return;
+        if (d_.resizer == DictionaryResizer::Window)
+            window_.TakeEvent(ev.number);
+        else
+            proportional_.TakeEvent(ev.number);
+    }
+
+private:
+    void setUp()
+    {
+        ready_ = true;
+        if (d_.resizer == DictionaryResizer::Window) {
+            window_.Init(w_, d_.resizerStrategy, true);
+            return;
+        }
+        proportional_.Init(w_, true, true, true, false);
+        for (const DictionaryShare& s : d_.shares) {
+            const int control = w_.controlNumber(s.control);
+            if (control == 0)
+                throw std::logic_error("dictionary " + d_.table + " has no control " + s.control);
+            proportional_.AddControl(control, s.x, s.y, s.width, s.height);
+        }
+    }
+
+    const DictionaryDescription& d_;
+    rt::Window& w_;
+    bool ready_ = false;
+    WindowResizer window_;
+    ProportionalResizer proportional_;
+};
+
 class TablesOpen {
 public:
     explicit TablesOpen(const DictionaryDescription& d) : d_(d)
@@ -246,10 +367,25 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
 
     rt::Window w(d.browseTitle);
     Controls c;
+    if (!d.listText.empty())
+        w.addLabel(d.listText, dictionaryControl::ListText);
+    if (!d.tabs.empty()) {
+        c.sheet = w.addSheet(dictionaryControl::Sheet);
+        for (std::size_t i = 0; i < d.tabs.size(); ++i) {
+            const std::string name = "?Tab" + std::to_string(i + 1);
+            w.into(w.addTab(c.sheet, d.tabs[i].caption, name));
+            w.addLabel(d.tabs[i].text, name + "Text");
+            w.into(0);
+        }
+    }
     std::vector<std::string> headers;
     for (const DictionaryColumn& col : d.columns)
         headers.push_back(col.header);
     c.list = w.addList(headers, dictionaryControl::List);
+    if (d.locator)
+        c.locator = w.addLabel("", dictionaryControl::Locator);
+    if (d.counter)
+        c.counter = w.addLabel("", dictionaryControl::Counter);
     if (!d.reorderKey.empty()) {
         // The up and down buttons stand in a group that the level and rights rules hide as one.
         c.reorder = w.addGroup("", dictionaryControl::Reorder);
@@ -284,7 +420,11 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
     const bool selectMode = d.selectable && form.RQ == request::Select;
     DictionaryList list(w, t, browseDescription(d, t, c, selectMode), d, c);
     const int notSelectable = fieldOf(t.description(), d.notSelectableField);
-    form.Open(w, c.list);
+    c.first = d.firstControl.empty() ? c.list : w.controlNumber(d.firstControl);
+    if (c.first == 0)
+        throw std::logic_error("dictionary " + d.table + " has no control " + d.firstControl);
+    form.Open(w, c.first);
+    Resizer resizer(d, w);
     struct Forget {
         UpdateForm& form;
         ~Forget() { form.W = nullptr; }
@@ -292,8 +432,13 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
 
     rt::Event ev;
     while (w.next(ev)) {
+        resizer.take(ev);
         if (form.TakeEvent(ev))
             applyLevelRules(d, w, c);
+        if (ev.number == rt::event::NewSelection && c.sheet && ev.control == c.sheet) {
+            list.SetSortOrder(w.choice(c.sheet));
+            continue;
+        }
         if (ev.number == rt::event::Accepted && ev.control != 0) {
             if (ev.control == c.close) {
                 if (d.closeAnswersCancelled)

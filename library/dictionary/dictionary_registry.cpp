@@ -75,7 +75,11 @@ void checkBrowse(const DictionaryDescription& d, FaultList& faults)
 {
     for (std::size_t i = 0; i < d.columns.size(); ++i) {
         const DictionaryColumn& c = d.columns[i];
-        faults.field(numbered("column", i), c.field);
+        if (c.text && !c.field.empty())
+            faults.add(numbered("column", i), "computed, yet showing " + c.field);
+        if (!c.text && c.field.empty())
+            faults.add(numbered("column", i), "no field");
+        faults.field(numbered("column", i), c.field, true);
         faults.field(numbered("column", i), c.level);
         faults.picture(numbered("column", i), c.picture);
     }
@@ -86,11 +90,29 @@ void checkBrowse(const DictionaryDescription& d, FaultList& faults)
     for (std::size_t i = 0; i < d.colours.size(); ++i) {
         const DictionaryColour& c = d.colours[i];
         faults.field(numbered("colour", i), c.field);
-        const bool shown = std::any_of(d.columns.begin(), d.columns.end(),
-                                       [&](const DictionaryColumn& col) { return col.field == c.column; });
+        const bool shown = std::any_of(d.columns.begin(), d.columns.end(), [&](const DictionaryColumn& col) {
+            return col.field == c.column || (col.text && col.header == c.column);
+        });
         if (!c.column.empty() && !shown)
             faults.add(numbered("colour", i), "no column of " + c.column);
     }
+    for (std::size_t i = 0; i < d.lookups.size(); ++i) {
+        const DictionaryLookup& l = d.lookups[i];
+        const rt::TableDescription* other = data::tableByLabel(l.table);
+        if (std::find(d.lookupTables.begin(), d.lookupTables.end(), l.table) == d.lookupTables.end() || !other) {
+            faults.add(numbered("lookup", i), "no lookup table " + l.table);
+            continue;
+        }
+        if (other->keyIndex(l.key) < 0)
+            faults.add(numbered("lookup", i), "no key " + l.key);
+        for (const auto& [theirs, ours] : l.match) {
+            if (other->fieldIndex(theirs) < 0)
+                faults.add(numbered("lookup", i), "no field " + theirs);
+            faults.field(numbered("lookup", i), ours);
+        }
+    }
+    if (d.tabs.size() > d.orders.size())
+        faults.add("tabs", "more tabs than sort orders");
     faults.field("deletion mark", d.markField);
     faults.field("not selectable", d.notSelectableField);
     faults.field("level", d.levelField);
@@ -116,6 +138,10 @@ void checkForm(const DictionaryDescription& d, FaultList& faults)
         if (!field.group.empty() && !named(f.groups, field.group))
             faults.add(where, "no group " + field.group);
     }
+    if (!f.firstField.empty() && std::none_of(f.fields.begin(), f.fields.end(), [&](const FormField& field) {
+            return field.field == f.firstField;
+        }))
+        faults.add("form", "no field " + f.firstField + " to get the focus first");
     if (!f.okGroup.empty() && !named(f.groups, f.okGroup))
         faults.add("form", "no group " + f.okGroup + " for OK");
     for (const std::string& hidden : f.viewHides)

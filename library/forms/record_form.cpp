@@ -671,7 +671,10 @@ void RecordForm::run()
     ok_ = w.addButton("OK", "?OK");
     w.into(0);
     cancel_ = w.addButton("Отменить", "?Cancel");
-    Open(w, controls_.empty() ? 0 : controls_.front());
+    const int first = d_.firstField.empty() ? 0 : fieldControl(d_.firstField);
+    if (!d_.firstField.empty() && first == 0)
+        throw std::logic_error("record form: no field " + d_.firstField + " to get the focus first");
+    Open(w, first ? first : controls_.empty() ? 0 : controls_.front());
     // The window goes before the End guard's Kill: it must not be closed through a dangling W.
     struct Forget {
         UpdateForm* form;

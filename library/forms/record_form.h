@@ -125,6 +125,8 @@ struct FormDescription {
     int deleteMode = 0; // VIDD
     ViewRule viewRule = ViewRule::Level;
     std::string helpId;
+    // The field that gets the focus when the form opens ("S2:GAI"); empty: the first control.
+    std::string firstField;
 
     // The table's routines: update as from a form and delete, 0 done, 1 failed and reported;
     // the key snapshot taken with each copy of the record. A form without update or delete
