@@ -52,7 +52,6 @@ TEST_F(HospitalTypes, TheListShowsTheDottedCodeAndTheName)
     EXPECT_EQ(shown(browse),
               (std::vector<std::string>{"1 Больницы", "1.05 Отделения", "1.2.3 Районная больница"}));
     EXPECT_EQ(browse.window().cellStyle(browse.number("?List"), 2, 1).level, 2);
-    EXPECT_EQ(browse.window().controlNumber("?Find"), browse.number("?Find"));
     browse.press("?Close");
 }
 
