@@ -162,7 +162,7 @@ void categoryBrowse()
     }
     w.setChoice(c.sheet, directory);
     // The mark column shows only while marking.
-    rt::setColumnHidden(w, c.list, 1, !marking);
+    w.setColumnHidden(c.list, 1, !marking);
 
     lib::BrowseDescription bd;
     bd.list = c.list;
@@ -193,7 +193,7 @@ void categoryBrowse()
         if (ev.number == rt::event::NewSelection && ev.control == c.sheet) {
             directory = w.choice(c.sheet);
             glo::process().MODE = std::to_string(directory);
-            rt::setColumnHidden(w, c.list, 1, !(selectMode && directory > 2));
+            w.setColumnHidden(c.list, 1, !(selectMode && directory > 2));
             list.ResetToStart();
             continue;
         }

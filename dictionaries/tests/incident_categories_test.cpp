@@ -59,7 +59,7 @@ TEST_F(IncidentCategories, TabsShowTheirDirectoryAndLeaveItInMode)
     EXPECT_EQ(browse.choice("?Sheet"), 1);
     EXPECT_EQ(names(browse), (std::vector<std::string>{"Пациент", "Персонал"}));
     EXPECT_EQ(rt::clip(glo::process().MODE), "1");
-    EXPECT_TRUE(rt::columnHidden(browse.window(), browse.number("?List"), 1));
+    EXPECT_TRUE(browse.window().columnHidden(browse.number("?List"), 1));
     browse.choose("?Sheet", 3);
     EXPECT_EQ(names(browse), (std::vector<std::string>{"Отказ", "Поломка", "Группа"}));
     EXPECT_EQ(browse.choice("?List"), 1);
@@ -140,7 +140,7 @@ TEST_F(IncidentCategories, SelectModeForAnIncidentMarksAndUnmarks)
     driver.start(call(out, dict::BRS6NSKAT, 4, "AA3", {{"AA3:IDMT", "ИНЦ-1"}, {"AA3:DATNS", "80000"}}));
     auto browse = driver.window(Title);
     EXPECT_EQ(browse.text("?Select"), "Отметить");
-    EXPECT_FALSE(rt::columnHidden(browse.window(), browse.number("?List"), 1));
+    EXPECT_FALSE(browse.window().columnHidden(browse.number("?List"), 1));
     EXPECT_EQ(icon(browse, 2), 0);
     browse.choose("?List", 2).press("?Select");
     EXPECT_TRUE(browse.isOpen());

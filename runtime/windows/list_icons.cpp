@@ -65,14 +65,4 @@ int cellIcon(const Window& window, int list, int row, int column)
     return item ? item->data(column - 1, IconRole).toInt() : 0;
 }
 
-void setColumnHidden(Window& window, int list, int column, bool hidden)
-{
-    listOf(window, list)->setColumnHidden(column - 1, hidden);
-}
-
-bool columnHidden(const Window& window, int list, int column)
-{
-    return listOf(window, list)->isColumnHidden(column - 1);
-}
-
 } // namespace rt

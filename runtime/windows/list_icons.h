@@ -1,4 +1,4 @@
-// Icons in the cells of a list, and columns hidden: a cell shows, before its text, one of the
+// Icons in the cells of a list: a cell shows, before its text, one of the
 // icons the list was given, chosen by its number (from 1; 0 shows none). Rows set anew start
 // without icons.
 //
@@ -18,9 +18,5 @@ void setListIcon(Window& window, int list, int number, const std::string& file);
 // is kept.
 void setCellIcon(Window& window, int list, int row, int column, int icon);
 int cellIcon(const Window& window, int list, int row, int column);
-
-// A column of a list hidden (width 0) or shown again (from 1).
-void setColumnHidden(Window& window, int list, int column, bool hidden);
-bool columnHidden(const Window& window, int list, int column);
 
 } // namespace rt

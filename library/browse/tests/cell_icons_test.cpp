@@ -94,8 +94,8 @@ TEST(CellIcons, ShowTheIconOfTheirNumber)
         seen->push_back(tree->topLevelItem(0)->icon(0).isNull() ? 0 : 1);
         w.setRows(list, {{"", "один"}});
         seen->push_back(rt::cellIcon(w, list, 1, 1));
-        rt::setColumnHidden(w, list, 1, true);
-        seen->push_back(rt::columnHidden(w, list, 1) ? 1 : 0);
+        w.setColumnHidden(list, 1, true);
+        seen->push_back(w.columnHidden(list, 1) ? 1 : 0);
     });
     EXPECT_EQ(*seen, (std::vector<int>{1, 0, 0, 1, 2, 0, 0, 0, 1}));
 }
