@@ -5,6 +5,7 @@
 #include "dictionaries/tests/dictionary_fixture.h"
 
 #include "library/registry/procedure_registry.h"
+#include "library/warnings/warning_content.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/windows/window.h"
 
@@ -329,4 +330,29 @@ TEST_F(WorksServicesTreeWithForms, AwayFromTheCentreTheKeysChangeNothing)
     form.press("?Cancel");
     w.press("?Close");
     EXPECT_EQ(stored("SMU3", "SMU3:KNUM", {"SMU3:VID"}), (std::vector<std::string>{"11", "12"}));
+}
+
+TEST_F(WorksServicesTreeWithForms, ASectionWithTypesIsNotDeletedAndTheTreeStays)
+{
+    auto w = open();
+    const std::vector<std::string> before = [&] {
+        std::vector<std::string> t;
+        for (int r = 1; r <= w.rowCount("?Tree"); ++r)
+            t.push_back(w.cell("?Tree", r, 1));
+        return t;
+    }();
+    w.choose("?Tree", row(w, "A.  Анализы"));
+    driver.expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "OK",
+                         "Подтвердите удаление");
+    w.press("?Delete");
+    auto warning = driver.window("Разрушение связей при удалении записи");
+    EXPECT_EQ(warning.text(lib::WarningNumberControl), "13");
+    warning.press(lib::WarningButton6);
+    driver.verifyScriptDone();
+    ASSERT_EQ(w.rowCount("?Tree"), int(before.size()));
+    for (int r = 1; r <= w.rowCount("?Tree"); ++r)
+        EXPECT_EQ(w.cell("?Tree", r, 1), before[std::size_t(r - 1)]);
+    w.press("?Close");
+    EXPECT_EQ(stored("SMU0", "SMU0:KCHAR", {"SMU0:BUKVA"}), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(stored("SMU1", "SMU1:KNUM", {"SMU1:TYP"}), (std::vector<std::string>{"1", "2"}));
 }
