@@ -139,4 +139,22 @@ TEST_F(ReasonsAndArticles, NotSelectableArticlesAndReasonsAreNotChosen)
     }
 }
 
+// Away from "CENTER" the articles' list has no level test of its own: the Insert and Delete keys
+// reach the form, which, read-only at that level, opens nothing and writes nothing.
+TEST_F(ReasonsAndArticles, ArticlesKeysAtAHospitalOpenNothing)
+{
+    seed("STAT", {{{"ST:STAT", "3000 05 00"}, {"ST:NAME", "Оборудование"}}});
+    glo::process().LEVEL = "LPU";
+    WindowDriver driver;
+    open(driver, "BRSTAT");
+    auto browse = driver.window("Статьи статотчетности Ф30");
+    browse.choose("?List", 1);
+    browse.key("?List", rt::key::Insert);
+    browse.key("?List", rt::key::Delete);
+    EXPECT_EQ(driver.windowTitles(), std::vector<std::string>{"Статьи статотчетности Ф30"});
+    EXPECT_EQ(browse.rowCount("?List"), 1);
+    browse.press("?Close");
+    EXPECT_EQ(stored("STAT", "ST:KKOD", {"ST:NAME"}), std::vector<std::string>{"Оборудование"});
+}
+
 } // namespace reasons_test
