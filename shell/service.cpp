@@ -17,6 +17,7 @@
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
 #include "runtime/windows/window.h"
+#include "shell/exchange/layout_check.h"
 #include "shell/folders/data_folders.h"
 #include "shell/login/login.h"
 #include "shell/login/passwords.h"
@@ -33,13 +34,6 @@ std::function<void()>& startUpOverride()
 void notBuilt(const std::string& what)
 {
     lib::logRunMessage(what + ": функция не построена");
-}
-
-// The layout check and conversion of the stored tables. A fresh data folder has no old layout to
-// convert; the conversion is not bound, so the call is logged as not built.
-void CHECKCONVERT()
-{
-    notBuilt("CHECKCONVERT");
 }
 
 void refreshFrame()
@@ -117,7 +111,9 @@ bool startUp()
     g.MENU = std::atol(lib::Glo("MENU").c_str());
     g.HEADALWAYS = rt::clip(lib::Glo("ШАПКАВСЕГДА")).empty() ? 0 : 1;
     lib::startupGlobals().FONT = 0;
-    CHECKCONVERT();
+    if (!CHECKCONVERT()) {
+        return false;
+    }
     refreshFrame();
     return true;
 }

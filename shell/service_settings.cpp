@@ -20,6 +20,7 @@
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
 #include "runtime/windows/window.h"
+#include "shell/exchange/layout_check.h"
 #include "shell/folders/data_folders.h"
 #include "shell/login/login.h"
 #include "shell/login/passwords.h"
@@ -384,7 +385,9 @@ void settingsWindow()
             w.close();
         }
     }
-    notBuilt("CHECKCONVERT");
+    if (!CHECKCONVERT()) {
+        return;
+    }
     if (const int frame = glo::frameThread(); frame != 0) {
         rt::post(rt::event::MenuRefresh, frame);
     }

@@ -253,7 +253,8 @@ TEST_P(SettingsLevels, ShowTheLevelAndEnableTheCentreFunctionsOnlyAtTheCentre)
     w.press("Ok");
     EXPECT_FALSE(driver.hasWindow("Настройки"));
     const auto log = lib::runLog();
-    EXPECT_NE(std::find(log.begin(), log.end(), "CHECKCONVERT: функция не построена"), log.end());
+    // The layout check runs after the window closes (nothing to convert here): no longer a stub.
+    EXPECT_EQ(std::find(log.begin(), log.end(), "CHECKCONVERT: функция не построена"), log.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SettingsLevels,
