@@ -17,6 +17,7 @@
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
 #include "runtime/windows/window.h"
+#include "shell/exchange/data_commands.h"
 #include "shell/exchange/layout_check.h"
 #include "shell/folders/data_folders.h"
 #include "shell/login/login.h"
@@ -140,9 +141,14 @@ void SERVICE(std::string_view code)
         settingsWindow();
     } else if (c == "VIEW") {
         viewFile();
-    } else if (c == "LOADREG" || c == "LOADLPU" || c == "LOADLPU1" || c == "MKDISK" || c == "ALL" ||
-               c == "KVARTAL" || c == "MKLPU" || c == "MAILDISK" || c == "MAILLPU") {
-        // The loaders and unloaders come with the exchange code.
+    } else if (c == "ALL") {
+        fullCopy();
+    } else if (c == "MKLPU" || c == "MKDISK") {
+        transportDisk();
+    } else if (c == "MAILLPU" || c == "MAILDISK") {
+        sendByMail(c == "MAILDISK");
+    } else if (c == "LOADREG" || c == "LOADLPU" || c == "LOADLPU1" || c == "KVARTAL") {
+        // The loaders and the period unload come with the exchange code.
         notBuilt("SERVICE " + c);
     } else {
         rt::message("Программа SERVICE, ош.функция-" + std::string(code));

@@ -1,5 +1,7 @@
 #include "shell/exchange/data_file_copy.h"
 
+#include <QGuiApplication>
+
 #include <filesystem>
 
 #include "runtime/data/data_errors.h"
@@ -73,6 +75,18 @@ CopyReport copyDataFiles(const std::string& fromFolder, const std::vector<std::s
             report.copied.push_back(name);
     }
     return report;
+}
+
+WaitCursor::WaitCursor()
+{
+    if (QGuiApplication::instance())
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+WaitCursor::~WaitCursor()
+{
+    if (QGuiApplication::instance() && QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace shell

@@ -30,4 +30,12 @@ int copyDataFile(const std::string& source, const std::string& target, std::stri
 CopyReport copyDataFiles(const std::string& fromFolder, const std::vector<std::string>& names,
                          const std::string& toFolder);
 
+// The wait cursor while the guard lives.
+struct WaitCursor {
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 } // namespace shell

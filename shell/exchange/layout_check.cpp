@@ -1,6 +1,5 @@
 #include "shell/exchange/layout_check.h"
 
-#include <QGuiApplication>
 
 #include <cmath>
 #include <memory>
@@ -31,20 +30,6 @@ namespace {
 constexpr const char* MovedAside = "TMP";
 constexpr const char* Refused = "Требуется конвертирование!";
 constexpr int ProgressStep = 200;
-
-// The wait cursor while the guard lives.
-struct WaitCursor {
-    WaitCursor()
-    {
-        if (QGuiApplication::instance())
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (QGuiApplication::instance() && QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
 
 // A field's name after its prefix, as the conversion pairs fields: 30 characters, compared exactly.
 std::string pairingName(const std::string& label)

@@ -87,8 +87,7 @@ TEST_F(Service, ATrailingBlankStillNamesTheCode)
 
 TEST_F(Service, ExchangeCodesSayTheyAreNotBuiltYet)
 {
-    for (const char* code :
-         {"LOADREG", "LOADLPU", "LOADLPU1", "MKDISK", "ALL", "KVARTAL", "MKLPU", "MAILDISK", "MAILLPU"}) {
+    for (const char* code : {"LOADREG", "LOADLPU", "LOADLPU1", "KVARTAL"}) {
         driver.start([code] { shell::SERVICE(code); });
         EXPECT_TRUE(logged(std::string("SERVICE ") + code + ": функция не построена")) << code;
     }
