@@ -116,8 +116,11 @@ bool sendByMail(bool withHospitalFile)
         return false;
     }
     std::string program = std::string(rt::clip(lib::Loc(MailProgramSetting)));
-    if (program.empty())
+    if (program.empty()) {
+        // The setting is made (empty) with its description, so that it shows in the local settings.
+        lib::Prop("LOCSET", MailProgramSetting, "", "Программа отправки почты (пусто: ZULAP.EXE из PATH)");
         program = lib::findProgram(MailProgram);
+    }
     // An argument list, never a shell line: server, recipient, sender, then each file.
     QStringList arguments = {QString::fromStdString(std::string(rt::clip(g.MAIL))),
                              QString::fromStdString(std::string(rt::clip(g.MAIL1))),

@@ -33,7 +33,11 @@
 #include "library/stores/library_tables.h"
 #include "library/stores/settings_store.h"
 #include "library/testing/window_driver.h"
+#include "data/application_tables.h"
+#include "data/tables/AA15.h"
 #include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/date_time.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
@@ -233,6 +237,28 @@ struct LevelDisplayRow {
     const char* shown;
     bool centreGroup; // the users, format and global-settings buttons usable
 };
+
+// "Сохранить БАЗУ" copies the working data files into the day's folder under "SAVE".
+TEST_F(LoginInFrame, SaveBaseMakesTheDatedFolderWithTheDataFiles)
+{
+    glo::process().LEVEL = rt::fixedString("LPU", 10);
+    glo::process().PATHBASE = folder;
+    for (const char* name : {"REG_MT.TPS", "LPU_MT.TPS", "INV_MT.TPS"}) {
+        rt::DataSession session;
+        rt::TableCopy devices(data::tableOf(AA15::table), session);
+        ASSERT_EQ(devices.create(folder + name), 0);
+    }
+    driver.fixClock(rt::dayNumber(2026, 3, 7), rt::timeNumber(9, 5, 3));
+    driver.start([] { shell::SERVICE("RQZ"); });
+    auto w = driver.window("Настройки");
+    w.choose("?SHEET1", 3);
+    w.press("?BSAV");
+    for (const char* name : {"REG_MT.TPS", "LPU_MT.TPS", "INV_MT.TPS"}) {
+        EXPECT_TRUE(std::filesystem::exists(folder + "SAVE/20260307/" + name)) << name;
+    }
+    EXPECT_TRUE(driver.messagesShown().empty());
+    w.press("Ok");
+}
 
 class SettingsLevels : public LoginInFrame, public ::testing::WithParamInterface<LevelDisplayRow> {};
 
