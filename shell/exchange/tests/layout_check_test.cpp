@@ -148,6 +148,20 @@ TEST_F(LayoutCheck, RefusalEndsTheProgramAndChangesNothing)
     EXPECT_FALSE(fs::exists(data + "REG_MT.TPS")); // the check creates nothing
 }
 
+TEST_F(LayoutCheck, AFailedBackupStopsTheConversion)
+{
+    const std::string lpu = data + "LPU_MT.TPS";
+    write(old("AA15O"), lpu, 2, device);
+    rt::testing::writeBytes(data + "SAVE", "a file where the folder should be");
+    const std::string before = rt::testing::readBytes(lpu);
+    driver.expectMessage(Question + data + backup, "Да");
+    driver.expectMessage("Резервная копия не сделана: Не удалось создать папку " + data + backup, "OK", "Ошибка");
+    driver.expectMessage("Требуется конвертирование!", "OK");
+    EXPECT_FALSE(check());
+    EXPECT_EQ(closeDowns, 1);
+    EXPECT_TRUE(rt::testing::readBytes(lpu) == before);
+}
+
 TEST_F(LayoutCheck, TwoOldTablesOneQuestionOneBackup)
 {
     const std::string lpu = data + "LPU_MT.TPS";
