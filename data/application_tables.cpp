@@ -57,6 +57,10 @@ namespace library_rows {
 static_assert(std::size(kTableRows) == kLibraryTableCount);
 } // namespace library_rows
 
+namespace old_layout_rows {
+#include "data/old_layout_rows.inc"
+} // namespace old_layout_rows
+
 // The rows of one declaration source.
 struct Rows {
     std::span<const TableRow> tables;
@@ -194,6 +198,23 @@ const rt::TableDescription* tableByPrefix(std::string_view prefixWithColon)
     if (prefixWithColon.find(':') != std::string_view::npos)
         return nullptr;
     return tableByNumber(lookup(registry().byPrefix, prefixWithColon));
+}
+
+const std::vector<rt::TableDescription>& oldLayouts()
+{
+    static const std::vector<rt::TableDescription> layouts =
+        describe({old_layout_rows::kTableRows, old_layout_rows::kFieldRows, old_layout_rows::kKeyRows,
+                  old_layout_rows::kComponentRows});
+    return layouts;
+}
+
+const rt::TableDescription* oldLayoutByPrefix(std::string_view prefix)
+{
+    const std::string wanted = upper(prefix);
+    for (const rt::TableDescription& t : oldLayouts())
+        if (upper(t.prefix) == wanted)
+            return &t;
+    return nullptr;
 }
 
 std::optional<FieldHandle> fieldByLabel(std::string_view label)

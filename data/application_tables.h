@@ -26,6 +26,13 @@ TableHandle libraryTableHandle(int ordinal);
 // The ordinal 1..9 of a library table's handle; 0 for an application table.
 int libraryOrdinal(TableHandle table);
 
+// The old stored layouts that the layout check converts from: tables without a number or a label,
+// known by their prefix ("AA15O"), each declaring the file and the name inside it of the current
+// table it once was (nameInFile, and file for the data file's name). Built on first use.
+const std::vector<rt::TableDescription>& oldLayouts();
+// nullptr when no old layout has that prefix (without the colon, compared without regard to case).
+const rt::TableDescription* oldLayoutByPrefix(std::string_view prefix);
+
 // Application tables only (the library's directory answers for its own): nullptr when no table
 // answers. Labels and prefixes compare without regard to letter case;
 // nothing is trimmed.

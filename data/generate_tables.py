@@ -8,6 +8,8 @@ in the same format. Writes into OUTPUT_DIR:
     application_table_rows.inc   the rows that data/application_tables.cpp builds the
                                  descriptions from (compact arrays, cheap to compile)
     library_table_rows.inc       the same for the library's tables
+    old_layout_rows.inc          the same for the old stored layouts ("layout" blocks of
+                                 tables.decl), which have neither number nor handles
     tables/<LABEL>.h             the handles of one table: namespace LABEL with `table`,
                                  one FieldHandle per field and one KeyHandle per key; the
                                  library's tables are numbered after the application's (191 + N)
@@ -68,6 +70,7 @@ class Table:
         self.options = ''
         self.words = set()
         self.alias_of = None
+        self.layout_of = None  # an old stored layout: the label of the table it once was
         self.fields = []
         self.keys = []
 
@@ -201,6 +204,16 @@ def parse(path):
                     parse_header(split_words(m.group(4)), lineno, alias)
                     tables.append(alias)
                     continue
+                m = re.match(r'^layout\s+(\S+):\s+of\s+(\S+)\s+(.*)$', line)
+                if m:
+                    current = Table('', None, lineno)
+                    current.layout_of = m.group(2)
+                    if not NAME_RE.match(m.group(1)):
+                        fail(lineno, f'bad prefix {m.group(1)}:')
+                    current.prefix = m.group(1)
+                    parse_header(split_words(m.group(3)), lineno, current)
+                    tables.append(current)
+                    continue
                 fail(lineno, f'cannot read "{line.strip()}"')
             if current is None:
                 fail(lineno, 'indented line outside a table')
@@ -213,8 +226,31 @@ def parse(path):
                     fail(lineno, f'cannot read "{text}"')
                 parse_field(current, parts[0], parts[1], lineno)
     if current is not None:
-        fail(current.line, f'{current.label} has no "end"')
+        fail(current.line, f'{current.label or current.prefix} has no "end"')
     return tables
+
+
+def split_layouts(declared):
+    """The numbered tables and the old stored layouts of one declaration source."""
+    return ([t for t in declared if t.layout_of is None], [t for t in declared if t.layout_of is not None])
+
+
+def check_layouts(layouts, tables):
+    """An old layout names a table (not an alias) and takes its file and its name inside it."""
+    by_label = {t.label: t for t in tables}
+    prefixes = {t.prefix for t in tables}
+    for t in layouts:
+        base = by_label.get(t.layout_of)
+        if base is None or base.alias_of is not None:
+            fail(t.line, f'layout {t.prefix}: {t.layout_of} is no table')
+        if t.prefix in prefixes:
+            fail(t.line, f'prefix {t.prefix}: used twice')
+        prefixes.add(t.prefix)
+        if not t.fields:
+            fail(t.line, f'layout {t.prefix}: has no fields')
+        t.file, t.driver, t.options = base.file, base.driver, base.options
+        t.in_file = base.label if base.in_file is None else base.in_file
+    return layouts
 
 
 def check(tables, count=TABLE_COUNT):
@@ -293,6 +329,7 @@ def rows(tables, source='tables.decl'):
     for t in tables:
         if t.alias_of is not None:
             continue
+        span_of = t.label or t.prefix
         first_field, first_key = len(field_rows), len(key_rows)
         for f in t.fields:
             field_rows.append(f'    {{{cxx_string(f.name)}, rt::FieldType::{TYPES[f.type]}, {f.size}, {f.places}}},')
@@ -302,7 +339,7 @@ def rows(tables, source='tables.decl'):
             key_rows.append(f'    {{{cxx_string(k.name)}, {flags or 0}, {len(component_rows)}, {len(k.components)}}},')
             for index, desc in k.components:
                 component_rows.append(f'    {{{index}, {"true" if desc else "false"}}},')
-        spans[t.label] = (first_field, len(t.fields), first_key, len(t.keys))
+        spans[span_of] = (first_field, len(t.fields), first_key, len(t.keys))
     out.append('constexpr FieldRow kFieldRows[] = {')
     out += field_rows
     out += ['};', '', 'constexpr KeyRow kKeyRows[] = {']
@@ -312,7 +349,7 @@ def rows(tables, source='tables.decl'):
     out += ['};', '', '// In the order of the directory: row i is table number (or ordinal) i + 1.',
             'constexpr TableRow kTableRows[] = {']
     for t in tables:
-        first_field, field_count, first_key, key_count = spans[t.alias_of or t.label]
+        first_field, field_count, first_key, key_count = spans[t.alias_of or t.label or t.prefix]
         flags = ' | '.join(name for name, on in (('kPerThread', 'per-thread' in t.words),
                                                   ('kCreate', 'create' in t.words),
                                                   ('kReuse', 'reuse' in t.words)) if on)
@@ -348,7 +385,9 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     try:
-        tables = check(parse(argv[1]))
+        tables, layouts = split_layouts(parse(argv[1]))
+        tables = check(tables)
+        layouts = check_layouts(layouts, tables)
         library = []
         if len(argv) == 4:
             library = check(parse(argv[3]), LIBRARY_TABLE_COUNT)
@@ -359,6 +398,7 @@ def main(argv):
     out_dir = argv[2]
     os.makedirs(os.path.join(out_dir, 'tables'), exist_ok=True)
     write_if_changed(os.path.join(out_dir, 'application_table_rows.inc'), rows(tables))
+    write_if_changed(os.path.join(out_dir, 'old_layout_rows.inc'), rows(layouts))
     for t in tables:
         write_if_changed(os.path.join(out_dir, 'tables', t.label + '.h'), handles(t))
     if library:

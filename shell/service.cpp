@@ -17,6 +17,8 @@
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
 #include "runtime/windows/window.h"
+#include "shell/exchange/data_commands.h"
+#include "shell/exchange/layout_check.h"
 #include "shell/folders/data_folders.h"
 #include "shell/login/login.h"
 #include "shell/login/passwords.h"
@@ -33,13 +35,6 @@ std::function<void()>& startUpOverride()
 void notBuilt(const std::string& what)
 {
     lib::logRunMessage(what + ": функция не построена");
-}
-
-// The layout check and conversion of the stored tables. A fresh data folder has no old layout to
-// convert; the conversion is not bound, so the call is logged as not built.
-void CHECKCONVERT()
-{
-    notBuilt("CHECKCONVERT");
 }
 
 void refreshFrame()
@@ -117,7 +112,9 @@ bool startUp()
     g.MENU = std::atol(lib::Glo("MENU").c_str());
     g.HEADALWAYS = rt::clip(lib::Glo("ШАПКАВСЕГДА")).empty() ? 0 : 1;
     lib::startupGlobals().FONT = 0;
-    CHECKCONVERT();
+    if (!CHECKCONVERT()) {
+        return false;
+    }
     refreshFrame();
     return true;
 }
@@ -144,9 +141,14 @@ void SERVICE(std::string_view code)
         settingsWindow();
     } else if (c == "VIEW") {
         viewFile();
-    } else if (c == "LOADREG" || c == "LOADLPU" || c == "LOADLPU1" || c == "MKDISK" || c == "ALL" ||
-               c == "KVARTAL" || c == "MKLPU" || c == "MAILDISK" || c == "MAILLPU") {
-        // The loaders and unloaders come with the exchange code.
+    } else if (c == "ALL") {
+        fullCopy();
+    } else if (c == "MKLPU" || c == "MKDISK") {
+        transportDisk();
+    } else if (c == "MAILLPU" || c == "MAILDISK") {
+        sendByMail(c == "MAILDISK");
+    } else if (c == "LOADREG" || c == "LOADLPU" || c == "LOADLPU1" || c == "KVARTAL") {
+        // The loaders and the period unload come with the exchange code.
         notBuilt("SERVICE " + c);
     } else {
         rt::message("Программа SERVICE, ош.функция-" + std::string(code));

@@ -20,6 +20,8 @@
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
 #include "runtime/windows/window.h"
+#include "shell/exchange/data_commands.h"
+#include "shell/exchange/layout_check.h"
 #include "shell/folders/data_folders.h"
 #include "shell/login/login.h"
 #include "shell/login/passwords.h"
@@ -303,7 +305,10 @@ void settingsWindow()
         const int label = w.addLabel(caption, captionName);
         return std::pair{button, label};
     };
-    function("?BSAV", "Сохранить БАЗУ", "?STRING22", notBuiltHandler("Резервное копирование"));
+    function("?BSAV", "Сохранить БАЗУ", "?STRING22", [] {
+        backUpDataFiles();
+        return After::Stay;
+    });
     function("?BKGOD", "Выгрузить данные за год", "?STRING36", notBuiltHandler("UNLOADDATA ГОД"));
     const auto [bdel, delLabel] = function("?BDEL", "Удалить настройки из РЕЕСТРА", "?STRING23", {});
     // The group of the centre's functions: enabled at "CENTER" (and "CENTER1") only.
@@ -384,7 +389,9 @@ void settingsWindow()
             w.close();
         }
     }
-    notBuilt("CHECKCONVERT");
+    if (!CHECKCONVERT()) {
+        return;
+    }
     if (const int frame = glo::frameThread(); frame != 0) {
         rt::post(rt::event::MenuRefresh, frame);
     }

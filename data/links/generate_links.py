@@ -260,7 +260,8 @@ def main(argv):
         return 2
     count = generate_tables.LIBRARY_TABLE_COUNT if library else generate_tables.TABLE_COUNT
     try:
-        tables = Tables(generate_tables.check(generate_tables.parse(argv[2]), count))
+        declared, _ = generate_tables.split_layouts(generate_tables.parse(argv[2]))
+        tables = Tables(generate_tables.check(declared, count))
         links, snapshots = parse(argv[1], tables)
     except (LinkError, generate_tables.DeclError) as error:
         print(error, file=sys.stderr)

@@ -543,4 +543,55 @@ TEST(Declarations, CyrillicLettersStandAsSpelled)
     EXPECT_EQ(found, expected);
 }
 
+// The old stored layouts against their known figures: each the table it once was, differing only
+// where the old layout differed.
+TEST(Declarations, OldLayoutsAreTheirTablesAsTheyWere)
+{
+    struct Case {
+        const char* prefix;
+        const char* table;
+        std::size_t fields, keys, bytes;
+    };
+    for (const Case& c : {Case{"RO1O", "AA_RO1", 37, 4, 2522}, Case{"AA131O", "AA131", 12, 3, 453},
+                          Case{"AA15O", "AA15", 99, 9, 4885}, Case{"PROO", "R1PROD", 40, 5, 0},
+                          Case{"B9O", "BB9", 3, 2, 0}}) {
+        SCOPED_TRACE(c.prefix);
+        const rt::TableDescription* old = data::oldLayoutByPrefix(c.prefix);
+        const rt::TableDescription* now = data::tableByLabel(c.table);
+        ASSERT_TRUE(old && now);
+        EXPECT_EQ(old->label, "");
+        EXPECT_EQ(old->file, now->file);
+        EXPECT_EQ(old->nameInFile, now->nameInFile);
+        EXPECT_TRUE(old->perThread && old->createWhenMissing && old->reuseDeletedSpace);
+        EXPECT_EQ(old->fields.size(), c.fields);
+        EXPECT_EQ(old->keys.size(), c.keys);
+        if (c.bytes)
+            EXPECT_EQ(recordBytes(*old), c.bytes);
+        else
+            EXPECT_EQ(recordBytes(*old), recordBytes(*now));
+        for (const auto& k : old->keys)
+            EXPECT_TRUE(k.caseInsensitive && k.excludeEmpty) << k.label;
+    }
+    EXPECT_EQ(data::oldLayouts().size(), 5u);
+    const auto& ro1o = *data::oldLayoutByPrefix("RO1O");
+    EXPECT_EQ(ro1o.keys[0].label, "RO1O:KOKPO");
+    EXPECT_FALSE(ro1o.keys[0].unique);
+    const auto& aa131o = *data::oldLayoutByPrefix("AA131O");
+    const auto& kidf = aa131o.keys[0];
+    EXPECT_EQ(kidf.label, "AA131O:KIDF");
+    EXPECT_TRUE(kidf.primary);
+    EXPECT_EQ(kidf.components.size(), 4u);
+    const auto& aa15o = *data::oldLayoutByPrefix("AA15O");
+    const auto named = [&](const std::string& label) {
+        return std::find_if(aa15o.fields.begin(), aa15o.fields.end(),
+                            [&](const rt::FieldDescription& f) { return f.label == label; });
+    };
+    ASSERT_NE(named("AA15O:SERNUM"), aa15o.fields.end());
+    EXPECT_EQ(named("AA15O:SERNUM")->type, rt::FieldType::String);
+    EXPECT_EQ(named("AA15O:SERNUM")->size, 20);
+    EXPECT_NE(named("AA15O:СPO"), aa15o.fields.end()); // the Cyrillic С, as in AA15:СPO
+    EXPECT_EQ(data::oldLayoutByPrefix("AA15"), nullptr);
+    EXPECT_EQ(data::tableByPrefix("AA15O:"), nullptr);
+}
+
 } // namespace

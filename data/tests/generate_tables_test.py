@@ -64,6 +64,27 @@ class Parse(unittest.TestCase):
                 self.assertRegex(str(caught.exception), r'^tables\.decl:\d+: ')
 
 
+class Layouts(unittest.TestCase):
+    LAYOUT = GOOD_TABLE + '''layout AA15O: of AA15  per-thread create reuse
+    AA15O:IDMT   STRING(20)
+    key AA15O:KIDMT   primary nocase skip-empty   AA15O:IDMT
+end
+'''
+
+    def test_layout_takes_its_tables_file(self):
+        tables, [layout] = generate_tables.split_layouts(parse(self.LAYOUT))
+        generate_tables.check_layouts([layout], tables)
+        self.assertEqual((layout.label, layout.prefix, layout.file, layout.in_file),
+                         ('', 'AA15O', 'LPU_MT.TPS', 'AA15'))
+        self.assertIn('"IDMT", rt::FieldType::String, 20', generate_tables.rows([layout]))
+
+    def test_layout_of_no_table(self):
+        tables, layouts = generate_tables.split_layouts(parse(self.LAYOUT.replace('of AA15', 'of AA16')))
+        with self.assertRaises(generate_tables.DeclError) as caught:
+            generate_tables.check_layouts(layouts, tables)
+        self.assertIn('AA16 is no table', str(caught.exception))
+
+
 class Check(unittest.TestCase):
     def test_numbers_must_cover_the_directory(self):
         with self.assertRaises(generate_tables.DeclError) as caught:

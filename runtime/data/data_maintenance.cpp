@@ -128,3 +128,137 @@ int dropDataTables(const std::string& path, const std::vector<std::string>& name
 }
 
 } // namespace rt
+
+namespace rt {
+
+namespace {
+
+// The schema under which the session has the data file at path attached; empty when it has not.
+std::string attachedSchema(DataSession::Impl& s, const std::string& path)
+{
+    std::error_code ec;
+    const std::string file = std::filesystem::absolute(path, ec).lexically_normal().string();
+    const auto it = s.files.find(file);
+    return it == s.files.end() ? std::string() : it->second.schema;
+}
+
+// Runs work inside a savepoint of the session's connection, retrying while the file is busy: all of
+// its statements take effect or none.
+int inSavepoint(DataSession::Impl& s, const std::function<int()>& work)
+{
+    const int timeout = s.transaction ? s.transactionTimeoutMs : dataLockTimeout();
+    return retryWhileBusy(
+        [&] {
+            int rc = sqlite3_exec(s.db, "SAVEPOINT yarven_table", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                return rc;
+            rc = work();
+            if (rc == SQLITE_OK)
+                return sqlite3_exec(s.db, "RELEASE yarven_table", nullptr, nullptr, nullptr);
+            sqlite3_exec(s.db, "ROLLBACK TO yarven_table; RELEASE yarven_table;", nullptr, nullptr, nullptr);
+            return rc;
+        },
+        timeout);
+}
+
+int exists(sqlite3* db, const std::string& schema, const std::string& name, bool& found)
+{
+    sql::Statement st;
+    int rc = st.prepare(db, "SELECT 1 FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = ?1 "
+                            "UNION ALL SELECT 1 FROM " + schema + ".yarven_tables WHERE name = ?1");
+    if (rc != SQLITE_OK)
+        return rc;
+    st.bind(1, std::string_view(name));
+    rc = st.step();
+    found = rc == SQLITE_ROW;
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int run(sqlite3* db, const std::string& text)
+{
+    return sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+int renameDataTable(DataSession& session, const std::string& path, const std::string& from, const std::string& to,
+                    DataError* error)
+{
+    auto& s = session.impl();
+    const std::string schema = attachedSchema(s, path);
+    if (schema.empty())
+        return report(error, DataErr::FileNotFound, path);
+    int code = 0;
+    const int rc = inSavepoint(s, [&] {
+        bool there = false;
+        int r = exists(s.db, schema, from, there);
+        if (r != SQLITE_OK || !there) {
+            code = r == SQLITE_OK ? DataErr::FileNotFound : 0;
+            return r == SQLITE_OK ? SQLITE_ABORT : r;
+        }
+        if ((r = exists(s.db, schema, to, there)) != SQLITE_OK || there) {
+            code = r == SQLITE_OK ? DataErr::DuplicateKey : 0;
+            return r == SQLITE_OK ? SQLITE_ABORT : r;
+        }
+        r = run(s.db, "ALTER TABLE " + schema + "." + sql::quoted(from) + " RENAME TO " + sql::quoted(to));
+        // The keys' indexes are named after their table: they follow it, so that a new table under
+        // the old name can have its own.
+        std::vector<std::pair<std::string, std::string>> indexes;
+        if (r == SQLITE_OK) {
+            sql::Statement st;
+            r = st.prepare(s.db, "SELECT name, sql FROM " + schema +
+                                     ".sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+            if (r == SQLITE_OK) {
+                st.bind(1, std::string_view(to));
+                while ((r = st.step()) == SQLITE_ROW)
+                    indexes.emplace_back(std::string(st.text(0)), std::string(st.text(1)));
+                r = r == SQLITE_DONE ? SQLITE_OK : r;
+            }
+        }
+        for (const auto& [name, text] : indexes) {
+            if (r != SQLITE_OK)
+                break;
+            if (name.compare(0, from.size() + 1, from + ".") != 0)
+                continue;
+            const std::string oldName = sql::quoted(name);
+            const std::size_t at = text.find(oldName);
+            if (at == std::string::npos)
+                continue;
+            std::string create = text;
+            create.replace(at, oldName.size(), schema + "." + sql::quoted(to + name.substr(from.size())));
+            r = run(s.db, "DROP INDEX " + schema + "." + oldName);
+            if (r == SQLITE_OK)
+                r = run(s.db, create);
+        }
+        if (r == SQLITE_OK)
+            r = run(s.db, "UPDATE " + schema + ".yarven_tables SET name = " + sql::literal(to) +
+                              " WHERE name = " + sql::literal(from));
+        return r;
+    });
+    ++s.epoch;
+    if (code)
+        return report(error, code, path + "\\!" + (code == DataErr::DuplicateKey ? to : from));
+    if (rc != SQLITE_OK)
+        return report(error, errorOfSqlite(rc), path + ": " + sqlite3_errstr(rc));
+    return report(error, 0, {});
+}
+
+int dropDataTable(DataSession& session, const std::string& path, const std::string& name, DataError* error)
+{
+    auto& s = session.impl();
+    const std::string schema = attachedSchema(s, path);
+    if (schema.empty())
+        return report(error, DataErr::FileNotFound, path);
+    const int rc = inSavepoint(s, [&] {
+        int r = run(s.db, "DROP TABLE IF EXISTS " + schema + "." + sql::quoted(name));
+        if (r == SQLITE_OK)
+            r = run(s.db, "DELETE FROM " + schema + ".yarven_tables WHERE name = " + sql::literal(name));
+        return r;
+    });
+    ++s.epoch;
+    if (rc != SQLITE_OK)
+        return report(error, errorOfSqlite(rc), path + ": " + sqlite3_errstr(rc));
+    return report(error, 0, {});
+}
+
+} // namespace rt

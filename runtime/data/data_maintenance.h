@@ -1,5 +1,5 @@
-// Keeping data files sound: backups of a live file, the integrity check, and the removal of tables
-// whose stored layout is given up.
+// Keeping data files sound: backups of a live file, the integrity check, the removal of tables
+// whose stored layout is given up, and the rename of a table inside its file.
 #pragma once
 
 #include <string>
@@ -8,6 +8,8 @@
 #include "runtime/data/data_errors.h"
 
 namespace rt {
+
+class DataSession;
 
 // Copies the data file source into target (replaced when it exists) through SQLite's backup API,
 // so that a file being written by another connection is copied as one consistent state, never
@@ -22,5 +24,21 @@ int checkDataFile(const std::string& path, DataError* error = nullptr);
 // layouts, in one transaction of a connection of its own: all of them or none. A table that is not
 // there is passed over. 0, or 2/5/36/32 (the file stayed locked past the lock time-out).
 int dropDataTables(const std::string& path, const std::vector<std::string>& names, DataError* error = nullptr);
+
+// Gives the table `from` of the data file at path the name `to` inside that file, with its keys and
+// its stored layout, through the session's connection: inside its running transaction when there is
+// one, so that the rename commits or rolls back with everything else the transaction writes. The
+// file must be attached to the session (a copy of one of its tables opened earlier in this
+// transaction, or open now); no copy of the session may have `from` or `to` open. 0; 2 when the file
+// is not attached or holds no table `from`; 40 when it already holds a table `to`; 32 when the file
+// stayed locked.
+int renameDataTable(DataSession& session, const std::string& path, const std::string& from, const std::string& to,
+                    DataError* error = nullptr);
+
+// Removes the table name from the data file at path with its stored layout, as renameDataTable
+// does its work: through the session, inside its running transaction when there is one. A table
+// that is not there is passed over. 0, 2 (the file is not attached) or 32.
+int dropDataTable(DataSession& session, const std::string& path, const std::string& name,
+                  DataError* error = nullptr);
 
 } // namespace rt

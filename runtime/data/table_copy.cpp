@@ -197,15 +197,20 @@ int TableCopy::failSqlite(int rc)
 
 int TableCopy::open(std::string_view path, std::string_view nameInFile, int mode)
 {
-    return openFile(path, nameInFile, mode, false);
+    return openFile(path, nameInFile, mode, Creation::AsDescribed);
+}
+
+int TableCopy::openExisting(std::string_view path, std::string_view nameInFile, int mode)
+{
+    return openFile(path, nameInFile, mode, Creation::Never);
 }
 
 int TableCopy::create(std::string_view path, std::string_view nameInFile)
 {
-    return openFile(path, nameInFile, OpenMode::Shared, true);
+    return openFile(path, nameInFile, OpenMode::Shared, Creation::Always);
 }
 
-int TableCopy::openFile(std::string_view path, std::string_view nameInFile, int mode, bool forceCreate)
+int TableCopy::openFile(std::string_view path, std::string_view nameInFile, int mode, Creation creation)
 {
     if (impl_)
         return fail(DataErr::AlreadyOpen);
@@ -217,7 +222,8 @@ int TableCopy::openFile(std::string_view path, std::string_view nameInFile, int 
     if (desc_.driver != FileDriver::Data)
         return fail(DataErr::Unsupported);
     mode_ = mode;
-    const bool create = forceCreate || desc_.createWhenMissing;
+    const bool create =
+        creation == Creation::Always || (creation == Creation::AsDescribed && desc_.createWhenMissing);
     const bool writable = (mode & 0x0F) != 0;
     auto& s = *session_.impl_;
     std::string schema;

@@ -60,6 +60,9 @@ public:
     int open(std::string_view path, std::string_view nameInFile = {}, int mode = 0x42);
     // As open, creating the file and the table when missing whatever the description says.
     int create(std::string_view path, std::string_view nameInFile = {});
+    // As open, never creating the file or the table whatever the description says: 2 when either
+    // is missing. For a look at what a folder holds that must leave it as it was.
+    int openExisting(std::string_view path, std::string_view nameInFile = {}, int mode = 0x42);
     int close();
     bool isOpen() const;
     bool readOnly() const;
@@ -117,7 +120,8 @@ private:
     friend class DataView;
     // Takes the record from a row a view read, starting at column base.
     void loadRow(const std::vector<SqlValue>& row, int base);
-    int openFile(std::string_view path, std::string_view nameInFile, int mode, bool forceCreate);
+    enum class Creation { AsDescribed, Always, Never };
+    int openFile(std::string_view path, std::string_view nameInFile, int mode, Creation creation);
     int fail(int code, const std::string& detail = {});
     int refuseWrite(bool needsRecord);
     int takeFetched(int rc);

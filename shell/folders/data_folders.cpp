@@ -32,15 +32,6 @@ std::function<void()>& closeDownAction()
     return action;
 }
 
-void closeDown()
-{
-    rt::setExitStatus(rt::FatalEnd);
-    if (closeDownAction())
-        closeDownAction()();
-    else if (const int frame = glo::frameThread(); frame != 0)
-        rt::post(rt::event::CloseDown, frame);
-}
-
 int versiaNumber()
 {
     static const int number = data::tableNumber("VERSIA");
@@ -158,6 +149,15 @@ void createDictionariesFile(const std::string& folder)
 }
 
 } // namespace
+
+void closeDown()
+{
+    rt::setExitStatus(rt::FatalEnd);
+    if (closeDownAction())
+        closeDownAction()();
+    else if (const int frame = glo::frameThread(); frame != 0)
+        rt::post(rt::event::CloseDown, frame);
+}
 
 void setCloseDown(std::function<void()> action)
 {

@@ -38,6 +38,9 @@ FolderResult dataFolderStep(std::string folder);
 std::string defaultDataFolder();
 std::string defaultImageFolder();
 
+// Ends the program with the fatal exit status: asks for the close-down as set below.
+void closeDown();
+
 // What asks for the close-down: by default the close-down event 514 posted to the frame's thread.
 // Tests install their own.
 void setCloseDown(std::function<void()> closeDown);

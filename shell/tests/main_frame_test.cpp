@@ -251,18 +251,21 @@ TEST_P(CloseAllQuestion, IsAskedWhenAnotherThreadsWindowIsActive)
     activate("Типы ЛПУ");
 
     driver.expectMessage("Все окна будут закрыты!", GetParam().reply, "Выбор");
+    // SERVICE "ALL" runs when the question is answered Да: its folder dialog comes (and is cancelled).
+    if (GetParam().runs) {
+        driver.expectFileDialog("", "Выберите маршрут для копирования");
+    }
     choose("?RO211"); // "Выгрузить все данные для ЦЕНТРА": asks, then starts SERVICE "ALL"
     driver.verifyScriptDone();
     EXPECT_EQ(driver.hasWindow("Типы ЛПУ"), !GetParam().runs);
-    EXPECT_EQ(logHas("SERVICE ALL: функция не построена"), GetParam().runs);
 
     // With only the frame's own thread active, no question: the command runs.
     if (driver.hasWindow("Типы ЛПУ")) {
         driver.window("Типы ЛПУ").close();
     }
-    lib::clearRunLog();
+    driver.expectFileDialog("", "Выберите маршрут для копирования");
     choose("?RO211");
-    EXPECT_TRUE(logHas("SERVICE ALL: функция не построена"));
+    driver.verifyScriptDone();
     EXPECT_TRUE(driver.messagesShown().size() == 1);
 }
 

@@ -33,7 +33,11 @@
 #include "library/stores/library_tables.h"
 #include "library/stores/settings_store.h"
 #include "library/testing/window_driver.h"
+#include "data/application_tables.h"
+#include "data/tables/AA15.h"
 #include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/date_time.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
@@ -87,8 +91,7 @@ TEST_F(Service, ATrailingBlankStillNamesTheCode)
 
 TEST_F(Service, ExchangeCodesSayTheyAreNotBuiltYet)
 {
-    for (const char* code :
-         {"LOADREG", "LOADLPU", "LOADLPU1", "MKDISK", "ALL", "KVARTAL", "MKLPU", "MAILDISK", "MAILLPU"}) {
+    for (const char* code : {"LOADREG", "LOADLPU", "LOADLPU1", "KVARTAL"}) {
         driver.start([code] { shell::SERVICE(code); });
         EXPECT_TRUE(logged(std::string("SERVICE ") + code + ": функция не построена")) << code;
     }
@@ -235,6 +238,28 @@ struct LevelDisplayRow {
     bool centreGroup; // the users, format and global-settings buttons usable
 };
 
+// "Сохранить БАЗУ" copies the working data files into the day's folder under "SAVE".
+TEST_F(LoginInFrame, SaveBaseMakesTheDatedFolderWithTheDataFiles)
+{
+    glo::process().LEVEL = rt::fixedString("LPU", 10);
+    glo::process().PATHBASE = folder;
+    for (const char* name : {"REG_MT.TPS", "LPU_MT.TPS", "INV_MT.TPS"}) {
+        rt::DataSession session;
+        rt::TableCopy devices(data::tableOf(AA15::table), session);
+        ASSERT_EQ(devices.create(folder + name), 0);
+    }
+    driver.fixClock(rt::dayNumber(2026, 3, 7), rt::timeNumber(9, 5, 3));
+    driver.start([] { shell::SERVICE("RQZ"); });
+    auto w = driver.window("Настройки");
+    w.choose("?SHEET1", 3);
+    w.press("?BSAV");
+    for (const char* name : {"REG_MT.TPS", "LPU_MT.TPS", "INV_MT.TPS"}) {
+        EXPECT_TRUE(std::filesystem::exists(folder + "SAVE/20260307/" + name)) << name;
+    }
+    EXPECT_TRUE(driver.messagesShown().empty());
+    w.press("Ok");
+}
+
 class SettingsLevels : public LoginInFrame, public ::testing::WithParamInterface<LevelDisplayRow> {};
 
 TEST_P(SettingsLevels, ShowTheLevelAndEnableTheCentreFunctionsOnlyAtTheCentre)
@@ -253,7 +278,8 @@ TEST_P(SettingsLevels, ShowTheLevelAndEnableTheCentreFunctionsOnlyAtTheCentre)
     w.press("Ok");
     EXPECT_FALSE(driver.hasWindow("Настройки"));
     const auto log = lib::runLog();
-    EXPECT_NE(std::find(log.begin(), log.end(), "CHECKCONVERT: функция не построена"), log.end());
+    // The layout check runs after the window closes (nothing to convert here): no longer a stub.
+    EXPECT_EQ(std::find(log.begin(), log.end(), "CHECKCONVERT: функция не построена"), log.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SettingsLevels,

@@ -305,3 +305,70 @@ TEST(DataFiles, DroppedTablesGoWithTheirLayouts)
 
 } // namespace
 } // namespace rt
+
+namespace rt {
+namespace {
+
+// A table moved aside, a new layout created under its name and the records carried over, as one
+// transaction: committed, the file holds the new table alone; rolled back, the old one whole.
+TEST(DataFiles, TableRenamedAndReplacedInOneTransaction)
+{
+    for (const bool commit : {true, false}) {
+        testing::TempFolder folder;
+        const std::string file = folder.file("TEST.TPS");
+        fill(file, 3);
+        const auto old = testing::peopleTable();
+        auto wider = testing::peopleTable();
+        wider.fields.push_back({"P:NEW", FieldType::Long, 0, 0});
+        {
+            DataSession s;
+            TableCopy before(old, s);
+            ASSERT_EQ(before.open(file), 0);
+            DataTransaction tr(s, {&before}, 1);
+            ASSERT_EQ(tr.error(), 0);
+            before.close(); // the file stays attached until the transaction ends
+            DataError err;
+            ASSERT_EQ(renameDataTable(s, file, "PEOPLE", "TMP", &err), 0) << err.fileError;
+            TableCopy moved(old, s), now(wider, s);
+            ASSERT_EQ(now.create(file), 0);
+            ASSERT_EQ(moved.openExisting(file, "TMP"), 0);
+            EXPECT_EQ(renameDataTable(s, file, "PEOPLE", "TMP"), DataErr::DuplicateKey);
+            EXPECT_EQ(renameDataTable(s, file, "GONE", "OTHER"), DataErr::FileNotFound);
+            moved.setStart();
+            while (moved.next() == 0) {
+                now.record().clear();
+                now.record().setInteger(0, moved.record().integer(0));
+                now.record().setInteger(8, 10 * moved.record().integer(0));
+                ASSERT_EQ(now.add(), 0);
+            }
+            moved.close();
+            ASSERT_EQ(dropDataTable(s, file, "TMP", &err), 0) << err.fileError;
+            ASSERT_EQ(commit ? tr.commit() : tr.rollback(), 0);
+        }
+        DataSession s;
+        TableCopy current(commit ? wider : old, s), rest(old, s);
+        ASSERT_EQ(current.openExisting(file), 0) << commit;
+        EXPECT_EQ(current.records(), 3);
+        current.record().setInteger(0, 2);
+        ASSERT_EQ(current.get(0), 0); // the key of the table under its own name answers
+        EXPECT_EQ(rest.openExisting(file, "TMP"), DataErr::FileNotFound);
+        current.close();
+        EXPECT_EQ(checkDataFile(file), 0);
+    }
+}
+
+TEST(DataFiles, OpenExistingCreatesNothing)
+{
+    testing::TempFolder folder;
+    const auto d = testing::peopleTable();
+    DataSession s;
+    TableCopy t(d, s);
+    EXPECT_EQ(t.openExisting(folder.file("NEW.TPS")), DataErr::FileNotFound);
+    EXPECT_FALSE(fs::exists(folder.file("NEW.TPS")));
+    fill(folder.file("TEST.TPS"), 1);
+    EXPECT_EQ(t.openExisting(folder.file("TEST.TPS"), "ELSE"), DataErr::FileNotFound);
+    ASSERT_EQ(t.open(folder.file("TEST.TPS"), "PEOPLE"), 0);
+}
+
+} // namespace
+} // namespace rt

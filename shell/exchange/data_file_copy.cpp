@@ -1,0 +1,92 @@
+#include "shell/exchange/data_file_copy.h"
+
+#include <QGuiApplication>
+
+#include <filesystem>
+
+#include "runtime/data/data_errors.h"
+#include "runtime/data/data_maintenance.h"
+
+namespace fs = std::filesystem;
+
+namespace shell {
+namespace {
+
+// The canonical form of a path whose last parts may not exist yet.
+fs::path canonical(const std::string& path)
+{
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(fs::path(path), ec), ec);
+    if (ec)
+        p = fs::absolute(fs::path(path)).lexically_normal();
+    if (!p.has_filename() && p.has_parent_path() && p != p.root_path())
+        p = p.parent_path();
+    return p;
+}
+
+} // namespace
+
+bool sameFolder(const std::string& a, const std::string& b)
+{
+    return canonical(a) == canonical(b);
+}
+
+bool folderAtOrAbove(const std::string& folder, const std::string& inner)
+{
+    const fs::path outer = canonical(folder);
+    const fs::path in = canonical(inner);
+    auto o = outer.begin();
+    auto i = in.begin();
+    for (; o != outer.end(); ++o, ++i) {
+        if (o->empty())
+            continue;
+        if (i == in.end() || *o != *i)
+            return false;
+    }
+    return true;
+}
+
+int copyDataFile(const std::string& source, const std::string& target, std::string* reason)
+{
+    if (sameFolder(source, target))
+        return 0;
+    rt::DataError error;
+    const int e = rt::backupDataFile(source, target, &error);
+    if (e && reason)
+        *reason = rt::dataErrorText(e) + (error.fileError.empty() ? "" : " (" + error.fileError + ")");
+    return e;
+}
+
+CopyReport copyDataFiles(const std::string& fromFolder, const std::vector<std::string>& names,
+                         const std::string& toFolder)
+{
+    CopyReport report;
+    for (const std::string& name : names) {
+        const std::string source = (fs::path(fromFolder) / name).string();
+        std::error_code ec;
+        if (!fs::exists(source, ec)) {
+            report.missing.push_back(name);
+            continue;
+        }
+        std::string reason;
+        if (copyDataFile(source, (fs::path(toFolder) / name).string(), &reason) != 0)
+            report.failures.push_back("Файл " + source + " не скопирован: " + reason);
+        else
+            report.copied.push_back(name);
+    }
+    return report;
+}
+
+WaitCursor::WaitCursor()
+{
+    if (QGuiApplication::instance())
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+WaitCursor::~WaitCursor()
+{
+    if (QGuiApplication::instance() && QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace shell
