@@ -6,6 +6,7 @@
 #include "library/browse/list_control.h"
 #include "library/sql/recordset.h"
 #include "library/sql/tests/sql_test_support.h"
+#include "library/sql/tests/sql_window_support.h"
 #include "library/sql/worker_call.h"
 #include "library/testing/window_driver.h"
 #include "runtime/threads/events.h"
@@ -116,13 +117,7 @@ protected:
             [this] { return driver.hasWindow(Title) && !driver.window(Title).text("?Counter").empty(); }));
         settle();
     }
-    // Runs the program thread until it waits on nothing: not on the user, not on a server call.
-    void settle()
-    {
-        driver.run();
-        driver.runUntil([] { return lib::sql::callsInFlight() == 0; });
-        driver.run();
-    }
+    void settle() { sqltest::settle(driver); }
     std::string current(lib::DriverWindow& w) { return w.cell("?List", w.choice("?List"), 1); }
     void clickHeader(lib::DriverWindow& w, int section)
     {
