@@ -148,7 +148,8 @@ bool SqlBrowse::open()
         rows_.clear();
         showRows();
         if (!WINBR) {
-            Mes(ERR(), "ADO Browse");
+            const std::string text = ERR(); // Mes clears ERR before it shows its text
+            Mes(text, "ADO Browse");
             window_.post(rt::event::CloseWindow);
             return false;
         }

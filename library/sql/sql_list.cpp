@@ -260,6 +260,23 @@ std::string BrSQL(std::string_view options, std::string_view title, std::string_
         keepNamed("0", "Ok");
         w.close();
     };
+    // Marks or unmarks the highlighted row (a highlighted one stays as it is) and moves on.
+    auto mark = [&] {
+        if (b.REC <= 0)
+            return;
+        b.FetchSelected();
+        if (b.highlighted())
+            return;
+        const std::string key = b.ColumnValue(b.keyColumn, "");
+        const auto at = std::find(b.marks.begin(), b.marks.end(), key);
+        if (at == b.marks.end())
+            b.marks.push_back(key);
+        else
+            b.marks.erase(at);
+        b.Reset();
+        w.post(rt::event::ScrollDown, List);
+    };
+    const bool keysGiven = !rt::clip(keyText).empty();
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::OpenWindow)
@@ -278,21 +295,14 @@ std::string BrSQL(std::string_view options, std::string_view title, std::string_
                 result = markingResult("", b.marks, b.keyType(), b.inverted);
                 finish();
             }
+        } else if (marking && keysGiven && ev.number == rt::event::AlertKey && ev.control == List &&
+                   ev.keyCode == rt::key::MouseLeft2) {
+            mark();
         } else {
             b.TakeEvent(ev);
         }
-        if (accepted && ev.control == MarkButton && b.REC > 0) {
-            b.FetchSelected();
-            if (!b.highlighted()) {
-                const std::string key = b.ColumnValue(b.keyColumn, "");
-                const auto at = std::find(b.marks.begin(), b.marks.end(), key);
-                if (at == b.marks.end())
-                    b.marks.push_back(key);
-                else
-                    b.marks.erase(at);
-                b.Reset();
-                w.post(rt::event::ScrollDown, List);
-            }
+        if (accepted && ev.control == MarkButton) {
+            mark();
         } else if (accepted && ev.control == InvertButton) {
             b.inverted = !b.inverted;
             b.Reset();

@@ -277,6 +277,17 @@ TEST_F(SqlBrowseTest, ARejectedSelectWithWinbrKeepsTheWindowOpenSilently)
     w.press("?Close");
 }
 
+TEST_F(SqlBrowseTest, AnOpenThatFailsShowsTheMessageAndClosesTheWindow)
+{
+    proc.connection = ""; // no description and no server setting: no connection string
+    driver.expectMessage("Нет CONNECT String!", "OK", "ADO Browse");
+    driver.start([this] { proc.run(); });
+    ASSERT_TRUE(driver.runUntil([this] { return !proc.source.empty() || !driver.hasWindow(Title); }));
+    settle();
+    driver.verifyScriptDone();
+    EXPECT_FALSE(driver.hasWindow(Title));
+}
+
 TEST_F(SqlBrowseTest, TheSelectButtonClosesWithTheRowCurrent)
 {
     start();

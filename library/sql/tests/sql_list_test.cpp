@@ -150,6 +150,19 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"MARK", false, "|KOD=", " in ('a','b')"},
                       MarkCase{"MARK", false, "DT=|DT=", " DT in ({d '2024-01-05'},{d '2024-02-06'})"}));
 
+TEST_F(BrSQLTest, ADoubleClickMarksInAMarkingMode)
+{
+    start({"MARK"});
+    auto w = driver.window(Title);
+    w.doubleClick("?List", 3);
+    settle();
+    EXPECT_EQ(w.text("?Marked"), "Отмечено: 1");
+    EXPECT_EQ(w.cell("?List", 3, 1), "1");
+    w.press("?Ok");
+    finish();
+    EXPECT_EQ(result, " KOD in ('c')");
+}
+
 TEST_F(BrSQLTest, OkWithoutMarksKeepsTheWindowOpen)
 {
     start({"MARK"});
