@@ -52,7 +52,7 @@ class SqlList : public SqlBrowse {
 public:
     using SqlBrowse::SqlBrowse;
 
-    std::string select, keyColumn, highlight, procedure;
+    std::string select, keyColumn, highlight, procedure, treeColumn;
     std::array<std::string, MaxColumns + 1> q; // the display fields Q:1 .. Q:24
     std::string mark;
     std::vector<std::string> marks; // the marked rows' keys, in the order marked
@@ -74,11 +74,14 @@ public:
             const bool lit = highlighted();
             SqlBrowseRow& row = fillingRow();
             row.cells[0] = (marked && !inverted) || (!marked && inverted && !lit) ? "1" : "";
-            if (lit) {
+            if (lit || !treeColumn.empty())
                 row.styles.assign(row.cells.size(), {});
+            if (lit)
                 for (auto& s : row.styles)
                     s.background = s.selectedBackground = Highlight;
-            }
+            // The tree is drawn on the first column of values: the tree column gives each row's level.
+            if (!treeColumn.empty() && row.styles.size() > 1)
+                row.styles[1].level = std::max(1L, textNumber(ColumnValue(treeColumn, "1")));
             return 0;
         }
         case sqlBrowseCode::Update:
@@ -224,8 +227,22 @@ std::string BrSQL(std::string_view options, std::string_view title, std::string_
         w.hide(LocatorText);
         w.hide(LocatorHead);
     }
-    b.highlight = after(ParamValue(treeAndHighlight), '|');
-    b.YESSORT = sort.empty() ? 1 : 2;
+    const std::string treeText = ParamValue(treeAndHighlight);
+    b.treeColumn = upperText(std::string(rt::clip(before(treeText, '|'))));
+    b.highlight = after(treeText, '|');
+    if (!b.treeColumn.empty()) {
+        b.TREE = 2;
+        b.INIEXP = loadAll.empty() || loadAll == "1" || loadAll == "3";
+        if (loadAll > "1") {
+            b.YESEXP = true;
+            b.EXP = ExpandButton;
+            b.CON = ContractButton;
+            w.unhide(ExpandButton);
+            w.unhide(ContractButton);
+        }
+    } else {
+        b.YESSORT = sort.empty() ? 1 : 2;
+    }
     if (!rt::clip(font).empty())
         ApplyListLayout(w, List, std::string(font), "FONT");
     if (!rt::clip(searchFields).empty())

@@ -22,7 +22,7 @@ namespace {
 constexpr const char* Title = "Выбор строк";
 
 struct Call {
-    std::string options, keys = "KOD=|KOD=", procedure, highlight;
+    std::string options, keys = "KOD=|KOD=", procedure, highlight, tree;
     std::string select = "select KOD, NAME, NUM, DT from T order by KOD";
 };
 
@@ -57,7 +57,7 @@ protected:
             });
             result = lib::sql::BrSQL(call.options, Title, db.connectionString(), "", call.select,
                                      "KOD,Код~NAME,Название~NUM,Номер~DT,Дата", call.keys, "", "", call.procedure,
-                                     "|" + call.highlight);
+                                     call.tree + "|" + call.highlight);
             stored = lib::T_("NAME", "") + "|" + lib::T_("2", "") + "|" + lib::T_("0", "");
             done = true;
         });
@@ -161,6 +161,24 @@ TEST_F(BrSQLTest, ADoubleClickMarksInAMarkingMode)
     w.press("?Ok");
     finish();
     EXPECT_EQ(result, " KOD in ('c')");
+}
+
+TEST_F(BrSQLTest, TheTreeColumnGivesEachRowItsLevel)
+{
+    Call call{"MARK,,2"};
+    call.tree = "NUM"; // levels 1 to 5
+    start(call);
+    auto w = driver.window(Title);
+    auto level = [&](int row) { return w.window().cellStyle(w.number("?List"), row, 2).level; };
+    EXPECT_FALSE(w.hidden("?Expand"));
+    EXPECT_FALSE(w.hidden("?Contract"));
+    EXPECT_EQ(level(5), 5);
+    w.press("?Expand");
+    settle();
+    EXPECT_EQ(level(1), 1);
+    EXPECT_EQ(level(3), 3);
+    w.press("?Cancel");
+    finish();
 }
 
 TEST_F(BrSQLTest, OkWithoutMarksKeepsTheWindowOpen)
