@@ -5,6 +5,7 @@
 #include "library/sql/connection_string.h"
 #include "library/sql/list_row.h"
 #include "library/sql/sql_functions.h"
+#include "library/sql/sql_list.h"
 #include "reports/vocabulary.h"
 #include "shell/callbyname/call_by_name.h"
 
@@ -39,9 +40,12 @@ lib::InstallationPart sqlFormulas()
                     "UpdSQL", [](reports::Params p) { return lib::sql::UpdSQL(p[0], p[1], p[2]); });
                 reports::setFormulaFunction("FS_",
                                             [](reports::Params p) { return lib::sql::FS_(p[0], p[1]); });
+                reports::setFormulaFunction("BrSQL", [](reports::Params p) {
+                    return lib::sql::BrSQL(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10]);
+                });
             },
             [] {
-                for (const char* name : {"CnSTR", "UpdSQL", "FS_"})
+                for (const char* name : {"CnSTR", "UpdSQL", "FS_", "BrSQL"})
                     reports::setFormulaFunction(name, {});
             }};
 }

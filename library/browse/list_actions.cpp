@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTreeWidget>
 
@@ -209,6 +210,107 @@ void alertActionKeys(rt::Window& window, int list)
     window.alert(rt::key::Delete, list);
     window.alert(rt::key::Ctrl + rt::key::Enter, list);
     window.alert(rt::key::MouseLeft2, list);
+}
+
+void alertLocatorKeys(rt::Window& window, int list, bool paged)
+{
+    if (paged) {
+        for (int k : {rt::key::Up, rt::key::Down, rt::key::PageUp, rt::key::PageDown, rt::key::Home,
+                      rt::key::End, rt::key::Ctrl + rt::key::Home, rt::key::Ctrl + rt::key::End})
+            window.alert(k, list);
+    }
+    window.alert(rt::key::Backspace, list);
+    for (int c = 0x20; c < 0x7F; ++c) {
+        if (c >= 'a' && c <= 'z')
+            continue;
+        window.alert(c, list);
+        window.alert(c + rt::key::Shift, list);
+    }
+    for (int c = 0x410; c <= 0x44F; ++c)
+        window.alert(c, list);
+    window.alert(0x401, list);
+    window.alert(0x451, list);
+}
+
+void prepareListButtons(rt::Window& window, int noUpdate, int insert, int change, int erase, int select)
+{
+    if (noUpdate == 1 || noUpdate == 2) {
+        for (int b : {insert, erase})
+            if (b)
+                window.hide(b);
+        if (change) {
+            if (noUpdate == 1)
+                window.hide(change);
+            else
+                window.setText(change, "Смотреть");
+        }
+    }
+    if (select) {
+        if (auto* b = qobject_cast<QPushButton*>(window.control(select)))
+            b->setDefault(true);
+        if (change)
+            if (auto* b = qobject_cast<QPushButton*>(window.control(change)))
+                b->setDefault(false);
+    }
+}
+
+bool isScrollKey(int k)
+{
+    switch (k) {
+    case rt::key::Up:
+    case rt::key::Down:
+    case rt::key::PageUp:
+    case rt::key::PageDown:
+    case rt::key::Home:
+    case rt::key::End:
+    case rt::key::Ctrl + rt::key::Home:
+    case rt::key::Ctrl + rt::key::End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+void appendUtf8(std::string& s, char32_t c)
+{
+    if (c < 0x80) {
+        s += char(c);
+    } else if (c < 0x800) {
+        s += char(0xC0 | (c >> 6));
+        s += char(0x80 | (c & 0x3F));
+    } else {
+        s += char(0xE0 | (c >> 12));
+        s += char(0x80 | ((c >> 6) & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+    }
+}
+
+void dropLastChar(std::string& s)
+{
+    while (!s.empty()) {
+        const unsigned char c = static_cast<unsigned char>(s.back());
+        s.pop_back();
+        if ((c & 0xC0) != 0x80)
+            break;
+    }
+}
+
+} // namespace
+
+bool editTypedText(std::string& text, const rt::Event& ev, std::size_t limit)
+{
+    if (ev.keyCode == rt::key::Backspace) {
+        dropLastChar(text);
+        return true;
+    }
+    const char32_t c = ev.param ? char32_t(ev.param) : char32_t(ev.keyCode & 0xFF);
+    if (c < 0x20)
+        return false;
+    if (rt::charCount(text) < limit)
+        appendUtf8(text, c);
+    return true;
 }
 
 std::string BrowsePopupItems(long rows, bool popup, bool updates, int selectButton, bool expand,

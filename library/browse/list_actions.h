@@ -29,6 +29,18 @@ inline const std::string None = "-";
 
 // The alert keys a list needs for its action codes: Insert, Delete, Ctrl+Enter, the double click.
 void alertActionKeys(rt::Window& window, int list);
+// The alert keys of a list's type-ahead locator: the printable characters (Latin capitals, digits,
+// signs, Cyrillic letters), the blank and BackSpace; with paged, also the scroll keys.
+void alertLocatorKeys(rt::Window& window, int list, bool paged);
+// What a list does to its buttons as its window opens: with noUpdate 1 insert, change and delete
+// are hidden; with 2 insert and delete are hidden and change reads "Смотреть"; a select button
+// becomes the default button (0 = no such button).
+void prepareListButtons(rt::Window& window, int noUpdate, int insert, int change, int erase, int select);
+// Whether the alerted key is one of the scroll keys (arrows, page keys, Home, End, Ctrl+Home/End).
+bool isScrollKey(int keyCode);
+// The typed locator text after an alerted key: BackSpace drops the last character, a printable one
+// is appended while the text holds fewer than limit characters. False for any other key.
+bool editTypedText(std::string& text, const rt::Event& event, std::size_t limit);
 
 // The action code of the event on the list: "1".."6", "-" for no action, empty when a popup menu
 // was closed without a choice (or is switched off). A right-button Accepted opens the popup menu.

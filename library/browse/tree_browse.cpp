@@ -17,7 +17,6 @@
 #include "runtime/windows/window.h"
 
 #include <QGuiApplication>
-#include <QPushButton>
 
 #include <algorithm>
 #include <cstdlib>
@@ -614,24 +613,7 @@ void TreeBrowse::Kill()
 
 void TreeBrowse::windowOpened()
 {
-    if (NOUPD == 1 || NOUPD == 2) {
-        for (int b : {INS, DEL})
-            if (b)
-                window_.hide(b);
-        if (CHA) {
-            if (NOUPD == 1)
-                window_.hide(CHA);
-            else
-                window_.setText(CHA, "Смотреть");
-        }
-    }
-    if (SEL) {
-        if (auto* b = qobject_cast<QPushButton*>(window_.control(SEL)))
-            b->setDefault(true);
-        if (CHA)
-            if (auto* b = qobject_cast<QPushButton*>(window_.control(CHA)))
-                b->setDefault(false);
-    }
+    prepareListButtons(window_, NOUPD, INS, CHA, DEL, SEL);
 }
 
 int TreeBrowse::ending()

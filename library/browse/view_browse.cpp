@@ -104,23 +104,8 @@ ViewBrowse::ViewBrowse(rt::Window& window, rt::TableCopy& table, BrowseDescripti
 {
     list_ = std::make_unique<ListControl>(window_, desc_.list, !desc_.loadAll);
     alertActionKeys(window_, desc_.list);
-    if (!desc_.loadAll) {
-        for (int k : {rt::key::Up, rt::key::Down, rt::key::PageUp, rt::key::PageDown, rt::key::Home,
-                      rt::key::End, rt::key::Ctrl + rt::key::Home, rt::key::Ctrl + rt::key::End})
-            window_.alert(k, desc_.list);
-    }
     // The type-ahead locator takes the printable characters, the blank and BackSpace.
-    window_.alert(rt::key::Backspace, desc_.list);
-    for (int c = 0x20; c < 0x7F; ++c) {
-        if (c >= 'a' && c <= 'z')
-            continue;
-        window_.alert(c, desc_.list);
-        window_.alert(c + rt::key::Shift, desc_.list);
-    }
-    for (int c = 0x410; c <= 0x44F; ++c)
-        window_.alert(c, desc_.list);
-    window_.alert(0x401, desc_.list);
-    window_.alert(0x451, desc_.list);
+    alertLocatorKeys(window_, desc_.list, !desc_.loadAll);
 }
 
 ViewBrowse::~ViewBrowse() = default;

@@ -10,7 +10,6 @@
 #include "runtime/windows/list_icons.h"
 #include "runtime/windows/window.h"
 
-#include <QPushButton>
 
 #include <algorithm>
 #include <array>
@@ -37,47 +36,6 @@ const std::vector<unsigned char>& alphabet()
         return v;
     }();
     return a;
-}
-
-void appendUtf8(std::string& s, char32_t c)
-{
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
-}
-
-void dropLastChar(std::string& s)
-{
-    while (!s.empty()) {
-        const unsigned char c = static_cast<unsigned char>(s.back());
-        s.pop_back();
-        if ((c & 0xC0) != 0x80)
-            break;
-    }
-}
-
-bool isScrollKey(int k)
-{
-    switch (k) {
-    case rt::key::Up:
-    case rt::key::Down:
-    case rt::key::PageUp:
-    case rt::key::PageDown:
-    case rt::key::Home:
-    case rt::key::End:
-    case rt::key::Ctrl + rt::key::Home:
-    case rt::key::Ctrl + rt::key::End:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -150,24 +108,8 @@ void ViewBrowse::open()
 
 void ViewBrowse::windowOpened()
 {
-    if (desc_.noUpdate == 1 || desc_.noUpdate == 2) {
-        for (int b : {desc_.insertButton, desc_.deleteButton})
-            if (b)
-                window_.hide(b);
-        if (desc_.changeButton) {
-            if (desc_.noUpdate == 1)
-                window_.hide(desc_.changeButton);
-            else
-                window_.setText(desc_.changeButton, "Смотреть");
-        }
-    }
-    if (desc_.selectButton) {
-        if (auto* b = qobject_cast<QPushButton*>(window_.control(desc_.selectButton)))
-            b->setDefault(true);
-        if (desc_.changeButton)
-            if (auto* b = qobject_cast<QPushButton*>(window_.control(desc_.changeButton)))
-                b->setDefault(false);
-    }
+    prepareListButtons(window_, desc_.noUpdate, desc_.insertButton, desc_.changeButton, desc_.deleteButton,
+                       desc_.selectButton);
 }
 
 void ViewBrowse::select()
@@ -462,15 +404,8 @@ void ViewBrowse::typeAhead(const rt::Event& ev)
         display();
         return;
     }
-    if (ev.keyCode == rt::key::Backspace) {
-        dropLastChar(LOC);
-    } else {
-        const char32_t c = ev.param ? char32_t(ev.param) : char32_t(ev.keyCode & 0xFF);
-        if (c < 0x20)
-            return;
-        if (rt::charCount(LOC) < 50)
-            appendUtf8(LOC, c);
-    }
+    if (!editTypedText(LOC, ev, 50))
+        return;
     typing_ = true;
     window_.setTimer(50);
     showCounter();

@@ -156,6 +156,17 @@ std::string CarCdr(std::string_view n, std::string_view text, std::string_view d
     return notFound();
 }
 
+std::string textLiteral(std::string_view text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out + "'";
+}
+
 std::string MkEXP(std::string_view left, std::string_view mode, std::string_view right)
 {
     const std::string l(rt::clip(rt::firstChars(ParamValue(left), 8000)));

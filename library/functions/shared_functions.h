@@ -17,6 +17,8 @@ std::string ChWord(std::string_view text, std::string_view what, std::string_vie
                    std::string_view mode);
 // The text with each CR LF made a blank and trailing blanks cut.
 std::string DelLF(std::string_view text);
+// A text as a literal of the formulas and of SQL: between apostrophes, an apostrophe inside doubled.
+std::string textLiteral(std::string_view text);
 // Joins two filter expressions with a connector ("and", "or", ...); "", "1", "2" and "3" choose
 // between them instead.
 std::string MkEXP(std::string_view left, std::string_view mode, std::string_view right);

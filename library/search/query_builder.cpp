@@ -4,6 +4,7 @@
 #include "library/browse/queue_browse.h"
 #include "library/dialogs/job_state.h"
 #include "library/dialogs/text_window.h"
+#include "library/functions/shared_functions.h"
 #include "library/search/answer_buttons.h"
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
@@ -18,16 +19,10 @@ namespace lib {
 
 namespace {
 
-// A literal of both languages: in apostrophes, an apostrophe inside doubled.
+// A literal of both languages.
 std::string quoted(std::string_view text)
 {
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
+    return textLiteral(text);
 }
 
 bool textPicture(const std::string& picture)

@@ -77,14 +77,22 @@ std::string openCall(std::string_view connectionString)
 
 } // namespace
 
+std::string callVocabulary(std::string_view name, const std::vector<std::string>& params)
+{
+    const auto binding = rt::currentBindings().find(rt::upperText(std::string(name)));
+    if (!binding || binding->kind != rt::Binding::Kind::Procedure || !binding->procedure)
+        return {};
+    std::vector<std::string> given = params;
+    given.resize(std::size_t(std::max(0, binding->parameters)));
+    return binding->procedure(std::span<const std::string>(given.data(), given.size()));
+}
+
 std::string quietValue(const std::string& text)
 {
     const auto binding = rt::currentBindings().find("CALC");
     if (!binding || binding->kind != rt::Binding::Kind::Procedure || !binding->procedure)
         return text;
-    const std::array<std::string, 2> params{text, "1"};
-    const std::size_t count = std::size_t(std::clamp(binding->parameters, 0, int(params.size())));
-    return binding->procedure(std::span<const std::string>(params.data(), count));
+    return callVocabulary("CALC", {text, "1"});
 }
 
 ConnectionTarget connectionTarget(std::string_view description)

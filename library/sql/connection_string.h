@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lib::sql {
 
@@ -30,6 +31,9 @@ ConnectionTarget connectionTarget(std::string_view description);
 // A text evaluated quietly as a formula through the thread's bound CALC: its value, or the text
 // itself when it is no valid formula or the vocabulary is not bound.
 std::string quietValue(const std::string& text);
+// Calls a function of the formula vocabulary by its name in the thread's scope (library/ does not
+// include the formula engine); '' when the thread has no such function.
+std::string callVocabulary(std::string_view name, const std::vector<std::string>& params);
 
 // The provider name the library compares: the server's DBMS name in capitals, 8 characters; a SQL
 // Server counts as "SQLOLEDB".

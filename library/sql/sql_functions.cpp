@@ -1,6 +1,7 @@
 #include "library/sql/sql_functions.h"
 
 #include "library/dialogs/job_state.h"
+#include "library/functions/shared_functions.h"
 #include "library/sql/ado_recordset.h"
 #include "library/sql/connection_pool.h"
 #include "library/sql/odbc_connection.h"
@@ -65,13 +66,7 @@ std::string SqlQuoteFor(int type)
 
 std::string sqlLiteral(std::string_view text)
 {
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
+    return textLiteral(text);
 }
 
 } // namespace lib::sql

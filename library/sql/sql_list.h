@@ -1,0 +1,27 @@
+// The SQL list of the formulas: BrSQL opens a list of a server's rows over the SQL browse, lets the
+// user choose one row or mark several, and returns the choice as text a job's SQL can use.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lib::sql {
+
+// BrSQL(options, title, connection, kind, select, columns, keys, search fields, font, update
+// procedure, tree and highlight):
+// options "mode,style,load-all,sort,handle,condition": mode "SELECT" (the button "Выбрать"; the
+//   condition must be non-zero for a choice), "MARK", "MARKINV" (with "Invert"), else view only;
+// keys "RESULT=|KEY=initial": the result column put before a marking result, the key column (name
+//   or number, "1" when blank) and the value to position on;
+// the update procedure runs through ExeProc with "INS", "CHA", "DEL" (no word for a view) after the
+//   key and every field of the row were stored in the named strings;
+// the highlight formula, non-zero for a row, makes the row one that cannot be chosen or marked.
+// Returns the key of the chosen row, or " in (...)" / " not in (...)" after a marking (after a
+// blank and the result column when one is named), '' when cancelled; in the formula editor's test
+// modes it opens nothing and returns ERR.
+std::string BrSQL(std::string_view options, std::string_view title, std::string_view connection,
+                  std::string_view kind, std::string_view select, std::string_view columns, std::string_view keys,
+                  std::string_view searchFields, std::string_view font, std::string_view procedure,
+                  std::string_view treeAndHighlight);
+
+} // namespace lib::sql
