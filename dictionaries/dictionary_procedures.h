@@ -60,4 +60,25 @@ const lib::DictionaryDescription& areasOfUse();
 const lib::DictionaryDescription& purposes();
 const lib::DictionaryDescription& kindsOfWorks();
 
+// Organisation classifiers: forms of ownership S11KFC and legal forms S11KOPF (browses on two tabs,
+// written as code), government bodies S11OKOGU.
+const lib::DictionaryDescription& ownershipForms();
+const lib::DictionaryDescription& legalForms();
+const lib::DictionaryDescription& governmentBodies();
+void BRS11KFC();
+void BRS11KOPF();
+// Incident categories S6NSKAT (the browse written as code, with the marks of an incident).
+const lib::DictionaryDescription& incidentCategories();
+void BRS6NSKAT();
+// Hospital types B2; its form sets a new type's level and switch before the shape's form.
+const lib::DictionaryDescription& hospitalTypes();
+void UPB2();
+// Sources of financing FIN, federal procurement programmes FIN2.
+const lib::DictionaryDescription& financingSources();
+const lib::DictionaryDescription& procurementProgrammes();
+// Downtime reasons PPROST, write-off reasons S10SOST, statistical articles STAT.
+const lib::DictionaryDescription& downtimeReasons();
+const lib::DictionaryDescription& writeOffReasons();
+const lib::DictionaryDescription& statisticalArticles();
+
 } // namespace dict

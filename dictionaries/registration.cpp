@@ -29,6 +29,18 @@ void registerDictionaries()
           &districts(), &settlements(), &fixedAssetGroups(), &fixedAssets(), &functionalPurposes(), &areasOfUse(),
           &purposes(), &kindsOfWorks()})
         lib::registerDictionary(*d);
+
+    // Dictionaries with their own order, deletion marks and directories; the browses written as
+    // code, and the hospital types' form, replace the shape's under the same names.
+    for (const lib::DictionaryDescription* d :
+         {&ownershipForms(), &legalForms(), &governmentBodies(), &incidentCategories(), &hospitalTypes(),
+          &financingSources(), &procurementProgrammes(), &downtimeReasons(), &writeOffReasons(),
+          &statisticalArticles()})
+        lib::registerDictionary(*d);
+    lib::registerProcedure("BRS11KFC", BRS11KFC);
+    lib::registerProcedure("BRS11KOPF", BRS11KOPF);
+    lib::registerProcedure("BRS6NSKAT", BRS6NSKAT);
+    lib::registerProcedure("UPB2", UPB2);
 }
 
 lib::InstallationPart installationPart()

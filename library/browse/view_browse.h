@@ -132,6 +132,7 @@ struct BrowseRow {
     std::string record;              // with a view order: the record's own position; else blank
     double locator = 0;              // the locator field's value on the thumb scale
     std::vector<CellStyle> styles;   // colours and tree levels of the first columns; empty: none
+    std::vector<int> icons;          // icons of the first columns, by number among the list's; empty: none
     // The style of column n (from 1), for the row callback (code 5) to set.
     CellStyle& style(int column)
     {
@@ -140,6 +141,15 @@ struct BrowseRow {
         if (styles.size() < std::size_t(column))
             styles.resize(std::size_t(column));
         return styles[std::size_t(column - 1)];
+    }
+    // The icon of column n (from 1), for the row callback to set (rt::setListIcon gives the list's).
+    int& icon(int column)
+    {
+        if (column < 1)
+            throw std::logic_error("list columns count from 1");
+        if (icons.size() < std::size_t(column))
+            icons.resize(std::size_t(column));
+        return icons[std::size_t(column - 1)];
     }
 };
 
@@ -231,6 +241,7 @@ private:
     int getRow(const BrowseRow& row);
     void refill();
     void showRows();
+    void showIcons(bool fresh, bool iconed);
     void reset(int mode);
     void display();
     void enableButtons();
@@ -258,6 +269,7 @@ private:
     int locmode_ = 1;
     bool yesnew_ = false, norset_ = false, typing_ = false;
     bool coloured_ = false;   // some row shown has cell styles of its own
+    bool iconed_ = false;     // some row shown has icons
     bool descending_ = false; // the direction the whole-result rows were last sorted in
     struct Compiled;
     std::unique_ptr<Compiled> filter_;

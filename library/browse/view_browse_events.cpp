@@ -7,6 +7,7 @@
 #include "runtime/threads/events.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
+#include "runtime/windows/list_icons.h"
 #include "runtime/windows/window.h"
 
 #include <QPushButton>
@@ -308,10 +309,11 @@ void ViewBrowse::showRows()
 {
     std::vector<const std::vector<std::string>*> cells;
     cells.reserve(rows_.size());
-    bool coloured = false;
+    bool coloured = false, iconed = false;
     for (const auto& r : rows_) {
         cells.push_back(&r.cells);
         coloured = coloured || !r.styles.empty();
+        iconed = iconed || !r.icons.empty();
     }
     const bool fresh = !list_->replaceTexts(cells);
     if (fresh) {
@@ -320,9 +322,10 @@ void ViewBrowse::showRows()
         for (const auto& r : rows_)
             shown.push_back(r.cells);
         window_.setRows(desc_.list, shown);
-    } else if (!coloured && !coloured_) {
+    } else if (!coloured && !coloured_ && !iconed && !iconed_) {
         return;
     }
+    showIcons(fresh, iconed);
     // Rows refilled in place keep the styles they had until they are given the default again.
     const bool clear = coloured_ && !fresh;
     const std::size_t columns = desc_.columns.size();
@@ -334,6 +337,20 @@ void ViewBrowse::showRows()
                                  c < styles.size() ? styles[c] : CellStyle{});
     }
     coloured_ = coloured;
+}
+
+// Icons as the styles: rows refilled in place keep theirs until given none.
+void ViewBrowse::showIcons(bool fresh, bool iconed)
+{
+    if (iconed || (iconed_ && !fresh)) {
+        const std::size_t columns = desc_.columns.size();
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            const std::vector<int>& icons = rows_[i].icons;
+            for (std::size_t c = 0; c < std::max(columns, icons.size()); ++c)
+                rt::setCellIcon(window_, desc_.list, int(i) + 1, int(c) + 1, c < icons.size() ? icons[c] : 0);
+        }
+    }
+    iconed_ = iconed;
 }
 
 void ViewBrowse::scroll(const rt::Event& ev)

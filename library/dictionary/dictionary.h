@@ -178,6 +178,9 @@ struct DictionaryDescription {
     std::string reorderRightsArea; // the buttons are hidden when the user's group lacks this right
     std::string upIcon = "UP1.ICO";
     std::string downIcon = "DO11.ICO";
+    // Above 0: the buttons exchange the two rows' numbers through ExchangeOrder, waiting that many
+    // seconds for the transaction and warning of a failure; 0: through MoveRec.
+    int reorderSeconds = 0;
 
     // ---- Form: the record form's own description. Its table, rights area and lookup tables are
     // the dictionary's (left empty here); its routines default to the table's integrity routines
@@ -194,6 +197,10 @@ void runDictionaryBrowse(const DictionaryDescription& description);
 // The form procedure: GLO:REQUEST 1 insert, 2 change, 3 delete, 0 view, over the record in the
 // table's buffer; GLO:RESPONSE 1 written or deleted, 2 cancelled, 0 refused.
 void runDictionaryForm(const DictionaryDescription& description);
+
+// The dictionary's form (its hooks.form, or runDictionaryForm) called as a browse calls it: with
+// GLO:REQUEST set to the action; its GLO:RESPONSE.
+int callDictionaryForm(const DictionaryDescription& description, int action);
 
 // Control names of the browse window, for tests and hooks.
 namespace dictionaryControl {

@@ -153,17 +153,7 @@ private:
         return true;
     }
 
-    int callForm(int action)
-    {
-        auto& g = glo::thread();
-        g.REQUEST = action;
-        g.RESPONSE = 0;
-        if (d_.hooks.form)
-            d_.hooks.form();
-        else
-            runDictionaryForm(d_);
-        return int(g.RESPONSE);
-    }
+    int callForm(int action) { return callDictionaryForm(d_, action); }
 
     int update(int action)
     {
@@ -278,6 +268,16 @@ void applyLevelRules(const DictionaryDescription& d, rt::Window& w, const Contro
     if (!d.reorderRightsArea.empty() && !hasRight(d.reorderRightsArea)) {
         hide(c.reorder);
     }
+}
+
+// One step of the record up or down the order the users arrange.
+bool reorder(const DictionaryDescription& d, rt::TableCopy& t, bool up)
+{
+    if (d.reorderSeconds <= 0)
+        return !MoveRec(up ? "UP" : "DW", d.table, d.reorderKey, d.reorderField).empty();
+    const rt::TableDescription& desc = t.description();
+    return ExchangeOrder(t, desc.keyIndex(d.reorderKey), desc.fieldIndex(d.reorderField),
+                         up ? OrderStep::Up : OrderStep::Down, d.reorderSeconds);
 }
 
 // The browse window's resizer: set up as the window opens, then handed every event first.
@@ -450,8 +450,7 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
                 fieldIsSet(t.record(), notSelectable))
                 continue; // a row that may not be chosen
             if (ev.control == c.up || ev.control == c.down) {
-                if (!list.rows().empty() && list.FetchSelected() &&
-                    !MoveRec(ev.control == c.up ? "UP" : "DW", d.table, d.reorderKey, d.reorderField).empty())
+                if (!list.rows().empty() && list.FetchSelected() && reorder(d, t, ev.control == c.up))
                     list.ResetToCurrent();
                 w.select(c.list);
                 continue;
@@ -479,6 +478,18 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
 }
 
 } // namespace
+
+int callDictionaryForm(const DictionaryDescription& d, int action)
+{
+    auto& g = glo::thread();
+    g.REQUEST = action;
+    g.RESPONSE = 0;
+    if (d.hooks.form)
+        d.hooks.form();
+    else
+        runDictionaryForm(d);
+    return int(g.RESPONSE);
+}
 
 void runDictionaryBrowse(const DictionaryDescription& description)
 {
