@@ -81,4 +81,12 @@ const lib::DictionaryDescription& downtimeReasons();
 const lib::DictionaryDescription& writeOffReasons();
 const lib::DictionaryDescription& statisticalArticles();
 
+// Equipment characteristics: their groups BGX (the browse "BRBGX" and the form "UPBGX"), the form of
+// a characteristic BX ("UPBX") and of its attachment to a kind of device BB4X ("UPBB4X"); the tree
+// window of groups and characteristics, also the lookup of a characteristic.
+const lib::DictionaryDescription& characteristicGroups();
+const lib::DictionaryDescription& characteristicForm();
+const lib::DictionaryDescription& kindCharacteristicForm();
+void TRBGX();
+
 } // namespace dict
