@@ -89,4 +89,11 @@ const lib::DictionaryDescription& characteristicForm();
 const lib::DictionaryDescription& kindCharacteristicForm();
 void TRBGX();
 
+// Kinds of measurement SVIZ ("BRSVIZ", "UPSVIZ"); the forms of a group of units S7EDG ("UPS7EDG")
+// and of a unit S7ED ("UPS7ED"); the tree window of groups and units, also the lookup of a unit.
+const lib::DictionaryDescription& measurementKinds();
+const lib::DictionaryDescription& unitGroupForm();
+const lib::DictionaryDescription& unitForm();
+void TRED();
+
 } // namespace dict

@@ -43,16 +43,6 @@ rt::Record& buffer(data::TableHandle t)
     return tableOf(t).record();
 }
 
-std::string text(data::FieldHandle f)
-{
-    return std::string(rt::clip(buffer(f.owner()).text(f.index)));
-}
-
-long number(data::FieldHandle f)
-{
-    return long(buffer(f.owner()).integer(f.index));
-}
-
 // Calls a procedure by name with a request, as a caller on the same thread does; its response.
 long callWith(const char* procedure, long request)
 {
@@ -72,10 +62,10 @@ bool chooseGroup(lib::RecordForm& form, const rt::Event& ev)
         return false;
     form.takeFields();
     rt::TableCopy& bx = form.table();
-    const long current = number(BX::SYSGR);
+    const long current = bufferNumber(BX::SYSGR);
     buffer(BGX::table).setInteger(BGX::SYSGR.index, current);
-    if (callWith("BRBGX", lib::request::Select) == 1 && number(BGX::SYSGR) != current) {
-        const long chosen = number(BGX::SYSGR);
+    if (callWith("BRBGX", lib::request::Select) == 1 && bufferNumber(BGX::SYSGR) != current) {
+        const long chosen = bufferNumber(BGX::SYSGR);
         const rt::Record typed = bx.record();
         const std::string at = bx.position(-1);
         const long place = nextInParent(bx, BX::KGRID, BX::SYSGR, BX::PP, chosen);
@@ -100,7 +90,7 @@ bool chooseCharacteristic(lib::RecordForm& form, const rt::Event& ev)
     rt::Record& r = form.record();
     buffer(BX::table).setInteger(BX::SYSID.index, r.integer(BB4X::SYSID.index));
     if (callWith("TRBGX", lib::request::Select) == 1)
-        r.setInteger(BB4X::SYSID.index, number(BX::SYSID));
+        r.setInteger(BB4X::SYSID.index, bufferNumber(BX::SYSID));
     form.showRecord();
     return true;
 }
@@ -174,11 +164,11 @@ public:
         }
         if (code == lib::treeCode::FillRow) {
             if (level == 1) {
-                row.cells = {text(BGX::NAME), text(BGX::ENAME)};
+                row.cells = {bufferText(BGX::NAME), bufferText(BGX::ENAME)};
                 row.text = GroupColour;
                 row.icon = fillingRow().loaded ? 2 : 1;
             } else {
-                row.cells = {std::to_string(number(BX::PP)) + "  " + text(BX::NAME), text(BX::ENAME)};
+                row.cells = {std::to_string(bufferNumber(BX::PP)) + "  " + bufferText(BX::NAME), bufferText(BX::ENAME)};
                 row.icon = 4;
             }
             return 0;
@@ -206,7 +196,7 @@ lib::BrowseDescription listDescription(const TreeControls& c, bool selectMode)
 {
     lib::BrowseDescription d;
     d.list = c.list;
-    d.columns = {{BX::NAME.index, "@s200"}, {-1, "@s100", -1, [] { return text(BGX::NAME); }}};
+    d.columns = {{BX::NAME.index, "@s200"}, {-1, "@s100", -1, [] { return bufferText(BGX::NAME); }}};
     d.orders = {{BX::KNAME.index, BX::NAME.index}};
     d.insertButton = c.listInsert;
     d.changeButton = c.listChange;
@@ -216,7 +206,7 @@ lib::BrowseDescription listDescription(const TreeControls& c, bool selectMode)
     d.locatorControl = c.locator;
     d.lookup = [] {
         rt::TableCopy& bgx = tableOf(BGX::table);
-        const long group = number(BX::SYSGR);
+        const long group = bufferNumber(BX::SYSGR);
         bgx.record().clear();
         bgx.record().setInteger(BGX::SYSGR.index, group);
         if (bgx.get(BGX::KSYS.index) != 0)
@@ -232,7 +222,7 @@ void characteristicsWindow()
     lib::UpdateForm& form = protocol.form();
     OpenTables tables({"BGX", "BX"});
     const bool selectMode = form.RQ == lib::request::Select;
-    long preselect = selectMode ? number(BX::SYSID) : 0;
+    long preselect = selectMode ? bufferNumber(BX::SYSID) : 0;
 
     rt::Window w("Характеристики оборудования");
     const TreeControls c = buildWindow(w);
@@ -256,27 +246,9 @@ void characteristicsWindow()
         // A list on a tab that was not shown has not measured its page yet.
         if (ev.number == rt::event::NewSelection && ev.control == c.sheet)
             w.post(rt::event::AfterResize);
-        if (ev.control == c.tree && ev.number == rt::event::AlertKey && selectMode &&
-            (ev.keyCode == rt::key::Enter || ev.keyCode == rt::key::MouseLeft2)) {
-            w.post(rt::event::Accepted, c.select);
+        if (memberButtonEvent(tree, form, ev, {c.tree, c.select, c.up, c.down, c.close}, BX::KGRID, BX::PP))
             continue;
-        }
         if (ev.number == rt::event::Accepted) {
-            if (ev.control == c.close) {
-                w.close();
-                continue;
-            }
-            if (ev.control == c.select) {
-                if (selectMode && memberRow(tree, w.choice(c.tree)) && tree.FetchSelected()) {
-                    form.RS = 1;
-                    w.close();
-                }
-                continue;
-            }
-            if (ev.control == c.up || ev.control == c.down) {
-                moveMember(tree, BX::KGRID, BX::PP, ev.control == c.up ? lib::OrderStep::Up : lib::OrderStep::Down);
-                continue;
-            }
             if (ev.control == c.find) {
                 tree.SearchDialog(c.find, 2, "BX:NAME");
                 continue;
@@ -354,7 +326,7 @@ const lib::DictionaryDescription& characteristicForm()
                          {"Характеристика:", "BX:NAME", "@s200"},
                          {"Performance:", "BX:ENAME", "@s200"}};
         d.form.numbering = {{"BX:KGRID", "BX:PP"}, {"BX:KSYS", "BX:SYSID"}};
-        d.form.setParent = [](rt::Record& r) { r.setInteger(BX::SYSGR.index, number(BGX::SYSGR)); };
+        d.form.setParent = [](rt::Record& r) { r.setInteger(BX::SYSGR.index, bufferNumber(BGX::SYSGR)); };
         d.form.lookups = {{"BGX", "BGX:KSYS", {{"BGX:SYSGR", "BX:SYSGR"}}}};
         d.hooks.formEvent = chooseGroup;
         return d;
@@ -378,8 +350,8 @@ const lib::DictionaryDescription& kindCharacteristicForm()
                          {.prompt = "Performance:", .field = "BX:ENAME", .picture = "@s200", .readOnly = true}};
         d.form.numbering = {{"B4X:KXPP", "B4X:PP"}};
         d.form.setParent = [](rt::Record& r) {
-            r.setInteger(BB4X::V.index, number(BB4::V));
-            r.setInteger(BB4X::SYSID.index, number(BX::SYSID));
+            r.setInteger(BB4X::V.index, bufferNumber(BB4::V));
+            r.setInteger(BB4X::SYSID.index, bufferNumber(BX::SYSID));
         };
         d.form.lookups = {{"BX", "BX:KSYS", {{"BX:SYSID", "B4X:SYSID"}}}};
         d.hooks.formEvent = chooseCharacteristic;

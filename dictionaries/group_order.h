@@ -3,15 +3,30 @@
 // takes at the end of a group, its move one place up or down, and its row in the tree.
 #pragma once
 
+#include "data/directory/thread_tables.h"
 #include "data/table_handle.h"
 #include "library/browse/tree_browse.h"
 #include "library/dictionary/move_record.h"
+#include "library/forms/update_form.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/values/text.h"
+#include "runtime/windows/window.h"
 
 #include <cstdlib>
 #include <string>
 
 namespace dict {
+
+// A field of the calling thread's record buffer of its table: clipped text, number.
+inline std::string bufferText(data::FieldHandle f)
+{
+    return std::string(rt::clip(data::threadTable(f.owner().number).record().text(f.index)));
+}
+inline long bufferNumber(data::FieldHandle f)
+{
+    return long(data::threadTable(f.owner().number).record().integer(f.index));
+}
 
 // The next order number inside a parent, by the key (parent, order): 1 for an empty parent, else
 // the last one's plus 1. The record buffer is kept; the table's read position moves.
@@ -62,6 +77,44 @@ inline void moveMember(lib::TreeBrowse& tree, data::KeyHandle key, data::FieldHa
         lib::ExchangeOrder(tree.levelTable(2), key.index, order.index, step))
         tree.RefreshCurrent();
     tree.window().select(tree.list());
+}
+
+// The controls a group tree's window has for its members.
+struct MemberButtons {
+    int tree = 0, select = 0, up = 0, down = 0, close = 0;
+};
+
+// The events of those controls: "Закрыть" closes without a response; "Выбрать" (in select mode also
+// Enter or a double click on the tree) takes only a member's row, and closes with RS 1; up and down
+// move the member by the key (group, order). True when the event was one of them.
+inline bool memberButtonEvent(lib::TreeBrowse& tree, lib::UpdateForm& form, const rt::Event& ev,
+                              const MemberButtons& b, data::KeyHandle orderKey, data::FieldHandle order)
+{
+    rt::Window& w = tree.window();
+    const bool selectMode = form.RQ == glo::request::Select;
+    if (ev.control == b.tree && ev.number == rt::event::AlertKey && selectMode &&
+        (ev.keyCode == rt::key::Enter || ev.keyCode == rt::key::MouseLeft2)) {
+        w.post(rt::event::Accepted, b.select);
+        return true;
+    }
+    if (ev.number != rt::event::Accepted)
+        return false;
+    if (ev.control == b.close) {
+        w.close();
+        return true;
+    }
+    if (ev.control == b.select) {
+        if (selectMode && memberRow(tree, w.choice(b.tree)) && tree.FetchSelected()) {
+            form.RS = 1;
+            w.close();
+        }
+        return true;
+    }
+    if (ev.control == b.up || ev.control == b.down) {
+        moveMember(tree, orderKey, order, ev.control == b.up ? lib::OrderStep::Up : lib::OrderStep::Down);
+        return true;
+    }
+    return false;
 }
 
 } // namespace dict

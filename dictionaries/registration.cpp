@@ -48,6 +48,12 @@ void registerDictionaries()
          {&characteristicGroups(), &characteristicForm(), &kindCharacteristicForm()})
         lib::registerDictionary(*d);
     lib::registerProcedure("TRBGX", TRBGX);
+
+    // Kinds of measurement, and the units of measurement: the forms of a group and of a unit, and
+    // the tree window.
+    for (const lib::DictionaryDescription* d : {&measurementKinds(), &unitGroupForm(), &unitForm()})
+        lib::registerDictionary(*d);
+    lib::registerProcedure("TRED", TRED);
 }
 
 lib::InstallationPart installationPart()
