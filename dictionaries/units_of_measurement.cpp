@@ -125,8 +125,15 @@ private:
             return 0;
         if (!glo::atCentre() && action != lib::request::Change)
             return 0;
-        if (level == 2 && action == lib::request::Delete)
-            return lib::MarkDeleted(levelTable(2), S7ED::DEL.index, "DICT");
+        if (level == 2 && action == lib::request::Delete) {
+            const int marked = lib::MarkDeleted(levelTable(2), S7ED::DEL.index, "DICT");
+            // While marked units are shown the unit keeps its row, now red.
+            if (marked == 1 && window().value(showDeleted_) == "1") {
+                RefreshCurrent();
+                return 0;
+            }
+            return marked;
+        }
         auto& g = glo::thread();
         g.REQUEST = action;
         g.RESPONSE = 0;

@@ -239,6 +239,11 @@ TEST_P(CharacteristicsByLevel, TreeButtonsAndTheGroupBrowse)
         EXPECT_EQ(groups.hidden(button), !edits) << button;
     groups.press("?Close");
     EXPECT_EQ(out->response, 0);
+    // Away from the centre a characteristic's form only shows.
+    driver.start(call(out, byName("UPBX"), 2, "BX", {{"BX:SYSID", "7"}}));
+    auto form = driver.window(edits ? "Редактирование записи" : "Просмотр");
+    EXPECT_EQ(form.hidden("?OK"), !edits);
+    form.press("?Cancel");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CharacteristicsByLevel,

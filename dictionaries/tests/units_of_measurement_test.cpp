@@ -95,8 +95,13 @@ TEST_F(Units, DeleteMarksTheUnitWhichShowsRedOnlyWithTheBox)
     // A marked unit is left alone: no question, nothing written.
     w.choose("?Tree", 3);
     w.press("?Delete");
+    // With the box ticked a newly marked unit stays, red.
+    w.choose("?Tree", 4);
+    markSelected(w);
+    EXPECT_EQ(treeTexts(w)[3], "2  Миллиметр");
+    EXPECT_EQ(w.rowTextColour("?Tree", 4), 255);
     w.press("?Close");
-    EXPECT_EQ(units(), (std::vector<std::string>{"1|1|5|1", "1|2|6|", "2|1|7|"}));
+    EXPECT_EQ(units(), (std::vector<std::string>{"1|1|5|1", "1|2|6|1", "2|1|7|"}));
 }
 
 TEST_F(Units, AUserWithoutTheDictionaryRightCannotMark)
