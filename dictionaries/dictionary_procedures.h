@@ -81,4 +81,19 @@ const lib::DictionaryDescription& downtimeReasons();
 const lib::DictionaryDescription& writeOffReasons();
 const lib::DictionaryDescription& statisticalArticles();
 
+// Equipment characteristics: their groups BGX (the browse "BRBGX" and the form "UPBGX"), the form of
+// a characteristic BX ("UPBX") and of its attachment to a kind of device BB4X ("UPBB4X"); the tree
+// window of groups and characteristics, also the lookup of a characteristic.
+const lib::DictionaryDescription& characteristicGroups();
+const lib::DictionaryDescription& characteristicForm();
+const lib::DictionaryDescription& kindCharacteristicForm();
+void TRBGX();
+
+// Kinds of measurement SVIZ ("BRSVIZ", "UPSVIZ"); the forms of a group of units S7EDG ("UPS7EDG")
+// and of a unit S7ED ("UPS7ED"); the tree window of groups and units, also the lookup of a unit.
+const lib::DictionaryDescription& measurementKinds();
+const lib::DictionaryDescription& unitGroupForm();
+const lib::DictionaryDescription& unitForm();
+void TRED();
+
 } // namespace dict

@@ -41,6 +41,19 @@ void registerDictionaries()
     lib::registerProcedure("BRS11KOPF", BRS11KOPF);
     lib::registerProcedure("BRS6NSKAT", BRS6NSKAT);
     lib::registerProcedure("UPB2", UPB2);
+
+    // Equipment characteristics: the groups' browse and form, the forms of a characteristic and of
+    // its attachment to a kind of device, and the tree window.
+    for (const lib::DictionaryDescription* d :
+         {&characteristicGroups(), &characteristicForm(), &kindCharacteristicForm()})
+        lib::registerDictionary(*d);
+    lib::registerProcedure("TRBGX", TRBGX);
+
+    // Kinds of measurement, and the units of measurement: the forms of a group and of a unit, and
+    // the tree window.
+    for (const lib::DictionaryDescription* d : {&measurementKinds(), &unitGroupForm(), &unitForm()})
+        lib::registerDictionary(*d);
+    lib::registerProcedure("TRED", TRED);
 }
 
 lib::InstallationPart installationPart()

@@ -76,4 +76,24 @@ inline std::vector<std::string> listColumn(lib::DriverWindow& w, int column)
     return out;
 }
 
+// The texts of a column (from 1) of a window's tree "?Tree", row by row.
+inline std::vector<std::string> treeTexts(lib::DriverWindow& w, int column = 1)
+{
+    std::vector<std::string> out;
+    for (int r = 1; r <= w.rowCount("?Tree"); ++r)
+        out.push_back(w.cell("?Tree", r, column));
+    return out;
+}
+
+// The row (from 1) of the tree "?Tree" whose first column reads the text; 0 (and a failure) when none.
+inline int treeRow(lib::DriverWindow& w, const std::string& text)
+{
+    const auto t = treeTexts(w);
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i] == text)
+            return int(i) + 1;
+    ADD_FAILURE() << "no row " << text;
+    return 0;
+}
+
 } // namespace dicttest

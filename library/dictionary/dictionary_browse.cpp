@@ -3,6 +3,7 @@
 // marks with the show-deleted box, rows of lower levels, reordering by hand and the search button.
 #include "library/dictionary/dictionary.h"
 #include "library/dictionary/move_record.h"
+#include "library/dictionary/deletion_mark.h"
 
 #include "data/application_tables.h"
 #include "data/directory/table_directory.h"
@@ -168,23 +169,11 @@ private:
     // The deletion mark instead of a delete: the record stays, marked "1".
     int markDeleted()
     {
-        // Marking is a change of the dictionary: it needs the area's right as the form's delete does.
-        if (!d_.rightsArea.empty() && !hasRight(d_.rightsArea))
-            return 0;
-        rt::TableCopy& t = table();
-        if (rt::clip(t.record().text(mark_)) == "1")
-            return 0;
         const bool orDelete = d_.deletionMark == DeletionMark::MarkOrDelete;
-        const std::string question =
-            orDelete ? "Вы действительно хотите пометить как удаленное?" : "Вы действительно хотите удалить?";
-        if (YesNo(question, "Подтвердите удаление") != "1")
-            return orDelete ? callForm(request::Delete) : 0;
-        t.record().setText(mark_, "1");
-        if (t.put() != 0) {
-            StandardWarning(15, checkedTableName(t), "");
-            return 0;
-        }
-        return 1;
+        if (!orDelete)
+            return MarkDeleted(table(), mark_, d_.rightsArea);
+        return MarkDeleted(table(), mark_, d_.rightsArea, "Вы действительно хотите пометить как удаленное?",
+                           [this] { return callForm(request::Delete); });
     }
 
     const DictionaryDescription& d_;

@@ -1,0 +1,374 @@
+// The technical characteristics by which medical devices are described: groups (BGX) of
+// characteristics (BX), each characteristic with its place inside its group, and the attachments of
+// characteristics to a kind of device (BB4X). TRBGX shows them as a tree of groups and as one list;
+// it is also the lookup of a characteristic (GLO:REQUEST 4: the chosen one in the BX buffer). All is
+// edited at the centre under the "DICT" right.
+#include "dictionaries/coded_browse.h"
+#include "dictionaries/dictionary_procedures.h"
+#include "dictionaries/group_order.h"
+
+#include "data/directory/thread_tables.h"
+#include "data/tables/BB4.h"
+#include "data/tables/BB4X.h"
+#include "data/tables/BGX.h"
+#include "data/tables/BX.h"
+#include "library/browse/tree_browse.h"
+#include "library/browse/view_browse.h"
+#include "library/browse/window_resizer.h"
+#include "library/registry/procedure_registry.h"
+#include "library/search/search_dialogs.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/values/text.h"
+
+#include <string>
+
+namespace dict {
+
+using lib::FieldKind;
+
+namespace {
+
+constexpr int GroupColour = 15859712;
+constexpr const char* GroupButton = "?Group";
+constexpr const char* CharacteristicButton = "?Characteristic";
+
+rt::TableCopy& tableOf(data::TableHandle t)
+{
+    return data::threadTable(t.number);
+}
+
+rt::Record& buffer(data::TableHandle t)
+{
+    return tableOf(t).record();
+}
+
+// Calls a procedure by name with a request, as a caller on the same thread does; its response.
+long callWith(const char* procedure, long request)
+{
+    auto& g = glo::thread();
+    g.REQUEST = request;
+    g.RESPONSE = 0;
+    lib::callProcedure(procedure);
+    return g.RESPONSE;
+}
+
+// The group of a characteristic form's record, chosen from BRBGX: another group gives the record
+// the next place there. What the user typed stays; only the group and the place change.
+bool chooseGroup(lib::RecordForm& form, const rt::Event& ev)
+{
+    rt::Window& w = form.window();
+    if (ev.number != rt::event::Accepted || ev.control != w.controlNumber(GroupButton))
+        return false;
+    form.takeFields();
+    rt::TableCopy& bx = form.table();
+    const long current = bufferNumber(BX::SYSGR);
+    buffer(BGX::table).setInteger(BGX::SYSGR.index, current);
+    if (callWith("BRBGX", lib::request::Select) == 1 && bufferNumber(BGX::SYSGR) != current) {
+        const long chosen = bufferNumber(BGX::SYSGR);
+        const rt::Record typed = bx.record();
+        const std::string at = bx.position(-1);
+        const long place = nextInParent(bx, BX::KGRID, BX::SYSGR, BX::PP, chosen);
+        // The form writes back the record it read: read it again, then put the user's values back.
+        bx.watch();
+        bx.getAt(at);
+        bx.record() = typed;
+        bx.record().setInteger(BX::SYSGR.index, chosen);
+        bx.record().setInteger(BX::PP.index, place);
+    }
+    form.showRecord();
+    w.select(w.controlNumber(GroupButton));
+    return true;
+}
+
+// The characteristic of an attachment, chosen from TRBGX.
+bool chooseCharacteristic(lib::RecordForm& form, const rt::Event& ev)
+{
+    rt::Window& w = form.window();
+    if (ev.number != rt::event::Accepted || ev.control != w.controlNumber(CharacteristicButton))
+        return false;
+    rt::Record& r = form.record();
+    buffer(BX::table).setInteger(BX::SYSID.index, r.integer(BB4X::SYSID.index));
+    if (callWith("TRBGX", lib::request::Select) == 1)
+        r.setInteger(BB4X::SYSID.index, bufferNumber(BX::SYSID));
+    form.showRecord();
+    return true;
+}
+
+// ---- TRBGX ------------------------------------------------------------------------------------
+
+struct TreeControls {
+    int sheet = 0, treeTab = 0, counter = 0, tree = 0, insert = 0, change = 0, erase = 0, up = 0, down = 0,
+        find = 0, select = 0;
+    int listTab = 0, listCounter = 0, list = 0, locator = 0, listFind = 0, listSelect = 0, listInsert = 0,
+        listChange = 0, listDelete = 0;
+    int zoomIn = 0, zoomOut = 0, close = 0;
+};
+
+TreeControls buildWindow(rt::Window& w)
+{
+    TreeControls c;
+    c.sheet = w.addSheet("?Sheet");
+    c.treeTab = w.addTab(c.sheet, "Дерево", "?TreeTab");
+    w.into(c.treeTab);
+    w.addLabel("Строк:", "?CounterLabel");
+    c.counter = w.addLabel("", "?Counter");
+    c.tree = w.addTree({"", "Performance"}, "?Tree");
+    w.setTreeIcons(c.tree, {"~fold.bmp", "~foldop.bmp", "~pick.ico", "~romb.bmp"});
+    c.insert = w.addButton("Добавить", "?Insert");
+    c.change = w.addButton("Изменить", "?Change");
+    c.erase = w.addButton("Удалить", "?Delete");
+    c.up = w.addButton("", "?Up");
+    w.setIcon(c.up, "UP1.ICO");
+    c.down = w.addButton("", "?Down");
+    w.setIcon(c.down, "DO1.ICO");
+    c.find = w.addButton("Найти", "?Find");
+    c.select = w.addButton("Выбрать", "?Select");
+    c.listTab = w.addTab(c.sheet, "Список", "?ListTab");
+    w.into(c.listTab);
+    c.listCounter = w.addLabel("", "?ListCounter");
+    c.list = w.addList({"Характеристика", "Группа"}, "?List");
+    c.locator = w.addLabel("", "?Locator");
+    c.listFind = w.addButton("Найти", "?ListFind");
+    c.listSelect = w.addButton("Выбрать", "?ListSelect");
+    c.listInsert = w.addButton("Добавить", "?ListInsert");
+    c.listChange = w.addButton("Изменить", "?ListChange");
+    c.listDelete = w.addButton("Удалить", "?ListDelete");
+    w.into(0);
+    c.zoomIn = w.addButton("", "?ZoomIn");
+    w.setIcon(c.zoomIn, "ZOOMIN.BMP");
+    c.zoomOut = w.addButton("", "?ZoomOut");
+    w.setIcon(c.zoomOut, "ZOOMOUT.BMP");
+    c.close = w.addButton("Закрыть", "?Close");
+    return c;
+}
+
+class CharacteristicsTree final : public lib::TreeBrowse {
+public:
+    CharacteristicsTree(rt::Window& w, int tree, bool expanded)
+        : lib::TreeBrowse(w, tree, false, true, true, expanded)
+    {
+        AddLevel(tableOf(BGX::table), BGX::KNAME.index, false, true);
+        AddLevel(tableOf(BX::table), BX::KGRID.index, false, true);
+        AddRange(BX::SYSGR.index, BGX::SYSGR.index);
+    }
+
+    int CallBack(int level, int code, int argument) override
+    {
+        rt::TreeRow& row = fillingRow().shown;
+        row.cells.resize(2);
+        if (level == 0 && code == lib::treeCode::Root) {
+            row.cells = {"Группа / Характеристика", ""};
+            row.icon = 3;
+            return 1;
+        }
+        if (code == lib::treeCode::FillRow) {
+            if (level == 1) {
+                row.cells = {bufferText(BGX::NAME), bufferText(BGX::ENAME)};
+                row.text = GroupColour;
+                row.icon = fillingRow().loaded ? 2 : 1;
+            } else {
+                row.cells = {std::to_string(bufferNumber(BX::PP)) + "  " + bufferText(BX::NAME), bufferText(BX::ENAME)};
+                row.icon = 4;
+            }
+            return 0;
+        }
+        if (code == lib::treeCode::Update)
+            return update(level, argument);
+        return 2;
+    }
+
+private:
+    // The level's form by name; away from "CENTER" only a change (shown for viewing) counts.
+    static int update(int level, int action)
+    {
+        if (level < 1 || level > 2)
+            return 0;
+        const long response = callWith(level == 1 ? "UPBGX" : "UPBX", action);
+        if (!glo::atCentre() && action != lib::request::Change)
+            return 0;
+        return int(response);
+    }
+};
+
+// The list tab: every characteristic by name with its group's name.
+lib::BrowseDescription listDescription(const TreeControls& c, bool selectMode)
+{
+    lib::BrowseDescription d;
+    d.list = c.list;
+    d.columns = {{BX::NAME.index, "@s200"}, {-1, "@s100", -1, [] { return bufferText(BGX::NAME); }}};
+    d.orders = {{BX::KNAME.index, BX::NAME.index}};
+    d.insertButton = c.listInsert;
+    d.changeButton = c.listChange;
+    d.deleteButton = c.listDelete;
+    d.selectButton = selectMode ? c.listSelect : 0;
+    d.counterControl = c.listCounter;
+    d.locatorControl = c.locator;
+    d.lookup = [] {
+        rt::TableCopy& bgx = tableOf(BGX::table);
+        const long group = bufferNumber(BX::SYSGR);
+        bgx.record().clear();
+        bgx.record().setInteger(BGX::SYSGR.index, group);
+        if (bgx.get(BGX::KSYS.index) != 0)
+            bgx.record().clear();
+    };
+    d.form = [] { lib::callProcedure("UPBX"); };
+    return d;
+}
+
+void characteristicsWindow()
+{
+    BrowseProtocol protocol;
+    lib::UpdateForm& form = protocol.form();
+    OpenTables tables({"BGX", "BX"});
+    const bool selectMode = form.RQ == lib::request::Select;
+    long preselect = selectMode ? bufferNumber(BX::SYSID) : 0;
+
+    rt::Window w("Характеристики оборудования");
+    const TreeControls c = buildWindow(w);
+    w.alert(rt::key::Enter, c.tree);
+    CharacteristicsTree tree(w, c.tree, selectMode);
+    tree.INS = c.insert;
+    tree.CHA = c.change;
+    tree.DEL = c.erase;
+    lib::ViewBrowse list(w, tableOf(BX::table), listDescription(c, selectMode));
+
+    form.Open(w, c.tree);
+    rt::Event ev;
+    while (w.next(ev)) {
+        if (form.TakeEvent(ev)) {
+            commonLevelRule(w, c.insert, c.change, c.erase);
+            if (!glo::atCentre()) {
+                w.hide(c.up);
+                w.hide(c.down);
+            }
+        }
+        // A list on a tab that was not shown has not measured its page yet.
+        if (ev.number == rt::event::NewSelection && ev.control == c.sheet)
+            w.post(rt::event::AfterResize);
+        if (memberButtonEvent(tree, form, ev, {c.tree, c.select, c.up, c.down, c.close}, BX::KGRID, BX::PP))
+            continue;
+        if (ev.number == rt::event::Accepted) {
+            if (ev.control == c.find) {
+                tree.SearchDialog(c.find, 2, "BX:NAME");
+                continue;
+            }
+            if (ev.control == c.listFind) {
+                std::string expression;
+                if (lib::SearchExpressionDialog(list.SFND, &expression, "clip(BX:NAME)&' '&clip(BGX:NAME)") == "1")
+                    list.SetSearch(expression, list.SFND, c.listFind);
+                else
+                    w.select(c.list);
+                continue;
+            }
+            if (ev.control == c.zoomIn || ev.control == c.zoomOut) {
+                const std::string operation = ev.control == c.zoomIn ? "+" : "-";
+                lib::ZOOMLIST(w, c.tree, operation);
+                lib::ZOOMLIST(w, c.list, operation);
+                list.Refresh();
+                continue;
+            }
+        }
+        if (tree.TakeEvent(ev)) {
+            w.setText(c.counter, std::to_string(tree.REC));
+            if (preselect != 0) {
+                selectMember(tree, BX::KSYS, BX::SYSID, preselect);
+                preselect = 0;
+            }
+        }
+        list.TakeEvent(ev);
+    }
+    if (list.REQUEST == 1)
+        form.RS = 1;
+    tree.Kill();
+}
+
+} // namespace
+
+const lib::DictionaryDescription& characteristicGroups()
+{
+    static const lib::DictionaryDescription d = [] {
+        lib::DictionaryDescription d;
+        d.table = "BGX";
+        d.rightsArea = "DICT";
+        d.browseProcedure = "BRBGX";
+        d.formProcedure = "UPBGX";
+        d.browseTitle = "Характеристик оборудования";
+        d.columns = {{"Группа", "BGX:NAME", "@s100"}};
+        d.orders = {{"BGX:KNAME", "BGX:NAME"}};
+        d.levelRule = lib::BrowseLevelRule::HideEdits;
+        d.levelTestInCallback = false;
+        d.closeAnswersCancelled = false;
+        d.form.title = "Группа характеристик оборудования";
+        d.form.fields = {{.prompt = "Группа характеристик оборудования", .kind = FieldKind::Label},
+                         {"Группа:", "BGX:NAME", "@s100"},
+                         {"Group:", "BGX:ENAME", "@s100"}};
+        d.form.numbering = {{"BGX:KSYS", "BGX:SYSGR"}};
+        return d;
+    }();
+    return d;
+}
+
+const lib::DictionaryDescription& characteristicForm()
+{
+    static const lib::DictionaryDescription d = [] {
+        lib::DictionaryDescription d;
+        d.table = "BX";
+        d.rightsArea = "DICT";
+        d.formProcedure = "UPBX";
+        d.lookupTables = {"BGX"};
+        d.form.title = "Характеристика оборудования";
+        d.form.fields = {{.prompt = "Группа:", .kind = FieldKind::Label},
+                         {.prompt = "...", .kind = FieldKind::Button, .name = GroupButton, .beside = true},
+                         {.field = "BGX:NAME", .picture = "@s100", .readOnly = true, .beside = true},
+                         {.prompt = "П/П:", .field = "BX:PP", .picture = "@n4", .kind = FieldKind::Spin,
+                          .readOnly = true},
+                         {"Характеристика:", "BX:NAME", "@s200"},
+                         {"Performance:", "BX:ENAME", "@s200"}};
+        d.form.numbering = {{"BX:KGRID", "BX:PP"}, {"BX:KSYS", "BX:SYSID"}};
+        d.form.setParent = [](rt::Record& r) { r.setInteger(BX::SYSGR.index, bufferNumber(BGX::SYSGR)); };
+        d.form.lookups = {{"BGX", "BGX:KSYS", {{"BGX:SYSGR", "BX:SYSGR"}}}};
+        d.hooks.formEvent = chooseGroup;
+        return d;
+    }();
+    return d;
+}
+
+const lib::DictionaryDescription& kindCharacteristicForm()
+{
+    static const lib::DictionaryDescription d = [] {
+        lib::DictionaryDescription d;
+        d.table = "BB4X";
+        d.rightsArea = "DICT";
+        d.formProcedure = "UPBB4X";
+        d.lookupTables = {"BB4", "BX"};
+        d.form.title = "Характеристика вида изделия";
+        d.form.fields = {{.prompt = "П/П:", .field = "B4X:PP", .picture = "@n4", .kind = FieldKind::Spin,
+                          .readOnly = true},
+                         {.prompt = "...", .kind = FieldKind::Button, .name = CharacteristicButton},
+                         {.prompt = "Характеристика:", .field = "BX:NAME", .picture = "@s200", .readOnly = true},
+                         {.prompt = "Performance:", .field = "BX:ENAME", .picture = "@s200", .readOnly = true}};
+        d.form.numbering = {{"B4X:KXPP", "B4X:PP"}};
+        d.form.setParent = [](rt::Record& r) {
+            r.setInteger(BB4X::V.index, bufferNumber(BB4::V));
+            r.setInteger(BB4X::SYSID.index, bufferNumber(BX::SYSID));
+        };
+        d.form.lookups = {{"BX", "BX:KSYS", {{"BX:SYSID", "B4X:SYSID"}}}};
+        d.hooks.formEvent = chooseCharacteristic;
+        // Without a characteristic the form stays open on its button.
+        d.hooks.validateForm = [](lib::RecordForm& form) -> long {
+            if (form.record().integer(BB4X::SYSID.index) != 0)
+                return 0;
+            return form.window().controlNumber(CharacteristicButton);
+        };
+        return d;
+    }();
+    return d;
+}
+
+void TRBGX()
+{
+    characteristicsWindow();
+}
+
+} // namespace dict
