@@ -120,7 +120,9 @@ public:
     {
         if (code == lib::treeCode::FillRow) {
             rt::TableCopy& t = levelTable(level);
-            fillingRow().shown.cells.assign(1, std::string(rt::clip(t.record().text(level == 1 ? 1 : 2))));
+            std::vector<std::string>& cells = fillingRow().shown.cells;
+            cells.resize(1);
+            cells[0].assign(rt::clip(t.record().slot(level == 1 ? 1 : 2).s));
             lastRow = std::chrono::steady_clock::now();
             return 0;
         }
