@@ -4,8 +4,9 @@
 //       leaves), against reading the groups in key order and probing each group's first leaf;
 //   (b) expanding one group there (the tree reloads from the root), against (a)'s loop plus a read
 //       of that group's leaves;
-//   (c) expand all on 100 groups of 1,000 leaves (100,100 rows, the control filled), against reading
-//       the same rows;
+//   (c) expand all on 100 groups of 1,000 leaves (100,100 rows, the control filled from the 100
+//       contracted groups), against reading the same rows; its reading is timed apart inside the
+//       step, from the start of the load to the last row filled, before the control is given them;
 //   (d) contracting and expanding one group while those 100,100 rows are shown.
 // Each step is timed inside the tree's own program thread. Prints each ratio at the end.
 #include <benchmark/benchmark.h>
@@ -119,15 +120,26 @@ public:
     {
         if (code == lib::treeCode::FillRow) {
             rt::TableCopy& t = levelTable(level);
-            fillingRow().shown.cells.assign(1, std::string(rt::clip(t.record().text(level == 1 ? 1 : 2))));
+            std::vector<std::string>& cells = fillingRow().shown.cells;
+            cells.resize(1);
+            cells[0].assign(rt::clip(t.record().slot(level == 1 ? 1 : 2).s));
+            lastRow = std::chrono::steady_clock::now();
             return 0;
         }
+        if (code == lib::treeCode::Root)
+            loadStart = lastRow = std::chrono::steady_clock::now();
         return code == lib::treeCode::Root ? 0 : 2;
     }
+    // The last load's reading: from its start to its last row filled.
+    double reading() const { return std::chrono::duration<double>(lastRow - loadStart).count(); }
+
+private:
+    std::chrono::steady_clock::time_point loadStart, lastRow;
 };
 
 struct TreeHost : bench::ListHost {
     int groupCount = 0;
+    double reading = 0; // the last step's reading, without the control's update
 };
 
 TreeHost& host(int groupCount)
@@ -185,12 +197,15 @@ void treeThread(int groupCount)
             break;
         }
         h.seconds = since(t0);
+        h.reading = t.reading();
         h.rows = w.rowCount(list);
     }
 }
 
-// Times step in each iteration: once runs before the first, each (untimed) before every one.
-void timeStep(benchmark::State& state, int groupCount, Step step, Step once, Step each, int rows)
+// Times step in each iteration: once runs before the first, each (untimed) before every one;
+// readingOnly: the time of the step's reading instead of the whole step.
+void timeStep(benchmark::State& state, int groupCount, Step step, Step once, Step each, int rows,
+              bool readingOnly = false)
 {
     ensureFilled(groupCount);
     TreeHost& h = host(groupCount);
@@ -208,7 +223,7 @@ void timeStep(benchmark::State& state, int groupCount, Step step, Step once, Ste
         if (each)
             run(each);
         run(step);
-        state.SetIterationTime(h.seconds);
+        state.SetIterationTime(readingOnly ? h.reading : h.seconds);
         if (h.rows != rows)
             state.SkipWithError(("rows shown: " + std::to_string(h.rows)).c_str());
     }
@@ -222,9 +237,15 @@ void BM_TreeExpandOne(benchmark::State& s)
 {
     timeStep(s, BigGroups, ExpandOne, ContractAll, ContractOne, BigGroups + Leaves);
 }
+// Every expand all starts from the contracted tree, so that the control builds the 100,000 leaves'
+// rows each time (a reload that yields the same rows would keep them).
 void BM_TreeExpandAll(benchmark::State& s)
 {
-    timeStep(s, SmallGroups, ExpandAll, Step(0), Step(0), SmallGroups * (Leaves + 1));
+    timeStep(s, SmallGroups, ExpandAll, Step(0), ContractAll, SmallGroups * (Leaves + 1));
+}
+void BM_TreeExpandAllReading(benchmark::State& s)
+{
+    timeStep(s, SmallGroups, ExpandAll, Step(0), ContractAll, SmallGroups * (Leaves + 1), true);
 }
 void BM_TreeContractOneOfAll(benchmark::State& s)
 {
@@ -339,6 +360,7 @@ BENCHMARK(BM_RawExpandOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeExpandOne)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawExpandAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeExpandAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeExpandAllReading)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ControlFill)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeContractOneOfAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeExpandOneOfAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -360,14 +382,10 @@ int main(int argc, char** argv)
                         "BM_RawExpandOne", 3);
     reporter.printRatio("(c) expand all, 100,100 rows, control filled", "BM_TreeExpandAll", "BM_RawExpandAll",
                         3);
-    {
-        const double raw = reporter.seconds("BM_RawExpandAll");
-        const double reading = reporter.seconds("BM_TreeExpandAll") - reporter.seconds("BM_ControlFill");
-        if (raw > 0)
-            std::printf("%-60s ratio %.2f (goal 3.0) %s\n",
-                        "(c) expand all, the reading (less the control's fill)", reading / raw,
-                        reading / raw <= 3 ? "ok" : "OVER");
-    }
+    reporter.printRatio("(c) expand all, the reading (timed apart in the step)", "BM_TreeExpandAllReading",
+                        "BM_RawExpandAll", 3);
+    reporter.printRatio("(c) the control's fill of 100,100 rows, against the raw read", "BM_ControlFill",
+                        "BM_RawExpandAll");
     std::printf("%-60s %.1f ms (goal 100)\n", "(a) first load", reporter.seconds("BM_TreeFirstLoad") * 1000);
     std::printf("%-60s %.1f ms (goal 1000)\n", "(c) expand all", reporter.seconds("BM_TreeExpandAll") * 1000);
     std::printf("%-60s %.1f ms (goal 300)\n", "(d) contract one group of 100,100 rows",

@@ -247,12 +247,14 @@ void TreeBrowse::fetchError(int n)
     Mes(name + "|Ошибка извлечения записи!", "Сообщение", "1", "4");
 }
 
-// Starts the row to fill: a row of the previous load when there is one left, so that its texts'
-// storage serves again (a reload of a long tree allocates next to nothing).
+// Starts the row to fill: a spare row when there is one, so that its texts' storage serves again
+// (a reload of a long tree, or of a tree that was longer once, allocates next to nothing).
 void TreeBrowse::startRow(int level, int loaded, const std::string& position)
 {
-    if (spareUsed_ < spare_.size())
-        filling_ = std::move(spare_[spareUsed_++]);
+    if (!spare_.empty()) {
+        filling_ = std::move(spare_.back());
+        spare_.pop_back();
+    }
     filling_.level = level;
     filling_.loaded = loaded;
     filling_.position.assign(position);
@@ -262,6 +264,12 @@ void TreeBrowse::startRow(int level, int loaded, const std::string& position)
     shown.level = level;
     shown.icon = 0;
     shown.text = shown.background = shown.selectedText = shown.selectedBackground = rt::DefaultColour;
+}
+
+void TreeBrowse::spareRows(std::vector<TreeBrowseRow>::iterator first, std::vector<TreeBrowseRow>::iterator end)
+{
+    for (; first != end; ++first)
+        spare_.push_back(std::move(*first));
 }
 
 void TreeBrowse::addRow(int level, int loaded, const std::string& position)
@@ -310,16 +318,13 @@ int TreeBrowse::loadLevel(int n)
 int TreeBrowse::load()
 {
     WaitCursor wait;
-    spare_.swap(rows_);
+    spareRows(rows_.begin(), rows_.end());
     rows_.clear();
-    rows_.reserve(spare_.size());
-    spareUsed_ = 0;
     startRow(0, 0, {});
     if (CallBack(0, treeCode::Root, int(REQUEST)) != 0)
         rows_.push_back(std::move(filling_));
     search_->filter.set(DFLT);
     const int rc = levels_.empty() ? 0 : loadLevel(1);
-    spare_.clear();
     showRows();
     if (rc != 2) {
         REC = long(rows_.size());
@@ -331,7 +336,12 @@ int TreeBrowse::load()
 
 void TreeBrowse::showRows()
 {
-    // The rows' texts change places with those given last time, whose storage the next load fills.
+    // The rows' texts change places with those given last time, whose storage the next load fills;
+    // the texts of rows no longer shown wait in spare rows.
+    for (std::size_t i = rows_.size(); i < shown_.size(); ++i) {
+        spare_.emplace_back();
+        spare_.back().shown = std::move(shown_[i]);
+    }
     shown_.resize(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         std::swap(shown_[i], rows_[i].shown);
@@ -472,6 +482,7 @@ void TreeBrowse::contractNode(int row)
         auto end = rows_.begin() + row;
         while (end != rows_.end() && std::abs(end->level) > level)
             ++end;
+        spareRows(rows_.begin() + row, end);
         rows_.erase(rows_.begin() + row, end);
         RefreshCurrent();
     }
@@ -602,6 +613,7 @@ void TreeBrowse::select()
 void TreeBrowse::Kill()
 {
     rows_.clear();
+    spare_.clear();
     expanded_.clear();
     for (auto& l : levels_)
         if (l->view)

@@ -131,6 +131,8 @@ private:
     bool probe(int n);
     void startRow(int level, int loaded, const std::string& position);
     void addRow(int level, int loaded, const std::string& position);
+    // Moves rows that leave the tree to the spare rows.
+    void spareRows(std::vector<TreeBrowseRow>::iterator first, std::vector<TreeBrowseRow>::iterator end);
     void showRows();
     void enableButtons();
     void fetchError(int n);
@@ -150,8 +152,7 @@ private:
     std::vector<std::unique_ptr<Level>> levels_;
     std::set<std::pair<int, std::string>> expanded_;
     std::vector<TreeBrowseRow> rows_;
-    std::vector<TreeBrowseRow> spare_; // rows of the previous load, kept for their storage
-    std::size_t spareUsed_ = 0;
+    std::vector<TreeBrowseRow> spare_; // rows not shown now, kept for their texts' storage
     std::vector<rt::TreeRow> shown_; // what the control was given last
     TreeBrowseRow filling_;
     std::unique_ptr<Search> search_;
