@@ -4,8 +4,12 @@
 #include "dictionaries/dictionary_procedures.h"
 #include "dictionaries/tests/dictionary_fixture.h"
 
+#include "data/application_tables.h"
+#include "data/directory/table_file_names.h"
 #include "library/registry/procedure_registry.h"
 #include "library/warnings/warning_content.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/windows/window.h"
 
@@ -355,4 +359,41 @@ TEST_F(WorksServicesTreeWithForms, ASectionWithTypesIsNotDeletedAndTheTreeStays)
     w.press("?Close");
     EXPECT_EQ(stored("SMU0", "SMU0:KCHAR", {"SMU0:BUKVA"}), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(stored("SMU1", "SMU1:KNUM", {"SMU1:TYP"}), (std::vector<std::string>{"1", "2"}));
+}
+
+// Another station renames the kind while the change form is open: the form's write finds the record
+// changed and says so with warning 38, and the other station's text is kept.
+TEST_F(WorksServicesTreeWithForms, AChangeAfterAnotherStationsChangeGivesWarning38)
+{
+    auto w = open();
+    w.choose("?Tree", row(w, "0012  Лейкоциты"));
+    w.press("?Change");
+    auto form = driver.window("Редактирование записи");
+    EXPECT_EQ(form.text("?SMU3:NAME"), "Лейкоциты");
+    {
+        const rt::TableDescription* kinds = data::tableByLabel("SMU3");
+        ASSERT_NE(kinds, nullptr);
+        const std::string name = data::tableFileName(data::tableNumber("SMU3"));
+        rt::DataSession other;
+        rt::TableCopy theirs(*kinds, other);
+        const std::size_t mark = name.find("\\!");
+        ASSERT_EQ(theirs.open(name.substr(0, mark), name.substr(mark + 2)), 0);
+        theirs.setStart(0);
+        while (theirs.next() == 0 && fieldText(theirs, "SMU3:VID") != "12") {
+        }
+        ASSERT_EQ(fieldText(theirs, "SMU3:VID"), "12");
+        theirs.record().setText("SMU3:NAME", "Их лейкоциты");
+        ASSERT_EQ(theirs.put(), 0);
+    }
+    form.type("?SMU3:NAME", "Мои лейкоциты").press("?OK");
+    auto warning = driver.window("Ошибка при обновлении записи");
+    EXPECT_EQ(warning.text(lib::WarningNumberControl), "38");
+    warning.press(lib::WarningButton6);
+    // The form stays open on the record as read again.
+    ASSERT_TRUE(form.isOpen());
+    EXPECT_EQ(form.text("?SMU3:NAME"), "Их лейкоциты");
+    form.press("?Cancel");
+    w.press("?Close");
+    EXPECT_EQ(stored("SMU3", "SMU3:KNUM", {"SMU3:VID", "SMU3:NAME"}),
+              (std::vector<std::string>{"11|Гемоглобин", "12|Их лейкоциты"}));
 }

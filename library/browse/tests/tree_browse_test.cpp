@@ -11,6 +11,11 @@
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -113,6 +118,18 @@ void elsewhere(const std::string& path, const rt::TableDescription& d, const std
             ASSERT_EQ(t.put(), 0);
         }
     }
+}
+
+// Another station's new group.
+void groupAddedElsewhere(const std::string& path, int id, const std::string& name)
+{
+    rt::DataSession s;
+    rt::TableCopy g(groups(), s);
+    ASSERT_EQ(g.open(path), 0);
+    g.record().clear();
+    g.record().setInteger(0, id);
+    g.record().setText(1, name);
+    ASSERT_EQ(g.add(), 0);
 }
 
 struct Proc;
@@ -506,6 +523,67 @@ TEST_F(TreeBrowseTest, ReselectsAChangedRowBeyondThirtyTwoThousandRows)
     w.press("?Change");
     EXPECT_EQ(w.choice("?Tree"), 40000);
     EXPECT_EQ(w.cell("?Tree", 40000, 1), "changed");
+}
+
+// The right button's menu on a row: its "Развернуть все" and "Свернуть все" do what the buttons do.
+TEST_F(TreeBrowseTest, ThePopupMenusExpandAllAndContractAllDoAsTheButtons)
+{
+    auto w = start({{1, 0}, {2}});
+    auto* tree = qobject_cast<QTreeWidget*>(w.widget("?Tree"));
+    ASSERT_NE(tree, nullptr);
+    const auto chooseFromMenu = [&](const QString& item) {
+        QTest::mousePress(tree->viewport(), Qt::RightButton, {},
+                          tree->visualItemRect(tree->topLevelItem(0)).center());
+        driver.run();
+        QMenu* menu = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "rtPopupMenu" && top->isVisible())
+                menu = qobject_cast<QMenu*>(top);
+        ASSERT_NE(menu, nullptr);
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == item)
+                chosen = a;
+        ASSERT_NE(chosen, nullptr) << item.toStdString();
+        chosen->trigger();
+        driver.run();
+    };
+    chooseFromMenu("Развернуть все");
+    EXPECT_EQ(texts(w), (std::vector<std::string>{"Корень", "g1", "g1.s1", "g1.s1.l1", "g1.s2", "g2", "g2.s1",
+                                                  "g2.s1.l1", "g2.s1.l2"}));
+    EXPECT_EQ(w.text("?Counter"), "Развернуто: 9");
+    chooseFromMenu("Свернуть все");
+    EXPECT_EQ(texts(w), (std::vector<std::string>{"Корень", "g1", "g2"}));
+    EXPECT_EQ(w.text("?Counter"), "Развернуто: 3");
+    // Contracted through the menu, each node is forgotten as with the button.
+    w.expand("?Tree", row(w, "g2"));
+    EXPECT_EQ(texts(w), (std::vector<std::string>{"Корень", "g1", "g2", "g2.s1"}));
+}
+
+// A tree that refreshes on regaining the focus shows another station's new row then, and only then;
+// one that does not keeps its rows.
+TEST_F(TreeBrowseTest, RegainingTheFocusRefreshesATreeThatAsksForIt)
+{
+    auto w = start({{0}, {1}});
+    w.expand("?Tree", row(w, "g2"));
+    w.choose("?Tree", row(w, "g2.s1"));
+    const std::vector<std::string> before = {"Корень", "g1", "g2", "g2.s1"};
+    ASSERT_EQ(texts(w), before);
+    groupAddedElsewhere(proc.path, 3, "g3");
+    w.window().post(rt::event::GainFocus);
+    driver.run();
+    EXPECT_EQ(texts(w), before);
+    proc.tree->INITWIN = 2;
+    proc.tree->CHILD = true;
+    w.window().post(rt::event::GainFocus);
+    driver.run();
+    EXPECT_EQ(texts(w), before);
+    proc.tree->CHILD = false;
+    w.window().post(rt::event::GainFocus);
+    driver.run();
+    EXPECT_EQ(texts(w), (std::vector<std::string>{"Корень", "g1", "g2", "g2.s1", "g3"}));
+    EXPECT_EQ(current(w), "g2.s1");
+    EXPECT_EQ(w.text("?Counter"), "Развернуто: 5");
 }
 
 } // namespace
