@@ -331,4 +331,36 @@ void WriteJobLines(const JobEdit& job)
     lib::setField(table, "ZSQ:FIELDS", encodeJobLines(job.lines));
 }
 
+void GetHeadList(std::vector<HeadEntry>& list, std::string_view text)
+{
+    list = readHeadList(text);
+}
+
+void PutHeadList(const std::vector<HeadEntry>& list, std::string& text)
+{
+    text = writeHeadList(list);
+}
+
+std::string JobText(std::vector<HeadEntry>& list, std::string_view operation)
+{
+    rt::TableCopy& table = lib::libraryThreadTable(lib::ZSQL);
+    const std::string_view op = rt::clip(operation);
+    if (op == "2")
+        return jobKeyText(lib::fieldNumber(table, "ZSQ:GR"), lib::fieldNumber(table, "ZSQ:PGR"),
+                          lib::fieldNumber(table, "ZSQ:NUM"));
+    const char* field = op == "4" || op == "44"   ? "ZSQ:GRHEAD"
+                        : op == "5" || op == "55" ? "ZSQ:GRFOOT"
+                                                  : nullptr;
+    if (!field)
+        return {};
+    if (op.size() == 1) {
+        GetHeadList(list, lib::fieldText(table, field));
+    } else {
+        std::string text;
+        PutHeadList(list, text);
+        lib::setField(table, field, text);
+    }
+    return {};
+}
+
 } // namespace reports::jobs

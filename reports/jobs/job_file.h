@@ -113,6 +113,13 @@ void ReadJobLines(JobEdit& job);
 // Into the current ZSQL record (not written to the file: the caller writes the record).
 void WriteJobLines(const JobEdit& job);
 
+// The header and footer lists of the current ZSQL record of the calling thread: "2" gives the job
+// key text, "4" and "5" read ZSQ:GRHEAD and ZSQ:GRFOOT into the list, "44" and "55" write the
+// list back into them; '' for every operation.
+std::string JobText(std::vector<HeadEntry>& list, std::string_view operation);
+void GetHeadList(std::vector<HeadEntry>& list, std::string_view text);
+void PutHeadList(const std::vector<HeadEntry>& list, std::string& text);
+
 // ---- Template body.
 
 namespace detail {

@@ -61,7 +61,6 @@ TEST_F(JobRecordTest, AJobWrittenThroughTheFixtureReadsBackWhole)
         EXPECT_EQ(rt::charCount(lib::fieldText(jobs, "ZSQ:GRFUNC")), 187u + 15u);
         JobEdit edit;
         ReadJobLines(edit);
-        jobs.close();
         ASSERT_EQ(edit.lines.size(), 3u);
         EXPECT_EQ(edit.lines[0].TYP, "SELECT");
         EXPECT_EQ(edit.lines[1].PROG, "AA15:NAME");
@@ -77,6 +76,18 @@ TEST_F(JobRecordTest, AJobWrittenThroughTheFixtureReadsBackWhole)
         EXPECT_EQ(edit.headers[0].HFBODY, "Заголовок");
         ASSERT_EQ(edit.footers.size(), 2u);
         EXPECT_EQ(edit.footers[1].LCR, "L");
+
+        std::vector<HeadEntry> list;
+        EXPECT_EQ(JobText(list, "2"), "0.4.1");
+        EXPECT_EQ(JobText(list, "5"), "");
+        EXPECT_EQ(list.size(), 2u);
+        list.pop_back();
+        JobText(list, "44"); // the footer list into the header field
+        JobText(list, "4");
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].HFBODY, "'Итого'");
+        EXPECT_EQ(JobText(list, "3"), "");
+        jobs.close();
     });
 }
 
