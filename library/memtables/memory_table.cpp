@@ -2,6 +2,8 @@
 
 #include "runtime/threads/program_thread.h"
 #include "runtime/values/collation.h"
+#include "runtime/values/decimal.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
 #include <algorithm>
@@ -140,6 +142,30 @@ std::size_t MemoryTable::moveToOrder(std::size_t index, const MemoryOrder& order
     const std::size_t moved = std::size_t(at - rows_.begin());
     rows_.insert(at, std::move(row));
     return moved;
+}
+
+std::optional<std::size_t> MemoryTable::sum(const MemoryRow& values, const MemoryOrder& key,
+                                            const std::vector<int>& fields, bool addMissing)
+{
+    const auto found = find(values, key);
+    if (!found)
+        return addMissing ? std::optional<std::size_t>(insertInOrder(values, key)) : std::nullopt;
+    MemoryRow& row = *rows_[*found];
+    for (const int f : fields) {
+        if (f < 0 || f >= 40)
+            continue;
+        if (f < 30)
+            row.text[f] = rt::numberText(rt::textToNumber(row.text[f]).toDouble() +
+                                         rt::textToNumber(values.text[f]).toDouble());
+        else
+            row.integer[f - 30] = std::int32_t(double(row.integer[f - 30]) + double(values.integer[f - 30]));
+    }
+    // The row keeps its place unless a field of the key was summed.
+    for (const int f : fields)
+        for (const MemoryOrderTerm& t : key)
+            if (t.field == f)
+                return moveToOrder(*found, key);
+    return found;
 }
 
 MemoryTable& memoryTable(int number)

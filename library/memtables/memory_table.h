@@ -51,13 +51,24 @@ public:
     // After the rows that come before or with it in the order.
     std::size_t insertInOrder(const MemoryRow& row, const MemoryOrder& order);
     void erase(std::size_t index);
-    void clear() { rows_.clear(); }
+    void clear()
+    {
+        rows_.clear();
+        current = 0;
+    }
     // Stable: rows equal in the order keep their places.
     void sort(const MemoryOrder& order);
     // The first row equal to key in the order's fields.
     std::optional<std::size_t> find(const MemoryRow& key, const MemoryOrder& order) const;
+    // Adds the fields of values (0..29 texts, summed as numbers, 30..39 integers) into the row equal
+    // to values in the key, which then moves to its place in the key; without such a row, values
+    // is inserted in the key's order when addMissing is set. The row's index, or nullopt.
+    std::optional<std::size_t> sum(const MemoryRow& values, const MemoryOrder& key,
+                                   const std::vector<int>& fields, bool addMissing);
     // Moves the row at index to its place in the order (after the rows equal to it); its new index.
     std::size_t moveToOrder(std::size_t index, const MemoryOrder& order);
+
+    std::size_t current = 0; // the row read or written last (0-based)
 
 private:
     std::vector<std::unique_ptr<MemoryRow>> rows_; // rows stay put while the list moves pointers

@@ -77,5 +77,19 @@ TEST(MemoryTable, SortsStablyAndInsertsAndFindsInOrder)
     EXPECT_EQ(texts(t), "x:0,б:1,б:9,в:1,я:3,z:0");
 }
 
+TEST(MemoryTable, SumsIntoTheRowOfTheSameKeyOrInsertsInOrder)
+{
+    MemoryTable t;
+    const MemoryOrder key = parseMemoryOrder("M_1", "M_", nullptr);
+    MemoryRow v = row("б", 5);
+    v.text[1] = "1.5";
+    EXPECT_EQ(t.sum(v, key, {30, 1}, true), std::optional<std::size_t>(0));
+    EXPECT_EQ(t.sum(v, key, {30, 1}, true), std::optional<std::size_t>(0));
+    EXPECT_EQ(t.sum(row("а", 1), key, {30}, true), std::optional<std::size_t>(0));
+    EXPECT_EQ(t.sum(row("в", 1), key, {30}, false), std::nullopt);
+    EXPECT_EQ(texts(t), "а:1,б:10");
+    EXPECT_EQ(t.row(1).text[1], "3");
+}
+
 } // namespace
 } // namespace lib
