@@ -5,6 +5,7 @@
 #include "library/sql/connection_string.h"
 #include "library/sql/list_row.h"
 #include "library/sql/sql_functions.h"
+#include "reports/jobs/table_operations.h"
 #include "reports/vocabulary.h"
 #include "shell/callbyname/call_by_name.h"
 
@@ -46,11 +47,18 @@ lib::InstallationPart sqlFormulas()
             }};
 }
 
+// The table functions of formulas (the F family, the memory tables' flags and the batch flags).
+lib::InstallationPart tableFormulas()
+{
+    return {[] { reports::jobs::supplyTableFunctions(true); },
+            [] { reports::jobs::supplyTableFunctions(false); }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
 {
-    return {formulas(), dict::installationPart(), sqlFormulas()};
+    return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas()};
 }
 
 } // namespace app
