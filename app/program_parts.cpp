@@ -1,6 +1,7 @@
 #include "app/program_parts.h"
 
 #include "dictionaries/dictionary_procedures.h"
+#include "library/runtables/table_by_name.h"
 #include "library/search/search_dialogs.h"
 #include "library/sql/connection_string.h"
 #include "library/sql/list_row.h"
@@ -50,8 +51,15 @@ lib::InstallationPart sqlFormulas()
 // The table functions of formulas (the F family, the memory tables' flags and the batch flags).
 lib::InstallationPart tableFormulas()
 {
-    return {[] { reports::jobs::supplyTableFunctions(true); },
-            [] { reports::jobs::supplyTableFunctions(false); }};
+    return {[] {
+                reports::jobs::supplyTableFunctions(true);
+                // The first user of a run's tables binds every table's fields for formulas.
+                lib::setBindEveryTable([] { reports::BindAllTables("1"); });
+            },
+            [] {
+                reports::jobs::supplyTableFunctions(false);
+                lib::setBindEveryTable({});
+            }};
 }
 
 } // namespace
