@@ -1,11 +1,13 @@
 #include "app/program_parts.h"
 
 #include "dictionaries/dictionary_procedures.h"
+#include "library/runtables/table_by_name.h"
 #include "library/search/search_dialogs.h"
 #include "library/sql/connection_string.h"
 #include "library/sql/list_row.h"
 #include "library/sql/sql_functions.h"
 #include "library/sql/sql_list.h"
+#include "reports/jobs/table_operations.h"
 #include "reports/vocabulary.h"
 #include "shell/callbyname/call_by_name.h"
 
@@ -50,11 +52,25 @@ lib::InstallationPart sqlFormulas()
             }};
 }
 
+// The table functions of formulas (the F family, the memory tables' flags and the batch flags).
+lib::InstallationPart tableFormulas()
+{
+    return {[] {
+                reports::jobs::supplyTableFunctions(true);
+                // The first user of a run's tables binds every table's fields for formulas.
+                lib::setBindEveryTable([] { reports::BindAllTables("1"); });
+            },
+            [] {
+                reports::jobs::supplyTableFunctions(false);
+                lib::setBindEveryTable({});
+            }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
 {
-    return {formulas(), dict::installationPart(), sqlFormulas()};
+    return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas()};
 }
 
 } // namespace app

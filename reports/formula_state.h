@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "library/dialogs/job_state.h"
+#include "library/memtables/memory_table.h"
 #include "reports/data_handles.h"
 
 namespace rt {
@@ -20,12 +21,8 @@ class BoundRecord;
 
 namespace reports {
 
-// The record buffer of a memory table: 30 texts of any length and 10 signed 32-bit integers.
-struct MemoryRecord {
-    std::string text[30];
-    std::int32_t integer[10] = {};
-    void clear() { *this = MemoryRecord{}; }
-};
+// The record buffer of a memory table: a row of the library's memory tables.
+using MemoryRecord = lib::MemoryRow;
 
 constexpr std::size_t SavedRecordWidth = 15000;              // R_1, blank-padded
 constexpr std::size_t TempValueWidth = lib::NamedValueWidth; // a total holds at most this much

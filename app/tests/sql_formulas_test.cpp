@@ -42,6 +42,14 @@ TEST_F(SqlFormulas, TheStatementFunctionsAreSuppliedToTheVocabulary)
         EXPECT_EQ(std::count(placeholders.begin(), placeholders.end(), name), 0) << name;
 }
 
+TEST_F(SqlFormulas, TheTableFunctionsAreSuppliedToTheVocabulary)
+{
+    const std::vector<std::string> placeholders = reports::placeholderNames();
+    for (const char* name : {"Fopen", "Fclose", "Fstatus", "Fnext", "Fprev", "Fadd", "Fappend", "Fput",
+                             "Fdel", "Fsend", "Frec", "Fget", "NoFreeMEM", "StartBatch", "StopBatch"})
+        EXPECT_EQ(std::count(placeholders.begin(), placeholders.end(), name), 0) << name;
+}
+
 // Test modes 0 to 3 against the kinds 0 to 3: whether the guard refuses, and its text then.
 TEST_F(SqlFormulas, TheOneGuardAnswersTheLibraryAndTheFormulasAlike)
 {

@@ -44,6 +44,11 @@ void DataView::setFilter(std::function<bool()> filter)
 {
     impl_->filter = std::move(filter);
 }
+const std::vector<ViewOrder>& DataView::order() const
+{
+    return impl_->order;
+}
+
 void DataView::setOrder(std::vector<ViewOrder> order)
 {
     impl_->order = std::move(order);
@@ -121,7 +126,8 @@ int DataView::open()
         for (const auto& [field, caseInsensitive] : impl_->match) {
             if (field < 0 || std::size_t(field) >= d.fields.size())
                 return fail(DataErr::Unsupported, "match");
-            where += (where.empty() ? "" : " AND ") + schema::fieldExpr(d, field, caseInsensitive, "t0.") + " = " +
+            where += (where.empty() ? "" : " AND ") + schema::fieldExpr(d, field, caseInsensitive, "t0.") +
+                     " = " +
                      literal(schema::storedValue(d.fields[std::size_t(field)], first.record().slot(field)));
         }
     }
@@ -177,7 +183,8 @@ int DataView::open()
     for (std::size_t i = 0; i < tables.size(); ++i)
         addTerm("coalesce(t" + std::to_string(i) + ".rowid, 0)", false);
     impl_->columns = column;
-    impl_->reader.configure(session.impl().db, select + " FROM " + from, std::move(where), std::move(terms), column);
+    impl_->reader.configure(session.impl().db, select + " FROM " + from, std::move(where), std::move(terms),
+                            column);
     impl_->open = true;
     error_ = {};
     return 0;

@@ -44,6 +44,7 @@ public:
     void join(TableCopy& table, int parent, std::vector<std::pair<int, int>> on, bool inner = false);
     void setFilter(std::function<bool()> filter);
     void setOrder(std::vector<ViewOrder> order); // empty: the first table's file order
+    const std::vector<ViewOrder>& order() const;
     // Equal-value conditions that become part of the view's query: each field of the view's first
     // table must equal the value its record buffer holds when open() is called (compared without case
     // when the flag says so, as a case-insensitive key compares), so that the view reads one range of

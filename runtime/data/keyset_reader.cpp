@@ -197,6 +197,22 @@ void KeysetReader::setStart()
     repositioned_ = true;
 }
 
+ReaderPlace KeysetReader::place() const
+{
+    return {mode_ == Mode::Start ? 0 : mode_ == Mode::End ? 1 : 2, position_, inclusive_, rowidOpen_};
+}
+
+void KeysetReader::setPlace(const ReaderPlace& place)
+{
+    stash();
+    ahead_.clear();
+    repositioned_ = true;
+    mode_ = place.mode == 0 ? Mode::Start : place.mode == 1 ? Mode::End : Mode::At;
+    position_ = place.position;
+    inclusive_ = place.inclusive;
+    rowidOpen_ = place.rowidOpen;
+}
+
 void KeysetReader::setEnd()
 {
     setStart();

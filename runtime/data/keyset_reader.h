@@ -41,6 +41,15 @@ struct OrderTerm {
     int column = 0; // where the row read carries the term's value
 };
 
+// Where a reader stands: at the start, at the end, or at term values (after a read: just past the
+// row read), as place() takes it and setPlace() puts it back.
+struct ReaderPlace {
+    int mode = 0; // 0 start, 1 end, 2 at position
+    SqlRow position;
+    bool inclusive = false;
+    bool rowidOpen = false;
+};
+
 class KeysetReader {
 public:
     // select: "SELECT <columns> FROM <source>"; where: a condition every row must meet, or empty.
@@ -59,6 +68,8 @@ public:
     // last before the positionings since, read forward: the rows it had read ahead after row serve
     // again (dropped as ever when the session's state moved). False, and nothing changed, otherwise.
     bool resumeAt(const SqlRow& values, const SqlRow& row);
+    ReaderPlace place() const;
+    void setPlace(const ReaderPlace& place);
     // The rows read ahead survive the next positionings, until a read, for resumeAt.
     void hold() { hold_ = true; }
 

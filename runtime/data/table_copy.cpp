@@ -339,6 +339,26 @@ KeysetReader& readerOf(TableCopy::Impl& impl, const TableDescription& d, int key
 
 } // namespace
 
+int TableCopy::readingOrder() const
+{
+    return impl_ ? impl_->order : -1;
+}
+
+std::shared_ptr<const ReaderPlace> TableCopy::readingPlace() const
+{
+    if (!impl_)
+        return nullptr;
+    return std::make_shared<ReaderPlace>(readerOf(*impl_, desc_, impl_->order).place());
+}
+
+int TableCopy::setReadingPlace(int key, const ReaderPlace& place)
+{
+    if (const int e = setStart(key))
+        return e;
+    readerOf(*impl_, desc_, key).setPlace(place);
+    return 0;
+}
+
 int TableCopy::setStart(int key)
 {
     if (!impl_)

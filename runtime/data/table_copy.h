@@ -26,6 +26,7 @@ namespace rt {
 
 class DataSession;
 class DataView;
+struct ReaderPlace;
 struct SqlValue;
 
 // A table for createTables: its description and its name inside the file (the description's when
@@ -72,6 +73,11 @@ public:
     int& openCount() { return openCount_; }
 
     // Sequential reading in a key's order (or the file order for -1).
+    // The order of sequential reads (a key, -1 the file order) and where its reader stands; put
+    // back with setReadingPlace (after the table was closed and opened again, say).
+    int readingOrder() const;
+    std::shared_ptr<const ReaderPlace> readingPlace() const;
+    int setReadingPlace(int key, const ReaderPlace& place);
     int setStart(int key = -1);                            // before the first record
     int setEnd(int key = -1);                              // after the last record
     int setAtBuffer(int key);                              // at the key value in the buffer

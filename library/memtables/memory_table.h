@@ -1,0 +1,80 @@
+// The memory tables: lists of rows each program thread keeps in memory (_MEMORY_, _MEM1_ and
+// _MEM2_), filled and read like tables by jobs and formulas. A row has 30 texts of any length and
+// 10 signed 32-bit integers. Rows keep the order they were added in unless an operation sorts them
+// or inserts by an order list; a search by an order list relies on the list being kept in that
+// order (binary search), as inserting by the same order list keeps it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lib {
+
+struct MemoryRow {
+    std::string text[30];
+    std::int32_t integer[10] = {};
+    void clear() { *this = MemoryRow{}; }
+};
+
+// One name of an order list: a field 0..29 (the texts) or 30..39 (the integers).
+struct MemoryOrderTerm {
+    int field = 0;
+    bool descending = false;
+};
+using MemoryOrder = std::vector<MemoryOrderTerm>;
+
+inline constexpr int MemoryOrderError = 75; // a name that is no field of the table
+inline constexpr std::size_t MaxMemoryOrderNames = 16;
+
+// An order list: field names with the table's prefix ("M_3", "M_I1"), separated by commas or
+// blanks, each after an optional "+" (ascending) or "-" (descending); letter case does not count.
+// Names past the 16th are not taken. Empty when a name is no field (error 75 in *error).
+MemoryOrder parseMemoryOrder(std::string_view list, std::string_view prefix, int* error);
+
+// <0, 0, >0 as a comes before, with or after b in the order (texts in the system's collation).
+int compareRows(const MemoryRow& a, const MemoryRow& b, const MemoryOrder& order);
+
+class MemoryTable {
+public:
+    std::size_t size() const { return rows_.size(); }
+    const MemoryRow& row(std::size_t index) const { return *rows_[index]; }
+    MemoryRow& row(std::size_t index) { return *rows_[index]; }
+
+    void append(const MemoryRow& row);
+    // At index (0-based); past the end appends.
+    void insertAt(std::size_t index, const MemoryRow& row);
+    // After the rows that come before or with it in the order.
+    std::size_t insertInOrder(const MemoryRow& row, const MemoryOrder& order);
+    void erase(std::size_t index);
+    void clear()
+    {
+        rows_.clear();
+        current = 0;
+    }
+    // Stable: rows equal in the order keep their places.
+    void sort(const MemoryOrder& order);
+    // The first row equal to key in the order's fields.
+    std::optional<std::size_t> find(const MemoryRow& key, const MemoryOrder& order) const;
+    // Adds the fields of values (0..29 texts, summed as numbers, 30..39 integers) into the row equal
+    // to values in the key, which then moves to its place in the key; without such a row, values
+    // is inserted in the key's order when addMissing is set. The row's index, or nullopt.
+    std::optional<std::size_t> sum(const MemoryRow& values, const MemoryOrder& key,
+                                   const std::vector<int>& fields, bool addMissing);
+    // Moves the row at index to its place in the order (after the rows equal to it); its new index.
+    std::size_t moveToOrder(std::size_t index, const MemoryOrder& order);
+
+    std::size_t current = 0; // the row read or written last (0-based)
+
+private:
+    std::vector<std::unique_ptr<MemoryRow>> rows_; // rows stay put while the list moves pointers
+};
+
+// The calling program thread's memory tables: 0 _MEMORY_, 1 _MEM1_, 2 _MEM2_.
+MemoryTable& memoryTable(int number);
+
+} // namespace lib

@@ -1,0 +1,95 @@
+#include "library/memtables/memory_table.h"
+
+#include <gtest/gtest.h>
+
+namespace lib {
+namespace {
+
+MemoryRow row(std::string text1, std::int32_t i1 = 0)
+{
+    MemoryRow r;
+    r.text[0] = std::move(text1);
+    r.integer[0] = i1;
+    return r;
+}
+
+std::string texts(const MemoryTable& t)
+{
+    std::string out;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        out += (i ? "," : "") + t.row(i).text[0] + ":" + std::to_string(t.row(i).integer[0]);
+    return out;
+}
+
+TEST(MemoryOrderList, NamesDirectionsAndWrongNames)
+{
+    struct Case {
+        const char* list;
+        std::vector<std::pair<int, bool>> terms; // field, descending
+        int error;
+    } cases[] = {
+        {"M_1", {{0, false}}, 0},
+        {"-m_i1, +M_30 M_I10", {{30, true}, {29, false}, {39, false}}, 0},
+        {"  ", {}, 0},
+        {"M_31", {}, 75},
+        {"M1_1", {}, 75},
+        {"M_I11", {}, 75},
+        {"M_X", {}, 75},
+    };
+    for (const Case& c : cases) {
+        int error = -1;
+        const MemoryOrder order = parseMemoryOrder(c.list, "M_", &error);
+        EXPECT_EQ(error, c.error) << c.list;
+        ASSERT_EQ(order.size(), c.terms.size()) << c.list;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            EXPECT_EQ(order[i].field, c.terms[i].first) << c.list;
+            EXPECT_EQ(order[i].descending, c.terms[i].second) << c.list;
+        }
+    }
+    std::string seventeen;
+    for (int i = 1; i <= 17; ++i)
+        seventeen += "M_" + std::to_string(i) + " ";
+    EXPECT_EQ(parseMemoryOrder(seventeen, "M_", nullptr).size(), 16u);
+}
+
+TEST(MemoryTable, SortsStablyAndInsertsAndFindsInOrder)
+{
+    MemoryTable t;
+    for (const auto& [s, i] :
+         std::vector<std::pair<std::string, int>>{{"б", 1}, {"а", 2}, {"Б", 3}, {"в", 1}})
+        t.append(row(s, i));
+    int error = 0;
+    const MemoryOrder byText = parseMemoryOrder("M_1", "M_", &error);
+    const MemoryOrder byIntDown = parseMemoryOrder("-M_I1", "M_", &error);
+    t.sort(byIntDown);
+    EXPECT_EQ(texts(t), "Б:3,а:2,б:1,в:1");
+    t.sort(byText); // capitals first in the system's collation
+    EXPECT_EQ(texts(t), "Б:3,а:2,б:1,в:1");
+    EXPECT_EQ(t.insertInOrder(row("б", 9), byText), 3u); // after the equal ones
+    EXPECT_EQ(t.find(row("в"), byText), std::optional<std::size_t>(4));
+    EXPECT_EQ(t.find(row("г"), byText), std::nullopt);
+    t.row(0).text[0] = "я";
+    EXPECT_EQ(t.moveToOrder(0, byText), 4u);
+    EXPECT_EQ(texts(t), "а:2,б:1,б:9,в:1,я:3");
+    t.insertAt(1, row("x"));
+    t.insertAt(99, row("z"));
+    t.erase(0);
+    EXPECT_EQ(texts(t), "x:0,б:1,б:9,в:1,я:3,z:0");
+}
+
+TEST(MemoryTable, SumsIntoTheRowOfTheSameKeyOrInsertsInOrder)
+{
+    MemoryTable t;
+    const MemoryOrder key = parseMemoryOrder("M_1", "M_", nullptr);
+    MemoryRow v = row("б", 5);
+    v.text[1] = "1.5";
+    EXPECT_EQ(t.sum(v, key, {30, 1}, true), std::optional<std::size_t>(0));
+    EXPECT_EQ(t.sum(v, key, {30, 1}, true), std::optional<std::size_t>(0));
+    EXPECT_EQ(t.sum(row("а", 1), key, {30}, true), std::optional<std::size_t>(0));
+    EXPECT_EQ(t.sum(row("в", 1), key, {30}, false), std::nullopt);
+    EXPECT_EQ(texts(t), "а:1,б:10");
+    EXPECT_EQ(t.row(1).text[1], "3");
+}
+
+} // namespace
+} // namespace lib
