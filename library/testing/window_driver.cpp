@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -344,6 +345,58 @@ DriverWindow& DriverWindow::doubleClick(const ControlRef& control, int row)
         fail("window \"" + title_ + "\": " + control.describe() + " is not a list");
     QTreeWidgetItem* item = t->currentItem();
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(item).center());
+    driver_->run();
+    return *this;
+}
+
+namespace {
+
+// The program's popup menu that is open, if any.
+QMenu* openPopupMenu()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "rtPopupMenu" && top->isVisible())
+            return qobject_cast<QMenu*>(top);
+    return nullptr;
+}
+
+} // namespace
+
+QMenu* DriverWindow::openRowMenu(const ControlRef& control, int row)
+{
+    choose(control, row);
+    auto* t = qobject_cast<QTreeWidget*>(usableWidget(control));
+    if (!t)
+        fail("window \"" + title_ + "\": " + control.describe() + " is not a list");
+    QTest::mousePress(t->viewport(), Qt::RightButton, {}, t->visualItemRect(t->currentItem()).center());
+    driver_->run();
+    return openPopupMenu();
+}
+
+std::vector<std::string> DriverWindow::rowMenu(const ControlRef& control, int row)
+{
+    std::vector<std::string> items;
+    QMenu* menu = openRowMenu(control, row);
+    if (!menu)
+        return items;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            items.push_back(a->text().toStdString());
+    QTest::keyClick(menu, Qt::Key_Escape);
+    driver_->run();
+    return items;
+}
+
+DriverWindow& DriverWindow::chooseFromRowMenu(const ControlRef& control, int row, const std::string& item)
+{
+    QAction* chosen = nullptr;
+    if (QMenu* menu = openRowMenu(control, row))
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->text().toStdString() == item)
+                chosen = a;
+    if (!chosen)
+        fail("window \"" + title_ + "\": the menu of " + control.describe() + " has no item \"" + item + "\"");
+    chosen->trigger();
     driver_->run();
     return *this;
 }

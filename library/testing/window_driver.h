@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+class QMenu;
 class QWidget;
 
 namespace lib {
@@ -60,6 +61,11 @@ public:
     DriverWindow& choose(const ControlRef& control, int choice); // row, option, drop list item, tab
     DriverWindow& choose(const ControlRef& control, const std::string& text); // the first with that text
     DriverWindow& doubleClick(const ControlRef& control, int row);            // a list's or tree's row
+    // The right button on a list's or tree's row: the items of the menu it opens (separators left
+    // out; empty when none opens; the menu is then left with Escape), or the item of that text
+    // chosen from it (failing when there is none).
+    std::vector<std::string> rowMenu(const ControlRef& control, int row);
+    DriverWindow& chooseFromRowMenu(const ControlRef& control, int row, const std::string& item);
     DriverWindow& expand(const ControlRef& tree, int row);
     DriverWindow& contract(const ControlRef& tree, int row);
     DriverWindow& key(const ControlRef& control,
@@ -102,6 +108,7 @@ private:
     friend class WindowDriver;
     DriverWindow(WindowDriver* driver, rt::Window* window, std::string title);
     QWidget* usableWidget(const ControlRef& control) const;
+    QMenu* openRowMenu(const ControlRef& control, int row); // the menu that opened, or none
     WindowDriver* driver_;
     rt::Window* window_;
     std::string title_;

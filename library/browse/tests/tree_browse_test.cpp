@@ -529,25 +529,7 @@ TEST_F(TreeBrowseTest, ReselectsAChangedRowBeyondThirtyTwoThousandRows)
 TEST_F(TreeBrowseTest, ThePopupMenusExpandAllAndContractAllDoAsTheButtons)
 {
     auto w = start({{1, 0}, {2}});
-    auto* tree = qobject_cast<QTreeWidget*>(w.widget("?Tree"));
-    ASSERT_NE(tree, nullptr);
-    const auto chooseFromMenu = [&](const QString& item) {
-        QTest::mousePress(tree->viewport(), Qt::RightButton, {},
-                          tree->visualItemRect(tree->topLevelItem(0)).center());
-        driver.run();
-        QMenu* menu = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == "rtPopupMenu" && top->isVisible())
-                menu = qobject_cast<QMenu*>(top);
-        ASSERT_NE(menu, nullptr);
-        QAction* chosen = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text() == item)
-                chosen = a;
-        ASSERT_NE(chosen, nullptr) << item.toStdString();
-        chosen->trigger();
-        driver.run();
-    };
+    const auto chooseFromMenu = [&](const std::string& item) { w.chooseFromRowMenu("?Tree", 1, item); };
     chooseFromMenu("Развернуть все");
     EXPECT_EQ(texts(w), (std::vector<std::string>{"Корень", "g1", "g1.s1", "g1.s1.l1", "g1.s2", "g2", "g2.s1",
                                                   "g2.s1.l1", "g2.s1.l2"}));

@@ -379,22 +379,8 @@ TEST_F(ViewBrowseTest, PopupMenuAndKeysAskForUpdates)
     w.doubleClick("?List", 4);
     EXPECT_EQ(proc.requests, (std::vector<long>{1, 2, 3, 2}));
     // The right button opens the menu; choosing "Удалить" deletes.
-    auto* tree = qobject_cast<QTreeWidget*>(w.widget("?List"));
-    QTest::mousePress(tree->viewport(), Qt::RightButton, {},
-                      tree->visualItemRect(tree->topLevelItem(1)).center());
-    driver.run();
-    QMenu* menu = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == "rtPopupMenu" && top->isVisible())
-            menu = qobject_cast<QMenu*>(top);
-    ASSERT_NE(menu, nullptr);
-    QStringList items;
-    for (QAction* a : menu->actions())
-        if (!a->isSeparator())
-            items << a->text();
-    EXPECT_EQ(items, (QStringList{"Добавить", "Изменить", "Удалить"}));
-    menu->actions().at(2)->trigger();
-    driver.run();
+    EXPECT_EQ(w.rowMenu("?List", 2), (std::vector<std::string>{"Добавить", "Изменить", "Удалить"}));
+    w.chooseFromRowMenu("?List", 2, "Удалить");
     EXPECT_EQ(proc.requests.back(), 3);
 }
 
