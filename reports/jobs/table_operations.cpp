@@ -1,6 +1,7 @@
 #include "reports/jobs/table_operations.h"
 
 #include "reports/jobs/executor_queues.h"
+#include "reports/jobs/memory_lists.h"
 
 #include "data/directory/current_table.h"
 #include "library/dialogs/job_state.h"
@@ -15,6 +16,7 @@
 #include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
+#include <functional>
 #include <optional>
 
 namespace reports::jobs {
@@ -97,12 +99,11 @@ std::vector<int> sumFields(const std::string& sums, const std::string& prefix)
     }
 }
 
-std::string memoryOp(int number, const std::string& word, const std::string& a, const std::string& b,
-                     std::string_view handle)
+// showBuffer puts the buffer where formulas read it, when that is not the buffer itself.
+std::string memoryOp(lib::MemoryTable& table, lib::MemoryRow& buffer, const std::function<void()>& showBuffer,
+                     const std::string& word, const std::string& a, const std::string& b, std::string_view handle)
 {
     FormulaState& state = formulaState();
-    lib::MemoryTable& table = lib::memoryTable(number);
-    lib::MemoryRow& buffer = state.memory[number];
     const std::string prefix = state.handle.prefix;
     std::size_t& current = table.current;
     if (word == "FOPEN") {
@@ -110,6 +111,8 @@ std::string memoryOp(int number, const std::string& word, const std::string& a, 
             const lib::MemoryRow saved = buffer;
             for (std::size_t i = table.size(); i-- > 0;) {
                 buffer = table.row(i);
+                if (showBuffer)
+                    showBuffer();
                 if (Filtr(a).empty())
                     table.erase(i);
             }
@@ -290,9 +293,12 @@ std::string MemOp(const std::string& word, std::string_view handle, const std::s
         return notForHandle(word, handle);
     }
     const int number = memoryNumber(h.label);
+    if (h.kind == HandleVid::Memory && number < 0)
+        if (const auto lent = lendList(h.label))
+            return memoryOp(lent->table, lent->buffer, [&] { lent->showBuffer(); }, word, a, b, handle);
     if (h.kind != HandleVid::Memory || number < 0)
         return notForHandle(word, handle);
-    return memoryOp(number, word, a, b, handle);
+    return memoryOp(lib::memoryTable(number), state.memory[number], {}, word, a, b, handle);
 }
 
 std::string FileOp(std::string_view operation, std::string_view handle, std::string_view a,
