@@ -31,7 +31,7 @@ const HandleName handleNames[] = {
     {"_MEM1_", "M1_", "_MEM1_", "M1_", HandleVid::Memory, FormulaState::GroupM1},
     {"_MEM2_", "M2_", "_MEM2_", "M2_", HandleVid::Memory, FormulaState::GroupM2},
     {"Q_", "Q_", "Q_", "Q_", HandleVid::Memory, -1},
-    {"N_", "N_", "N_", "N_", HandleVid::Memory, -1},
+    {"N_", "N_", "N_", "N_", HandleVid::Memory, FormulaState::GroupN},
     {"T_", "T_", "T_", "T_", HandleVid::Memory, FormulaState::GroupT},
     {"TT_", "TT_", "TT_", "TT_", HandleVid::Memory, FormulaState::GroupTT},
     {"RSAV", "R_", "R_", "R_", HandleVid::Memory, FormulaState::GroupR},

@@ -94,6 +94,12 @@ FormulaState::FormulaState()
     tt->addCString("N2_", N2_, 256);
     tt->addCString("VV_", VV_, 64000);
     groups_.push_back(std::move(tt));
+    auto n = std::make_unique<FieldGroup>();
+    n->addInteger("G_CN", G_CN);
+    n->addText("G_CON", G_CON);
+    n->addText("G_OBJ", G_OBJ);
+    n->addFixed("G_PROVIDER", G_PROVIDER, 8);
+    groups_.push_back(std::move(n));
 }
 
 FormulaState::~FormulaState()

@@ -56,6 +56,9 @@ struct FormulaState {
     std::vector<TempTotal> tempTotals;
     // The record buffers of the handles T_ (TN_, TV_) and TT_ (N1_, N2_, VV_).
     std::string TN_, TV_, N1_, N2_, VV_;
+    // The record buffer of the handle N_ (the thread's pooled connections).
+    std::int32_t G_CN = 0;
+    std::string G_CON, G_OBJ, G_PROVIDER;
     std::unique_ptr<ExpressionCache> expressions; // texts that CALC and Filtr compiled lately
     ResolvedHandle handle;                        // the last data handle resolved
     std::vector<RegisteredHandle> registry;
@@ -75,7 +78,7 @@ struct FormulaState {
         GroupR = 6
     };
     // Groups that only data handles reach (not bound by name): the buffers of T_ and TT_.
-    enum HandleGroup { GroupT = 7, GroupTT = 8 };
+    enum HandleGroup { GroupT = 7, GroupTT = 8, GroupN = 9 };
 
     // The scope the groups were bound into (nullptr: none); the groups leave it before they go.
     rt::Bindings* boundInto = nullptr;

@@ -17,7 +17,8 @@ constexpr int PoolLoginTimeout = 10;
 
 struct PoolEntry {
     long handle = 0;
-    std::string key; // the open call
+    std::string key;       // the open call
+    std::string shownCall; // the open call without its password
     std::shared_ptr<OdbcConnection> connection;
     std::string provider;
 };
@@ -41,6 +42,21 @@ PoolEntry* findEntry(long handle)
         if (e.handle == handle)
             return &e;
     return nullptr;
+}
+
+// The text with every occurrence of the secret (as it stands and with its apostrophes doubled, as
+// an open call holds it) written as "***".
+std::string withoutSecret(std::string text, const std::string& secret)
+{
+    if (secret.empty())
+        return text;
+    std::string doubled;
+    for (char c : secret)
+        doubled += c == '\'' ? std::string("''") : std::string(1, c);
+    for (const std::string& s : {doubled, secret})
+        for (std::size_t at = text.find(s); at != std::string::npos; at = text.find(s, at + 3))
+            text.replace(at, s.size(), "***");
+    return text;
 }
 
 bool operationIs(const std::string& op, std::string_view word)
@@ -71,6 +87,7 @@ long openPooled(std::string_view description)
     PoolEntry entry;
     entry.handle = newConnectionHandle();
     entry.key = target.openCall;
+    entry.shownCall = withoutSecret(target.openCall, target.password);
     entry.connection = std::move(connection);
     entry.provider = providerName(entry.connection->dbmsName());
     p.entries.push_back(std::move(entry));
@@ -138,6 +155,19 @@ std::string pooledProvider(long handle)
 {
     PoolEntry* e = findEntry(handle);
     return e ? e->provider : std::string();
+}
+
+std::vector<PooledConnectionEntry> pooledConnections()
+{
+    std::vector<PooledConnectionEntry> entries;
+    for (const PoolEntry& e : pool().entries)
+        entries.push_back({e.handle, e.shownCall, e.provider});
+    return entries;
+}
+
+long currentPooledConnection()
+{
+    return pool().current;
 }
 
 } // namespace lib::sql

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lib::sql {
 
@@ -31,6 +32,17 @@ long newConnectionHandle();
 
 // Appends each of the connection's error descriptions followed by CR LF to ERR.
 void appendErrors(const OdbcConnection& connection);
+
+// The thread's pooled connections in the order they were opened, as the connection list handle of
+// formulas shows them: the open call with the password written as "***".
+struct PooledConnectionEntry {
+    long handle = 0;
+    std::string shownCall;
+    std::string provider;
+};
+std::vector<PooledConnectionEntry> pooledConnections();
+// The handle of the thread's current connection, 0 when none.
+long currentPooledConnection();
 
 constexpr const char* NoConnectString = "Нет CONNECT String!";
 

@@ -1,6 +1,7 @@
 #include "reports/jobs/memory_lists.h"
 
 #include "library/dialogs/job_state.h"
+#include "library/sql/connection_pool.h"
 #include "reports/field_group.h"
 #include "reports/formula_state.h"
 #include "runtime/threads/program_thread.h"
@@ -120,6 +121,24 @@ public:
     ~SavedRecordList() override { savedRecords() = std::move(table); }
 };
 
+// The thread's pooled connections, read only: a table word changes the rows it was lent, never the
+// connections (AdoConnection opens and closes them).
+class ConnectionList : public CopiedList {
+public:
+    explicit ConnectionList(FormulaState& state)
+        : CopiedList("N_", static_cast<FieldGroup&>(state.group(FormulaState::GroupN)))
+    {
+        for (const lib::sql::PooledConnectionEntry& c : lib::sql::pooledConnections()) {
+            lib::MemoryRow row;
+            row.text[0] = std::to_string(c.handle);
+            row.text[1] = c.shownCall;
+            row.text[2] = std::to_string(c.handle);
+            row.text[3] = c.provider;
+            table.append(row);
+        }
+    }
+};
+
 } // namespace
 
 lib::MemoryTable& savedRecords()
@@ -142,6 +161,8 @@ std::unique_ptr<LentList> lendList(const std::string& label)
         return std::make_unique<TemporaryTotals>(state);
     if (label == "R_")
         return std::make_unique<SavedRecordList>(state);
+    if (label == "N_")
+        return std::make_unique<ConnectionList>(state);
     return nullptr;
 }
 

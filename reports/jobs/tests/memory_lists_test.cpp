@@ -130,12 +130,9 @@ TEST_F(MemoryListsTest, SavedRecords)
     });
 }
 
-TEST_F(MemoryListsTest, HandlesWithoutRowsOfTheirOwn)
+TEST_F(MemoryListsTest, QueueHandleWithoutARegisteredQueue)
 {
-    withFormulas([] {
-        EXPECT_EQ(FileOp("RECORDS", "Q_"), "N\\A RECORDS для Q_");
-        EXPECT_EQ(FileOp("RECORDS", "N_"), "N\\A RECORDS для N_");
-    });
+    withFormulas([] { EXPECT_EQ(FileOp("RECORDS", "Q_"), "N\\A RECORDS для Q_"); });
 }
 
 } // namespace

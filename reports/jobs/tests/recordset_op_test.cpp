@@ -1,12 +1,16 @@
-// The SQL recordset of a job line over a real SQLite database through the SQLite ODBC driver.
+// The SQL recordset of a job line, and the thread's pooled connections as a list handle, over a
+// real SQLite database through the SQLite ODBC driver.
 #include "reports/jobs/recordset_op.h"
 
 #include "library/dialogs/job_state.h"
+#include "library/sql/connection_pool.h"
 #include "library/sql/recordset_registry.h"
 #include "library/sql/tests/sql_test_support.h"
 #include "library/startup/start_app.h"
 #include "reports/formula_state.h"
 #include "reports/jobs/executor_queues.h"
+#include "reports/jobs/table_operations.h"
+#include "runtime/values/text.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +141,26 @@ TEST_F(RecordsetOpTest, NoConnectionTextOpensNothing)
         EXPECT_EQ(lib::sql::heldRecordset(1101), nullptr);
         EXPECT_EQ(rs.CNN, 0);
         lib::startupGlobals().SERVER = server;
+    });
+}
+
+// The thread's pooled connections are the rows of the list handle N_, read only, the password
+// never shown.
+TEST_F(RecordsetOpTest, PooledConnectionsThroughTheListHandle)
+{
+    runOnThread([&] {
+        const long handle = lib::sql::AdoConnection("OPEN", db.connectionString() + "PWD=o'k;");
+        ASSERT_NE(handle, 0) << lib::ERR();
+        FormulaState& state = formulaState();
+        EXPECT_EQ(FileOp("RECORDS", "N_"), "1");
+        EXPECT_EQ(FileOp("GET", "N_", "1"), "");
+        EXPECT_EQ(state.G_CN, handle);
+        EXPECT_EQ(state.G_CON, "Open('" + db.connectionString() + "PWD=***;')");
+        EXPECT_EQ(std::string(rt::clip(state.G_PROVIDER)), "SQLITE");
+        EXPECT_EQ(FileOp("DELETE", "N_"), "");
+        EXPECT_EQ(FileOp("RECORDS", "N_"), "1");
+        lib::sql::AdoConnection("CLOSE", "");
+        EXPECT_EQ(FileOp("RECORDS", "N_"), "");
     });
 }
 
