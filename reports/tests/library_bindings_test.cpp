@@ -102,6 +102,42 @@ TEST_F(LibraryBindingsTest, EachAnswersThroughItsGuardKind)
     EXPECT_EQ(lib::readWholeFile(folder + "guarded.txt"), "v");
 }
 
+// Where no side effect is allowed, every bound library function refuses without opening a window,
+// leaving its guard's text in ERR.
+TEST_F(LibraryBindingsTest, RefusedLibraryFunctionsLeaveTheirMessageInErr)
+{
+    const std::pair<const char*, const char*> calls[] = {
+        {"Mes('текст', 'Заголовок', '6', '2', '')", ""},
+        {"YesNo('Вопрос?', '')", ""},
+        {"MsgBX('текст', '')", ""},
+        {"MsgTime('текст', '', '100')", ""},
+        {"TimeOut('100')", ""},
+        {"UserDate('', '')", ""},
+        {"DateSQL('', '', '')", ""},
+        {"Period('', '')", ""},
+        {"PassW('secret', '')", ""},
+        {"UserSt('a', '', '')", ""},
+        {"UserTx('a', '', '')", ""},
+        {"ChSp('a', '')", ""},
+        {"Loc('PATHTEMP')", ""},
+        {"Prop('LOCSET', 'X', '1', '', '')", ""},
+        {"SetTEMP('RTVIEW', '')", ""},
+        {"Obj('SYSDEL', 'X', '', '')", "Runtime only !"},
+        {"oleINIT('Excel.Application')", "Runtime only !"},
+        {"oleGEX('1101', 'Name')", "Runtime only !"},
+    };
+    withFormulas([&] {
+        lib::setTestMode(3);
+        for (const auto& [formula, result] : calls) {
+            EXPECT_EQ(eval(formula), result) << formula;
+            EXPECT_EQ(eval("ERR"), *result ? result : "Runtime only. или TESt1 !") << formula;
+        }
+        // Functions that change nothing answer in every mode.
+        EXPECT_EQ(eval("ToASCOEM('ANSI', ToASCOEM('OEM', 'Привет'))"), "Привет");
+        EXPECT_EQ(eval("Sleep('1')"), "");
+    });
+}
+
 TEST_F(LibraryBindingsTest, LongTextVariables)
 {
     withFormulas([] {
