@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <map>
 
 #include "data/directory/current_table.h"
 #include "data/links/integrity.h"
@@ -16,6 +17,7 @@
 #include "reports/text_helpers.h"
 #include "reports/vocabulary.h"
 #include "runtime/files/file_open.h"
+#include "runtime/threads/program_thread.h"
 #include "runtime/values/runtime_texts.h"
 #include "runtime/values/text.h"
 
@@ -56,6 +58,27 @@ QClipboard* clipboard()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
                                                                         : nullptr;
+}
+
+bool longType(int type)
+{
+    using namespace lib::sql::columnType;
+    return type == LongVarChar || type == LongVarWChar || type == LongVarBinary;
+}
+
+// A long field is written in chunks: the first write after the field was left (another field of
+// the recordset or another row touched) replaces its value, the ones that follow append to it.
+struct AppendedField {
+    int column = -1;
+    long bookmark = 0;
+};
+using AppendedFields = std::map<long, AppendedField>; // by recordset number
+
+AppendedField& appendedField(long number)
+{
+    static thread_local AppendedFields outside;
+    rt::ProgramThread* thread = rt::currentThread();
+    return (thread ? thread->local<AppendedFields>() : outside)[number];
 }
 
 } // namespace
@@ -154,8 +177,22 @@ std::string Bado(std::string_view recordset, std::string_view field, std::string
                      : rs->columnIndex(f);
     }
     const bool found = rs && column >= 0 && column < rs->fieldCount();
-    if (!value.empty() && found)
-        rs->setValue(column, isClearWord(value) ? std::string_view() : value);
+    if (found) {
+        AppendedField& appended = appendedField(number);
+        const bool appending = appended.column == column && appended.bookmark == rs->bookmark();
+        const int type = rs->column(column).type;
+        if (!appending)
+            appended = {};
+        if (!value.empty()) {
+            const std::string_view chunk = isClearWord(value) ? std::string_view() : value;
+            if (longType(type)) {
+                rs->setValue(column, appending ? std::string(rs->value(column)) + std::string(chunk) : chunk);
+                appended = {column, rs->bookmark()};
+            } else {
+                rs->setValue(column, chunk);
+            }
+        }
+    }
     ERR_("1");
     if (!found)
         return "";

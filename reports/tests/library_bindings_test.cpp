@@ -5,6 +5,7 @@
 
 #include "data/directory/current_table.h"
 #include "library/dialogs/job_state.h"
+#include "library/sql/odbc_connection.h"
 #include "library/sql/recordset_registry.h"
 #include "library/sql/tests/sql_test_support.h"
 #include "library/stores/library_directory.h"
@@ -239,15 +240,16 @@ TEST_F(LibraryBindingsTest, RecordsThroughTheirIntegrityRoutines)
 TEST_F(LibraryBindingsTest, LongFieldsOfAnSqlRecordset)
 {
     sqltest::SqliteFile db;
-    db.exec("create table N(KOD integer, NOTE text);"
-            "insert into N values (1, 'длинный текст');");
+    db.exec("create table N(KOD integer, NOTE text, NAME varchar(20));"
+            "insert into N values (1, 'длинный текст', 'имя');");
     withFormulas([&] {
         jobs::RecordsetSource rs;
         rs.RSN = 1101;
         rs.CONN = db.connectionString();
-        rs.COMM = "'select KOD, NOTE from N'";
+        rs.COMM = "'select KOD, NOTE, NAME from N'";
         ASSERT_EQ(jobs::RecordsetOp("OPEN", rs), "");
         ASSERT_NE(lib::sql::heldRecordset(1101), nullptr);
+        ASSERT_EQ(lib::sql::heldRecordset(1101)->recordset.column(1).type, lib::sql::columnType::LongVarChar);
         const std::pair<const char*, const char*> calls[] = {
             {"Bado('_SQL1', 'note', '')", "длинный текст"},
             {"Bado('1101', '2', '')", "длинный текст"},
@@ -255,6 +257,12 @@ TEST_F(LibraryBindingsTest, LongFieldsOfAnSqlRecordset)
             {"Bado('_SQL1', 'NOTE', '')", ""},
             {"Bado('_SQL1', '2', 'новый')", "5"},
             {"Bado('_SQL1', 'NOTE', '')", "новый"},
+            // A long field takes the writes that follow one another as chunks.
+            {"Bado('_SQL1', 'NOTE', ' текст')", "11"},
+            {"Bado('_SQL1', 'NAME', '')", "имя"},
+            {"Bado('_SQL1', 'NOTE', 'снова')", "5"},
+            {"Bado('_SQL1', 'NAME', 'другое')", "6"},
+            {"Bado('_SQL1', '3', 'а')", "1"},
             {"Bado('_SQL2', 'NOTE', '')", ""},
             {"Bado('_SQL2', 'NOTE', 'x')", ""},
             {"Bado('_SQLX', 'NOTE', '')", "_SQLX"},
