@@ -2,6 +2,7 @@
 #include "reports/library_bindings.h"
 
 #include "library/memtables/memory_table.h"
+#include "library/memtables/record_copying.h"
 #include "library/testing/data_folder.h"
 #include "reports/formula_state.h"
 #include "reports/tests/supplied_functions_fixture.h"
@@ -55,6 +56,19 @@ TEST_F(RecordCopyingTest, TheExamplesInOneRun)
         EXPECT_EQ(firstTwo(0), "a,b;a,b");
         EXPECT_EQ(firstTwo(1), "1,Один;2,Два");
         EXPECT_EQ(firstTwo(2), "1,Один");
+    });
+}
+
+// A window of the library calls the routines directly, with the program and the filter run by the
+// thread's vocabulary.
+TEST_F(RecordCopyingTest, TheLibrarysRoutinesRunProgramsThroughTheVocabulary)
+{
+    withFormulas([] {
+        const lib::MemoryTarget memory{lib::memoryTable(0), formulaState().memory[0]};
+        const lib::CopySteps steps = lib::vocabularySteps("M_3 := M_1 & M_2", "M_1 <> 'skip'");
+        EXPECT_EQ(lib::EqSQ(memory, "SQ", "a~b$skip~c$d~e", "", steps), "2");
+        EXPECT_EQ(lib::memoryTable(0).row(1).text[2], "de");
+        EXPECT_EQ(lib::EqSQ(memory, "QS", "", ",,3,#", lib::vocabularySteps("", "")), "ab#de");
     });
 }
 
