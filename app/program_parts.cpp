@@ -8,6 +8,7 @@
 #include "library/sql/sql_functions.h"
 #include "library/sql/sql_list.h"
 #include "reports/jobs/table_operations.h"
+#include "reports/library_bindings.h"
 #include "reports/vocabulary.h"
 #include "shell/callbyname/call_by_name.h"
 
@@ -66,11 +67,18 @@ lib::InstallationPart tableFormulas()
             }};
 }
 
+// The library's dialogs, stores and small functions as formula functions, with the functions over
+// long data, records with their integrity, the clipboard and record copying.
+lib::InstallationPart libraryFormulas()
+{
+    return {[] { reports::supplyLibraryFunctions(true); }, [] { reports::supplyLibraryFunctions(false); }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
 {
-    return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas()};
+    return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(), libraryFormulas()};
 }
 
 } // namespace app

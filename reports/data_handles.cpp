@@ -100,8 +100,10 @@ std::string HandleKind(std::string_view name)
             h.prefix = hn.prefix;
             h.kind = hn.kind;
             h.group = hn.group >= 0 ? static_cast<FieldGroup*>(&state.group(hn.group)) : nullptr;
-            // The memory tables' queues come with the table operations; until then none has one.
-            h.hasQueue = false;
+            // The three memory tables have their rows in the library; the other memory handles
+            // have no queue of their own here.
+            h.hasQueue = hn.group == FormulaState::GroupM || hn.group == FormulaState::GroupM1 ||
+                         hn.group == FormulaState::GroupM2;
             describeInCurrentTable(h);
             return h.label;
         }

@@ -113,6 +113,23 @@ long Recordset::actualSize(int column) const
     return long(value(column).size());
 }
 
+bool Recordset::setValue(int column, std::string_view text)
+{
+    if (bof() || eof() || column < 0 || column >= fieldCount())
+        return false;
+    auto changed = std::make_shared<ResultData>(*data_);
+    const std::size_t i =
+        std::size_t(view_[std::size_t(current_)]) * changed->columns.size() + std::size_t(column);
+    const std::size_t from = i == 0 ? 0 : changed->ends[i - 1];
+    const std::size_t before = changed->ends[i] - from;
+    changed->text.replace(from, before, text);
+    for (std::size_t j = i; j < changed->ends.size(); ++j)
+        changed->ends[j] = changed->ends[j] - before + text.size();
+    changed->nulls[i] = 0;
+    data_ = std::move(changed);
+    return true;
+}
+
 long Recordset::absolutePosition() const
 {
     if (!data_)

@@ -43,6 +43,9 @@ public:
     std::string_view value(int column) const;
     bool isNull(int column) const;
     long actualSize(int column) const;
+    // Changes the current row's value in the result as read (the source is not written); false
+    // with no current row.
+    bool setValue(int column, std::string_view text);
 
     long absolutePosition() const;
     void setAbsolutePosition(long position);

@@ -38,8 +38,10 @@ TEST(DataHandles, NonTableNamesResolveWhole)
             EXPECT_EQ(HandleKind(c.name), c.label) << c.name;
             EXPECT_EQ(currentHandle().kind, c.kind) << c.name;
         }
-        // Only memory handles with a queue count for "Q"; the memory tables' queues come later.
-        EXPECT_EQ(ResolveHandle("Q", "M_"), "");
+        // Only memory handles with a queue count for "Q": the three memory tables.
+        EXPECT_EQ(ResolveHandle("Q", "M_"), "_MEMORY_");
+        EXPECT_EQ(ResolveHandle("Q", "M2_"), "_MEM2_");
+        EXPECT_EQ(ResolveHandle("Q", "T_"), "");
         EXPECT_EQ(ResolveHandle("", "M_"), "_MEMORY_");
         EXPECT_EQ(ResolveHandle("", ""), "");
     });
