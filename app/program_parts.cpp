@@ -8,6 +8,7 @@
 #include "library/sql/sql_functions.h"
 #include "library/sql/sql_list.h"
 #include "reports/jobs/table_operations.h"
+#include "reports/program_functions.h"
 #include "reports/vocabulary.h"
 #include "shell/callbyname/call_by_name.h"
 
@@ -66,11 +67,17 @@ lib::InstallationPart tableFormulas()
             }};
 }
 
+// The formula functions over threads, outside programs, the machine and the work functions.
+lib::InstallationPart programFormulas()
+{
+    return {[] { reports::supplyProgramFunctions(true); }, [] { reports::supplyProgramFunctions(false); }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
 {
-    return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas()};
+    return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(), programFormulas()};
 }
 
 } // namespace app
