@@ -15,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 
 #include <algorithm>
 #include <functional>
@@ -194,6 +197,65 @@ TEST_F(ProgramFunctions, Wrk1StopsAndEndsTheProgram)
         EXPECT_EQ(wentOn, c.goesOn) << c.formula;
     }
     setProgramClose({});
+}
+
+TEST_F(ProgramFunctions, ChainStartsTheProgramAndEndsThisOne)
+{
+    int ends = 0;
+    setProgramClose([&] { ++ends; });
+    bool wentOn = false;
+    {
+        lib::WindowDriver driver;
+        driver.start([&] {
+            BindAll("ALL");
+            EXPECT_EQ(eval("CHAIN('no-such-program-of-yarven')"), "2 " + rt::errorText(2));
+            eval("CHAIN('true')");
+            wentOn = true;
+        });
+    }
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(wentOn);
+    setProgramClose({});
+}
+
+// The menu opens where the formula says and answers with the chosen item's number.
+TEST_F(ProgramFunctions, PopMenuOpensAtAPlaceAndAnswersTheChoice)
+{
+    struct Case {
+        const char* formula;
+        int choose; // the item chosen (from 1); 0 closes the menu without a choice
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"PopMENU('Один|-|Два|Три', '40', '30')", 2, "2"},
+        {"PopMENU('Один|Два', '', '')", 1, "1"},
+        {"PopMENU('Один|Два', '40', '')", 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::string answer = "<none>";
+        lib::WindowDriver driver;
+        driver.start([&] {
+            BindAll("ALL");
+            answer = eval(c.formula);
+        });
+        QMenu* menu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "rtPopupMenu" && w->isVisible())
+                menu = qobject_cast<QMenu*>(w);
+        ASSERT_NE(menu, nullptr) << c.formula;
+        if (std::string(c.formula).find("'40', '30'") != std::string::npos) {
+            EXPECT_EQ(menu->pos(), QPoint(40, 30));
+        }
+        QList<QAction*> items;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                items.push_back(a);
+        if (c.choose > 0)
+            items[c.choose - 1]->trigger();
+        menu->close();
+        EXPECT_TRUE(driver.runUntil([&] { return answer != "<none>"; }));
+        EXPECT_EQ(answer, c.answer) << c.formula;
+    }
 }
 
 TEST_F(ProgramFunctions, Wrk1PostsEventsToThreads)
