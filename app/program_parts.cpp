@@ -9,6 +9,7 @@
 #include "library/sql/sql_list.h"
 #include "reports/jobs/table_operations.h"
 #include "reports/library_bindings.h"
+#include "reports/program_functions.h"
 #include "reports/vocabulary.h"
 #include "shell/callbyname/call_by_name.h"
 
@@ -74,11 +75,18 @@ lib::InstallationPart libraryFormulas()
     return {[] { reports::supplyLibraryFunctions(true); }, [] { reports::supplyLibraryFunctions(false); }};
 }
 
+// The formula functions over threads, outside programs, the machine and the work functions.
+lib::InstallationPart programFormulas()
+{
+    return {[] { reports::supplyProgramFunctions(true); }, [] { reports::supplyProgramFunctions(false); }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
 {
-    return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(), libraryFormulas()};
+    return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(), libraryFormulas(),
+            programFormulas()};
 }
 
 } // namespace app

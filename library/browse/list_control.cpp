@@ -363,7 +363,9 @@ int ListControl::columns() const
     return d->tree ? d->tree->columnCount() : 0;
 }
 
-int ListControl::popup(const std::string& items)
+namespace {
+
+int popupMenu(const std::string& items, const QPoint& at)
 {
     struct Answer {
         int chosen = 0;
@@ -406,7 +408,7 @@ int ListControl::popup(const std::string& items)
                 menu->close();
         }
     } closeMenu{guard};
-    menu->popup(QCursor::pos());
+    menu->popup(at);
     if (!thread)
         return 0;
     rt::waitUntil([&] { return answer->done || !guard; });
@@ -414,6 +416,20 @@ int ListControl::popup(const std::string& items)
     if (answer->chosen == 0)
         rt::sleep(0);
     return answer->chosen;
+}
+
+} // namespace
+
+int ListControl::popup(const std::string& items)
+{
+    return popupMenu(items, QCursor::pos());
+}
+
+int ListControl::popup(const std::string& items, int x, int y)
+{
+    const std::vector<rt::Window*> windows = rt::threadWindows(rt::threadNumber());
+    const QPoint at(x, y);
+    return popupMenu(items, windows.empty() ? at : windows.back()->widget()->mapToGlobal(at));
 }
 
 void ListControl::postEvent(int thread, int number, int control, int keyCode)

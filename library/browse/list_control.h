@@ -83,6 +83,9 @@ public:
     // that are not separators, 0 when the menu was closed without a choice.
     // The menu is a QMenu with the object name "rtPopupMenu" (tests trigger its actions).
     static int popup(const std::string& items);
+    // The same menu opened at (x, y) in the coordinates of the calling thread's newest window (of
+    // the screen when the thread has none).
+    static int popup(const std::string& items, int x, int y);
 
     // Posting an event with its key code to a program thread, and the current thread's number, for
     // code that cannot include the thread runtime beside the expression evaluator.

@@ -1,5 +1,6 @@
 #include "library/startup/work_functions.h"
 
+#include "library/memtables/memory_table.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
@@ -7,8 +8,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace lib {
@@ -22,6 +25,17 @@ Location& location()
 {
     static Location l;
     return l;
+}
+
+struct Arguments {
+    bool set = false;
+    std::vector<std::string> list;
+};
+
+Arguments& arguments()
+{
+    static Arguments a;
+    return a;
 }
 
 std::string programFolder()
@@ -43,7 +57,117 @@ QString qText(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+std::string programArguments()
+{
+    std::vector<std::string> list = arguments().list;
+    if (!arguments().set && QCoreApplication::instance()) {
+        list.clear();
+        const QStringList all = QCoreApplication::arguments();
+        for (qsizetype i = 1; i < all.size(); ++i)
+            list.push_back(all[i].toStdString());
+    }
+    std::string line;
+    for (const std::string& a : list)
+        line += (line.empty() ? "" : " ") + a;
+    return std::string(rt::clip(rt::upperText(line)));
+}
+
+std::string loginName()
+{
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
+        return entry->pw_name;
+    return qEnvironmentVariable("USER").toStdString();
+}
+
+// The folder part of a mask as written (up to its last separator of either kind), and the rest.
+std::pair<std::string, std::string> splitMask(std::string_view mask)
+{
+    const std::string m(rt::clip(mask));
+    const std::size_t cut = m.find_last_of("/\\");
+    if (cut == std::string::npos)
+        return {std::string(), m};
+    return {m.substr(0, cut + 1), m.substr(cut + 1)};
+}
+
+// A wildcard pattern as the system reads one: "*" any run of characters, "?" one character, letter
+// case not counting; "*.*" matches every name, with or without a dot.
+QRegularExpression wildcard(const std::string& pattern)
+{
+    QString p = qText(pattern);
+    if (p.isEmpty() || p == QStringLiteral("*.*"))
+        p = QStringLiteral("*");
+    QString expression;
+    for (const QChar c : p) {
+        if (c == '*')
+            expression += QStringLiteral(".*");
+        else if (c == '?')
+            expression += '.';
+        else
+            expression += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(expression),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+QFileInfoList matches(std::string_view mask, std::string* folderAsWritten)
+{
+    auto [folder, pattern] = splitMask(mask);
+    if (folderAsWritten)
+        *folderAsWritten = folder;
+    std::string onDisk = folder;
+    for (char& c : onDisk)
+        if (c == '\\')
+            c = '/';
+    const QDir dir(onDisk.empty() ? QStringLiteral(".") : qText(onDisk));
+    const QRegularExpression match = wildcard(pattern);
+    QFileInfoList found;
+    const QFileInfoList all =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : all)
+        if (match.match(entry.fileName()).hasMatch())
+            found.push_back(entry);
+    return found;
+}
+
+int listedAttribute(const QFileInfo& entry)
+{
+    // Writable by its owner, as the read-only attribute says (the permission bits, not the access of
+    // the process, which for the superuser is every file).
+    if (entry.fileName().startsWith('.') || entry.isHidden() || !(entry.permissions() & QFileDevice::WriteOwner))
+        return 0;
+    if (entry.isDir())
+        return ListedFolder;
+    return entry.isFile() ? ListedFile : 0;
+}
+
 } // namespace
+
+void setProgramArguments(std::vector<std::string> list)
+{
+    arguments() = {true, std::move(list)};
+}
+
+std::vector<std::string> matchingEntries(std::string_view mask)
+{
+    std::string folder;
+    std::vector<std::string> names;
+    for (const QFileInfo& entry : matches(mask, &folder))
+        names.push_back(folder + entry.fileName().toStdString());
+    return names;
+}
+
+std::size_t listFolder(std::string_view mask, int attribute, MemoryRow& buffer)
+{
+    std::string folder;
+    MemoryTable& table = memoryTable(0);
+    for (const QFileInfo& entry : matches(mask, &folder)) {
+        if (listedAttribute(entry) != attribute)
+            continue;
+        buffer.text[0] = folder + entry.fileName().toStdString();
+        table.append(buffer);
+    }
+    return table.size();
+}
 
 std::string withSeparator(std::string folder)
 {
@@ -65,6 +189,18 @@ std::string Work(std::string_view operation, std::string_view name)
         return programName();
     if (op == "APPPATH")
         return programFolder();
+    if (op == "APPPARAM")
+        return programArguments();
+    if (op == "TEMP") {
+        const std::string temp = withSeparator(QDir::tempPath().toStdString());
+        return temp.size() > 260 ? std::string() : temp;
+    }
+    if (op == "USER")
+        return loginName();
+    if (op == "LISTDIR") {
+        MemoryRow row;
+        return std::to_string(listFolder(name, ListedFolder, row));
+    }
     if (op == "EXIST")
         return !n.empty() && QFileInfo::exists(qText(n)) ? n : std::string();
     if (op == "TYPEDISK") {

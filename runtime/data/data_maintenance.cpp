@@ -261,4 +261,35 @@ int dropDataTable(DataSession& session, const std::string& path, const std::stri
     return report(error, 0, {});
 }
 
+int workOnTableAlone(const std::string& path, const std::string& name, TableWork work, DataError* error)
+{
+    if (const int e = checkDataFileHeader(path))
+        return report(error, e, path);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    std::string failed;
+    auto exec = [&](const std::string& text) {
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                failed = sqlite3_errmsg(db);
+        }
+    };
+    if (rc == SQLITE_OK)
+        registerCollations(db);
+    exec("BEGIN EXCLUSIVE");
+    if (work == TableWork::RebuildKeys)
+        exec("REINDEX " + sql::quoted(name));
+    else if (work == TableWork::Empty)
+        exec("DELETE FROM " + sql::quoted(name));
+    exec("COMMIT");
+    if (work == TableWork::Pack)
+        exec("VACUUM");
+    if (rc != SQLITE_OK && db && sqlite3_get_autocommit(db) == 0)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    const int code = rc == SQLITE_OK ? 0 : errorOfSqlite(rc);
+    sqlite3_close_v2(db);
+    return report(error, code, code ? path + ": " + failed : std::string());
+}
+
 } // namespace rt

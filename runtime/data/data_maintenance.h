@@ -41,4 +41,11 @@ int renameDataTable(DataSession& session, const std::string& path, const std::st
 int dropDataTable(DataSession& session, const std::string& path, const std::string& name,
                   DataError* error = nullptr);
 
+// Work on the table name of the data file at path that needs the file to itself: a connection of
+// its own takes the file exclusively without waiting (32 while any other connection reads or
+// writes it), then rebuilds the table's keys, deletes every record, or compacts the whole file.
+enum class TableWork { RebuildKeys, Empty, Pack };
+int workOnTableAlone(const std::string& path, const std::string& name, TableWork work,
+                     DataError* error = nullptr);
+
 } // namespace rt

@@ -1,0 +1,257 @@
+// The work functions on files and folders of the test's own and on a real data file.
+#include "reports/program_functions.h"
+
+#include "data/directory/current_table.h"
+#include "library/dialogs/job_state.h"
+#include "library/memtables/memory_table.h"
+#include "library/startup/work_functions.h"
+#include "library/testing/data_folder.h"
+#include "reports/formula_state.h"
+#include "reports/jobs/table_operations.h"
+#include "reports/vocabulary.h"
+#include "runtime/expressions/bindings.h"
+#include "runtime/expressions/expression.h"
+#include "runtime/values/runtime_texts.h"
+#include "runtime/values/text.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <string>
+
+namespace reports {
+namespace {
+
+class WorkWords : public ::testing::Test, protected testdata::DataFolder {
+protected:
+    void SetUp() override
+    {
+        registerVocabulary();
+        supplyProgramFunctions(true);
+        jobs::supplyTableFunctions(true);
+        setUp();
+    }
+    void TearDown() override
+    {
+        tearDown();
+        jobs::supplyTableFunctions(false);
+        supplyProgramFunctions(false);
+    }
+    static void withFormulas(std::function<void()> body)
+    {
+        bool ended = false;
+        onThread([&] {
+            BindAll("ALL");
+            body();
+            lib::memoryTable(0).clear();
+            ended = true;
+        });
+        EXPECT_TRUE(ended) << "the formulas' thread ended early";
+    }
+    static std::string eval(const std::string& text) { return rt::evaluateText(text); }
+    static void writeFile(const std::string& path, const std::string& bytes)
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+    static std::string readFile(const std::string& path)
+    {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<none>");
+    }
+    static bool exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
+};
+
+TEST_F(WorkWords, PathPartsWithEitherSeparator)
+{
+    struct Case {
+        const char* word;
+        const char* path;
+        const char* part;
+    };
+    const Case cases[] = {
+        {"FILE", "C:\\DATA\\LPU_MT.TPS\\!AA15", "LPU_MT.TPS\\!AA15"},
+        {"FILE1", "C:\\DATA\\LPU_MT.TPS\\!AA15", "LPU_MT"},
+        {"EXT", "C:\\DATA\\LPU_MT.TPS\\!AA15", "TPS"},
+        {"TAB", "C:\\DATA\\LPU_MT.TPS\\!AA15", "AA15"},
+        {"DIR", "C:\\DATA\\LPU_MT.TPS\\!AA15", "C:\\DATA\\"},
+        {"EXT", "NOTES", ""},
+        {"DIR", "NOTES", ""},
+        {"TAB", "C:\\X.TPS", ""},
+        {"FILE", "/data/LPU_MT.TPS\\!AA15", "LPU_MT.TPS\\!AA15"},
+        {"FILE1", "/data/LPU_MT.TPS\\!AA15", "LPU_MT"},
+        {"EXT", "/data/LPU_MT.TPS\\!AA15", "TPS"},
+        {"TAB", "/data/LPU_MT.TPS\\!AA15", "AA15"},
+        {"DIR", "/data/LPU_MT.TPS\\!AA15", "/data/"},
+    };
+    lib::setProgramLocation(folder, "MYAPP");
+    lib::setProgramArguments({"/x", "Demo  "});
+    withFormulas([&] {
+        for (const Case& c : cases)
+            EXPECT_EQ(Work(c.word, c.path, "", "", ""), c.part) << c.word << " " << c.path;
+        EXPECT_EQ(eval("Work('app', '', '', '', '')"), "MYAPP");
+        EXPECT_EQ(eval("Work(' APPPATH', '', '', '', '')"), folder);
+        EXPECT_EQ(eval("Work('APPPARAM', '', '', '', '')"), "/X DEMO");
+        EXPECT_EQ(eval("Work('TEMP', '', '', '', '')"), QDir::tempPath().toStdString() + "/");
+        EXPECT_NE(eval("Work('USER', '', '', '', '')"), "");
+        EXPECT_EQ(eval("Work('EXIST', '" + folder + "', '', '', '')"), "1");
+        EXPECT_EQ(eval("Work('EXIST', 'AA15', '', '', '')"), ""); // a label is taken as a file name
+        EXPECT_EQ(eval("Work('LABEL', 'AA15:', '', '', '')"), "AA15");
+        EXPECT_EQ(eval("Work('LABEL', 'NO_SUCH_TABLE', '', '', '')"), "");
+    });
+    lib::setProgramLocation({}, {});
+    lib::setProgramArguments({});
+}
+
+TEST_F(WorkWords, FolderAndListWords)
+{
+    const std::string t = folder + "T/";
+    QDir().mkpath(QString::fromStdString(t + "sub"));
+    QDir().mkpath(QString::fromStdString(t + ".hiddendir"));
+    writeFile(t + "a.txt", "a");
+    writeFile(t + "ro.txt", "r");
+    writeFile(t + ".hidden", "h");
+    QFile::setPermissions(QString::fromStdString(t + "ro.txt"), QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    withFormulas([&] {
+        lib::memoryTable(0).clear();
+        formulaState().memory[0].text[1] = "kept";
+        EXPECT_EQ(eval("Work('LISTMASK', '" + t + "*.*', '', '', '')"), "1");
+        EXPECT_EQ(eval("Work('LISTMASK', '" + t + "*.*', '', '', '')"), "2");
+        EXPECT_EQ(eval("Work('LISTDIR', '" + t + "*', '', '', '')"), "3");
+        const lib::MemoryTable& m = lib::memoryTable(0);
+        ASSERT_EQ(m.size(), 3u);
+        EXPECT_EQ(m.row(0).text[0], t + "a.txt");
+        EXPECT_EQ(m.row(0).text[1], "kept");
+        EXPECT_EQ(m.row(1).text[0], t + "a.txt");
+        EXPECT_EQ(m.row(2).text[0], t + "sub");
+        EXPECT_EQ(eval("Work('LISTOLE', '1', '2', '', '')"), "3");
+        // The library's own answer for the batch window, from outside the formulas.
+        EXPECT_EQ(lib::Work("LISTDIR", t + "s*"), "4");
+        // A backslash reads as a separator too.
+        EXPECT_EQ(eval("Work('LISTMASK', '" + folder + "T\\a.*', '', '', '')"), "5");
+
+        EXPECT_EQ(eval("Work('ADDDIR', '" + t + "new  ', '', '', '')"), t + "new");
+        EXPECT_EQ(eval("Work('ADDDIR', '" + t + "x/y', '', '', '')"), ""); // the parent must exist
+        writeFile(t + "new/f", "f");
+        EXPECT_EQ(eval("Work('DELDIR', '" + t + "new', '', '', '')"), ""); // not empty
+        EXPECT_EQ(eval("Work('DELMASK', '" + t + "new/*.*', '', '', '')"), "");
+        EXPECT_EQ(eval("Work('DELDIR', '" + t + "new', '', '', '')"), t + "new");
+        EXPECT_EQ(eval("Work('DELMASK', '" + t + "*.txt', '', '', '')"), "");
+    });
+    EXPECT_FALSE(exists(t + "a.txt"));
+    EXPECT_FALSE(exists(t + "new"));
+    EXPECT_TRUE(exists(t + ".hidden"));
+    EXPECT_TRUE(exists(t + "sub"));
+}
+
+TEST_F(WorkWords, FileWordsAndTheirErrors)
+{
+    const std::string a = folder + "A.TXT";
+    writeFile(a, "text");
+    withFormulas([&] {
+        EXPECT_EQ(eval("Work('COPY', '" + a + "', '" + folder + "B.TXT', '', '')"), folder + "B.TXT");
+        EXPECT_EQ(eval("Work('RENAME', '" + folder + "B.TXT', '" + folder + "C.TXT ', '', '')"), folder + "C.TXT");
+        EXPECT_EQ(eval("Work('REMOVE', '" + folder + "C.TXT', '', '', '')"), "");
+        EXPECT_EQ(eval("Work('RENAME', 'A.TXT', '', '', '')"), "Er нет параметра=RENAME A.TXT");
+        EXPECT_EQ(lib::ERR(), "Er нет параметра=RENAME A.TXT");
+        EXPECT_EQ(eval("Work('copy', 'A.TXT', '', '', '')"), "Er нет параметра=copy A.TXT");
+        EXPECT_EQ(eval("Work('NAME', '', '', '', '')"), "Er=NAME ");
+        EXPECT_EQ(lib::ERR(), "Er=NAME ");
+        const std::string missing = rt::firstChars("2 " + rt::errorText(2), 60);
+        EXPECT_EQ(eval("Work('REMOVE', '" + folder + "NONE.TXT', '', '', '')"), missing);
+        EXPECT_EQ(lib::ERR(), missing);
+        EXPECT_EQ(rt::currentBindings().errorCode(), 0);
+        // Words of the table operations reach them: memory tables through their handles.
+        eval("Work('ADD', 'M_', '', '', '')");
+        EXPECT_EQ(eval("Work('RECORDS', 'M_', '', '', '')"), "1");
+        EXPECT_EQ(eval("Wrk1('XYZ', '', '', '', '')"), "Work! Нет функции! XYZ");
+        EXPECT_EQ(lib::ERR(), "Work! Нет функции! XYZ");
+        EXPECT_EQ(eval("Wrk1('LIST', '', '', '', '')"), "Work! Нет функции! LIST");
+    });
+    EXPECT_TRUE(exists(a));
+    EXPECT_FALSE(exists(folder + "B.TXT"));
+    EXPECT_FALSE(exists(folder + "C.TXT"));
+}
+
+TEST_F(WorkWords, InitialisationFilesInWindows1251)
+{
+    const std::string ini = folder + "prog.ini";
+    writeFile(ini, rt::utf8ToCp1251("; заметка\r\n[Общие]\r\nПуть = C:\\Данные \r\n\r\n[Другие]\r\nA=1\r\n"));
+    lib::setProgramLocation(folder, "MYAPP");
+    withFormulas([&] {
+        EXPECT_EQ(eval("Wrk1('GETINI', 'общие', 'путь', 'нет', '" + ini + "')"), "C:\\Данные");
+        EXPECT_EQ(eval("Wrk1('GETINI', 'Общие', 'Другой', 'нет', '" + ini + "')"), "нет");
+        EXPECT_EQ(eval("Wrk1('PUTINI', 'Общие', 'Новый', 'Знач', '" + ini + "')"), "");
+        EXPECT_EQ(eval("Wrk1('PUTINI', 'Другие', 'A', '2', '" + ini + "')"), "");
+        EXPECT_EQ(eval("Wrk1('PUTINI', 'Третий', 'B', 'б', '" + ini + "')"), "");
+        EXPECT_EQ(eval("Wrk1('GETINI', 'Общие', 'Новый', '', '" + ini + "')"), "Знач");
+        // Without a file: the program's own, beside the local store.
+        EXPECT_EQ(eval("Wrk1('PUTINI', 'S', 'E', 'v', '')"), "");
+        EXPECT_EQ(eval("Wrk1('GETINI', 'S', 'E', '', '')"), "v");
+    });
+    lib::setProgramLocation({}, {});
+    EXPECT_EQ(readFile(ini), rt::utf8ToCp1251("; заметка\r\n[Общие]\r\nПуть = C:\\Данные \r\nНовый=Знач\r\n\r\n"
+                                              "[Другие]\r\nA=2\r\n[Третий]\r\nB=б\r\n"));
+    EXPECT_EQ(readFile(folder + "MYAPP.INI"), "[S]\r\nE=v\r\n");
+}
+
+TEST_F(WorkWords, TableWordsOnARealDataFile)
+{
+    std::vector<testdata::Values> records;
+    for (int kod : {1, 2, 3})
+        records.push_back({{"S6:KOD14", "7"}, {"S6:KOD", std::to_string(kod)}});
+    seed("S6NSKAT", records);
+    std::string physical;
+    withFormulas([&] {
+        data::TableDirectory("", "S6NSKAT", 1, 0);
+        rt::TableCopy& t = testdata::table("S6NSKAT");
+        physical = eval("Work('NAME', 'S6NSKAT', '', '', '')");
+        EXPECT_EQ(physical, std::string(rt::clip(*data::currentTable().NAME1)));
+        EXPECT_EQ(eval("Work('DRIVER', 'S6:', '', '', '')"), "NATIVE");
+        EXPECT_NE(eval("Work('OWNER', 'S6NSKAT', '', '', '')"), "");
+        EXPECT_EQ(eval("Work('BUILD', 'S6NSKAT', '', '', '')"), "");
+        EXPECT_EQ(eval("Work('PACK', 'S6NSKAT', '', '', '')"), "");
+        EXPECT_TRUE(t.isOpen());
+        EXPECT_EQ(t.records(), 3);
+
+        // Another connection holding the file: the error, and the table open again.
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(t.path().c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const std::string locked = eval("Work('EMPTY', 'S6NSKAT', '', '', '')");
+        EXPECT_EQ(locked.substr(0, 3), "32 ") << locked;
+        EXPECT_EQ(lib::ERR(), locked);
+        EXPECT_TRUE(t.isOpen());
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_EQ(t.records(), 3);
+        EXPECT_EQ(eval("Work('EMPTY', 'S6NSKAT', '', '', '')"), "");
+        EXPECT_EQ(t.records(), 0);
+        EXPECT_TRUE(t.isOpen());
+
+        // A new physical file: the table opens there in its former mode.
+        EXPECT_EQ(eval("Work('NEWPATH', 'S6NSKAT', '', '', '')"), "Er нет параметра=NEWPATH S6NSKAT");
+        const std::string moved = folder + "MOVED.TPS\\!S6NSKAT";
+        EXPECT_EQ(eval("Work('NEWPATH', 'S6NSKAT', '" + moved + "', '', '')"), "");
+        EXPECT_TRUE(t.isOpen());
+        EXPECT_FALSE(t.readOnly());
+        EXPECT_EQ(t.path(), folder + "MOVED.TPS");
+        EXPECT_EQ(eval("Work('NAME', 'S6NSKAT', '', '', '')"), moved);
+        // The table's own words of the table operations: CLEAR empties the record buffer.
+        t.record().setText("S6:KOD", "5");
+        EXPECT_EQ(eval("Work('CLEAR', 'S6NSKAT', '', '', '')"), "");
+        EXPECT_EQ(testdata::fieldText(t, "S6:KOD"), "0");
+        data::TableDirectory("", "S6NSKAT", 0, 0);
+    });
+    EXPECT_FALSE(physical.empty());
+}
+
+} // namespace
+} // namespace reports
