@@ -1,12 +1,14 @@
 #include "app/program_parts.h"
 
 #include "dictionaries/dictionary_procedures.h"
+#include "library/memtables/memory_table.h"
 #include "library/runtables/table_by_name.h"
 #include "library/search/search_dialogs.h"
 #include "library/sql/connection_string.h"
 #include "library/sql/list_row.h"
 #include "library/sql/sql_functions.h"
 #include "library/sql/sql_list.h"
+#include "reports/data_handles.h"
 #include "reports/jobs/table_operations.h"
 #include "reports/library_bindings.h"
 #include "reports/program_functions.h"
@@ -47,10 +49,17 @@ lib::InstallationPart sqlFormulas()
                 reports::setFormulaFunction("BrSQL", [](reports::Params p) {
                     return lib::sql::BrSQL(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10]);
                 });
+                // The memory tables BrSQL's handles name, as the formulas' handle kinds resolve them.
+                lib::sql::setHandleTables([](std::string_view handle, std::string&) -> lib::MemoryTable* {
+                    const std::string label = reports::HandleKind(handle);
+                    const int number = label == "_MEMORY_" ? 0 : label == "_MEM1_" ? 1 : label == "_MEM2_" ? 2 : -1;
+                    return number < 0 ? nullptr : &lib::memoryTable(number);
+                });
             },
             [] {
                 for (const char* name : {"CnSTR", "UpdSQL", "FS_", "BrSQL"})
                     reports::setFormulaFunction(name, {});
+                lib::sql::setHandleTables({});
             }};
 }
 

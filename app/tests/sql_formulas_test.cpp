@@ -8,7 +8,9 @@
 #include "library/dialogs/job_state.h"
 #include "library/sql/connection_string.h"
 #include "library/sql/sql_functions.h"
+#include "library/memtables/memory_table.h"
 #include "library/sql/tests/sql_test_support.h"
+#include "library/sql/tests/sql_window_support.h"
 #include "library/startup/start_app.h"
 #include "library/stores/settings_store.h"
 #include "library/testing/installed_program.h"
@@ -150,6 +152,40 @@ TEST_F(SqlFormulas, AnotherThreadsWindowAnswersWhileAStatementRuns)
     EXPECT_GT(*statementEnd - started, std::chrono::milliseconds(200))
         << "the statement was too quick to show it";
     EXPECT_EQ(db.number("select A from T"), 2000000);
+}
+
+// Rows marked in BrSQL reach the memory table its handle names (here by the table's prefix), B_1
+// says so and the result is empty; a handle of no memory table opens nothing and gives its text.
+TEST_F(SqlFormulas, BrSqlHandsMarkedRowsToAMemoryTable)
+{
+    SqliteFile db;
+    db.exec("create table T(KOD varchar(8), NAME varchar(20));"
+            "insert into T values ('a','A'),('b','B'),('c','C');");
+    const std::string title = "Строки для таблицы";
+    const std::string call = "BrSQL('MARK,,,,M1_', '" + title + "', '" + db.connectionString() +
+                             "', '', 'select KOD, NAME from T order by KOD', 'KOD,Код~NAME,Имя', 'KOD=|KOD=')";
+    auto result = std::make_shared<std::string>("-");
+    auto after = std::make_shared<std::string>();
+    lib::WindowDriver driver;
+    driver.start([=] {
+        *result = rt::evaluateText(call);
+        const lib::MemoryTable& table = lib::memoryTable(1);
+        *after = lib::runState().B[0] + "|" + std::to_string(table.size()) + "|" +
+                 (table.size() ? table.row(0).text[1] : std::string()) + "|" +
+                 rt::evaluateText("BrSQL('MARK,,,,B_', 'Нет')");
+    });
+    ASSERT_TRUE(driver.runUntil(
+        [&] { return driver.hasWindow(title) && !driver.window(title).text("?Counter").empty(); }, 10000));
+    sqltest::settle(driver);
+    auto w = driver.window(title);
+    w.choose("?List", 2);
+    sqltest::settle(driver);
+    w.press("?Mark");
+    sqltest::settle(driver);
+    w.press("?Ok");
+    ASSERT_TRUE(driver.runUntil([&] { return *result != "-"; }, 10000));
+    EXPECT_EQ(*result, "");
+    EXPECT_EQ(*after, "1|1|B|N\\A BrSQL для B_");
 }
 
 } // namespace

@@ -18,7 +18,10 @@
 #include "library/sql/sql_functions.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
+#include "runtime/windows/list_icons.h"
 #include "runtime/windows/window.h"
+
+#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -238,7 +241,12 @@ void SqlBrowse::readRow()
     CallBack(sqlBrowseCode::Read, 0);
     filling_.cells.assign(std::size_t(std::max(1, control_->columns())), std::string());
     filling_.styles.clear();
+    filling_.icons.clear();
+    filling_.key = NUMLOC.empty() ? std::string() : sql::columnValue(*recordset_, NUMLOC, false);
     CallBack(sqlBrowseCode::FillRow, 0);
+    // A node the user contracted stays contracted when its row is read again.
+    if (TREE > 0 && filling_.styles.size() >= std::size_t(TREE) && contracted_.count(filling_.key))
+        filling_.styles[std::size_t(TREE - 1)].level = -std::abs(filling_.styles[std::size_t(TREE - 1)].level);
     for (const SqlBrowseColumn& c : LST)
         if (c.QE > 0 && c.FI && std::size_t(c.QE) <= filling_.cells.size())
             filling_.cells[std::size_t(c.QE - 1)] = *c.FI;
@@ -271,15 +279,33 @@ void SqlBrowse::showRows()
             shown.push_back(r.cells);
         window_.setRows(list_, shown);
     }
+    auto* list = qobject_cast<QTreeWidget*>(window_.control(list_));
+    // A contracted node is drawn at its level with the rows below it that are deeper hidden.
+    int hiddenBelow = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const auto& styles = rows_[i].styles;
+        bool hidden = false;
         for (std::size_t c = 0; c < styles.size(); ++c) {
             rt::Window::CellStyle s = styles[c];
-            if (treeOff_ && int(c) + 1 == TREE)
-                s.level = 0;
+            if (int(c) + 1 == TREE) {
+                const int level = treeOff_ ? 0 : s.level;
+                s.level = std::abs(level);
+                if (hiddenBelow > 0 && s.level > hiddenBelow)
+                    hidden = true;
+                else
+                    hiddenBelow = level < 0 ? s.level : 0;
+            }
             window_.setCellStyle(list_, int(i) + 1, int(c) + 1, s);
         }
+        if (list && list->topLevelItem(int(i)) && list->topLevelItem(int(i))->isHidden() != hidden)
+            list->topLevelItem(int(i))->setHidden(hidden);
     }
+    // Rows refilled in place keep their icons until given none.
+    for (const SqlBrowseRow& r : rows_)
+        iconColumns_ = std::max(iconColumns_, r.icons.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        for (std::size_t c = 0; c < iconColumns_; ++c)
+            rt::setCellIcon(window_, list_, int(i) + 1, int(c) + 1, c < rows_[i].icons.size() ? rows_[i].icons[c] : 0);
 }
 
 // Brings TEKPOS and CURP into range and loads the page the pending move asks for.
@@ -615,6 +641,7 @@ void SqlBrowse::CallUpdate(int act)
 
 void SqlBrowse::ExpandAll()
 {
+    contracted_.clear();
     for (SqlBrowseRow& r : rows_)
         if (TREE > 0 && std::size_t(TREE) <= r.styles.size())
             r.styles[std::size_t(TREE - 1)].level = std::abs(r.styles[std::size_t(TREE - 1)].level);
@@ -630,8 +657,10 @@ void SqlBrowse::ContractAll()
     if (TREE > 0 && std::all_of(rows_.begin(), rows_.end(),
                                 [&](const SqlBrowseRow& r) { return r.styles.size() >= std::size_t(TREE); }))
         for (std::size_t i = rows_.size(); i-- > 1;)
-            if (std::abs(level(i - 1)) < std::abs(level(i)))
+            if (std::abs(level(i - 1)) < std::abs(level(i))) {
                 level(i - 1) = -std::abs(level(i - 1));
+                contracted_.insert(rows_[i - 1].key);
+            }
     showRows();
     CURP = 1;
     window_.setChoice(list_, 1);

@@ -21,6 +21,7 @@
 #include "runtime/windows/window.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,10 +82,13 @@ struct SqlMoveField {
     bool MV = false;           // an order field whose values are swapped; else one identifying the row
 };
 
-// One row of the page: the list's texts and the styles (icon, colours, tree level) of its cells.
+// One row of the page: the list's texts, the styles (colours, tree level) and icons (numbers of the
+// list's icons, 0 none) of its cells, and its key (the key column's value).
 struct SqlBrowseRow {
     std::vector<std::string> cells;
     std::vector<rt::Window::CellStyle> styles;
+    std::vector<int> icons;
+    std::string key;
 };
 
 class SqlBrowse {
@@ -202,6 +206,8 @@ private:
     long first_ = 1;
     bool typing_ = false, yesnew_ = false;
     bool treeOff_ = false;
+    std::set<std::string> contracted_; // keys of the tree's contracted nodes
+    std::size_t iconColumns_ = 0;      // columns that showed icons so far
 };
 
 } // namespace lib

@@ -2,15 +2,20 @@
 
 #include "library/browse/list_actions.h"
 #include "library/browse/sql_browse.h"
+#include "library/browse/window_resizer.h"
 #include "library/dialogs/job_state.h"
+#include "library/dictionary/mark_list.h"
+#include "library/forms/update_form.h"
 #include "library/functions/shared_functions.h"
 #include "library/globals/globals.h"
+#include "library/memtables/memory_table.h"
 #include "library/sql/connection_string.h"
 #include "library/sql/list_row.h"
 #include "library/sql/marking_result.h"
 #include "library/sql/recordset.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
+#include "runtime/windows/list_icons.h"
 #include "runtime/windows/window.h"
 
 #include <algorithm>
@@ -21,6 +26,13 @@ namespace {
 
 constexpr int MaxColumns = 24;
 constexpr int Highlight = 12632256; // the background of a row that cannot be chosen
+constexpr const char* WindowIcon = "~LIST.ICO"; // the window's icon when the style asks for one
+
+HandleTables& handleTables()
+{
+    static HandleTables resolve;
+    return resolve;
+}
 
 // The window's controls, by number.
 enum Control {
@@ -57,6 +69,7 @@ public:
     std::string mark;
     std::vector<std::string> marks; // the marked rows' keys, in the order marked
     bool inverted = false;
+    MemoryTable* handle = nullptr; // receives the marked rows, entry k for mark k
 
     int CallBack(int code, int argument) override
     {
@@ -73,7 +86,7 @@ public:
             const bool marked = !rowKey_.empty();
             const bool lit = highlighted();
             SqlBrowseRow& row = fillingRow();
-            row.cells[0] = (marked && !inverted) || (!marked && inverted && !lit) ? "1" : "";
+            row.icons.assign(1, (marked && !inverted) || (!marked && inverted && !lit) ? 1 : 0);
             if (lit || !treeColumn.empty())
                 row.styles.assign(row.cells.size(), {});
             if (lit)
@@ -111,6 +124,37 @@ public:
         }
     }
 
+    // The current recordset row as a handle's entry: field n of the row into field n of the entry
+    // (the texts first, then the integers).
+    MemoryRow handleEntry()
+    {
+        MemoryRow entry;
+        constexpr std::size_t texts = std::size(MemoryRow{}.text), integers = std::size(MemoryRow{}.integer);
+        for (std::size_t i = 0; i < LVL.size() && i < texts + integers; ++i) {
+            if (i < texts)
+                entry.text[i] = LVL[i].VL;
+            else
+                entry.integer[i - texts] = std::int32_t(textNumber(LVL[i].VL));
+        }
+        return entry;
+    }
+
+    // The handle refilled with every row that is not marked, from row 1.
+    void fillHandleWithUnmarked()
+    {
+        handle->clear();
+        Recordset& rs = recordset();
+        for (long n = 1; n <= rs.recordCount(); ++n) {
+            rs.setAbsolutePosition(n);
+            const std::string key = ColumnValue(keyColumn, "");
+            if (std::find(marks.begin(), marks.end(), key) != marks.end())
+                continue;
+            for (std::size_t i = 0; i < LVL.size(); ++i)
+                LVL[i].VL = std::string(rs.value(int(i)));
+            handle->append(handleEntry());
+        }
+    }
+
     int keyType()
     {
         for (std::size_t i = 0; i < LVL.size(); ++i)
@@ -134,6 +178,11 @@ private:
 
 } // namespace
 
+void setHandleTables(HandleTables resolve)
+{
+    handleTables() = std::move(resolve);
+}
+
 std::string BrSQL(std::string_view options, std::string_view title, std::string_view connection,
                   std::string_view kind, std::string_view select, std::string_view columns, std::string_view keys,
                   std::string_view searchFields, std::string_view font, std::string_view procedure,
@@ -142,8 +191,10 @@ std::string BrSQL(std::string_view options, std::string_view title, std::string_
     if (RuntimeOnly(2))
         return ERR();
     const std::string mode = upperText(std::string(rt::clip(CarCdr("1", options, ","))));
+    const std::string style(rt::clip(CarCdr("2", options, ",")));
     const std::string loadAll(rt::clip(CarCdr("3", options, ",")));
     const std::string sort(rt::clip(CarCdr("4", options, ",")));
+    const std::string handleName(rt::clip(CarCdr("5", options, ",")));
     // The condition is all that follows the fifth comma.
     std::string condition;
     for (std::size_t i = 0, commas = 0; i < options.size(); ++i)
@@ -152,8 +203,22 @@ std::string BrSQL(std::string_view options, std::string_view title, std::string_
             break;
         }
     const bool selecting = mode == "SELECT", marking = mode == "MARK" || mode == "MARKINV";
+    MemoryTable* handle = nullptr;
+    if (!handleName.empty()) {
+        std::string error;
+        if (handleTables())
+            handle = handleTables()(handleName, error);
+        if (!handle)
+            return error.empty() ? "N\\A BrSQL для " + handleName : error;
+    }
 
+    UpdateForm form;
+    form.Init();
     rt::Window w(rt::clip(title).empty() ? std::string("Список") : std::string(title));
+    struct End {
+        UpdateForm& form;
+        ~End() { form.Kill(); }
+    } end{form};
     std::vector<std::string> headers(MaxColumns + 1);
     w.addList(headers, "?List");
     w.addLabel("", "?Marked");
@@ -180,13 +245,16 @@ std::string BrSQL(std::string_view options, std::string_view title, std::string_
     for (int c : {MarkCounter, ResetButton, ContractButton, ExpandButton, InvertButton, MarkButton, OkButton,
                   InsertButton, ChangeButton, DeleteButton, FindWord})
         w.hide(c);
+    form.Open(w, List);
     w.alert(rt::key::Esc);
+    rt::setListIcon(w, List, 1, MarkIcon);
 
     const bool updates = !rt::clip(procedure).empty();
     long request = 0;
     SqlList b(w, List, false, !loadAll.empty(), &request, true, updates, connection, kind);
     b.select = std::string(select);
     b.procedure = std::string(rt::clip(procedure));
+    b.handle = handle;
     if (updates) {
         for (int c : {InsertButton, ChangeButton, DeleteButton})
             w.unhide(c);
@@ -223,6 +291,10 @@ std::string BrSQL(std::string_view options, std::string_view title, std::string_
             break;
         from = end + 1;
     }
+    // The window's icon and maximise box come with a style only.
+    w.setMaximizeBox(!style.empty());
+    if (!style.empty())
+        w.setIcon(0, WindowIcon);
     if (loadAll > "1") {
         w.hide(LocatorText);
         w.hide(LocatorHead);
@@ -266,6 +338,8 @@ std::string BrSQL(std::string_view options, std::string_view title, std::string_
     const std::string fields(searchFields);
     auto resetMarks = [&] {
         b.marks.clear();
+        if (handle)
+            handle->clear();
         b.inverted = false;
         b.Reset();
         if (rt::clip(b.DFLT).empty())
@@ -277,7 +351,8 @@ std::string BrSQL(std::string_view options, std::string_view title, std::string_
         keepNamed("0", "Ok");
         w.close();
     };
-    // Marks or unmarks the highlighted row (a highlighted one stays as it is) and moves on.
+    // Marks or unmarks the highlighted row (a highlighted one stays as it is) and moves on; a handle
+    // keeps an entry for each mark at the mark's place.
     auto mark = [&] {
         if (b.REC <= 0)
             return;
@@ -286,18 +361,37 @@ std::string BrSQL(std::string_view options, std::string_view title, std::string_
             return;
         const std::string key = b.ColumnValue(b.keyColumn, "");
         const auto at = std::find(b.marks.begin(), b.marks.end(), key);
-        if (at == b.marks.end())
+        const std::size_t place = std::size_t(at - b.marks.begin());
+        if (at == b.marks.end()) {
             b.marks.push_back(key);
-        else
+            if (handle)
+                handle->insertAt(place, b.handleEntry());
+        } else {
             b.marks.erase(at);
+            if (handle && place < handle->size())
+                handle->erase(place);
+        }
         b.Reset();
         w.post(rt::event::ScrollDown, List);
     };
+    // The controls keep their place as the window grows; the list's rows follow its height.
+    ProportionalResizer resizer;
+    bool resizing = false, maximizedOnce = false;
     const bool keysGiven = !rt::clip(keyText).empty();
     rt::Event ev;
     while (w.next(ev)) {
-        if (ev.number == rt::event::OpenWindow)
-            w.post(rt::event::AfterResize);
+        if (form.TakeEvent(ev)) {
+            resizer.Init(w, true, true, true, false);
+            for (int c = List; c <= Cancel; ++c)
+                c == List ? resizer.AddControl(c, 0, 0, 1, 1) : resizer.AddControl(c, 0, 1, 0, 0);
+            resizing = true;
+        }
+        if (resizing)
+            resizer.TakeEvent(ev.number);
+        if (ev.number == rt::event::AfterResize && style == "2" && !maximizedOnce) {
+            maximizedOnce = true;
+            w.maximize();
+        }
         const bool accepted = ev.number == rt::event::Accepted;
         if (accepted && ev.control == OkButton) {
             b.FetchSelected();
@@ -309,7 +403,13 @@ std::string BrSQL(std::string_view options, std::string_view title, std::string_
                     finish();
                 }
             } else if (!b.marks.empty() || b.inverted) {
-                result = markingResult("", b.marks, b.keyType(), b.inverted);
+                if (handle) {
+                    runState().B[0] = "1";
+                    if (b.inverted || b.marks.empty())
+                        b.fillHandleWithUnmarked();
+                } else {
+                    result = markingResult("", b.marks, b.keyType(), b.inverted);
+                }
                 finish();
             }
         } else if (marking && keysGiven && ev.number == rt::event::AlertKey && ev.control == List &&
@@ -340,8 +440,12 @@ std::string BrSQL(std::string_view options, std::string_view title, std::string_
         w.setText(LocatorHead, b.HLOC);
         w.setText(RowCounter, b.SREC);
     }
+    if (resizing)
+        resizer.Kill();
     b.Kill();
     ERR_("1");
+    if (handle)
+        return {};
     if (!rt::clip(result).empty() && !resultColumn.empty())
         result = " " + resultColumn + result;
     return result;

@@ -486,6 +486,37 @@ void Window::showWindow()
     }
 }
 
+void Window::setMaximizeBox(bool shown)
+{
+    QWidget* f = d->frame();
+    const bool visible = f->isVisible();
+    // Without the customising hint the window system draws every box whatever the hints say.
+    const Qt::WindowFlags boxes = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags = (f->windowFlags() & Qt::WindowType_Mask) | boxes;
+    flags.setFlag(Qt::WindowMaximizeButtonHint, shown);
+    f->setWindowFlags(flags);
+    // New flags take a window off the screen.
+    if (visible)
+        f->show();
+}
+
+bool Window::maximizeBox() const
+{
+    const Qt::WindowFlags flags = d->frame()->windowFlags();
+    return !flags.testFlag(Qt::CustomizeWindowHint) || flags.testFlag(Qt::WindowMaximizeButtonHint);
+}
+
+void Window::maximize()
+{
+    d->frame()->showMaximized();
+}
+
+bool Window::maximized() const
+{
+    return d->frame()->isMaximized();
+}
+
 // A window never opens larger than its room: its labels wrap first, and what is still too large
 // scrolls inside the window.
 void Window::State::fitInto(const QRect& room)

@@ -173,6 +173,12 @@ public:
     std::string title() const;
     void showWindow();
     void hideWindow();
+    // The title bar's maximise box (every window has one unless it is taken away), and the window
+    // filling its room (the frame's area or the screen) as the maximise box does.
+    void setMaximizeBox(bool shown);
+    bool maximizeBox() const;
+    void maximize();
+    bool maximized() const;
     ProgramThread* thread() const;
 
     // ---- Controls by number.

@@ -6,14 +6,18 @@
 
 #include "library/dialogs/job_state.h"
 #include "library/globals/globals.h"
+#include "library/memtables/memory_table.h"
 #include "library/sql/list_row.h"
 #include "library/sql/tests/sql_test_support.h"
 #include "library/sql/tests/sql_window_support.h"
 #include "library/sql/worker_call.h"
 #include "library/testing/window_driver.h"
 #include "runtime/expressions/bindings.h"
+#include "runtime/windows/list_icons.h"
 
 #include <gtest/gtest.h>
+
+#include <QTreeWidget>
 
 #include <span>
 
@@ -30,6 +34,10 @@ class BrSQLTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The handles' memory tables: "_MEM1_" names the thread's second one.
+        lib::sql::setHandleTables([](std::string_view handle, std::string&) {
+            return handle == "_MEM1_" ? &lib::memoryTable(1) : nullptr;
+        });
         sqltest::configureOdbc();
         db.exec("create table T(KOD varchar(8), NAME varchar(20), NUM integer, DT date);"
                 "insert into T values ('a','Имя a',1,'2024-01-05'),('b','Имя b',2,'2024-02-06'),"
@@ -59,17 +67,24 @@ protected:
                                      "KOD,Код~NAME,Название~NUM,Номер~DT,Дата", call.keys, "", "", call.procedure,
                                      call.tree + "|" + call.highlight);
             stored = lib::T_("NAME", "") + "|" + lib::T_("2", "") + "|" + lib::T_("0", "");
+            b1 = lib::runState().B[0];
+            const lib::MemoryTable& table = lib::memoryTable(1);
+            for (std::size_t i = 0; i < table.size(); ++i)
+                handleRows.push_back(table.row(i).text[0] + "|" + table.row(i).text[1] + "|" +
+                                     table.row(i).text[2]);
             done = true;
         });
         ASSERT_TRUE(driver.runUntil(
             [this] { return driver.hasWindow(Title) && !driver.window(Title).text("?Counter").empty(); }));
         settle();
     }
+    void TearDown() override { lib::sql::setHandleTables({}); }
     void settle() { sqltest::settle(driver); }
     void finish()
     {
         ASSERT_TRUE(driver.runUntil([this] { return done; }));
     }
+    static int markIcon(lib::DriverWindow& w, int row) { return rt::cellIcon(w.window(), w.number("?List"), row, 1); }
     void markRow(lib::DriverWindow& w, int row)
     {
         w.choose("?List", row);
@@ -80,7 +95,8 @@ protected:
 
     sqltest::SqliteFile db;
     lib::WindowDriver driver;
-    std::string result, stored;
+    std::string result, stored, b1;
+    std::vector<std::string> handleRows;
     std::vector<std::string> updates, fsSeen;
     bool done = false;
 };
@@ -157,7 +173,8 @@ TEST_F(BrSQLTest, ADoubleClickMarksInAMarkingMode)
     w.doubleClick("?List", 3);
     settle();
     EXPECT_EQ(w.text("?Marked"), "Отмечено: 1");
-    EXPECT_EQ(w.cell("?List", 3, 1), "1");
+    EXPECT_EQ(markIcon(w, 3), 1);
+    EXPECT_EQ(w.cell("?List", 3, 1), "");
     w.press("?Ok");
     finish();
     EXPECT_EQ(result, " KOD in ('c')");
@@ -203,9 +220,9 @@ TEST_F(BrSQLTest, AHighlightedRowCannotBeMarkedAndInversionSkipsIt)
     EXPECT_EQ(w.text("?Marked"), "");
     w.press("?Invert");
     settle();
-    EXPECT_EQ(w.cell("?List", 1, 1), "1");
-    EXPECT_EQ(w.cell("?List", 2, 1), ""); // highlighted
-    EXPECT_EQ(w.cell("?List", 3, 1), "1");
+    EXPECT_EQ(markIcon(w, 1), 1);
+    EXPECT_EQ(markIcon(w, 2), 0); // highlighted
+    EXPECT_EQ(markIcon(w, 3), 1);
     w.press("?Cancel");
     finish();
 }
@@ -237,6 +254,115 @@ TEST_F(BrSQLTest, FsQuotesTextColumnsOnlyWithoutTheBareFlag)
     finish();
     ASSERT_FALSE(fsSeen.empty());
     EXPECT_EQ(fsSeen.front(), "'a'|a|1|");
+}
+
+TEST_F(BrSQLTest, MarkedRowsArriveInTheHandleAndTheResultIsEmpty)
+{
+    start({"MARK,,,,_MEM1_"});
+    auto w = driver.window(Title);
+    markRow(w, 1);
+    markRow(w, 3);
+    markRow(w, 4);
+    markRow(w, 1); // unmarked again: its entry leaves the handle
+    EXPECT_EQ(w.text("?Marked"), "Отмечено: 2");
+    w.press("?Ok");
+    finish();
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(b1, "1");
+    EXPECT_EQ(handleRows, (std::vector<std::string>{"c|Имя c|3", "d|Имя d|4"}));
+}
+
+TEST_F(BrSQLTest, WithInversionTheHandleGetsEveryRowNotMarked)
+{
+    start({"MARKINV,,,,_MEM1_"});
+    auto w = driver.window(Title);
+    markRow(w, 2);
+    w.press("?Invert");
+    settle();
+    w.press("?Ok");
+    finish();
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(b1, "1");
+    EXPECT_EQ(handleRows, (std::vector<std::string>{"a|Имя a|1", "c|Имя c|3", "d|Имя d|4", "e|Имя e|5"}));
+}
+
+TEST(BrSQLHandle, AHandleThatNamesNoMemoryTableOpensNothingAndGivesItsText)
+{
+    std::string result;
+    sqltest::runOnThread([&] {
+        result = lib::sql::BrSQL("MARK,,,,B_", Title, "", "", "select 1", "1", "", "", "", "", "");
+    });
+    EXPECT_EQ(result, "N\\A BrSQL для B_");
+}
+
+struct StyleCase {
+    std::string options;
+    bool box, icon, maximized;
+};
+
+class BrSQLStyleTest : public BrSQLTest, public ::testing::WithParamInterface<StyleCase> {};
+
+TEST_P(BrSQLStyleTest, TheStyleGivesTheIconAndMaximizeBoxAndTwoOpensMaximized)
+{
+    start({GetParam().options});
+    auto w = driver.window(Title);
+    EXPECT_EQ(w.window().maximizeBox(), GetParam().box);
+    EXPECT_EQ(!w.window().icon(0).empty(), GetParam().icon);
+    EXPECT_EQ(w.window().maximized(), GetParam().maximized);
+    w.press("?Cancel");
+    finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, BrSQLStyleTest,
+                         ::testing::Values(StyleCase{"SELECT,,,,,1", false, false, false},
+                                           StyleCase{"SELECT,1,,,,1", true, true, false},
+                                           StyleCase{"SELECT,2,,,,1", true, true, true}));
+
+TEST_F(BrSQLTest, AGrownWindowShowsMoreRows)
+{
+    db.exec("with recursive n(i) as (select 6 union all select i + 1 from n where i < 80) "
+            "insert into T select 'k' || substr('00' || i, -3), 'Имя', i, '2024-06-01' from n;");
+    start({"SELECT,,,,,1"});
+    auto w = driver.window(Title);
+    const int before = w.rowCount("?List");
+    ASSERT_GT(before, 0);
+    ASSERT_LT(before, 80);
+    QWidget* frame = w.window().frame();
+    frame->resize(frame->width(), frame->height() + 300);
+    settle();
+    EXPECT_GT(w.rowCount("?List"), before);
+    EXPECT_EQ(w.cell("?List", 1, 2), "a");
+    w.press("?Cancel");
+    finish();
+}
+
+TEST_F(BrSQLTest, ContractedNodesHideTheirRowsAndStaySoWhenTheRowsAreReadAgain)
+{
+    Call call{"MARK,,2"};
+    call.tree = "NUM"; // each row a child of the row above
+    start(call);
+    auto w = driver.window(Title);
+    auto* list = qobject_cast<QTreeWidget*>(w.widget("?List"));
+    ASSERT_NE(list, nullptr);
+    auto hidden = [&] {
+        std::string h;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            h += list->topLevelItem(i)->isHidden() ? "h" : ".";
+        return h;
+    };
+    EXPECT_EQ(hidden(), ".hhhh"); // the tree starts contracted
+    w.press("?Expand");
+    settle();
+    EXPECT_EQ(hidden(), ".....");
+    w.press("?Contract");
+    settle();
+    EXPECT_EQ(hidden(), ".hhhh");
+    EXPECT_EQ(w.window().cellStyle(w.number("?List"), 1, 2).level, 1); // drawn at its level
+    markRow(w, 1); // the rows are read again
+    EXPECT_EQ(w.text("?Marked"), "Отмечено: 1");
+    EXPECT_EQ(hidden(), ".hhhh");
+    w.press("?Cancel");
+    finish();
 }
 
 TEST(FS_, NoListRowGivesNothing)

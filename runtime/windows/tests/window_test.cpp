@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +153,21 @@ protected:
     {
         rt::Window& w = win(title);
         QTest::mouseClick(w.control(w.controlNumber(name)), Qt::LeftButton);
+        rt::processUntilIdle();
+    }
+    // A window with the one button "Ok" (it closes the window) on a thread of its own, shown.
+    static void startWithOk(const std::string& title, std::function<void(rt::Window&)> prepare = {})
+    {
+        rt::start([title, prepare] {
+            rt::Window w(title);
+            if (prepare)
+                prepare(w);
+            const int ok = w.addButton("Ok", "?OK");
+            rt::Event ev;
+            while (w.next(ev))
+                if (ev.number == rt::event::Accepted && ev.control == ok)
+                    w.close();
+        });
         rt::processUntilIdle();
     }
     // The frame the user sees: the MDI child, or the top-level window.
@@ -379,19 +395,32 @@ TEST_P(WindowTest, EveryWindowAskedToCloseAtOnce)
 TEST_P(WindowTest, ASmallWindowIsAsWideAsItsTitle)
 {
     const std::string title = "Окно с длинным заголовком, которое шире своих элементов";
-    rt::start([title] {
-        rt::Window w(title);
-        const int ok = w.addButton("Ok", "?OK");
-        rt::Event ev;
-        while (w.next(ev))
-            if (ev.number == rt::event::Accepted && ev.control == ok)
-                w.close();
-    });
-    rt::processUntilIdle();
+    startWithOk(title);
     QWidget* f = frameOf(title);
     ASSERT_NE(f, nullptr);
     EXPECT_GT(f->width(), f->fontMetrics().horizontalAdvance(QString::fromStdString(title)));
     win(title).post(rt::event::Accepted, win(title).controlNumber("?OK"));
+    rt::processUntilIdle();
+}
+
+// The maximise box taken away and given back, and the window maximised, while it is open.
+TEST_P(WindowTest, TheMaximizeBoxAndAMaximizedWindow)
+{
+    const std::string title = "Окно без кнопки развёртывания";
+    startWithOk(title, [](rt::Window& w) { w.setMaximizeBox(false); });
+    rt::Window& w = win(title);
+    EXPECT_TRUE(frameOf(title)->isVisible());
+    EXPECT_FALSE(w.maximizeBox());
+    EXPECT_FALSE(frameOf(title)->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(frameOf(title)->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(w.maximized());
+    w.setMaximizeBox(true);
+    EXPECT_TRUE(w.maximizeBox());
+    EXPECT_TRUE(frameOf(title)->isVisible());
+    w.maximize();
+    rt::processUntilIdle();
+    EXPECT_TRUE(w.maximized());
+    w.post(rt::event::Accepted, w.controlNumber("?OK"));
     rt::processUntilIdle();
 }
 
