@@ -50,6 +50,9 @@ TEST_F(SqlFormulas, TheTableFunctionsAreSuppliedToTheVocabulary)
     for (const char* name : {"Fopen", "Fclose", "Fstatus", "Fnext", "Fprev", "Fadd", "Fappend", "Fput",
                              "Fdel", "Fsend", "Frec", "Fget", "NoFreeMEM", "StartBatch", "StopBatch"})
         EXPECT_EQ(std::count(placeholders.begin(), placeholders.end(), name), 0) << name;
+    // The views, the queries and the transactions.
+    for (const char* name : {"Vopen", "Vnext", "Vprev", "Vclose", "Fsqlopen", "BeginTrans", "CommitTrans", "RollbackTrans"})
+        EXPECT_EQ(std::count(placeholders.begin(), placeholders.end(), name), 0) << name;
 }
 
 // Test modes 0 to 3 against the kinds 0 to 3: whether the guard refuses, and its text then.

@@ -13,47 +13,6 @@
 
 namespace lib {
 
-namespace {
-
-std::string trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-} // namespace
-
-bool parseViewOrder(const rt::TableDescription& table, const std::string& expression,
-                    std::vector<rt::ViewOrder>& terms)
-{
-    terms.clear();
-    const std::string_view all(expression);
-    std::size_t start = 0;
-    while (start <= all.size()) {
-        std::size_t comma = all.find(',', start);
-        if (comma == std::string_view::npos)
-            comma = all.size();
-        std::string term = trimmed(all.substr(start, comma - start));
-        start = comma + 1;
-        rt::ViewOrder o;
-        if (!term.empty() && (term[0] == '+' || term[0] == '-')) {
-            o.descending = term[0] == '-';
-            term = trimmed(std::string_view(term).substr(1));
-        }
-        if (term.size() > 7 && rt::upperText(term.substr(0, 6)) == "UPPER(" && term.back() == ')') {
-            o.caseInsensitive = true;
-            term = trimmed(std::string_view(term).substr(6, term.size() - 7));
-        }
-        o.field = term.empty() ? -1 : table.fieldIndex(term);
-        if (o.field < 0)
-            return false;
-        terms.push_back(o);
-    }
-    return !terms.empty();
-}
-
 bool ViewBrowse::viewed() const
 {
     return order().viewOrder.find_first_not_of(' ') != std::string::npos;

@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-namespace rt {
-struct TableDescription;
-}
-
 namespace lib {
 
 struct ViewBrowse::OrderView {
@@ -22,9 +18,7 @@ struct ViewBrowse::OrderView {
     int error = 0;           // 80 when the order expression is not one of the table's fields
 };
 
-// The terms of an order expression over the table ("-AOC2:DN,+UPPER(AOC2:N)"); false when a term
-// is not a field of the table (or the expression has no term).
-bool parseViewOrder(const rt::TableDescription& table, const std::string& expression,
-                    std::vector<rt::ViewOrder>& terms);
+// The terms of an order expression over the table ("-AOC2:DN,+UPPER(AOC2:N)").
+using rt::parseViewOrder;
 
 } // namespace lib

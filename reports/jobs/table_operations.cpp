@@ -3,6 +3,8 @@
 #include "reports/jobs/executor_queues.h"
 #include "reports/jobs/memory_lists.h"
 
+#include "reports/jobs/table_views.h"
+
 #include "data/directory/current_table.h"
 #include "library/dialogs/job_state.h"
 #include "library/memtables/memory_table.h"
@@ -216,7 +218,7 @@ int findKey(const rt::TableCopy& table, const std::string& a)
 
 std::string tableOp(const lib::RunTable& entry, long number, const std::string& word,
                     std::string_view wordGiven, std::string_view handle, const std::string& a,
-                    const std::string& b)
+                    const std::string& b, const std::string& c)
 {
     rt::TableCopy& t = *entry.table;
     const auto keyError = [&] {
@@ -266,6 +268,8 @@ std::string tableOp(const lib::RunTable& entry, long number, const std::string& 
         return t.isOpen() ? t.path() + (t.nameInFile().empty() ? "" : "\\!" + t.nameInFile()) : std::string();
     } else if (word == "STATUS") {
         return !t.isOpen() ? "0" : t.readOnly() ? "64" : "66";
+    } else if (auto viewed = viewWord(t, number, word, a, b, c)) {
+        return *viewed;
     } else if (word != "CLOSE") {
         return "Нет функции! " + std::string(wordGiven);
     }
@@ -302,18 +306,18 @@ std::string MemOp(const std::string& word, std::string_view handle, const std::s
 }
 
 std::string FileOp(std::string_view operation, std::string_view handle, std::string_view a,
-                   std::string_view b, std::string_view)
+                   std::string_view b, std::string_view c)
 {
     if (lib::RuntimeOnly(0))
         return lib::ERR();
     const std::string word = normalisedWord(operation);
-    const std::string A = lib::ParamValue(a), B = lib::ParamValue(b);
+    const std::string A = lib::ParamValue(a), B = lib::ParamValue(b), C = lib::ParamValue(c);
     std::string result;
     if (const auto number = handleNumber(handle)) {
         const auto& tables = lib::runTables();
         if (*number <= 0 || std::size_t(*number) > tables.size())
             return "Не открыт файл! Функция " + std::string(operation) + " " + std::string(handle);
-        result = tableOp(tables[std::size_t(*number - 1)], *number, word, operation, handle, A, B);
+        result = tableOp(tables[std::size_t(*number - 1)], *number, word, operation, handle, A, B, C);
     } else if (!HandleKind(handle).empty()) {
         result = MemOp(word, handle, A, B);
     } else {
@@ -324,7 +328,7 @@ std::string FileOp(std::string_view operation, std::string_view handle, std::str
         std::size_t i = 0;
         while (i < tables.size() && tables[i].label != label)
             ++i;
-        result = tableOp(tables[i], long(i + 1), word, operation, handle, A, B);
+        result = tableOp(tables[i], long(i + 1), word, operation, handle, A, B, C);
     }
     if (rt::currentBindings().errorCode() != 0) {
         lib::setERR(lib::ERR_("1"));
@@ -375,7 +379,10 @@ struct Wrapper {
 constexpr Wrapper Wrappers[] = {{"Fopen", "FOPEN"},    {"Fclose", "CLOSE"}, {"Fstatus", "STATUS"},
                                 {"Fnext", "NEXT"},     {"Fprev", "PREV"},   {"Fadd", "ADD"},
                                 {"Fappend", "APPEND"}, {"Fput", "PUT"},     {"Fdel", "DELETE"},
-                                {"Fsend", "SEND"},     {"Frec", "RECORDS"}, {"Fget", "GET"}};
+                                {"Fsend", "SEND"},     {"Frec", "RECORDS"}, {"Fget", "GET"},
+                                // The views, the queries and the start of a transaction.
+                                {"Vopen", "VOPEN"}, {"Vnext", "VNEXT"}, {"Vprev", "VPREV"}, {"Vclose", "VCLOSE"},
+                                {"Fsqlopen", "SQL"}, {"BeginTrans", "LOGOUT"}};
 
 } // namespace
 
@@ -400,6 +407,7 @@ void supplyTableFunctions(bool supply)
                               : FormulaFunction());
     setFormulaFunction("StopBatch",
                        supply ? FormulaFunction([](Params) { return StopBatch(""); }) : FormulaFunction());
+    supplyViewFunctions(supply);
 }
 
 } // namespace reports::jobs

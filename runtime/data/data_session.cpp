@@ -181,7 +181,21 @@ std::atomic<std::uint64_t>& fileWriteCounter(const std::string& path)
     return *slot;
 }
 
+// The table copies of the whole process that have each data file open. Only the GUI thread uses
+// data sessions, so the table needs no lock.
+std::map<std::string, int>& processUsers()
+{
+    static std::map<std::string, int> users;
+    return users;
+}
+
 } // namespace
+
+int openTableCopies(const std::string& path)
+{
+    const auto it = processUsers().find(path);
+    return it == processUsers().end() ? 0 : it->second;
+}
 
 void DataSession::Impl::noteWrite(std::atomic<std::uint64_t>& fileWrites)
 {
@@ -241,6 +255,8 @@ void DataSession::Impl::release(const std::string& path)
     auto it = files.find(path);
     if (it == files.end())
         return;
+    if (auto u = processUsers().find(path); u != processUsers().end() && --u->second <= 0)
+        processUsers().erase(u);
     if (--it->second.users <= 0) {
         it->second.users = 0;
         detachUnused();
@@ -261,6 +277,7 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
         if (writable && it->second.readOnly)
             return fail(DataErr::AccessDenied);
         ++it->second.users;
+        ++processUsers()[path];
         schema = it->second.schema;
         return 0;
     }
@@ -379,6 +396,7 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
         }
     }
     files[path] = AttachedFile{name, 1, readOnly, &fileWriteCounter(path)};
+    ++processUsers()[path];
     schema = name;
     ++epoch;
     return 0;

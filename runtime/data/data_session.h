@@ -59,6 +59,10 @@ private:
     DataError lastError_;
 };
 
+// How many table copies of the whole process, in every session, have the data file at path (as
+// TableCopy::path gives it) open.
+int openTableCopies(const std::string& path);
+
 // The folder where sessions keep their small anchor databases (the main database of each
 // connection, next to which SQLite writes the super-journal of a transaction over several data
 // files). Defaults to the system's temporary folder.

@@ -5,10 +5,51 @@
 #include "runtime/data/keyset_reader.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/table_schema.h"
+#include "runtime/values/collation.h"
 
 #include <cstdio>
 
 namespace rt {
+
+namespace {
+
+std::string trimmed(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+} // namespace
+
+bool parseViewOrder(const TableDescription& table, const std::string& expression, std::vector<ViewOrder>& terms)
+{
+    terms.clear();
+    const std::string_view all(expression);
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        std::size_t comma = all.find(',', start);
+        if (comma == std::string_view::npos)
+            comma = all.size();
+        std::string term = trimmed(all.substr(start, comma - start));
+        start = comma + 1;
+        ViewOrder o;
+        if (!term.empty() && (term[0] == '+' || term[0] == '-')) {
+            o.descending = term[0] == '-';
+            term = trimmed(std::string_view(term).substr(1));
+        }
+        if (term.size() > 7 && upperText(term.substr(0, 6)) == "UPPER(" && term.back() == ')') {
+            o.caseInsensitive = true;
+            term = trimmed(std::string_view(term).substr(6, term.size() - 7));
+        }
+        o.field = term.empty() ? -1 : table.fieldIndex(term);
+        if (o.field < 0)
+            return false;
+        terms.push_back(o);
+    }
+    return !terms.empty();
+}
 
 struct DataView::Impl {
     struct Joined {

@@ -24,6 +24,7 @@
 namespace rt {
 
 class TableCopy;
+struct TableDescription;
 
 struct ViewOrder {
     int table = 0; // index in the view: 0 the first table, then the joined ones in order
@@ -31,6 +32,11 @@ struct ViewOrder {
     bool descending = false;
     bool caseInsensitive = false;
 };
+
+// The terms of an order expression over a table: fields separated by commas, each with "+" or "-"
+// before it and UPPER() around it for a case-insensitive term ("-AOC2:DN,+UPPER(AOC2:N)"). False
+// when a term is not a field of the table, or the expression has no term.
+bool parseViewOrder(const TableDescription& table, const std::string& expression, std::vector<ViewOrder>& terms);
 
 class DataView {
 public:

@@ -1,62 +1,13 @@
 #include "reports/jobs/table_operations.h"
 
 #include "library/dialogs/job_state.h"
-#include "library/memtables/memory_table.h"
-#include "library/runtables/table_by_name.h"
-#include "library/testing/data_folder.h"
-#include "reports/formula_state.h"
-#include "reports/vocabulary.h"
-#include "runtime/expressions/bindings.h"
-#include "runtime/expressions/expression.h"
-
-#include <gtest/gtest.h>
+#include "reports/jobs/tests/table_fixture.h"
 
 namespace reports::jobs {
 namespace {
 
-class TableOperationsTest : public ::testing::Test, protected testdata::DataFolder {
-protected:
-    void SetUp() override
-    {
-        supplyTableFunctions(true);
-        setUp();
-        std::vector<testdata::Values> records;
-        for (int kod : {1, 2, 3})
-            records.push_back({{"S6:KOD14", "7"}, {"S6:KOD", std::to_string(kod)}});
-        seed("S6NSKAT", records);
-    }
-    void TearDown() override
-    {
-        tearDown();
-        supplyTableFunctions(false);
-    }
-    // Runs body on a program thread with the vocabulary bound in a scope of its own.
-    static void withFormulas(std::function<void()> body)
-    {
-        onThread([&] {
-            rt::Bindings scope;
-            rt::CurrentBindingsScope installed{scope};
-            BindAll("ALL");
-            body();
-            lib::TableByName("KILL");
-            lib::memoryTable(0).clear();
-            releaseFormulaBindings(formulaState());
-        });
-    }
-};
-
-struct Call {
-    const char* formula;
-    const char* result;
-};
-
-void expectCalls(std::initializer_list<Call> calls)
-{
-    for (const Call& c : calls)
-        EXPECT_EQ(rt::evaluateText(c.formula), c.result)
-            << c.formula << " " << rt::currentBindings().errorText() << " "
-            << rt::currentBindings().errorDetail();
-}
+using TableOperationsTest = testing::FormulaTablesTest;
+using testing::expectCalls;
 
 TEST_F(TableOperationsTest, TableWordsThroughTheFormulaFunctions)
 {

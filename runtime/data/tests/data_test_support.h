@@ -1,6 +1,9 @@
 // Small table descriptions and temporary folders for the data layer's tests.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -65,6 +68,18 @@ inline TableDescription peopleTable(std::string nameInFile = "PEOPLE")
               {"P:KCITY", false, false, false, false, {{2, false}, {0, true}}},
               {"P:KKIND", false, false, true, false, {{6, false}, {1, false}}}};
     return d;
+}
+
+// Runs body in a child process (which ends with _exit, leaving its session files behind); its exit
+// status, or 128 + the signal that ended it.
+template <class F> int inChild(F body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 } // namespace rt::testing

@@ -107,16 +107,7 @@ TEST_F(TransactionTest, ALockedFileWaitsThroughTheWaitFunctionThenGivesError32)
     EXPECT_EQ(a.records(), 1);
 }
 
-// Runs body in a child process; its exit status.
-template <class F> int inChild(F body)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(body());
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using testing::inChild;
 
 TEST_F(TransactionTest, AnotherProcessWriteMakesAWatchedWriteFailWith89)
 {
