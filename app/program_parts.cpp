@@ -10,6 +10,7 @@
 #include "reports/jobs/table_operations.h"
 #include "reports/vocabulary.h"
 #include "shell/callbyname/call_by_name.h"
+#include "shell/exchange/load_window.h"
 
 namespace app {
 namespace {
@@ -66,11 +67,18 @@ lib::InstallationPart tableFormulas()
             }};
 }
 
+// The loader of exchange files behind the call by name's "LOADLPU".
+lib::InstallationPart exchangeLoader()
+{
+    return {[] { shell::setLoader(shell::LOADLPU); }, [] { shell::setLoader({}); }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
 {
-    return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas()};
+    return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(),
+            exchangeLoader()};
 }
 
 } // namespace app
