@@ -77,7 +77,9 @@ public:
 
     CopyCounts run()
     {
-        const bool match = options_.way == CopyWay::Match && options_.key >= 0;
+        // Into an empty table matching finds nothing: every record is added, as adding does, without
+        // a look-up each.
+        const bool match = options_.way == CopyWay::Match && options_.key >= 0 && !targetEmpty();
         // Adding reads in file order: nothing is left out, and records of equal key values keep
         // the source's order among themselves.
         if (int e = source_.setStart(match ? options_.key : -1)) {
@@ -119,6 +121,14 @@ public:
     }
 
 private:
+    bool targetEmpty()
+    {
+        target_.setReadAhead(1);
+        const bool empty = target_.setStart(-1) == 0 && target_.next() == rt::DataErr::RecordNotAvailable;
+        target_.setReadAhead(0);
+        return empty;
+    }
+
     // Appends the next source record to group; false at the end (or on a read error, kept).
     bool read(std::vector<rt::Record>& group)
     {
