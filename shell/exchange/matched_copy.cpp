@@ -80,9 +80,57 @@ public:
         // Into an empty table matching finds nothing: every record is added, as adding does, without
         // a look-up each.
         const bool match = options_.way == CopyWay::Match && options_.key >= 0 && !targetEmpty();
-        // Adding reads in file order: nothing is left out, and records of equal key values keep
-        // the source's order among themselves.
-        if (int e = source_.setStart(match ? options_.key : -1)) {
+        if (!match)
+            return addAll();
+        const rt::KeyDescription& key = target_.description().keys[std::size_t(options_.key)];
+        if (key.unique)
+            return matchUnique(key);
+        return matchGroups(key);
+    }
+
+private:
+    // Adding reads in file order: nothing is left out, and records of equal key values keep the
+    // source's order among themselves.
+    CopyCounts addAll()
+    {
+        if (int e = source_.setStart(-1)) {
+            counts_.readError = e;
+            return counts_;
+        }
+        while (next())
+            add(source_.record());
+        return counts_;
+    }
+
+    // With a unique key each incoming record has at most one stored match, whatever the order: the
+    // source is read in file order, the cheapest.
+    CopyCounts matchUnique(const rt::KeyDescription& key)
+    {
+        if (int e = source_.setStart(-1)) {
+            counts_.readError = e;
+            return counts_;
+        }
+        std::vector<rt::Record> one, leftOut;
+        while (next()) {
+            if (key.excludeEmpty && emptyKey(source_.record(), key)) {
+                leftOut.push_back(source_.record());
+                continue;
+            }
+            if (one.empty())
+                one.push_back(source_.record());
+            else
+                one.front() = source_.record();
+            matchGroup(one, key);
+        }
+        if (counts_.readError == 0)
+            matchLeftOut(leftOut, key);
+        return counts_;
+    }
+
+    // Records of equal key values come together in the key's order.
+    CopyCounts matchGroups(const rt::KeyDescription& key)
+    {
+        if (int e = source_.setStart(options_.key)) {
             counts_.readError = e;
             return counts_;
         }
@@ -97,30 +145,21 @@ public:
             } else if (!read(group)) {
                 break;
             }
-            if (!match) {
-                add(group.front());
-                continue;
-            }
-            const rt::KeyDescription& key = target_.description().keys[std::size_t(options_.key)];
-            if (!key.unique) {
-                while (read(group)) {
-                    if (!sameKey(group.front(), group.back(), key)) {
-                        pending = group.back();
-                        group.pop_back();
-                        havePending = true;
-                        break;
-                    }
+            while (read(group)) {
+                if (!sameKey(group.front(), group.back(), key)) {
+                    pending = group.back();
+                    group.pop_back();
+                    havePending = true;
+                    break;
                 }
             }
             matchGroup(group, key);
         }
-        if (match && counts_.readError == 0 &&
-            target_.description().keys[std::size_t(options_.key)].excludeEmpty)
-            copyLeftOut(target_.description().keys[std::size_t(options_.key)]);
+        if (counts_.readError == 0 && key.excludeEmpty)
+            copyLeftOut(key);
         return counts_;
     }
 
-private:
     bool targetEmpty()
     {
         target_.setReadAhead(1);
@@ -129,8 +168,8 @@ private:
         return empty;
     }
 
-    // Appends the next source record to group; false at the end (or on a read error, kept).
-    bool read(std::vector<rt::Record>& group)
+    // Reads the next source record; false at the end (or on a read error, kept).
+    bool next()
     {
         const int e = source_.next();
         if (e != 0) {
@@ -138,9 +177,17 @@ private:
                 counts_.readError = e;
             return false;
         }
-        group.push_back(source_.record());
         if (++counts_.read % ReadStep == 0)
             step();
+        return true;
+    }
+
+    // Appends the next source record to group.
+    bool read(std::vector<rt::Record>& group)
+    {
+        if (!next())
+            return false;
+        group.push_back(source_.record());
         return true;
     }
 
@@ -266,10 +313,15 @@ private:
             return;
         }
         counts_.read += std::int64_t(incoming.size());
+        matchLeftOut(incoming, key);
+    }
+
+    void matchLeftOut(const std::vector<rt::Record>& incoming, const rt::KeyDescription& key)
+    {
         if (incoming.empty())
             return;
         stored_.clear();
-        e = target_.setStart(-1);
+        int e = target_.setStart(-1);
         while (e == 0 && (e = target_.next()) == 0)
             if (emptyKey(target_.record(), key))
                 stored_.push_back({target_.record(), {}, false});
