@@ -14,6 +14,7 @@
 #include "reports/program_functions.h"
 #include "reports/vocabulary.h"
 #include "shell/callbyname/call_by_name.h"
+#include "shell/exchange/load_window.h"
 
 namespace app {
 namespace {
@@ -90,12 +91,18 @@ lib::InstallationPart programFormulas()
     return {[] { reports::supplyProgramFunctions(true); }, [] { reports::supplyProgramFunctions(false); }};
 }
 
+// The loader of exchange files behind the call by name's "LOADLPU".
+lib::InstallationPart exchangeLoader()
+{
+    return {[] { shell::setLoader(shell::LOADLPU); }, [] { shell::setLoader({}); }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
 {
     return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(), libraryFormulas(),
-            programFormulas()};
+            programFormulas(), exchangeLoader()};
 }
 
 } // namespace app

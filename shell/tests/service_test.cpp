@@ -91,7 +91,7 @@ TEST_F(Service, ATrailingBlankStillNamesTheCode)
 
 TEST_F(Service, ExchangeCodesSayTheyAreNotBuiltYet)
 {
-    for (const char* code : {"LOADREG", "LOADLPU", "LOADLPU1", "KVARTAL"}) {
+    for (const char* code : {"KVARTAL"}) {
         driver.start([code] { shell::SERVICE(code); });
         EXPECT_TRUE(logged(std::string("SERVICE ") + code + ": функция не построена")) << code;
     }

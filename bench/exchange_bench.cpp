@@ -1,0 +1,245 @@
+// Loading a hospital's exchange file (100,000 devices in 200 departments, each device with two
+// periods of use, one service work with one part and one status record) into a working base: adding
+// into an empty base, loading it again (every record matched) and replacing the hospital with
+// itself, against raw SQLite INSERT ... SELECT of the same tables between the same two attached
+// files in one transaction, with the same indexes and our collations. The peak memory is printed
+// after a file of a quarter of the size and after the whole one: it must not grow with the file.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/ratio_reporter.h"
+#include "data/application_tables.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/record_buffer.h"
+#include "runtime/data/table_copy.h"
+#include "shell/exchange/exchange_load.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Departments = 200;
+const char* const Loaded[] = {"AA1", "AA10", "AA11", "AA15", "AA15S", "AA151", "AA152", "AA156"};
+
+std::string folder;
+
+const rt::TableDescription& table(const char* label)
+{
+    return *data::tableByLabel(label);
+}
+
+void setText(rt::Record& r, const char* label, const std::string& v)
+{
+    r.setText(label, v);
+}
+
+// The hospital file: every table of the hospital part, the devices' records filled.
+void writeSource(const std::string& path, int devices)
+{
+    rt::DataSession session;
+    std::vector<rt::TableInFile> all;
+    for (const char* label :
+         {"AA1",   "AA1OR", "AA1OKV", "AA1L",  "AA1LP", "AA1LV", "AA1V",  "AA10",  "AA11",   "AA12",
+          "AA13",  "AA15",  "AA15V",  "AA15S", "AA131", "AA132", "AA133", "AA134", "AA150",  "AA151",
+          "AA152", "AA153", "AA155",  "AA156", "AA16",  "AA3",   "AA31",  "AA17",  "AA17VD", "AA18"})
+        all.push_back({&table(label), {}});
+    rt::createTables(session, path, all);
+    std::vector<std::unique_ptr<rt::TableCopy>> copies;
+    std::vector<rt::TableCopy*> list;
+    for (const char* label : Loaded) {
+        copies.push_back(std::make_unique<rt::TableCopy>(table(label), session));
+        copies.back()->open(path);
+        list.push_back(copies.back().get());
+    }
+    rt::TableCopy *hospital = list[0], *sub = list[1], *departments = list[2], *devicesT = list[3],
+                  *status = list[4], *works = list[5], *parts = list[6], *periods = list[7];
+    rt::DataTransaction tr(session, list, 5);
+    hospital->record().clear();
+    setText(hospital->record(), "AA1:ID", "H1");
+    hospital->add();
+    sub->record().clear();
+    setText(sub->record(), "AA10:ID", "H1");
+    setText(sub->record(), "AA10:IDF", "H1F");
+    sub->add();
+    for (int d = 0; d < Departments; ++d) {
+        rt::Record& r = departments->record();
+        r.clear();
+        setText(r, "AA11:ID", "H1");
+        setText(r, "AA11:IDF", "H1F");
+        setText(r, "AA11:IDO", "H1O" + std::to_string(d));
+        setText(r, "AA11:NAME", "Отделение " + std::to_string(d));
+        departments->add();
+    }
+    for (int i = 0; i < devices; ++i) {
+        const std::string id = "H1M" + std::to_string(i);
+        rt::Record& dev = devicesT->record();
+        dev.clear();
+        setText(dev, "AA15:IDMT", id);
+        setText(dev, "AA15:IDO", "H1O" + std::to_string(i % Departments));
+        setText(dev, "AA15:IDLPU", "H1");
+        setText(dev, "AA15:NAMEMT", "Аппарат " + std::to_string(i));
+        devicesT->add();
+        rt::Record& s = status->record();
+        s.clear();
+        setText(s, "AA15S:IDMT", id);
+        s.setInteger(table("AA15S").fieldIndex("AA15S:DT"), 80000 + i % 300);
+        status->add();
+        rt::Record& w = works->record();
+        w.clear();
+        setText(w, "AA151:IDMT", id);
+        setText(w, "AA151:ID", id + "W");
+        w.setInteger(table("AA151").fieldIndex("AA151:DN"), 80000 + i % 300);
+        works->add();
+        rt::Record& p = parts->record();
+        p.clear();
+        setText(p, "AA152:ID", id + "W");
+        setText(p, "AA152:NAME", "Деталь");
+        parts->add();
+        for (int k = 0; k < 2; ++k) {
+            rt::Record& u = periods->record();
+            u.clear();
+            setText(u, "AA156:IDMT", id);
+            u.setInteger(table("AA156").fieldIndex("AA156:DT"), 80000 + 100 * k);
+            u.setInteger(table("AA156").fieldIndex("AA156:DK"), 80000 + 100 * k + 50);
+            periods->add();
+        }
+    }
+    tr.commit();
+}
+
+std::string source(int devices)
+{
+    const std::string dir = folder + "/source" + std::to_string(devices) + "/";
+    if (!fs::exists(dir + "LPU_MT.TPS")) {
+        fs::create_directories(dir);
+        writeSource(dir + "LPU_MT.TPS", devices);
+    }
+    return dir;
+}
+
+// An empty working base: the hospital tables created.
+std::string emptyBase(const std::string& name)
+{
+    const std::string dir = folder + "/" + name + "/";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    rt::DataSession session;
+    std::vector<rt::TableInFile> all;
+    for (const rt::TableDescription& d : data::applicationTables())
+        if (d.file == "LPU_MT.TPS" && d.aliasOf.empty())
+            all.push_back({&d, {}});
+    rt::createTables(session, dir + "LPU_MT.TPS", all);
+    return dir;
+}
+
+long peakKilobytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+void load(benchmark::State& state, const std::string& base, int devices, bool replace)
+{
+    const shell::FileLoad f = shell::loadHospitalFile(source(devices) + "LPU_MT.TPS", base, replace, {});
+    if (f.error)
+        state.SkipWithError(f.reason.c_str());
+}
+
+void BM_RawInsertSelect(benchmark::State& state)
+{
+    const std::string src = source(int(state.range(0))) + "LPU_MT.TPS";
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string base = emptyBase("raw");
+        state.ResumeTiming();
+        sqlite3* db = bench::openPlain(base + "LPU_MT.TPS");
+        sqlite3_exec(db, ("ATTACH DATABASE '" + src + "' AS src").c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (const char* t : Loaded) {
+            const std::string sql =
+                std::string("INSERT INTO main.\"") + t + "\" SELECT * FROM src.\"" + t + "\"";
+            char* error = nullptr;
+            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+                state.SkipWithError(error ? error : "insert failed");
+                sqlite3_free(error);
+            }
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+}
+
+void BM_AddIntoEmptyBase(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string base = emptyBase("add");
+        state.ResumeTiming();
+        load(state, base, int(state.range(0)), false);
+    }
+}
+
+void BM_LoadAgain(benchmark::State& state)
+{
+    const std::string base = emptyBase("again");
+    load(state, base, int(state.range(0)), false);
+    for (auto _ : state)
+        load(state, base, int(state.range(0)), false);
+}
+
+void BM_ReplaceItself(benchmark::State& state)
+{
+    const std::string base = emptyBase("replace");
+    load(state, base, int(state.range(0)), false);
+    for (auto _ : state)
+        load(state, base, int(state.range(0)), true);
+}
+
+void BM_PeakMemory(benchmark::State& state)
+{
+    for (auto _ : state) {
+    }
+    std::printf("peak memory after the loads of %lld devices: %ld KiB\n",
+                static_cast<long long>(state.range(0)), peakKilobytes());
+}
+
+constexpr int Quarter = 25000, Whole = 100000;
+
+BENCHMARK(BM_RawInsertSelect)->Arg(Quarter)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddIntoEmptyBase)->Arg(Quarter)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAgain)->Arg(Quarter)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceItself)->Arg(Quarter)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory)->Arg(Quarter)->Iterations(1);
+BENCHMARK(BM_RawInsertSelect)->Arg(Whole)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddIntoEmptyBase)->Arg(Whole)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAgain)->Arg(Whole)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceItself)->Arg(Whole)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory)->Arg(Whole)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    folder = bench::runFolder("exchange_bench");
+    rt::setDataWorkFolder(folder);
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::string whole = "/" + std::to_string(Whole);
+    reporter.printRatio("adding 100,000 devices / INSERT ... SELECT", "BM_AddIntoEmptyBase" + whole,
+                        "BM_RawInsertSelect" + whole, 2.0);
+    reporter.printRatio("loading them again / INSERT ... SELECT", "BM_LoadAgain" + whole,
+                        "BM_RawInsertSelect" + whole, 3.0);
+    reporter.printRatio("replacing the hospital with itself / INSERT ... SELECT", "BM_ReplaceItself" + whole,
+                        "BM_RawInsertSelect" + whole, 3.0);
+    benchmark::Shutdown();
+    fs::remove_all(folder);
+    return 0;
+}

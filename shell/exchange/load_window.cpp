@@ -1,0 +1,326 @@
+#include "shell/exchange/load_window.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include <chrono>
+#include <memory>
+
+#include "data/application_tables.h"
+#include "data/directory/table_file_names.h"
+#include "library/dialogs/job_state.h"
+#include "library/dialogs/message_function.h"
+#include "library/globals/globals.h"
+#include "library/startup/work_functions.h"
+#include "runtime/threads/events.h"
+#include "runtime/threads/program_thread.h"
+#include "runtime/values/text.h"
+#include "runtime/windows/dialogs.h"
+#include "runtime/windows/window.h"
+#include "shell/exchange/data_file_copy.h"
+#include "shell/exchange/exchange_load.h"
+#include "shell/exchange/layout_check.h"
+#include "shell/folders/data_folders.h"
+
+namespace shell {
+namespace {
+
+constexpr const char* LineEnd = "\r\n";
+constexpr const char* SelfWrite = "Запись в самого себя запрещено!";
+constexpr const char* NotWhole = "Файл загружен не полностью, см. протокол загрузки.";
+
+// The loader's state lives as long as the program: the last folder is remembered between loads.
+struct LoaderState {
+    std::string lastFolder;
+    std::string regionPath, hospitalPath;
+    bool regionFromDialog = false;
+};
+
+LoaderState& state()
+{
+    static LoaderState s;
+    return s;
+}
+
+// The process's current folder, put back on every way out (the file dialog may change it).
+struct KeepCurrentFolder {
+    QString saved = QDir::currentPath();
+    ~KeepCurrentFolder() { QDir::setCurrent(saved); }
+};
+
+std::string baseFolder()
+{
+    return lib::withSeparator(std::string(rt::clip(glo::process().PATHBASE)));
+}
+
+std::string folderOf(const std::string& file)
+{
+    return lib::withSeparator(QFileInfo(QString::fromStdString(file)).absolutePath().toStdString());
+}
+
+// The data version of an exchange file: '' when it passed, otherwise the reason (and the thread's
+// message text is cleared). The check names the version table at the file for the time of the
+// check only.
+std::string versionProblem(const std::string& file)
+{
+    const int versia = data::tableNumber("VERSIA");
+    const std::string saved = data::tableFileName(versia);
+    const bool passed = !CHECKVERSIA(file).empty();
+    data::tableFileName(versia) = saved;
+    std::string reason = passed ? std::string() : lib::jobState().ERR;
+    lib::jobState().ERR.clear();
+    return reason;
+}
+
+// The working base's files, a missing one created with its version record.
+void checkWorkingBase()
+{
+    const int versia = data::tableNumber("VERSIA");
+    const std::string saved = data::tableFileName(versia);
+    CHECKVERSIA();
+    data::tableFileName(versia) = saved;
+    lib::jobState().ERR.clear();
+}
+
+// The loader window QJB007$WIN: the log, the progress, the elapsed time and "Ok".
+class LoaderWindow {
+public:
+    LoaderWindow(bool replace, bool interactive) : interactive_(interactive)
+    {
+        start_ = std::chrono::steady_clock::now();
+        if (!rt::currentThread())
+            return;
+        window_ = std::make_unique<rt::Window>(replace ? "Замена!" : "Дополнение");
+        log_ = window_->addText("?S1");
+        window_->setFont(log_, rt::Font{"Courier New"});
+        progress_ = window_->addProgress(0, 100, "?PR1");
+        time_ = window_->addEntry("@T4", "?T");
+        window_->disable(time_);
+        ok_ = window_->addButton("Ok", "?BOK");
+    }
+
+    rt::Window* window() { return window_.get(); }
+    int ok() const { return ok_; }
+    const std::string& log() const { return text_; }
+    void setLog(std::string text)
+    {
+        text_ = std::move(text);
+        show(true);
+    }
+    void clearLog() { text_.clear(); }
+
+    LoadHooks hooks()
+    {
+        return {[this](const std::string& line) {
+                    text_ += line + LineEnd;
+                    show(true);
+                },
+                [this] {
+                    counter_ = counter_ >= 100 ? 0 : counter_ + 1;
+                    show(false);
+                },
+                [this] {
+                    counter_ = 0;
+                    show(true);
+                }};
+    }
+
+    void busy(bool on)
+    {
+        if (!window_)
+            return;
+        if (on) {
+            window_->disable(log_);
+            window_->disable(ok_);
+            show(true);
+        } else {
+            window_->enable(log_);
+            window_->enable(ok_);
+            // Nothing more to wait for: the user's "Ok" must reach the window's loop.
+            show(true, false);
+        }
+    }
+
+private:
+    // Redraws the log (scrolled to its end), the progress and the elapsed time. An interactive load
+    // lets the window repaint a few times a second; a load called by name (other windows may be
+    // open meanwhile) never gives way while its transaction runs.
+    void show(bool now, bool repaint = true)
+    {
+        if (!window_)
+            return;
+        const auto t = std::chrono::steady_clock::now();
+        if (!now && t - drawn_ < std::chrono::milliseconds(200))
+            return;
+        drawn_ = t;
+        window_->setValue(log_, text_);
+        if (auto* edit = dynamic_cast<QPlainTextEdit*>(window_->control(log_))) {
+            edit->moveCursor(QTextCursor::End);
+            edit->ensureCursorVisible();
+        }
+        window_->setValue(progress_, std::to_string(counter_));
+        const auto hundredths =
+            std::chrono::duration_cast<std::chrono::milliseconds>(t - start_).count() / 10;
+        window_->setValue(time_, std::to_string(hundredths + 1));
+        if (!interactive_ || !repaint)
+            return;
+        window_->setTimer(1);
+        rt::Event ev;
+        while (window_->next(ev) && ev.number != rt::event::Timer) {
+        }
+        window_->setTimer(0);
+    }
+
+    bool interactive_;
+    std::unique_ptr<rt::Window> window_;
+    int log_ = 0, progress_ = 0, time_ = 0, ok_ = 0;
+    int counter_ = 0;
+    std::string text_;
+    std::chrono::steady_clock::time_point start_, drawn_;
+};
+
+// Loads the files of the state into the base; false when a file failed its version check (shown).
+bool loadChosenFiles(LoaderWindow& w, bool replace)
+{
+    LoaderState& s = state();
+    const std::string base = baseFolder();
+    std::vector<std::string> problems;
+    const auto oneFile = [&](const std::string& path, bool region) {
+        if (const std::string reason = versionProblem(path); !reason.empty()) {
+            lib::Mes(reason);
+            return false;
+        }
+        checkWorkingBase();
+        const FileLoad f = region ? loadRegionFile(path, base, s.regionFromDialog, w.hooks())
+                                  : loadHospitalFile(path, base, replace, w.hooks());
+        if (f.error)
+            problems.push_back("Файл " + path + " не загружен: " + f.reason);
+        else if (!f.whole)
+            problems.push_back(path + ": " + NotWhole);
+        return true;
+    };
+    if (!s.regionPath.empty() && !oneFile(s.regionPath, true))
+        return false;
+    if (!s.hospitalPath.empty() && !oneFile(s.hospitalPath, false))
+        return false;
+    // Told once the files' transactions have ended.
+    for (const std::string& p : problems)
+        rt::message(p, "Ошибка", rt::MessageIcon::Exclamation);
+    return true;
+}
+
+void runLoaderWindow(bool replace)
+{
+    LoaderState& s = state();
+    if (s.regionPath.empty() && s.hospitalPath.empty())
+        return;
+    if (!CHECKCONVERT(s.lastFolder))
+        return;
+    LoaderWindow w(replace, true);
+    rt::Window* win = w.window();
+    if (!win)
+        return;
+    // The window starts the load itself, without the user.
+    win->post(rt::event::Accepted, w.ok());
+    rt::Event ev;
+    while (win->next(ev)) {
+        if (ev.number != rt::event::Accepted || ev.control != w.ok())
+            continue;
+        if (!w.log().empty()) {
+            win->close();
+            w.clearLog();
+            continue;
+        }
+        bool loaded;
+        {
+            WaitCursor cursor;
+            w.busy(true);
+            loaded = loadChosenFiles(w, replace);
+        }
+        if (!loaded) {
+            win->close();
+            w.clearLog();
+            continue;
+        }
+        w.busy(false);
+        if (w.log().empty())
+            w.setLog(std::string(LineEnd));
+    }
+}
+
+// Asks for the exchange file; '' when cancelled or refused (said).
+std::string chooseFile(const char* title, const char* filter, const char* name)
+{
+    const std::string file = lib::FILEDIAL(title, filter, "File", state().lastFolder);
+    if (file.empty())
+        return {};
+    if (sameFolder(file, baseFolder() + name)) {
+        rt::message(SelfWrite, "Ошибка", rt::MessageIcon::Exclamation);
+        return {};
+    }
+    state().lastFolder = folderOf(file);
+    return file;
+}
+
+std::string loadFolder(const std::string& given, bool replace)
+{
+    LoaderState& s = state();
+    const std::string folder = lib::withSeparator(given);
+    s.lastFolder = folder;
+    if (sameFolder(folder, baseFolder()))
+        return SelfWrite;
+    if (!CHECKCONVERT(folder))
+        return "Требуется конвертирование!";
+    LoaderWindow w(replace, false);
+    std::string current = folder + "REG_MT.TPS";
+    w.setLog(current + LineEnd);
+    if (const std::string reason = versionProblem(current); !reason.empty())
+        return current + LineEnd + reason;
+    checkWorkingBase();
+    loadRegionFile(current, baseFolder(), false, w.hooks());
+    current = folder + "LPU_MT.TPS";
+    w.setLog(w.log() + LineEnd + current + LineEnd);
+    if (const std::string reason = versionProblem(current); !reason.empty())
+        return current + LineEnd + reason;
+    checkWorkingBase();
+    loadHospitalFile(current, baseFolder(), replace, w.hooks());
+    return w.log();
+}
+
+} // namespace
+
+std::string loaderLastFolder()
+{
+    return state().lastFolder;
+}
+
+std::string LOADLPU(std::string_view kind, std::string_view replaceArg)
+{
+    KeepCurrentFolder keep;
+    const std::string k(rt::clip(kind));
+    const bool replace = !rt::clip(replaceArg).empty();
+    const std::string upper = rt::upperText(k);
+    if (!k.empty() && upper != "R" && upper != "L")
+        return loadFolder(k, replace);
+    LoaderState& s = state();
+    s.regionPath.clear();
+    s.hospitalPath.clear();
+    s.regionFromDialog = false;
+    if (upper == "R") {
+        s.regionFromDialog = true;
+        s.regionPath = chooseFile("Найдите файл региона (REG_MT.TPS)", "TPS|REG_MT.TPS", "REG_MT.TPS");
+        if (s.regionPath.empty())
+            return {};
+    } else {
+        s.hospitalPath = chooseFile("Найдите файл ЛПУ (LPU_MT.TPS)", "TPS|LPU_MT.TPS", "LPU_MT.TPS");
+        if (s.hospitalPath.empty())
+            return {};
+        s.regionPath = s.lastFolder + "REG_MT.TPS";
+    }
+    runLoaderWindow(replace);
+    return {};
+}
+
+} // namespace shell
