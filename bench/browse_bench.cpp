@@ -199,10 +199,125 @@ void browseThread()
     }
 }
 
+// ---- The plain SQLite side: the same rows by keyset queries on the same index.
+
+struct Raw {
+    sqlite3* db = nullptr;
+    sqlite3_stmt *top = nullptr, *bottom = nullptr, *after = nullptr, *before = nullptr, *at = nullptr;
+    Raw()
+    {
+        ensureFilled();
+        db = bench::openPlain(path());
+        const std::string cols = "SELECT rowid, __rev, KOD, NAME FROM DICT ";
+        const std::string key = "KOD COLLATE RU_NOCASE";
+        sqlite3_prepare_v2(db, (cols + "ORDER BY " + key + " LIMIT 20").c_str(), -1, &top, nullptr);
+        sqlite3_prepare_v2(db, (cols + "ORDER BY " + key + " DESC LIMIT 20").c_str(), -1, &bottom, nullptr);
+        sqlite3_prepare_v2(db, (cols + "WHERE " + key + " > ?1 ORDER BY " + key + " LIMIT 20").c_str(), -1,
+                           &after, nullptr);
+        sqlite3_prepare_v2(db, (cols + "WHERE " + key + " < ?1 ORDER BY " + key + " DESC LIMIT 20").c_str(),
+                           -1, &before, nullptr);
+        sqlite3_prepare_v2(db, (cols + "WHERE " + key + " >= ?1 ORDER BY " + key + " LIMIT 20").c_str(), -1,
+                           &at, nullptr);
+    }
+    ~Raw()
+    {
+        for (auto* st : {top, bottom, after, before, at})
+            sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    // Runs the statement and returns the key of its last row ('' on a short page). Each row's texts
+    // are copied into storage kept from page to page, as the list keeps its rows'.
+    const std::string& page(sqlite3_stmt* st, const std::string& key = {})
+    {
+        if (!key.empty())
+            sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_STATIC);
+        int n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            Row& r = rows[std::size_t(n++ % Page)];
+            r.key.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            r.name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            benchmark::DoNotOptimize(sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1));
+        }
+        sqlite3_reset(st);
+        last = n == Page ? rows[Page - 1].key : std::string();
+        return last;
+    }
+    struct Row {
+        std::string key, name;
+    };
+    Row rows[Page];
+    std::string last;
+};
+
+// The baseline's step of the same kind, on its own cursor: the page down and up go on from where
+// its last step ended, the locate takes the same sequence of codes as the list.
+struct RawSteps {
+    Raw raw;
+    std::string downKey, upKey;
+    int next = Records / 2;
+
+    void start(Step step)
+    {
+        if (step == PageDown)
+            downKey = raw.page(raw.top);
+        if (step == PageUp)
+            upKey = raw.page(raw.bottom);
+        next = Records / 2;
+    }
+    // The step's seconds; negative for a short page.
+    double run(Step step)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        bool full = true;
+        switch (step) {
+        case Top:
+            full = !raw.page(raw.top).empty();
+            break;
+        case Bottom:
+            full = !raw.page(raw.bottom).empty();
+            break;
+        case PageDown:
+            downKey = raw.page(raw.after, downKey);
+            full = !downKey.empty();
+            break;
+        case PageUp:
+            upKey = raw.page(raw.before, upKey);
+            full = !upKey.empty();
+            break;
+        case Locate:
+            next = (next * 7919) % (Records - 1000) + 500;
+            full = !raw.page(raw.at, codeOf(next).substr(0, 6)).empty();
+            break;
+        default:
+            break;
+        }
+        const double seconds = since(t0);
+        return full ? seconds : -1;
+    }
+};
+
+RawSteps& rawSteps()
+{
+    static RawSteps r;
+    return r;
+}
+
+// Each step's list and baseline times, by step.
+std::map<int, bench::SideBySide>& sideBySide()
+{
+    static std::map<int, bench::SideBySide> m;
+    return m;
+}
+
+// The list's step and the baseline's alternately in one loop.
 void runStep(benchmark::State& state, Step step, Step before = Step(0))
 {
     ensureFilled();
-    bench::timeSteps(state, host(), browseThread, step, before, Page);
+    RawSteps& raw = rawSteps();
+    raw.start(step);
+    host().next = Records / 2;
+    bench::timeStepsBesideBaseline(
+        state, host(), browseThread, step, before, Page, [&] { return raw.run(step); }, sideBySide()[step]);
 }
 
 void BM_BrowseTop(benchmark::State& s)
@@ -267,115 +382,11 @@ void BM_BrowseOpenAtRecord(benchmark::State& state)
     }
 }
 
-// ---- The plain SQLite side: the same rows by keyset queries on the same index.
-
-struct Raw {
-    sqlite3* db = nullptr;
-    sqlite3_stmt *top = nullptr, *bottom = nullptr, *after = nullptr, *before = nullptr, *at = nullptr;
-    Raw()
-    {
-        ensureFilled();
-        db = bench::openPlain(path());
-        const std::string cols = "SELECT rowid, __rev, KOD, NAME FROM DICT ";
-        const std::string key = "KOD COLLATE RU_NOCASE";
-        sqlite3_prepare_v2(db, (cols + "ORDER BY " + key + " LIMIT 20").c_str(), -1, &top, nullptr);
-        sqlite3_prepare_v2(db, (cols + "ORDER BY " + key + " DESC LIMIT 20").c_str(), -1, &bottom, nullptr);
-        sqlite3_prepare_v2(db, (cols + "WHERE " + key + " > ?1 ORDER BY " + key + " LIMIT 20").c_str(), -1,
-                           &after, nullptr);
-        sqlite3_prepare_v2(db, (cols + "WHERE " + key + " < ?1 ORDER BY " + key + " DESC LIMIT 20").c_str(),
-                           -1, &before, nullptr);
-        sqlite3_prepare_v2(db, (cols + "WHERE " + key + " >= ?1 ORDER BY " + key + " LIMIT 20").c_str(), -1,
-                           &at, nullptr);
-    }
-    ~Raw()
-    {
-        for (auto* st : {top, bottom, after, before, at})
-            sqlite3_finalize(st);
-        sqlite3_close(db);
-    }
-    // Runs the statement and returns the key of its last row ('' on a short page). Each row's texts
-    // are copied into storage kept from page to page, as the list keeps its rows'.
-    const std::string& page(sqlite3_stmt* st, const std::string& key = {})
-    {
-        if (!key.empty())
-            sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_STATIC);
-        int n = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            Row& r = rows[std::size_t(n++ % Page)];
-            r.key.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
-            r.name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-            benchmark::DoNotOptimize(sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1));
-        }
-        sqlite3_reset(st);
-        last = n == Page ? rows[Page - 1].key : std::string();
-        return last;
-    }
-    struct Row {
-        std::string key, name;
-    };
-    Row rows[Page];
-    std::string last;
-};
-
-void BM_RawTop(benchmark::State& state)
-{
-    Raw r;
-    for (auto _ : state)
-        if (r.page(r.top).empty())
-            state.SkipWithError("short page");
-}
-
-void BM_RawBottom(benchmark::State& state)
-{
-    Raw r;
-    for (auto _ : state)
-        if (r.page(r.bottom).empty())
-            state.SkipWithError("short page");
-}
-
-void BM_RawPageDown(benchmark::State& state)
-{
-    Raw r;
-    std::string key = r.page(r.top);
-    for (auto _ : state) {
-        key = r.page(r.after, key);
-        if (key.empty())
-            state.SkipWithError("short page");
-    }
-}
-
-void BM_RawPageUp(benchmark::State& state)
-{
-    Raw r;
-    std::string key = r.page(r.bottom);
-    for (auto _ : state) {
-        key = r.page(r.before, key);
-        if (key.empty())
-            state.SkipWithError("short page");
-    }
-}
-
-void BM_RawLocate(benchmark::State& state)
-{
-    Raw r;
-    int next = Records / 2;
-    for (auto _ : state) {
-        next = (next * 7919) % (Records - 1000) + 500;
-        if (r.page(r.at, codeOf(next).substr(0, 6)).empty())
-            state.SkipWithError("short page");
-    }
-}
-
-BENCHMARK(BM_RawTop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BrowseTop)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawBottom)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BrowseBottom)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawPageDown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrowseTop)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrowseBottom)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BrowsePageDown)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawPageUp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BrowsePageUp)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawLocate)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BrowseLocate)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrowseLocate)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BrowseOpenAtRecord)
     ->Args({1, Records})
     ->Args({Records / 2 + 17, Records})
@@ -403,11 +414,13 @@ int main(int argc, char** argv)
         rt::processUntilIdle();
     }
     rt::closeDownAll();
-    reporter.printRatio("first page (top of the key)", "BM_BrowseTop", "BM_RawTop", 3.0);
-    reporter.printRatio("last page (bottom of the key)", "BM_BrowseBottom", "BM_RawBottom", 3.0);
-    reporter.printRatio("page down", "BM_BrowsePageDown", "BM_RawPageDown", 3.0);
-    reporter.printRatio("page up", "BM_BrowsePageUp", "BM_RawPageUp", 3.0);
-    reporter.printRatio("locate by typed text", "BM_BrowseLocate", "BM_RawLocate", 3.0);
+    for (const auto& [step, what] : std::map<int, std::string>{{Top, "first page (top of the key)"},
+                                                               {Bottom, "last page (bottom of the key)"},
+                                                               {PageDown, "page down"},
+                                                               {PageUp, "page up"},
+                                                               {Locate, "locate by typed text"}})
+        if (const auto it = sideBySide().find(step); it != sideBySide().end())
+            bench::printMedianRatio(what, it->second, 2.5);
     for (const int records : {Records, LargeRecords})
         for (const auto& [at, where] :
              std::map<int, std::string>{{1, "the first record"},

@@ -4,7 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "runtime/threads/events.h"
 #include "runtime/threads/program_thread.h"
@@ -20,11 +24,9 @@ struct ListHost {
 // The program event that carries a step: Event::param is the step.
 constexpr int StepCommand = 1500;
 
-// Starts the host's thread when it does not run (body: the thread's procedure), runs the step
-// `before` once when given, then times `step` in every iteration; a page of fewer than `page` rows
-// fails the benchmark.
-inline void timeSteps(benchmark::State& state, ListHost& h, const std::function<void()>& body, int step,
-                      int before, int page)
+// Starts the host's thread when it does not run (body: the thread's procedure) and runs the step
+// `before` once when given; answers the runner of one step.
+inline std::function<void(int)> startHost(ListHost& h, const std::function<void()>& body, int before)
 {
     auto run = [&h](int s) {
         rt::post(rt::Event{StepCommand, 0, 0, s}, h.thread);
@@ -36,12 +38,86 @@ inline void timeSteps(benchmark::State& state, ListHost& h, const std::function<
     }
     if (before)
         run(before);
+    return run;
+}
+
+// Starts the host (startHost), then times `step` in every iteration; a page of fewer than `page`
+// rows fails the benchmark.
+inline void timeSteps(benchmark::State& state, ListHost& h, const std::function<void()>& body, int step,
+                      int before, int page)
+{
+    const auto run = startHost(h, body, before);
     for (auto _ : state) {
         run(step);
         state.SetIterationTime(h.seconds);
         if (h.rows != page)
             state.SkipWithError("the page is not full");
     }
+}
+
+// The seconds of each list step and of each baseline step of a side-by-side loop.
+struct SideBySide {
+    std::vector<double> list, baseline;
+};
+
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
+}
+
+// As timeSteps, with a step of the plain baseline (answering its seconds, negative for a failure)
+// timed in the same loop: the two take turns in which goes first, so that both meet the caches as
+// the list's repaint leaves them as often as each other (a loop of baseline steps alone runs
+// hot). The iteration's time is the list step's; both series go to `times`.
+inline void timeStepsBesideBaseline(benchmark::State& state, ListHost& h, const std::function<void()>& body,
+                                    int step, int before, int page, const std::function<double()>& baseline,
+                                    SideBySide& times)
+{
+    const auto run = startHost(h, body, before);
+    times = {};
+    bool baselineFirst = true;
+    for (auto _ : state) {
+        double plain = baselineFirst ? baseline() : 0;
+        run(step);
+        const double listed = h.seconds;
+        if (!baselineFirst)
+            plain = baseline();
+        baselineFirst = !baselineFirst;
+        state.SetIterationTime(listed);
+        if (h.rows != page || plain < 0) {
+            state.SkipWithError("the page is not full");
+            break;
+        }
+        times.list.push_back(listed);
+        times.baseline.push_back(plain);
+    }
+    state.counters["baseline_us"] = median(times.baseline) * 1e6;
+    state.counters["list_us"] = median(times.list) * 1e6;
+}
+
+inline double mean(const std::vector<double>& v)
+{
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    return v.empty() ? 0 : sum / double(v.size());
+}
+
+// Prints "what  ratio 1.23 (goal 2.5) ok" for the median list step over the median baseline step,
+// with the ratio of the means beside it (a loaded machine's outliers move the means).
+inline void printMedianRatio(const std::string& what, const SideBySide& times, double goal)
+{
+    const double b = median(times.baseline);
+    if (b <= 0 || times.list.empty())
+        return;
+    const double r = median(times.list) / b;
+    std::printf("%-60s ratio %.2f (goal %.1f) %s   medians %.1f / %.1f us, ratio of means %.2f\n", what.c_str(), r,
+                goal, r <= goal ? "ok" : "OVER", median(times.list) * 1e6, b * 1e6,
+                mean(times.list) / mean(times.baseline));
 }
 
 } // namespace bench

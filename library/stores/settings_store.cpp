@@ -100,9 +100,10 @@ private:
 
 // A thread's open stores, on a session of their own: a transaction of the thread's own session
 // takes the write lock of every file attached to it, and the shared global store must not be among
-// them. Dropped when the store bases change.
+// them. Each write of a store writes one file, so the session needs no anchor file. Dropped when
+// the store bases change.
 struct OpenStores {
-    rt::DataSession session;
+    rt::DataSession session{rt::SessionScope::OneFile};
     std::uint64_t bases = 0;
     std::map<std::string, std::unique_ptr<StoreTable>> tables; // by physical name; closed first
 };

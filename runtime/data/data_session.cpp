@@ -402,21 +402,43 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
     return 0;
 }
 
-DataSession::DataSession() : impl_(std::make_unique<Impl>())
+namespace {
+
+// SQLite gives each page cache a block of 20 pages when it is made, and writes a header into each
+// of them: a few data files attached at a start write about 400 KB of fresh memory that they never
+// read into. Without that block each page is allocated when it is read. Set before SQLite starts
+// (when a plain connection of another part started it first, the setting is refused and changes
+// nothing).
+void configureSqlite()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
+} // namespace
+
+DataSession::DataSession(SessionScope scope) : impl_(std::make_unique<Impl>())
 {
     assertGuiThread();
-    static int counter = 0;
-    std::string folder = workFolder();
-    std::error_code ec;
-    if (folder.empty())
-        folder = fs::temp_directory_path(ec).string();
-    impl_->anchorPath = (fs::path(folder) / ("yarven-session-" + std::to_string(::getpid()) + "-" +
-                                             std::to_string(++counter) + ".db"))
-                            .string();
+    configureSqlite();
     // A session belongs to one owner and is never used by two OS threads at once: the connection
     // goes without its own mutex, which every step and every column read would otherwise take.
     constexpr int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(impl_->anchorPath.c_str(), &impl_->db, flags, nullptr);
+    int rc = SQLITE_CANTOPEN;
+    if (scope == SessionScope::SeveralFiles) {
+        static int counter = 0;
+        std::string folder = workFolder();
+        std::error_code ec;
+        if (folder.empty())
+            folder = fs::temp_directory_path(ec).string();
+        impl_->anchorPath = (fs::path(folder) / ("yarven-session-" + std::to_string(::getpid()) + "-" +
+                                                 std::to_string(++counter) + ".db"))
+                                .string();
+        rc = sqlite3_open_v2(impl_->anchorPath.c_str(), &impl_->db, flags, nullptr);
+    }
     if (rc != SQLITE_OK) {
         // Without a writable work folder the session still works; only a transaction over several
         // files is then committed file by file.

@@ -30,9 +30,14 @@ constexpr int Shared = ReadWrite | DenyNone;     // 0x42, the table directory's 
 constexpr int Exclusive = ReadWrite | DenyWrite; // 0x22
 } // namespace OpenMode
 
+// What the transactions of a session span. Several files commit together through the session's
+// own anchor file (its main database, beside which SQLite writes the super-journal); a session
+// whose transactions each write one file needs no anchor file.
+enum class SessionScope { SeveralFiles, OneFile };
+
 class DataSession {
 public:
-    DataSession();
+    explicit DataSession(SessionScope scope = SessionScope::SeveralFiles);
     ~DataSession();
     DataSession(const DataSession&) = delete;
     DataSession& operator=(const DataSession&) = delete;

@@ -51,6 +51,33 @@ protected:
     TableDescription desc = testing::peopleTable();
 };
 
+// A session whose transactions write one file at a time keeps no anchor file in the work folder;
+// both kinds write and commit alike.
+TEST_F(TransactionTest, OnlyASessionOverSeveralFilesKeepsAnAnchorFile)
+{
+    const struct {
+        SessionScope scope;
+        int anchors;
+    } cases[] = {{SessionScope::SeveralFiles, 1}, {SessionScope::OneFile, 0}};
+    int id = 0;
+    for (const auto& c : cases) {
+        DataSession s(c.scope);
+        TableCopy a(desc, s);
+        ASSERT_EQ(a.open(fileA), 0);
+        {
+            DataTransaction tr(s, {&a}, 1);
+            ASSERT_EQ(tr.error(), 0);
+            ASSERT_EQ(add(a, ++id), 0);
+            ASSERT_EQ(tr.commit(), 0);
+        }
+        int anchors = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            anchors += entry.path().filename().string().rfind("yarven-session-", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(anchors, c.anchors) << int(c.scope);
+    }
+    EXPECT_EQ(count(fileA), 2);
+}
+
 TEST_F(TransactionTest, CommitAndRollbackOverTwoDataFiles)
 {
     DataSession s;
