@@ -19,6 +19,7 @@
 #include "runtime/windows/window.h"
 #include "shell/exchange/data_commands.h"
 #include "shell/exchange/layout_check.h"
+#include "shell/exchange/unload.h"
 #include "shell/folders/data_folders.h"
 #include "shell/login/login.h"
 #include "shell/login/passwords.h"
@@ -147,8 +148,10 @@ void SERVICE(std::string_view code)
         transportDisk();
     } else if (c == "MAILLPU" || c == "MAILDISK") {
         sendByMail(c == "MAILDISK");
-    } else if (c == "LOADREG" || c == "LOADLPU" || c == "LOADLPU1" || c == "KVARTAL") {
-        // The loaders and the period unload come with the exchange code.
+    } else if (c == "KVARTAL") {
+        UNLOADDATA("ПЕРИОД");
+    } else if (c == "LOADREG" || c == "LOADLPU" || c == "LOADLPU1") {
+        // The loaders come with the exchange code.
         notBuilt("SERVICE " + c);
     } else {
         rt::message("Программа SERVICE, ош.функция-" + std::string(code));

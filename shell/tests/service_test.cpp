@@ -91,10 +91,18 @@ TEST_F(Service, ATrailingBlankStillNamesTheCode)
 
 TEST_F(Service, ExchangeCodesSayTheyAreNotBuiltYet)
 {
-    for (const char* code : {"LOADREG", "LOADLPU", "LOADLPU1", "KVARTAL"}) {
+    for (const char* code : {"LOADREG", "LOADLPU", "LOADLPU1"}) {
         driver.start([code] { shell::SERVICE(code); });
         EXPECT_TRUE(logged(std::string("SERVICE ") + code + ": функция не построена")) << code;
     }
+}
+
+TEST_F(Service, KvartalOpensThePeriodUnload)
+{
+    driver.start([] { shell::SERVICE("KVARTAL"); });
+    driver.window("Выберите копируемый период!").press("?CANCEL");
+    driver.run();
+    EXPECT_FALSE(driver.hasWindow("Выберите копируемый период!"));
 }
 
 TEST_F(Service, AboutShowsTheVersion)
