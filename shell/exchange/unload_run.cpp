@@ -1,6 +1,7 @@
 #include "shell/exchange/unload_run.h"
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <set>
 #include <utility>
@@ -20,7 +21,7 @@
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 #include "shell/exchange/data_file_copy.h"
-#include "shell/exchange/unload_match.h"
+#include "shell/exchange/matched_copy.h"
 
 namespace fs = std::filesystem;
 
@@ -145,7 +146,8 @@ public:
 
     UnloadOutcome run()
     {
-        if (copyWholeFiles() && prepareTarget() && copyWholeTables() && unloadDatedTables() && addToArchive())
+        if (copyWholeFiles() && prepareTarget() && copyWholeTables() && unloadDatedTables() && addToArchive() &&
+            listMoving())
             removeMoved();
         if (job_.archive) {
             std::error_code ec;
@@ -224,8 +226,8 @@ private:
         return true;
     }
 
-    // Opens the working base's table for reading: false when it failed, missing true when the base
-    // does not hold it (an empty table for the unload).
+    // Opens a table of the working base: false when it failed; missing set when the base does not
+    // hold it (an empty table for the unload).
     bool openBase(rt::TableCopy& copy, bool& missing)
     {
         missing = false;
@@ -245,13 +247,29 @@ private:
         return e == 0 || tableFailed("Не открыта таблица", copy.description().label, path, e, copy.lastError());
     }
 
+    // Adds every row of from to to, then keeps those the selection keeps (all when it is empty),
+    // counted under the table's label. The whole copy moves stored records as they are, which is
+    // quicker than choosing them one by one, also when the selection then drops a good part.
+    bool addRows(rt::TableCopy& from, rt::TableCopy& to, const rt::RowSelection& selection)
+    {
+        std::int64_t added = 0, dropped = 0;
+        int e = to.addRowsOf(from, &added);
+        if (e == 0)
+            e = to.keepOnly(selection, &dropped);
+        if (e)
+            return tableFailed("Не записана таблица", to.description().label, to.path(), e, to.lastError());
+        outcome_.copied[to.description().label] += added - dropped;
+        return true;
+    }
+
+    // Each whole table in one transaction of the target, which also holds the working base still.
     bool copyWholeTables()
     {
         for (const std::string& label : wholeTables()) {
             show(label);
             const rt::TableDescription& d = *data::tableByLabel(label);
-            rt::DataSession baseSession, targetSession;
-            rt::TableCopy from(d, baseSession), to(d, targetSession);
+            rt::DataSession session;
+            rt::TableCopy from(d, session), to(d, session);
             bool missing = false;
             if (!openBase(from, missing))
                 return false;
@@ -259,23 +277,13 @@ private:
                 continue;
             if (!openTarget(to, targetFile_))
                 return false;
-            rt::DataTransaction transaction(targetSession, {&to}, WriteTimeout);
+            rt::DataTransaction transaction(session, {&to}, WriteTimeout);
             if (transaction.error())
-                return tableFailed("Не записана таблица", label, targetFile_, transaction.error(),
-                                   targetSession.lastError());
-            std::int64_t& count = outcome_.copied[label];
-            from.setStart();
-            int e = 0;
-            while ((e = from.next()) == 0) {
-                to.record() = from.record();
-                if ((e = to.add()) != 0)
-                    return tableFailed("Не записана таблица", label, targetFile_, e, to.lastError());
-                ++count;
-            }
-            if (e != rt::DataErr::RecordNotAvailable)
-                return tableFailed("Не прочитана таблица", label, baseFile_, e, from.lastError());
-            if ((e = transaction.commit()) != 0)
-                return tableFailed("Не записана таблица", label, targetFile_, e, targetSession.lastError());
+                return tableFailed("Не записана таблица", label, targetFile_, transaction.error(), session.lastError());
+            if (!addRows(from, to, {}))
+                return false;
+            if (const int e = transaction.commit())
+                return tableFailed("Не записана таблица", label, targetFile_, e, session.lastError());
         }
         return true;
     }
@@ -288,155 +296,55 @@ private:
         return true;
     }
 
-    // The kept records of one dated table with their children, read in the table's key order in one
-    // transaction of the working base, written in one transaction of the target.
+    std::vector<rt::FieldRange> periodRanges(const Dated& d) const
+    {
+        return {{d.start, std::numeric_limits<std::int64_t>::min(), job_.period.last, false},
+                {d.end, job_.period.first, std::numeric_limits<std::int64_t>::max(), true}};
+    }
+
+    // The kept records of one dated table, and the children of their links, in one transaction that
+    // holds the working base and the target (the staging file for the archive) together.
     bool unloadDated(const Dated& d)
     {
         const std::string writtenTo = job_.archive ? stagingFile_ : targetFile_;
-        rt::DataSession baseSession, targetSession;
         const std::string label = labelOf(d.table);
         show(label);
-        rt::TableCopy parent(data::tableOf(d.table), baseSession), parentOut(data::tableOf(d.table), targetSession);
-        // The base's copy on the link key counts the parents that share a link.
-        rt::TableCopy sharing(data::tableOf(d.table), baseSession);
+        rt::DataSession session;
+        rt::TableCopy parent(data::tableOf(d.table), session), parentOut(data::tableOf(d.table), session);
         std::vector<std::unique_ptr<rt::TableCopy>> children, childrenOut;
-        std::vector<bool> childMissing;
+        std::vector<int> links; // each child's link field
         bool missing = false;
         if (!openBase(parent, missing))
             return false;
         if (missing)
             return true;
-        if (d.link >= 0 && job_.archive && !openBase(sharing, missing))
+        if (!openTarget(parentOut, writtenTo))
             return false;
         std::vector<rt::TableCopy*> written = {&parentOut};
         for (const Child& c : d.children) {
             const rt::TableDescription& cd = data::tableOf(c.table);
-            children.push_back(std::make_unique<rt::TableCopy>(cd, baseSession));
-            childrenOut.push_back(std::make_unique<rt::TableCopy>(cd, targetSession));
-            bool gone = false;
-            if (!openBase(*children.back(), gone) || !openTarget(*childrenOut.back(), writtenTo))
+            auto child = std::make_unique<rt::TableCopy>(cd, session);
+            auto childOut = std::make_unique<rt::TableCopy>(cd, session);
+            if (!openBase(*child, missing) || !openTarget(*childOut, writtenTo))
                 return false;
-            children.back()->setReadAhead(ChildReadAhead);
-            childMissing.push_back(gone);
-            written.push_back(childrenOut.back().get());
+            if (missing)
+                continue;
+            written.push_back(childOut.get());
+            links.push_back(c.link);
+            children.push_back(std::move(child));
+            childrenOut.push_back(std::move(childOut));
         }
-        if (!openTarget(parentOut, writtenTo))
+        rt::DataTransaction transaction(session, written, WriteTimeout);
+        if (transaction.error())
+            return tableFailed("Не записана таблица", label, writtenTo, transaction.error(), session.lastError());
+        const std::vector<rt::FieldRange> ranges = periodRanges(d);
+        if (!addRows(parent, parentOut, {ranges}))
             return false;
-
-        rt::DataTransaction reading(baseSession, {&parent}, WriteTimeout);
-        if (reading.error())
-            return tableFailed("Не прочитана таблица", label, baseFile_, reading.error(), baseSession.lastError());
-        rt::DataTransaction writing(targetSession, written, WriteTimeout);
-        if (writing.error())
-            return tableFailed("Не записана таблица", label, writtenTo, writing.error(), targetSession.lastError());
-
-        // Links whose children were written already: parents may share a link.
-        std::set<std::string> linked;
-        std::vector<std::string> closedLinks;
-        int e = 0;
-        parent.setStart(d.order);
-        while ((e = parent.next()) == 0) {
-            const rt::Record& r = parent.record();
-            const long start = long(r.integer(d.start));
-            const long end = long(r.integer(d.end));
-            if (!keptInPeriod(start, end, job_.period))
-                continue;
-            parentOut.record() = r;
-            if ((e = parentOut.add()) != 0)
-                return tableFailed("Не записана таблица", label, writtenTo, e, parentOut.lastError());
-            ++outcome_.copied[label];
-            const bool closed = job_.archive && closedInPeriod(end, job_.period);
-            if (closed)
-                moving_[label].push_back({parent.position(-1), r});
-            if (d.link < 0)
-                continue;
-            const std::string link(rt::clip(r.text(d.link)));
-            if (link.empty())
-                continue; // a blank link links no children
-            if (closed)
-                closedLinks.push_back(link);
-            if (!linked.insert(rt::upperText(link)).second)
-                continue;
-            for (std::size_t i = 0; i < d.children.size(); ++i) {
-                if (childMissing[i])
-                    continue;
-                if (!copyChildren(d.children[i], link, *children[i], *childrenOut[i], writtenTo))
-                    return false;
-            }
-        }
-        if (e != rt::DataErr::RecordNotAvailable)
-            return tableFailed("Не прочитана таблица", label, baseFile_, e, parent.lastError());
-        if ((e = writing.commit()) != 0)
-            return tableFailed("Не записана таблица", label, writtenTo, e, targetSession.lastError());
-        for (const std::string& link : closedLinks)
-            if (!markChildrenMoving(d, link, sharing, children, childMissing))
+        for (std::size_t i = 0; i < children.size(); ++i)
+            if (!addRows(*children[i], *childrenOut[i], {ranges, &parentOut, d.link, links[i]}))
                 return false;
-        return true;
-    }
-
-    // Positions the child's copy at the first record of its link key with the link.
-    static int startAtLink(rt::TableCopy& child, int key, int linkField, const std::string& link)
-    {
-        rt::Record& r = child.record();
-        r.clear();
-        const rt::KeyDescription& k = child.description().keys[std::size_t(key)];
-        for (std::size_t i = 1; i < k.components.size(); ++i)
-            r.setLowest(k.components[i].field);
-        r.setText(linkField, link);
-        return child.setAtBuffer(key);
-    }
-    static bool sameLink(const rt::TableCopy& child, int linkField, const std::string& link)
-    {
-        return rt::compareText(rt::clip(child.record().text(linkField)), link, rt::Case::Insensitive) == 0;
-    }
-
-    bool copyChildren(const Child& c, const std::string& link, rt::TableCopy& from, rt::TableCopy& to,
-                      const std::string& writtenTo)
-    {
-        const std::string& label = labelOf(c.table);
-        int e = startAtLink(from, c.key, c.link, link);
-        while (e == 0 && (e = from.next()) == 0 && sameLink(from, c.link, link)) {
-            to.record() = from.record();
-            if ((e = to.add()) != 0)
-                return tableFailed("Не записана таблица", label, writtenTo, e, to.lastError());
-            ++outcome_.copied[label];
-        }
-        if (e != 0 && e != rt::DataErr::RecordNotAvailable)
-            return tableFailed("Не прочитана таблица", label, baseFile_, e, from.lastError());
-        return true;
-    }
-
-    // The children of a closed parent leave the working base with it, unless a parent that stays
-    // shares their link.
-    bool markChildrenMoving(const Dated& d, const std::string& link, rt::TableCopy& sharing,
-                            std::vector<std::unique_ptr<rt::TableCopy>>& children,
-                            const std::vector<bool>& childMissing)
-    {
-        const std::string label = labelOf(d.table);
-        std::int64_t parents = 0, leaving = 0;
-        int e = startAtLink(sharing, d.linkKey, d.link, link);
-        while (e == 0 && (e = sharing.next()) == 0 && sameLink(sharing, d.link, link)) {
-            ++parents;
-            if (closedInPeriod(long(sharing.record().integer(d.end)), job_.period) &&
-                keptInPeriod(long(sharing.record().integer(d.start)), long(sharing.record().integer(d.end)),
-                             job_.period))
-                ++leaving;
-        }
-        if (e != 0 && e != rt::DataErr::RecordNotAvailable)
-            return tableFailed("Не прочитана таблица", label, baseFile_, e, sharing.lastError());
-        if (parents != leaving || !marked_.insert(label + "\n" + rt::upperText(link)).second)
-            return true;
-        for (std::size_t i = 0; i < d.children.size(); ++i) {
-            if (childMissing[i])
-                continue;
-            const Child& c = d.children[i];
-            rt::TableCopy& child = *children[i];
-            e = startAtLink(child, c.key, c.link, link);
-            while (e == 0 && (e = child.next()) == 0 && sameLink(child, c.link, link))
-                moving_[labelOf(c.table)].push_back({child.position(-1), child.record()});
-            if (e != 0 && e != rt::DataErr::RecordNotAvailable)
-                return tableFailed("Не прочитана таблица", labelOf(c.table), baseFile_, e, child.lastError());
-        }
+        if (const int e = transaction.commit())
+            return tableFailed("Не записана таблица", label, writtenTo, e, session.lastError());
         return true;
     }
 
@@ -463,22 +371,116 @@ private:
                 return false;
             written.push_back(to.back().get());
         }
-        rt::DataTransaction writing(targetSession, written, WriteTimeout);
-        if (writing.error())
-            return tableFailed("Не записана таблица", "", targetFile_, writing.error(), targetSession.lastError());
+        rt::DataTransaction transaction(targetSession, written, WriteTimeout);
+        if (transaction.error())
+            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(), targetSession.lastError());
         for (std::size_t i = 0; i < tables.size(); ++i) {
+            CopyOptions options;
+            options.key = tables[i].second;
+            const CopyCounts counts = copyRecords(*from[i], *to[i], options);
             const std::string& label = labelOf(tables[i].first);
-            std::string problem;
-            if (!addMatched(*from[i], *to[i], tables[i].second, problem))
-                return fail("Не записана таблица " + label + " (" + targetFile_ + "): " + problem);
+            if (counts.readError)
+                return tableFailed("Не прочитана таблица", label, stagingFile_, counts.readError, from[i]->lastError());
+            if (counts.unwritten)
+                return fail("Не записана таблица " + label + " (" + targetFile_ + "): " + counts.firstErrorText);
         }
-        if (const int e = writing.commit())
+        if (const int e = transaction.commit())
             return tableFailed("Не записана таблица", "", targetFile_, e, targetSession.lastError());
         return true;
     }
 
+    // The records that leave the working base: the closed ones among those unloaded, which keep
+    // their positions in the staging file, and the children of their links.
+    bool listMoving()
+    {
+        if (!job_.archive)
+            return true;
+        for (const Dated& d : datedTables()) {
+            rt::DataSession session;
+            const rt::TableDescription& pd = data::tableOf(d.table);
+            rt::TableCopy parent(pd, session), sharing(pd, session);
+            std::vector<std::unique_ptr<rt::TableCopy>> children;
+            if (!openTarget(parent, stagingFile_))
+                return false;
+            bool missing = false;
+            if (d.link >= 0 && !openBase(sharing, missing))
+                return false;
+            if (missing)
+                continue; // the working base has no such table: nothing was unloaded from it
+            for (const Child& c : d.children) {
+                children.push_back(std::make_unique<rt::TableCopy>(data::tableOf(c.table), session));
+                if (!openTarget(*children.back(), stagingFile_))
+                    return false;
+                children.back()->setReadAhead(ChildReadAhead);
+            }
+            std::set<std::string> links;
+            std::vector<std::string> closedLinks;
+            int e = parent.setStart();
+            while (e == 0 && (e = parent.next()) == 0) {
+                const rt::Record& r = parent.record();
+                if (!closedInPeriod(long(r.integer(d.end)), job_.period))
+                    continue;
+                moving_[pd.label].push_back({parent.position(-1), r});
+                if (d.link < 0)
+                    continue;
+                const std::string link(rt::clip(r.text(d.link)));
+                if (!link.empty() && links.insert(rt::upperText(link)).second)
+                    closedLinks.push_back(link);
+            }
+            if (e != rt::DataErr::RecordNotAvailable)
+                return tableFailed("Не прочитана таблица", pd.label, stagingFile_, e, parent.lastError());
+            for (const std::string& link : closedLinks)
+                if (!listChildrenMoving(d, link, sharing, children))
+                    return false;
+        }
+        return true;
+    }
+
+    // Positions the copy at the first record of a key whose first component is the link field.
+    static int startAtLink(rt::TableCopy& copy, int key, int linkField, const std::string& link)
+    {
+        rt::Record& r = copy.record();
+        r.clear();
+        const rt::KeyDescription& k = copy.description().keys[std::size_t(key)];
+        for (std::size_t i = 1; i < k.components.size(); ++i)
+            r.setLowest(k.components[i].field);
+        r.setText(linkField, link);
+        return copy.setAtBuffer(key);
+    }
+    static bool sameLink(const rt::TableCopy& copy, int linkField, const std::string& link)
+    {
+        return rt::compareText(rt::clip(copy.record().text(linkField)), link, rt::Case::Insensitive) == 0;
+    }
+
+    // The children of a closed parent leave the working base with it, unless a parent that stays
+    // there shares their link.
+    bool listChildrenMoving(const Dated& d, const std::string& link, rt::TableCopy& sharing,
+                            std::vector<std::unique_ptr<rt::TableCopy>>& children)
+    {
+        const std::string label = labelOf(d.table);
+        int e = startAtLink(sharing, d.linkKey, d.link, link);
+        while (e == 0 && (e = sharing.next()) == 0 && sameLink(sharing, d.link, link)) {
+            const rt::Record& r = sharing.record();
+            if (!keptInPeriod(long(r.integer(d.start)), long(r.integer(d.end)), job_.period) ||
+                !closedInPeriod(long(r.integer(d.end)), job_.period))
+                return true; // a parent that stays
+        }
+        if (e != 0 && e != rt::DataErr::RecordNotAvailable)
+            return tableFailed("Не прочитана таблица", label, baseFile_, e, sharing.lastError());
+        for (std::size_t i = 0; i < d.children.size(); ++i) {
+            const Child& c = d.children[i];
+            rt::TableCopy& child = *children[i];
+            e = startAtLink(child, c.key, c.link, link);
+            while (e == 0 && (e = child.next()) == 0 && sameLink(child, c.link, link))
+                moving_[labelOf(c.table)].push_back({child.position(-1), child.record()});
+            if (e != 0 && e != rt::DataErr::RecordNotAvailable)
+                return tableFailed("Не прочитана таблица", labelOf(c.table), stagingFile_, e, child.lastError());
+        }
+        return true;
+    }
+
     // The moved records leave the working base in one transaction of its hospital file; a record
-    // that another station changed since it was read stays.
+    // that another station changed since it was unloaded stays.
     void removeMoved()
     {
         if (!job_.archive || moving_.empty())
@@ -490,41 +492,33 @@ private:
         std::vector<rt::TableCopy*> tables;
         for (auto& [label, records] : moving_) {
             copies.push_back(std::make_unique<rt::TableCopy>(*data::tableByLabel(label), session));
-            if (const int e = copies.back()->openExisting(baseFile_, inFile(copies.back()->description()),
-                                                          rt::OpenMode::Exclusive)) {
-                tableFailed("Не открыта таблица", label, baseFile_, e, copies.back()->lastError());
+            bool missing = false;
+            if (!openBase(*copies.back(), missing))
                 return;
-            }
+            if (missing)
+                return (void)tableFailed("Не открыта таблица", label, baseFile_, rt::DataErr::FileNotFound, {});
             tables.push_back(copies.back().get());
         }
         rt::DataTransaction deleting(session, tables, WriteTimeout);
-        if (deleting.error()) {
-            tableFailed("Не удалены записи таблицы", "", baseFile_, deleting.error(), session.lastError());
-            return;
-        }
+        if (deleting.error())
+            return (void)tableFailed("Не удалены записи таблицы", "", baseFile_, deleting.error(), session.lastError());
         std::size_t n = 0;
         std::map<std::string, std::int64_t> moved;
         for (auto& [label, records] : moving_) {
             rt::TableCopy& copy = *copies[n++];
             for (const Moving& m : records) {
                 int e = copy.getAt(m.position);
-                if (e == rt::DataErr::RecordNotFound)
-                    continue;
-                if (e == 0 && !sameRecord(copy.record(), m.record))
+                if (e == rt::DataErr::RecordNotFound || (e == 0 && !sameRecord(copy.record(), m.record)))
                     continue;
                 if (e == 0)
                     e = copy.erase();
-                if (e) {
-                    tableFailed("Не удалены записи таблицы", label, baseFile_, e, copy.lastError());
-                    return;
-                }
+                if (e)
+                    return (void)tableFailed("Не удалены записи таблицы", label, baseFile_, e, copy.lastError());
                 ++moved[label];
             }
         }
-        if (const int e = deleting.commit()) {
-            tableFailed("Не удалены записи таблицы", "", baseFile_, e, session.lastError());
-            return;
-        }
+        if (const int e = deleting.commit())
+            return (void)tableFailed("Не удалены записи таблицы", "", baseFile_, e, session.lastError());
         outcome_.moved = std::move(moved);
     }
 
@@ -532,7 +526,6 @@ private:
     const std::string baseFile_, targetFile_, stagingFile_;
     UnloadOutcome outcome_;
     std::map<std::string, std::vector<Moving>> moving_;
-    std::set<std::string> marked_; // table and link whose children are already moving
 };
 
 } // namespace

@@ -80,6 +80,23 @@ int holding(const std::string& path, const char* label, const char* field, const
     return n;
 }
 
+// Sets the field of every record of the table whose field `where` holds the value.
+void change(const std::string& path, const char* label, const char* where, const std::string& value,
+            const char* field, const std::string& to)
+{
+    rt::DataSession session;
+    rt::TableCopy t(*data::tableByLabel(label), session);
+    ASSERT_EQ(t.openExisting(path, inFile(label)), 0);
+    t.setStart();
+    std::string text;
+    while (t.next() == 0) {
+        if (t.record().text(where, text) && rt::clip(text) == value) {
+            t.record().setText(field, to);
+            ASSERT_EQ(t.put(), 0);
+        }
+    }
+}
+
 // A dated record of each kind around the second quarter of 2012 and the year 2012.
 struct DatedCase {
     const char* name;
@@ -258,7 +275,9 @@ TEST_F(Unload, TheYearArchiveMovesExactlyTheClosedRecordsAndKeepsThemOnASecondRu
     EXPECT_EQ(outcome.moved.at("AA151"), 3);
     EXPECT_FALSE(fs::exists(out + "UNLOAD.TMP"));
 
-    // One more work of 2012 is closed: the archive then holds it beside the ones moved before.
+    // One more work of 2012 is closed, and a work open at the first run closes within 2012: the
+    // archive then holds both beside the ones moved before, the second once, as it is now.
+    change(base + "LPU_MT.TPS", "AA151", "AA151:ID", "OpenBeforeThePeriod", "AA151:DK", day(2012, 12, 1));
     add(base + "LPU_MT.TPS", "AA151", {{"AA151:IDMT", "M3"}, {"AA151:DN", day(2012, 2, 1)},
                                        {"AA151:DK", day(2012, 11, 30)}, {"AA151:ID", "Later"}});
     add(base + "LPU_MT.TPS", "AA152", {{"AA152:ID", "Later"}, {"AA152:NAME", "деталь"}});
@@ -270,6 +289,10 @@ TEST_F(Unload, TheYearArchiveMovesExactlyTheClosedRecordsAndKeepsThemOnASecondRu
     EXPECT_EQ(holding(out + "LPU_MT.TPS", "AA152", "AA152:ID", "Later"), 1);
     EXPECT_EQ(holding(base + "LPU_MT.TPS", "AA151", "AA151:ID", "Later"), 0);
     EXPECT_EQ(holding(base + "LPU_MT.TPS", "AA152", "AA152:ID", "Later"), 0);
+    EXPECT_EQ(holding(out + "LPU_MT.TPS", "AA151", "AA151:DK", day(2012, 12, 1)), 1);
+    EXPECT_EQ(holding(base + "LPU_MT.TPS", "AA151", "AA151:ID", "OpenBeforeThePeriod"), 0);
+    EXPECT_EQ(holding(base + "LPU_MT.TPS", "AA152", "AA152:ID", "OpenBeforeThePeriod"), 0);
+    EXPECT_EQ(holding(out + "LPU_MT.TPS", "AA152", "AA152:ID", "OpenBeforeThePeriod"), 1);
 }
 
 TEST_F(Unload, AChildSharedWithAContractThatStaysStaysToo)

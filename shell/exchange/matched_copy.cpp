@@ -1,0 +1,311 @@
+#include "shell/exchange/matched_copy.h"
+
+#include <vector>
+
+#include "runtime/data/data_errors.h"
+#include "runtime/data/record_buffer.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/collation.h"
+#include "runtime/values/text.h"
+
+namespace shell {
+namespace {
+
+constexpr std::int64_t ReadStep = 2000;
+
+bool sameValue(const rt::Record& a, const rt::Record& b, int field, rt::Case textCase)
+{
+    const rt::FieldType t = a.type(field);
+    if (rt::isText(t))
+        return rt::compareText(a.slot(field).s, b.slot(field).s, textCase) == 0;
+    if (t == rt::FieldType::Real)
+        return a.slot(field).r == b.slot(field).r;
+    if (t == rt::FieldType::Decimal)
+        return a.slot(field).d == b.slot(field).d;
+    return a.slot(field).i == b.slot(field).i;
+}
+
+bool sameKey(const rt::Record& a, const rt::Record& b, const rt::KeyDescription& key)
+{
+    const rt::Case textCase = key.caseInsensitive ? rt::Case::Insensitive : rt::Case::Sensitive;
+    for (const rt::KeyComponent& c : key.components)
+        if (!sameValue(a, b, c.field, textCase))
+            return false;
+    return true;
+}
+
+// A blank text or a zero number.
+bool emptyValue(const rt::Record& r, int field)
+{
+    const rt::Record::Slot& s = r.slot(field);
+    const rt::FieldType t = r.type(field);
+    if (rt::isText(t))
+        return rt::clip(s.s).empty();
+    if (t == rt::FieldType::Real)
+        return s.r == 0;
+    if (t == rt::FieldType::Decimal)
+        return s.d == rt::Decimal();
+    return s.i == 0;
+}
+
+bool emptyKey(const rt::Record& r, const rt::KeyDescription& key)
+{
+    for (const rt::KeyComponent& c : key.components)
+        if (!emptyValue(r, c.field))
+            return false;
+    return true;
+}
+
+void copyFields(rt::Record& to, const rt::Record& from)
+{
+    for (int f = 0; f < to.fieldCount(); ++f)
+        to.slot(f) = from.slot(f);
+}
+
+struct Stored {
+    rt::Record record;
+    std::string position; // in file order, for getAt
+    bool taken = false;
+};
+
+class Copier {
+public:
+    Copier(rt::TableCopy& source, rt::TableCopy& target, const CopyOptions& options)
+        : source_(source), target_(target), options_(options)
+    {
+    }
+
+    CopyCounts run()
+    {
+        const bool match = options_.way == CopyWay::Match && options_.key >= 0;
+        // Adding reads in file order: nothing is left out, and records of equal key values keep
+        // the source's order among themselves.
+        if (int e = source_.setStart(match ? options_.key : -1)) {
+            counts_.readError = e;
+            return counts_;
+        }
+        std::vector<rt::Record> group;
+        rt::Record pending(source_.description());
+        bool havePending = false;
+        for (;;) {
+            group.clear();
+            if (havePending) {
+                group.push_back(pending);
+                havePending = false;
+            } else if (!read(group)) {
+                break;
+            }
+            if (!match) {
+                add(group.front());
+                continue;
+            }
+            const rt::KeyDescription& key = target_.description().keys[std::size_t(options_.key)];
+            if (!key.unique) {
+                while (read(group)) {
+                    if (!sameKey(group.front(), group.back(), key)) {
+                        pending = group.back();
+                        group.pop_back();
+                        havePending = true;
+                        break;
+                    }
+                }
+            }
+            matchGroup(group, key);
+        }
+        if (match && counts_.readError == 0 &&
+            target_.description().keys[std::size_t(options_.key)].excludeEmpty)
+            copyLeftOut(target_.description().keys[std::size_t(options_.key)]);
+        return counts_;
+    }
+
+private:
+    // Appends the next source record to group; false at the end (or on a read error, kept).
+    bool read(std::vector<rt::Record>& group)
+    {
+        const int e = source_.next();
+        if (e != 0) {
+            if (e != rt::DataErr::RecordNotAvailable)
+                counts_.readError = e;
+            return false;
+        }
+        group.push_back(source_.record());
+        if (++counts_.read % ReadStep == 0)
+            step();
+        return true;
+    }
+
+    void step()
+    {
+        if (options_.progress)
+            options_.progress();
+    }
+
+    void refused()
+    {
+        if (counts_.unwritten++ == 0) {
+            counts_.firstError = target_.lastError().code;
+            counts_.firstErrorText = rt::dataErrorText(counts_.firstError);
+        }
+    }
+
+    void add(const rt::Record& incoming)
+    {
+        copyFields(target_.record(), incoming);
+        if (target_.add() == 0)
+            ++counts_.written;
+        else
+            refused();
+        step();
+    }
+
+    // The target's current record (a stored record of the group) takes incoming and is written.
+    void overwrite(const rt::Record& incoming)
+    {
+        rt::Record& stored = target_.record();
+        if (options_.merge) {
+            const rt::Record before = stored;
+            options_.merge(stored, incoming);
+            if (sameRecord(before, stored)) {
+                ++counts_.unchanged;
+                step();
+                return;
+            }
+        } else {
+            copyFields(stored, incoming);
+        }
+        if (target_.put() == 0)
+            ++counts_.written;
+        else
+            refused();
+        step();
+    }
+
+    // The stored records whose key values equal those of incoming, in stored order.
+    int storedGroup(const rt::Record& incoming, const rt::KeyDescription& key)
+    {
+        stored_.clear();
+        copyFields(target_.record(), incoming);
+        if (key.unique) {
+            const int e = target_.get(options_.key);
+            if (e == 0)
+                stored_.push_back({target_.record(), {}, false});
+            return e == rt::DataErr::RecordNotFound ? 0 : e;
+        }
+        if (int e = target_.setAtBuffer(options_.key))
+            return e;
+        int e;
+        while ((e = target_.next()) == 0 && sameKey(target_.record(), incoming, key))
+            stored_.push_back({target_.record(), target_.position(-1), false});
+        return e == rt::DataErr::RecordNotAvailable ? 0 : e;
+    }
+
+    void matchGroup(const std::vector<rt::Record>& group, const rt::KeyDescription& key)
+    {
+        if (storedGroup(group.front(), key) != 0) {
+            for (std::size_t i = 0; i < group.size(); ++i) {
+                refused();
+                step();
+            }
+            return;
+        }
+        // An incoming record equal to a stored one is that record.
+        std::vector<bool> done(group.size(), false);
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            for (Stored& s : stored_) {
+                if (!s.taken && sameRecord(s.record, group[i])) {
+                    s.taken = done[i] = true;
+                    ++counts_.unchanged;
+                    step();
+                    break;
+                }
+            }
+        }
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            if (done[i])
+                continue;
+            while (next < stored_.size() && stored_[next].taken)
+                ++next;
+            if (next == stored_.size()) {
+                add(group[i]);
+                continue;
+            }
+            Stored& s = stored_[next];
+            s.taken = true;
+            // With a unique key the target still stands on the one stored record it found.
+            if (!key.unique && target_.getAt(s.position) != 0) {
+                refused();
+                step();
+                continue;
+            }
+            overwrite(group[i]);
+        }
+    }
+
+    // A key that leaves empty values out does not read the records whose key values are all empty:
+    // they come in file order, and each is added unless a stored one of them equals it.
+    void copyLeftOut(const rt::KeyDescription& key)
+    {
+        std::vector<rt::Record> incoming;
+        int e = source_.setStart(-1);
+        while (e == 0 && (e = source_.next()) == 0)
+            if (emptyKey(source_.record(), key))
+                incoming.push_back(source_.record());
+        if (e != rt::DataErr::RecordNotAvailable) {
+            counts_.readError = e;
+            return;
+        }
+        counts_.read += std::int64_t(incoming.size());
+        if (incoming.empty())
+            return;
+        stored_.clear();
+        e = target_.setStart(-1);
+        while (e == 0 && (e = target_.next()) == 0)
+            if (emptyKey(target_.record(), key))
+                stored_.push_back({target_.record(), {}, false});
+        for (const rt::Record& r : incoming) {
+            bool found = false;
+            for (Stored& s : stored_)
+                if (!s.taken && sameRecord(s.record, r)) {
+                    s.taken = found = true;
+                    break;
+                }
+            if (found) {
+                ++counts_.unchanged;
+                step();
+            } else {
+                add(r);
+            }
+        }
+    }
+
+    rt::TableCopy& source_;
+    rt::TableCopy& target_;
+    const CopyOptions& options_;
+    CopyCounts counts_;
+    std::vector<Stored> stored_;
+};
+
+} // namespace
+
+CopyCounts copyRecords(rt::TableCopy& source, rt::TableCopy& target, const CopyOptions& options)
+{
+    return Copier(source, target, options).run();
+}
+
+bool sameRecord(const rt::Record& a, const rt::Record& b)
+{
+    for (int f = 0; f < a.fieldCount(); ++f)
+        if (!sameValue(a, b, f, rt::Case::Sensitive))
+            return false;
+    return true;
+}
+
+void fillEmptyFields(rt::Record& stored, const rt::Record& incoming)
+{
+    for (int f = 0; f < stored.fieldCount(); ++f)
+        if (emptyValue(stored, f))
+            stored.slot(f) = incoming.slot(f);
+}
+
+} // namespace shell
