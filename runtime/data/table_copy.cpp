@@ -848,10 +848,25 @@ int TableCopy::keepOnly(const RowSelection& selection, std::int64_t* removed)
     std::string kept;
     if (parent) {
         const std::string parentLink = schema::fieldExpr(parent->desc_, selection.parentLink, true, "p.");
-        kept = schema::fieldExpr(desc_, selection.link, true, "s.") + " IN (SELECT " + parentLink + " FROM " +
-               parent->impl_->table + " AS p WHERE IFNULL(" + parentLink + ", '') <> ''";
         const std::string ranges = rangeCondition(parent->desc_, selection.ranges, "p.");
-        kept += (ranges.empty() ? "" : " AND " + ranges) + ")";
+        std::string linked = "IFNULL(" + parentLink + ", '') <> ''" + (ranges.empty() ? "" : " AND " + ranges);
+        // A case-insensitive key of the parent that starts with the link finds each child's parent
+        // through its index; without one, the parents' links are gathered once.
+        int key = -1;
+        for (std::size_t k = 0; k < parent->desc_.keys.size() && key < 0; ++k) {
+            const KeyDescription& kd = parent->desc_.keys[k];
+            if (kd.caseInsensitive && !kd.components.empty() && kd.components[0].field == selection.parentLink)
+                key = int(k);
+        }
+        if (key >= 0) {
+            const std::string skip = schema::keyCondition(parent->desc_, key, "p.");
+            kept = "EXISTS (SELECT 1 FROM " + parent->impl_->table + " AS p WHERE " + parentLink + " = s." +
+                   sql::quoted(schema::columnNames(desc_)[std::size_t(selection.link)]) + " AND " + linked +
+                   (skip.empty() ? "" : " AND (" + skip + ")") + ")";
+        } else {
+            kept = schema::fieldExpr(desc_, selection.link, true, "s.") + " IN (SELECT " + parentLink + " FROM " +
+                   parent->impl_->table + " AS p WHERE " + linked + ")";
+        }
     } else {
         kept = rangeCondition(desc_, selection.ranges, "s.");
     }

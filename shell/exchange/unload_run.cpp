@@ -146,8 +146,7 @@ public:
 
     UnloadOutcome run()
     {
-        if (copyWholeFiles() && prepareTarget() && copyWholeTables() && unloadDatedTables() && addToArchive() &&
-            listMoving())
+        if (copyWholeFiles() && prepareTarget() && copyHospitalTables() && addToArchive() && listMoving())
             removeMoved();
         if (job_.archive) {
             std::error_code ec;
@@ -262,37 +261,24 @@ private:
         return true;
     }
 
-    // Each whole table in one transaction of the target, which also holds the working base still.
-    bool copyWholeTables()
-    {
-        for (const std::string& label : wholeTables()) {
-            show(label);
-            const rt::TableDescription& d = *data::tableByLabel(label);
-            rt::DataSession session;
-            rt::TableCopy from(d, session), to(d, session);
-            bool missing = false;
-            if (!openBase(from, missing))
-                return false;
-            if (missing)
-                continue;
-            if (!openTarget(to, targetFile_))
-                return false;
-            rt::DataTransaction transaction(session, {&to}, WriteTimeout);
-            if (transaction.error())
-                return tableFailed("Не записана таблица", label, targetFile_, transaction.error(), session.lastError());
-            if (!addRows(from, to, {}))
-                return false;
-            if (const int e = transaction.commit())
-                return tableFailed("Не записана таблица", label, targetFile_, e, session.lastError());
-        }
-        return true;
-    }
+    // One table to write: its copy in the working base, its copy in the target (or the staging
+    // file), and what of it is kept.
+    struct Step {
+        std::unique_ptr<rt::TableCopy> from, to;
+        rt::RowSelection kept;
+    };
 
-    bool unloadDatedTables()
+    // Adds a step for the table unless the working base does not hold it; false when an open failed.
+    bool addStep(std::vector<Step>& steps, rt::DataSession& session, const rt::TableDescription& d,
+                 const std::string& target, rt::RowSelection kept)
     {
-        for (const Dated& d : datedTables())
-            if (!unloadDated(d))
-                return false;
+        Step step{std::make_unique<rt::TableCopy>(d, session), std::make_unique<rt::TableCopy>(d, session),
+                  std::move(kept)};
+        bool missing = false;
+        if (!openBase(*step.from, missing) || !openTarget(*step.to, target))
+            return false;
+        if (!missing)
+            steps.push_back(std::move(step));
         return true;
     }
 
@@ -302,49 +288,43 @@ private:
                 {d.end, job_.period.first, std::numeric_limits<std::int64_t>::max(), true}};
     }
 
-    // The kept records of one dated table, and the children of their links, in one transaction that
-    // holds the working base and the target (the staging file for the archive) together.
-    bool unloadDated(const Dated& d)
+    // The whole tables, then the kept records of the dated tables with the children of their links,
+    // in one transaction that holds the working base and the target (with the staging file for the
+    // archive): the target's hospital file is written whole or not at all. Every other window is
+    // closed while an unload runs, so its own window may repaint inside the transaction.
+    bool copyHospitalTables()
     {
-        const std::string writtenTo = job_.archive ? stagingFile_ : targetFile_;
-        const std::string label = labelOf(d.table);
-        show(label);
         rt::DataSession session;
-        rt::TableCopy parent(data::tableOf(d.table), session), parentOut(data::tableOf(d.table), session);
-        std::vector<std::unique_ptr<rt::TableCopy>> children, childrenOut;
-        std::vector<int> links; // each child's link field
-        bool missing = false;
-        if (!openBase(parent, missing))
-            return false;
-        if (missing)
-            return true;
-        if (!openTarget(parentOut, writtenTo))
-            return false;
-        std::vector<rt::TableCopy*> written = {&parentOut};
-        for (const Child& c : d.children) {
-            const rt::TableDescription& cd = data::tableOf(c.table);
-            auto child = std::make_unique<rt::TableCopy>(cd, session);
-            auto childOut = std::make_unique<rt::TableCopy>(cd, session);
-            if (!openBase(*child, missing) || !openTarget(*childOut, writtenTo))
+        std::vector<Step> steps;
+        for (const std::string& label : wholeTables())
+            if (!addStep(steps, session, *data::tableByLabel(label), targetFile_, {}))
                 return false;
-            if (missing)
-                continue;
-            written.push_back(childOut.get());
-            links.push_back(c.link);
-            children.push_back(std::move(child));
-            childrenOut.push_back(std::move(childOut));
+        const std::string datedTarget = job_.archive ? stagingFile_ : targetFile_;
+        for (const Dated& d : datedTables()) {
+            const std::vector<rt::FieldRange> ranges = periodRanges(d);
+            const std::size_t parent = steps.size();
+            if (!addStep(steps, session, data::tableOf(d.table), datedTarget, {ranges}))
+                return false;
+            if (steps.size() == parent)
+                continue; // no such table in the working base: no records, and none of its children
+            for (const Child& c : d.children)
+                if (!addStep(steps, session, data::tableOf(c.table), datedTarget,
+                             {ranges, steps[parent].to.get(), d.link, c.link}))
+                    return false;
         }
+        std::vector<rt::TableCopy*> written;
+        for (const Step& step : steps)
+            written.push_back(step.to.get());
         rt::DataTransaction transaction(session, written, WriteTimeout);
         if (transaction.error())
-            return tableFailed("Не записана таблица", label, writtenTo, transaction.error(), session.lastError());
-        const std::vector<rt::FieldRange> ranges = periodRanges(d);
-        if (!addRows(parent, parentOut, {ranges}))
-            return false;
-        for (std::size_t i = 0; i < children.size(); ++i)
-            if (!addRows(*children[i], *childrenOut[i], {ranges, &parentOut, d.link, links[i]}))
+            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(), session.lastError());
+        for (const Step& step : steps) {
+            show(step.to->description().label);
+            if (!addRows(*step.from, *step.to, step.kept))
                 return false;
+        }
         if (const int e = transaction.commit())
-            return tableFailed("Не записана таблица", label, writtenTo, e, session.lastError());
+            return tableFailed("Не записана таблица", "", targetFile_, e, session.lastError());
         return true;
     }
 
