@@ -1,0 +1,131 @@
+#include "shell/exchange/device_use_cleanup.h"
+
+#include <vector>
+
+#include "data/tables/AA156.h"
+#include "runtime/data/data_errors.h"
+#include "runtime/data/record_buffer.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/text.h"
+
+namespace shell {
+namespace {
+
+struct Period {
+    std::string position; // in file order, for the writer
+    std::string device, reason;
+    bool marked = false;
+    std::int64_t start = 0, end = 0;
+};
+
+Period periodOf(const rt::TableCopy& t)
+{
+    const rt::Record& r = t.record();
+    Period p;
+    p.position = t.position(-1);
+    p.device = std::string(rt::clip(r.slot(AA156::IDMT.index).s));
+    p.reason = std::string(rt::clip(r.slot(AA156::PRICHINA.index).s));
+    p.marked = !rt::clip(r.slot(AA156::RNR.index).s).empty();
+    p.start = r.slot(AA156::DT.index).i;
+    p.end = r.slot(AA156::DK.index).i;
+    return p;
+}
+
+class Tidy {
+public:
+    Tidy(rt::TableCopy& writer, const std::function<void()>& step) : writer_(writer), step_(step) {}
+
+    // The periods of one device in ascending start order: each is judged by the one after it.
+    void device(const std::vector<Period>& periods)
+    {
+        for (std::size_t i = 0; i + 1 < periods.size(); ++i)
+            judge(periods[i], periods[i + 1]);
+    }
+
+    CleanupCounts counts;
+
+private:
+    void judge(const Period& current, const Period& later)
+    {
+        if (current.marked && current.end == 0) {
+            if (later.marked) {
+                if (current.reason == later.reason)
+                    erase(current);
+                return;
+            }
+            close(current, later.start - 1);
+            return;
+        }
+        if (later.start < current.end || (later.start == current.start && later.end != current.end))
+            erase(current);
+    }
+
+    void erase(const Period& p)
+    {
+        if (writer_.getAt(p.position) == 0 && writer_.erase() == 0)
+            ++counts.deleted;
+        else
+            refused();
+        step();
+    }
+
+    // The marked period ends the day before the next one starts; a period that would end before it
+    // starts ends on its first day, keeping the count of days just computed.
+    void close(const Period& p, std::int64_t end)
+    {
+        if (writer_.getAt(p.position) != 0) {
+            refused();
+            step();
+            return;
+        }
+        rt::Record& r = writer_.record();
+        r.setInteger(AA156::DK.index, end);
+        r.setInteger(AA156::NSM.index, end - p.start + 1);
+        if (end < p.start)
+            r.setInteger(AA156::DK.index, p.start);
+        if (writer_.put() == 0)
+            ++counts.closed;
+        else
+            refused();
+        step();
+    }
+
+    void refused()
+    {
+        if (counts.unwritten++ == 0)
+            counts.firstError = writer_.lastError().code;
+    }
+
+    void step()
+    {
+        if (step_)
+            step_();
+    }
+
+    rt::TableCopy& writer_;
+    const std::function<void()>& step_;
+};
+
+} // namespace
+
+CleanupCounts tidyDeviceUse(rt::TableCopy& reader, rt::TableCopy& writer, const std::function<void()>& step)
+{
+    Tidy tidy(writer, step);
+    // Backwards in AA156:KMDT: devices descending, and within a device the start date ascending.
+    int e = reader.setEnd(AA156::KMDT.index);
+    std::vector<Period> periods;
+    while (e == 0 && (e = reader.previous()) == 0) {
+        Period p = periodOf(reader);
+        if (!periods.empty() && periods.back().device != p.device) {
+            tidy.device(periods);
+            periods.clear();
+        }
+        periods.push_back(std::move(p));
+    }
+    tidy.device(periods);
+    if (e != rt::DataErr::RecordNotAvailable)
+        tidy.counts.readError = e;
+    return tidy.counts;
+}
+
+} // namespace shell

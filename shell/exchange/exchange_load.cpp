@@ -1,0 +1,470 @@
+#include "shell/exchange/exchange_load.h"
+
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <unordered_set>
+#include <vector>
+
+#include "data/application_tables.h"
+#include "runtime/data/data_errors.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/record_buffer.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/text.h"
+#include "shell/exchange/data_file_copy.h"
+#include "shell/exchange/device_use_cleanup.h"
+#include "shell/exchange/matched_copy.h"
+
+namespace shell {
+namespace {
+
+// A table of an exchange file in its place in the loading order: its matching key and the name
+// the log gives it.
+struct LoadedTable {
+    const char* label;
+    const char* key;
+    const char* logName;
+};
+
+const LoadedTable regionTables[] = {
+    {"AA_R1", "AAR1:KKOD", "AA_R1"},
+    {"AA_RO1", "RO1:KOKPO", "AA_RO1"},
+    {"AA_RO1OK", "AA1ROK:KOKPO", "AA_RO1ok"},
+    {"AA_RO1OKV", "AA1ROKV:KOKPO", "AA_RO1okv"},
+    {"AA_RO1LIZ", "AL:KOKPO", "AA_RO1LIZ"},
+    {"AA_RO1LIZD", "ALD:KOKPO", "AA_RO1LIZD"},
+    {"AA_RO1LIZVID", "ALV:KOKPO", "AA_RO1LIZVID"},
+    {"AA_RO1VD", "AV:KOKPO", "AA_RO1VD"},
+    {"AA_RO2", "RO2:KIDMT", "AA_RO2"},
+    {"F11", "F11:KTYP", "F11"},
+    {"F12", "F12:KTYP", "F12"},
+    {"F121", "F121:KID", "F121"},
+    {"F13", "F13:KID", "F13"},
+    {"F130", "F130:KIDNAME", "F130"},
+    {"F131", "F131:KIDV", "F131"},
+    {"FIN3", "F3:KCOD", "FIN3"},
+};
+
+const LoadedTable hospitalTables[] = {
+    {"AA1", "AA1:KID", "AA1"},
+    {"AA1OR", "AA1OR:KID", "AA1OR"},
+    {"AA1OKV", "AA1OK1:KID", "AA1OKV"},
+    {"AA1L", "AL1L:KIDL", "AA1L"},
+    {"AA1LP", "AA1LP:KIDL", "AA1LP"},
+    {"AA1LV", "AA1LV:KID", "AA1LV"},
+    {"AA1V", "AA1V:KID", "AA1V"},
+    {"AA10", "AA10:KIDF", "AA10"},
+    {"AA11", "AA11:KIDO", "AA11"},
+    {"AA12", "AA12:KIDOC", "AA12"},
+    {"AA13", "AA13:KNUM", "AA13"},
+    {"AA15", "AA15:KIDMT", "AA15"},
+    {"AA15V", "AA15V:KIDO", "AA15V"},
+    {"AA15S", "AA15S:KIDMT", "AA15S"},
+    {"AA131", "AA131:KIDO", "AA131"},
+    {"AA132", "AA132:KIDMT", "AA132"},
+    {"AA133", "AA133:KID", "AA133"},
+    {"AA134", "AA134:KID", "AA134"},
+    {"AA150", "AA150:KIDMTPP", "AA150"},
+    {"AA151", "AA151:KIDMTPP", "AA151"},
+    {"AA152", "AA152:KID", "AA152"},
+    {"AA153", "AA153:KID", "AA153"},
+    {"AA155", "AA155:KIDMTMO", "AA155"},
+    {"AA156", "AA156:KMDT", "AA156"},
+    {"AA16", "AA16:KIDMTKOD", "AA16"},
+    {"AA3", "AA3:KIDMT", "AA3"},
+    {"AA31", "AA31:KIDMT", "AA31"},
+    {"AA17", "AA17:KOKPOPP", "AA17"},
+    {"AA17VD", "AA17V:KIDDKOD", "AA17VD"},
+    {"AA18", "AA18:KIDD", "AA18"},
+};
+
+// The sets that decide, when replacing, which stored records belong to the incoming hospitals.
+// Blank values are never members: a record with a blank link belongs to no hospital.
+using ValueSet = std::unordered_set<std::string>;
+enum class Column { Id, IdF, IdO, Device };
+
+struct Queues {
+    ValueSet id, idf, ido, devices;
+    ValueSet& of(Column c)
+    {
+        return c == Column::Id ? id : c == Column::IdF ? idf : c == Column::IdO ? ido : devices;
+    }
+};
+
+void remember(ValueSet& set, std::string_view value)
+{
+    value = rt::clip(value);
+    if (!value.empty())
+        set.emplace(value);
+}
+
+bool member(const ValueSet& set, std::string_view value)
+{
+    value = rt::clip(value);
+    return !value.empty() && set.count(std::string(value)) != 0;
+}
+
+int fieldOf(const rt::TableDescription& d, const char* label)
+{
+    const int f = d.fieldIndex(label);
+    if (f < 0)
+        throw std::logic_error(std::string("no field ") + label);
+    return f;
+}
+
+int keyOf(const rt::TableDescription& d, const char* label)
+{
+    const int k = d.keyIndex(label);
+    if (k < 0)
+        throw std::logic_error(std::string("no key ") + label);
+    return k;
+}
+
+// One table of the file: its source and target copies and what the check before writing found.
+struct TablePair {
+    const LoadedTable* spec = nullptr;
+    const rt::TableDescription* desc = nullptr;
+    int key = -1;
+    std::unique_ptr<rt::TableCopy> source, target;
+    int sourceError = 0; // of the source's open: 0, or why it is not read
+    bool empty = false;
+};
+
+class FileLoader {
+public:
+    FileLoader(const std::string& source, const std::string& target, const LoadHooks& hooks)
+        : sourcePath_(source), targetPath_(target), hooks_(hooks)
+    {
+    }
+
+    // Creates the target tables that are missing, opens every target and source table: nothing is
+    // written after this but inside the transaction. 0, or the failure with its reason.
+    int prepare(const LoadedTable* specs, std::size_t count)
+    {
+        if (sameFolder(sourcePath_, targetPath_))
+            return fail(rt::DataErr::AccessDenied, "Запись в самого себя запрещено!");
+        std::vector<rt::TableInFile> created;
+        for (std::size_t i = 0; i < count; ++i) {
+            TablePair t;
+            t.spec = &specs[i];
+            t.desc = data::tableByLabel(specs[i].label);
+            if (!t.desc)
+                throw std::logic_error(std::string("no table ") + specs[i].label);
+            t.key = keyOf(*t.desc, specs[i].key);
+            created.push_back({t.desc, {}});
+            tables_.push_back(std::move(t));
+        }
+        if (int e = rt::createTables(session_, targetPath_, created))
+            return fail(e, targetPath_);
+        for (TablePair& t : tables_) {
+            t.target = std::make_unique<rt::TableCopy>(*t.desc, session_);
+            if (int e = t.target->open(targetPath_, {}, rt::OpenMode::Exclusive))
+                return fail(e, targetPath_ + " " + t.desc->nameInFile);
+            t.source = std::make_unique<rt::TableCopy>(*t.desc, session_);
+            // Read only: an exchange file on a read-only disk or folder loads all the same.
+            t.sourceError =
+                t.source->openExisting(sourcePath_, {}, rt::OpenMode::ReadOnly | rt::OpenMode::DenyWrite);
+            t.empty = t.sourceError == 0 && t.source->records() == 0;
+        }
+        return 0;
+    }
+
+    TablePair& table(const char* label)
+    {
+        for (TablePair& t : tables_)
+            if (t.desc->label == label)
+                return t;
+        throw std::logic_error(std::string("not loaded: ") + label);
+    }
+
+    // Every copy, for the transaction.
+    std::vector<rt::TableCopy*> copies(std::vector<rt::TableCopy*> more = {})
+    {
+        for (TablePair& t : tables_) {
+            more.push_back(t.target.get());
+            if (t.source->isOpen())
+                more.push_back(t.source.get());
+        }
+        return more;
+    }
+
+    // One table into the working base, with its log line.
+    void copy(TablePair& t, CopyWay way, std::function<void(rt::Record&, const rt::Record&)> merge = {})
+    {
+        const std::string name = t.spec->logName;
+        if (t.sourceError == rt::DataErr::BadDataFile || t.sourceError == rt::DataErr::BadLayout) {
+            line(name + " - таблица пропущена, ошибка " + std::to_string(t.sourceError) + " " +
+                 rt::dataErrorText(t.sourceError));
+            outcome_.whole = false;
+            return;
+        }
+        if (t.sourceError != 0 || t.empty) {
+            line(name + " ");
+            return;
+        }
+        const CopyCounts c = copyRecords(*t.source, *t.target, {way, t.key, std::move(merge), hooks_.step});
+        std::string text = "Add !Ok " + name;
+        if (c.unwritten)
+            text += " - не записано записей: " + std::to_string(c.unwritten) + ", первая ошибка " +
+                    std::to_string(c.firstError) + " " + c.firstErrorText;
+        if (c.readError)
+            text += " - чтение прервано, ошибка " + std::to_string(c.readError) + " " +
+                    rt::dataErrorText(c.readError);
+        line(text);
+        if (c.unwritten || c.readError)
+            outcome_.whole = false;
+        resetProgress();
+    }
+
+    void line(const std::string& text)
+    {
+        if (hooks_.line)
+            hooks_.line(text);
+    }
+    void step()
+    {
+        if (hooks_.step)
+            hooks_.step();
+    }
+    void resetProgress()
+    {
+        if (hooks_.resetProgress)
+            hooks_.resetProgress();
+    }
+
+    int fail(int error, const std::string& detail)
+    {
+        outcome_.error = error;
+        outcome_.reason = rt::dataErrorText(error) + (detail.empty() ? "" : ": " + detail);
+        return error;
+    }
+
+    // The file's load ends: committed, or rolled back with its reason in the log.
+    FileLoad finish(rt::DataTransaction* transaction)
+    {
+        if (transaction && outcome_.error == 0) {
+            if (int e = transaction->commit())
+                fail(e, targetPath_);
+        }
+        if (outcome_.error) {
+            outcome_.whole = false;
+            line("Файл " + sourcePath_ + " не загружен: " + outcome_.reason);
+        }
+        return outcome_;
+    }
+
+    rt::DataSession& session() { return session_; }
+    FileLoad& outcome() { return outcome_; }
+
+private:
+    std::string sourcePath_, targetPath_;
+    const LoadHooks& hooks_;
+    rt::DataSession session_;
+    std::vector<TablePair> tables_;
+    FileLoad outcome_;
+};
+
+// ---- Replacing: the incoming hospitals' records go before the incoming ones are added.
+
+// Reads the source table and remembers its fields' values (in file order: a key's order would leave
+// out records whose key values are empty). False when the source could not be opened: the
+// collection stops there.
+bool collect(TablePair& t, const std::vector<std::pair<const char*, Column>>& fields, Queues& q)
+{
+    if (t.sourceError != 0)
+        return false;
+    std::vector<std::pair<int, Column>> at;
+    for (const auto& [label, column] : fields)
+        at.emplace_back(fieldOf(*t.desc, label), column);
+    const int first = at.front().first;
+    rt::TableCopy& s = *t.source;
+    if (s.setStart(-1) != 0)
+        return false;
+    while (s.next() == 0) {
+        if (rt::clip(s.record().slot(first).s).empty())
+            continue;
+        for (const auto& [field, column] : at)
+            remember(q.of(column), s.record().slot(field).s);
+    }
+    return true;
+}
+
+class Deletion {
+public:
+    Deletion(FileLoader& loader, Queues& queues) : loader_(loader), q_(queues) {}
+
+    // Deletes the stored records of the table whose field's value passes test, in one pass.
+    template <class Test> std::int64_t erase(rt::TableCopy& t, int field, Test test)
+    {
+        std::int64_t n = 0;
+        int e = t.setStart(-1);
+        while (e == 0 && (e = t.next()) == 0) {
+            if (!test(t.record().slot(field).s))
+                continue;
+            if ((e = t.erase()) != 0)
+                break;
+            ++n;
+            loader_.step();
+        }
+        if (e != rt::DataErr::RecordNotAvailable && loader_.outcome().error == 0)
+            loader_.fail(e, t.nameInFile());
+        return n;
+    }
+
+    void byColumn(const char* label, const char* field, Column column)
+    {
+        TablePair& t = loader_.table(label);
+        loader_.line("Delete OK " + t.desc->nameInFile);
+        const ValueSet& set = q_.of(column);
+        erase(*t.target, fieldOf(*t.desc, field), [&](const std::string& v) { return member(set, v); });
+    }
+
+    // The values of a field of the stored records whose other field is in a set.
+    ValueSet valuesOf(const char* label, const char* test, const ValueSet& set, const char* wanted)
+    {
+        TablePair& t = loader_.table(label);
+        const int f = fieldOf(*t.desc, test), w = fieldOf(*t.desc, wanted);
+        ValueSet out;
+        rt::TableCopy& c = *t.target;
+        int e = c.setStart(-1);
+        while (e == 0 && (e = c.next()) == 0)
+            if (member(set, c.record().slot(f).s))
+                remember(out, c.record().slot(w).s);
+        if (e != rt::DataErr::RecordNotAvailable && loader_.outcome().error == 0)
+            loader_.fail(e, c.nameInFile());
+        return out;
+    }
+
+    // The contract work kinds of the incoming hospitals' contracts.
+    void contractKinds()
+    {
+        const ValueSet contracts = valuesOf("AA17", "AA17:ID", q_.id, "AA17:IDD");
+        TablePair& kinds = loader_.table("AA17VD");
+        erase(*kinds.target, fieldOf(*kinds.desc, "AA17V:IDD"),
+              [&](const std::string& v) { return member(contracts, v); });
+        loader_.line("Delete OK AA17VD");
+    }
+
+    // The parts and units of the works of the incoming devices.
+    void workParts()
+    {
+        const ValueSet works = valuesOf("AA151", "AA151:IDMT", q_.devices, "AA151:ID");
+        for (const char* label : {"AA152", "AA153"}) {
+            TablePair& t = loader_.table(label);
+            erase(*t.target, fieldOf(*t.desc, (std::string(t.desc->prefix) + ":ID").c_str()),
+                  [&](const std::string& v) { return member(works, v); });
+        }
+        loader_.line("Delete OK AA152 AA153");
+    }
+
+    void run()
+    {
+        const std::pair<const char*, const char*> byId1[] = {
+            {"AA1", "AA1:ID"},     {"AA1OKV", "AA1OK1:ID"}, {"AA1OR", "AA1OR:ID"}, {"AA1L", "AL1L:ID"},
+            {"AA1LV", "AA1LV:ID"}, {"AA1LP", "AA1LP:ID"},   {"AA1V", "AA1V:ID"}};
+        for (const auto& [t, f] : byId1)
+            byColumn(t, f, Column::Id);
+        contractKinds();
+        for (const auto& [t, f] :
+             {std::pair{"AA17", "AA17:ID"}, std::pair{"AA10", "AA10:ID"}, std::pair{"AA11", "AA11:ID"}})
+            byColumn(t, f, Column::Id);
+        byColumn("AA12", "AA12:IDF", Column::IdF);
+        byColumn("AA131", "AA131:IDF", Column::IdF);
+        byColumn("AA132", "AA132:IDMT", Column::Device);
+        byColumn("AA133", "AA133:ID", Column::Id);
+        byColumn("AA134", "AA134:ID", Column::Id);
+        byColumn("AA15V", "AA15V:IDO", Column::IdO);
+        byColumn("AA15", "AA15:IDO", Column::IdO);
+        workParts();
+        const std::pair<const char*, const char*> byDevice[] = {
+            {"AA150", "AA150:IDMT"},  {"AA3", "AA3:IDMT"},     {"AA31", "AA31:IDMT"},
+            {"AA16", "AA16:IDMT"},    {"AA15S", "AA15S:IDMT"}, {"AA151", "AA151:IDMT"},
+            {"AA155", "AA155:IDMTO"}, {"AA156", "AA156:IDMT"}, {"AA18", "AA18:IDMT"}};
+        for (const auto& [t, f] : byDevice)
+            byColumn(t, f, Column::Device);
+        loader_.resetProgress();
+    }
+
+private:
+    FileLoader& loader_;
+    Queues& q_;
+};
+
+void replaceHospitals(FileLoader& loader)
+{
+    Queues q;
+    if (collect(loader.table("AA1"), {{"AA1:ID", Column::Id}}, q) &&
+        collect(loader.table("AA10"), {{"AA10:ID", Column::Id}, {"AA10:IDF", Column::IdF}}, q) &&
+        collect(loader.table("AA11"),
+                {{"AA11:ID", Column::Id}, {"AA11:IDF", Column::IdF}, {"AA11:IDO", Column::IdO}}, q))
+        collect(loader.table("AA15"), {{"AA15:IDMT", Column::Device}}, q);
+    Deletion deletion(loader, q);
+    // The stored devices of the incoming departments go with their departments: their own records
+    // go with them instead of staying behind without a device.
+    for (const std::string& device : deletion.valuesOf("AA15", "AA15:IDO", q.ido, "AA15:IDMT"))
+        q.devices.insert(device);
+    deletion.run();
+}
+
+} // namespace
+
+FileLoad loadRegionFile(const std::string& source, const std::string& baseFolder, bool wholeOrganisations,
+                        const LoadHooks& hooks)
+{
+    FileLoader loader(source, baseFolder + "REG_MT.TPS", hooks);
+    if (loader.prepare(regionTables, std::size(regionTables)))
+        return loader.finish(nullptr);
+    rt::DataTransaction transaction(loader.session(), loader.copies(), 1);
+    if (transaction.error()) {
+        loader.fail(transaction.error(), baseFolder + "REG_MT.TPS");
+        return loader.finish(nullptr);
+    }
+    for (const LoadedTable& spec : regionTables) {
+        TablePair& t = loader.table(spec.label);
+        if (!wholeOrganisations && std::string_view(spec.label) == "AA_RO1")
+            loader.copy(t, CopyWay::Match, fillEmptyFields);
+        else
+            loader.copy(t, CopyWay::Match);
+    }
+    return loader.finish(&transaction);
+}
+
+FileLoad loadHospitalFile(const std::string& source, const std::string& baseFolder, bool replace,
+                          const LoadHooks& hooks)
+{
+    const std::string target = baseFolder + "LPU_MT.TPS";
+    FileLoader loader(source, target, hooks);
+    if (loader.prepare(hospitalTables, std::size(hospitalTables)))
+        return loader.finish(nullptr);
+    rt::TableCopy periods(*data::tableByLabel("A156"), loader.session());
+    if (int e = periods.open(target, {}, rt::OpenMode::Exclusive)) {
+        loader.fail(e, target);
+        return loader.finish(nullptr);
+    }
+    rt::DataTransaction transaction(loader.session(), loader.copies({&periods}), 1);
+    if (transaction.error()) {
+        loader.fail(transaction.error(), target);
+        return loader.finish(nullptr);
+    }
+    if (replace)
+        replaceHospitals(loader);
+    for (const LoadedTable& spec : hospitalTables) {
+        if (loader.outcome().error)
+            break;
+        // The medical workers are matched in both ways: replacing never deletes them.
+        const bool matched = !replace || std::string_view(spec.label) == "AA13";
+        loader.copy(loader.table(spec.label), matched ? CopyWay::Match : CopyWay::Add);
+    }
+    if (loader.outcome().error == 0) {
+        const CleanupCounts c = tidyDeviceUse(*loader.table("AA156").target, periods, hooks.step);
+        if (c.readError)
+            loader.fail(c.readError, "AA156");
+        else if (c.unwritten)
+            loader.line("AA156 - не записано записей: " + std::to_string(c.unwritten) + ", первая ошибка " +
+                        std::to_string(c.firstError) + " " + rt::dataErrorText(c.firstError));
+    }
+    return loader.finish(&transaction);
+}
+
+} // namespace shell

@@ -1,0 +1,43 @@
+// Loading the exchange files of hospitals and regions into the working base: the region file's
+// sixteen tables, always matched, and the hospital file's thirty tables, added by matching or
+// replacing the incoming hospitals' records. Each file is loaded in one transaction of the working
+// base's file: a failure, a kill or a power cut leaves the base as it was before that file.
+//
+// Every source and target table is a table copy of the load's own, opened by path; nothing here
+// repoints the process-wide physical names. The source's tables are checked (opened, their layout
+// compared) before the transaction starts, and a table that is no data file of the system or has an
+// unknown layout is skipped with a log line instead.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace shell {
+
+// What the load tells as it goes.
+struct LoadHooks {
+    std::function<void(const std::string& line)> line; // a line of the pass log
+    std::function<void()> step;                        // the progress advances one step
+    std::function<void()> resetProgress;               // the progress restarts at 0
+};
+
+// The outcome of one exchange file.
+struct FileLoad {
+    int error = 0;      // 0 when the file was loaded; otherwise nothing of it was written
+    std::string reason; // the failure's text
+    bool whole = true;  // every table and every record of the file arrived
+};
+
+// The region file source into REG_MT.TPS of baseFolder (with its separator). wholeOrganisations:
+// a matched AA_RO1 record is replaced whole (a region file chosen as such); otherwise the stored
+// organisation keeps its values and only takes incoming values into its empty fields.
+FileLoad loadRegionFile(const std::string& source, const std::string& baseFolder, bool wholeOrganisations,
+                        const LoadHooks& hooks);
+
+// The hospital file source into LPU_MT.TPS of baseFolder: added by matching, or (replace) the
+// working base's records of the incoming hospitals deleted first and the incoming ones added. The
+// periods of device use are tidied afterwards in the same transaction.
+FileLoad loadHospitalFile(const std::string& source, const std::string& baseFolder, bool replace,
+                          const LoadHooks& hooks);
+
+} // namespace shell

@@ -1,0 +1,52 @@
+// Exchange files for the loader's tests: a hospital file (its thirty tables) and a region file (its
+// sixteen tables) with records of each hospital asked for, made field by field from the hospital's
+// number, the record's number and a variant (an older state of the same hospital), with the links
+// between the tables that the loader follows.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace rt {
+class Record;
+struct TableDescription;
+} // namespace rt
+
+namespace exchangetest {
+
+// The loaded tables, in the loader's order.
+const std::vector<std::string>& hospitalLabels();
+const std::vector<std::string>& regionLabels();
+
+// Record n of hospital h in a table, variant 0 the current state.
+void fillRecord(rt::Record& r, int h, int n, int variant = 0);
+
+// What to write: records 1..records of each hospital into each table (one record where a unique
+// key holds only the hospital's own link), the version record, and tables left empty.
+struct FileContent {
+    std::vector<int> hospitals = {1, 2};
+    int variant = 0;
+    int records = 2;
+    std::set<std::string> emptyTables;
+    std::string version = "1.91";
+};
+
+// Writes LPU_MT.TPS (hospital) or REG_MT.TPS (region) at path with its VERSIA.
+void writeHospitalFile(const std::string& path, const FileContent& content = {});
+void writeRegionFile(const std::string& path, const FileContent& content = {});
+// Both files into folder (with its separator).
+void writeExchangeFolder(const std::string& folder, const FileContent& content = {});
+
+// One record more (or other) in a table of a data file.
+void addRecord(const std::string& path, const std::string& label, const rt::Record& r);
+
+// The records of a table as texts, sorted: what a table holds, whatever the order.
+std::vector<std::string> rowsOf(const std::string& path, const std::string& label);
+std::map<std::string, std::vector<std::string>> rowsOf(const std::string& path,
+                                                       const std::vector<std::string>& labels);
+// The texts of a record's fields joined by '|'.
+std::string rowText(const rt::Record& r);
+
+} // namespace exchangetest
