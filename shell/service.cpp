@@ -20,6 +20,7 @@
 #include "shell/exchange/data_commands.h"
 #include "shell/exchange/layout_check.h"
 #include "shell/exchange/load_window.h"
+#include "shell/exchange/unload.h"
 #include "shell/folders/data_folders.h"
 #include "shell/login/login.h"
 #include "shell/login/passwords.h"
@@ -31,11 +32,6 @@ std::function<void()>& startUpOverride()
 {
     static std::function<void()> f;
     return f;
-}
-
-void notBuilt(const std::string& what)
-{
-    lib::logRunMessage(what + ": функция не построена");
 }
 
 void refreshFrame()
@@ -153,8 +149,7 @@ void SERVICE(std::string_view code)
     } else if (c == "LOADLPU" || c == "LOADLPU1") {
         LOADLPU("", c == "LOADLPU1" ? "1" : "");
     } else if (c == "KVARTAL") {
-        // The period unload comes with the exchange code.
-        notBuilt("SERVICE " + c);
+        UNLOADDATA("ПЕРИОД");
     } else {
         rt::message("Программа SERVICE, ош.функция-" + std::string(code));
     }

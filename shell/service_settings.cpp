@@ -22,6 +22,7 @@
 #include "runtime/windows/window.h"
 #include "shell/exchange/data_commands.h"
 #include "shell/exchange/layout_check.h"
+#include "shell/exchange/unload.h"
 #include "shell/folders/data_folders.h"
 #include "shell/login/login.h"
 #include "shell/login/passwords.h"
@@ -149,14 +150,6 @@ Handler startProgram(const char* name)
 {
     return [name] {
         lib::StartAPP(name);
-        return After::Stay;
-    };
-}
-
-Handler notBuiltHandler(const char* what)
-{
-    return [what] {
-        notBuilt(what);
         return After::Stay;
     };
 }
@@ -309,7 +302,10 @@ void settingsWindow()
         backUpDataFiles();
         return After::Stay;
     });
-    function("?BKGOD", "Выгрузить данные за год", "?STRING36", notBuiltHandler("UNLOADDATA ГОД"));
+    function("?BKGOD", "Выгрузить данные за год", "?STRING36", [] {
+        UNLOADDATA("ГОД");
+        return After::Stay;
+    });
     const auto [bdel, delLabel] = function("?BDEL", "Удалить настройки из РЕЕСТРА", "?STRING23", {});
     // The group of the centre's functions: enabled at "CENTER" (and "CENTER1") only.
     function("?BUS", "Права пользователей", "?STRING24", [] {

@@ -786,4 +786,93 @@ int TableCopy::empty()
     return ok();
 }
 
+namespace {
+
+// The condition of a selection's ranges on the fields of the table aliased as alias.
+std::string rangeCondition(const TableDescription& d, const std::vector<FieldRange>& ranges, const std::string& alias)
+{
+    const auto names = schema::columnNames(d);
+    std::string where;
+    for (const FieldRange& r : ranges) {
+        const std::string column = "IFNULL(" + alias + sql::quoted(names[std::size_t(r.field)]) + ", 0)";
+        std::string in = column + " BETWEEN " + std::to_string(r.low) + " AND " + std::to_string(r.high);
+        if (r.orZero)
+            in = "(" + column + " = 0 OR " + in + ")";
+        where += (where.empty() ? "" : " AND ") + in;
+    }
+    return where;
+}
+
+} // namespace
+
+// Runs one statement that writes this table, with its changes counted into count.
+int TableCopy::writeAll(const std::string& text, std::int64_t* count)
+{
+    if (count)
+        *count = 0;
+    sql::Statement st;
+    if (int rc = st.prepare(session_.impl_->db, text))
+        return failSqlite(rc);
+    const int rc = runWrite(*impl_, st, [] {});
+    if (rc != SQLITE_DONE)
+        return failSqlite(rc);
+    if (count)
+        *count = sqlite3_changes64(session_.impl_->db);
+    rowid_ = 0;
+    return ok();
+}
+
+int TableCopy::addRowsOf(const TableCopy& source, std::int64_t* added)
+{
+    if (added)
+        *added = 0;
+    if (int refused = refuseWrite(false))
+        return refused;
+    if (!source.impl_ || &source.session_ != &session_)
+        return fail(DataErr::FileNotOpen);
+    if (schema::signature(source.desc_) != schema::signature(desc_))
+        return fail(DataErr::BadLayout, source.path_);
+    // The plain form lets SQLite move the stored records and key entries across as they are.
+    return writeAll("INSERT INTO " + impl_->table + " SELECT * FROM " + source.impl_->table, added);
+}
+
+int TableCopy::keepOnly(const RowSelection& selection, std::int64_t* removed)
+{
+    if (removed)
+        *removed = 0;
+    if (int refused = refuseWrite(false))
+        return refused;
+    const TableCopy* parent = selection.parent;
+    if (parent && (!parent->impl_ || &parent->session_ != &session_))
+        return fail(DataErr::FileNotOpen);
+    std::string kept;
+    if (parent) {
+        const std::string parentLink = schema::fieldExpr(parent->desc_, selection.parentLink, true, "p.");
+        const std::string ranges = rangeCondition(parent->desc_, selection.ranges, "p.");
+        std::string linked = "IFNULL(" + parentLink + ", '') <> ''" + (ranges.empty() ? "" : " AND " + ranges);
+        // A case-insensitive key of the parent that starts with the link finds each child's parent
+        // through its index; without one, the parents' links are gathered once.
+        int key = -1;
+        for (std::size_t k = 0; k < parent->desc_.keys.size() && key < 0; ++k) {
+            const KeyDescription& kd = parent->desc_.keys[k];
+            if (kd.caseInsensitive && !kd.components.empty() && kd.components[0].field == selection.parentLink)
+                key = int(k);
+        }
+        if (key >= 0) {
+            const std::string skip = schema::keyCondition(parent->desc_, key, "p.");
+            kept = "EXISTS (SELECT 1 FROM " + parent->impl_->table + " AS p WHERE " + parentLink + " = s." +
+                   sql::quoted(schema::columnNames(desc_)[std::size_t(selection.link)]) + " AND " + linked +
+                   (skip.empty() ? "" : " AND (" + skip + ")") + ")";
+        } else {
+            kept = schema::fieldExpr(desc_, selection.link, true, "s.") + " IN (SELECT " + parentLink + " FROM " +
+                   parent->impl_->table + " AS p WHERE " + linked + ")";
+        }
+    } else {
+        kept = rangeCondition(desc_, selection.ranges, "s.");
+    }
+    if (kept.empty())
+        return ok();
+    return writeAll("DELETE FROM " + impl_->table + " AS s WHERE NOT (" + kept + ")", removed);
+}
+
 } // namespace rt

@@ -41,6 +41,27 @@ struct TableInFile {
 // table. 0 or the error of the open (as TableCopy::open) or of the writes.
 int createTables(DataSession& session, std::string_view path, const std::vector<TableInFile>& tables);
 
+class TableCopy;
+
+// A range of a number field (integers, DATE, TIME) for keepOnly: from low to high inclusive, or 0
+// as well when orZero is set.
+struct FieldRange {
+    int field = 0;
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    bool orZero = false;
+};
+
+// Which rows keepOnly keeps: those whose fields lie within every range; with a parent, the rows
+// whose field link equals (letter case aside) the non-blank field parentLink of a row of the parent
+// that lies within every range (the ranges then are on the parent's fields).
+struct RowSelection {
+    std::vector<FieldRange> ranges;
+    const TableCopy* parent = nullptr;
+    int parentLink = -1;
+    int link = -1;
+};
+
 class TableCopy {
 public:
     TableCopy(const TableDescription& description, DataSession& session);
@@ -118,6 +139,16 @@ public:
     int erase(); // deletes the current record; the read position stays where it was
     int empty(); // deletes every record
 
+    // Adds every row of source (a table of the same layout, open in the same session) in one
+    // statement of the database, each keeping its position in the file order: for a table made
+    // empty for them, which then takes the rows as they are stored, keys and all. Inside the
+    // session's running transaction when there is one; otherwise all rows or none. 0, or the error
+    // (40 on a duplicate key or position: nothing was added). added: how many rows.
+    // Deletes, in one statement, the rows the selection does not keep (its parent open in the same
+    // session). 0 or the error. removed: how many rows.
+    int addRowsOf(const TableCopy& source, std::int64_t* added = nullptr);
+    int keepOnly(const RowSelection& selection, std::int64_t* removed = nullptr);
+
     const DataError& lastError() const { return error_; }
 
     struct Impl;
@@ -129,6 +160,7 @@ private:
     enum class Creation { AsDescribed, Always, Never };
     int openFile(std::string_view path, std::string_view nameInFile, int mode, Creation creation);
     int fail(int code, const std::string& detail = {});
+    int writeAll(const std::string& text, std::int64_t* count);
     int refuseWrite(bool needsRecord);
     int takeFetched(int rc);
     int failSqlite(int rc);

@@ -89,12 +89,12 @@ TEST_F(Service, ATrailingBlankStillNamesTheCode)
     EXPECT_TRUE(ran);
 }
 
-TEST_F(Service, ExchangeCodesSayTheyAreNotBuiltYet)
+TEST_F(Service, KvartalOpensThePeriodUnload)
 {
-    for (const char* code : {"KVARTAL"}) {
-        driver.start([code] { shell::SERVICE(code); });
-        EXPECT_TRUE(logged(std::string("SERVICE ") + code + ": функция не построена")) << code;
-    }
+    driver.start([] { shell::SERVICE("KVARTAL"); });
+    driver.window("Выберите копируемый период!").press("?CANCEL");
+    driver.run();
+    EXPECT_FALSE(driver.hasWindow("Выберите копируемый период!"));
 }
 
 TEST_F(Service, AboutShowsTheVersion)

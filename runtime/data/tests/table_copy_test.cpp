@@ -514,5 +514,42 @@ TEST(TableCopyPlans, KeyReadsNeverSort)
     EXPECT_GT(statements, 10);
 }
 
+TEST_F(TableCopyTest, AddRowsOfCopiesEveryRowInPlaceAndKeepOnlyDropsTheRest)
+{
+    addAll();
+    TableCopy out{desc, session}, kids{desc, session};
+    ASSERT_EQ(out.open(folder.file("OUT.TPS")), 0);
+    ASSERT_EQ(kids.open(folder.file("KIDS.TPS")), 0);
+    std::int64_t n = 0;
+    ASSERT_EQ(out.addRowsOf(people, &n), 0);
+    EXPECT_EQ(n, 6);
+    people.record().setInteger(0, 4);
+    ASSERT_EQ(people.get(0), 0);
+    ASSERT_EQ(out.getAt(people.position(-1)), 0); // the same position in the copy
+    EXPECT_EQ(out.record().text(1), people.record().text(1));
+    EXPECT_EQ(out.addRowsOf(people), DataErr::DuplicateKey);
+    EXPECT_EQ(out.records(), 6);
+
+    ASSERT_EQ(out.keepOnly({{{6, 1, 1, false}}}, &n), 0); // kind 1: ids 1, 3 and 4
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(out.records(), 3);
+    ASSERT_EQ(out.keepOnly({{{5, 100, 200, true}}}, &n), 0); // born 0 passes
+    EXPECT_EQ(n, 0);
+
+    // Children keep a link to a kept parent's name, letter case aside; blank names link nothing.
+    for (const auto& p : std::vector<Person>{{1, "Борисов", "", 0}, {2, "Абрамов", "", 0}, {3, "", "", 0}}) {
+        kids.record().clear();
+        kids.record().setInteger(0, p.id);
+        kids.record().setText(1, p.name);
+        ASSERT_EQ(kids.add(), 0);
+    }
+    ASSERT_EQ(kids.keepOnly({{{6, 1, 1, false}}, &out, 1, 1}, &n), 0);
+    EXPECT_EQ(n, 2);
+    kids.setStart();
+    ASSERT_EQ(kids.next(), 0);
+    EXPECT_EQ(kids.record().integer(0), 1);
+    EXPECT_EQ(kids.next(), DataErr::RecordNotAvailable);
+}
+
 } // namespace
 } // namespace rt

@@ -1,0 +1,464 @@
+// The unload for a period and the year archive, on real data files in a folder of the test's own:
+// which dated records go and which stay, the whole copies, the move of the closed records, an
+// archive interrupted between its commit and the deletions, and the dialogs with their refusals.
+#include "shell/exchange/unload.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <set>
+#include <utility>
+
+#include "data/application_tables.h"
+#include "library/globals/globals.h"
+#include "library/setup/installation.h"
+#include "library/testing/window_driver.h"
+#include "runtime/data/data_maintenance.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/data/tests/data_test_support.h"
+#include "runtime/values/date_time.h"
+#include "runtime/values/text.h"
+#include "shell/exchange/unload_run.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Fields = std::initializer_list<std::pair<const char*, std::string>>;
+
+std::string day(int y, int m, int d)
+{
+    return std::to_string(rt::dayNumber(y, m, d));
+}
+
+// The table's name inside its file.
+std::string inFile(const char* label)
+{
+    const rt::TableDescription& d = *data::tableByLabel(label);
+    return d.nameInFile.empty() ? d.label : d.nameInFile;
+}
+
+void add(const std::string& path, const char* label, Fields fields)
+{
+    rt::DataSession session;
+    rt::TableCopy t(*data::tableByLabel(label), session);
+    ASSERT_EQ(t.create(path, inFile(label)), 0) << label;
+    t.record().clear();
+    for (const auto& [field, value] : fields)
+        ASSERT_TRUE(t.record().setText(field, value)) << field;
+    ASSERT_EQ(t.add(), 0) << label;
+}
+
+// The records of a table: -1 when the file or the table is not there.
+std::int64_t count(const std::string& path, const char* label)
+{
+    rt::DataSession session;
+    rt::TableCopy t(*data::tableByLabel(label), session);
+    if (t.openExisting(path, inFile(label)) != 0)
+        return -1;
+    return t.records();
+}
+
+// How many records of the table hold the value in the field.
+int holding(const std::string& path, const char* label, const char* field, const std::string& value)
+{
+    rt::DataSession session;
+    rt::TableCopy t(*data::tableByLabel(label), session);
+    if (t.openExisting(path, inFile(label)) != 0)
+        return 0;
+    int n = 0;
+    t.setStart();
+    std::string text;
+    while (t.next() == 0)
+        n += t.record().text(field, text) && rt::clip(text) == value ? 1 : 0;
+    return n;
+}
+
+// Sets the field of every record of the table whose field `where` holds the value.
+void change(const std::string& path, const char* label, const char* where, const std::string& value,
+            const char* field, const std::string& to)
+{
+    rt::DataSession session;
+    rt::TableCopy t(*data::tableByLabel(label), session);
+    ASSERT_EQ(t.openExisting(path, inFile(label)), 0);
+    t.setStart();
+    std::string text;
+    while (t.next() == 0) {
+        if (t.record().text(where, text) && rt::clip(text) == value) {
+            t.record().setText(field, to);
+            ASSERT_EQ(t.put(), 0);
+        }
+    }
+}
+
+// A dated record of each kind around the second quarter of 2012 and the year 2012.
+struct DatedCase {
+    const char* name;
+    std::string start, end;
+    bool inQuarter; // kept by an unload of the second quarter of 2012
+    bool inYear;    // kept by the archive of 2012
+    bool closed;    // moved by the archive of 2012
+};
+
+const DatedCase datedCases[] = {
+    {"OpenBeforeThePeriod", day(2011, 5, 1), "0", true, true, false},
+    {"EndedBeforeTheQuarter", day(2011, 1, 1), day(2012, 3, 31), false, true, true},
+    {"StartsAfterTheQuarter", day(2012, 7, 1), "0", false, true, false},
+    {"ClosedWithinTheQuarter", day(2012, 1, 10), day(2012, 5, 5), true, true, true},
+    {"EndsAfterTheYear", day(2012, 5, 1), day(2013, 2, 1), true, true, false},
+    {"EndedBeforeTheYear", day(2010, 1, 1), day(2011, 6, 1), false, false, false},
+    {"EndsOnTheFirstDay", day(2011, 3, 1), day(2012, 4, 1), true, true, true},
+    {"StartsOnTheLastDay", day(2012, 6, 30), "0", true, true, false},
+    {"StartsAfterTheYear", day(2013, 3, 1), "0", false, false, false},
+};
+
+// The working base every test starts from, made once and copied: the data files of the hospital
+// with the dated records of every case, each with its children.
+void makeBase(const std::string& folder)
+{
+    add(folder + "REG_MT.TPS", "VERSIA", {{"VER:NAME", "1.91"}});
+    add(folder + "INV_MT.TPS", "AA15", {{"AA15:IDMT", "INV"}});
+    const std::string lpu = folder + "LPU_MT.TPS";
+    add(lpu, "VERSIA", {{"VER:NAME", "1.91"}});
+    add(lpu, "AA1", {{"AA1:ID", "H1"}});
+    for (const char* device : {"M1", "M2", "M3"})
+        add(lpu, "AA15", {{"AA15:IDMT", device}});
+    int n = 0;
+    for (const DatedCase& c : datedCases) {
+        const std::string i = std::to_string(++n), link = c.name;
+        add(lpu, "AA151", {{"AA151:IDMT", "M1"}, {"AA151:DN", c.start}, {"AA151:DK", c.end},
+                           {"AA151:VIDR", i}, {"AA151:ID", link}});
+        add(lpu, "AA152", {{"AA152:ID", link}, {"AA152:NAME", "деталь"}});
+        add(lpu, "AA153", {{"AA153:ID", link}, {"AA153:NAME", "узел"}});
+        add(lpu, "AA155", {{"AA155:IDMTO", "M1"}, {"AA155:IDN", link}, {"AA155:PS", i},
+                           {"AA155:DP", c.start}, {"AA155:ID", c.end}});
+        add(lpu, "AA156", {{"AA156:IDMT", "M1"}, {"AA156:DT", c.start}, {"AA156:DK", c.end},
+                           {"AA156:NSM", i}, {"AA156:COMM", link}});
+        add(lpu, "AA17", {{"AA17:ID", "H1"}, {"AA17:DN", c.start}, {"AA17:DK", c.end}, {"AA17:ND", i},
+                          {"AA17:IDD", link}});
+        add(lpu, "AA17VD", {{"AA17V:IDD", link}, {"AA17V:KOD", "7"}});
+        add(lpu, "AA18", {{"AA18:IDD", link}, {"AA18:IDMT", "M2"}});
+    }
+}
+
+const rt::testing::TempFolder& made()
+{
+    static const rt::testing::TempFolder folder;
+    static const bool done = (makeBase(folder.path().string() + "/"), true);
+    (void)done;
+    return folder;
+}
+
+constexpr std::int64_t kCases = std::int64_t(std::size(datedCases));
+
+class Unload : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = folder.path().string() + "/";
+        base = root + "base/";
+        fs::create_directories(base);
+        glo::process().PATHBASE = base;
+        glo::process().PATHBASE1 = base;
+        glo::process().PATHTEMP = root + "temp/";
+        fs::create_directories(glo::process().PATHTEMP);
+        for (const auto& file : fs::directory_iterator(made().path()))
+            fs::copy_file(file.path(), base + file.path().filename().string());
+        driver.fixClock(rt::dayNumber(2013, 6, 14), rt::timeNumber(10, 0, 0));
+    }
+
+    UnloadOutcome unload(const std::string& target, DayPeriod period, bool archive,
+                         std::function<void()> between = {})
+    {
+        fs::create_directories(target);
+        UnloadJob job;
+        job.dataFolder = base;
+        job.target = target;
+        job.period = period;
+        job.archive = archive;
+        job.betweenArchiveAndDeletion = std::move(between);
+        return runUnload(job);
+    }
+    // Runs UNLOADDATA of the kind to its end; answer plays the user at the period dialog.
+    void unloadData(const char* kind, const std::function<void()>& answer)
+    {
+        bool done = false;
+        driver.start([&] {
+            UNLOADDATA(kind);
+            done = true;
+        });
+        if (answer)
+            answer();
+        EXPECT_TRUE(driver.runUntil([&] { return done; }, 30000));
+        driver.verifyScriptDone();
+    }
+    // Every file below the test's folder, with its size and time, to tell that nothing was written.
+    std::set<std::string> files()
+    {
+        std::set<std::string> all;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            all.insert(e.path().string() + " " + (e.is_regular_file() ? std::to_string(e.file_size()) : "dir"));
+        return all;
+    }
+
+    // Where each dated table keeps the case's name, and the children that follow their parent.
+    struct Place {
+        const char* label;
+        const char* field;
+    };
+    static constexpr Place places[] = {{"AA151", "AA151:ID"},   {"AA152", "AA152:ID"}, {"AA153", "AA153:ID"},
+                                       {"AA155", "AA155:IDN"},  {"AA156", "AA156:COMM"}, {"AA17", "AA17:IDD"},
+                                       {"AA17VD", "AA17V:IDD"}, {"AA18", "AA18:IDD"}};
+
+    lib::Installation installation;
+    lib::WindowDriver driver;
+    rt::testing::TempFolder folder;
+    std::string root, base;
+    const DayPeriod quarter{rt::dayNumber(2012, 4, 1), rt::dayNumber(2012, 6, 30)};
+    const DayPeriod year{rt::dayNumber(2012, 1, 1), rt::dayNumber(2012, 12, 31)};
+};
+
+TEST_F(Unload, APeriodKeepsTheRecordsItOverlapsWithTheirChildren)
+{
+    const std::string out = root + "out/";
+    const UnloadOutcome outcome = unload(out, quarter, false);
+    ASSERT_TRUE(outcome.ok()) << outcome.failure;
+    for (const DatedCase& c : datedCases)
+        for (const Place& p : places)
+            EXPECT_EQ(holding(out + "LPU_MT.TPS", p.label, p.field, c.name), c.inQuarter ? 1 : 0)
+                << c.name << " " << p.label;
+    // The working base is left as it was.
+    for (const Place& p : places)
+        EXPECT_EQ(count(base + "LPU_MT.TPS", p.label), kCases) << p.label;
+}
+
+TEST_F(Unload, WholeFilesAndTablesAreCopiedAndASecondUnloadReplacesThem)
+{
+    const std::string out = root + "out/";
+    for (int round = 0; round < 2; ++round) {
+        const UnloadOutcome outcome = unload(out, quarter, false);
+        ASSERT_TRUE(outcome.ok()) << outcome.failure;
+        EXPECT_EQ(count(out + "REG_MT.TPS", "VERSIA"), 1);
+        EXPECT_EQ(count(out + "INV_MT.TPS", "AA15"), 1);
+        EXPECT_EQ(count(out + "LPU_MT.TPS", "VERSIA"), 1);
+        EXPECT_EQ(holding(out + "LPU_MT.TPS", "VERSIA", "VER:NAME", "1.91"), 1);
+        EXPECT_EQ(count(out + "LPU_MT.TPS", "AA1"), 1);
+        EXPECT_EQ(count(out + "LPU_MT.TPS", "AA15"), 3);
+        EXPECT_EQ(count(out + "LPU_MT.TPS", "AA151"), 5);
+        EXPECT_EQ(outcome.copied.at("AA15"), 3);
+        // Every whole table is there, empty or not.
+        for (const std::string& label : wholeHospitalTables())
+            EXPECT_GE(count(out + "LPU_MT.TPS", label.c_str()), 0) << label;
+        EXPECT_EQ(rt::checkDataFile(out + "LPU_MT.TPS"), 0);
+    }
+}
+
+TEST_F(Unload, TheYearArchiveMovesExactlyTheClosedRecordsAndKeepsThemOnASecondRun)
+{
+    const std::string out = base + "SAVE/YEAR/QJB2012/";
+    UnloadOutcome outcome = unload(out, year, true);
+    ASSERT_TRUE(outcome.ok()) << outcome.failure;
+    for (const DatedCase& c : datedCases) {
+        for (const Place& p : places) {
+            EXPECT_EQ(holding(out + "LPU_MT.TPS", p.label, p.field, c.name), c.inYear ? 1 : 0)
+                << c.name << " " << p.label;
+            EXPECT_EQ(holding(base + "LPU_MT.TPS", p.label, p.field, c.name), c.closed ? 0 : 1)
+                << c.name << " " << p.label;
+        }
+    }
+    EXPECT_EQ(outcome.moved.at("AA151"), 3);
+    EXPECT_FALSE(fs::exists(out + "UNLOAD.TMP"));
+
+    // One more work of 2012 is closed, and a work open at the first run closes within 2012: the
+    // archive then holds both beside the ones moved before, the second once, as it is now.
+    change(base + "LPU_MT.TPS", "AA151", "AA151:ID", "OpenBeforeThePeriod", "AA151:DK", day(2012, 12, 1));
+    add(base + "LPU_MT.TPS", "AA151", {{"AA151:IDMT", "M3"}, {"AA151:DN", day(2012, 2, 1)},
+                                       {"AA151:DK", day(2012, 11, 30)}, {"AA151:ID", "Later"}});
+    add(base + "LPU_MT.TPS", "AA152", {{"AA152:ID", "Later"}, {"AA152:NAME", "деталь"}});
+    outcome = unload(out, year, true);
+    ASSERT_TRUE(outcome.ok()) << outcome.failure;
+    for (const DatedCase& c : datedCases)
+        EXPECT_EQ(holding(out + "LPU_MT.TPS", "AA151", "AA151:ID", c.name), c.inYear ? 1 : 0) << c.name;
+    EXPECT_EQ(holding(out + "LPU_MT.TPS", "AA151", "AA151:ID", "Later"), 1);
+    EXPECT_EQ(holding(out + "LPU_MT.TPS", "AA152", "AA152:ID", "Later"), 1);
+    EXPECT_EQ(holding(base + "LPU_MT.TPS", "AA151", "AA151:ID", "Later"), 0);
+    EXPECT_EQ(holding(base + "LPU_MT.TPS", "AA152", "AA152:ID", "Later"), 0);
+    EXPECT_EQ(holding(out + "LPU_MT.TPS", "AA151", "AA151:DK", day(2012, 12, 1)), 1);
+    EXPECT_EQ(holding(base + "LPU_MT.TPS", "AA151", "AA151:ID", "OpenBeforeThePeriod"), 0);
+    EXPECT_EQ(holding(base + "LPU_MT.TPS", "AA152", "AA152:ID", "OpenBeforeThePeriod"), 0);
+    EXPECT_EQ(holding(out + "LPU_MT.TPS", "AA152", "AA152:ID", "OpenBeforeThePeriod"), 1);
+}
+
+TEST_F(Unload, AChildSharedWithAContractThatStaysStaysToo)
+{
+    // Two contracts share one link: the one closed in 2012 moves, the open one keeps the children.
+    add(base + "LPU_MT.TPS", "AA17", {{"AA17:ID", "H2"}, {"AA17:DN", day(2012, 1, 1)}, {"AA17:DK", day(2012, 3, 1)},
+                                      {"AA17:ND", "1"}, {"AA17:IDD", "Shared"}});
+    add(base + "LPU_MT.TPS", "AA17", {{"AA17:ID", "H2"}, {"AA17:DN", day(2012, 3, 2)}, {"AA17:DK", "0"},
+                                      {"AA17:ND", "2"}, {"AA17:IDD", "Shared"}});
+    add(base + "LPU_MT.TPS", "AA18", {{"AA18:IDD", "Shared"}, {"AA18:IDMT", "M3"}});
+    const std::string out = base + "SAVE/YEAR/QJB2012/";
+    const UnloadOutcome outcome = unload(out, year, true);
+    ASSERT_TRUE(outcome.ok()) << outcome.failure;
+    EXPECT_EQ(holding(out + "LPU_MT.TPS", "AA17", "AA17:IDD", "Shared"), 2);
+    EXPECT_EQ(holding(out + "LPU_MT.TPS", "AA18", "AA18:IDD", "Shared"), 1);
+    EXPECT_EQ(holding(base + "LPU_MT.TPS", "AA17", "AA17:IDD", "Shared"), 1);
+    EXPECT_EQ(holding(base + "LPU_MT.TPS", "AA18", "AA18:IDD", "Shared"), 1);
+}
+
+TEST_F(Unload, AKillBetweenTheArchiveAndTheDeletionLeavesBothAndASecondRunCompletes)
+{
+    const std::string out = base + "SAVE/YEAR/QJB2012/";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        unload(out, year, true, [] { ::_exit(0); });
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    for (const char* file : {"LPU_MT.TPS", "SAVE/YEAR/QJB2012/LPU_MT.TPS"})
+        EXPECT_EQ(rt::checkDataFile(base + file), 0) << file;
+    for (const DatedCase& c : datedCases) {
+        EXPECT_EQ(holding(base + "LPU_MT.TPS", "AA151", "AA151:ID", c.name), 1) << c.name;
+        EXPECT_EQ(holding(out + "LPU_MT.TPS", "AA151", "AA151:ID", c.name), c.inYear ? 1 : 0) << c.name;
+    }
+    const UnloadOutcome outcome = unload(out, year, true);
+    ASSERT_TRUE(outcome.ok()) << outcome.failure;
+    for (const DatedCase& c : datedCases) {
+        for (const Place& p : places) {
+            EXPECT_EQ(holding(base + "LPU_MT.TPS", p.label, p.field, c.name), c.closed ? 0 : 1) << c.name;
+            EXPECT_EQ(holding(out + "LPU_MT.TPS", p.label, p.field, c.name), c.inYear ? 1 : 0) << c.name;
+        }
+    }
+}
+
+TEST_F(Unload, AFailureStopsTheArchiveBeforeAnythingIsDeleted)
+{
+    fs::remove(base + "INV_MT.TPS");
+    const UnloadOutcome outcome = unload(base + "SAVE/YEAR/QJB2012/", year, true);
+    EXPECT_EQ(outcome.failure, "Файл " + base + "INV_MT.TPS не найден.");
+    EXPECT_EQ(count(base + "LPU_MT.TPS", "AA151"), kCases);
+}
+
+// ---- The dialogs ---------------------------------------------------------------------------------
+
+constexpr const char* Notice = "Если вы не уверены в надежности электропитания, \nто при выборе периода нажмите на "
+                               "кнопку \"Отменить\" \nи в настройках сделать \"Сохранить базу\"!";
+
+TEST_F(Unload, APeriodUnloadEndsWithItsMessage)
+{
+    const std::string out = root + "out/";
+    driver.expectFileDialog(out, "Выберите маршрут для копирования выбранного периода");
+    driver.expectMessage("Выгрузка данных \nПериод : за II квартал 2012 года\nв " + out +
+                             "\nзавершена!\nВремя выполнения : 00:00:00",
+                         "OK", "Сообщение");
+    unloadData("ПЕРИОД", [&] {
+        auto w = driver.window("Выберите копируемый период!");
+        EXPECT_EQ(w.text("?PHRASE"), " за 2013 год");
+        w.choose("?YEAR", "2012").choose("?MODE", 2).choose("?QUARTER", 2).press("?OK");
+    });
+    EXPECT_EQ(count(out + "LPU_MT.TPS", "AA151"), 5);
+    EXPECT_EQ(count(base + "LPU_MT.TPS", "AA151"), kCases);
+}
+
+TEST_F(Unload, TheYearArchiveFromItsDialogs)
+{
+    driver.expectMessage(Notice, "OK", "Сообщение");
+    const std::string out = base + "SAVE/YEAR/QJB2012/";
+    driver.expectMessage("Выгрузка данных \n за 2012 год\nв " + out + "\nзавершена!\nВремя выполнения : 00:00:00",
+                         "OK", "Сообщение");
+    unloadData("ГОД", [&] { driver.window("Выберите выгружаемый год!").choose("?YEAR", "2012").press("?OK"); });
+    EXPECT_EQ(count(out + "LPU_MT.TPS", "AA151"), 7);
+    EXPECT_EQ(count(base + "LPU_MT.TPS", "AA151"), 6);
+}
+
+// A refusal or a cancel: what the dialogs are told, and what must be found written afterwards
+// (nothing).
+struct RefusalCase {
+    const char* name;
+    const char* kind;
+    void (*script)(lib::WindowDriver& driver, const std::string& root, const std::string& base);
+    void (*period)(lib::WindowDriver& driver); // answers the period dialog; null when it does not open
+};
+
+void chooseQuarter(lib::WindowDriver& d)
+{
+    d.window("Выберите копируемый период!").choose("?YEAR", "2012").choose("?MODE", 2).press("?OK");
+}
+
+const RefusalCase refusalCases[] = {
+    {"CurrentYear", "ГОД",
+     [](lib::WindowDriver& d, const std::string&, const std::string&) {
+         d.expectMessage(Notice, "OK", "Сообщение");
+         d.expectMessage("Текущий год нельзя выгружать!", "OK", "Ошибка");
+     },
+     [](lib::WindowDriver& d) { d.window("Выберите выгружаемый год!").press("?OK"); }},
+    {"Quarter", "ГОД",
+     [](lib::WindowDriver& d, const std::string&, const std::string&) {
+         d.expectMessage(Notice, "OK", "Сообщение");
+         d.expectMessage("Нужно выбрать год!", "OK", "Ошибка");
+     },
+     [](lib::WindowDriver& d) {
+         d.window("Выберите выгружаемый год!").choose("?YEAR", "2012").choose("?MODE", 2).press("?OK");
+     }},
+    {"CancelTheYear", "ГОД",
+     [](lib::WindowDriver& d, const std::string&, const std::string&) {
+         d.expectMessage(Notice, "OK", "Сообщение");
+     },
+     [](lib::WindowDriver& d) { d.window("Выберите выгружаемый год!").press("?CANCEL"); }},
+    {"DataFolderInsideAYearArchive", "ГОД",
+     [](lib::WindowDriver& d, const std::string&, const std::string& base) {
+         const std::string archive = base + "SAVE/YEAR/QJB2011/";
+         fs::create_directories(archive);
+         glo::process().PATHBASE = archive;
+         d.expectMessage("Это уже по одному году!" + archive, "OK", "Внимание");
+     },
+     nullptr},
+    {"TheDataFolder", "ПЕРИОД",
+     [](lib::WindowDriver& d, const std::string&, const std::string& base) {
+         d.expectFileDialog(base, "Выберите маршрут для копирования выбранного периода");
+         d.expectMessage("Выберите другой путь, вы выбрали путь к рабочей базе!", "OK", "Ошибка");
+     },
+     chooseQuarter},
+    {"ItsParent", "ПЕРИОД",
+     [](lib::WindowDriver& d, const std::string& root, const std::string&) {
+         d.expectFileDialog(root, "Выберите маршрут для копирования выбранного периода");
+         d.expectMessage("Выберите другой путь, вы выбрали путь к рабочей базе!", "OK", "Ошибка");
+     },
+     chooseQuarter},
+    {"CancelTheFolder", "ПЕРИОД",
+     [](lib::WindowDriver& d, const std::string&, const std::string&) {
+         d.expectFileDialog("", "Выберите маршрут для копирования выбранного периода");
+     },
+     chooseQuarter},
+    {"CancelThePeriod", "ПЕРИОД", [](lib::WindowDriver&, const std::string&, const std::string&) {},
+     [](lib::WindowDriver& d) { d.window("Выберите копируемый период!").press("?CANCEL"); }},
+};
+
+class UnloadRefusal : public Unload, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(UnloadRefusal, WritesNothing)
+{
+    const RefusalCase& c = GetParam();
+    c.script(driver, root, base);
+    const std::set<std::string> before = files();
+    unloadData(c.kind, [&] {
+        if (c.period)
+            c.period(driver);
+    });
+    EXPECT_EQ(files(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnloadRefusal, ::testing::ValuesIn(refusalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace shell

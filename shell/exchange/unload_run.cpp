@@ -1,0 +1,518 @@
+#include "shell/exchange/unload_run.h"
+
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "data/application_tables.h"
+#include "data/tables/AA151.h"
+#include "data/tables/AA152.h"
+#include "data/tables/AA153.h"
+#include "data/tables/AA155.h"
+#include "data/tables/AA156.h"
+#include "data/tables/AA17.h"
+#include "data/tables/AA17VD.h"
+#include "data/tables/AA18.h"
+#include "runtime/data/data_maintenance.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/collation.h"
+#include "runtime/values/text.h"
+#include "shell/exchange/data_file_copy.h"
+#include "shell/exchange/matched_copy.h"
+
+namespace fs = std::filesystem;
+
+namespace shell {
+
+bool keptInPeriod(long start, long end, const DayPeriod& period)
+{
+    return start <= period.last && (end == 0 || end >= period.first);
+}
+
+bool closedInPeriod(long end, const DayPeriod& period)
+{
+    return end >= period.first && end <= period.last;
+}
+
+const std::vector<std::string>& wholeHospitalTables()
+{
+    static const std::vector<std::string> labels = {
+        "AA1",  "AA1OKV", "AA1L",  "AA1LV", "AA1LP", "AA1V",  "AA1OR", "AA10",  "AA11",  "AA12", "AA15",
+        "AA15S", "AA15V", "AA150", "AA13",  "AA131", "AA132", "AA133", "AA134", "AA16",  "AA3",  "AA31"};
+    return labels;
+}
+
+namespace {
+
+constexpr const char* HospitalFile = "LPU_MT.TPS";
+constexpr const char* VersionTable = "VERSIA";
+// The archive's dated records are first unloaded here, inside the target folder, then added to the
+// archive's tables by their keys; the file is removed afterwards.
+constexpr const char* StagingFile = "UNLOAD.TMP";
+constexpr int WriteTimeout = 1;
+// A parent has few children: each positioning on a link reads that many rows at first.
+constexpr int ChildReadAhead = 4;
+
+// A child table of a dated table: its records whose link field equals the parent's link.
+struct Child {
+    data::TableHandle table;
+    int key;  // the link key, the link field first; also the key the archive matches by
+    int link; // the link field
+};
+
+// A dated table and how its records belong to a period.
+struct Dated {
+    data::TableHandle table;
+    int start, end; // fields holding day numbers
+    int order;      // the key it is read in; also the key the archive matches by
+    int link = -1;  // the field its children are linked by
+    int linkKey = -1; // the parent's key on the link field
+    std::vector<Child> children;
+};
+
+const std::vector<Dated>& datedTables()
+{
+    static const std::vector<Dated> tables = {
+        {AA151::table, AA151::DN.index, AA151::DK.index, AA151::KIDMTPP.index, AA151::ID.index, AA151::KID.index,
+         {{AA152::table, AA152::KID.index, AA152::ID.index}, {AA153::table, AA153::KID.index, AA153::ID.index}}},
+        {AA155::table, AA155::DP.index, AA155::ID.index, AA155::KIDMTMO.index, -1, -1, {}},
+        {AA156::table, AA156::DT.index, AA156::DK.index, AA156::KMDT.index, -1, -1, {}},
+        {AA17::table, AA17::DN.index, AA17::DK.index, AA17::KOKPOPP.index, AA17::IDD.index, AA17::KIDD.index,
+         {{AA17VD::table, AA17VD::KIDDKOD.index, AA17VD::IDD.index}, {AA18::table, AA18::KIDD.index, AA18::IDD.index}}},
+    };
+    return tables;
+}
+
+// The tables copied whole: the hospital tables and the version.
+std::vector<std::string> wholeTables()
+{
+    std::vector<std::string> labels = wholeHospitalTables();
+    labels.push_back(VersionTable);
+    return labels;
+}
+
+std::vector<data::TableHandle> datedTableList()
+{
+    std::vector<data::TableHandle> list;
+    for (const Dated& d : datedTables()) {
+        list.push_back(d.table);
+        for (const Child& c : d.children)
+            list.push_back(c.table);
+    }
+    return list;
+}
+
+const std::string& labelOf(data::TableHandle table)
+{
+    return data::tableOf(table).label;
+}
+
+// The table's name inside its data file, in the working base and in the target alike.
+std::string inFile(const rt::TableDescription& d)
+{
+    return d.nameInFile.empty() ? d.label : d.nameInFile;
+}
+
+std::string because(int error, const rt::DataError& detail)
+{
+    std::string text = rt::dataErrorText(error);
+    if (!detail.fileError.empty())
+        text += " (" + detail.fileError + ")";
+    return text;
+}
+
+bool isMissing(int error)
+{
+    return error == rt::DataErr::FileNotFound;
+}
+
+// A record that leaves the working base: where it stands, and what the archive received, so that a
+// record changed meanwhile by another station stays where it is.
+struct Moving {
+    std::string position;
+    rt::Record record;
+};
+
+class Unload {
+public:
+    explicit Unload(const UnloadJob& job)
+        : job_(job), baseFile_(job.dataFolder + HospitalFile), targetFile_(job.target + HospitalFile),
+          stagingFile_(job.target + StagingFile)
+    {
+    }
+
+    UnloadOutcome run()
+    {
+        if (copyWholeFiles() && prepareTarget() && copyHospitalTables() && addToArchive() && listMoving())
+            removeMoved();
+        if (job_.archive) {
+            std::error_code ec;
+            fs::remove(stagingFile_, ec);
+        }
+        return std::move(outcome_);
+    }
+
+private:
+    bool fail(std::string text)
+    {
+        if (outcome_.failure.empty())
+            outcome_.failure = std::move(text);
+        return false;
+    }
+    bool tableFailed(const std::string& what, const std::string& label, const std::string& file, int error,
+                     const rt::DataError& detail)
+    {
+        return fail(what + " " + label + " (" + file + "): " + because(error, detail));
+    }
+    void show(const std::string& name)
+    {
+        if (job_.showing)
+            job_.showing(name);
+    }
+
+    bool copyWholeFiles()
+    {
+        for (const char* name : {"REG_MT.TPS", "INV_MT.TPS"}) {
+            show(name);
+            const std::string source = job_.dataFolder + name;
+            std::error_code ec;
+            if (!fs::exists(source, ec))
+                return fail("Файл " + source + " не найден.");
+            std::string reason;
+            if (copyDataFile(source, job_.target + name, &reason) != 0)
+                return fail("Файл " + source + " не скопирован: " + reason);
+        }
+        return true;
+    }
+
+    // The whole tables (and, for a period unload, the dated ones) are made empty in the target's
+    // hospital file; the archive's dated tables are kept and made when missing.
+    bool prepareTarget()
+    {
+        std::vector<std::string> replaced;
+        std::vector<rt::TableInFile> made;
+        for (const std::string& label : wholeTables()) {
+            const rt::TableDescription& d = *data::tableByLabel(label);
+            replaced.push_back(inFile(d));
+            made.push_back({&d, inFile(d)});
+        }
+        for (const data::TableHandle t : datedTableList()) {
+            const rt::TableDescription& d = data::tableOf(t);
+            if (!job_.archive)
+                replaced.push_back(inFile(d));
+            made.push_back({&d, inFile(d)});
+        }
+        std::error_code ec;
+        rt::DataError detail;
+        if (fs::exists(targetFile_, ec)) {
+            if (const int e = rt::dropDataTables(targetFile_, replaced, &detail))
+                return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, detail));
+        }
+        rt::DataSession session;
+        if (const int e = rt::createTables(session, targetFile_, made))
+            return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, session.lastError()));
+        if (job_.archive) {
+            fs::remove(stagingFile_, ec);
+            std::vector<rt::TableInFile> staged;
+            for (const data::TableHandle t : datedTableList())
+                staged.push_back({&data::tableOf(t), inFile(data::tableOf(t))});
+            if (const int e = rt::createTables(session, stagingFile_, staged))
+                return fail("Файл " + stagingFile_ + " не подготовлен: " + because(e, session.lastError()));
+        }
+        return true;
+    }
+
+    // Opens a table of the working base: false when it failed; missing set when the base does not
+    // hold it (an empty table for the unload).
+    bool openBase(rt::TableCopy& copy, bool& missing)
+    {
+        missing = false;
+        const int e = copy.openExisting(baseFile_, inFile(copy.description()), rt::OpenMode::Exclusive);
+        if (e == 0)
+            return true;
+        if (isMissing(e)) {
+            missing = true;
+            return true;
+        }
+        return tableFailed("Не открыта таблица", copy.description().label, baseFile_, e, copy.lastError());
+    }
+    // Opens a table of the target (or the staging file), which prepareTarget made.
+    bool openTarget(rt::TableCopy& copy, const std::string& path)
+    {
+        const int e = copy.openExisting(path, inFile(copy.description()));
+        return e == 0 || tableFailed("Не открыта таблица", copy.description().label, path, e, copy.lastError());
+    }
+
+    // Adds every row of from to to, then keeps those the selection keeps (all when it is empty),
+    // counted under the table's label. The whole copy moves stored records as they are, which is
+    // quicker than choosing them one by one, also when the selection then drops a good part.
+    bool addRows(rt::TableCopy& from, rt::TableCopy& to, const rt::RowSelection& selection)
+    {
+        std::int64_t added = 0, dropped = 0;
+        int e = to.addRowsOf(from, &added);
+        if (e == 0)
+            e = to.keepOnly(selection, &dropped);
+        if (e)
+            return tableFailed("Не записана таблица", to.description().label, to.path(), e, to.lastError());
+        outcome_.copied[to.description().label] += added - dropped;
+        return true;
+    }
+
+    // One table to write: its copy in the working base, its copy in the target (or the staging
+    // file), and what of it is kept.
+    struct Step {
+        std::unique_ptr<rt::TableCopy> from, to;
+        rt::RowSelection kept;
+    };
+
+    // Adds a step for the table unless the working base does not hold it; false when an open failed.
+    bool addStep(std::vector<Step>& steps, rt::DataSession& session, const rt::TableDescription& d,
+                 const std::string& target, rt::RowSelection kept)
+    {
+        Step step{std::make_unique<rt::TableCopy>(d, session), std::make_unique<rt::TableCopy>(d, session),
+                  std::move(kept)};
+        bool missing = false;
+        if (!openBase(*step.from, missing) || !openTarget(*step.to, target))
+            return false;
+        if (!missing)
+            steps.push_back(std::move(step));
+        return true;
+    }
+
+    std::vector<rt::FieldRange> periodRanges(const Dated& d) const
+    {
+        return {{d.start, std::numeric_limits<std::int64_t>::min(), job_.period.last, false},
+                {d.end, job_.period.first, std::numeric_limits<std::int64_t>::max(), true}};
+    }
+
+    // The whole tables, then the kept records of the dated tables with the children of their links,
+    // in one transaction that holds the working base and the target (with the staging file for the
+    // archive): the target's hospital file is written whole or not at all. Every other window is
+    // closed while an unload runs, so its own window may repaint inside the transaction.
+    bool copyHospitalTables()
+    {
+        rt::DataSession session;
+        std::vector<Step> steps;
+        for (const std::string& label : wholeTables())
+            if (!addStep(steps, session, *data::tableByLabel(label), targetFile_, {}))
+                return false;
+        const std::string datedTarget = job_.archive ? stagingFile_ : targetFile_;
+        for (const Dated& d : datedTables()) {
+            const std::vector<rt::FieldRange> ranges = periodRanges(d);
+            const std::size_t parent = steps.size();
+            if (!addStep(steps, session, data::tableOf(d.table), datedTarget, {ranges}))
+                return false;
+            if (steps.size() == parent)
+                continue; // no such table in the working base: no records, and none of its children
+            for (const Child& c : d.children)
+                if (!addStep(steps, session, data::tableOf(c.table), datedTarget,
+                             {ranges, steps[parent].to.get(), d.link, c.link}))
+                    return false;
+        }
+        std::vector<rt::TableCopy*> written;
+        for (const Step& step : steps)
+            written.push_back(step.to.get());
+        rt::DataTransaction transaction(session, written, WriteTimeout);
+        if (transaction.error())
+            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(), session.lastError());
+        for (const Step& step : steps) {
+            show(step.to->description().label);
+            if (!addRows(*step.from, *step.to, step.kept))
+                return false;
+        }
+        if (const int e = transaction.commit())
+            return tableFailed("Не записана таблица", "", targetFile_, e, session.lastError());
+        return true;
+    }
+
+    // The archive's dated tables take the unloaded records, matched by their keys, in one
+    // transaction of the archive's hospital file.
+    bool addToArchive()
+    {
+        if (!job_.archive)
+            return true;
+        std::vector<std::pair<data::TableHandle, int>> tables;
+        for (const Dated& d : datedTables()) {
+            tables.push_back({d.table, d.order});
+            for (const Child& c : d.children)
+                tables.push_back({c.table, c.key});
+        }
+        rt::DataSession stagingSession, targetSession;
+        std::vector<std::unique_ptr<rt::TableCopy>> from, to;
+        std::vector<rt::TableCopy*> written;
+        for (const auto& [table, key] : tables) {
+            const rt::TableDescription& d = data::tableOf(table);
+            from.push_back(std::make_unique<rt::TableCopy>(d, stagingSession));
+            to.push_back(std::make_unique<rt::TableCopy>(d, targetSession));
+            if (!openTarget(*from.back(), stagingFile_) || !openTarget(*to.back(), targetFile_))
+                return false;
+            written.push_back(to.back().get());
+        }
+        rt::DataTransaction transaction(targetSession, written, WriteTimeout);
+        if (transaction.error())
+            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(), targetSession.lastError());
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            CopyOptions options;
+            options.key = tables[i].second;
+            const CopyCounts counts = copyRecords(*from[i], *to[i], options);
+            const std::string& label = labelOf(tables[i].first);
+            if (counts.readError)
+                return tableFailed("Не прочитана таблица", label, stagingFile_, counts.readError, from[i]->lastError());
+            if (counts.unwritten)
+                return fail("Не записана таблица " + label + " (" + targetFile_ + "): " + counts.firstErrorText);
+        }
+        if (const int e = transaction.commit())
+            return tableFailed("Не записана таблица", "", targetFile_, e, targetSession.lastError());
+        return true;
+    }
+
+    // The records that leave the working base: the closed ones among those unloaded, which keep
+    // their positions in the staging file, and the children of their links.
+    bool listMoving()
+    {
+        if (!job_.archive)
+            return true;
+        for (const Dated& d : datedTables()) {
+            rt::DataSession session;
+            const rt::TableDescription& pd = data::tableOf(d.table);
+            rt::TableCopy parent(pd, session), sharing(pd, session);
+            std::vector<std::unique_ptr<rt::TableCopy>> children;
+            if (!openTarget(parent, stagingFile_))
+                return false;
+            bool missing = false;
+            if (d.link >= 0 && !openBase(sharing, missing))
+                return false;
+            if (missing)
+                continue; // the working base has no such table: nothing was unloaded from it
+            for (const Child& c : d.children) {
+                children.push_back(std::make_unique<rt::TableCopy>(data::tableOf(c.table), session));
+                if (!openTarget(*children.back(), stagingFile_))
+                    return false;
+                children.back()->setReadAhead(ChildReadAhead);
+            }
+            std::set<std::string> links;
+            std::vector<std::string> closedLinks;
+            int e = parent.setStart();
+            while (e == 0 && (e = parent.next()) == 0) {
+                const rt::Record& r = parent.record();
+                if (!closedInPeriod(long(r.integer(d.end)), job_.period))
+                    continue;
+                moving_[pd.label].push_back({parent.position(-1), r});
+                if (d.link < 0)
+                    continue;
+                const std::string link(rt::clip(r.text(d.link)));
+                if (!link.empty() && links.insert(rt::upperText(link)).second)
+                    closedLinks.push_back(link);
+            }
+            if (e != rt::DataErr::RecordNotAvailable)
+                return tableFailed("Не прочитана таблица", pd.label, stagingFile_, e, parent.lastError());
+            for (const std::string& link : closedLinks)
+                if (!listChildrenMoving(d, link, sharing, children))
+                    return false;
+        }
+        return true;
+    }
+
+    // Positions the copy at the first record of a key whose first component is the link field.
+    static int startAtLink(rt::TableCopy& copy, int key, int linkField, const std::string& link)
+    {
+        rt::Record& r = copy.record();
+        r.clear();
+        const rt::KeyDescription& k = copy.description().keys[std::size_t(key)];
+        for (std::size_t i = 1; i < k.components.size(); ++i)
+            r.setLowest(k.components[i].field);
+        r.setText(linkField, link);
+        return copy.setAtBuffer(key);
+    }
+    static bool sameLink(const rt::TableCopy& copy, int linkField, const std::string& link)
+    {
+        return rt::compareText(rt::clip(copy.record().text(linkField)), link, rt::Case::Insensitive) == 0;
+    }
+
+    // The children of a closed parent leave the working base with it, unless a parent that stays
+    // there shares their link.
+    bool listChildrenMoving(const Dated& d, const std::string& link, rt::TableCopy& sharing,
+                            std::vector<std::unique_ptr<rt::TableCopy>>& children)
+    {
+        const std::string label = labelOf(d.table);
+        int e = startAtLink(sharing, d.linkKey, d.link, link);
+        while (e == 0 && (e = sharing.next()) == 0 && sameLink(sharing, d.link, link)) {
+            const rt::Record& r = sharing.record();
+            if (!keptInPeriod(long(r.integer(d.start)), long(r.integer(d.end)), job_.period) ||
+                !closedInPeriod(long(r.integer(d.end)), job_.period))
+                return true; // a parent that stays
+        }
+        if (e != 0 && e != rt::DataErr::RecordNotAvailable)
+            return tableFailed("Не прочитана таблица", label, baseFile_, e, sharing.lastError());
+        for (std::size_t i = 0; i < d.children.size(); ++i) {
+            const Child& c = d.children[i];
+            rt::TableCopy& child = *children[i];
+            e = startAtLink(child, c.key, c.link, link);
+            while (e == 0 && (e = child.next()) == 0 && sameLink(child, c.link, link))
+                moving_[labelOf(c.table)].push_back({child.position(-1), child.record()});
+            if (e != 0 && e != rt::DataErr::RecordNotAvailable)
+                return tableFailed("Не прочитана таблица", labelOf(c.table), stagingFile_, e, child.lastError());
+        }
+        return true;
+    }
+
+    // The moved records leave the working base in one transaction of its hospital file; a record
+    // that another station changed since it was unloaded stays.
+    void removeMoved()
+    {
+        if (!job_.archive || moving_.empty())
+            return;
+        if (job_.betweenArchiveAndDeletion)
+            job_.betweenArchiveAndDeletion();
+        rt::DataSession session;
+        std::vector<std::unique_ptr<rt::TableCopy>> copies;
+        std::vector<rt::TableCopy*> tables;
+        for (auto& [label, records] : moving_) {
+            copies.push_back(std::make_unique<rt::TableCopy>(*data::tableByLabel(label), session));
+            bool missing = false;
+            if (!openBase(*copies.back(), missing))
+                return;
+            if (missing)
+                return (void)tableFailed("Не открыта таблица", label, baseFile_, rt::DataErr::FileNotFound, {});
+            tables.push_back(copies.back().get());
+        }
+        rt::DataTransaction deleting(session, tables, WriteTimeout);
+        if (deleting.error())
+            return (void)tableFailed("Не удалены записи таблицы", "", baseFile_, deleting.error(), session.lastError());
+        std::size_t n = 0;
+        std::map<std::string, std::int64_t> moved;
+        for (auto& [label, records] : moving_) {
+            rt::TableCopy& copy = *copies[n++];
+            for (const Moving& m : records) {
+                int e = copy.getAt(m.position);
+                if (e == rt::DataErr::RecordNotFound || (e == 0 && !sameRecord(copy.record(), m.record)))
+                    continue;
+                if (e == 0)
+                    e = copy.erase();
+                if (e)
+                    return (void)tableFailed("Не удалены записи таблицы", label, baseFile_, e, copy.lastError());
+                ++moved[label];
+            }
+        }
+        if (const int e = deleting.commit())
+            return (void)tableFailed("Не удалены записи таблицы", "", baseFile_, e, session.lastError());
+        outcome_.moved = std::move(moved);
+    }
+
+    const UnloadJob& job_;
+    const std::string baseFile_, targetFile_, stagingFile_;
+    UnloadOutcome outcome_;
+    std::map<std::string, std::vector<Moving>> moving_;
+};
+
+} // namespace
+
+UnloadOutcome runUnload(const UnloadJob& job)
+{
+    return Unload(job).run();
+}
+
+} // namespace shell
