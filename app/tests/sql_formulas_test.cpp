@@ -80,8 +80,9 @@ TEST_F(SqlFormulas, TheOneGuardAnswersTheLibraryAndTheFormulasAlike)
                                  lib::sql::sqlLiteral(db.connectionString()) + ")");
             EXPECT_EQ(updated, refuses[mode][0] ? "Runtime only !" : "") << mode;
             EXPECT_EQ(lib::ERR(), updated) << mode;
-            if (refuses[mode][2]) // the list opens nothing and answers with the guard's text
+            if (refuses[mode][2]) { // the list opens nothing and answers with the guard's text
                 EXPECT_EQ(rt::evaluateText("BrSQL('SELECT', 'Список')"), "Runtime only. или TESt1 !") << mode;
+            }
             const std::string kept = rt::evaluateText("TS_('SQLGUARD', 'v')");
             EXPECT_EQ(kept, refuses[mode][2] ? "Runtime only. или TESt1 !" : "v") << mode;
             EXPECT_EQ(lib::Prop("LOCGET", "NONE"), "");

@@ -128,7 +128,7 @@ TEST_P(TwinsAtRegion, ShowAndViewOnly)
     EXPECT_EQ(driver.windowTitles(), std::vector<std::string>{c.title});
     browse.choose("?List", 1).press("?Change");
     auto view = driver.window("Просмотр");
-    for (const std::string field : {p + ":LVL", p + ":NS", p + ":PP"})
+    for (const std::string& field : {p + ":LVL", p + ":NS", p + ":PP"})
         EXPECT_TRUE(view.hidden("?" + field)) << field;
     EXPECT_TRUE(view.hidden("?OK"));
     EXPECT_FALSE(view.hidden("?" + p + ":NAME"));

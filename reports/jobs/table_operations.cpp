@@ -2,7 +2,6 @@
 
 #include "reports/jobs/executor_queues.h"
 #include "reports/jobs/memory_lists.h"
-
 #include "reports/jobs/table_views.h"
 
 #include "data/directory/current_table.h"

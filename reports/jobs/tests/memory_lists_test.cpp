@@ -3,9 +3,9 @@
 #include "reports/jobs/memory_lists.h"
 
 #include "library/dialogs/job_state.h"
-#include "library/testing/data_folder.h"
 #include "reports/formula_state.h"
 #include "reports/jobs/table_operations.h"
+#include "reports/jobs/tests/table_fixture.h"
 #include "reports/vocabulary.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/expressions/expression.h"
@@ -15,29 +15,8 @@
 namespace reports::jobs {
 namespace {
 
-class MemoryListsTest : public ::testing::Test, protected testdata::DataFolder {
-protected:
-    void SetUp() override
-    {
-        supplyTableFunctions(true);
-        setUp();
-    }
-    void TearDown() override
-    {
-        tearDown();
-        supplyTableFunctions(false);
-    }
-    static void withFormulas(std::function<void()> body)
-    {
-        onThread([&] {
-            rt::Bindings scope;
-            rt::CurrentBindingsScope installed{scope};
-            BindAll("ALL");
-            body();
-            releaseFormulaBindings(formulaState());
-        });
-    }
-};
+// The table tests' data folder and formula thread serve here as they are.
+using MemoryListsTest = testing::FormulaTablesTest;
 
 std::vector<std::string> totalsText()
 {

@@ -158,8 +158,9 @@ TEST_P(FullCopyRefusal, RefusesTheDataFolderAndWhatIsAboveIt)
     if (GetParam().refused)
         driver.expectMessage("Выберите другой путь, вы выбрали путь к рабочей базе!", "OK", "Ошибка");
     run([] { fullCopy(); });
-    if (!GetParam().refused)
+    if (!GetParam().refused) {
         EXPECT_EQ(filesIn(target), 3u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

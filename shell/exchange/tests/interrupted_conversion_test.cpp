@@ -78,8 +78,9 @@ TEST(InterruptedConversion, LeavesTheTableWholeInOneLayout)
         const std::int64_t asOld = recordsIn(old, lpu);
         const std::int64_t asNew = recordsIn(now, lpu);
         EXPECT_TRUE((asOld == Devices) != (asNew == Devices)) << asOld << " " << asNew;
-        if (asOld == Devices)
+        if (asOld == Devices) {
             EXPECT_EQ(convertTable(old, now, lpu, now.nameInFile).converted, Devices);
+        }
         EXPECT_EQ(recordsIn(now, lpu), Devices);
         EXPECT_EQ(rt::checkDataFile(lpu), 0);
     }

@@ -68,8 +68,9 @@ TEST(KilledLoad, LeavesTheBaseBeforeOrAfterTheFile)
         int status = 0;
         waitpid(child, &status, 0);
         // A child that ended by itself must have loaded the file.
-        if (WIFEXITED(status))
+        if (WIFEXITED(status)) {
             EXPECT_EQ(WEXITSTATUS(status), 0) << "run " << run;
+        }
         finished += WIFEXITED(status) ? 1 : 0;
 
         EXPECT_EQ(rt::checkDataFile(base + "LPU_MT.TPS"), 0) << "run " << run;
