@@ -24,4 +24,32 @@ TEST(ProgramFormulas, AreSuppliedByTheInstalledProgram)
     EXPECT_EQ(std::count(after.begin(), after.end(), "Work"), 1);
 }
 
+// Every formula name the installed program does not yet build, and nothing else, still answers
+// "Er <name>"; a name that gets built leaves this list.
+TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
+{
+    testdata::InstalledProgram program;
+    program.install("programs", app::programParts());
+    std::vector<std::string> unbuilt = reports::placeholderNames();
+    program.uninstall();
+    std::sort(unbuilt.begin(), unbuilt.end());
+    std::vector<std::string> expected = {
+        // the report run and its job-time names
+        "LF", "CountNS", "GrCount", "PrnNO", "YesMARK", "TD", "TDN", "TDF", "GrTS", "S_", "SB_", "SN_", "ST_",
+        "SV_", "Writeln", "SETPAR", "MakeTAB",
+        // the choice lists and the data cursor
+        "BrVNT", "BrSQL1", "GetVNT",
+        // the calculator and the small windows
+        "STpop", "LCpop", "EditQ", "SelMEM", "BrMEM", "FindRTF",
+        // record lookups, SQL values, class instances, the XML transport
+        "LookVNT", "GetREC", "GetSQL", "AnyCLS", "XMLio", "CvtCHR",
+        // spreadsheets and diagrams
+        "XLSwork", "XLScalc", "XLScalcROW", "XLScopy", "XLSfind", "XLSfindALL", "E_", "EP_", "FormXLS", "XlsEX",
+        "OutXLS", "SavXLS", "DiagS", "DiagT", "DiagN", "DiagXV", "DiagV", "DiagR",
+        // the formula editor
+        "Feditor"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(unbuilt, expected);
+}
+
 } // namespace
