@@ -163,6 +163,7 @@ long DataCursor::Reopen(std::string_view filter, std::string_view order)
 {
     POS = 0;
     rowGiven_ = false;
+    atStart_ = true;
     if (TYP < 0)
         return TYP;
     if (TYP >= 2) {
@@ -241,6 +242,10 @@ long DataCursor::Next(bool backwards)
         return 0;
     }
     rt::DataView& view = *V->view;
+    // Set to its start, the view reads backward from its end, as a memory table does.
+    if (atStart_ && backwards && YESSET == 0)
+        view.setEnd();
+    atStart_ = false;
     if ((backwards ? view.previous() : view.next()) != 0)
         return NoRecord;
     VPOS = view.position();
@@ -274,6 +279,7 @@ void DataCursor::ResetTo(std::string_view fpos, std::string_view vpos, bool back
     } else if (TYP == 1) {
         POS = textNumber(fpos) + (backwards ? 1 : -1);
     } else if (TYP >= 2) {
+        atStart_ = false;
         V->view->resetTo(vpos);
     }
 }

@@ -84,6 +84,7 @@ private:
     int memoryNumber_ = -1;
     bool tableBorrowed_ = false;
     bool rowGiven_ = false; // kind 0: its one row was reported
+    bool atStart_ = false;  // reopened, nothing read since
     MemoryRow ownRow_;
     std::unique_ptr<rt::Expression> filter_;
 };

@@ -186,6 +186,8 @@ TEST_F(DataCursorTest, ATableComesBackToAKeptRecord)
         ASSERT_EQ(c.Next(false), 0);
         const std::string fpos = c.FPOS, vpos = c.VPOS;
         ASSERT_EQ(c.Next(false), 0);
+        ASSERT_EQ(c.Reopen("", ""), 0);
+        EXPECT_EQ(readAll(c, true), (std::vector<std::string>{"7/3", "7/2", "7/1", "8/2", "8/1"}));
         for (bool backwards : {false, true}) {
             c.ResetTo(fpos, vpos, backwards);
             ASSERT_EQ(c.Next(backwards), 0);
