@@ -7,6 +7,8 @@
 #include "library/lists/data_cursor.h"
 #include "library/lists/list_core.h"
 #include "library/sql/connection_string.h"
+#include "runtime/data/record_buffer.h"
+#include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
@@ -189,6 +191,65 @@ public:
         for (std::size_t i = 0; i < page.rows.size(); ++i)
             if (page.rows[i].FPOS == found->FPOS)
                 page.current = int(i);
+    }
+
+    // Shows the page from the row at the file position; the first page when it is not read.
+    void showFrom(const std::string& fpos)
+    {
+        reopen();
+        while (auto r = nextRow(false)) {
+            if (r->FPOS != fpos)
+                continue;
+            page.rows.clear();
+            page.rows.push_back(std::move(*r));
+            page.current = 0;
+            page.read(page.pageSize - 1, false, reader(false));
+            page.current = 0;
+            return;
+        }
+        top();
+    }
+
+    // Runs the update procedure with the action on the current row (an insert also on none).
+    void edit(std::string action)
+    {
+        const ListRow* row = page.currentRow();
+        if (!row && action != "INS")
+            return;
+        if (row)
+            cursor.Reget(row->FPOS, row->VPOS);
+        if (!row || action == "INS")
+            clearBuffer();
+        if (action == "DUP")
+            action = "INS";
+        const std::string kept = row ? row->FPOS : std::string();
+        if (blank(sql::callVocabulary("ExeProc", {action, procedure})))
+            return;
+        if (action == "DEL") {
+            page.rows.erase(page.rows.begin() + page.current);
+            page.clampCurrent();
+            const ListRow* now = page.currentRow();
+            now ? showFrom(now->FPOS) : top();
+            return;
+        }
+        if (action.empty())
+            return;
+        showFrom(bufferPosition(kept));
+    }
+
+    void clearBuffer()
+    {
+        if (cursor.REC)
+            cursor.REC->clear();
+        if (cursor.memoryRow)
+            cursor.memoryRow->clear();
+    }
+    // The file position of the record now in the table's buffer.
+    std::string bufferPosition(const std::string& otherwise) const
+    {
+        if (cursor.F)
+            return cursor.F->position();
+        return otherwise;
     }
 
     // Reopens with the present filter and order and locates the current row's sort-column value.
@@ -478,6 +539,16 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
             case Ok:
                 ok();
                 break;
+            case Insert:
+            case Change:
+            case Delete:
+            case Copy:
+            case View: {
+                static const char* const words[] = {"INS", "CHA", "DEL", "DUP", ""};
+                b.edit(words[ev.control - Insert]);
+                show();
+                break;
+            }
             case Cancel:
                 b.result.clear();
                 w.close();

@@ -51,7 +51,18 @@ int memoryNumberOf(std::string_view label)
     return -1;
 }
 
+HandleResolver& handleResolver()
+{
+    static HandleResolver f = nullptr;
+    return f;
+}
+
 } // namespace
+
+void setHandleResolver(HandleResolver function)
+{
+    handleResolver() = function;
+}
 
 void setMemoryBuffer(MemoryBufferFunction function)
 {
@@ -96,8 +107,8 @@ long DataCursor::Open(std::string_view name, std::string_view sql, std::string_v
     // Handles of the formula engine first (through its vocabulary), else a table of the directory.
     data::CurrentTable& current = data::currentTable();
     current = data::CurrentTable{};
-    if (bound("RESOLVEHANDLE"))
-        sql::callVocabulary("ResolveHandle", {"", std::string(name)});
+    if (HandleResolver resolve = handleResolver())
+        resolve(name);
     else
         data::TableDirectory("HAND", name);
     const data::CurrentTable found = current;

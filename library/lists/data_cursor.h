@@ -89,6 +89,11 @@ private:
     std::unique_ptr<rt::Expression> filter_;
 };
 
+// Resolves a name as a data handle of the thread into its current table (the formula language
+// installs its handle resolution); without it only the tables of the directories are known.
+using HandleResolver = void (*)(std::string_view name);
+void setHandleResolver(HandleResolver function);
+
 // The buffer of memory table 0..2 that the thread's formulas read (the formula language installs
 // it); without it each cursor keeps a buffer of its own.
 using MemoryBufferFunction = MemoryRow* (*)(int number);

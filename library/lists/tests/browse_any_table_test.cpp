@@ -45,7 +45,18 @@ protected:
             });
             auto binding = data::makeRecordBinding(testdata::table("S6NSKAT").record());
             data::bindRecordFields(*binding, "S6:");
-            result = BrVNT(p[0], Title, Columns, "S6NSKAT", p[1], "", "", "", "");
+            // The update procedure: an insert adds the record "new" with the number 200.
+            scope.bindProcedure("ExeProc", 6, [this](std::span<const std::string> q) -> std::string {
+                calls.push_back(q[0] + " " + q[1]);
+                if (q[0] != "INS")
+                    return "";
+                rt::TableCopy& t = testdata::table("S6NSKAT");
+                t.record().setText("S6:KOD14", "7");
+                t.record().setText("S6:KOD", "200");
+                t.record().setText("S6:NAME", "new");
+                return t.add() == 0 ? "OK" : "";
+            });
+            result = BrVNT(p[0], Title, Columns, source, p[1], "", "", "", "");
             for (const char* name : {"0", "1", "2", "RES"})
                 named[name] = keepNamed(name, "");
             finished = true;
@@ -56,6 +67,8 @@ protected:
     std::string result;
     bool finished = false;
     bool called = false;
+    std::string source = "S6NSKAT";
+    std::vector<std::string> calls;           // the update procedure's calls
     std::map<std::string, std::string> named; // what BrVNT left in the named strings
     WindowDriver driver;
 };
@@ -157,6 +170,28 @@ TEST_F(BrowseAnyTableTest, TypedSearchTextIsData)
         ASSERT_TRUE(finished);
     }
     EXPECT_FALSE(called);
+}
+
+TEST_F(BrowseAnyTableTest, AnInsertIsPossibleOnAnEmptyPageAndShowsTheNewRecord)
+{
+    source = "S6NSKAT,ups6";
+    start({"", "S6:KOD>100"});
+    auto w = driver.window(Title);
+    EXPECT_EQ(w.rowCount("?Q"), 0);
+    EXPECT_FALSE(w.hidden("?BINS"));
+    EXPECT_TRUE(w.hidden("?BDUP"));
+    EXPECT_TRUE(w.hidden("?BVIEW"));
+    for (const char* button : {"?BCHAN", "?BDEL", "?BFIELD"})
+        EXPECT_FALSE(w.enabled(button)) << button;
+    w.press("?BINS");
+    EXPECT_EQ(calls, std::vector<std::string>{"INS UPS6"});
+    ASSERT_EQ(w.rowCount("?Q"), 1);
+    EXPECT_EQ(w.cell("?Q", 1, 3), "new");
+    EXPECT_TRUE(w.enabled("?BCHAN"));
+    w.press("?BCHAN");
+    EXPECT_EQ(calls.back(), "CHA UPS6");
+    w.press("?CLOSE");
+    ASSERT_TRUE(finished);
 }
 
 } // namespace

@@ -15,18 +15,18 @@ namespace {
 
 // The formula engine's handle resolution as the cursor meets it: the memory table _MEMORY_ and
 // the group _BEGIN_ are handles, any other name goes to the table directory.
-std::string resolveStandIn(std::span<const std::string> p)
+void resolveStandIn(std::string_view given)
 {
     data::CurrentTable& c = data::currentTable();
     c = {};
-    const std::string name(rt::clip(p[1]));
+    const std::string name(rt::clip(given));
     if (name == "_MEMORY_" || name == "_BEGIN_") {
         c.LABEL1 = name;
         c.PRE1 = name == "_MEMORY_" ? "M_" : "B_";
         c.VID1 = name == "_MEMORY_" ? 2 : 3;
-        return name;
+        return;
     }
-    return data::TableDirectory("HAND", name);
+    data::TableDirectory("HAND", name);
 }
 
 MemoryRow memoryBuffer;
@@ -67,7 +67,6 @@ protected:
     {
         onThread([body] {
             rt::Bindings& scope = rt::currentBindings();
-            scope.bindProcedure("ResolveHandle", 2, resolveStandIn);
             // A memory-table filter over the first text: "M_1<>'x'" keeps the rows that are not x.
             scope.bindProcedure("Filtr", 1, [](std::span<const std::string> p) -> std::string {
                 if (p[0] == "M_1<>'x'")
@@ -77,7 +76,9 @@ protected:
             auto binding = data::makeRecordBinding(testdata::table("S6NSKAT").record());
             data::bindRecordFields(*binding, "S6:");
             setMemoryBuffer(&memoryBufferOf);
+            setHandleResolver(&resolveStandIn);
             body();
+            setHandleResolver(nullptr);
             setMemoryBuffer(nullptr);
             data::unbindRecordFields(*binding);
         });
