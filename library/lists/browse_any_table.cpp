@@ -3,12 +3,14 @@
 #include "library/browse/list_actions.h"
 #include "library/browse/list_control.h"
 #include "library/dialogs/job_state.h"
+#include "library/dialogs/text_window.h"
 #include "library/functions/shared_functions.h"
 #include "library/lists/data_cursor.h"
 #include "library/lists/list_core.h"
 #include "library/sql/connection_string.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
@@ -549,6 +551,28 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
                 show();
                 break;
             }
+            case ViewField:
+                if (const ListRow* r = b.page.currentRow(); r && b.sortColumn > 0) {
+                    const Column& c = b.columns[std::size_t(b.sortColumn - 1)];
+                    b.cursor.Reget(r->FPOS, r->VPOS);
+                    MsgBX(rt::formatValue(rt::clip(b.value(c)), c.FM), c.head);
+                }
+                show();
+                break;
+            case Operation:
+                // The own expression is written in the formula editor over the source's fields.
+                if (w.choice(Operation) == 11) {
+                    std::string fields;
+                    for (const Column& c : b.columns)
+                        if (!c.VID)
+                            fields += (fields.empty() ? "" : " ") + c.NNFOR;
+                    b.ownExpression = sql::callVocabulary(
+                        "Feditor",
+                        {b.ownExpression, "Введите логическое выражение для " + b.source + " поля " + fields,
+                         "NOTEST"});
+                    w.setValue(SearchText, b.ownExpression);
+                }
+                break;
             case Cancel:
                 b.result.clear();
                 w.close();

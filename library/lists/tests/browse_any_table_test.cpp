@@ -56,6 +56,10 @@ protected:
                 t.record().setText("S6:NAME", "new");
                 return t.add() == 0 ? "OK" : "";
             });
+            scope.bindProcedure("Feditor", 3, [this](std::span<const std::string> q) {
+                calls.push_back(q[1] + "|" + q[2]);
+                return std::string("S6:KOD>=4");
+            });
             result = BrVNT(p[0], Title, Columns, source, p[1], "", "", "", "");
             for (const char* name : {"0", "1", "2", "RES"})
                 named[name] = keepNamed(name, "");
@@ -170,6 +174,21 @@ TEST_F(BrowseAnyTableTest, TypedSearchTextIsData)
         ASSERT_TRUE(finished);
     }
     EXPECT_FALSE(called);
+}
+
+TEST_F(BrowseAnyTableTest, TheOwnFilterIsWrittenInTheFormulaEditor)
+{
+    start({"SELECT", ""});
+    auto w = driver.window(Title);
+    w.type("?NUMCOL", "2");
+    w.choose("?OP", "Я хочу сделать фильтр сам(а)");
+    EXPECT_EQ(calls, std::vector<std::string>{
+                         "Введите логическое выражение для S6NSKAT поля S6:KOD S6:NAME|NOTEST"});
+    EXPECT_EQ(w.value("?SFND"), "S6:KOD>=4");
+    w.press("?BFIND");
+    ASSERT_EQ(w.rowCount("?Q"), 2);
+    EXPECT_EQ(w.cell("?Q", 1, 2), "4");
+    w.press("?CLOSE");
 }
 
 TEST_F(BrowseAnyTableTest, AnInsertIsPossibleOnAnEmptyPageAndShowsTheNewRecord)
