@@ -2,6 +2,7 @@
 
 #include "data/directory/record_binding.h"
 #include "library/dialogs/job_state.h"
+#include "library/stores/library_tables.h"
 #include "library/testing/data_folder.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/expressions/expression.h"
@@ -60,7 +61,8 @@ protected:
                 calls.push_back(q[1] + "|" + q[2]);
                 return std::string("S6:KOD>=4");
             });
-            result = BrVNT(p[0], Title, Columns, source, p[1], "", "", "", "");
+            result = p.size() > 2 ? BrVNT(p[0], p[2], p[3], source, p[1], "", "", "", "")
+                                  : BrVNT(p[0], Title, Columns, source, p[1], "", "", "", "");
             for (const char* name : {"0", "1", "2", "RES"})
                 named[name] = keepNamed(name, "");
             finished = true;
@@ -211,6 +213,37 @@ TEST_F(BrowseAnyTableTest, AnInsertIsPossibleOnAnEmptyPageAndShowsTheNewRecord)
     EXPECT_EQ(calls.back(), "CHA UPS6");
     w.press("?CLOSE");
     ASSERT_TRUE(finished);
+}
+
+TEST_F(BrowseAnyTableTest, TheBatchWindowChoosesAJobWhoseGroupIsAboveZero)
+{
+    libraryTableFileName(ZSQL) = folder + "app.J\\!FMS";
+    driver.start([] {
+        data::TableDirectory("", "ZSQL", 1, 0);
+        rt::TableCopy& t = libraryThreadTable(ZSQL);
+        for (auto [gr, num, name] :
+             {std::tuple{0, 1, "Скрытое"}, {1, 1, "Отчёт по приборам"}, {2, 3, "Сводка"}}) {
+            t.record().clear();
+            t.record().setText("ZSQ:GR", std::to_string(gr));
+            t.record().setText("ZSQ:NUM", std::to_string(num));
+            t.record().setText("ZSQ:NAME", name);
+            ASSERT_EQ(t.add(), 0);
+        }
+        data::TableDirectory("", "ZSQL", 0, 0);
+    });
+    source = "ZSQL";
+    start({"SELECT,,all", "ZSQ:GR>0", "Выберите задание,maxbox",
+           "ZSQ:GR,Группа,@N4,,<кол.симв>~ZSQ:PGR, Подгруппа, @N4,,~ZSQ:NUM, П/П, "
+           "@N4,,~ZSQ:Name,Наименование,@S255,<UnderLine>,<кол.симв>"});
+    auto w = driver.window("Выберите задание");
+    ASSERT_EQ(w.rowCount("?Q"), 2);
+    EXPECT_EQ(w.cell("?Q", 1, 5), "Отчёт по приборам");
+    w.doubleClick("?Q", 2);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(result, "1");
+    EXPECT_EQ(named["1"], "2");
+    EXPECT_EQ(named["2"], "0");
+    EXPECT_EQ(named["0"], "Ok");
 }
 
 } // namespace
