@@ -193,6 +193,7 @@ public:
         for (std::size_t i = 0; i < page.rows.size(); ++i)
             if (page.rows[i].FPOS == found->FPOS)
                 page.current = int(i);
+        locator.clear();
     }
 
     // Shows the page from the row at the file position; the first page when it is not read.
@@ -426,6 +427,7 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
         w.setIcon(0, "");
     ListControl list(w, List, true);
     w.alert(rt::key::MouseLeft2, List);
+    alertLocatorKeys(w, List, false);
 
     auto show = [&] {
         const bool rows = !b.page.empty();
@@ -452,6 +454,7 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
             w.setText(SortHead, "");
         }
         b.sortColumn > 0 && b.sortingOn ? w.unhide(Locator) : w.hide(Locator);
+        w.setValue(Locator, b.locator);
     };
     auto refreshMarks = [&] {
         for (ListRow& r : b.page.rows) {
@@ -493,6 +496,17 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
                 b.top();
             }
             show();
+        } else if (ev.number == rt::event::Timer) {
+            // Half a second after the last key typed on the list: the typed text is located.
+            w.setTimer(0);
+            b.locate();
+            show();
+        } else if (ev.control == List && ev.number == rt::event::AlertKey &&
+                   ev.keyCode != rt::key::MouseLeft2) {
+            if (b.sortColumn > 0 && b.sortingOn && editTypedText(b.locator, ev, 40)) {
+                w.setValue(Locator, b.locator);
+                w.setTimer(50);
+            }
         } else if (ev.number == rt::event::CloseDown) {
             jobState().STOPPROCESS = 2;
         } else if (ev.control == List && ev.number == rt::event::NewSelection) {

@@ -178,6 +178,24 @@ TEST_F(BrowseAnyTableTest, TypedSearchTextIsData)
     EXPECT_FALSE(called);
 }
 
+TEST_F(BrowseAnyTableTest, KeysTypedOnTheListLocateHalfASecondLater)
+{
+    start({"SELECT", ""});
+    auto w = driver.window(Title);
+    w.type("?NUMCOL", "2");
+    EXPECT_EQ(w.cell("?Q", 1, 3), "");
+    w.key("?Q", 'B');
+    EXPECT_EQ(w.value("?LOC"), "b");
+    ASSERT_TRUE(driver.runUntil([&] { return w.value("?LOC").empty(); }));
+    EXPECT_EQ(w.choice("?Q"), 4);
+    EXPECT_EQ(w.cell("?Q", 4, 3), "b");
+    // No match: the bottom, the locator kept.
+    w.type("?LOC", "zz");
+    EXPECT_EQ(w.choice("?Q"), 5);
+    EXPECT_EQ(w.value("?LOC"), "zz");
+    w.press("?CLOSE");
+}
+
 TEST_F(BrowseAnyTableTest, TheOwnFilterIsWrittenInTheFormulaEditor)
 {
     start({"SELECT", ""});
