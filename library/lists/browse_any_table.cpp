@@ -4,6 +4,7 @@
 #include "library/browse/list_control.h"
 #include "library/dialogs/job_state.h"
 #include "library/dialogs/text_window.h"
+#include "library/forms/update_form.h"
 #include "library/functions/shared_functions.h"
 #include "library/lists/data_cursor.h"
 #include "library/lists/list_core.h"
@@ -14,6 +15,10 @@
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QWidget>
 
 #include <optional>
 
@@ -425,6 +430,9 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
         ApplyListLayout(w, List, ParamValue(font), "FONT");
     if (maximised)
         w.setIcon(0, "");
+    UpdateForm form;
+    form.Init();
+    form.Open(w, List);
     ListControl list(w, List, true);
     w.alert(rt::key::MouseLeft2, List);
     alertLocatorKeys(w, List, false);
@@ -483,9 +491,53 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
         w.close();
     };
 
+    // A new page size re-reads the page from its first row, or from the row that keeps the current
+    // row the last one shown when the list shrank below it.
+    auto resize = [&] {
+        const std::size_t size = std::size_t(std::max(1, list.visibleRows()));
+        if (size == b.page.pageSize)
+            return;
+        b.page.pageSize = size;
+        if (b.page.empty()) {
+            b.top();
+            return;
+        }
+        const std::size_t current = std::size_t(b.page.current);
+        const ListRow first = b.page.rows[current >= size ? current - size + 1 : 0];
+        const std::string kept = b.page.rows[current].FPOS;
+        b.page.rows.clear();
+        b.page.current = 0;
+        b.cursor.ResetTo(first.FPOS, first.VPOS, false);
+        b.page.read(size, false, b.reader(false));
+        for (std::size_t i = 0; i < b.page.rows.size(); ++i)
+            if (b.page.rows[i].FPOS == kept)
+                b.page.current = int(i);
+    };
+
     rt::Event ev;
+    // Enter in the locator or the sort column's spin box takes what was typed there; elsewhere it
+    // does what it does in every form.
+    auto enterIn = [&](int control) {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* c = w.control(control);
+        return focus && c && (focus == c || c->isAncestorOf(focus));
+    };
     while (w.next(ev)) {
-        if (ev.number == rt::event::OpenWindow) {
+        if (ev.number == rt::event::AlertKey && ev.keyCode == rt::key::Enter && ev.control != List) {
+            const int target = ev.control == Locator || ev.control == SortColumn ? ev.control
+                               : enterIn(Locator)                                ? Locator
+                               : enterIn(SortColumn)                             ? SortColumn
+                                                                                 : 0;
+            if (target) {
+                w.post(rt::event::Accepted, target);
+                continue;
+            }
+        }
+        form.TakeEvent(ev);
+        if (ev.number == rt::event::AfterResize) {
+            resize();
+            show();
+        } else if (ev.number == rt::event::OpenWindow) {
             b.page.pageSize = std::size_t(std::max(1, list.visibleRows()));
             if (b.mode == "SELTAB" && b.cursor.TYP >= 2 && !blank(b.resultColumn) && !b.columns.empty()) {
                 b.locator = b.resultColumn;
@@ -611,6 +663,9 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
                 show();
                 break;
             case SortColumn:
+                // What was typed counts before the spin box itself takes it on leaving.
+                if (auto* spin = qobject_cast<QAbstractSpinBox*>(w.control(SortColumn)))
+                    spin->interpretText();
                 b.sortBy(int(textNumber(w.value(SortColumn))), true);
                 show();
                 break;
@@ -651,6 +706,7 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
             }
         }
     }
+    form.Kill();
     b.cursor.Close();
     ERR_("");
     return b.result;

@@ -7,6 +7,7 @@
 #include "runtime/expressions/bindings.h"
 #include "runtime/expressions/expression.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace lib {
@@ -193,6 +194,22 @@ TEST_F(BrowseAnyTableTest, KeysTypedOnTheListLocateHalfASecondLater)
     w.type("?LOC", "zz");
     EXPECT_EQ(w.choice("?Q"), 5);
     EXPECT_EQ(w.value("?LOC"), "zz");
+    w.press("?CLOSE");
+}
+
+TEST_F(BrowseAnyTableTest, AResizeBelowTheCurrentRowKeepsItTheLastRowShown)
+{
+    start({"SELECT", ""});
+    auto w = driver.window(Title);
+    ASSERT_EQ(w.rowCount("?Q"), 5);
+    w.choose("?Q", 4);
+    QWidget* frame = w.window().frame();
+    frame->resize(frame->width(), frame->height() / 3);
+    driver.run();
+    const int shown = w.rowCount("?Q");
+    ASSERT_LT(shown, 4);
+    EXPECT_EQ(w.choice("?Q"), shown);
+    EXPECT_EQ(w.cell("?Q", shown, 2), "4");
     w.press("?CLOSE");
 }
 
