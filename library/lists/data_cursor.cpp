@@ -114,8 +114,11 @@ long DataCursor::Open(std::string_view name, std::string_view sql, std::string_v
     const data::CurrentTable found = current;
 
     if (found.VID1 == 1 && found.FILE1) {
-        if (TableByName("OPEN", found.LABEL1).empty())
+        // A refused open still counted the cursor as a user of the run's tables.
+        if (TableByName("OPEN", found.LABEL1).empty()) {
+            TableByName("CLOSE");
             return -1;
+        }
         tableBorrowed_ = true;
         data::TableDirectory("HAND", found.LABEL1);
         const data::CurrentTable& table = data::currentTable();
