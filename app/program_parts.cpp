@@ -1,6 +1,8 @@
 #include "app/program_parts.h"
 
 #include "dictionaries/dictionary_procedures.h"
+#include "library/lists/browse_any_table.h"
+#include "library/lists/data_cursor.h"
 #include "library/memtables/memory_table.h"
 #include "library/runtables/table_by_name.h"
 #include "library/search/search_dialogs.h"
@@ -9,6 +11,7 @@
 #include "library/sql/sql_functions.h"
 #include "library/sql/sql_list.h"
 #include "reports/data_handles.h"
+#include "reports/formula_state.h"
 #include "reports/jobs/table_operations.h"
 #include "reports/library_bindings.h"
 #include "reports/program_functions.h"
@@ -97,12 +100,30 @@ lib::InstallationPart exchangeLoader()
     return {[] { shell::setLoader(shell::LOADLPU); }, [] { shell::setLoader({}); }};
 }
 
+// The selection lists of the formulas, and what their data cursor needs of the formula language:
+// its data handles and the memory tables' buffers.
+lib::InstallationPart listFormulas()
+{
+    return {[] {
+                lib::setHandleResolver([](std::string_view name) { reports::ResolveHandle("", name); });
+                lib::setMemoryBuffer([](int number) { return &reports::formulaState().memory[number]; });
+                reports::setFormulaFunction("BrVNT", [](reports::Params p) {
+                    return lib::BrVNT(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+                });
+            },
+            [] {
+                lib::setHandleResolver(nullptr);
+                lib::setMemoryBuffer(nullptr);
+                reports::setFormulaFunction("BrVNT", {});
+            }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
 {
     return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(), libraryFormulas(),
-            programFormulas(), exchangeLoader()};
+            programFormulas(), exchangeLoader(), listFormulas()};
 }
 
 } // namespace app
