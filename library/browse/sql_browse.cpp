@@ -78,6 +78,9 @@ SqlBrowse::SqlBrowse(rt::Window& window, int list, bool child, bool loadAll, lon
     control_ = std::make_unique<ListControl>(window_, list_, !LALL);
     alertActionKeys(window_, list_);
     alertLocatorKeys(window_, list_, !LALL);
+    // Select texts may be formulas: the thread's formula vocabulary is bound once, before the first
+    // open evaluates the select.
+    sql::callVocabulary("BindAll", {"ALL"});
     commandKind(kind, TYP, STYP);
     CNN = sql::AdoConnection("OPEN", CONN);
     PROVIDER = sql::pooledProvider(CNN);
