@@ -21,6 +21,7 @@
 #include "runtime/windows/list_icons.h"
 #include "runtime/windows/window.h"
 
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -78,6 +79,9 @@ SqlBrowse::SqlBrowse(rt::Window& window, int list, bool child, bool loadAll, lon
     control_ = std::make_unique<ListControl>(window_, list_, !LALL);
     alertActionKeys(window_, list_);
     alertLocatorKeys(window_, list_, !LALL);
+    // Select texts may be formulas: the thread's formula vocabulary is bound once, before the first
+    // open evaluates the select.
+    sql::callVocabulary("BindAll", {"ALL"});
     commandKind(kind, TYP, STYP);
     CNN = sql::AdoConnection("OPEN", CONN);
     PROVIDER = sql::pooledProvider(CNN);
@@ -297,8 +301,17 @@ void SqlBrowse::showRows()
             }
             window_.setCellStyle(list_, int(i) + 1, int(c) + 1, s);
         }
-        if (list && list->topLevelItem(int(i)) && list->topLevelItem(int(i))->isHidden() != hidden)
-            list->topLevelItem(int(i))->setHidden(hidden);
+        QTreeWidgetItem* item = list ? list->topLevelItem(int(i)) : nullptr;
+        if (item && item->isHidden() != hidden)
+            item->setHidden(hidden);
+        // The list's own open state of a row follows the sign of its level, so that the list tells
+        // of a contract on an open row and of an expand on a closed one.
+        const bool open = TREE > 0 && !treeOff_ && std::size_t(TREE) <= styles.size() &&
+                          styles[std::size_t(TREE - 1)].level > 0;
+        if (item && item->isExpanded() != open) {
+            const QSignalBlocker quiet(list);
+            item->setExpanded(open);
+        }
     }
     // Rows refilled in place keep their icons until given none.
     for (const SqlBrowseRow& r : rows_)
@@ -649,6 +662,22 @@ void SqlBrowse::ExpandAll()
     CURP = 1;
     window_.setChoice(list_, 1);
     window_.post(rt::event::Accepted, list_);
+}
+
+void SqlBrowse::expandRow(int row, bool expand)
+{
+    if (TREE <= 0 || treeOff_ || row < 1 || row > int(rows_.size()))
+        return;
+    SqlBrowseRow& r = rows_[std::size_t(row - 1)];
+    if (r.styles.size() < std::size_t(TREE))
+        return;
+    int& level = r.styles[std::size_t(TREE - 1)].level;
+    level = expand ? std::abs(level) : -std::abs(level);
+    if (expand)
+        contracted_.erase(r.key);
+    else
+        contracted_.insert(r.key);
+    showRows();
 }
 
 void SqlBrowse::ContractAll()

@@ -192,6 +192,8 @@ private:
     void select();
     void clearLocator();
     void applyFilter(int control, int treeColumn);
+    // One row's node opened or closed by the list (row of the page, from 1): its level's sign.
+    void expandRow(int row, bool expand);
     int fieldIndex(std::string_view name) const;
     void windowOpened();
     void readValues();

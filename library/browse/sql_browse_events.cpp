@@ -236,6 +236,10 @@ int SqlBrowse::TakeEvent(const rt::Event& ev)
         clearLocator();
         return 0;
     }
+    if (ev.number == rt::event::Expanded || ev.number == rt::event::Contracted) {
+        expandRow(int(ev.param), ev.number == rt::event::Expanded);
+        return 0;
+    }
     if (LALL) {
         long c = CURP;
         if (ListScroll(ev, *control_, long(rows_.size()), c))

@@ -9,6 +9,7 @@
 #include "library/sql/tests/sql_window_support.h"
 #include "library/sql/worker_call.h"
 #include "library/testing/window_driver.h"
+#include "runtime/expressions/bindings.h"
 #include "runtime/threads/events.h"
 #include "runtime/windows/window.h"
 
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <span>
 
 namespace {
 
@@ -39,6 +41,7 @@ struct Procedure {
     std::string connection;
     std::string select;
     std::function<void(lib::SqlBrowse&)> configure;
+    std::function<void()> prepareThread; // on the window's thread, before the browse is made
     std::string filter; // what the "?Filter" button sets as a search filter (kind 4)
     // After the window closed.
     std::string source;
@@ -46,6 +49,11 @@ struct Procedure {
 
     void run()
     {
+        // What the preparation binds is dropped with its own binding level when the window ends.
+        if (prepareThread) {
+            rt::currentBindings().openLevel();
+            prepareThread();
+        }
         rt::Window w(Title);
         const int list = w.addList({"Код", "Название"}, "?List");
         const int ins = w.addButton("Добавить", "?Insert");
@@ -92,6 +100,8 @@ struct Procedure {
             w.setText(counter, b.SREC);
         }
         source = b.recordset().source();
+        if (prepareThread)
+            rt::currentBindings().closeLevel();
     }
 };
 
@@ -144,6 +154,30 @@ TEST_F(SqlBrowseTest, AnEmptyResultLeavesOnlyInsertEnabled)
     EXPECT_FALSE(w.enabled("?Delete"));
     EXPECT_FALSE(w.enabled("?Select"));
     EXPECT_TRUE(w.enabled("?Insert"));
+    w.press("?Close");
+}
+
+// The browse binds the thread's formula vocabulary as it is made, and the select text it opens is
+// evaluated as a formula: the stand-in BindAll binds a CALC that knows one formula.
+TEST_F(SqlBrowseTest, TheSelectTextIsEvaluatedAsAFormulaOfTheVocabularyTheBrowseBound)
+{
+    std::vector<std::string> bindCalls;
+    proc.prepareThread = [&bindCalls] {
+        rt::currentBindings().bindProcedure("BindAll", 1, [&bindCalls](std::span<const std::string> p) {
+            bindCalls.push_back(p[0]);
+            rt::currentBindings().bindProcedure("CALC", 2, [](std::span<const std::string> c) {
+                return c[0] == "FirstThree()" ? std::string("select KOD, NAME from T where NUM <= 3 order by KOD")
+                                              : c[0];
+            });
+            return std::string("1");
+        });
+    };
+    proc.select = "FirstThree()";
+    start();
+    auto w = driver.window(Title);
+    EXPECT_EQ(bindCalls, std::vector<std::string>{"ALL"});
+    EXPECT_EQ(w.text("?Counter"), "Выбрано: 3");
+    EXPECT_EQ(w.cell("?List", 3, 1), code(3));
     w.press("?Close");
 }
 

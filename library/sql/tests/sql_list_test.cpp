@@ -85,6 +85,22 @@ protected:
         ASSERT_TRUE(driver.runUntil([this] { return done; }));
     }
     static int markIcon(lib::DriverWindow& w, int row) { return rt::cellIcon(w.window(), w.number("?List"), row, 1); }
+    // Marking over the tree column NUM: each row a child of the row above.
+    void startTree()
+    {
+        Call call{"MARK,,2"};
+        call.tree = "NUM";
+        start(call);
+    }
+    // The list's rows: "." shown, "h" hidden.
+    static std::string hiddenRows(lib::DriverWindow& w)
+    {
+        auto* list = qobject_cast<QTreeWidget*>(w.widget("?List"));
+        std::string h;
+        for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+            h += list->topLevelItem(i)->isHidden() ? "h" : ".";
+        return h;
+    }
     void markRow(lib::DriverWindow& w, int row)
     {
         w.choose("?List", row);
@@ -338,18 +354,9 @@ TEST_F(BrSQLTest, AGrownWindowShowsMoreRows)
 
 TEST_F(BrSQLTest, ContractedNodesHideTheirRowsAndStaySoWhenTheRowsAreReadAgain)
 {
-    Call call{"MARK,,2"};
-    call.tree = "NUM"; // each row a child of the row above
-    start(call);
+    startTree();
     auto w = driver.window(Title);
-    auto* list = qobject_cast<QTreeWidget*>(w.widget("?List"));
-    ASSERT_NE(list, nullptr);
-    auto hidden = [&] {
-        std::string h;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            h += list->topLevelItem(i)->isHidden() ? "h" : ".";
-        return h;
-    };
+    auto hidden = [&] { return hiddenRows(w); };
     EXPECT_EQ(hidden(), ".hhhh"); // the tree starts contracted
     w.press("?Expand");
     settle();
@@ -361,6 +368,30 @@ TEST_F(BrSQLTest, ContractedNodesHideTheirRowsAndStaySoWhenTheRowsAreReadAgain)
     markRow(w, 1); // the rows are read again
     EXPECT_EQ(w.text("?Marked"), "Отмечено: 1");
     EXPECT_EQ(hidden(), ".hhhh");
+    w.press("?Cancel");
+    finish();
+}
+
+TEST_F(BrSQLTest, TheListOpensAndClosesOneNodeAndTheRowsReadAgainKeepIt)
+{
+    startTree();
+    auto w = driver.window(Title);
+    auto hidden = [&] { return hiddenRows(w); };
+    ASSERT_EQ(hidden(), ".hhhh");
+    w.expand("?List", 1);
+    settle();
+    EXPECT_EQ(hidden(), "..hhh");
+    w.expand("?List", 2);
+    settle();
+    EXPECT_EQ(hidden(), "...hh");
+    w.contract("?List", 1);
+    settle();
+    EXPECT_EQ(hidden(), ".hhhh");
+    markRow(w, 1); // the rows are read again: row 1 stays closed, row 2 open
+    EXPECT_EQ(hidden(), ".hhhh");
+    w.expand("?List", 1);
+    settle();
+    EXPECT_EQ(hidden(), "...hh");
     w.press("?Cancel");
     finish();
 }
