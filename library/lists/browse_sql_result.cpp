@@ -389,8 +389,6 @@ std::string BrSQL1(std::string_view modeParam, std::string_view titleParam, std:
             w.unhide(c);
         if (b.mode == "MARKINV")
             w.unhide(Invert);
-    } else {
-        w.setColumnHidden(List, 1, true);
     }
     if (!blank(font))
         ApplyListLayout(w, List, ParamValue(font), "FONT");
