@@ -181,6 +181,18 @@ TEST_F(BrSQL1Test, TheSearchLineFiltersAndLikeNeedsATextColumn)
     finish();
 }
 
+TEST_F(BrSQL1Test, ASelectThatFailsShowsNothingFoundAndLeavesNoMessage)
+{
+    auto w = start("SELECT", "select KOD from NOSUCHTABLE");
+    EXPECT_EQ(w.text("?SM"), "Не найдено!");
+    EXPECT_EQ(w.rowCount("?Q"), 0);
+    act(w, "?BOK");
+    EXPECT_FALSE(done);
+    act(w, "?CLOSE");
+    finish();
+    EXPECT_EQ(result, "");
+}
+
 TEST_F(BrSQL1Test, AMemoryTableReceivesTheChosenAndMarkedRows)
 {
     auto w = start("SELECT,_MEM1_");
