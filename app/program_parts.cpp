@@ -2,6 +2,7 @@
 
 #include "dictionaries/dictionary_procedures.h"
 #include "library/lists/browse_any_table.h"
+#include "library/lists/browse_sql_result.h"
 #include "library/lists/data_cursor.h"
 #include "library/memtables/memory_table.h"
 #include "library/runtables/table_by_name.h"
@@ -118,12 +119,24 @@ lib::InstallationPart listFormulas()
             }};
 }
 
+// The selection list over an SQL result.
+lib::InstallationPart sqlResultListFormula()
+{
+    return {[] {
+                reports::setFormulaFunction("BrSQL1", [](reports::Params p) {
+                    return lib::BrSQL1(p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
+                });
+            },
+            [] { reports::setFormulaFunction("BrSQL1", {}); }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
 {
     return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(), libraryFormulas(),
-            programFormulas(), exchangeLoader(), listFormulas()};
+            programFormulas(), exchangeLoader(), listFormulas(),
+            sqlResultListFormula()};
 }
 
 } // namespace app

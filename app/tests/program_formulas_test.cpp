@@ -38,7 +38,7 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
         "LF", "CountNS", "GrCount", "PrnNO", "YesMARK", "TD", "TDN", "TDF", "GrTS", "S_", "SB_", "SN_", "ST_",
         "SV_", "Writeln", "SETPAR", "MakeTAB",
         // the choice lists and the data cursor
-        "BrSQL1", "GetVNT",
+        "GetVNT",
         // the calculator and the small windows
         "STpop", "LCpop", "EditQ", "SelMEM", "BrMEM", "FindRTF",
         // record lookups, SQL values, class instances, the XML transport

@@ -1,5 +1,6 @@
 #include "library/lists/list_core.h"
 
+#include "library/dialogs/job_state.h"
 #include "library/functions/shared_functions.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/decimal.h"
@@ -7,6 +8,24 @@
 #include "runtime/values/text.h"
 
 namespace lib {
+
+std::vector<ColumnDescription> describedColumns(std::string_view description)
+{
+    std::vector<ColumnDescription> out;
+    for (const std::string& item : rt::splitText(description, '~')) {
+        if (rt::clip(item).empty())
+            continue;
+        const std::vector<std::string> parts = rt::splitText(item, ',');
+        auto part = [&](std::size_t n) {
+            return n < parts.size() ? std::string(rt::clip(trimLeft(parts[n]))) : std::string();
+        };
+        ColumnDescription c{part(0), part(1), part(2)};
+        if (c.picture.empty())
+            c.picture = "@S255";
+        out.push_back(std::move(c));
+    }
+    return out;
+}
 
 bool ListPage::read(std::size_t count, bool backwards, const std::function<std::optional<ListRow>()>& next)
 {

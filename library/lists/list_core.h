@@ -24,7 +24,17 @@ struct ListRow {
     std::string FPOS;
     std::string VPOS;
     long BOOKM = 0;
+    long ABPOS = 0; // the row's position in an SQL result
 };
+
+// A list column of a "HEADBR" description: "field,header,picture,..." items joined by "~"
+// (blank items skipped, blanks cut, the picture "@S255" when none is given).
+struct ColumnDescription {
+    std::string field;
+    std::string head;
+    std::string picture;
+};
+std::vector<ColumnDescription> describedColumns(std::string_view description);
 
 // The one page a list holds: rows read forward go to the bottom and push the top out, rows read
 // backward go to the top and push the bottom out.

@@ -183,6 +183,11 @@ void setHandleTables(HandleTables resolve)
     handleTables() = std::move(resolve);
 }
 
+MemoryTable* handleTable(std::string_view handle, std::string& error)
+{
+    return handleTables() ? handleTables()(handle, error) : nullptr;
+}
+
 std::string BrSQL(std::string_view options, std::string_view title, std::string_view connection,
                   std::string_view kind, std::string_view select, std::string_view columns, std::string_view keys,
                   std::string_view searchFields, std::string_view font, std::string_view procedure,

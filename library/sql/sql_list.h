@@ -17,6 +17,8 @@ namespace lib::sql {
 // (library/ does not include the formula engine); until then every handle names none.
 using HandleTables = std::function<MemoryTable*(std::string_view handle, std::string& error)>;
 void setHandleTables(HandleTables resolve);
+// The memory table the handle names through the resolver supplied; nullptr when none.
+MemoryTable* handleTable(std::string_view handle, std::string& error);
 
 // BrSQL(options, title, connection, kind, select, columns, keys, search fields, font, update
 // procedure, tree and highlight):
