@@ -822,7 +822,8 @@ int TableCopy::writeAll(const std::string& text, std::int64_t* count)
     return ok();
 }
 
-int TableCopy::addRowsOf(const TableCopy& source, std::int64_t* added)
+// The checks before rows of source are written here: 0, or why they cannot be.
+int TableCopy::refuseRowsOf(const TableCopy& source, std::int64_t* added)
 {
     if (added)
         *added = 0;
@@ -832,6 +833,13 @@ int TableCopy::addRowsOf(const TableCopy& source, std::int64_t* added)
         return fail(DataErr::FileNotOpen);
     if (schema::signature(source.desc_) != schema::signature(desc_))
         return fail(DataErr::BadLayout, source.path_);
+    return 0;
+}
+
+int TableCopy::addRowsOf(const TableCopy& source, std::int64_t* added)
+{
+    if (int refused = refuseRowsOf(source, added))
+        return refused;
     // The plain form lets SQLite move the stored records and key entries across as they are.
     return writeAll("INSERT INTO " + impl_->table + " SELECT * FROM " + source.impl_->table, added);
 }
@@ -873,6 +881,69 @@ int TableCopy::keepOnly(const RowSelection& selection, std::int64_t* removed)
     if (kept.empty())
         return ok();
     return writeAll("DELETE FROM " + impl_->table + " AS s WHERE NOT (" + kept + ")", removed);
+}
+
+int TableCopy::appendRowsOf(const TableCopy& source, std::int64_t* added)
+{
+    if (int refused = refuseRowsOf(source, added))
+        return refused;
+    std::string cols;
+    for (const std::string& name : schema::columnNames(desc_))
+        cols += (cols.empty() ? "" : ", ") + sql::quoted(name);
+    return writeAll("INSERT INTO " + impl_->table + " (" + cols + ") SELECT " + cols + " FROM " +
+                        source.impl_->table + " ORDER BY rowid",
+                    added);
+}
+
+int TableCopy::holdsRowsOf(const TableCopy& source, int key, bool* holds)
+{
+    *holds = false;
+    if (!impl_ || !source.impl_ || &source.session_ != &session_)
+        return fail(DataErr::FileNotOpen);
+    if (key < 0 || key >= int(desc_.keys.size()))
+        return fail(DataErr::Unsupported);
+    if (schema::signature(source.desc_) != schema::signature(desc_))
+        return fail(DataErr::BadLayout, source.path_);
+    const KeyDescription& k = desc_.keys[std::size_t(key)];
+    const auto names = schema::columnNames(desc_);
+    // The key's values compared as its index holds them, so that the index finds the stored row;
+    // then every field exactly.
+    std::string same;
+    for (const KeyComponent& c : k.components)
+        same += (same.empty() ? "" : " AND ") + schema::fieldExpr(desc_, c.field, k.caseInsensitive, "t.") + " = " +
+                schema::fieldExpr(desc_, c.field, k.caseInsensitive, "s.");
+    std::string cols;
+    for (std::size_t f = 0; f < names.size(); ++f) {
+        const std::string col = sql::quoted(names[f]);
+        cols += (cols.empty() ? "" : ", ") + col;
+        same += (same.empty() ? "" : " AND ") + ("t." + col) + " = s." + col +
+                (isText(desc_.fields[f].type) ? " COLLATE BINARY" : "");
+    }
+    const std::string inKeyT = schema::keyCondition(desc_, key, "t.");
+    const std::string inKeyS = schema::keyCondition(desc_, key, "s.");
+    if (!inKeyT.empty())
+        same += " AND (" + inKeyT + ")";
+    const std::string all = "(SELECT count(*) FROM " + source.impl_->table + ")";
+    std::string text = "SELECT " + all + " = (SELECT count(*) FROM " + source.impl_->table + " AS s WHERE " +
+                       (inKeyS.empty() ? "" : "(" + inKeyS + ") AND ") + "EXISTS (SELECT 1 FROM " +
+                       impl_->table + " AS t WHERE " + same + "))";
+    // A unique key over every row already keeps the rows of source apart.
+    if (!k.unique)
+        text += " AND " + all + " = (SELECT count(*) FROM (SELECT DISTINCT " + cols + " FROM " +
+                source.impl_->table + "))";
+    sql::Statement st;
+    if (int rc = st.prepare(session_.impl_->db, text))
+        return failSqlite(rc);
+    const int rc = retryWhileBusy(
+        [&] {
+            st.reset();
+            return st.step();
+        },
+        impl_->timeoutMs());
+    if (rc != SQLITE_ROW)
+        return failSqlite(rc);
+    *holds = st.int64(0) != 0;
+    return ok();
 }
 
 } // namespace rt

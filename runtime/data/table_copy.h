@@ -148,6 +148,15 @@ public:
     // session). 0 or the error. removed: how many rows.
     int addRowsOf(const TableCopy& source, std::int64_t* added = nullptr);
     int keepOnly(const RowSelection& selection, std::int64_t* removed = nullptr);
+    // Adds every row of source (a table of the same layout, open in the same session) in one
+    // statement, after this table's rows and in source's file order, each as a new record: as add()
+    // of each in turn would when none is refused. All rows or none (40 on a duplicate unique key:
+    // nothing was added). added: how many rows.
+    int appendRowsOf(const TableCopy& source, std::int64_t* added = nullptr);
+    // Whether every row of source (as for appendRowsOf) has a row here that holds exactly the same
+    // value in every field and the same value of key, and no two rows of source are alike: one
+    // statement that reads the rows through the key's index. 0 or the error.
+    int holdsRowsOf(const TableCopy& source, int key, bool* holds);
 
     const DataError& lastError() const { return error_; }
 
@@ -162,6 +171,7 @@ private:
     int fail(int code, const std::string& detail = {});
     int writeAll(const std::string& text, std::int64_t* count);
     int refuseWrite(bool needsRecord);
+    int refuseRowsOf(const TableCopy& source, std::int64_t* added);
     int takeFetched(int rc);
     int failSqlite(int rc);
     int ok();
