@@ -895,55 +895,9 @@ int TableCopy::appendRowsOf(const TableCopy& source, std::int64_t* added)
                     added);
 }
 
-int TableCopy::holdsRowsOf(const TableCopy& source, int key, bool* holds)
+const std::string& TableCopy::sqlName() const
 {
-    *holds = false;
-    if (!impl_ || !source.impl_ || &source.session_ != &session_)
-        return fail(DataErr::FileNotOpen);
-    if (key < 0 || key >= int(desc_.keys.size()))
-        return fail(DataErr::Unsupported);
-    if (schema::signature(source.desc_) != schema::signature(desc_))
-        return fail(DataErr::BadLayout, source.path_);
-    const KeyDescription& k = desc_.keys[std::size_t(key)];
-    const auto names = schema::columnNames(desc_);
-    // The key's values compared as its index holds them, so that the index finds the stored row;
-    // then every field exactly.
-    std::string same;
-    for (const KeyComponent& c : k.components)
-        same += (same.empty() ? "" : " AND ") + schema::fieldExpr(desc_, c.field, k.caseInsensitive, "t.") + " = " +
-                schema::fieldExpr(desc_, c.field, k.caseInsensitive, "s.");
-    std::string cols;
-    for (std::size_t f = 0; f < names.size(); ++f) {
-        const std::string col = sql::quoted(names[f]);
-        cols += (cols.empty() ? "" : ", ") + col;
-        same += (same.empty() ? "" : " AND ") + ("t." + col) + " = s." + col +
-                (isText(desc_.fields[f].type) ? " COLLATE BINARY" : "");
-    }
-    const std::string inKeyT = schema::keyCondition(desc_, key, "t.");
-    const std::string inKeyS = schema::keyCondition(desc_, key, "s.");
-    if (!inKeyT.empty())
-        same += " AND (" + inKeyT + ")";
-    const std::string all = "(SELECT count(*) FROM " + source.impl_->table + ")";
-    std::string text = "SELECT " + all + " = (SELECT count(*) FROM " + source.impl_->table + " AS s WHERE " +
-                       (inKeyS.empty() ? "" : "(" + inKeyS + ") AND ") + "EXISTS (SELECT 1 FROM " +
-                       impl_->table + " AS t WHERE " + same + "))";
-    // A unique key over every row already keeps the rows of source apart.
-    if (!k.unique)
-        text += " AND " + all + " = (SELECT count(*) FROM (SELECT DISTINCT " + cols + " FROM " +
-                source.impl_->table + "))";
-    sql::Statement st;
-    if (int rc = st.prepare(session_.impl_->db, text))
-        return failSqlite(rc);
-    const int rc = retryWhileBusy(
-        [&] {
-            st.reset();
-            return st.step();
-        },
-        impl_->timeoutMs());
-    if (rc != SQLITE_ROW)
-        return failSqlite(rc);
-    *holds = st.int64(0) != 0;
-    return ok();
+    return impl_->table;
 }
 
 } // namespace rt

@@ -158,6 +158,17 @@ public:
     // statement that reads the rows through the key's index. 0 or the error.
     int holdsRowsOf(const TableCopy& source, int key, bool* holds);
 
+    // Sets of texts for the running transaction, named by set, in the session. gatherValues adds
+    // to set the values of field (trailing blanks aside, blank ones never) of this table's rows;
+    // with nonBlank, only of rows whose field nonBlank is not blank; with test, only of rows whose
+    // field test has its value in the set onlyIn. eraseValuesIn deletes, in one statement, the rows
+    // whose field has its value in set (removed: how many). emptyValues makes set, or empties it:
+    // the first call for each set. 0 or the error.
+    int gatherValues(const std::string& set, int field, int nonBlank = -1, int test = -1,
+                     const std::string& onlyIn = {});
+    int eraseValuesIn(int field, const std::string& set, std::int64_t* removed = nullptr);
+    int emptyValues(const std::string& set);
+
     const DataError& lastError() const { return error_; }
 
     struct Impl;
@@ -172,6 +183,8 @@ private:
     int writeAll(const std::string& text, std::int64_t* count);
     int refuseWrite(bool needsRecord);
     int refuseRowsOf(const TableCopy& source, std::int64_t* added);
+    int runRead(const std::string& text, std::int64_t* out = nullptr);
+    const std::string& sqlName() const;
     int takeFetched(int rc);
     int failSqlite(int rc);
     int ok();
