@@ -822,7 +822,8 @@ int TableCopy::writeAll(const std::string& text, std::int64_t* count)
     return ok();
 }
 
-int TableCopy::addRowsOf(const TableCopy& source, std::int64_t* added)
+// The checks before rows of source are written here: 0, or why they cannot be.
+int TableCopy::refuseRowsOf(const TableCopy& source, std::int64_t* added)
 {
     if (added)
         *added = 0;
@@ -832,6 +833,13 @@ int TableCopy::addRowsOf(const TableCopy& source, std::int64_t* added)
         return fail(DataErr::FileNotOpen);
     if (schema::signature(source.desc_) != schema::signature(desc_))
         return fail(DataErr::BadLayout, source.path_);
+    return 0;
+}
+
+int TableCopy::addRowsOf(const TableCopy& source, std::int64_t* added)
+{
+    if (int refused = refuseRowsOf(source, added))
+        return refused;
     // The plain form lets SQLite move the stored records and key entries across as they are.
     return writeAll("INSERT INTO " + impl_->table + " SELECT * FROM " + source.impl_->table, added);
 }
@@ -873,6 +881,23 @@ int TableCopy::keepOnly(const RowSelection& selection, std::int64_t* removed)
     if (kept.empty())
         return ok();
     return writeAll("DELETE FROM " + impl_->table + " AS s WHERE NOT (" + kept + ")", removed);
+}
+
+int TableCopy::appendRowsOf(const TableCopy& source, std::int64_t* added)
+{
+    if (int refused = refuseRowsOf(source, added))
+        return refused;
+    std::string cols;
+    for (const std::string& name : schema::columnNames(desc_))
+        cols += (cols.empty() ? "" : ", ") + sql::quoted(name);
+    return writeAll("INSERT INTO " + impl_->table + " (" + cols + ") SELECT " + cols + " FROM " +
+                        source.impl_->table + " ORDER BY rowid",
+                    added);
+}
+
+const std::string& TableCopy::sqlName() const
+{
+    return impl_->table;
 }
 
 } // namespace rt

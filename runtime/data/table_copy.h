@@ -148,6 +148,26 @@ public:
     // session). 0 or the error. removed: how many rows.
     int addRowsOf(const TableCopy& source, std::int64_t* added = nullptr);
     int keepOnly(const RowSelection& selection, std::int64_t* removed = nullptr);
+    // Adds every row of source (a table of the same layout, open in the same session) in one
+    // statement, after this table's rows and in source's file order, each as a new record: as add()
+    // of each in turn would when none is refused. All rows or none (40 on a duplicate unique key:
+    // nothing was added). added: how many rows.
+    int appendRowsOf(const TableCopy& source, std::int64_t* added = nullptr);
+    // Whether every row of source (as for appendRowsOf) has a row here that holds exactly the same
+    // value in every field and the same value of key, and no two rows of source are alike: one
+    // statement that reads the rows through the key's index. 0 or the error.
+    int holdsRowsOf(const TableCopy& source, int key, bool* holds);
+
+    // Sets of texts for the running transaction, named by set, in the session. gatherValues adds
+    // to set the values of field (trailing blanks aside, blank ones never) of this table's rows;
+    // with nonBlank, only of rows whose field nonBlank is not blank; with test, only of rows whose
+    // field test has its value in the set onlyIn. eraseValuesIn deletes, in one statement, the rows
+    // whose field has its value in set (removed: how many). emptyValues makes set, or empties it:
+    // the first call for each set. 0 or the error.
+    int gatherValues(const std::string& set, int field, int nonBlank = -1, int test = -1,
+                     const std::string& onlyIn = {});
+    int eraseValuesIn(int field, const std::string& set, std::int64_t* removed = nullptr);
+    int emptyValues(const std::string& set);
 
     const DataError& lastError() const { return error_; }
 
@@ -162,6 +182,9 @@ private:
     int fail(int code, const std::string& detail = {});
     int writeAll(const std::string& text, std::int64_t* count);
     int refuseWrite(bool needsRecord);
+    int refuseRowsOf(const TableCopy& source, std::int64_t* added);
+    int runRead(const std::string& text, std::int64_t* out = nullptr);
+    const std::string& sqlName() const;
     int takeFetched(int rc);
     int failSqlite(int rc);
     int ok();

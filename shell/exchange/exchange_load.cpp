@@ -3,7 +3,6 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
-#include <unordered_set>
 #include <vector>
 
 #include "data/application_tables.h"
@@ -79,30 +78,14 @@ const LoadedTable hospitalTables[] = {
     {"AA18", "AA18:KIDD", "AA18"},
 };
 
-// The sets that decide, when replacing, which stored records belong to the incoming hospitals.
-// Blank values are never members: a record with a blank link belongs to no hospital.
-using ValueSet = std::unordered_set<std::string>;
+// The sets that decide, when replacing, which stored records belong to the incoming hospitals,
+// kept by the session for the transaction. Blank values are never members: a record with a blank
+// link belongs to no hospital.
 enum class Column { Id, IdF, IdO, Device };
 
-struct Queues {
-    ValueSet id, idf, ido, devices;
-    ValueSet& of(Column c)
-    {
-        return c == Column::Id ? id : c == Column::IdF ? idf : c == Column::IdO ? ido : devices;
-    }
-};
-
-void remember(ValueSet& set, std::string_view value)
+const char* setOf(Column c)
 {
-    value = rt::clip(value);
-    if (!value.empty())
-        set.emplace(value);
-}
-
-bool member(const ValueSet& set, std::string_view value)
-{
-    value = rt::clip(value);
-    return !value.empty() && set.count(std::string(value)) != 0;
+    return c == Column::Id ? "id" : c == Column::IdF ? "idf" : c == Column::IdO ? "ido" : "devices";
 }
 
 int fieldOf(const rt::TableDescription& d, const char* label)
@@ -267,93 +250,65 @@ private:
 
 // ---- Replacing: the incoming hospitals' records go before the incoming ones are added.
 
-// Reads the source table and remembers its fields' values (in file order: a key's order would leave
-// out records whose key values are empty). False when the source could not be opened: the
-// collection stops there.
-bool collect(TablePair& t, const std::vector<std::pair<const char*, Column>>& fields, Queues& q)
+// Gathers the source table's fields' values, of the records whose first listed field is not blank.
+// False when the source could not be opened or read: the collection stops there.
+bool collect(TablePair& t, const std::vector<std::pair<const char*, Column>>& fields)
 {
     if (t.sourceError != 0)
         return false;
-    std::vector<std::pair<int, Column>> at;
+    const int first = fieldOf(*t.desc, fields.front().first);
     for (const auto& [label, column] : fields)
-        at.emplace_back(fieldOf(*t.desc, label), column);
-    const int first = at.front().first;
-    rt::TableCopy& s = *t.source;
-    if (s.setStart(-1) != 0)
-        return false;
-    while (s.next() == 0) {
-        if (rt::clip(s.record().slot(first).s).empty())
-            continue;
-        for (const auto& [field, column] : at)
-            remember(q.of(column), s.record().slot(field).s);
-    }
+        if (t.source->gatherValues(setOf(column), fieldOf(*t.desc, label), first) != 0)
+            return false;
     return true;
 }
 
 class Deletion {
 public:
-    Deletion(FileLoader& loader, Queues& queues) : loader_(loader), q_(queues) {}
+    explicit Deletion(FileLoader& loader) : loader_(loader) {}
 
-    // Deletes the stored records of the table whose field's value passes test, in one pass.
-    template <class Test> std::int64_t erase(rt::TableCopy& t, int field, Test test)
+    // Deletes the stored records of the table whose field's value is in set, in one statement.
+    void erase(TablePair& t, const char* field, const char* set)
     {
         std::int64_t n = 0;
-        int e = t.setStart(-1);
-        while (e == 0 && (e = t.next()) == 0) {
-            if (!test(t.record().slot(field).s))
-                continue;
-            if ((e = t.erase()) != 0)
-                break;
-            ++n;
+        const int e = t.target->eraseValuesIn(fieldOf(*t.desc, field), set, &n);
+        for (std::int64_t i = 0; i < n; ++i)
             loader_.step();
-        }
-        if (e != rt::DataErr::RecordNotAvailable && loader_.outcome().error == 0)
-            loader_.fail(e, t.nameInFile());
-        return n;
+        if (e != 0 && loader_.outcome().error == 0)
+            loader_.fail(e, t.target->nameInFile());
     }
 
     void byColumn(const char* label, const char* field, Column column)
     {
         TablePair& t = loader_.table(label);
         loader_.line("Delete OK " + t.desc->nameInFile);
-        const ValueSet& set = q_.of(column);
-        erase(*t.target, fieldOf(*t.desc, field), [&](const std::string& v) { return member(set, v); });
+        erase(t, field, setOf(column));
     }
 
-    // The values of a field of the stored records whose other field is in a set.
-    ValueSet valuesOf(const char* label, const char* test, const ValueSet& set, const char* wanted)
+    // Gathers into set the values of a field of the stored records whose other field is in a set.
+    void valuesOf(const char* label, const char* test, const char* in, const char* wanted, const char* set)
     {
         TablePair& t = loader_.table(label);
-        const int f = fieldOf(*t.desc, test), w = fieldOf(*t.desc, wanted);
-        ValueSet out;
-        rt::TableCopy& c = *t.target;
-        int e = c.setStart(-1);
-        while (e == 0 && (e = c.next()) == 0)
-            if (member(set, c.record().slot(f).s))
-                remember(out, c.record().slot(w).s);
-        if (e != rt::DataErr::RecordNotAvailable && loader_.outcome().error == 0)
-            loader_.fail(e, c.nameInFile());
-        return out;
+        const int e = t.target->gatherValues(set, fieldOf(*t.desc, wanted), -1, fieldOf(*t.desc, test), in);
+        if (e != 0 && loader_.outcome().error == 0)
+            loader_.fail(e, t.target->nameInFile());
     }
 
     // The contract work kinds of the incoming hospitals' contracts.
     void contractKinds()
     {
-        const ValueSet contracts = valuesOf("AA17", "AA17:ID", q_.id, "AA17:IDD");
-        TablePair& kinds = loader_.table("AA17VD");
-        erase(*kinds.target, fieldOf(*kinds.desc, "AA17V:IDD"),
-              [&](const std::string& v) { return member(contracts, v); });
+        valuesOf("AA17", "AA17:ID", "id", "AA17:IDD", "contracts");
+        erase(loader_.table("AA17VD"), "AA17V:IDD", "contracts");
         loader_.line("Delete OK AA17VD");
     }
 
     // The parts and units of the works of the incoming devices.
     void workParts()
     {
-        const ValueSet works = valuesOf("AA151", "AA151:IDMT", q_.devices, "AA151:ID");
+        valuesOf("AA151", "AA151:IDMT", "devices", "AA151:ID", "works");
         for (const char* label : {"AA152", "AA153"}) {
             TablePair& t = loader_.table(label);
-            erase(*t.target, fieldOf(*t.desc, (std::string(t.desc->prefix) + ":ID").c_str()),
-                  [&](const std::string& v) { return member(works, v); });
+            erase(t, (std::string(t.desc->prefix) + ":ID").c_str(), "works");
         }
         loader_.line("Delete OK AA152 AA153");
     }
@@ -388,22 +343,24 @@ public:
 
 private:
     FileLoader& loader_;
-    Queues& q_;
 };
 
 void replaceHospitals(FileLoader& loader)
 {
-    Queues q;
-    if (collect(loader.table("AA1"), {{"AA1:ID", Column::Id}}, q) &&
-        collect(loader.table("AA10"), {{"AA10:ID", Column::Id}, {"AA10:IDF", Column::IdF}}, q) &&
-        collect(loader.table("AA11"),
-                {{"AA11:ID", Column::Id}, {"AA11:IDF", Column::IdF}, {"AA11:IDO", Column::IdO}}, q))
-        collect(loader.table("AA15"), {{"AA15:IDMT", Column::Device}}, q);
-    Deletion deletion(loader, q);
+    TablePair& hospitals = loader.table("AA1");
+    for (const char* set : {"id", "idf", "ido", "devices", "contracts", "works"})
+        if (int e = hospitals.target->emptyValues(set)) {
+            loader.fail(e, hospitals.target->nameInFile());
+            return;
+        }
+    if (collect(hospitals, {{"AA1:ID", Column::Id}}) &&
+        collect(loader.table("AA10"), {{"AA10:ID", Column::Id}, {"AA10:IDF", Column::IdF}}) &&
+        collect(loader.table("AA11"), {{"AA11:ID", Column::Id}, {"AA11:IDF", Column::IdF}, {"AA11:IDO", Column::IdO}}))
+        collect(loader.table("AA15"), {{"AA15:IDMT", Column::Device}});
+    Deletion deletion(loader);
     // The stored devices of the incoming departments go with their departments: their own records
     // go with them instead of staying behind without a device.
-    for (const std::string& device : deletion.valuesOf("AA15", "AA15:IDO", q.ido, "AA15:IDMT"))
-        q.devices.insert(device);
+    deletion.valuesOf("AA15", "AA15:IDO", "ido", "AA15:IDMT", "devices");
     deletion.run();
 }
 

@@ -81,7 +81,9 @@ public:
         // a look-up each.
         const bool match = options_.way == CopyWay::Match && options_.key >= 0 && !targetEmpty();
         if (!match)
-            return addAll();
+            return bulkAdd() ? counts_ : addAll();
+        if (allUnchanged())
+            return counts_;
         const rt::KeyDescription& key = target_.description().keys[std::size_t(options_.key)];
         if (key.unique)
             return matchUnique(key);
@@ -89,6 +91,42 @@ public:
     }
 
 private:
+    // Adding every record in one statement, when the target refuses none of them; the counts and
+    // the progress calls are those of adding them one by one. False (nothing added) otherwise.
+    bool bulkAdd()
+    {
+        std::int64_t added = 0;
+        if (target_.appendRowsOf(source_, &added) != 0)
+            return false;
+        stepAll(added);
+        counts_.written = added;
+        return true;
+    }
+
+    // A source whose every record equals a stored one of the same key values, no two alike, leaves
+    // every record unchanged: found in one statement instead of a look-up each.
+    bool allUnchanged()
+    {
+        bool holds = false;
+        if (target_.holdsRowsOf(source_, options_.key, &holds) != 0 || !holds)
+            return false;
+        const std::int64_t n = source_.records();
+        stepAll(n);
+        counts_.unchanged = n;
+        return true;
+    }
+
+    // The progress calls of n records read and each then written or found unchanged.
+    void stepAll(std::int64_t n)
+    {
+        counts_.read = n;
+        for (std::int64_t i = 1; i <= n; ++i) {
+            if (i % ReadStep == 0)
+                step();
+            step();
+        }
+    }
+
     // Adding reads in file order: nothing is left out, and records of equal key values keep the
     // source's order among themselves.
     CopyCounts addAll()

@@ -1,0 +1,124 @@
+// The bulk statements of exchange loads that read or compare whole tables, and the sets of texts
+// they keep for a transaction in temporary tables of the session's database (on disk as SQLite
+// keeps its temporary files, so that a large set takes no more memory than a small one).
+#include <sqlite3.h>
+
+#include "runtime/data/data_session.h"
+#include "runtime/data/data_session_impl.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/data/table_schema.h"
+
+namespace rt {
+namespace {
+
+std::string setTable(const std::string& set)
+{
+    return "temp." + sql::quoted("yarven_set_" + set);
+}
+
+// A text field as compared by value: trailing blanks aside, exactly.
+std::string valueOf(const TableDescription& d, int field, const std::string& prefix = {})
+{
+    return "rtrim(" + prefix + sql::quoted(schema::columnNames(d)[std::size_t(field)]) + ", ' ') COLLATE BINARY";
+}
+
+} // namespace
+
+// Runs a statement that writes no data file; with out, the statement's first number.
+int TableCopy::runRead(const std::string& text, std::int64_t* out)
+{
+    DataSession::Impl& s = session_.impl();
+    sql::Statement st;
+    if (int rc = st.prepare(s.db, text))
+        return failSqlite(rc);
+    const int rc = retryWhileBusy(
+        [&] {
+            st.reset();
+            return st.step();
+        },
+        s.transaction ? s.transactionTimeoutMs : dataLockTimeout());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return failSqlite(rc);
+    if (out)
+        *out = rc == SQLITE_ROW ? st.int64(0) : 0;
+    return ok();
+}
+
+int TableCopy::holdsRowsOf(const TableCopy& source, int key, bool* holds)
+{
+    *holds = false;
+    if (!isOpen() || !source.isOpen() || &source.session_ != &session_)
+        return fail(DataErr::FileNotOpen);
+    if (key < 0 || key >= int(desc_.keys.size()))
+        return fail(DataErr::Unsupported);
+    if (schema::signature(source.desc_) != schema::signature(desc_))
+        return fail(DataErr::BadLayout, source.path_);
+    const KeyDescription& k = desc_.keys[std::size_t(key)];
+    const auto names = schema::columnNames(desc_);
+    // The key's values compared as its index holds them, so that the index finds the stored row;
+    // then every field exactly.
+    std::string same;
+    for (const KeyComponent& c : k.components)
+        same += (same.empty() ? "" : " AND ") + schema::fieldExpr(desc_, c.field, k.caseInsensitive, "t.") + " = " +
+                schema::fieldExpr(desc_, c.field, k.caseInsensitive, "s.");
+    std::string cols;
+    for (std::size_t f = 0; f < names.size(); ++f) {
+        const std::string col = sql::quoted(names[f]);
+        cols += (cols.empty() ? "" : ", ") + col;
+        same += (same.empty() ? "" : " AND ") + ("t." + col) + " = s." + col +
+                (isText(desc_.fields[f].type) ? " COLLATE BINARY" : "");
+    }
+    const std::string inKeyT = schema::keyCondition(desc_, key, "t.");
+    const std::string inKeyS = schema::keyCondition(desc_, key, "s.");
+    if (!inKeyT.empty())
+        same += " AND (" + inKeyT + ")";
+    const std::string all = "(SELECT count(*) FROM " + source.sqlName() + ")";
+    std::string text = "SELECT " + all + " = (SELECT count(*) FROM " + source.sqlName() + " AS s WHERE " +
+                       (inKeyS.empty() ? "" : "(" + inKeyS + ") AND ") + "EXISTS (SELECT 1 FROM " +
+                       sqlName() + " AS t WHERE " + same + "))";
+    // A unique key over every row already keeps the rows of source apart.
+    if (!k.unique)
+        text += " AND " + all + " = (SELECT count(*) FROM (SELECT DISTINCT " + cols + " FROM " +
+                source.sqlName() + "))";
+    std::int64_t n = 0;
+    if (int e = runRead(text, &n))
+        return e;
+    *holds = n != 0;
+    return 0;
+}
+
+int TableCopy::gatherValues(const std::string& set, int field, int nonBlank, int test, const std::string& onlyIn)
+{
+    if (!isOpen())
+        return fail(DataErr::FileNotOpen);
+    std::string where = valueOf(desc_, field) + " <> ''";
+    if (nonBlank >= 0)
+        where += " AND " + valueOf(desc_, nonBlank) + " <> ''";
+    if (test >= 0)
+        where += " AND " + valueOf(desc_, test) + " IN (SELECT v FROM " + setTable(onlyIn) + ")";
+    return runRead("INSERT OR IGNORE INTO " + setTable(set) + " SELECT " + valueOf(desc_, field) + " FROM " +
+                   sqlName() + " WHERE " + where);
+}
+
+int TableCopy::eraseValuesIn(int field, const std::string& set, std::int64_t* removed)
+{
+    if (removed)
+        *removed = 0;
+    if (int refused = refuseWrite(false))
+        return refused;
+    return writeAll("DELETE FROM " + sqlName() + " WHERE " + valueOf(desc_, field) + " IN (SELECT v FROM " +
+                        setTable(set) + ")",
+                    removed);
+}
+
+int TableCopy::emptyValues(const std::string& set)
+{
+    if (!isOpen())
+        return fail(DataErr::FileNotOpen);
+    if (int e = runRead("CREATE TEMP TABLE IF NOT EXISTS " + sql::quoted("yarven_set_" + set) +
+                        " (v TEXT PRIMARY KEY COLLATE BINARY) WITHOUT ROWID"))
+        return e;
+    return runRead("DELETE FROM " + setTable(set));
+}
+
+} // namespace rt

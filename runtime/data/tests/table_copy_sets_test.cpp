@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/data/tests/data_test_support.h"
+
+namespace rt {
+namespace {
+
+struct Named {
+    int id;
+    const char* name;
+    int kind;
+};
+
+class TableSets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(people.open(folder.file("PEOPLE.TPS")), 0);
+        ASSERT_EQ(other.open(folder.file("OTHER.TPS")), 0);
+        for (const Named& p : std::vector<Named>{{1, "борисов", 1}, {2, "Абрамов", 2}, {3, "", 1}, {4, "БОРИСОВ", 1}})
+            add(people, p);
+    }
+    static void add(TableCopy& t, const Named& p)
+    {
+        t.record().clear();
+        t.record().setInteger(0, p.id);
+        t.record().setText(1, p.name);
+        t.record().setInteger(6, p.kind);
+        ASSERT_EQ(t.add(), 0);
+    }
+    static std::vector<int> ids(TableCopy& t)
+    {
+        std::vector<int> out;
+        t.setStart(-1);
+        while (t.next() == 0)
+            out.push_back(int(t.record().integer(0)));
+        return out;
+    }
+
+    testing::TempFolder folder;
+    TableDescription desc = testing::peopleTable();
+    DataSession session;
+    TableCopy people{desc, session}, other{desc, session};
+};
+
+TEST_F(TableSets, AppendRowsOfAddsAfterTheStoredRowsInFileOrderOrNothing)
+{
+    add(other, {9, "Яковлев", 2});
+    std::int64_t n = 0;
+    ASSERT_EQ(other.appendRowsOf(people, &n), 0);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(ids(other), (std::vector<int>{9, 1, 2, 3, 4}));
+    EXPECT_EQ(other.appendRowsOf(people, &n), DataErr::DuplicateKey);
+    EXPECT_EQ(other.records(), 5);
+}
+
+TEST_F(TableSets, HoldsRowsOfWantsAnEqualStoredRowForEveryRowInTheKey)
+{
+    bool holds = false;
+    ASSERT_EQ(other.appendRowsOf(people), 0);
+    ASSERT_EQ(other.holdsRowsOf(people, 0, &holds), 0);
+    EXPECT_TRUE(holds);
+    // The key on names leaves the blank name out: that row is not found through it.
+    ASSERT_EQ(other.holdsRowsOf(people, 1, &holds), 0);
+    EXPECT_FALSE(holds);
+    // Letter case counts in every field but the case-insensitive key's comparison.
+    other.record().setInteger(0, 4);
+    ASSERT_EQ(other.get(0), 0);
+    other.record().setText(1, "Борисов");
+    ASSERT_EQ(other.put(), 0);
+    ASSERT_EQ(other.holdsRowsOf(people, 0, &holds), 0);
+    EXPECT_FALSE(holds);
+}
+
+TEST_F(TableSets, GatheredValuesEraseTheRowsThatHoldThem)
+{
+    for (const Named& p : std::vector<Named>{{1, "борисов  ", 0}, {2, "Борисов", 0}, {3, "", 0}, {4, "Абрамов", 0}})
+        add(other, p);
+    ASSERT_EQ(people.emptyValues("kinds"), 0);
+    ASSERT_EQ(people.emptyValues("names"), 0);
+    ASSERT_EQ(people.gatherValues("kinds", 0, 1), 0); // ids of named people: 1, 2, 4
+    ASSERT_EQ(people.gatherValues("names", 1, -1, 0, "kinds"), 0);
+    std::int64_t n = 0;
+    ASSERT_EQ(other.eraseValuesIn(1, "names", &n), 0); // exact names, trailing blanks aside
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(ids(other), (std::vector<int>{2, 3}));
+}
+
+} // namespace
+} // namespace rt
