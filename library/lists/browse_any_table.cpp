@@ -2,15 +2,19 @@
 
 #include "library/browse/list_actions.h"
 #include "library/browse/list_control.h"
+#include "library/browse/window_resizer.h"
 #include "library/dialogs/job_state.h"
 #include "library/dialogs/text_window.h"
 #include "library/forms/update_form.h"
 #include "library/functions/shared_functions.h"
 #include "library/lists/data_cursor.h"
 #include "library/lists/list_core.h"
+#include "library/memtables/record_copying.h"
 #include "library/sql/connection_string.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/expressions/bindings.h"
+#include "runtime/expressions/value.h"
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
@@ -24,6 +28,8 @@
 
 namespace lib {
 namespace {
+
+constexpr const char* BrowseIcon = "~LIST.ICO"; // the library's browse icon
 
 // The window's controls, by number.
 enum Control {
@@ -91,6 +97,24 @@ std::vector<Column> columnsOf(std::string_view description)
     return out;
 }
 
+// A record as the named-string routines read it: every field under its name, its value as text.
+class CopiedFields : public rt::BoundRecord {
+public:
+    explicit CopiedFields(std::unique_ptr<CopyRecord> record) : record_(std::move(record))
+    {
+        for (int f = 0; f < record_->fieldCount(); ++f)
+            labels_.push_back(record_->name(f));
+    }
+    int fieldCount() const override { return record_->fieldCount(); }
+    std::string_view fieldLabel(int field) const override { return labels_[std::size_t(field)]; }
+    void getField(int field, rt::Value& out) const override { out.setText(record_->text(field)); }
+    bool setField(int, std::string_view) override { return false; }
+
+private:
+    std::unique_ptr<CopyRecord> record_;
+    std::vector<std::string> labels_;
+};
+
 class AnyTableBrowse {
 public:
     std::string mode, resultColumn, formatFlag, sqlFlag, title, source, procedure, word;
@@ -108,6 +132,42 @@ public:
     bool marking() const { return mode == "MARK" || mode == "MARKINV"; }
 
     std::string value(const Column& c) { return sql::quietValue(c.NNFOR); }
+
+    // The memory table that receives the chosen or marked rows; -1 none.
+    int resultTable = -1;
+
+    // A row of the result table: its fields in order take the columns' values (formatted with the
+    // column's picture under the formatting flag), in the buffer the formulas read, then it is
+    // added.
+    void addResultRow()
+    {
+        MemoryRow own;
+        MemoryRow* buffer = threadMemoryBuffer(resultTable);
+        MemoryRow& row = buffer ? *buffer : own;
+        const std::unique_ptr<CopyRecord> fields = copyRecordOf(row);
+        for (int i = 0; i < fields->fieldCount() && std::size_t(i) < columns.size(); ++i) {
+            const Column& c = columns[std::size_t(i)];
+            const std::string v = value(c);
+            fields->setText(i, blank(formatFlag) ? v : rt::formatValue(rt::clip(v), c.FM));
+        }
+        memoryTable(resultTable).append(row);
+    }
+
+    // Every field of the record in the cursor's buffer as the named strings "1", "2", ...
+    void recordToNamed()
+    {
+        std::unique_ptr<CopyRecord> record;
+        if (cursor.REC)
+            record = copyRecordOf(*cursor.REC);
+        else if (cursor.memoryRow)
+            record = copyRecordOf(*cursor.memoryRow);
+        if (!record) {
+            RecToTS(nullptr, "");
+            return;
+        }
+        CopiedFields fields(std::move(record));
+        RecToTS(&fields, "");
+    }
 
     // The next row of the cursor in the direction that passes the expression list and the row
     // filter, as a list row.
@@ -290,7 +350,8 @@ public:
     {
         built = false;
         const bool sqlList = !blank(sqlFlag);
-        if (blank(formatFlag) && marks.exclusion() && blank(baseFilter) && blank(searchFilterText))
+        if (blank(formatFlag) && resultTable < 0 && marks.exclusion() && blank(baseFilter) &&
+            blank(searchFilterText))
             return result;
         std::size_t index = 0; // the result column
         if (!blank(resultColumn)) {
@@ -308,14 +369,14 @@ public:
         if (!marks.exclusion()) {
             for (const std::string& position : marks.positions()) {
                 cursor.Reget(position, "");
-                text.add(value(column));
+                resultTable >= 0 ? addResultRow() : text.add(value(column));
             }
         } else {
             reopen();
             while (auto r = nextRow(false)) {
                 const bool in = marks.contains(r->FPOS);
                 if (sqlList ? (in || marks.count() == 0) : !in)
-                    text.add(r->cells[index]);
+                    resultTable >= 0 ? addResultRow() : text.add(r->cells[index]);
             }
         }
         built = true;
@@ -346,6 +407,8 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
     b.expressions = ParamValue(expressions);
     b.rowFilter = ParamValue(rowFilter);
     b.columns = columnsOf(ParamValue(columnsParam));
+    if (!blank(b.resultColumn) && b.resultColumn != "REC" && textNumber(b.resultColumn) == 0)
+        b.resultTable = memoryTableNumber(b.resultColumn);
     removeNamed("RES");
 
     if (b.cursor.Open(b.source, "<SSQL>", b.baseFilter, b.baseOrder) < 0)
@@ -428,8 +491,8 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
     w.setValue(SortOn, b.sortingOn ? "1" : "0");
     if (!blank(font))
         ApplyListLayout(w, List, ParamValue(font), "FONT");
-    if (maximised)
-        w.setIcon(0, "");
+    w.setIcon(0, "");
+    w.setMaximizeBox(false);
     UpdateForm form;
     form.Init();
     form.Open(w, List);
@@ -476,8 +539,14 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
             return;
         if (b.choosing()) {
             b.cursor.Reget(row->FPOS, row->VPOS);
-            for (std::size_t i = 0; i < b.columns.size(); ++i)
-                keepNamed(std::to_string(i + 1), rt::clip(b.value(b.columns[i])));
+            if (b.resultColumn == "REC") {
+                b.recordToNamed();
+            } else {
+                for (std::size_t i = 0; i < b.columns.size(); ++i)
+                    keepNamed(std::to_string(i + 1), rt::clip(b.value(b.columns[i])));
+            }
+            if (b.resultTable >= 0)
+                b.addResultRow();
             b.result = "1";
         } else {
             bool built = false;
@@ -514,6 +583,10 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
                 b.page.current = int(i);
     };
 
+    // The list takes the growth; the search and mark controls move down, the editing buttons and
+    // the closing ones right and down.
+    ProportionalResizer resizer;
+    bool resizing = false;
     rt::Event ev;
     // Enter in the locator or the sort column's spin box takes what was typed there; elsewhere it
     // does what it does in every form.
@@ -533,7 +606,22 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
                 continue;
             }
         }
-        form.TakeEvent(ev);
+        if (form.TakeEvent(ev) && !resizing) {
+            resizer.Init(w, true, true, true, false);
+            resizer.AddControl(List, 0, 0, 1, 1);
+            for (int c = Counter; c <= Ok; ++c)
+                resizer.AddControl(c, 0, 1, 0, 0);
+            for (int c = Insert; c <= Cancel; ++c)
+                resizer.AddControl(c, 1, 1, 0, 0);
+            resizing = true;
+            if (maximised) {
+                w.setIcon(0, BrowseIcon);
+                w.setMaximizeBox(true);
+                w.maximize();
+            }
+        }
+        if (resizing)
+            resizer.TakeEvent(ev.number);
         if (ev.number == rt::event::AfterResize) {
             resize();
             show();
@@ -706,6 +794,7 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
             }
         }
     }
+    resizer.Kill();
     form.Kill();
     b.cursor.Close();
     ERR_("");

@@ -57,6 +57,18 @@ HandleResolver& handleResolver()
     return f;
 }
 
+// Handles of the formula engine first (through its vocabulary), else a table of the directory.
+data::CurrentTable resolved(std::string_view name)
+{
+    data::CurrentTable& current = data::currentTable();
+    current = data::CurrentTable{};
+    if (HandleResolver resolve = handleResolver())
+        resolve(name);
+    else
+        data::TableDirectory("HAND", name);
+    return current;
+}
+
 } // namespace
 
 void setHandleResolver(HandleResolver function)
@@ -67,6 +79,18 @@ void setHandleResolver(HandleResolver function)
 void setMemoryBuffer(MemoryBufferFunction function)
 {
     memoryBufferFunction() = function;
+}
+
+int memoryTableNumber(std::string_view name)
+{
+    const data::CurrentTable found = resolved(name);
+    return found.VID1 == 2 ? memoryNumberOf(rt::clip(found.LABEL1)) : -1;
+}
+
+MemoryRow* threadMemoryBuffer(int number)
+{
+    MemoryBufferFunction f = memoryBufferFunction();
+    return f ? f(number) : nullptr;
 }
 
 std::string joinFilters(std::string_view base, std::string_view given)
@@ -104,14 +128,7 @@ long DataCursor::Open(std::string_view name, std::string_view sql, std::string_v
     memoryNumber_ = -1;
     POS = 0;
 
-    // Handles of the formula engine first (through its vocabulary), else a table of the directory.
-    data::CurrentTable& current = data::currentTable();
-    current = data::CurrentTable{};
-    if (HandleResolver resolve = handleResolver())
-        resolve(name);
-    else
-        data::TableDirectory("HAND", name);
-    const data::CurrentTable found = current;
+    const data::CurrentTable found = resolved(name);
 
     if (found.VID1 == 1 && found.FILE1) {
         // A refused open still counted the cursor as a user of the run's tables.
@@ -143,8 +160,9 @@ long DataCursor::Open(std::string_view name, std::string_view sql, std::string_v
         Q = &memoryTable(memoryNumber_);
         FN = rt::firstChars(found.LABEL1, 40);
         PRF = rt::firstChars(found.PRE1, 20);
-        MemoryBufferFunction f = memoryBufferFunction();
-        memoryRow = f ? f(memoryNumber_) : &ownRow_;
+        memoryRow = threadMemoryBuffer(memoryNumber_);
+        if (!memoryRow)
+            memoryRow = &ownRow_;
     } else if (found.VID1 == 3 || found.VID1 == 4) {
         TYP = 0;
         REC = found.REC1;

@@ -99,6 +99,12 @@ void setHandleResolver(HandleResolver function);
 using MemoryBufferFunction = MemoryRow* (*)(int number);
 void setMemoryBuffer(MemoryBufferFunction function);
 
+// The memory table (0..2) a name of the thread resolves to; -1 when it names none.
+int memoryTableNumber(std::string_view name);
+// The buffer of a memory table that the thread's formulas read; null when the formula language
+// installed none.
+MemoryRow* threadMemoryBuffer(int number);
+
 // "(base) and (given)": a given filter only ever narrows the base filter; either alone when the
 // other is blank.
 std::string joinFilters(std::string_view base, std::string_view given);

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -345,6 +346,20 @@ DriverWindow& DriverWindow::doubleClick(const ControlRef& control, int row)
         fail("window \"" + title_ + "\": " + control.describe() + " is not a list");
     QTreeWidgetItem* item = t->currentItem();
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(item).center());
+    driver_->run();
+    return *this;
+}
+
+DriverWindow& DriverWindow::doubleClickHeader(const ControlRef& control, int column)
+{
+    auto* t = qobject_cast<QTreeWidget*>(usableWidget(control));
+    if (!t)
+        fail("window \"" + title_ + "\": " + control.describe() + " is not a list");
+    QHeaderView* h = t->header();
+    const QPoint at(h->sectionViewportPosition(column - 1) + h->sectionSize(column - 1) / 2, h->height() / 2);
+    // A user's double click: a click, then the second press that Qt reports as the double click.
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, at);
     driver_->run();
     return *this;
 }

@@ -61,6 +61,7 @@ public:
     DriverWindow& choose(const ControlRef& control, int choice); // row, option, drop list item, tab
     DriverWindow& choose(const ControlRef& control, const std::string& text); // the first with that text
     DriverWindow& doubleClick(const ControlRef& control, int row);            // a list's or tree's row
+    DriverWindow& doubleClickHeader(const ControlRef& control, int column);   // a list's header, from 1
     // The right button on a list's or tree's row: the items of the menu it opens (separators left
     // out; empty when none opens; the menu is then left with Escape), or the item of that text
     // chosen from it (failing when there is none).

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -389,6 +390,8 @@ public:
         }
         t->viewport()->setProperty("rtControl", desc.number);
         t->viewport()->installEventFilter(s.filterObject());
+        // A double click on a header reaches the list's alert as one on its rows does.
+        t->header()->viewport()->installEventFilter(s.filterObject());
         auto queue = queuer(s, desc.number);
         QObject::connect(t, &QTreeWidget::currentItemChanged, t, [queue] { queue(event::NewSelection); });
         QObject::connect(t, &QTreeWidget::itemActivated, t, [queue] { queue(event::Accepted); });

@@ -2,11 +2,15 @@
 
 #include "data/directory/record_binding.h"
 #include "library/dialogs/job_state.h"
+#include "library/lists/data_cursor.h"
+#include "library/memtables/memory_table.h"
 #include "library/stores/library_tables.h"
 #include "library/testing/data_folder.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/expressions/expression.h"
 
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -15,6 +19,21 @@ namespace {
 
 const char* const Columns = "S6:KOD,Код,@N4~S6:NAME,Название,@S20";
 const char* const Title = "Выбор статьи";
+
+// The formula engine's handle resolution as the list meets it: _MEM1_ is a memory table, any
+// other name goes to the table directory.
+void resolveMemOneStandIn(std::string_view given)
+{
+    data::CurrentTable& c = data::currentTable();
+    c = {};
+    if (rt::clip(given) == "_MEM1_") {
+        c.LABEL1 = "_MEM1_";
+        c.PRE1 = "M1_";
+        c.VID1 = 2;
+        return;
+    }
+    data::TableDirectory("HAND", given);
+}
 
 class BrowseAnyTableTest : public ::testing::Test, protected testdata::DataFolder {
 protected:
@@ -62,10 +81,17 @@ protected:
                 calls.push_back(q[1] + "|" + q[2]);
                 return std::string("S6:KOD>=4");
             });
-            result = p.size() > 2 ? BrVNT(p[0], p[2], p[3], source, p[1], "", "", "", "")
+            setHandleResolver(&resolveMemOneStandIn);
+            result = p.size() > 4   ? BrVNT(p[0], p[2], p[3], source, p[1], "", "", "", p[4])
+                     : p.size() > 2 ? BrVNT(p[0], p[2], p[3], source, p[1], "", "", "", "")
                                   : BrVNT(p[0], Title, Columns, source, p[1], "", "", "", "");
-            for (const char* name : {"0", "1", "2", "RES"})
+            setHandleResolver(nullptr);
+            for (const char* name : {"0", "1", "2", "3", "RES"})
                 named[name] = keepNamed(name, "");
+            MemoryTable& received = memoryTable(1);
+            for (std::size_t i = 0; i < received.size(); ++i)
+                memoryRows.push_back(received.row(i).text[0] + "|" + received.row(i).text[1]);
+            received.clear();
             finished = true;
             data::unbindRecordFields(*binding);
         });
@@ -77,22 +103,88 @@ protected:
     std::string source = "S6NSKAT";
     std::vector<std::string> calls;           // the update procedure's calls
     std::map<std::string, std::string> named; // what BrVNT left in the named strings
+    std::vector<std::string> memoryRows;      // the rows _MEM1_ received: "first|second"
     WindowDriver driver;
 };
 
-TEST_F(BrowseAnyTableTest, AChoiceStoresTheColumnValues)
+TEST_F(BrowseAnyTableTest, AChoiceStoresTheColumnValuesOrWithRecEveryField)
 {
-    start({"SELECT,,all", ""});
-    auto w = driver.window(Title);
-    EXPECT_EQ(w.rowCount("?Q"), 5);
-    EXPECT_EQ(w.text("?BOK"), "Выбрать");
-    EXPECT_EQ(w.cell("?Q", 2, 3), "b");
-    w.choose("?Q", 2).press("?BOK");
-    ASSERT_TRUE(finished);
-    EXPECT_EQ(result, "1");
-    EXPECT_EQ(named["1"], "2");
-    EXPECT_EQ(named["2"], "b");
-    EXPECT_EQ(named["0"], "Ok");
+    struct Case {
+        const char* mode;
+        std::vector<std::string> stored; // the named strings "1", "2", "3"
+    };
+    const Case cases[] = {
+        {"SELECT,,all", {"2", "b", ""}},
+        {"SELECT,REC", {"7", "2", "b"}},
+    };
+    for (const Case& k : cases) {
+        finished = false;
+        start({k.mode, ""});
+        auto w = driver.window(Title);
+        EXPECT_EQ(w.rowCount("?Q"), 5);
+        EXPECT_EQ(w.text("?BOK"), "Выбрать");
+        EXPECT_EQ(w.cell("?Q", 2, 3), "b");
+        w.choose("?Q", 2).press("?BOK");
+        ASSERT_TRUE(finished) << k.mode;
+        EXPECT_EQ(result, "1");
+        EXPECT_EQ((std::vector<std::string>{named["1"], named["2"], named["3"]}), k.stored) << k.mode;
+        EXPECT_EQ(named["0"], "Ok");
+    }
+}
+
+TEST_F(BrowseAnyTableTest, ChosenOrMarkedRowsArriveInTheResultMemoryTable)
+{
+    struct Case {
+        const char* mode;
+        std::vector<int> rows;
+        std::vector<std::string> received;
+    };
+    const Case cases[] = {
+        {"SELECT,_MEM1_", {2}, {"2|b"}},
+        {"MARK,_mem1_", {1, 3}, {"1|a", "3|a'b"}},
+        {"MARK,_MEM1_,1", {5}, {"   5|c"}},
+    };
+    for (const Case& k : cases) {
+        finished = false;
+        memoryRows.clear();
+        start({k.mode, ""});
+        auto w = driver.window(Title);
+        if (k.rows.size() == 1 && std::string(k.mode).starts_with("SELECT")) {
+            w.choose("?Q", k.rows[0]);
+        } else {
+            for (int row : k.rows)
+                w.choose("?Q", row).press("?BM");
+        }
+        w.press("?BOK");
+        ASSERT_TRUE(finished) << k.mode;
+        EXPECT_EQ(memoryRows, k.received) << k.mode;
+        EXPECT_EQ(named["0"], "Ok") << k.mode;
+    }
+}
+
+TEST_F(BrowseAnyTableTest, SeltabLocatesTheValueInTheFirstColumnAtStart)
+{
+    struct Case {
+        const char* mode;
+        const char* columns;
+        int row;
+        const char* head;
+    };
+    const Case cases[] = {
+        {"SELTAB,3", Columns, 3, "Код"},
+        {"SELTAB,B", "S6:NAME,Название,@S20~S6:KOD,Код,@N4", 2, "Название"},
+    };
+    for (const Case& k : cases) {
+        finished = false;
+        start({k.mode, "", Title, k.columns});
+        auto w = driver.window(Title);
+        EXPECT_EQ(w.choice("?Q"), k.row) << k.mode;
+        EXPECT_EQ(w.text("?SHEAD"), k.head) << k.mode;
+        EXPECT_TRUE(w.value("?LOC").empty()) << k.mode;
+        w.press("?BOK");
+        ASSERT_TRUE(finished) << k.mode;
+        EXPECT_EQ(named["1"], k.mode[7] == '3' ? "3" : "b") << k.mode;
+    }
 }
 
 TEST_F(BrowseAnyTableTest, OkOnAnEmptyPageDoesNothing)
@@ -199,18 +291,104 @@ TEST_F(BrowseAnyTableTest, KeysTypedOnTheListLocateHalfASecondLater)
 
 TEST_F(BrowseAnyTableTest, AResizeBelowTheCurrentRowKeepsItTheLastRowShown)
 {
+    std::vector<testdata::Values> more;
+    for (int kod = 6; kod <= 60; ++kod)
+        more.push_back({{"S6:KOD14", "7"}, {"S6:KOD", std::to_string(kod)}, {"S6:NAME", "z"}});
+    seed("S6NSKAT", more);
     start({"SELECT", ""});
     auto w = driver.window(Title);
-    ASSERT_EQ(w.rowCount("?Q"), 5);
-    w.choose("?Q", 4);
+    const int opened = w.rowCount("?Q");
+    ASSERT_LT(opened, 60);
+    // The opening size is the smallest: the window grows first, then shrinks back to it.
     QWidget* frame = w.window().frame();
-    frame->resize(frame->width(), frame->height() / 3);
+    const QSize original = frame->size();
+    frame->resize(original.width(), original.height() + 200);
+    driver.run();
+    const int grown = w.rowCount("?Q");
+    ASSERT_GT(grown, opened + 1);
+    w.choose("?Q", grown - 1);
+    const std::string kod = w.cell("?Q", grown - 1, 2);
+    frame->resize(original);
     driver.run();
     const int shown = w.rowCount("?Q");
-    ASSERT_LT(shown, 4);
+    ASSERT_LT(shown, grown - 1);
     EXPECT_EQ(w.choice("?Q"), shown);
-    EXPECT_EQ(w.cell("?Q", shown, 2), "4");
+    EXPECT_EQ(w.cell("?Q", shown, 2), kod);
     w.press("?CLOSE");
+}
+
+TEST_F(BrowseAnyTableTest, TheFontLayoutSetsTheListsFont)
+{
+    start({"SELECT", "", Title, Columns, "14"});
+    auto w = driver.window(Title);
+    EXPECT_EQ(w.font("?Q").size, 14);
+    EXPECT_EQ(w.rowCount("?Q"), 5);
+    w.press("?CLOSE");
+    ASSERT_TRUE(finished);
+}
+
+TEST_F(BrowseAnyTableTest, TheListTakesTheGrowthAndTheButtonsMoveWithIt)
+{
+    start({"SELECT", ""});
+    auto w = driver.window(Title);
+    EXPECT_FALSE(w.window().maximizeBox());
+    EXPECT_EQ(w.window().icon(0), "");
+    const char* const names[] = {"?Q", "?BFIND", "?CLOSE"};
+    std::map<std::string, QRect> before;
+    for (const char* name : names)
+        before[name] = w.widget(name)->geometry();
+    QWidget* frame = w.window().frame();
+    frame->resize(frame->width() + 100, frame->height() + 80);
+    driver.run();
+    const QRect list = w.widget("?Q")->geometry(), find = w.widget("?BFIND")->geometry(),
+                close = w.widget("?CLOSE")->geometry();
+    EXPECT_EQ(list.topLeft(), before["?Q"].topLeft());
+    EXPECT_GT(list.width(), before["?Q"].width());
+    EXPECT_GT(list.height(), before["?Q"].height());
+    EXPECT_EQ(find.x(), before["?BFIND"].x());
+    EXPECT_GT(find.y(), before["?BFIND"].y());
+    EXPECT_GT(close.x(), before["?CLOSE"].x());
+    EXPECT_GT(close.y(), before["?CLOSE"].y());
+    w.press("?CLOSE");
+}
+
+TEST_F(BrowseAnyTableTest, TheSameHeaderTwiceSortsAscendingThenDescending)
+{
+    start({"SELECT", ""});
+    auto w = driver.window(Title);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (int r = 1; r <= w.rowCount("?Q"); ++r)
+            out.push_back(w.cell("?Q", r, 3));
+        return out;
+    };
+    w.choose("?Q", 2); // b
+    w.doubleClickHeader("?Q", 3);
+    EXPECT_EQ(w.text("?SHEAD"), "Название");
+    EXPECT_EQ(names(), (std::vector<std::string>{"", "a", "a'b", "b", "c"}));
+    EXPECT_EQ(w.cell("?Q", w.choice("?Q"), 3), "b");
+    w.doubleClickHeader("?Q", 3);
+    EXPECT_EQ(names(), (std::vector<std::string>{"c", "b", "a'b", "a", ""}));
+    EXPECT_EQ(w.cell("?Q", w.choice("?Q"), 3), "b");
+    w.press("?CLOSE");
+    ASSERT_TRUE(finished);
+}
+
+TEST_F(BrowseAnyTableTest, ViewFieldShowsTheSortColumnsValueUnderItsHeader)
+{
+    start({"SELECT", ""});
+    auto w = driver.window(Title);
+    w.choose("?Q", 3).press("?BFIELD"); // no sort column: nothing shown
+    EXPECT_FALSE(driver.hasWindow("Код"));
+    w.type("?NUMCOL", "1");
+    w.choose("?Q", 3).press("?BFIELD");
+    ASSERT_TRUE(driver.hasWindow("Код"));
+    auto box = driver.window("Код");
+    EXPECT_EQ(box.value("?TEXT"), "   3");
+    box.close();
+    EXPECT_FALSE(driver.hasWindow("Код"));
+    w.press("?CLOSE");
+    ASSERT_TRUE(finished);
 }
 
 TEST_F(BrowseAnyTableTest, TheOwnFilterIsWrittenInTheFormulaEditor)
@@ -271,6 +449,9 @@ TEST_F(BrowseAnyTableTest, TheBatchWindowChoosesAJobWhoseGroupIsAboveZero)
            "ZSQ:GR,Группа,@N4,,<кол.симв>~ZSQ:PGR, Подгруппа, @N4,,~ZSQ:NUM, П/П, "
            "@N4,,~ZSQ:Name,Наименование,@S255,<UnderLine>,<кол.симв>"});
     auto w = driver.window("Выберите задание");
+    EXPECT_TRUE(w.window().maximized());
+    EXPECT_TRUE(w.window().maximizeBox());
+    EXPECT_EQ(w.window().icon(0), "~LIST.ICO");
     ASSERT_EQ(w.rowCount("?Q"), 2);
     EXPECT_EQ(w.cell("?Q", 1, 5), "Отчёт по приборам");
     w.doubleClick("?Q", 2);
