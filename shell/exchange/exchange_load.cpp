@@ -106,7 +106,7 @@ int keyOf(const rt::TableDescription& d, const char* label)
 
 // One table of the file: its source and target copies and what the check before writing found.
 struct TablePair {
-    const LoadedTable* spec = nullptr;
+    const LoadedTable* loadedTable = nullptr;
     const rt::TableDescription* desc = nullptr;
     int key = -1;
     std::unique_ptr<rt::TableCopy> source, target;
@@ -123,18 +123,18 @@ public:
 
     // Creates the target tables that are missing, opens every target and source table: nothing is
     // written after this but inside the transaction. 0, or the failure with its reason.
-    int prepare(const LoadedTable* specs, std::size_t count)
+    int prepare(const LoadedTable* loaded, std::size_t count)
     {
         if (sameFolder(sourcePath_, targetPath_))
             return fail(rt::DataErr::AccessDenied, "Запись в самого себя запрещено!");
         std::vector<rt::TableInFile> created;
         for (std::size_t i = 0; i < count; ++i) {
             TablePair t;
-            t.spec = &specs[i];
-            t.desc = data::tableByLabel(specs[i].label);
+            t.loadedTable = &loaded[i];
+            t.desc = data::tableByLabel(loaded[i].label);
             if (!t.desc)
-                throw std::logic_error(std::string("no table ") + specs[i].label);
-            t.key = keyOf(*t.desc, specs[i].key);
+                throw std::logic_error(std::string("no table ") + loaded[i].label);
+            t.key = keyOf(*t.desc, loaded[i].key);
             created.push_back({t.desc, {}});
             tables_.push_back(std::move(t));
         }
@@ -175,7 +175,7 @@ public:
     // One table into the working base, with its log line.
     void copy(TablePair& t, CopyWay way, std::function<void(rt::Record&, const rt::Record&)> merge = {})
     {
-        const std::string name = t.spec->logName;
+        const std::string name = t.loadedTable->logName;
         if (t.sourceError == rt::DataErr::BadDataFile || t.sourceError == rt::DataErr::BadLayout) {
             line(name + " - таблица пропущена, ошибка " + std::to_string(t.sourceError) + " " +
                  rt::dataErrorText(t.sourceError));
@@ -377,9 +377,9 @@ FileLoad loadRegionFile(const std::string& source, const std::string& baseFolder
         loader.fail(transaction.error(), baseFolder + "REG_MT.TPS");
         return loader.finish(nullptr);
     }
-    for (const LoadedTable& spec : regionTables) {
-        TablePair& t = loader.table(spec.label);
-        if (!wholeOrganisations && std::string_view(spec.label) == "AA_RO1")
+    for (const LoadedTable& loadedTable : regionTables) {
+        TablePair& t = loader.table(loadedTable.label);
+        if (!wholeOrganisations && std::string_view(loadedTable.label) == "AA_RO1")
             loader.copy(t, CopyWay::Match, fillEmptyFields);
         else
             loader.copy(t, CopyWay::Match);
@@ -406,12 +406,12 @@ FileLoad loadHospitalFile(const std::string& source, const std::string& baseFold
     }
     if (replace)
         replaceHospitals(loader);
-    for (const LoadedTable& spec : hospitalTables) {
+    for (const LoadedTable& loadedTable : hospitalTables) {
         if (loader.outcome().error)
             break;
         // The medical workers are matched in both ways: replacing never deletes them.
-        const bool matched = !replace || std::string_view(spec.label) == "AA13";
-        loader.copy(loader.table(spec.label), matched ? CopyWay::Match : CopyWay::Add);
+        const bool matched = !replace || std::string_view(loadedTable.label) == "AA13";
+        loader.copy(loader.table(loadedTable.label), matched ? CopyWay::Match : CopyWay::Add);
     }
     if (loader.outcome().error == 0) {
         const CleanupCounts c = tidyDeviceUse(*loader.table("AA156").target, periods, hooks.step);
