@@ -4,6 +4,7 @@
 #include "library/lists/browse_any_table.h"
 #include "library/lists/browse_sql_result.h"
 #include "library/lists/data_cursor.h"
+#include "library/lists/select_memory.h"
 #include "library/memtables/memory_table.h"
 #include "library/runtables/table_by_name.h"
 #include "library/search/search_dialogs.h"
@@ -130,13 +131,27 @@ lib::InstallationPart sqlResultListFormula()
             [] { reports::setFormulaFunction("BrSQL1", {}); }};
 }
 
+// The formulas' window that chooses and orders the rows of a memory table.
+lib::InstallationPart rowChoiceFormulas()
+{
+    return {[] {
+                reports::setFormulaFunction("SelMEM", [](reports::Params p) {
+                    return lib::SelMEM(p[0], p[1], p[2], p[3], p[4]);
+                });
+            },
+            [] {
+                reports::setFormulaFunction("SelMEM", {});
+            }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
 {
     return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(), libraryFormulas(),
             programFormulas(), exchangeLoader(), listFormulas(),
-            sqlResultListFormula()};
+            sqlResultListFormula(),
+            rowChoiceFormulas()};
 }
 
 } // namespace app

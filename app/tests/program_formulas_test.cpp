@@ -2,8 +2,11 @@
 // the vocabulary by the installed program.
 #include "app/program_parts.h"
 
+#include "library/memtables/memory_table.h"
 #include "library/testing/installed_program.h"
+#include "library/testing/window_driver.h"
 #include "reports/vocabulary.h"
+#include "runtime/expressions/expression.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +43,7 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
         // the choice lists and the data cursor
         "GetVNT",
         // the calculator and the small windows
-        "STpop", "LCpop", "EditQ", "SelMEM", "BrMEM", "FindRTF",
+        "STpop", "LCpop", "EditQ", "BrMEM", "FindRTF",
         // record lookups, SQL values, class instances, the XML transport
         "LookVNT", "GetREC", "GetSQL", "AnyCLS", "XMLio", "CvtCHR",
         // spreadsheets and diagrams
@@ -50,6 +53,32 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
         "Feditor"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(unbuilt, expected);
+}
+
+// The rows chosen in SelMEM reach the memory table a formula names by its prefix.
+TEST(ProgramFormulas, TheRowChoiceWindowsAnswerFormulas)
+{
+    testdata::InstalledProgram program;
+    program.install("programs", app::programParts());
+    std::string chosen = "-", left;
+    {
+        lib::WindowDriver driver;
+        driver.start([&] {
+            for (const char* kod : {"A", "B", "C"}) {
+                lib::MemoryRow row;
+                row.text[0] = kod;
+                lib::memoryTable(1).append(row);
+            }
+            chosen = rt::evaluateText("SelMEM('Поля', 'Поле,@S10', '', 'M1_', 'C')");
+            for (std::size_t i = 0; i < lib::memoryTable(1).size(); ++i)
+                left += lib::memoryTable(1).row(i).text[0];
+            lib::memoryTable(1).clear();
+        });
+        driver.window("Поля").choose(1, 1).press(5).press(13);
+    }
+    program.uninstall();
+    EXPECT_EQ(chosen, "2");
+    EXPECT_EQ(left, "AC");
 }
 
 } // namespace
