@@ -3,6 +3,7 @@
 #include "dictionaries/dictionary_procedures.h"
 #include "library/lists/browse_any_table.h"
 #include "library/lists/browse_sql_result.h"
+#include "library/lists/condition_editor.h"
 #include "library/lists/data_cursor.h"
 #include "library/lists/select_memory.h"
 #include "library/memtables/memory_table.h"
@@ -131,16 +132,21 @@ lib::InstallationPart sqlResultListFormula()
             [] { reports::setFormulaFunction("BrSQL1", {}); }};
 }
 
-// The formulas' window that chooses and orders the rows of a memory table.
+// The formulas' windows that choose and order the rows of a memory table and fill in a table of
+// parameters or conditions.
 lib::InstallationPart rowChoiceFormulas()
 {
     return {[] {
                 reports::setFormulaFunction("SelMEM", [](reports::Params p) {
                     return lib::SelMEM(p[0], p[1], p[2], p[3], p[4]);
                 });
+                reports::setFormulaFunction("EditQ", [](reports::Params p) {
+                    return lib::EditQ(p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
+                });
             },
             [] {
                 reports::setFormulaFunction("SelMEM", {});
+                reports::setFormulaFunction("EditQ", {});
             }};
 }
 

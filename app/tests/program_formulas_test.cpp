@@ -2,6 +2,7 @@
 // the vocabulary by the installed program.
 #include "app/program_parts.h"
 
+#include "library/dialogs/job_state.h"
 #include "library/memtables/memory_table.h"
 #include "library/testing/installed_program.h"
 #include "library/testing/window_driver.h"
@@ -43,7 +44,7 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
         // the choice lists and the data cursor
         "GetVNT",
         // the calculator and the small windows
-        "STpop", "LCpop", "EditQ", "BrMEM", "FindRTF",
+        "STpop", "LCpop", "BrMEM", "FindRTF",
         // record lookups, SQL values, class instances, the XML transport
         "LookVNT", "GetREC", "GetSQL", "AnyCLS", "XMLio", "CvtCHR",
         // spreadsheets and diagrams
@@ -55,12 +56,13 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
     EXPECT_EQ(unbuilt, expected);
 }
 
-// The rows chosen in SelMEM reach the memory table a formula names by its prefix.
+// The rows chosen in SelMEM reach the memory table a formula names by its prefix; a parameter
+// table's value reaches the formula variable its row names as a text, never run as a formula.
 TEST(ProgramFormulas, TheRowChoiceWindowsAnswerFormulas)
 {
     testdata::InstalledProgram program;
     program.install("programs", app::programParts());
-    std::string chosen = "-", left;
+    std::string chosen = "-", parameters = "-", variable, left;
     {
         lib::WindowDriver driver;
         driver.start([&] {
@@ -73,12 +75,17 @@ TEST(ProgramFormulas, TheRowChoiceWindowsAnswerFormulas)
             for (std::size_t i = 0; i < lib::memoryTable(1).size(); ++i)
                 left += lib::memoryTable(1).row(i).text[0];
             lib::memoryTable(1).clear();
+            parameters = rt::evaluateText("EditQ('TAB', '', '', 'B_5~Имя~@S20~~''B_6''', '', '', '')");
+            variable = lib::runState().B[4];
         });
         driver.window("Поля").choose(1, 1).press(5).press(13);
+        driver.window("Введите логическое выражение").press(7);
     }
     program.uninstall();
     EXPECT_EQ(chosen, "2");
     EXPECT_EQ(left, "AC");
+    EXPECT_EQ(parameters, "1");
+    EXPECT_EQ(variable, "B_6");
 }
 
 } // namespace
