@@ -100,6 +100,10 @@ TEST_F(RecordLookupsTest, TheCasesInOneRun)
             {"TST", "0"},
             {"GetREC('AA131', 'AA131:IDO=''o1''', '-AA131:ID')", ""},
             {"clip(AA131:ID)", "r4"},
+            // A group has one record, delivered once.
+            {"GetVNT('B_', 'B_1,B_5', '', '', '|,~', '', '', '', '')", "3|13"},
+            {"GetVNT('_BEGIN_,CALC', '', '', '', '', 'B_6:=B_6 & ''+''')", ""},
+            {"B_6", "+"},
             // A name that is no data handle.
             {"GetVNT('НЕТ')", ""},
             {"ERR", "Er-НЕТ"},
