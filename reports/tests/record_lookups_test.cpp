@@ -100,6 +100,9 @@ TEST_F(RecordLookupsTest, TheCasesInOneRun)
             {"TST", "0"},
             {"GetREC('AA131', 'AA131:IDO=''o1''', '-AA131:ID')", ""},
             {"clip(AA131:ID)", "r4"},
+            // "SET": the order is a program, run once the cursor is open.
+            {"GetVNT('AA131,CALC,SET', '', '', 'B_7:=''ran''')", ""},
+            {"B_7", "ran"},
             // A group has one record, delivered once.
             {"GetVNT('B_', 'B_1,B_5', '', '', '|,~', '', '', '', '')", "3|13"},
             {"GetVNT('_BEGIN_,CALC', '', '', '', '', 'B_6:=B_6 & ''+''')", ""},
