@@ -8,6 +8,8 @@
 #include "library/stores/settings_store.h"
 #include "reports/blob_functions.h"
 #include "reports/record_copying.h"
+#include "reports/record_lookups.h"
+#include "reports/sql_values.h"
 #include "reports/vocabulary.h"
 
 namespace reports {
@@ -67,6 +69,11 @@ const Supplied suppliedFunctions[] = {
     {"ClipB", [](Params p) { return ClipB(p[0]); }},
     // Record and text copying.
     {"EqSQG", [](Params p) { return EqSQG(p[0], p[1], p[2], p[3], p[4], p[5]); }},
+    // Record lookups and values read from the SQL server.
+    {"GetVNT", [](Params p) { return GetVNT(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]); }},
+    {"GetREC", [](Params p) { return GetREC(p[0], p[1], p[2]); }},
+    {"LookVNT", [](Params p) { return LookVNT(p[0], p[1], p[2]); }},
+    {"GetSQL", [](Params p) { return GetSQL(p[0], p[1], p[2], p[3], p[4]); }},
 };
 // clang-format on
 

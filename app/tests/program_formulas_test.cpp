@@ -41,12 +41,10 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
         // the report run and its job-time names
         "LF", "CountNS", "GrCount", "PrnNO", "YesMARK", "TD", "TDN", "TDF", "GrTS", "S_", "SB_", "SN_", "ST_",
         "SV_", "Writeln", "SETPAR", "MakeTAB",
-        // the choice lists and the data cursor
-        "GetVNT",
         // the calculator and the small windows
         "STpop", "LCpop", "BrMEM", "FindRTF",
-        // record lookups, SQL values, class instances, the XML transport
-        "LookVNT", "GetREC", "GetSQL", "AnyCLS", "XMLio", "CvtCHR",
+        // class instances, the XML transport
+        "AnyCLS", "XMLio", "CvtCHR",
         // spreadsheets and diagrams
         "XLSwork", "XLScalc", "XLScalcROW", "XLScopy", "XLSfind", "XLSfindALL", "E_", "EP_", "FormXLS", "XlsEX",
         "OutXLS", "SavXLS", "DiagS", "DiagT", "DiagN", "DiagXV", "DiagV", "DiagR",

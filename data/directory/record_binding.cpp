@@ -56,6 +56,11 @@ RecordBindingPtr makeRecordBinding(rt::Record& record)
     return RecordBindingPtr(new RecordBinding(record));
 }
 
+rt::BoundRecord& boundRecord(RecordBinding& binding)
+{
+    return binding;
+}
+
 const void* currentBindingScope()
 {
     return &rt::currentBindings();

@@ -8,7 +8,8 @@
 
 namespace rt {
 class Record;
-}
+class BoundRecord;
+} // namespace rt
 
 namespace data {
 
@@ -19,6 +20,8 @@ struct RecordBindingDeleter {
 using RecordBindingPtr = std::unique_ptr<RecordBinding, RecordBindingDeleter>;
 
 RecordBindingPtr makeRecordBinding(rt::Record& record);
+// The binding as the evaluator's record, for code that reads or writes its fields by position.
+rt::BoundRecord& boundRecord(RecordBinding& binding);
 
 // The binding scope of the running program thread, as an identity only.
 const void* currentBindingScope();
