@@ -12,6 +12,7 @@
 #include "library/sql/sql_functions.h"
 #include "library/sql/sql_list.h"
 #include "reports/data_handles.h"
+#include "reports/executor/run_output.h"
 #include "reports/formula_state.h"
 #include "reports/jobs/table_operations.h"
 #include "reports/library_bindings.h"
@@ -130,13 +131,21 @@ lib::InstallationPart sqlResultListFormula()
             [] { reports::setFormulaFunction("BrSQL1", {}); }};
 }
 
+// The formula functions of a running job: groups, rows and the job-time names.
+lib::InstallationPart runFormulas()
+{
+    return {[] { reports::executor::supplyRunFunctions(true); },
+            [] { reports::executor::supplyRunFunctions(false); }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
 {
     return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(), libraryFormulas(),
             programFormulas(), exchangeLoader(), listFormulas(),
-            sqlResultListFormula()};
+            sqlResultListFormula(),
+            runFormulas()};
 }
 
 } // namespace app

@@ -86,7 +86,9 @@ struct RunOutput {
     int labelColumn = 0; // the output column where label goes in front of the cell; 0 none
     std::string label;
     int prnNO = 0;             // the PrnNO switch
+    int prnSum = 0;            // the PRNNO values of the row being written, added up
     bool markingList = false;  // a BROWSE level's marking list is on screen
+    jobs::BlockQueueEntry* block = nullptr; // while a break, a total or a column is worked on
 
     // The output file.
     std::string fileName; // with its extension
