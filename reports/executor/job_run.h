@@ -20,6 +20,7 @@
 namespace rt {
 class DataView;
 class TableCopy;
+struct TableCopyState;
 class Window;
 } // namespace rt
 
@@ -31,9 +32,11 @@ struct LevelReader {
     ~LevelReader();
     int line = 0; // the SELECT line of the level
     rt::TableCopy* table = nullptr;
-    std::unique_ptr<rt::DataView> view;
-    std::string position; // POSVIEW: where the view stood when a deeper level opened
-    int memory = -1;      // 0 _MEMORY_, 1 _MEM1_, 2 _MEM2_
+    int key = -1;                              // a keyed level reads the table in this key
+    std::unique_ptr<rt::DataView> view;        // a level without a key reads through a view
+    bool reading = false;                      // the table or view is open for the level
+    std::unique_ptr<rt::TableCopyState> saved; // the table's state when a deeper level opened
+    int memory = -1;                           // 0 _MEMORY_, 1 _MEM1_, 2 _MEM2_
 };
 
 // The run window's controls, as the run loop updates them.

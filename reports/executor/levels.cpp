@@ -16,6 +16,7 @@
 #include "reports/formula_state.h"
 #include "runtime/data/data_view.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/data/table_state.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/threads/program_thread.h"
 #include "runtime/values/text.h"
@@ -76,28 +77,6 @@ void sortMemory(LevelReader& reader, const std::string& orders)
         lib::memoryTable(reader.memory).sort(order);
 }
 
-// The leading key components that the items give values for, as the view's match.
-std::vector<std::pair<int, bool>> keyMatch(const rt::TableCopy& table, int key, const jobs::ItemQueue& items)
-{
-    std::vector<std::pair<int, bool>> match;
-    const rt::KeyDescription& k = table.description().keys[std::size_t(key)];
-    for (std::size_t c = 0; c < k.components.size() && c < items.size(); ++c) {
-        if (blank(items[c].SOP))
-            break;
-        match.emplace_back(k.components[c].field, k.caseInsensitive);
-    }
-    return match;
-}
-
-std::vector<rt::ViewOrder> keyOrder(const rt::TableCopy& table, int key)
-{
-    std::vector<rt::ViewOrder> order;
-    const rt::KeyDescription& k = table.description().keys[std::size_t(key)];
-    for (const rt::KeyComponent& c : k.components)
-        order.push_back({0, c.field, c.descending, k.caseInsensitive});
-    return order;
-}
-
 rt::TableCopy* runTable(const std::string& label)
 {
     for (const lib::RunTable& t : lib::runTables())
@@ -113,6 +92,9 @@ void viewFailed(const std::string& name, int code)
     lib::setERR("Open(VIEW) " + name + " " + lib::ERR_(""));
 }
 
+// The level reads its table in the chosen key from the start values of its key items (the key
+// range ends where SFILTER no longer holds), or without a key through a view in ORDERS; the view
+// filter VFILTER holds back the records it rejects.
 void openTableLevel(LevelReader& reader, LevelQueueEntry& level, LineQueueEntry& line)
 {
     level.HKEY = line.HKEY;
@@ -126,24 +108,41 @@ void openTableLevel(LevelReader& reader, LevelQueueEntry& level, LineQueueEntry&
     reader.table = table;
     if (level.TYPE >= 2 && line.OPER == "BROWSE")
         return; // left to the marking list
-    reader.view = std::make_unique<rt::DataView>(*table);
-    if (!blank(level.VFILTER))
-        reader.view->setFilter([filter = level.VFILTER] { return !Filtr(filter).empty(); });
+    int rc = 0;
     if (level.HKEY >= 0 && std::size_t(level.HKEY) < table->description().keys.size()) {
+        reader.key = level.HKEY;
         SetKeyFields(line.QC);
-        reader.view->setOrder(keyOrder(*table, level.HKEY));
-        reader.view->setMatch(keyMatch(*table, level.HKEY, line.QC));
-    } else if (!blank(level.ORDERS)) {
+        rc = table->setAtBuffer(reader.key);
+    } else {
+        reader.view = std::make_unique<rt::DataView>(*table);
+        if (!blank(level.VFILTER))
+            reader.view->setFilter([filter = level.VFILTER] { return !Filtr(filter).empty(); });
         std::vector<rt::ViewOrder> order;
-        if (rt::parseViewOrder(table->description(), std::string(rt::clip(level.ORDERS)), order))
+        if (!blank(level.ORDERS) &&
+            rt::parseViewOrder(table->description(), std::string(rt::clip(level.ORDERS)), order))
             reader.view->setOrder(std::move(order));
+        rc = reader.view->open();
+        if (rc == 0)
+            rc = reader.view->setStart();
     }
-    int rc = reader.view->open();
-    if (rc == 0)
-        rc = reader.view->setStart();
     if (rc != 0) {
         viewFailed(level.FNAME, rc);
         reader.view.reset();
+        reader.key = -1;
+        return;
+    }
+    reader.reading = true;
+}
+
+// The next record of a table level that passes its view filter.
+int nextTableRecord(LevelReader& reader, const LevelQueueEntry& level, bool backward)
+{
+    if (reader.view)
+        return backward ? reader.view->previous() : reader.view->next();
+    for (;;) {
+        const int rc = backward ? reader.table->previous() : reader.table->next();
+        if (rc != 0 || blank(level.VFILTER) || !Filtr(level.VFILTER).empty())
+            return rc;
     }
 }
 
@@ -206,9 +205,11 @@ void LevelOpenClose(const std::string& operation, int lineNumber)
     ExecutorQueues& queues = executorQueues();
     lib::JobState& js = lib::jobState();
     if (operation == "OPEN") {
-        if (!run.readers.empty() && run.readers.back() && run.readers.back()->view &&
-            run.readers.back()->view->isOpen())
-            run.readers.back()->position = run.readers.back()->view->position();
+        // The enclosing table level's state, put back when this level closes (it may read the
+        // same table).
+        if (!run.readers.empty() && run.readers.back() && run.readers.back()->reading)
+            run.readers.back()->saved =
+                std::make_unique<rt::TableCopyState>(rt::saveTableState(*run.readers.back()->table));
         LineQueueEntry& line = queues.LineQueue[std::size_t(lineNumber - 1)];
         LevelQueueEntry level;
         level.FNAME = line.FNAME;
@@ -279,10 +280,9 @@ void LevelOpenClose(const std::string& operation, int lineNumber)
     const LevelQueueEntry& now = queues.LevelQueue.back();
     if (!outer)
         return;
-    if (now.VID == HandleVid::Table && outer->view && outer->view->isOpen() && !outer->position.empty()) {
-        // The inner level may have read the same table: the outer record is read again.
-        if (outer->view->resetTo(outer->position) == 0)
-            outer->view->next();
+    if (outer->saved) {
+        rt::restoreTableState(*outer->table, *outer->saved);
+        outer->saved.reset();
     } else if (now.VID == HandleVid::Memory) {
         sortMemory(*outer, now.ORDERS);
     }
@@ -297,13 +297,13 @@ void LevelNext()
     ++level.POSMEMO;
     switch (level.VID) {
     case HandleVid::Table:
-        if (!reader || !reader->view || !reader->view->isOpen()) {
+        if (!reader || !reader->reading) {
             run.fetchStatus = EndOfData;
             return;
         }
-        run.fetchStatus = run.backward ? reader->view->previous() : reader->view->next();
+        run.fetchStatus = nextTableRecord(*reader, level, run.backward);
         if (run.fetchStatus != 0 && run.fetchStatus != EndOfData)
-            rt::currentBindings().setError(run.fetchStatus, reader->view->lastError().fileError);
+            rt::currentBindings().setError(run.fetchStatus);
         return;
     case HandleVid::Memory: {
         if (!reader || reader->memory < 0) {
@@ -342,17 +342,16 @@ void LookupLine(LineQueueEntry& line)
     rt::TableCopy* table = label.empty() ? nullptr : runTable(label);
     if (!table)
         return;
-    rt::Record& record = table->record();
-    // The record of a level that reads the same table, which a LOOKUP leaves in the buffer.
+    // A level reading the same table goes on where it was; a LOOKUP leaves its record in the
+    // buffer, a GET the record found.
     bool levelReads = false;
     for (const auto& reader : run.readers)
-        levelReads =
-            levelReads || (reader && reader->table == table && reader->view && reader->view->isOpen());
-    std::vector<rt::Record::Slot> enclosing;
+        levelReads = levelReads || (reader && reader->reading && reader->table == table);
+    std::unique_ptr<rt::TableCopyState> saved;
     if (levelReads)
-        for (int f = 0; f < record.fieldCount(); ++f)
-            enclosing.push_back(record.slot(f));
+        saved = std::make_unique<rt::TableCopyState>(rt::saveTableState(*table));
 
+    rt::Record& record = table->record();
     bool found = false;
     if (line.HKEY >= 0 && std::size_t(line.HKEY) < table->description().keys.size()) {
         SetKeyFields(line.QC);
@@ -377,9 +376,11 @@ void LookupLine(LineQueueEntry& line)
         rt::currentBindings().clearError();
         lib::setERR("");
     }
-    if (levelReads && line.OPER != "GET")
-        for (int f = 0; f < record.fieldCount(); ++f)
-            record.slot(f) = enclosing[std::size_t(f)];
+    if (saved) {
+        if (line.OPER == "GET")
+            saved->record = record;
+        rt::restoreTableState(*table, *saved);
+    }
 }
 
 } // namespace reports::executor

@@ -489,7 +489,6 @@ void FinishJob()
         if (js.YESHTML == 0 && on(settings().YESXLS))
             lib::setERR(excelMacroOutput());
         ShowOutput();
-        run.response = 1;
     }
     EndRun();
 }
@@ -514,7 +513,6 @@ void EndRun()
     }
     run.window.reset();
     d = RunDisplay{};
-    glo::thread().REQUEST = run.savedRequest;
     glo::thread().RESPONSE = run.response;
     // The tables go back first: a transaction the job left open is rolled back there, and the
     // message log then says so.
