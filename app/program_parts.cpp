@@ -14,6 +14,7 @@
 #include "library/sql/sql_functions.h"
 #include "library/sql/sql_list.h"
 #include "reports/data_handles.h"
+#include "reports/executor/run_output.h"
 #include "reports/formula_state.h"
 #include "reports/jobs/table_operations.h"
 #include "reports/library_bindings.h"
@@ -150,6 +151,13 @@ lib::InstallationPart rowChoiceFormulas()
             }};
 }
 
+// The formula functions of a running job: groups, rows and the job-time names.
+lib::InstallationPart runFormulas()
+{
+    return {[] { reports::executor::supplyRunFunctions(true); },
+            [] { reports::executor::supplyRunFunctions(false); }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
@@ -157,7 +165,7 @@ std::vector<lib::InstallationPart> programParts()
     return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(), libraryFormulas(),
             programFormulas(), exchangeLoader(), listFormulas(),
             sqlResultListFormula(),
-            rowChoiceFormulas()};
+            rowChoiceFormulas(), runFormulas()};
 }
 
 } // namespace app

@@ -38,9 +38,8 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
     program.uninstall();
     std::sort(unbuilt.begin(), unbuilt.end());
     std::vector<std::string> expected = {
-        // the report run and its job-time names
-        "LF", "CountNS", "GrCount", "PrnNO", "YesMARK", "TD", "TDN", "TDF", "GrTS", "S_", "SB_", "SN_", "ST_",
-        "SV_", "Writeln", "SETPAR", "MakeTAB",
+        // the report run
+        "YesMARK",
         // the calculator and the small windows
         "STpop", "LCpop", "BrMEM", "FindRTF",
         // class instances, the XML transport

@@ -1,0 +1,169 @@
+// Jobs stored in a job file and run headless, their output files compared line by line with the
+// pages written by hand from the output's rules; the viewer is a recorder that notes its argument.
+#include "reports/executor/job_run.h"
+#include "reports/executor/tests/output_fixture.h"
+#include "reports/jobs/table_operations.h"
+#include "reports/jobs/tests/job_fixture.h"
+
+#include "library/stores/library_tables.h"
+#include "runtime/data/table_copy.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace reports::executor::testing {
+namespace {
+
+class JobOutputTest : public RunOutputTest {
+protected:
+    void SetUp() override
+    {
+        RunOutputTest::SetUp();
+        jobs::supplyTableFunctions(true);
+        recorder = folder + "recorder.sh";
+        std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << folder << "viewer-args.txt'\n";
+        std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+    }
+    void TearDown() override
+    {
+        jobs::supplyTableFunctions(false);
+        lib::clearLibraryTableFileNames();
+        RunOutputTest::TearDown();
+    }
+
+    // Writes the job into a job file and runs it without a window, its output opened by the
+    // recorder; the output file's lines.
+    std::vector<std::string> runJob(const jobs::testing::FixtureJob& job, bool html)
+    {
+        std::vector<std::string> lines;
+        withRun([&] {
+            const std::string file = folder + "app.j";
+            ASSERT_EQ(jobs::testing::writeJobFile(file, {{{9, "Группа"}}, {{9, 1, "Подгруппа"}}, {job}}), 0);
+            rt::TableCopy& table = lib::libraryThreadTable(lib::ZSQL);
+            ASSERT_EQ(table.open(file, "FMS"), 0);
+            table.setStart(0);
+            ASSERT_EQ(table.next(), 0);
+            lib::jobState().clear();
+            lib::jobState().YESHTML = html ? 1 : 0;
+            runOutput().viewer = recorder;
+            RunJobWithoutWindow(table);
+            table.close();
+            output = std::string(rt::clip(lib::keepNamed("RESULT", "")));
+        });
+        return fileLines(output);
+    }
+
+    // The recorder's arguments, once it has run.
+    std::string viewerArguments()
+    {
+        const std::string args = folder + "viewer-args.txt";
+        for (int i = 0; i < 100 && !std::filesystem::exists(args); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(args);
+        std::string line;
+        std::getline(in, line);
+        return line;
+    }
+
+    std::string recorder;
+    std::string output;
+};
+
+// A top-level line fills _MEMORY_; a SELECT over it has a string column and a "T" total column,
+// and its part 6 gives the total's label.
+jobs::testing::FixtureJob memoryJob()
+{
+    jobs::testing::FixtureJob job{9, 1, 1, "Приборы", {}};
+    jobs::JobLine fill = column("M_1 := 'Аппарат <ИВЛ> & Co'; M_2 := '3'; Fadd('_MEMORY_', ''); "
+                                "M_1 := 'Монитор'; M_2 := '4'; Fadd('_MEMORY_', '')",
+                                "", "", "", "N");
+    jobs::JobLine name = column("M_1", "'Прибор'");
+    name.FRM = "@S30";
+    jobs::JobLine count = column("M_2", "Количество", "T");
+    jobs::JobLine bold = column("'<b>' & clip(M_1) & '</b>'", "Жирно");
+    bold.HTML = "'<td class=b>' & TD(5) & '</td>'";
+    job.lines = {fill, lineOfKind("SELECT", "SELECT(_MEMORY_)·····" + groupText("", "'Итого:'")), name, count,
+                 bold, lineOfKind("END")};
+    jobs::HtmlDefaults(job.settings);
+    job.settings.PAG = "1";
+    job.settings.STITLE = "'Приборы'";
+    job.headers = {{"C", "<h3>", "</h3>", "'Список приборов'"}};
+    job.footers = {{"R", "", "", "'Конец'"}};
+    return job;
+}
+
+TEST_F(JobOutputTest, MemoryTableJobToHtml)
+{
+    const std::vector<std::string> lines = runJob(memoryJob(), true);
+    const std::vector<std::string> expected = {
+        "<html>",
+        "<head>",
+        R"(<META HTTP-EQUIV="CONTENT-TYPE" CONTENT="text/html; charset=windows-1251">)",
+        "<title>Приборы</title>",
+        "</head>",
+        "<body bgcolor=#FFFFFF>",
+        "<h3><p align=center>Список приборов</p></h3>",
+        R"(<table bgcolor=#FFFFFF border cellspacing=0 cellpadding=0 width=100% width=640 style="border-collapse:collapse">)",
+        "<tr valign=middle align=center bgcolor=#E6F2FF         >",
+        "  <th width=93%>Прибор</th>",
+        "  <th width=3%>Количество</th>",
+        "  <th width=3%>Жирно</th>",
+        "</tr>",
+        "<tr valign=top>",
+        "  <td>Аппарат &lt;ИВЛ&gt; &amp; Co</td>",
+        "  <td>3</td>",
+        "<td class=b><b>Аппарат <ИВЛ> & Co</b></td></tr>",
+        "<tr valign=top>",
+        "  <td>Монитор</td>",
+        "  <td>4</td>",
+        "<td class=b><b>Монитор</b></td></tr>",
+        "<tr valign=top>",
+        "  <td>Итого: </td>",
+        "  <td>7</td>",
+        "  <td></td>",
+        "</tr>",
+        "</table>",
+        "<p align=right>Конец</p>",
+        "</body>",
+        "</html>",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(output.ends_with("_0001_9_1_1.HTM")) << output;
+    EXPECT_EQ(viewerArguments(), output);
+}
+
+TEST_F(JobOutputTest, MemoryTableJobToText)
+{
+    const std::vector<std::string> lines = runJob(memoryJob(), false);
+    // Text output: the header lines, the column titles, the cells joined by TAB and unescaped.
+    const std::vector<std::string> expected = {
+        "Список приборов",
+        "Прибор\tКоличество\tЖирно",
+        "Аппарат <ИВЛ> & Co\t3\t<b>Аппарат <ИВЛ> & Co</b>",
+        "Монитор\t4\t<b>Монитор</b>",
+        "Итого: \t7\t",
+        "Конец",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(output.ends_with("_0001_9_1_1.TXT")) << output;
+}
+
+TEST_F(JobOutputTest, HtmlOnlyJobWritesItsHtmlLines)
+{
+    jobs::testing::FixtureJob job{9, 1, 1, "Страница", {}};
+    jobs::JobLine fill = column("M_1 := 'а'; Fadd('_MEMORY_', ''); M_1 := 'б'; Fadd('_MEMORY_', '')", "", "", "",
+                                "N");
+    job.lines = {fill,
+                 lineOfKind("SELECT", "SELECT(_MEMORY_)"),
+                 lineOfKind("HTMLHEAD", "'<ul>'"),
+                 lineOfKind("HTML", "'<li>' & M_1 & '</li>'"),
+                 lineOfKind("HTMLFUTER", "'</ul>'"),
+                 lineOfKind("END")};
+    job.settings.HTMLONLY = "1";
+    const std::vector<std::string> lines = runJob(job, true);
+    EXPECT_EQ(lines, (std::vector<std::string>{"<ul>", "<li>а</li>", "<li>б</li>", "</ul>"}));
+}
+
+} // namespace
+} // namespace reports::executor::testing
