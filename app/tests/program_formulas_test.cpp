@@ -38,8 +38,6 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
     program.uninstall();
     std::sort(unbuilt.begin(), unbuilt.end());
     std::vector<std::string> expected = {
-        // the report run
-        "YesMARK",
         // the calculator and the small windows
         "STpop", "LCpop", "BrMEM", "FindRTF",
         // class instances, the XML transport
