@@ -201,6 +201,7 @@ public:
     // A page read from a row of the page (not shown again) in the direction.
     bool readFrom(const ListRow& from, std::size_t count, bool backwards)
     {
+        cursor.setReadAhead(int(count) + 1);
         cursor.ResetTo(from.FPOS, from.VPOS, backwards);
         cursor.Next(backwards);
         return page.read(count, backwards, reader(backwards));
@@ -208,6 +209,7 @@ public:
 
     void top()
     {
+        cursor.setReadAhead(int(page.pageSize));
         reopen();
         page.rows.clear();
         page.current = 0;
@@ -216,6 +218,7 @@ public:
     }
     void bottom()
     {
+        cursor.setReadAhead(int(page.pageSize));
         reopen();
         page.rows.clear();
         page.current = 0;
@@ -508,7 +511,9 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
             cells.insert(cells.end(), r.cells.begin(), r.cells.end());
             shown.push_back(std::move(cells));
         }
-        w.setRows(List, shown);
+        // A page as long as the one shown is refilled in place: the list makes no new rows.
+        if (!list.replaceTexts(shown))
+            w.setRows(List, shown);
         if (rows)
             w.setChoice(List, b.page.current + 1);
         list.setThumb(50);

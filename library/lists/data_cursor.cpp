@@ -316,9 +316,16 @@ void DataCursor::ResetTo(std::string_view fpos, std::string_view vpos, bool back
     }
 }
 
+void DataCursor::setReadAhead(int rows)
+{
+    if (TYP >= 2 && V)
+        V->view->setReadAhead(rows);
+}
+
 void DataCursor::Close()
 {
     if (TYP >= 2 && V) {
+        V->view->setReadAhead(0);
         TableState(*V, SAV, "REST");
         freeTableState(SAV.CURSTATE);
         SAV = {};
