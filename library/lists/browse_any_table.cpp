@@ -78,20 +78,15 @@ bool blank(std::string_view text)
     return rt::clip(text).empty();
 }
 
-// The columns of a "HEADBR" description: "field,header,picture,flag,width" joined by "~".
-std::vector<Column> columnsOf(std::string_view description)
+// The list's columns as the description gave them; the header as the list shows it, left-trimmed.
+std::vector<Column> columnsOf(const std::vector<LayoutColumn>& described)
 {
     std::vector<Column> out;
-    for (const std::string& item : rt::splitText(description, '~')) {
-        if (blank(item))
-            continue;
-        const std::vector<std::string> parts = rt::splitText(item, ',');
+    for (const LayoutColumn& l : described) {
         Column c;
-        c.NNFOR = upperText(rt::clip(trimLeft(parts[0])));
-        c.head = parts.size() > 1 ? std::string(rt::clip(trimLeft(parts[1]))) : std::string();
-        c.FM = parts.size() > 2 ? std::string(rt::clip(trimLeft(parts[2]))) : std::string();
-        if (c.FM.empty())
-            c.FM = "@S255";
+        c.NNFOR = upperText(l.field);
+        c.head = std::string(trimLeft(l.head));
+        c.FM = l.picture;
         out.push_back(std::move(c));
     }
     return out;
@@ -409,23 +404,19 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
     b.baseOrder = ParamValue(order);
     b.expressions = ParamValue(expressions);
     b.rowFilter = ParamValue(rowFilter);
-    b.columns = columnsOf(ParamValue(columnsParam));
     if (!blank(b.resultColumn) && b.resultColumn != "REC" && textNumber(b.resultColumn) == 0)
         b.resultTable = memoryTableNumber(b.resultColumn);
     removeNamed("RES");
 
     if (b.cursor.Open(b.source, "<SSQL>", b.baseFilter, b.baseOrder) < 0)
         return {};
+    rt::Window w(b.title);
+    b.columns = columnsOf(addDescribedList(w, ParamValue(columnsParam)));
     const std::string prefix = upperText(rt::clip(b.cursor.PRF));
     for (Column& c : b.columns)
         c.VID = prefix.empty() || c.NNFOR.rfind(prefix, 0) != 0;
     b.sortingOn = b.cursor.TYP <= 1 || b.cursor.records() < 2001 || !blank(b.baseFilter);
 
-    std::vector<std::string> headers{""};
-    for (const Column& c : b.columns)
-        headers.push_back(c.head);
-    rt::Window w(b.title);
-    w.addList(headers, "?Q");
     w.addLabel("", "?SM");
     w.addEntry("@S40", "?LOC");
     w.addButton("Сброс", "?BCL");

@@ -1,6 +1,7 @@
 // BrSQL1 in a real window under Qt's offscreen platform over a SQLite database read through the
 // SQLite ODBC driver: choosing, marking with and without inversion, the mark results, the locator
-// on a text and a number column, the search line, and a memory table receiving the rows.
+// on a text and a number column, the search line, a memory table receiving the rows, and the
+// column description and font layout applied to the list.
 #include "library/lists/browse_sql_result.h"
 
 #include "library/dialogs/job_state.h"
@@ -10,6 +11,7 @@
 #include "library/sql/tests/sql_window_support.h"
 #include "library/testing/window_driver.h"
 
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -32,11 +34,12 @@ protected:
     }
     void TearDown() override { lib::sql::setHandleTables({}); }
 
-    lib::DriverWindow start(const std::string& mode, const std::string& select = "select KOD, NAME, NUM from T")
+    lib::DriverWindow start(const std::string& mode, const std::string& select = "select KOD, NAME, NUM from T",
+                            const std::string& columns = Columns, const std::string& font = "")
     {
-        driver.start([this, mode, select] {
+        driver.start([this, mode, select, columns, font] {
             lib::memoryTable(1).clear();
-            result = lib::BrSQL1(mode, Title, Columns, select, db.connectionString(), "", "");
+            result = lib::BrSQL1(mode, Title, columns, select, db.connectionString(), "", font);
             for (const char* name : {"0", "1", "2", "RES"})
                 named[name] = lib::keepNamed(name, "");
             const lib::MemoryTable& table = lib::memoryTable(1);
@@ -211,6 +214,28 @@ TEST_F(BrSQL1Test, AMemoryTableReceivesTheChosenAndMarkedRows)
     act(w, "?BOK");
     finish();
     EXPECT_EQ(handleRows, (std::vector<std::string>{"abc2|6", "b|7"}));
+}
+
+TEST_F(BrSQL1Test, TheColumnDescriptionAndTheFontLayoutShapeTheList)
+{
+    auto w = start("SELECT", "select KOD, NAME, NUM from T", "1,Код___,@S8~2,_~3,Номер,@N6", "13,B");
+    auto* tree = qobject_cast<QTreeWidget*>(w.widget("?Q"));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->headerItem()->text(1).toStdString(), "Код");
+    EXPECT_TRUE(tree->isColumnHidden(2));
+    EXPECT_EQ(tree->headerItem()->text(3).toStdString(), "Номер");
+    EXPECT_TRUE(tree->isColumnHidden(4)); // described by nothing
+    EXPECT_EQ(w.font("?Q").size, 13);
+    EXPECT_EQ(w.font("?Q").style, 700);
+    w.type("?NUMCOL", "3");
+    settle();
+    EXPECT_EQ(w.text("?SHEAD"), "Номер");
+    w.choose("?Q", 2);
+    settle();
+    act(w, "?BOK");
+    finish();
+    EXPECT_EQ(named["1"], "abb");
+    EXPECT_EQ(named["2"], "y");
 }
 
 } // namespace
