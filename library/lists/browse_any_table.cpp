@@ -24,7 +24,10 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <array>
+#include <memory>
 #include <optional>
+#include <span>
 
 namespace lib {
 namespace {
@@ -164,6 +167,28 @@ public:
         RecToTS(&fields, "");
     }
 
+    // Every column's value (CALC of its formula, quiet, clipped) into cells: the vocabulary's CALC
+    // looked up once for the row rather than once a cell, as a page reads many cells.
+    void columnValues(std::vector<std::string>& cells)
+    {
+        const std::shared_ptr<const rt::Binding> calc = rt::currentBindings().find("CALC");
+        const bool bound = calc && calc->kind == rt::Binding::Kind::Procedure && calc->procedure &&
+                           calc->parameters == 2;
+        std::array<std::string, 2> call{std::string(), "1"};
+        cells.reserve(columns.size());
+        for (const Column& c : columns) {
+            std::string v;
+            if (bound) {
+                call[0] = c.NNFOR;
+                v = calc->procedure(std::span<const std::string>(call));
+            } else {
+                v = value(c);
+            }
+            v.resize(rt::clip(v).size());
+            cells.push_back(std::move(v));
+        }
+    }
+
     // The next row of the cursor in the direction that passes the expression list and the row
     // filter, as a list row.
     std::optional<ListRow> nextRow(bool backwards)
@@ -181,8 +206,7 @@ public:
             r.VPOS = cursor.VPOS;
             r.MRK = marks.shownMarked(r.FPOS) ? "1" : "0";
             r.ICO = r.MRK == "1" ? 1 : 0;
-            for (const Column& c : columns)
-                r.cells.push_back(std::string(rt::clip(value(c))));
+            columnValues(r.cells);
             return r;
         }
     }
@@ -415,7 +439,7 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
     const std::string prefix = upperText(rt::clip(b.cursor.PRF));
     for (Column& c : b.columns)
         c.VID = prefix.empty() || c.NNFOR.rfind(prefix, 0) != 0;
-    b.sortingOn = b.cursor.TYP <= 1 || b.cursor.records() < 2001 || !blank(b.baseFilter);
+    b.sortingOn = b.cursor.TYP <= 1 || !blank(b.baseFilter) || b.cursor.fewerRecordsThan(2001);
 
     w.addLabel("", "?SM");
     w.addEntry("@S40", "?LOC");
@@ -505,7 +529,7 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
         // A page as long as the one shown is refilled in place: the list makes no new rows.
         if (!list.replaceTexts(shown))
             w.setRows(List, shown);
-        if (rows)
+        if (rows && w.choice(List) != b.page.current + 1)
             w.setChoice(List, b.page.current + 1);
         list.setThumb(50);
         for (int c : {Change, Delete, View, Copy, ResetMarks, Invert, Mark, ViewField})
@@ -521,7 +545,8 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
             w.setText(SortHead, "");
         }
         b.sortColumn > 0 && b.sortingOn ? w.unhide(Locator) : w.hide(Locator);
-        w.setValue(Locator, b.locator);
+        if (w.value(Locator) != b.locator)
+            w.setValue(Locator, b.locator);
     };
     auto refreshMarks = [&] {
         for (ListRow& r : b.page.rows) {

@@ -59,8 +59,10 @@ public:
     // number), until Close.
     void setReadAhead(int rows);
 
-    // The records of a table source or the rows of a memory table; -1 for other kinds.
-    long long records() const;
+    // Whether a table source holds fewer than n records, or a memory table fewer rows; false for
+    // other kinds. A table's view reads at most n of them, unfiltered: counting a large table
+    // whole would cost more than it tells. Reopen before reading on.
+    bool fewerRecordsThan(long long n);
 
     long TYP = -1;
     long YESSET = 0;
