@@ -69,20 +69,16 @@ inline double median(std::vector<double> v)
     return *mid;
 }
 
-// As timeSteps, with a step of the plain baseline (answering its seconds, negative for a failure)
-// timed in the same loop: the two take turns in which goes first, so that both meet the caches as
-// the list's repaint leaves them as often as each other (a loop of baseline steps alone runs
-// hot). The iteration's time is the list step's; both series go to `times`.
-inline void timeStepsBesideBaseline(benchmark::State& state, ListHost& h, const std::function<void()>& body,
-                                    int step, int before, int page, const std::function<double()>& baseline,
-                                    SideBySide& times)
+// The side-by-side loop of timeStepsBesideBaseline, for a list whose steps run otherwise: listStep
+// runs one step and leaves its seconds and rows in h.
+inline void timeBesideBaseline(benchmark::State& state, ListHost& h, const std::function<void()>& listStep,
+                               int page, const std::function<double()>& baseline, SideBySide& times)
 {
-    const auto run = startHost(h, body, before);
     times = {};
     bool baselineFirst = true;
     for (auto _ : state) {
         double plain = baselineFirst ? baseline() : 0;
-        run(step);
+        listStep();
         const double listed = h.seconds;
         if (!baselineFirst)
             plain = baseline();
@@ -97,6 +93,18 @@ inline void timeStepsBesideBaseline(benchmark::State& state, ListHost& h, const 
     }
     state.counters["baseline_us"] = median(times.baseline) * 1e6;
     state.counters["list_us"] = median(times.list) * 1e6;
+}
+
+// As timeSteps, with a step of the plain baseline (answering its seconds, negative for a failure)
+// timed in the same loop: the two take turns in which goes first, so that both meet the caches as
+// the list's repaint leaves them as often as each other (a loop of baseline steps alone runs
+// hot). The iteration's time is the list step's; both series go to `times`.
+inline void timeStepsBesideBaseline(benchmark::State& state, ListHost& h, const std::function<void()>& body,
+                                    int step, int before, int page, const std::function<double()>& baseline,
+                                    SideBySide& times)
+{
+    const auto run = startHost(h, body, before);
+    timeBesideBaseline(state, h, [&] { run(step); }, page, baseline, times);
 }
 
 inline double mean(const std::vector<double>& v)

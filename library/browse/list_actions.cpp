@@ -140,7 +140,7 @@ void applyFontPart(rt::Window& window, int list, const std::vector<std::string>&
 }
 
 int applyHeaders(rt::Window& window, int list, std::string description, const std::string& keyword,
-                 std::vector<std::pair<int, std::string>>* fields)
+                 std::vector<std::pair<int, std::string>>* fields, std::vector<LayoutColumn>* described)
 {
     auto* tree = qobject_cast<QTreeWidget*>(window.control(list));
     if (!tree)
@@ -178,13 +178,16 @@ int applyHeaders(rt::Window& window, int list, std::string description, const st
         if (fields && keyword == "HEADBR" && !field.empty())
             fields->push_back({col + 1, rt::upperText(field)});
         const std::size_t bar = head.find('_');
-        if (head.empty() || trimmed(head) == "_") {
+        const bool hidden = head.empty() || trimmed(head) == "_";
+        const std::string shown = hidden ? std::string() : bar == std::string::npos ? head : head.substr(0, bar);
+        if (described)
+            described->push_back({col + 1, named ? field : std::string(), shown, picture});
+        if (hidden) {
             tree->headerItem()->setText(col, {});
             tree->setColumnHidden(col, true);
             ++set;
             continue;
         }
-        const std::string shown = bar == std::string::npos ? head : head.substr(0, bar);
         // Up to and with the first underscore, or the whole trimmed header.
         const int chars =
             bar == std::string::npos ? int(rt::charCount(trimmed(head))) : int(rt::charCount(shown)) + 1;
@@ -441,14 +444,43 @@ bool ListScroll(const rt::Event& event, ListControl& list, long rows, long& curr
     return true;
 }
 
-std::string ApplyListLayout(rt::Window& window, int list, const std::string& text, const std::string& keyword,
-                            std::vector<std::pair<int, std::string>>* fields)
+namespace {
+
+// The description without its line breaks; empty when it is blank or a placeholder.
+std::string layoutText(const std::string& text)
 {
     std::string description;
     for (char c : text)
         if (c != '\r' && c != '\n')
             description += c;
     if (trimmed(description).empty() || placeholder(trimmed(description)))
+        return {};
+    return description;
+}
+
+bool headerKeyword(const std::string& key)
+{
+    return key == "HEAD" || key == "HEADBR" || key == "HEAD1";
+}
+
+} // namespace
+
+std::vector<LayoutColumn> ApplyListColumns(rt::Window& window, int list, const std::string& text,
+                                           const std::string& keyword)
+{
+    std::vector<LayoutColumn> columns;
+    const std::string description = layoutText(text);
+    const std::string key = rt::upperText(rt::clip(keyword));
+    if (!description.empty() && headerKeyword(key))
+        applyHeaders(window, list, description, key, nullptr, &columns);
+    return columns;
+}
+
+std::string ApplyListLayout(rt::Window& window, int list, const std::string& text, const std::string& keyword,
+                            std::vector<std::pair<int, std::string>>* fields)
+{
+    const std::string description = layoutText(text);
+    if (description.empty())
         return {};
     const std::string key = rt::upperText(rt::clip(keyword));
     if (key == "WIN1")
@@ -460,8 +492,8 @@ std::string ApplyListLayout(rt::Window& window, int list, const std::string& tex
         applyFontPart(window, list, e);
         return applyWindowPart(window, list, e, 6) ? "1" : "";
     }
-    if (key == "HEAD" || key == "HEADBR" || key == "HEAD1")
-        return std::to_string(applyHeaders(window, list, description, key, fields));
+    if (headerKeyword(key))
+        return std::to_string(applyHeaders(window, list, description, key, fields, nullptr));
     return {};
 }
 

@@ -63,6 +63,21 @@ std::string ApplyListLayout(rt::Window& window, int list, const std::string& des
                             const std::string& keyword,
                             std::vector<std::pair<int, std::string>>* fields = nullptr);
 
+// A column of a header description as the list took it: its list column (from 1), its field name
+// or formula as written, blanks cut (empty when the element names none), the header the list shows
+// (empty for a hidden column) and its picture ("@S255" when none was given).
+struct LayoutColumn {
+    int column = 0;
+    std::string field;
+    std::string head;
+    std::string picture;
+};
+
+// Applies a header description ("HEAD", "HEADBR" or "HEAD1") as ApplyListLayout does and gives
+// every list column that an element of it described, in order (with "HEADBR" from column 2 on).
+std::vector<LayoutColumn> ApplyListColumns(rt::Window& window, int list, const std::string& description,
+                                           const std::string& keyword);
+
 // Inserts text into the value of a text control at its caret (replacing a selection), cut to
 // capacity characters; the caret goes after the inserted text.
 void InsertAtCaret(rt::Window& window, int control, int capacity, const std::string& text);

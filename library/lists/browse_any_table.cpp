@@ -24,7 +24,10 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <array>
+#include <memory>
 #include <optional>
+#include <span>
 
 namespace lib {
 namespace {
@@ -78,20 +81,15 @@ bool blank(std::string_view text)
     return rt::clip(text).empty();
 }
 
-// The columns of a "HEADBR" description: "field,header,picture,flag,width" joined by "~".
-std::vector<Column> columnsOf(std::string_view description)
+// The list's columns as the description gave them; the header as the list shows it, left-trimmed.
+std::vector<Column> columnsOf(const std::vector<LayoutColumn>& described)
 {
     std::vector<Column> out;
-    for (const std::string& item : rt::splitText(description, '~')) {
-        if (blank(item))
-            continue;
-        const std::vector<std::string> parts = rt::splitText(item, ',');
+    for (const LayoutColumn& l : described) {
         Column c;
-        c.NNFOR = upperText(rt::clip(trimLeft(parts[0])));
-        c.head = parts.size() > 1 ? std::string(rt::clip(trimLeft(parts[1]))) : std::string();
-        c.FM = parts.size() > 2 ? std::string(rt::clip(trimLeft(parts[2]))) : std::string();
-        if (c.FM.empty())
-            c.FM = "@S255";
+        c.NNFOR = upperText(l.field);
+        c.head = std::string(trimLeft(l.head));
+        c.FM = l.picture;
         out.push_back(std::move(c));
     }
     return out;
@@ -169,6 +167,28 @@ public:
         RecToTS(&fields, "");
     }
 
+    // Every column's value (CALC of its formula, quiet, clipped) into cells: the vocabulary's CALC
+    // looked up once for the row rather than once a cell, as a page reads many cells.
+    void columnValues(std::vector<std::string>& cells)
+    {
+        const std::shared_ptr<const rt::Binding> calc = rt::currentBindings().find("CALC");
+        const bool bound = calc && calc->kind == rt::Binding::Kind::Procedure && calc->procedure &&
+                           calc->parameters == 2;
+        std::array<std::string, 2> call{std::string(), "1"};
+        cells.reserve(columns.size());
+        for (const Column& c : columns) {
+            std::string v;
+            if (bound) {
+                call[0] = c.NNFOR;
+                v = calc->procedure(std::span<const std::string>(call));
+            } else {
+                v = value(c);
+            }
+            v.resize(rt::clip(v).size());
+            cells.push_back(std::move(v));
+        }
+    }
+
     // The next row of the cursor in the direction that passes the expression list and the row
     // filter, as a list row.
     std::optional<ListRow> nextRow(bool backwards)
@@ -186,8 +206,7 @@ public:
             r.VPOS = cursor.VPOS;
             r.MRK = marks.shownMarked(r.FPOS) ? "1" : "0";
             r.ICO = r.MRK == "1" ? 1 : 0;
-            for (const Column& c : columns)
-                r.cells.push_back(std::string(rt::clip(value(c))));
+            columnValues(r.cells);
             return r;
         }
     }
@@ -201,6 +220,7 @@ public:
     // A page read from a row of the page (not shown again) in the direction.
     bool readFrom(const ListRow& from, std::size_t count, bool backwards)
     {
+        cursor.setReadAhead(int(count) + 1);
         cursor.ResetTo(from.FPOS, from.VPOS, backwards);
         cursor.Next(backwards);
         return page.read(count, backwards, reader(backwards));
@@ -208,6 +228,7 @@ public:
 
     void top()
     {
+        cursor.setReadAhead(int(page.pageSize));
         reopen();
         page.rows.clear();
         page.current = 0;
@@ -216,6 +237,7 @@ public:
     }
     void bottom()
     {
+        cursor.setReadAhead(int(page.pageSize));
         reopen();
         page.rows.clear();
         page.current = 0;
@@ -406,23 +428,19 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
     b.baseOrder = ParamValue(order);
     b.expressions = ParamValue(expressions);
     b.rowFilter = ParamValue(rowFilter);
-    b.columns = columnsOf(ParamValue(columnsParam));
     if (!blank(b.resultColumn) && b.resultColumn != "REC" && textNumber(b.resultColumn) == 0)
         b.resultTable = memoryTableNumber(b.resultColumn);
     removeNamed("RES");
 
     if (b.cursor.Open(b.source, "<SSQL>", b.baseFilter, b.baseOrder) < 0)
         return {};
+    rt::Window w(b.title);
+    b.columns = columnsOf(addDescribedList(w, ParamValue(columnsParam)));
     const std::string prefix = upperText(rt::clip(b.cursor.PRF));
     for (Column& c : b.columns)
         c.VID = prefix.empty() || c.NNFOR.rfind(prefix, 0) != 0;
-    b.sortingOn = b.cursor.TYP <= 1 || b.cursor.records() < 2001 || !blank(b.baseFilter);
+    b.sortingOn = b.cursor.TYP <= 1 || !blank(b.baseFilter) || b.cursor.fewerRecordsThan(2001);
 
-    std::vector<std::string> headers{""};
-    for (const Column& c : b.columns)
-        headers.push_back(c.head);
-    rt::Window w(b.title);
-    w.addList(headers, "?Q");
     w.addLabel("", "?SM");
     w.addEntry("@S40", "?LOC");
     w.addButton("Сброс", "?BCL");
@@ -508,8 +526,10 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
             cells.insert(cells.end(), r.cells.begin(), r.cells.end());
             shown.push_back(std::move(cells));
         }
-        w.setRows(List, shown);
-        if (rows)
+        // A page as long as the one shown is refilled in place: the list makes no new rows.
+        if (!list.replaceTexts(shown))
+            w.setRows(List, shown);
+        if (rows && w.choice(List) != b.page.current + 1)
             w.setChoice(List, b.page.current + 1);
         list.setThumb(50);
         for (int c : {Change, Delete, View, Copy, ResetMarks, Invert, Mark, ViewField})
@@ -525,7 +545,8 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
             w.setText(SortHead, "");
         }
         b.sortColumn > 0 && b.sortingOn ? w.unhide(Locator) : w.hide(Locator);
-        w.setValue(Locator, b.locator);
+        if (w.value(Locator) != b.locator)
+            w.setValue(Locator, b.locator);
     };
     auto refreshMarks = [&] {
         for (ListRow& r : b.page.rows) {

@@ -28,8 +28,6 @@
 namespace lib {
 namespace {
 
-constexpr std::size_t MaxColumns = 20;
-
 // The window's controls, by number.
 enum Control {
     List = 1,
@@ -324,12 +322,11 @@ std::string BrSQL1(std::string_view modeParam, std::string_view titleParam, std:
     b.sqlFlag = element(modeParam, 4);
     const std::string title = element(titleParam, 1);
     const bool styled = !blank(element(titleParam, 2));
-    for (const ColumnDescription& d : describedColumns(ParamValue(columnsParam))) {
-        if (b.columns.size() == MaxColumns)
-            break;
+    rt::Window w(title);
+    for (const LayoutColumn& d : addDescribedList(w, ParamValue(columnsParam))) {
         SqlColumn c;
         c.NFSQL = d.field;
-        c.head = d.head;
+        c.head = std::string(trimLeft(d.head));
         c.FM = d.picture;
         b.columns.push_back(std::move(c));
     }
@@ -346,11 +343,6 @@ std::string BrSQL1(std::string_view modeParam, std::string_view titleParam, std:
     }
     b.rs.SetParameters(kind, ParamValue(command), "", ParamValue(connection));
 
-    std::vector<std::string> headers{""};
-    for (const SqlColumn& c : b.columns)
-        headers.push_back(c.head);
-    rt::Window w(title);
-    w.addList(headers, "?Q");
     w.addLabel("", "?SM");
     w.addEntry("@S40", "?LOC");
     w.addButton("Сброс", "?BCL");

@@ -14,6 +14,8 @@
 #include "runtime/values/runtime_texts.h"
 #include "runtime/values/text.h"
 
+#include <algorithm>
+
 namespace lib {
 
 namespace {
@@ -316,9 +318,16 @@ void DataCursor::ResetTo(std::string_view fpos, std::string_view vpos, bool back
     }
 }
 
+void DataCursor::setReadAhead(int rows)
+{
+    if (TYP >= 2 && V)
+        V->view->setReadAhead(rows);
+}
+
 void DataCursor::Close()
 {
     if (TYP >= 2 && V) {
+        V->view->setReadAhead(0);
         TableState(*V, SAV, "REST");
         freeTableState(SAV.CURSTATE);
         SAV = {};
@@ -331,13 +340,24 @@ void DataCursor::Close()
     filter_.reset();
 }
 
-long long DataCursor::records() const
+bool DataCursor::fewerRecordsThan(long long n)
 {
     if (TYP == 1)
-        return static_cast<long long>(Q->size());
-    if (TYP >= 2)
-        return F->records(-1);
-    return -1;
+        return static_cast<long long>(Q->size()) < n;
+    if (TYP < 2)
+        return false;
+    rt::DataView& view = *V->view;
+    view.close();
+    view.setFilter({});
+    view.setOrder({});
+    view.setReadAhead(int(std::min<long long>(n, 1 << 20)));
+    long long read = 0;
+    if (view.open() == 0 && view.setStart() == 0)
+        while (read < n && view.next() == 0)
+            ++read;
+    view.close();
+    view.setReadAhead(0);
+    return read < n;
 }
 
 } // namespace lib

@@ -55,9 +55,14 @@ public:
     void ResetTo(std::string_view fpos, std::string_view vpos, bool backwards);
     // Gives the table back as it was before Open.
     void Close();
+    // Rows a table's view reads at once after a positioning (a list's page; 0 the view's own
+    // number), until Close.
+    void setReadAhead(int rows);
 
-    // The records of a table source or the rows of a memory table; -1 for other kinds.
-    long long records() const;
+    // Whether a table source holds fewer than n records, or a memory table fewer rows; false for
+    // other kinds. A table's view reads at most n of them, unfiltered: counting a large table
+    // whole would cost more than it tells. Reopen before reading on.
+    bool fewerRecordsThan(long long n);
 
     long TYP = -1;
     long YESSET = 0;

@@ -6,25 +6,14 @@
 #include "runtime/values/decimal.h"
 #include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
+#include "runtime/windows/window.h"
 
 namespace lib {
 
-std::vector<ColumnDescription> describedColumns(std::string_view description)
+std::vector<LayoutColumn> addDescribedList(rt::Window& window, std::string_view description)
 {
-    std::vector<ColumnDescription> out;
-    for (const std::string& item : rt::splitText(description, '~')) {
-        if (rt::clip(item).empty())
-            continue;
-        const std::vector<std::string> parts = rt::splitText(item, ',');
-        auto part = [&](std::size_t n) {
-            return n < parts.size() ? std::string(rt::clip(trimLeft(parts[n]))) : std::string();
-        };
-        ColumnDescription c{part(0), part(1), part(2)};
-        if (c.picture.empty())
-            c.picture = "@S255";
-        out.push_back(std::move(c));
-    }
-    return out;
+    const int list = window.addList(std::vector<std::string>(MaxListColumns + 1), "?Q");
+    return ApplyListColumns(window, list, ",,~" + std::string(description), "HEADBR");
 }
 
 bool ListPage::read(std::size_t count, bool backwards, const std::function<std::optional<ListRow>()>& next)

@@ -1,8 +1,10 @@
-// What the two selection lists of the formulas share, apart from their windows: the page of rows
-// shown, the marks kept by a row's position with their inversion, the locator's match, the
-// search line's filters and the mark result as text. Nothing here reads data: the lists hand
-// rows in and take texts out.
+// What the two selection lists of the formulas share, apart from the rest of their windows: the
+// list and its described columns, the page of rows shown, the marks kept by a row's position with
+// their inversion, the locator's match, the search line's filters and the mark result as text.
+// Nothing here reads data: the lists hand rows in and take texts out.
 #pragma once
+
+#include "library/browse/list_actions.h"
 
 #include <cstddef>
 #include <deque>
@@ -12,6 +14,10 @@
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+
+namespace rt {
+class Window;
+}
 
 namespace lib {
 
@@ -27,14 +33,11 @@ struct ListRow {
     long ABPOS = 0; // the row's position in an SQL result
 };
 
-// A list column of a "HEADBR" description: "field,header,picture,..." items joined by "~"
-// (blank items skipped, blanks cut, the picture "@S255" when none is given).
-struct ColumnDescription {
-    std::string field;
-    std::string head;
-    std::string picture;
-};
-std::vector<ColumnDescription> describedColumns(std::string_view description);
+// The list of a selection list: the mark column and up to MaxListColumns columns, added to the
+// window as "?Q" with the column description applied as a "HEADBR" layout (",,~" before it, so
+// that the mark column keeps its place). Gives the described columns.
+constexpr std::size_t MaxListColumns = 20;
+std::vector<LayoutColumn> addDescribedList(rt::Window& window, std::string_view description);
 
 // The one page a list holds: rows read forward go to the bottom and push the top out, rows read
 // backward go to the top and push the bottom out.

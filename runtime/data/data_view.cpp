@@ -221,8 +221,13 @@ int DataView::open()
             expr += o.caseInsensitive ? " COLLATE RU_NOCASE" : " COLLATE RU";
         addTerm(expr, o.descending);
     }
-    for (std::size_t i = 0; i < tables.size(); ++i)
-        addTerm("coalesce(t" + std::to_string(i) + ".rowid, 0)", false);
+    // The row numbers: bare for a table every row has (the first, an inner join's), so that SQLite
+    // seeks to a position and reads in its file order without sorting; one that an outer join may
+    // lack needs a value for the rows without it.
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const std::string rowid = "t" + std::to_string(i) + ".rowid";
+        addTerm(tables[i].inner ? rowid : "coalesce(" + rowid + ", 0)", false);
+    }
     impl_->columns = column;
     impl_->reader.configure(session.impl().db, select + " FROM " + from, std::move(where), std::move(terms),
                             column);
@@ -236,6 +241,11 @@ int DataView::close()
     impl_->reader.finalize();
     impl_->open = false;
     return 0;
+}
+
+void DataView::setReadAhead(int rows)
+{
+    impl_->reader.setFirstBatch(rows < 0 ? 0 : rows);
 }
 
 int DataView::setStart()

@@ -63,6 +63,10 @@ public:
     int close();
     bool isOpen() const;
 
+    // Rows the first read after a positioning reads ahead (0: the reader's own number); later
+    // reads double it. A list sets its page so that a page step reads no more than it shows.
+    void setReadAhead(int rows);
+
     int setStart();
     int setEnd();
     int next();     // 33 past the last row that passes the filter

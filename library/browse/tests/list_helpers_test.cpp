@@ -133,6 +133,33 @@ TEST(ApplyListLayout, HeaderUnderscoresMarkTheWidth)
     EXPECT_TRUE(hidden[2]); // no element for the third column
 }
 
+TEST(ApplyListLayout, HeadbrColumnsComeWithTheirFieldsHeadersAndPictures)
+{
+    lib::WindowDriver driver;
+    std::vector<lib::LayoutColumn> columns;
+    std::vector<std::pair<int, std::string>> fields;
+    std::string first, result;
+    withWindow(driver, [&](rt::Window& w, int list, int) {
+        const std::string description = ",,~~s6:kod, Код___,@N4~s6:kod+1,_";
+        columns = lib::ApplyListColumns(w, list, description, "HEADBR");
+        // The same description through ApplyListLayout gives its callers what it always gave.
+        result = lib::ApplyListLayout(w, list, description, "HEADBR", &fields);
+        first = qobject_cast<QTreeWidget*>(w.control(list))->headerItem()->text(0).toStdString();
+    });
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_EQ(columns[0].column, 2);
+    EXPECT_EQ(columns[0].field, "s6:kod");
+    EXPECT_EQ(columns[0].head, " Код");
+    EXPECT_EQ(columns[0].picture, "@N4");
+    EXPECT_EQ(columns[1].column, 3);
+    EXPECT_EQ(columns[1].field, "s6:kod+1");
+    EXPECT_EQ(columns[1].head, ""); // hidden
+    EXPECT_EQ(columns[1].picture, "@S255");
+    EXPECT_EQ(result, "2");
+    EXPECT_EQ(fields, (std::vector<std::pair<int, std::string>>{{2, "S6:KOD"}, {3, "S6:KOD+1"}}));
+    EXPECT_EQ(first, "Первый"); // column 1 keeps its header
+}
+
 TEST(ListScroll, PageDownOnAShortListSelectsTheLastRow)
 {
     lib::WindowDriver driver;

@@ -11,6 +11,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <QTreeWidget>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -325,6 +326,32 @@ TEST_F(BrowseAnyTableTest, TheFontLayoutSetsTheListsFont)
     EXPECT_EQ(w.rowCount("?Q"), 5);
     w.press("?CLOSE");
     ASSERT_TRUE(finished);
+}
+
+TEST_F(BrowseAnyTableTest, TheColumnDescriptionGivesTheHeadersAndPictures)
+{
+    start({"SELECT", "", Title, "S6:KOD,Код___,@N4~S6:NAME,_~s6:name, Имя"});
+    auto w = driver.window(Title);
+    auto* tree = qobject_cast<QTreeWidget*>(w.widget("?Q"));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->headerItem()->text(1).toStdString(), "Код");
+    EXPECT_TRUE(tree->headerItem()->textAlignment(1) & Qt::AlignRight); // a number
+    EXPECT_TRUE(tree->isColumnHidden(2));
+    EXPECT_EQ(tree->headerItem()->text(3).toStdString(), " Имя");
+    EXPECT_TRUE(tree->isColumnHidden(4)); // described by nothing
+    EXPECT_EQ(w.cell("?Q", 2, 4), "b");
+    w.type("?NUMCOL", "3");
+    EXPECT_EQ(w.text("?SHEAD"), "Имя");
+    EXPECT_EQ(w.value("?F"), "S6:NAME");
+    w.type("?NUMCOL", "1");
+    w.choose("?Q", 3).press("?BFIELD");
+    ASSERT_TRUE(driver.hasWindow("Код"));
+    EXPECT_EQ(driver.window("Код").value("?TEXT"), "   3"); // the column's picture
+    driver.window("Код").close();
+    w.choose("?Q", 2).press("?BOK");
+    ASSERT_TRUE(finished);
+    EXPECT_EQ((std::vector<std::string>{named["1"], named["2"], named["3"]}),
+              (std::vector<std::string>{"2", "b", "b"}));
 }
 
 TEST_F(BrowseAnyTableTest, TheListTakesTheGrowthAndTheButtonsMoveWithIt)

@@ -1,6 +1,7 @@
 // BrSQL1 in a real window under Qt's offscreen platform over a SQLite database read through the
 // SQLite ODBC driver: choosing, marking with and without inversion, the mark results, the locator
-// on a text and a number column, the search line, and a memory table receiving the rows.
+// on a text and a number column, the search line, a memory table receiving the rows, the paging
+// through many rows, and the column description and font layout applied to the list.
 #include "library/lists/browse_sql_result.h"
 
 #include "library/dialogs/job_state.h"
@@ -10,8 +11,11 @@
 #include "library/sql/tests/sql_window_support.h"
 #include "library/testing/window_driver.h"
 
+#include <QScrollBar>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -32,11 +36,12 @@ protected:
     }
     void TearDown() override { lib::sql::setHandleTables({}); }
 
-    lib::DriverWindow start(const std::string& mode, const std::string& select = "select KOD, NAME, NUM from T")
+    lib::DriverWindow start(const std::string& mode, const std::string& select = "select KOD, NAME, NUM from T",
+                            const std::string& columns = Columns, const std::string& font = "")
     {
-        driver.start([this, mode, select] {
+        driver.start([this, mode, select, columns, font] {
             lib::memoryTable(1).clear();
-            result = lib::BrSQL1(mode, Title, Columns, select, db.connectionString(), "", "");
+            result = lib::BrSQL1(mode, Title, columns, select, db.connectionString(), "", font);
             for (const char* name : {"0", "1", "2", "RES"})
                 named[name] = lib::keepNamed(name, "");
             const lib::MemoryTable& table = lib::memoryTable(1);
@@ -60,6 +65,14 @@ protected:
         w.choose("?Q", row);
         settle();
         act(w, "?BM");
+    }
+    // A click on the list's scroll bar: a page, or to either end.
+    void scroll(lib::DriverWindow& w, QAbstractSlider::SliderAction action)
+    {
+        auto* thumb = w.widget("?Q")->findChild<QScrollBar*>("rtListThumb");
+        ASSERT_TRUE(thumb);
+        thumb->triggerAction(action);
+        settle();
     }
     void finish() { ASSERT_TRUE(driver.runUntil([this] { return done; })); }
     std::string highlighted(lib::DriverWindow& w, int column) { return w.cell("?Q", w.choice("?Q"), column + 1); }
@@ -211,6 +224,79 @@ TEST_F(BrSQL1Test, AMemoryTableReceivesTheChosenAndMarkedRows)
     act(w, "?BOK");
     finish();
     EXPECT_EQ(handleRows, (std::vector<std::string>{"abc2|6", "b|7"}));
+}
+
+TEST_F(BrSQL1Test, PagesGoDownAndUpToTheLastPageAndTheMarksAndCountersStay)
+{
+    constexpr int Rows = 200;
+    db.exec("create table P(N integer, CODE varchar(8));"
+            "with recursive c(n) as (select 1 union all select n + 1 from c where n < 200) "
+            "insert into P select n, printf('r%03d', n) from c;");
+    auto w = start("MARK", "select N, CODE from P order by N", "1,Номер~2,Код");
+    const int page = w.rowCount("?Q");
+    ASSERT_GT(page, 2);
+    ASSERT_LT(page * 5, Rows);
+    auto first = [&] { return std::stoi(w.cell("?Q", 1, 2)); };
+    EXPECT_EQ(w.text("?SM"), "Всего: 200");
+    for (int n = 1; n <= 3; ++n) {
+        scroll(w, QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(first(), n * page + 1);
+        EXPECT_EQ(w.rowCount("?Q"), page);
+    }
+    markRow(w, 2);
+    const std::string marked = w.cell("?Q", 2, 2);
+    EXPECT_EQ(marked, std::to_string(3 * page + 2));
+    EXPECT_EQ(w.text("?SM"), "Отмечено: 1. Всего: 200");
+    scroll(w, QAbstractSlider::SliderPageStepSub);
+    scroll(w, QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(first(), page + 1);
+    char code[8];
+    std::snprintf(code, sizeof code, "r%03d", page + 1);
+    EXPECT_EQ(w.cell("?Q", 1, 3), code);
+    // The last page ends with the last row, highlighted; a page down there moves nothing.
+    scroll(w, QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(first(), Rows - page + 1);
+    EXPECT_EQ(w.cell("?Q", page, 2), "200");
+    EXPECT_EQ(w.choice("?Q"), page);
+    scroll(w, QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(first(), Rows - page + 1);
+    scroll(w, QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(first(), Rows - 2 * page + 1);
+    EXPECT_EQ(w.rowCount("?Q"), page);
+    scroll(w, QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(first(), 1);
+    EXPECT_EQ(w.choice("?Q"), 1);
+    // Back on the marked row's page its mark shows again.
+    for (int n = 1; n <= 3; ++n)
+        scroll(w, QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(w.cell("?Q", 2, 1), "1");
+    EXPECT_EQ(w.cell("?Q", 1, 1), "");
+    EXPECT_EQ(w.text("?SM"), "Отмечено: 1. Всего: 200");
+    act(w, "?BOK");
+    finish();
+    EXPECT_EQ(result, "\t" + marked + "\t");
+}
+
+TEST_F(BrSQL1Test, TheColumnDescriptionAndTheFontLayoutShapeTheList)
+{
+    auto w = start("SELECT", "select KOD, NAME, NUM from T", "1,Код___,@S8~2,_~3,Номер,@N6", "13,B");
+    auto* tree = qobject_cast<QTreeWidget*>(w.widget("?Q"));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->headerItem()->text(1).toStdString(), "Код");
+    EXPECT_TRUE(tree->isColumnHidden(2));
+    EXPECT_EQ(tree->headerItem()->text(3).toStdString(), "Номер");
+    EXPECT_TRUE(tree->isColumnHidden(4)); // described by nothing
+    EXPECT_EQ(w.font("?Q").size, 13);
+    EXPECT_EQ(w.font("?Q").style, 700);
+    w.type("?NUMCOL", "3");
+    settle();
+    EXPECT_EQ(w.text("?SHEAD"), "Номер");
+    w.choose("?Q", 2);
+    settle();
+    act(w, "?BOK");
+    finish();
+    EXPECT_EQ(named["1"], "abb");
+    EXPECT_EQ(named["2"], "y");
 }
 
 } // namespace

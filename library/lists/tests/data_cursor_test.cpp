@@ -120,6 +120,30 @@ TEST_F(DataCursorTest, FiltersJoinSoThatTheGivenOneOnlyNarrows)
     });
 }
 
+TEST_F(DataCursorTest, FewerRecordsThanCountsTheWholeTableAndLeavesReadingToReopen)
+{
+    withBindings([] {
+        DataCursor c;
+        ASSERT_EQ(c.Open("S6NSKAT", "", "S6:KOD14=8", ""), 2);
+        ASSERT_EQ(c.Reopen("", ""), 0);
+        EXPECT_EQ(c.Next(false), 0);
+        // The base filter does not count: the table holds five records.
+        EXPECT_TRUE(c.fewerRecordsThan(6));
+        EXPECT_FALSE(c.fewerRecordsThan(5));
+        EXPECT_FALSE(c.fewerRecordsThan(2));
+        ASSERT_EQ(c.Reopen("", ""), 0);
+        EXPECT_EQ(readAll(c), (std::vector<std::string>{"8/1", "8/2"}));
+        c.Close();
+        memoryTable(0).clear();
+        memoryTable(0).append(MemoryRow{});
+        ASSERT_EQ(c.Open("_MEMORY_", "", "", ""), 1);
+        EXPECT_TRUE(c.fewerRecordsThan(2));
+        EXPECT_FALSE(c.fewerRecordsThan(1));
+        c.Close();
+        memoryTable(0).clear();
+    });
+}
+
 TEST_F(DataCursorTest, KindsOfSources)
 {
     withBindings([] {

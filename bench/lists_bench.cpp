@@ -1,0 +1,329 @@
+// BrVNT over an application table of 1,000,000 records with sorting off (the rows in the table's
+// file order): the first page shown, and a page down and a page up against a plain SQLite keyset
+// query on the row number for the same rows. BrVNT runs as the program runs it, with the program's
+// installation and its formula vocabulary; a step is the list's handling of the scroll event, from
+// the scheduler's pass that resumes the list's thread to the thread's next wait (the repaint that
+// follows is not counted). Prints each ratio at the end.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
+#include "bench/list_host.h"
+#include "bench/ratio_reporter.h"
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/program_parts.h"
+#include "data/application_tables.h"
+#include "data/directory/table_directory.h"
+#include "data/directory/table_file_names.h"
+#include "data/directory/thread_tables.h"
+#include "library/lists/browse_any_table.h"
+#include "library/setup/installation.h"
+#include "library/stores/library_tables.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/threads/program_thread.h"
+#include "runtime/windows/window.h"
+
+namespace {
+
+constexpr int Records = 1000000;
+constexpr const char* Table = "STAT";
+constexpr const char* Title = "Статьи отчетности";
+constexpr const char* Columns = "ST:STAT,Код,@S20~ST:NAME,Наименование,@S60";
+constexpr int ListControl = 1; // BrVNT's list
+
+enum Step { Top = 1, Bottom, PageDown, PageUp };
+
+double since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::string codeOf(int i)
+{
+    char b[16];
+    std::snprintf(b, sizeof b, "C%07d", i);
+    return b;
+}
+
+// With YARVEN_LISTS_BENCH_KEEP set the data folder stays for the next run (filling it takes longer
+// than the measurements); its name carries the layout's version.
+std::string dataFolder(const std::string& workFolder)
+{
+    if (qEnvironmentVariableIsEmpty("YARVEN_LISTS_BENCH_KEEP"))
+        return workFolder;
+    const auto kept = std::filesystem::temp_directory_path() / "yarven-lists-bench-kept-v1";
+    std::filesystem::create_directories(kept);
+    return kept.string() + "/";
+}
+
+// The table's file and its name inside the file, for the plain side.
+struct TableFile {
+    std::string path, name;
+};
+
+// Fills the table when it holds fewer records than asked (a run stopped halfway starts again).
+TableFile ensureFilled()
+{
+    auto file = std::make_shared<TableFile>();
+    rt::start([file] {
+        data::TableDirectory("", Table, 1, 0);
+        rt::TableCopy& t = data::threadTable(data::tableNumber(Table));
+        if (t.records(-1) < Records) {
+            rt::DataTransaction tx(t.session(), {&t}, 5);
+            t.empty();
+            for (int i = 1; i <= Records; ++i) {
+                t.record().clear();
+                t.record().setText("ST:STAT", codeOf(i));
+                t.record().setText("ST:NAME", "Статья отчетности номер " + std::to_string(i));
+                t.add();
+            }
+            tx.commit();
+        }
+        file->path = t.path();
+        file->name = t.nameInFile();
+        data::TableDirectory("", Table, 0, 0);
+    });
+    rt::processUntilIdle();
+    return *file;
+}
+
+const TableFile& tableFile()
+{
+    static const TableFile f = ensureFilled();
+    return f;
+}
+
+// ---- The list side: BrVNT on a program thread of its own, kept open from step to step.
+
+bench::ListHost& host()
+{
+    static bench::ListHost h;
+    return h;
+}
+
+int shownRows()
+{
+    rt::Window* w = rt::findWindow(Title);
+    auto* tree = w ? qobject_cast<QTreeWidget*>(w->control(ListControl)) : nullptr;
+    return tree ? tree->topLevelItemCount() : 0;
+}
+
+// Opens BrVNT and runs the scheduler until it shows its first page; the seconds it took.
+double openList(bench::ListHost& h)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    h.thread = rt::start([] { lib::BrVNT("", Title, Columns, Table, "", "", "", "", ""); });
+    rt::processUntilIdle();
+    const double seconds = since(t0);
+    h.rows = shownRows();
+    return seconds;
+}
+
+void closeList(bench::ListHost& h)
+{
+    if (h.thread && rt::findThread(h.thread)) {
+        rt::post(rt::event::CloseWindow, h.thread);
+        rt::processUntilIdle();
+    }
+    h.thread = 0;
+}
+
+// One scroll event on the list: the posted event wakes the list's thread, and the scheduler's pass
+// that runs it (sent alone: events posted during it wait for the next round) is the step.
+void listStep(bench::ListHost& h, Step step)
+{
+    static const std::map<Step, int> events = {{Top, rt::event::ScrollTop},
+                                               {Bottom, rt::event::ScrollBottom},
+                                               {PageDown, rt::event::PageDown},
+                                               {PageUp, rt::event::PageUp}};
+    rt::post(rt::Event{events.at(step), ListControl, 0, 0}, h.thread);
+    const auto t0 = std::chrono::steady_clock::now();
+    QCoreApplication::sendPostedEvents();
+    h.seconds = since(t0);
+    rt::processUntilIdle();
+    h.rows = shownRows();
+}
+
+// The page size the list shows in its window.
+int pageRows()
+{
+    bench::ListHost& h = host();
+    if (!h.thread || !rt::findThread(h.thread))
+        openList(h);
+    return h.rows;
+}
+
+// ---- The plain SQLite side: the same rows by keyset queries on the row number.
+
+struct Raw {
+    sqlite3* db = nullptr;
+    sqlite3_stmt *top = nullptr, *bottom = nullptr, *after = nullptr, *before = nullptr;
+    int page = 0;
+    explicit Raw(int pageRows) : page(pageRows)
+    {
+        const TableFile& f = tableFile();
+        db = bench::openPlain(f.path);
+        const std::string cols = "SELECT rowid, __rev, STAT, NAME FROM \"" + f.name + "\" ";
+        const std::string limit = " LIMIT " + std::to_string(page);
+        sqlite3_prepare_v2(db, (cols + "ORDER BY rowid" + limit).c_str(), -1, &top, nullptr);
+        sqlite3_prepare_v2(db, (cols + "ORDER BY rowid DESC" + limit).c_str(), -1, &bottom, nullptr);
+        sqlite3_prepare_v2(db, (cols + "WHERE rowid > ?1 ORDER BY rowid" + limit).c_str(), -1, &after, nullptr);
+        sqlite3_prepare_v2(db, (cols + "WHERE rowid < ?1 ORDER BY rowid DESC" + limit).c_str(), -1, &before,
+                           nullptr);
+    }
+    ~Raw()
+    {
+        for (auto* st : {top, bottom, after, before})
+            sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    // Runs the statement and returns the row number of its last row (0 on a short page). Each row's
+    // texts are copied into storage kept from page to page, as the list keeps its rows'.
+    sqlite3_int64 run(sqlite3_stmt* st, sqlite3_int64 key = 0)
+    {
+        if (key)
+            sqlite3_bind_int64(st, 1, key);
+        int n = 0;
+        sqlite3_int64 last = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            Row& r = rows[std::size_t(n++ % 64)];
+            last = sqlite3_column_int64(st, 0);
+            r.code.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            r.name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            benchmark::DoNotOptimize(sqlite3_column_int64(st, 1));
+        }
+        sqlite3_reset(st);
+        return n == page ? last : 0;
+    }
+    struct Row {
+        std::string code, name;
+    };
+    Row rows[64];
+};
+
+// The baseline's page down and up, going on from where its last step ended.
+struct RawSteps {
+    std::unique_ptr<Raw> raw;
+    sqlite3_int64 downKey = 0, upKey = 0;
+
+    void start(Step step, int page)
+    {
+        if (!raw || raw->page != page)
+            raw = std::make_unique<Raw>(page);
+        if (step == PageDown)
+            downKey = raw->run(raw->top);
+        if (step == PageUp)
+            upKey = raw->run(raw->bottom);
+    }
+    // The step's seconds; negative for a short page.
+    double run(Step step)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        sqlite3_int64& key = step == PageDown ? downKey : upKey;
+        key = raw->run(step == PageDown ? raw->after : raw->before, key);
+        const double seconds = since(t0);
+        return key ? seconds : -1;
+    }
+};
+
+RawSteps& rawSteps()
+{
+    static RawSteps r;
+    return r;
+}
+
+std::map<int, bench::SideBySide>& sideBySide()
+{
+    static std::map<int, bench::SideBySide> m;
+    return m;
+}
+
+// Opening BrVNT on the table until its first page is shown.
+void BM_ListsFirstPage(benchmark::State& state)
+{
+    tableFile();
+    bench::ListHost& h = host();
+    closeList(h);
+    for (auto _ : state) {
+        const double seconds = openList(h);
+        const int rows = h.rows;
+        closeList(h);
+        state.SetIterationTime(seconds);
+        if (rows == 0) {
+            state.SkipWithError("nothing shown");
+            break;
+        }
+    }
+}
+
+// The list's page steps and the baseline's alternately in one loop, from the top (page down) or
+// from the bottom (page up).
+void runStep(benchmark::State& state, Step step)
+{
+    tableFile();
+    const int page = pageRows();
+    bench::ListHost& h = host();
+    listStep(h, step == PageDown ? Top : Bottom);
+    RawSteps& raw = rawSteps();
+    raw.start(step, page);
+    bench::timeBesideBaseline(
+        state, h, [&] { listStep(h, step); }, page, [&] { return raw.run(step); }, sideBySide()[step]);
+}
+
+void BM_ListsPageDown(benchmark::State& s)
+{
+    runStep(s, PageDown);
+}
+void BM_ListsPageUp(benchmark::State& s)
+{
+    runStep(s, PageUp);
+}
+
+BENCHMARK(BM_ListsFirstPage)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListsPageDown)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListsPageUp)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const std::string work = bench::runFolder("yarven-lists-bench") + "/";
+    data::MainProgramEnd();
+    data::clearTableFileNames();
+    lib::clearLibraryTableFileNames();
+    rt::setDataWorkFolder(work);
+    {
+        lib::Installation installation(app::programParts());
+        data::SETPATH(dataFolder(work), "DICT");
+        bench::RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        closeList(host());
+        rawSteps().raw.reset();
+        rt::closeDownAll();
+        const double ms = reporter.seconds("BM_ListsFirstPage") * 1000.0;
+        if (ms > 0)
+            std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "first page of 1,000,000 records", ms,
+                        ms < 100.0 ? "ok" : "OVER");
+        for (const auto& [step, what] : std::map<int, std::string>{{PageDown, "page down"}, {PageUp, "page up"}})
+            if (const auto it = sideBySide().find(step); it != sideBySide().end())
+                bench::printMedianRatio(what, it->second, 3.0);
+    }
+    std::filesystem::remove_all(work);
+    return 0;
+}
