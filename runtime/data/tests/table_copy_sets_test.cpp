@@ -146,5 +146,15 @@ TEST_F(TableSets, GatheredValuesEraseTheRowsThatHoldThem)
     EXPECT_EQ(other.records(), 0);
 }
 
+// A record written back rewrites its DECIMAL fields as its buffer holds them, which statements do not
+// repeat: such a table is left to the walk record by record, untouched.
+TEST_F(TableSets, TidyPeriodsLeavesATableWithDecimalsToTheWalk)
+{
+    PeriodChanges changes;
+    EXPECT_EQ(people.tidyPeriods({0, 1, 5, 6, 7, 2, 1}, &changes), DataErr::Unsupported);
+    EXPECT_EQ(changes.deleted + changes.closed, 0);
+    EXPECT_EQ(ids(people), (std::vector<int>{1, 2, 3, 4}));
+}
+
 } // namespace
 } // namespace rt
