@@ -62,6 +62,19 @@ struct RowSelection {
     int link = -1;
 };
 
+// The fields of periods for tidyPeriods: rows of one group hold exactly the same text in group;
+// each is a period from start to end (0 while it is open) of days days, marked as out of use when
+// mark is not blank, for the text reason. key: the order in which the periods are read backwards.
+struct PeriodFields {
+    int key = 0;
+    int group = 0, start = 0, end = 0, days = 0, mark = 0, reason = 0;
+};
+
+struct PeriodChanges {
+    std::int64_t deleted = 0;
+    std::int64_t closed = 0;
+};
+
 class TableCopy {
 public:
     TableCopy(const TableDescription& description, DataSession& session);
@@ -168,6 +181,16 @@ public:
                      const std::string& onlyIn = {});
     int eraseValuesIn(int field, const std::string& set, std::int64_t* removed = nullptr);
     int emptyValues(const std::string& set);
+
+    // Tidies the periods as a walk over them in key's order read backwards would, in statements:
+    // each row is judged by the next one of the same group. An open marked period goes when the
+    // next is marked too for the same reason, stays when the reason differs, and otherwise is
+    // closed the day before the next starts, its days counted again and its end raised to its
+    // start when it would fall before it (the record written back, its revision moved). Any other
+    // period goes when the next starts before it ends, or both start the same day with different
+    // ends. All or nothing; 80 (nothing written) when only the walk can tell the outcome: a closed
+    // period's new key values could meet another row's in a unique key, or a field is a DECIMAL.
+    int tidyPeriods(const PeriodFields& fields, PeriodChanges* changes);
 
     const DataError& lastError() const { return error_; }
 

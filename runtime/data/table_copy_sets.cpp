@@ -106,9 +106,13 @@ int TableCopy::eraseValuesIn(int field, const std::string& set, std::int64_t* re
         *removed = 0;
     if (int refused = refuseWrite(false))
         return refused;
-    return writeAll("DELETE FROM " + sqlName() + " WHERE " + valueOf(desc_, field) + " IN (SELECT v FROM " +
-                        setTable(set) + ")",
-                    removed);
+    const std::string in = valueOf(desc_, field) + " IN (SELECT v FROM " + setTable(set) + ")";
+    // When every row goes, the statement without a condition lets SQLite drop the table's pages
+    // and key entries whole instead of taking them out row by row.
+    std::int64_t kept = 1;
+    if (int e = runRead("SELECT EXISTS (SELECT 1 FROM " + sqlName() + " WHERE NOT (" + in + "))", &kept))
+        return e;
+    return writeAll("DELETE FROM " + sqlName() + (kept ? " WHERE " + in : std::string()), removed);
 }
 
 int TableCopy::emptyValues(const std::string& set)

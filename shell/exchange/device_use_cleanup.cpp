@@ -110,6 +110,25 @@ private:
 
 CleanupCounts tidyDeviceUse(rt::TableCopy& reader, rt::TableCopy& writer, const std::function<void()>& step)
 {
+    // In statements when they give the walk's outcome, which they do unless a closed period's new
+    // key values meet another's; otherwise (or on any failure, nothing written) the walk.
+    rt::PeriodChanges changes;
+    if (reader.tidyPeriods({AA156::KMDT.index, AA156::IDMT.index, AA156::DT.index, AA156::DK.index,
+                            AA156::NSM.index, AA156::RNR.index, AA156::PRICHINA.index},
+                           &changes) == 0) {
+        CleanupCounts counts;
+        counts.deleted = changes.deleted;
+        counts.closed = changes.closed;
+        for (std::int64_t i = 0; i < changes.deleted + changes.closed; ++i)
+            if (step)
+                step();
+        return counts;
+    }
+    return walkDeviceUse(reader, writer, step);
+}
+
+CleanupCounts walkDeviceUse(rt::TableCopy& reader, rt::TableCopy& writer, const std::function<void()>& step)
+{
     Tidy tidy(writer, step);
     // Backwards in AA156:KMDT: devices descending, and within a device the start date ascending.
     int e = reader.setEnd(AA156::KMDT.index);

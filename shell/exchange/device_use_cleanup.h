@@ -27,4 +27,7 @@ struct CleanupCounts {
 // or written.
 CleanupCounts tidyDeviceUse(rt::TableCopy& reader, rt::TableCopy& writer, const std::function<void()>& step);
 
+// The same record by record: what tidyDeviceUse does when its statements cannot tell the outcome.
+CleanupCounts walkDeviceUse(rt::TableCopy& reader, rt::TableCopy& writer, const std::function<void()>& step);
+
 } // namespace shell

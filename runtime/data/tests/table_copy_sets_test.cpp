@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <tuple>
 #include <vector>
 
 #include "runtime/data/data_session.h"
@@ -41,6 +43,21 @@ protected:
         return out;
     }
 
+    // Each stored row of the file's PEOPLE table: its number, its revision and P:ID, in file order.
+    static std::vector<std::tuple<std::int64_t, std::int64_t, int>> stored(const std::string& path)
+    {
+        std::vector<std::tuple<std::int64_t, std::int64_t, int>> out;
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rowid, __rev, \"P:ID\" FROM PEOPLE ORDER BY rowid", -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            out.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int(st, 2));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return out;
+    }
+
     testing::TempFolder folder;
     TableDescription desc = testing::peopleTable();
     DataSession session;
@@ -56,6 +73,39 @@ TEST_F(TableSets, AppendRowsOfAddsAfterTheStoredRowsInFileOrderOrNothing)
     EXPECT_EQ(ids(other), (std::vector<int>{9, 1, 2, 3, 4}));
     EXPECT_EQ(other.appendRowsOf(people, &n), DataErr::DuplicateKey);
     EXPECT_EQ(other.records(), 5);
+}
+
+// Appended into an empty table inside a transaction, the rows are numbered and revised exactly as
+// adding them one by one would: whether the source's numbers run from 1 without a gap or not, and
+// although the source moved a revision.
+TEST_F(TableSets, AppendRowsOfIntoAnEmptyTableStoresThemAsAddedRecords)
+{
+    people.record().setInteger(0, 2);
+    ASSERT_EQ(people.get(0), 0);
+    ASSERT_EQ(people.put(), 0);
+    for (const bool gap : {false, true}) {
+        SCOPED_TRACE(gap ? "numbers with a gap" : "numbers from 1");
+        if (gap) {
+            people.record().setInteger(0, 1);
+            ASSERT_EQ(people.get(0), 0);
+            ASSERT_EQ(people.erase(), 0);
+        }
+        const std::string name = gap ? "GAP" : "NOGAP";
+        TableCopy added{desc, session}, appended{desc, session};
+        ASSERT_EQ(added.open(folder.file(name + "1.TPS")), 0);
+        ASSERT_EQ(appended.open(folder.file(name + "2.TPS")), 0);
+        people.setStart(-1);
+        while (people.next() == 0) {
+            added.record() = people.record();
+            ASSERT_EQ(added.add(), 0);
+        }
+        DataTransaction transaction(session, {&people, &appended}, 5);
+        std::int64_t n = 0;
+        ASSERT_EQ(appended.appendRowsOf(people, &n), 0);
+        EXPECT_EQ(n, gap ? 3 : 4);
+        ASSERT_EQ(transaction.commit(), 0);
+        EXPECT_EQ(stored(folder.file(name + "2.TPS")), stored(folder.file(name + "1.TPS")));
+    }
 }
 
 TEST_F(TableSets, HoldsRowsOfWantsAnEqualStoredRowForEveryRowInTheKey)
@@ -88,6 +138,22 @@ TEST_F(TableSets, GatheredValuesEraseTheRowsThatHoldThem)
     ASSERT_EQ(other.eraseValuesIn(1, "names", &n), 0); // exact names, trailing blanks aside
     EXPECT_EQ(n, 2);
     EXPECT_EQ(ids(other), (std::vector<int>{2, 3}));
+    // When every row holds a value of the set, they all go, counted.
+    ASSERT_EQ(other.emptyValues("ids"), 0);
+    ASSERT_EQ(other.gatherValues("ids", 0), 0);
+    ASSERT_EQ(other.eraseValuesIn(0, "ids", &n), 0);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(other.records(), 0);
+}
+
+// A record written back rewrites its DECIMAL fields as its buffer holds them, which statements do not
+// repeat: such a table is left to the walk record by record, untouched.
+TEST_F(TableSets, TidyPeriodsLeavesATableWithDecimalsToTheWalk)
+{
+    PeriodChanges changes;
+    EXPECT_EQ(people.tidyPeriods({0, 1, 5, 6, 7, 2, 1}, &changes), DataErr::Unsupported);
+    EXPECT_EQ(changes.deleted + changes.closed, 0);
+    EXPECT_EQ(ids(people), (std::vector<int>{1, 2, 3, 4}));
 }
 
 } // namespace
