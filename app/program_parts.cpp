@@ -1,12 +1,15 @@
 #include "app/program_parts.h"
 
 #include "dictionaries/dictionary_procedures.h"
+#include "library/dialogs/calculator.h"
+#include "library/dialogs/pop_up_inputs.h"
 #include "library/lists/browse_any_table.h"
 #include "library/lists/browse_sql_result.h"
 #include "library/lists/condition_editor.h"
 #include "library/lists/data_cursor.h"
 #include "library/lists/select_memory.h"
 #include "library/memtables/memory_table.h"
+#include "library/registry/procedure_registry.h"
 #include "library/runtables/table_by_name.h"
 #include "library/search/search_dialogs.h"
 #include "library/sql/connection_string.h"
@@ -16,6 +19,7 @@
 #include "reports/data_handles.h"
 #include "reports/executor/job_run.h"
 #include "reports/executor/run_output.h"
+#include "reports/expression_list.h"
 #include "reports/formula_state.h"
 #include "reports/jobs/table_operations.h"
 #include "reports/library_bindings.h"
@@ -169,6 +173,33 @@ lib::InstallationPart executorFormulas()
             [] { reports::setFormulaFunction("YesMARK", {}); }};
 }
 
+// The calculator of the frame's menu, which reads its expressions as the formula language's
+// expression lists do, and the pop-up inputs of formulas.
+lib::InstallationPart calculatorAndPopUps()
+{
+    return {[] {
+                lib::registerProcedure("Calculator", lib::Calculator);
+                lib::setExpressionItems([](std::string_view program) {
+                    reports::ExprList list;
+                    list.SetQueue(nullptr);
+                    list.Init(program);
+                    std::vector<std::string> items;
+                    for (const reports::ExprItem& item : list.items())
+                        items.push_back(item.compiled.source());
+                    return items;
+                });
+                reports::setFormulaFunction("STpop",
+                                            [](reports::Params p) { return lib::STpop(p[0], p[1]); });
+                reports::setFormulaFunction(
+                    "LCpop", [](reports::Params p) { return lib::LCpop(p[0], p[1], p[2], p[3]); });
+            },
+            [] {
+                lib::setExpressionItems({});
+                reports::setFormulaFunction("STpop", {});
+                reports::setFormulaFunction("LCpop", {});
+            }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
@@ -176,7 +207,7 @@ std::vector<lib::InstallationPart> programParts()
     return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(), libraryFormulas(),
             programFormulas(), exchangeLoader(), listFormulas(),
             sqlResultListFormula(),
-            rowChoiceFormulas(), runFormulas(), executorFormulas()};
+            rowChoiceFormulas(), runFormulas(), executorFormulas(), calculatorAndPopUps()};
 }
 
 } // namespace app

@@ -39,7 +39,7 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
     std::sort(unbuilt.begin(), unbuilt.end());
     std::vector<std::string> expected = {
         // the calculator and the small windows
-        "STpop", "LCpop", "BrMEM", "FindRTF",
+        "BrMEM", "FindRTF",
         // class instances, the XML transport
         "AnyCLS", "XMLio", "CvtCHR",
         // spreadsheets and diagrams

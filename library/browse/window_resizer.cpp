@@ -62,6 +62,7 @@ void WindowResizer::Init(rt::Window& window, int kind, bool setMinimum, int minW
             switch (window.kind(n)) {
             case rt::ControlKind::Entry:
             case rt::ControlKind::DropList:
+            case rt::ControlKind::Combo:
             case rt::ControlKind::Spin:
                 c.RESSTRATEGY = 2;
                 break;

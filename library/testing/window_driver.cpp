@@ -259,6 +259,12 @@ DriverWindow& DriverWindow::type(const ControlRef& control, const std::string& t
         s->selectAll();
         typeKeys(s, t);
         QTest::keyClick(s, Qt::Key_Return);
+    } else if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable()) {
+        QLineEdit* line = c->lineEdit();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        typeKeys(line, t);
+        QTest::keyClick(line, Qt::Key_Return);
     } else {
         fail("window \"" + title_ + "\": cannot type into " + control.describe());
     }

@@ -55,10 +55,11 @@ class WindowDriver;
 class DriverWindow {
 public:
     // ---- What a user does.
-    DriverWindow& type(const ControlRef& control, const std::string& text); // replaces the text, then Enter
+    // Replaces the text of an entry, text, spin or combo, then Enter (a text is left instead).
+    DriverWindow& type(const ControlRef& control, const std::string& text);
     DriverWindow& press(const ControlRef& control);                         // a button, check box or radio
     DriverWindow& check(const ControlRef& control, bool on = true);         // a check box, if not so already
-    DriverWindow& choose(const ControlRef& control, int choice); // row, option, drop list item, tab
+    DriverWindow& choose(const ControlRef& control, int choice); // row, option, drop list or combo item, tab
     DriverWindow& choose(const ControlRef& control, const std::string& text); // the first with that text
     DriverWindow& doubleClick(const ControlRef& control, int row);            // a list's or tree's row
     DriverWindow& doubleClickHeader(const ControlRef& control, int column);   // a list's header, from 1

@@ -193,6 +193,15 @@ bool Bindings::isBound(std::string_view name) const
     return find(normalName(name)) != nullptr;
 }
 
+std::string Bindings::call(std::string_view name, std::vector<std::string> params) const
+{
+    const auto b = find(normalName(name));
+    if (!b || b->kind != Binding::Kind::Procedure || !b->procedure)
+        return {};
+    params.resize(std::size_t(b->parameters));
+    return b->procedure(std::span<const std::string>(params.data(), params.size()));
+}
+
 bool Bindings::assign(std::string_view name, std::string_view text)
 {
     const auto b = find(normalName(name));

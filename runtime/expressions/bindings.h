@@ -92,6 +92,9 @@ public:
     bool isBound(std::string_view name) const;
     // Writes a text into a bound variable or field; false when the name is not one.
     bool assign(std::string_view name, std::string_view text);
+    // Calls the procedure bound under the name (any case) with the parameters given, those left out
+    // empty and those beyond its count dropped; '' when the name is bound to no procedure.
+    std::string call(std::string_view name, std::vector<std::string> params) const;
 
     // The error state of the last evaluation on this scope.
     int errorCode() const { return errorCode_; }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 
 #include "runtime/expressions/expression.h"
 #include "runtime/expressions/program.h"
@@ -353,16 +354,34 @@ int fDay(std::span<Value> a, Value& out)
     return datePart(a, out, &CivilDate::day);
 }
 
+// The functions of real analysis, in radians, computed in floating point and kept to 15 places
+// after the point as a power with a fractional exponent is. An argument outside the function's
+// domain gives no finite value (a root or logarithm of a negative number, the logarithm of 0, the
+// arc sine of 2) and fails the evaluation, as does a result too large to hold. The functions come
+// as lambdas: the standard library's own may not have their address taken.
+template <double (*F)(double)> int fReal(std::span<Value> a, Value& out)
+{
+    const double v = F(decimalOf(numOf(a[0])).toDouble());
+    if (!std::isfinite(v) || std::fabs(v) >= 1e30)
+        return ExprErr::BadExpression;
+    out.setDecimal(Decimal::fromDouble(v, 15));
+    return 0;
+}
+
 constexpr int MaxList = 25; // values of inlist and choose
 
 // Sorted by name for the lookup.
-constexpr std::array<Builtin, 25> Table{{
+constexpr std::array<Builtin, 34> Table{{
     {"ABS", 1, 1, fAbs},
+    {"ACOS", 1, 1, fReal<[](double x) { return std::acos(x); }>},
     {"ALL", 1, 2, fAll},
+    {"ASIN", 1, 1, fReal<[](double x) { return std::asin(x); }>},
+    {"ATAN", 1, 1, fReal<[](double x) { return std::atan(x); }>},
     {"CHOOSE", 3, MaxList + 1, nullptr},
     {"CHR", 1, 1, fChr},
     {"CLIP", 1, 1, fClip},
     {"CLOCK", 0, 0, fClock},
+    {"COS", 1, 1, fReal<[](double x) { return std::cos(x); }>},
     {"DATE", 3, 3, fDate},
     {"DAY", 1, 1, fDay},
     {"DEFORMAT", 2, 2, fDeformat},
@@ -372,12 +391,17 @@ constexpr std::array<Builtin, 25> Table{{
     {"INT", 1, 1, fInt},
     {"LEFT", 1, 2, fLeft},
     {"LEN", 1, 1, fLen},
+    {"LOG10", 1, 1, fReal<[](double x) { return std::log10(x); }>},
+    {"LOGE", 1, 1, fReal<[](double x) { return std::log(x); }>},
     {"LOWER", 1, 1, fLower},
     {"MONTH", 1, 1, fMonth},
     {"NUMERIC", 1, 1, fNumeric},
     {"RIGHT", 1, 2, fRight},
     {"ROUND", 1, 2, fRound},
+    {"SIN", 1, 1, fReal<[](double x) { return std::sin(x); }>},
+    {"SQRT", 1, 1, fReal<[](double x) { return std::sqrt(x); }>},
     {"SUB", 2, 3, fSub},
+    {"TAN", 1, 1, fReal<[](double x) { return std::tan(x); }>},
     {"TODAY", 0, 0, fToday},
     {"UPPER", 1, 1, fUpper},
     {"VAL", 1, 1, fVal},

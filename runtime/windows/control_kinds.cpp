@@ -320,32 +320,86 @@ public:
     }
 };
 
+// Drop lists, and combos: drop lists whose line also takes typing.
 class DropListAdapter final : public ChoiceAdapter {
 public:
+    explicit DropListAdapter(bool editable) : editable_(editable) {}
+
     QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
     {
         auto* b = new QComboBox(parent);
-        QObject::connect(b, &QComboBox::activated, b, [queue = queuer(s, desc.number)] {
+        auto queue = queuer(s, desc.number);
+        if (!editable_) {
+            QObject::connect(b, &QComboBox::activated, b, [queue] {
+                queue(event::NewSelection);
+                queue(event::Accepted);
+            });
+            return b;
+        }
+        b->setEditable(true);
+        // What is typed stays the control's text: it neither becomes an item nor is completed to one.
+        b->setInsertPolicy(QComboBox::NoInsert);
+        b->setCompleter(nullptr);
+        QLineEdit* line = b->lineEdit();
+        if (int width = stringWidth(desc.picture))
+            line->setMaxLength(width);
+        // Keys typed into the line reach the window's alerts too.
+        line->installEventFilter(s.filterObject());
+        // A typed text that names an item picks it (the box itself reports that as activated, before
+        // the line's own end is seen here); any other typed text is accepted as it stands.
+        QObject::connect(b, &QComboBox::activated, b, [queue, line] {
+            line->setModified(false);
             queue(event::NewSelection);
+            queue(event::Accepted);
+        });
+        QObject::connect(line, &QLineEdit::editingFinished, b, [queue, line] {
+            if (!line->isModified())
+                return;
+            line->setModified(false);
             queue(event::Accepted);
         });
         return b;
     }
     Placement placement() const override { return Placement::Field; }
+    void setText(ControlData& c, const QString& t) const override
+    {
+        if (editable_)
+            as<QComboBox>(c)->setEditText(t);
+    }
     std::string text(const ControlData& c) const override
     {
         return as<QComboBox>(c)->currentText().toStdString();
+    }
+    void setValue(ControlData& c, const std::string& value) const override
+    {
+        if (editable_)
+            setText(c, qs(value));
+        else
+            ChoiceAdapter::setValue(c, value);
+    }
+    std::string value(const ControlData& c) const override
+    {
+        return editable_ ? text(c) : ChoiceAdapter::value(c);
     }
     void setChoice(ControlData& c, int choice) const override
     {
         as<QComboBox>(c)->setCurrentIndex(choice - 1);
     }
-    int choice(const ControlData& c) const override { return as<QComboBox>(c)->currentIndex() + 1; }
+    int choice(const ControlData& c) const override
+    {
+        auto* b = as<QComboBox>(c);
+        if (!editable_ || b->currentIndex() < 0 || b->itemText(b->currentIndex()) == b->currentText())
+            return b->currentIndex() + 1;
+        return b->findText(b->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive) + 1;
+    }
     int rowCount(const ControlData& c) const override { return as<QComboBox>(c)->count(); }
     std::string cell(const ControlData& c, int row, int) const override
     {
         return as<QComboBox>(c)->itemText(row - 1).toStdString();
     }
+
+private:
+    bool editable_;
 };
 
 class SheetAdapter final : public ChoiceAdapter {
@@ -452,7 +506,8 @@ const ControlAdapter& adapterOf(ControlKind kind)
     static const ButtonAdapter button;
     static const CheckAdapter check;
     static const OptionAdapter option;
-    static const DropListAdapter dropList;
+    static const DropListAdapter dropList(false);
+    static const DropListAdapter combo(true);
     static const SpinAdapter spin;
     static const SheetAdapter sheet;
     static const TabAdapter tab;
@@ -491,6 +546,8 @@ const ControlAdapter& adapterOf(ControlKind kind)
         return progress;
     case ControlKind::Group:
         return group;
+    case ControlKind::Combo:
+        return combo;
     }
     throw std::logic_error("unknown control kind");
 }

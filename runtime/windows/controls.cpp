@@ -182,7 +182,8 @@ int Window::add(const ControlSpec& desc)
     c.widget->setAccessibleDescription(id);
     c.widget->setProperty("rtControl", number);
     c.widget->installEventFilter(d->filterObject());
-    if (desc.kind == ControlKind::Option || desc.kind == ControlKind::DropList)
+    if (desc.kind == ControlKind::Option || desc.kind == ControlKind::DropList ||
+        desc.kind == ControlKind::Combo)
         setChoices(number, desc.choices);
     if (!desc.tip.empty())
         setTip(number, desc.tip);
@@ -232,6 +233,12 @@ int Window::addOption(const std::string& text, const std::vector<std::string>& c
 int Window::addDropList(const std::vector<std::string>& choices, const std::string& name)
 {
     return add({ControlKind::DropList, name, {}, {}, choices, 0});
+}
+
+int Window::addCombo(const std::vector<std::string>& choices, const std::string& picture,
+                     const std::string& name)
+{
+    return add({ControlKind::Combo, name, {}, picture, choices, 0});
 }
 
 int Window::addSpin(const std::string& picture, int low, int high, int step, const std::string& name)
@@ -488,7 +495,7 @@ void Window::setChoices(int control, const std::vector<std::string>& choices)
 {
     ControlData& c = d->data(control);
     Quiet q(c);
-    if (c.kind == ControlKind::DropList) {
+    if (c.kind == ControlKind::DropList || c.kind == ControlKind::Combo) {
         auto* box = static_cast<QComboBox*>(c.widget);
         box->clear();
         for (const auto& s : choices)

@@ -41,7 +41,8 @@ class ProgramThread;
 // Events the controls produce (a change made by the procedure itself produces none):
 //   Button, Check, Option         Accepted when the user presses or picks
 //   Entry, Text, Spin             Accepted when the user changed the value and left it (Enter, or focus)
-//   DropList                      NewSelection, then Accepted, when the user picks an item
+//   DropList, Combo               NewSelection, then Accepted, when the user picks an item
+//   Combo                         Accepted when the user typed a text and left it (Enter, or focus)
 //   List, Tree                    NewSelection when the current row moves; Accepted on a double click or
 //                                 Enter; Expanded / Contracted with Event::param the row (trees)
 //   Sheet                         NewSelection when the user changes the tab
@@ -65,6 +66,8 @@ enum class ControlKind {
     Progress, // progress bar; value: the position, range by setRange()
     Group,    // a framed group of controls; text: its caption (may be empty); holds the controls added
               // into it, and hiding or disabling it does so to all of them
+    Combo,    // a drop list that also takes typing: text and value the text it shows (typed or
+              // picked); choice: the item (from 1) whose text it shows, 0 for a text of no item
 };
 
 // Windows colour numbers: red + 256 * green + 65536 * blue (0x00BBGGRR); -1 keeps the default.
@@ -133,6 +136,9 @@ public:
     int addOption(const std::string& text, const std::vector<std::string>& choices,
                   const std::string& name = {});
     int addDropList(const std::vector<std::string>& choices, const std::string& name = {});
+    // An "@S" picture limits the typed text to its width; other pictures change nothing.
+    int addCombo(const std::vector<std::string>& choices, const std::string& picture = {},
+                 const std::string& name = {});
     int addSpin(const std::string& picture, int low, int high, int step = 1, const std::string& name = {});
     int addSheet(const std::string& name = {});
     int addTab(int sheet, const std::string& text, const std::string& name = {});
@@ -209,10 +215,11 @@ public:
     void setValue(int control, const std::string& value);
     std::string value(int control) const;
     void setPicture(int control, const std::string& picture);
-    // Current choice from 1 (0 none) of a list, tree, option group, drop list or sheet.
+    // Current choice from 1 (0 none) of a list, tree, option group, drop list, combo or sheet.
     void setChoice(int control, int choice);
     int choice(int control) const;
-    // Rows of a list (each row its columns) and of a tree; choices of a drop list or option group.
+    // Rows of a list (each row its columns) and of a tree; choices of a drop list, combo or option
+    // group.
     void setRows(int control, const std::vector<std::vector<std::string>>& rows);
     void setTreeRows(int control, const std::vector<TreeRow>& rows);
     // A tree given rows again keeps the rows that stay as they were (only what changed between them

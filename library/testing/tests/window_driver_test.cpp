@@ -34,6 +34,7 @@ void everyControl(std::vector<std::string>* log)
     w.addCheck("Активен", "?ACTIVE");
     w.addOption("Вид", {"Первый", "Второй"}, "?KIND");
     w.addDropList({"Один", "Два", "Три"}, "?DROP");
+    w.addCombo({"Красный", "Зелёный", "Синий"}, "@S10", "?COMBO");
     w.addSpin("@N3", 0, 100, 1, "?COUNT");
     int sheet = w.addSheet("?SHEET");
     w.addTab(sheet, "Общее", "?TAB1");
@@ -137,6 +138,30 @@ const ControlCase controlCases[] = {
      [](DriverWindow& w) { w.choose("?DROP", 3); },
      {"2:?DROP", "1:?DROP"},
      [](DriverWindow& w) { EXPECT_EQ(w.text("?DROP"), "Три"); }},
+    {"ComboPicked",
+     [](DriverWindow& w) { w.choose("?COMBO", "Зелёный"); },
+     {"2:?COMBO", "1:?COMBO"},
+     [](DriverWindow& w) {
+         EXPECT_EQ(w.value("?COMBO"), "Зелёный");
+         EXPECT_EQ(w.choice("?COMBO"), 2);
+     }},
+    {"ComboTypedText",
+     [](DriverWindow& w) { w.type("?COMBO", "Бордовый"); },
+     {"1:?COMBO"},
+     [](DriverWindow& w) {
+         EXPECT_EQ(w.value("?COMBO"), "Бордовый");
+         EXPECT_EQ(w.text("?COMBO"), "Бордовый");
+         EXPECT_EQ(w.choice("?COMBO"), 0);
+         EXPECT_EQ(w.rowCount("?COMBO"), 3); // typing adds no item
+     }},
+    {"ComboTypedItem",
+     [](DriverWindow& w) { w.type("?COMBO", "Синий"); },
+     {"2:?COMBO", "1:?COMBO"},
+     [](DriverWindow& w) { EXPECT_EQ(w.choice("?COMBO"), 3); }},
+    {"ComboTypedPastItsWidth",
+     [](DriverWindow& w) { w.type("?COMBO", "Светло-зелёный"); },
+     {"1:?COMBO"},
+     [](DriverWindow& w) { EXPECT_EQ(w.value("?COMBO"), "Светло-зел"); }},
     {"Spin",
      [](DriverWindow& w) { w.type("?COUNT", "42"); },
      {"1:?COUNT"},
@@ -235,6 +260,27 @@ TEST_F(DriverTest, AHiddenOrDisabledControlCannotBeUsed)
     EXPECT_FALSE(w.enabled("?OFF"));
     EXPECT_THROW(w.press("?HIDDEN"), std::runtime_error);
     EXPECT_THROW(w.press("?OFF"), std::runtime_error);
+    EXPECT_TRUE(log.empty());
+}
+
+// What the procedure sets in a combo shows and is read back, and comes back to it as no event.
+TEST_F(DriverTest, AComboSetByItsProcedure)
+{
+    WindowDriver driver;
+    driver.start([this] { everyControl(&log); });
+    DriverWindow w = driver.window("Все элементы");
+    rt::Window& window = w.window();
+    const int combo = w.number("?COMBO");
+    window.setValue(combo, "Синий");
+    EXPECT_EQ(window.choice(combo), 3);
+    window.setChoice(combo, 1);
+    EXPECT_EQ(w.value("?COMBO"), "Красный");
+    window.setValue(combo, "Другой");
+    EXPECT_EQ(window.choice(combo), 0);
+    window.setChoices(combo, {"Белый", "Другой"});
+    window.setValue(combo, "Другой");
+    EXPECT_EQ(window.choice(combo), 2);
+    driver.run();
     EXPECT_TRUE(log.empty());
 }
 

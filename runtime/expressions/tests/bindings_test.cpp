@@ -156,6 +156,18 @@ TEST(Procedures, ParametersInFormulaOrderAndMissingOnesEmpty)
     EXPECT_EQ(scope.errorCode(), 78);
 }
 
+TEST(Procedures, CalledByNameFromCode)
+{
+    rt::Bindings scope;
+    scope.bindProcedure("Join", 2, [](std::span<const std::string> p) { return p[0] + "|" + p[1]; });
+    std::string text = "x";
+    scope.bindVariable("T", text);
+    EXPECT_EQ(scope.call("join", {"a"}), "a|");
+    EXPECT_EQ(scope.call("JOIN", {"a", "b", "c"}), "a|b");
+    EXPECT_EQ(scope.call("T", {}), "");
+    EXPECT_EQ(scope.call("Nothing", {"a"}), "");
+}
+
 TEST(Procedures, CountsAndNamesAreChecked)
 {
     rt::Bindings scope;

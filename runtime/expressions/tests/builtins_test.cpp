@@ -101,6 +101,35 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"choose(9, 'a', 'b', 'c')", "c"}, Case{"choose(0, 'a', 'b', 'c')", "c"},
                       Case{"choose(1 = 1, 'ok', 1 / 0)", "ok"}, Case{"choose(1, 'a', 'b', 1/0)", "a"}));
 
+INSTANTIATE_TEST_SUITE_P(
+    RealFunctions, Builtin,
+    ::testing::Values(Case{"Sqrt(16)", "4"}, Case{"sqrt(2)", "1.414213562373095"}, Case{"SQRT(0)", "0"},
+                      Case{"Sqrt('6.25')", "2.5"}, Case{"Loge(1)", "0"},
+                      Case{"Loge(10)", "2.302585092994046"}, Case{"Log10(1000)", "3"},
+                      Case{"Log10(0.001)", "-3"}, Case{"log10(2)", "0.301029995663981"}, Case{"Acos(1)", "0"},
+                      Case{"Acos(-1)", "3.141592653589793"}, Case{"Asin(1)", "1.570796326794897"},
+                      Case{"Atan(1)", "0.785398163397448"}, Case{"Atan(-1000000000)", "-1.570796325794897"},
+                      Case{"Sin(0.5)", "0.479425538604203"}, Case{"Sin(Acos(-1))", "0"}, Case{"Cos(0)", "1"},
+                      Case{"Cos(1)", "0.54030230586814"}, Case{"Tan(1)", "1.557407724654902"},
+                      Case{"Tan(0)", "0"}, Case{"Sqrt(16) + 1", "5"}, Case{"Sqrt(16) ^ 0.5", "2"}));
+
+// An argument outside the function's domain fails the whole evaluation, as a division by zero does.
+TEST(BuiltinRealFunctions, ArgumentsOutsideTheDomainFail)
+{
+    struct Failing {
+        const char* expression;
+        int error;
+    };
+    for (const Failing& c :
+         {Failing{"Sqrt(-1)", 1010}, Failing{"Loge(0)", 1010}, Failing{"Loge(-2)", 1010},
+          Failing{"Log10(0)", 1010}, Failing{"Acos(1.5)", 1010}, Failing{"Asin(-2)", 1010},
+          Failing{"'a' & Sqrt(-4)", 1010}, Failing{"Sin()", 78}, Failing{"Cos(1, 2)", 78}}) {
+        rt::Bindings scope;
+        EXPECT_EQ(rt::evaluateText(c.expression, scope), "") << c.expression;
+        EXPECT_EQ(scope.errorCode(), c.error) << c.expression;
+    }
+}
+
 TEST(BuiltinTable, SortedByNameAndComplete)
 {
     const auto all = rt::expr::builtins();
@@ -109,10 +138,11 @@ TEST(BuiltinTable, SortedByNameAndComplete)
     for (const char* name :
          {"CLIP",  "CHR",     "DATE",   "UPPER",    "LOWER", "SUB",   "LEN", "INSTRING", "LEFT",
           "RIGHT", "ALL",     "FORMAT", "DEFORMAT", "TODAY", "CLOCK", "INT", "ROUND",    "ABS",
-          "VAL",   "NUMERIC", "INLIST", "CHOOSE",   "YEAR",  "MONTH", "DAY"})
+          "VAL",   "NUMERIC", "INLIST", "CHOOSE",   "YEAR",  "MONTH", "DAY", "SQRT",     "LOGE",
+          "LOG10", "ACOS",    "ASIN",   "ATAN",     "SIN",   "COS",   "TAN"})
         EXPECT_GE(rt::expr::findBuiltin(name), 0) << name;
     EXPECT_EQ(rt::expr::findBuiltin("NOSUCH"), -1);
-    EXPECT_EQ(all.size(), 25u);
+    EXPECT_EQ(all.size(), 34u);
 }
 
 TEST(BuiltinLimits, LongResultsFail)
