@@ -4,6 +4,7 @@
 #include "library/lists/browse_any_table.h"
 #include "library/lists/browse_sql_result.h"
 #include "library/lists/data_cursor.h"
+#include "library/lists/found_text.h"
 #include "library/memtables/memory_table.h"
 #include "library/runtables/table_by_name.h"
 #include "library/search/search_dialogs.h"
@@ -130,13 +131,24 @@ lib::InstallationPart sqlResultListFormula()
             [] { reports::setFormulaFunction("BrSQL1", {}); }};
 }
 
+// The found-text window and the memory-table list of the formulas.
+lib::InstallationPart memoryListFormulas()
+{
+    return {[] {
+                reports::setFormulaFunction("FindRTF",
+                                            [](reports::Params p) { return lib::FindRTF(p[0], p[1], p[2]); });
+            },
+            [] { reports::setFormulaFunction("FindRTF", {}); }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
 {
     return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(), libraryFormulas(),
             programFormulas(), exchangeLoader(), listFormulas(),
-            sqlResultListFormula()};
+            sqlResultListFormula(),
+            memoryListFormulas()};
 }
 
 } // namespace app
