@@ -5,6 +5,7 @@
 #include "library/lists/browse_sql_result.h"
 #include "library/lists/data_cursor.h"
 #include "library/lists/found_text.h"
+#include "library/lists/memory_tree.h"
 #include "library/memtables/memory_table.h"
 #include "library/runtables/table_by_name.h"
 #include "library/search/search_dialogs.h"
@@ -137,8 +138,14 @@ lib::InstallationPart memoryListFormulas()
     return {[] {
                 reports::setFormulaFunction("FindRTF",
                                             [](reports::Params p) { return lib::FindRTF(p[0], p[1], p[2]); });
+                reports::setFormulaFunction("BrMEM", [](reports::Params p) {
+                    return lib::BrMEM(p[0], p[1], p[2], p[3], p[4], p[5]);
+                });
             },
-            [] { reports::setFormulaFunction("FindRTF", {}); }};
+            [] {
+                reports::setFormulaFunction("FindRTF", {});
+                reports::setFormulaFunction("BrMEM", {});
+            }};
 }
 
 } // namespace

@@ -40,7 +40,7 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
         // the choice lists and the data cursor
         "GetVNT",
         // the calculator and the small windows
-        "STpop", "LCpop", "EditQ", "SelMEM", "BrMEM",
+        "STpop", "LCpop", "EditQ", "SelMEM",
         // record lookups, SQL values, class instances, the XML transport
         "LookVNT", "GetREC", "GetSQL", "AnyCLS", "XMLio", "CvtCHR",
         // spreadsheets and diagrams
