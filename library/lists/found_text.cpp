@@ -141,8 +141,12 @@ std::string FindRTF(std::string_view file, std::string_view wordsParam, std::str
 
     QTextDocument& document = *text->document();
     QFile in(QString::fromStdString(path));
-    if (in.open(QIODevice::ReadOnly))
-        readRichText(in.readAll(), document);
+    if (in.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = in.readAll();
+        // A file that is no rich text shows as plain text, in the code page of the system's files.
+        if (!readRichText(bytes, document))
+            document.setPlainText(QString::fromStdString(rt::cp1251ToUtf8(bytes.toStdString())));
+    }
     QTextCharFormat face;
     face.setFontFamilies({QString::fromStdString(w.font(Typeface).name)});
     if (size > 0)

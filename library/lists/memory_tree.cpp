@@ -426,8 +426,15 @@ std::string BrMEM(std::string_view options, std::string_view title, std::string_
                 choice = int(shownRows.size());
         }
         w.setTreeRows(List, shownRows);
-        if (!shownRows.empty())
-            w.setChoice(List, choice ? choice : 1);
+        // A row hidden under a node that closed gives its place to that node.
+        if (!choice && !visible.empty()) {
+            const auto after = std::upper_bound(visible.begin(), visible.end(), b.current);
+            const auto node = after == visible.begin() ? after : after - 1;
+            b.current = *node;
+            choice = int(node - visible.begin()) + 1;
+        }
+        if (choice)
+            w.setChoice(List, choice);
         const bool any = !b.rows.empty();
         w.setText(RowCounter, "Записей " + std::to_string(b.sourceRows()));
         if (b.marking()) {

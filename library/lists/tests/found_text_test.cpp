@@ -154,6 +154,7 @@ TEST_F(FindRTFTest, PrintsTheTextUnderItsTitle)
     auto w = open("прибор", ",,,1", "Найдено: 3");
     EXPECT_FALSE(w.hidden("?PR"));
     EXPECT_TRUE(text(w).isReadOnly());
+    EXPECT_TRUE(w.fits());
     const QString pdf = folder.filePath("printed.pdf");
     driver.expectPrintDialog(pdf.toStdString());
     w.press("?PR");
@@ -167,6 +168,17 @@ TEST_F(FindRTFTest, PrintsTheTextUnderItsTitle)
     for (char c : std::string("Job RTF"))
         title.append('\0').append(c);
     EXPECT_TRUE(bytes.contains(title + ")"));
+    w.press("?BEND");
+}
+
+TEST_F(FindRTFTest, AFileOfPlainTextShowsAsItIs)
+{
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray::fromStdString(rt::utf8ToCp1251("Насос и насос")));
+    f.close();
+    auto w = open("насос", "", "Найдено: 2");
+    EXPECT_EQ(text(w).toPlainText().toStdString(), "Насос и насос");
     w.press("?BEND");
 }
 

@@ -184,6 +184,7 @@ TEST_F(BrMEMTest, WithTheConditionTwoOnlyRowsOfLevelTwoAreMarked)
     auto w = open(Departments, "MARKINV,,,31,2");
     EXPECT_FALSE(w.hidden("?BMALL"));
     EXPECT_FALSE(w.hidden("?BEXP"));
+    EXPECT_TRUE(w.fits());
     w.choose("?QQ", 1).press("?BM");
     EXPECT_EQ(marks(w), (std::vector<int>{0, 0, 0, 0, 0}));
     w.choose("?QQ", 2).press("?BM");
@@ -193,9 +194,10 @@ TEST_F(BrMEMTest, WithTheConditionTwoOnlyRowsOfLevelTwoAreMarked)
     EXPECT_EQ(marks(w), (std::vector<int>{0, 0, 1, 0, 1}));
     EXPECT_EQ(w.text("?SMR"), "Отечено 2");
 
-    // Contracted, the nodes hide their rows; the marks stay.
-    w.press("?BCON");
+    // Contracted, the nodes hide their rows and the node takes the selection; the marks stay.
+    w.choose("?QQ", 5).press("?BCON");
     EXPECT_EQ(names(w), (Names{"Отделение", "Склад"}));
+    EXPECT_EQ(w.choice("?QQ"), 2);
     w.press("?BEXP");
     EXPECT_EQ(names(w).size(), 5u);
 
