@@ -8,6 +8,8 @@
 #include "library/lists/condition_editor.h"
 #include "library/lists/data_cursor.h"
 #include "library/lists/select_memory.h"
+#include "library/lists/found_text.h"
+#include "library/lists/memory_tree.h"
 #include "library/memtables/memory_table.h"
 #include "library/registry/procedure_registry.h"
 #include "library/runtables/table_by_name.h"
@@ -200,6 +202,22 @@ lib::InstallationPart calculatorAndPopUps()
             }};
 }
 
+// The found-text window and the memory-table list of the formulas.
+lib::InstallationPart memoryListFormulas()
+{
+    return {[] {
+                reports::setFormulaFunction("FindRTF",
+                                            [](reports::Params p) { return lib::FindRTF(p[0], p[1], p[2]); });
+                reports::setFormulaFunction("BrMEM", [](reports::Params p) {
+                    return lib::BrMEM(p[0], p[1], p[2], p[3], p[4], p[5]);
+                });
+            },
+            [] {
+                reports::setFormulaFunction("FindRTF", {});
+                reports::setFormulaFunction("BrMEM", {});
+            }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
@@ -207,7 +225,8 @@ std::vector<lib::InstallationPart> programParts()
     return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(), libraryFormulas(),
             programFormulas(), exchangeLoader(), listFormulas(),
             sqlResultListFormula(),
-            rowChoiceFormulas(), runFormulas(), executorFormulas(), calculatorAndPopUps()};
+            rowChoiceFormulas(), runFormulas(), executorFormulas(), calculatorAndPopUps(),
+            memoryListFormulas()};
 }
 
 } // namespace app

@@ -38,8 +38,6 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
     program.uninstall();
     std::sort(unbuilt.begin(), unbuilt.end());
     std::vector<std::string> expected = {
-        // the calculator and the small windows
-        "BrMEM", "FindRTF",
         // class instances, the XML transport
         "AnyCLS", "XMLio", "CvtCHR",
         // spreadsheets and diagrams

@@ -676,6 +676,12 @@ WindowDriver& WindowDriver::expectColourDialog(int colour, const std::string& ti
     return *this;
 }
 
+WindowDriver& WindowDriver::expectPrintDialog(const std::string& pdfPath)
+{
+    script_.push_back({Expected::Kind::Print, pdfPath, {}, {}, -1});
+    return *this;
+}
+
 void WindowDriver::verifyScriptDone()
 {
     for (const Expected& e : script_) {
@@ -688,6 +694,9 @@ void WindowDriver::verifyScriptDone()
             break;
         case Expected::Kind::Colour:
             ADD_FAILURE() << "expected colour dialog not shown";
+            break;
+        case Expected::Kind::Print:
+            ADD_FAILURE() << "expected print dialog not shown (answer \"" << e.text << "\")";
             break;
         }
     }
@@ -769,6 +778,24 @@ bool WindowDriver::answerOneDialog()
         }
         colours->setCurrentColor(QColor(e.colour & 0xFF, (e.colour >> 8) & 0xFF, (e.colour >> 16) & 0xFF));
         colours->accept();
+        return true;
+    }
+
+    // Print dialogs are told by their class name: the driver does not link Qt's print support.
+    if (dialog->inherits("QAbstractPrintDialog")) {
+        if (script_.empty() || script_.front().kind != Expected::Kind::Print) {
+            ADD_FAILURE() << "unexpected print dialog \"" << title << "\"";
+            dialog->reject();
+            return true;
+        }
+        Expected e = script_.front();
+        script_.pop_front();
+        if (e.text.empty()) {
+            dialog->reject();
+            return true;
+        }
+        dialog->setProperty(rt::dialogAnswerProperty, QString::fromStdString(e.text));
+        dialog->done(QDialog::Accepted);
         return true;
     }
 

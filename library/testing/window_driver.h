@@ -148,6 +148,8 @@ public:
     WindowDriver& expectFileDialog(const std::string& path, const std::string& title = {});
     // A colour dialog answered with a Windows colour number; -1 cancels it.
     WindowDriver& expectColourDialog(int colour, const std::string& title = {});
+    // A print dialog answered by printing into the PDF file; an empty path cancels it.
+    WindowDriver& expectPrintDialog(const std::string& pdfPath);
     // Texts of the message boxes shown so far, in order.
     const std::vector<std::string>& messagesShown() const { return shown_; }
     // Fails the test for every scripted dialog that has not come yet, and forgets them.
@@ -155,7 +157,7 @@ public:
 
 private:
     struct Expected {
-        enum class Kind { Message, File, Colour } kind;
+        enum class Kind { Message, File, Colour, Print } kind;
         std::string text; // message text, or the dialog's path answer
         std::string reply;
         std::string caption;

@@ -276,6 +276,13 @@ int colourDialog(int initialColour, const std::string& title)
     return colourOf(dialog.selectedColor());
 }
 
+int waitForDialog(QDialog& dialog)
+{
+    if (!currentThread())
+        return QDialog::Rejected;
+    return waitFor(&dialog);
+}
+
 std::vector<QDialog*> openDialogs()
 {
     std::vector<QDialog*> result;

@@ -55,8 +55,12 @@ std::string dialogFilter(std::string_view pairs);
 // Asks for a colour; returns its Windows colour number, or -1 when cancelled.
 int colourDialog(int initialColour, const std::string& title = {});
 
+// Shows a dialog that the caller built (a print dialog, say) and waits for its answer as the dialogs
+// above do: the dialog's result code, QDialog::Rejected on the GUI stack.
+int waitForDialog(QDialog& dialog);
+
 // A test answers a file or folder dialog by setting this property (the path as a QString) before it
-// accepts the dialog.
+// accepts the dialog; a print dialog answered so prints into that PDF file.
 constexpr const char* dialogAnswerProperty = "rtAnswer";
 
 // Dialogs now waiting for an answer, oldest first (the test driver answers them).
