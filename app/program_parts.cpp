@@ -12,6 +12,7 @@
 #include "library/sql/sql_functions.h"
 #include "library/sql/sql_list.h"
 #include "reports/data_handles.h"
+#include "reports/executor/job_run.h"
 #include "reports/executor/run_output.h"
 #include "reports/formula_state.h"
 #include "reports/jobs/table_operations.h"
@@ -138,6 +139,16 @@ lib::InstallationPart runFormulas()
             [] { reports::executor::supplyRunFunctions(false); }};
 }
 
+// The report executor's own formula function.
+lib::InstallationPart executorFormulas()
+{
+    return {[] {
+                reports::setFormulaFunction(
+                    "YesMARK", [](reports::Params p) { return reports::executor::YesMARK(p[0], p[1]); });
+            },
+            [] { reports::setFormulaFunction("YesMARK", {}); }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
@@ -145,7 +156,8 @@ std::vector<lib::InstallationPart> programParts()
     return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(), libraryFormulas(),
             programFormulas(), exchangeLoader(), listFormulas(),
             sqlResultListFormula(),
-            runFormulas()};
+            runFormulas(),
+            executorFormulas()};
 }
 
 } // namespace app

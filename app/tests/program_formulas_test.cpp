@@ -34,8 +34,6 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
     program.uninstall();
     std::sort(unbuilt.begin(), unbuilt.end());
     std::vector<std::string> expected = {
-        // the report run
-        "YesMARK",
         // the choice lists and the data cursor
         "GetVNT",
         // the calculator and the small windows

@@ -1,0 +1,99 @@
+// Tests of the executor over a data folder of their own: the job file written by the job fixture
+// builder, the application tables seeded per test, the vocabulary bound on every program thread
+// and the run's table words supplied. Jobs run on a program thread of the test's window driver.
+#pragma once
+
+#include "reports/executor/run_output.h"
+#include "reports/jobs/job_file.h"
+#include "reports/jobs/tests/job_fixture.h"
+
+#include "library/runtables/table_by_name.h"
+#include "library/stores/library_tables.h"
+#include "library/testing/data_folder.h"
+#include "reports/jobs/table_operations.h"
+#include "reports/vocabulary.h"
+#include "runtime/data/table_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace reports::executor::testing {
+
+using jobs::JobLine;
+using jobs::testing::FixtureJob;
+using jobs::testing::jobLine;
+
+// A job line of the given kind and program with its first group's fields.
+inline JobLine line(std::string typ, std::string prog, std::string nno = {}, std::string lfcol = {},
+                    std::string tr = {}, std::string sr = {})
+{
+    JobLine l = jobLine(std::move(typ), std::move(prog));
+    l.NNO = std::move(nno);
+    l.LFCOL = std::move(lfcol);
+    l.TR = std::move(tr);
+    l.SR = std::move(sr);
+    return l;
+}
+
+class RunTest : public ::testing::Test, protected testdata::DataFolder {
+protected:
+    void SetUp() override
+    {
+        setUp();
+        registerVocabulary();
+        jobs::supplyTableFunctions(true);
+        supplyRunFunctions(true);
+        lib::setBindEveryTable([] { BindAllTables("1"); });
+        jobFile = folder + "app.j";
+    }
+    void TearDown() override
+    {
+        lib::setBindEveryTable({});
+        supplyRunFunctions(false);
+        jobs::supplyTableFunctions(false);
+        tearDown();
+        lib::clearLibraryTableFileNames();
+    }
+
+    // Writes the jobs (group 0, subgroup 4) into the job file.
+    void writeJobs(const std::vector<FixtureJob>& fixtures)
+    {
+        onThread([&] {
+            ASSERT_EQ(
+                jobs::testing::writeJobFile(jobFile, {{{0, "Группа"}}, {{0, 4, "Подгруппа"}}, fixtures}), 0);
+        });
+    }
+
+    // On a program thread: the thread's job table opened at job 0.4.number.
+    rt::TableCopy& openJob(int number) const
+    {
+        rt::TableCopy& jobTable = lib::libraryThreadTable(lib::ZSQL);
+        EXPECT_EQ(jobTable.open(jobFile, "FMS"), 0);
+        lib::setFieldNumber(jobTable, "ZSQ:GR", 0);
+        lib::setFieldNumber(jobTable, "ZSQ:PGR", 4);
+        lib::setFieldNumber(jobTable, "ZSQ:NUM", number);
+        EXPECT_EQ(jobTable.get(0), 0);
+        return jobTable;
+    }
+
+    // On a program thread of the driver: the job table opened at job 0.4.number, then body.
+    void withJob(int number, std::function<void(rt::TableCopy&)> body)
+    {
+        bool ended = false;
+        driver.start([&] {
+            rt::TableCopy& jobTable = openJob(number);
+            body(jobTable);
+            jobTable.close();
+            ended = true;
+        });
+        EXPECT_TRUE(driver.runUntil([&] { return ended; }, 20000)) << "the job's thread did not end";
+    }
+
+    std::string jobFile;
+    lib::WindowDriver driver;
+};
+
+} // namespace reports::executor::testing
