@@ -5,6 +5,7 @@
 #include "reports/jobs/table_operations.h"
 #include "reports/jobs/tests/job_fixture.h"
 
+#include "library/runtables/table_by_name.h"
 #include "library/stores/library_tables.h"
 #include "runtime/data/table_copy.h"
 
@@ -21,6 +22,7 @@ protected:
     {
         RunOutputTest::SetUp();
         jobs::supplyTableFunctions(true);
+        lib::setBindEveryTable([] { BindAllTables("1"); });
         recorder = folder + "recorder.sh";
         std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << folder << "viewer-args.txt'\n";
         std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
@@ -28,6 +30,7 @@ protected:
     void TearDown() override
     {
         jobs::supplyTableFunctions(false);
+        lib::setBindEveryTable({});
         lib::clearLibraryTableFileNames();
         RunOutputTest::TearDown();
     }
@@ -163,6 +166,87 @@ TEST_F(JobOutputTest, HtmlOnlyJobWritesItsHtmlLines)
     job.settings.HTMLONLY = "1";
     const std::vector<std::string> lines = runJob(job, true);
     EXPECT_EQ(lines, (std::vector<std::string>{"<ul>", "<li>а</li>", "<li>б</li>", "</ul>"}));
+}
+
+// A column of the table job with its title line flag set.
+jobs::JobLine titled(std::string prog, std::string descr, std::string nno = {})
+{
+    jobs::JobLine l = column(std::move(prog), std::move(descr), "", "", std::move(nno));
+    l.YDSC = "1";
+    return l;
+}
+
+// A row before, after or in place of a total: not a column of the record rows.
+jobs::JobLine aroundTotal(std::string prog, std::string tr, std::string sr)
+{
+    return column(std::move(prog), "", std::move(tr), std::move(sr), "N", "1");
+}
+
+TEST_F(JobOutputTest, TableJobWithGroupsLookupsAndSecondRows)
+{
+    const auto device = [](const char* lpu, const char* name, const char* model, const char* ido, const char* kol,
+                           const char* idmt) {
+        return testdata::Values{{"AA15:IDLPU", lpu}, {"AA15:NAME", name}, {"AA15:NAMEMT", model},
+                                {"AA15:IDO", ido},   {"AA15:KOL", kol},   {"AA15:IDMT", idmt}};
+    };
+    seed("AA15", {device("L1", "Аппарат", "Модель А", "O1", "1", "M1"),
+                  device("L1", "Аппарат", "Модель А", "O1", "2", "M2"),
+                  device("L1", "Аппарат", "Модель Б", "O2", "3", "M3"),
+                  device("L1", "Монитор", "Модель В", "O1", "4", "M4"),
+                  device("L2", "Монитор", "Модель Г", "O2", "5", "M5")});
+    seed("AA11", {{{"AA11:IDO", "O1"}, {"AA11:NAME", "Терапия"}}, {{"AA11:IDO", "O2"}, {"AA11:NAME", "Хирургия"}}});
+
+    const std::string dot = "·";
+    const std::string select = "SELECT(AA15)" + dot + dot + dot + dot + dot + groupText("", "'Всего'") + dot + dot +
+                               " +AA15:IDLPU" + dot + groupText("", "'Итого по ЛПУ'") + dot + " +AA15:NAME" + dot +
+                               groupText("", "'Итого по наименованию'") + dot + " +AA15:NAMEMT" + dot;
+    const std::string lookup = "LOOKUP(AA11)" + dot + dot + dot + dot + dot + dot + dot + " +AA11:IDO := AA15:IDO";
+    jobs::JobLine kol = titled("AA15:KOL", "Кол");
+    kol.TR = kol.SR = "T";
+    jobs::JobLine second = column("AA15:IDMT", "Номер", "", "", "", "1");
+    jobs::testing::FixtureJob job{9, 1, 1, "Оснащение", {}};
+    job.lines = {lineOfKind("SELECT", select),
+                 lineOfKind("LOOKUP", lookup),
+                 titled("AA15:IDLPU", "ЛПУ", "D"),
+                 titled("AA15:NAME", "Наименование", "d"),
+                 titled("AA15:NAMEMT", "Модель"),
+                 titled("AA11:NAME", "Отделение"),
+                 kol,
+                 aroundTotal("'Перед итогом группы ' & GC", "", "A"),
+                 aroundTotal("'-'", "", "B"),
+                 aroundTotal("'Всего по отчёту'", "A", ""),
+                 aroundTotal("'Конец'", "B", ""),
+                 second,
+                 column("PrnNO((AA15:KOL = 2) + (AA15:KOL = 3))", "Скрыть"),
+                 column("PrnNO(0 - (AA15:KOL = 3))", "Оставить"),
+                 lineOfKind("END")};
+    const std::vector<std::string> lines = runJob(job, false);
+    // A change of the name writes the level-2 rows; a change of the hospital the level-1 rows, the
+    // level-2 rows of its one-record group kept out (its sum reset all the same); the one-group
+    // hospital L2 writes no level-1 rows. Each record's second row starts at column 1; PrnNO(1)
+    // keeps the second row of the record with KOL 2 out, and with -1 beside it (KOL 3) in.
+    const std::vector<std::string> expected = {
+        "ЛПУ\tНаименование\tМодель\tОтделение\tКол",
+        "L1\tАппарат\tМодель А\tТерапия\t1",
+        "M1\t0\t0\t\t",
+        "\t\tМодель А\tТерапия\t2",
+        "\t\tМодель Б\tХирургия\t3",
+        "M3\t1\t-1\t\t",
+        "Перед итогом группы Аппарат\t\t\t\t",
+        "Итого по наименованию \t\t\t\t6",
+        "-\t\t\t\t",
+        "\tМонитор\tМодель В\tТерапия\t4",
+        "M4\t0\t0\t\t",
+        "Перед итогом группы L1\t\t\t\t",
+        "Итого по ЛПУ \t\t\t\t10",
+        "-\t\t\t\t",
+        "L2\tМонитор\tМодель Г\tХирургия\t5",
+        "M5\t0\t0\t\t",
+        "Всего по отчёту\t\t\t\t",
+        "Всего \t\t\t\t15",
+        "Конец\t\t\t\t",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 } // namespace
