@@ -241,5 +241,44 @@ TEST_F(RunWindowTest, ATransactionTheJobLeftOpenIsRolledBackAndLogged)
     });
 }
 
+TEST_F(RunWindowTest, TheLevelsOfLaterWorkAnswerWithTheirPlaceholders)
+{
+    // A BROWSE level reads nothing and says so in the message log; an Excel sheet level leaves the
+    // placeholder's answer in ERR.
+    writeJobs({{0,
+                4,
+                1,
+                "Отметка",
+                {line("SELECT", "BROWSE(M_)"), line("STRING", "B_2 := 'x'", "N"), line("END", "")}},
+               {0,
+                4,
+                2,
+                "Лист",
+                {line("SELECT", "SELECT(_EXC1)"), line("STRING", "B_2 := 'x'", "N"), line("END", "")}}});
+    std::string ran[2], err[2];
+    bool done = false;
+    driver.start([&] {
+        for (int number : {1, 2}) {
+            rt::TableCopy& jobTable = openJob(number);
+            lib::jobState().clear();
+            lib::SetTEMP("RTMESS", "Задание начато");
+            RunJobWithoutWindow(jobTable);
+            ran[number - 1] = lib::runState().B[1];
+            err[number - 1] = lib::ERR();
+            jobTable.close();
+        }
+        done = true;
+    });
+    ASSERT_TRUE(driver.runUntil([&] { return driver.hasWindow("RunTime сообщения!"); }, 20000));
+    auto log = driver.window("RunTime сообщения!");
+    EXPECT_EQ(log.value("?VIEW"),
+              "Задание начато\nBROWSE(M_): список отметки не построен, уровень не читается");
+    log.press("?OK");
+    ASSERT_TRUE(driver.runUntil([&] { return done; }, 20000));
+    EXPECT_EQ(ran[0], "");
+    EXPECT_EQ(err[1], "Er XLSwork");
+    EXPECT_EQ(ran[1], "");
+}
+
 } // namespace
 } // namespace reports::executor
