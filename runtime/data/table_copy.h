@@ -166,9 +166,10 @@ public:
     // of each in turn would when none is refused. All rows or none (40 on a duplicate unique key:
     // nothing was added). added: how many rows.
     int appendRowsOf(const TableCopy& source, std::int64_t* added = nullptr);
-    // Whether every row of source (as for appendRowsOf) has a row here that holds exactly the same
-    // value in every field and the same value of key, and no two rows of source are alike: one
-    // statement that reads the rows through the key's index. 0 or the error.
+    // Whether every row of source (as for appendRowsOf) has a row of its own here that holds exactly
+    // the same value in every field and the same value of key: either the row of the same position,
+    // or, when no two rows of source are alike, the row found through the key's index. 0 or the
+    // error.
     int holdsRowsOf(const TableCopy& source, int key, bool* holds);
 
     // Sets of texts for the running transaction, named by set, in the session. gatherValues adds

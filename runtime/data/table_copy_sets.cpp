@@ -70,6 +70,23 @@ int TableCopy::holdsRowsOf(const TableCopy& source, int key, bool* holds)
     }
     const std::string inKeyT = schema::keyCondition(desc_, key, "t.");
     const std::string inKeyS = schema::keyCondition(desc_, key, "s.");
+    // A source loaded before stands where its rows were put: each row equal to the row of its own
+    // position here is found through the rowid, and no other row of source can claim that row.
+    std::string exact;
+    for (std::size_t f = 0; f < names.size(); ++f) {
+        const std::string col = sql::quoted(names[f]);
+        exact += " AND t." + col + " = s." + col + (isText(desc_.fields[f].type) ? " COLLATE BINARY" : "");
+    }
+    std::int64_t aligned = 0;
+    if (int e = runRead("SELECT (SELECT count(*) FROM " + source.sqlName() + ") = (SELECT count(*) FROM " +
+                            source.sqlName() + " AS s JOIN " + sqlName() + " AS t ON t.rowid = s.rowid" +
+                            (inKeyS.empty() ? "" : " AND (" + inKeyS + ")") + exact + ")",
+                        &aligned))
+        return e;
+    if (aligned) {
+        *holds = true;
+        return 0;
+    }
     if (!inKeyT.empty())
         same += " AND (" + inKeyT + ")";
     const std::string all = "(SELECT count(*) FROM " + source.sqlName() + ")";

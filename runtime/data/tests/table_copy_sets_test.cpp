@@ -126,6 +126,27 @@ TEST_F(TableSets, HoldsRowsOfWantsAnEqualStoredRowForEveryRowInTheKey)
     EXPECT_FALSE(holds);
 }
 
+// Two rows alike in a table without a unique key: at their own positions each has its own stored
+// row; through the key's index neither can tell which stored row is its own.
+TEST_F(TableSets, HoldsRowsOfFindsRowsAlikeAtTheirOwnPositionsOnly)
+{
+    TableDescription loose = testing::peopleTable();
+    loose.keys[0].unique = false;
+    TableCopy source{loose, session}, same{loose, session}, shifted{loose, session};
+    ASSERT_EQ(source.open(folder.file("SOURCE.TPS")), 0);
+    ASSERT_EQ(same.open(folder.file("SAME.TPS")), 0);
+    ASSERT_EQ(shifted.open(folder.file("SHIFTED.TPS")), 0);
+    add(shifted, {2, "Абрамов", 2});
+    for (TableCopy* t : {&source, &same, &shifted})
+        for (int i = 0; i < 2; ++i)
+            add(*t, {1, "Борисов", 1});
+    bool holds = false;
+    ASSERT_EQ(same.holdsRowsOf(source, 0, &holds), 0);
+    EXPECT_TRUE(holds);
+    ASSERT_EQ(shifted.holdsRowsOf(source, 0, &holds), 0);
+    EXPECT_FALSE(holds);
+}
+
 TEST_F(TableSets, GatheredValuesEraseTheRowsThatHoldThem)
 {
     for (const Named& p : std::vector<Named>{{1, "борисов  ", 0}, {2, "Борисов", 0}, {3, "", 0}, {4, "Абрамов", 0}})
