@@ -12,6 +12,7 @@
 
 #include "library/dialogs/job_state.h"
 #include "library/memtables/memory_table.h"
+#include "reports/class_instances.h"
 #include "reports/data_handles.h"
 
 namespace rt {
@@ -63,6 +64,7 @@ struct FormulaState {
     ResolvedHandle handle;                        // the last data handle resolved
     std::vector<RegisteredHandle> registry;
     std::vector<RegisteredField> registryFields; // in order of NAM1
+    ClassRegistryPtr classes;                    // the instances AnyCLS keeps (made on first use)
 
     // The bound groups, in binding order: B_, M_, M1_, M2_, the single variables (BS_1, BS_2,
     // SUM1), JobState, R_1.
