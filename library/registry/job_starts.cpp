@@ -1,0 +1,55 @@
+#include "library/registry/job_starts.h"
+
+#include <mutex>
+
+#include "library/registry/procedure_registry.h"
+
+namespace lib {
+
+namespace {
+
+std::mutex startersMutex;
+RunJobsProcedure runJobsProcedure;
+RunJobByKeyProcedure runJobByKeyProcedure;
+
+std::string notBuilt(std::string_view what)
+{
+    std::string line = std::string(what) + ": report jobs are not installed";
+    logRunMessage(line);
+    return line;
+}
+
+} // namespace
+
+void setJobStarters(RunJobsProcedure runJobs, RunJobByKeyProcedure runJobByKey)
+{
+    std::lock_guard lock(startersMutex);
+    runJobsProcedure = std::move(runJobs);
+    runJobByKeyProcedure = std::move(runJobByKey);
+}
+
+std::string RunJobs(std::string_view action, std::string_view key)
+{
+    RunJobsProcedure procedure;
+    {
+        std::lock_guard lock(startersMutex);
+        procedure = runJobsProcedure;
+    }
+    if (!procedure)
+        return notBuilt("RunJobs " + std::string(action) + "," + std::string(key));
+    return procedure(action, key);
+}
+
+std::string RunJobByKey(std::string_view key)
+{
+    RunJobByKeyProcedure procedure;
+    {
+        std::lock_guard lock(startersMutex);
+        procedure = runJobByKeyProcedure;
+    }
+    if (!procedure)
+        return notBuilt("RunJobByKey " + std::string(key));
+    return procedure(key);
+}
+
+} // namespace lib
