@@ -27,6 +27,7 @@
 #include "reports/library_bindings.h"
 #include "reports/program_functions.h"
 #include "reports/vocabulary.h"
+#include "shell/batch/batch_window.h"
 #include "shell/callbyname/call_by_name.h"
 #include "shell/exchange/load_window.h"
 
@@ -218,6 +219,12 @@ lib::InstallationPart memoryListFormulas()
             }};
 }
 
+// The batch window, which the frame's menu alone starts by name.
+lib::InstallationPart batchWindow()
+{
+    return {[] { lib::registerProcedure("BATCHJOB", shell::BATCHJOB); }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
@@ -226,7 +233,7 @@ std::vector<lib::InstallationPart> programParts()
             programFormulas(), exchangeLoader(), listFormulas(),
             sqlResultListFormula(),
             rowChoiceFormulas(), runFormulas(), executorFormulas(), calculatorAndPopUps(),
-            memoryListFormulas()};
+            memoryListFormulas(), batchWindow()};
 }
 
 } // namespace app

@@ -7,6 +7,7 @@
 #include "library/dictionary/dictionary.h"
 #include "library/dictionary/dictionary_registry.h"
 #include "library/registry/procedure_registry.h"
+#include "library/stores/library_tables.h"
 #include "library/testing/data_folder.h"
 #include "shell/callbyname/call_by_name.h"
 
@@ -73,6 +74,42 @@ TEST_F(WholeProgram, AFormChangesItsRecordWhenCalledByName)
     driver.run();
     EXPECT_EQ(*result, "OK");
     EXPECT_EQ(stored("S5RISK", "S5:KNUM", {"S5:KOD", "S5:NAME"}), std::vector<std::string>{"1|Малая"});
+}
+
+// The batch window opens from the frame's menu by its name, and the call by name does not reach it.
+TEST_F(WholeProgram, TheBatchWindowStartsByNameFromTheMenuOnly)
+{
+    const std::string title = "Выполнение задания по дерикториям в выбранном пути";
+    auto result = std::make_shared<std::string>();
+    lib::WindowDriver driver;
+    driver.start([result] { *result = shell::ExeProc("", "BATCHJOB"); });
+    EXPECT_EQ(*result, "Er: НЕТ BATCHJOB");
+    EXPECT_FALSE(driver.hasWindow(title));
+    // Its job list reads the job file through the formula language's own functions.
+    lib::libraryTableFileName(lib::ZSQL) = folder + "app.J\\!FMS";
+    onThread([] {
+        data::TableDirectory("", "ZSQL", 1, 0);
+        rt::TableCopy& t = lib::libraryThreadTable(lib::ZSQL);
+        for (const char* gr : {"0", "3"}) {
+            t.record().clear();
+            t.record().setText("ZSQ:GR", gr);
+            t.record().setText("ZSQ:NUM", "7");
+            t.record().setText("ZSQ:NAME", "Задание");
+            ASSERT_EQ(t.add(), 0);
+        }
+        data::TableDirectory("", "ZSQL", 0, 0);
+    });
+    EXPECT_NE(lib::startProcedure("BATCHJOB"), 0);
+    driver.run();
+    auto w = driver.window(title);
+    w.press("?BJOB");
+    auto list = driver.window("Выберите задание");
+    EXPECT_EQ(list.rowCount("?Q"), 1);
+    list.doubleClick("?Q", 1);
+    EXPECT_EQ(w.value("?GLO:SJOB"), "3,0,7 Задание");
+    w.press("?CANCEL");
+    EXPECT_FALSE(driver.hasWindow(title));
+    glo::process().SJOB.clear();
 }
 
 TEST(Installation, ItsEndLeavesNothingRegistered)

@@ -1,5 +1,7 @@
 #include "library/forms/record_form.h"
 
+#include "library/forms/field_controls.h"
+
 #include "data/application_tables.h"
 #include "data/directory/table_directory.h"
 #include "data/directory/thread_tables.h"
@@ -47,40 +49,9 @@ std::string defaultPicture(const rt::FieldDescription& f)
     }
 }
 
-// The highest value a spin takes by its picture: as many nines as its first run of digits says.
-int spinHigh(const std::string& picture)
-{
-    std::size_t i = picture.find_first_not_of(" @");
-    if (i == std::string::npos || (picture[i] != 'n' && picture[i] != 'N'))
-        return 9999;
-    int digits = 0;
-    for (++i; i < picture.size(); ++i) {
-        const char c = picture[i];
-        if (c >= '0' && c <= '9')
-            digits = digits * 10 + (c - '0');
-        else if (digits > 0 || (c != '_' && c != '-' && c != '0'))
-            break;
-    }
-    int high = 1;
-    for (int k = 0; k < std::min(digits, 9); ++k)
-        high *= 10;
-    return digits > 0 ? high - 1 : 9999;
-}
-
 bool sameLabel(std::string_view a, std::string_view b)
 {
     return rt::upperText(rt::clip(a)) == rt::upperText(rt::clip(b));
-}
-
-// Buttons and texts stand among the fields without a record field of their own.
-bool holdsField(const FormField& f)
-{
-    return f.kind != FieldKind::Button && f.kind != FieldKind::Label;
-}
-
-std::string controlName(const FormField& f)
-{
-    return f.name.empty() ? "?" + f.field : f.name;
 }
 
 bool emptyValue(const rt::Record& r, int field)
@@ -582,73 +553,13 @@ void RecordForm::applyViewRule()
 
 void RecordForm::buildFields(rt::Window& w)
 {
-    controls_.clear();
-    prompts_.clear();
-    groups_.clear();
-    std::string current; // the group being filled
-    for (std::size_t i = 0; i < d_.fields.size(); ++i) {
-        const FormField& f = d_.fields[i];
-        if (f.group != current) {
-            w.into(0);
-            if (f.beside)
-                w.sameLine();
-            current = f.group;
-            if (!current.empty()) {
-                auto g = std::find_if(d_.groups.begin(), d_.groups.end(),
-                                      [&](const FormGroup& fg) { return fg.name == current; });
-                if (g == d_.groups.end() || groupControl(current))
-                    throw std::logic_error("record form: group " + current +
-                                           (g == d_.groups.end() ? " is not described" : " is split"));
-                const int box = w.addGroup(g->caption, g->name);
-                groups_.emplace_back(g->name, box);
-                w.into(box);
-            }
-        } else if (f.beside)
-            w.sameLine();
-        const std::string name = controlName(f);
-        int prompt = 0;
-        if (!f.prompt.empty() && f.kind != FieldKind::Check && holdsField(f))
-            prompt = w.addLabel(f.prompt, name + ":PROMPT");
-        int control = 0;
-        switch (f.kind) {
-        case FieldKind::Entry: {
-            const Bound& b = bound_[i];
-            control = w.addEntry(f.picture.empty()
-                                     ? defaultPicture(b.table->description().fields[std::size_t(b.index)])
-                                     : f.picture,
-                                 name);
-            break;
-        }
-        case FieldKind::Text:
-            control = w.addText(name);
-            break;
-        case FieldKind::Spin:
-            control =
-                w.addSpin(f.picture, f.low, f.high < f.low ? spinHigh(f.picture) : f.high, f.step, name);
-            break;
-        case FieldKind::Check:
-            control = w.addCheck(f.prompt, name);
-            break;
-        case FieldKind::Label:
-            control = w.addLabel(f.prompt, f.name);
-            break;
-        case FieldKind::Button:
-            control = w.addButton(f.prompt, f.name);
-            break;
-        }
-        if (!f.tip.empty())
-            w.setTip(control, f.tip);
-        if (f.readOnly || f.disabled)
-            w.disable(control);
-        if (f.hidden) {
-            w.hide(control);
-            if (prompt)
-                w.hide(prompt);
-        }
-        controls_.push_back(control);
-        prompts_.push_back(prompt);
-    }
-    w.into(0);
+    FieldControls built = addFieldControls(w, d_.fields, d_.groups, [this](std::size_t i) {
+        const Bound& b = bound_[i];
+        return defaultPicture(b.table->description().fields[std::size_t(b.index)]);
+    });
+    controls_ = std::move(built.controls);
+    prompts_ = std::move(built.prompts);
+    groups_ = std::move(built.groups);
 }
 
 void RecordForm::run()

@@ -58,6 +58,8 @@ struct ProcessGlobals {
     unsigned char YESEDIT = 0;    // BYTE: report jobs may be edited (a check item of the frame)
     unsigned char YESEDITLPU = 0; // BYTE: the region may edit its hospitals (a check item of the frame)
     unsigned char HEADALWAYS = 0; // BYTE: reports always print their header and footer
+    std::string SJOB; // CSTRING(250): the batch's job, group,subgroup,number, a blank and its name
+    std::string SDIR; // CSTRING(250): the folder whose sub-folders the batch runs the job in
 };
 
 ProcessGlobals& process();

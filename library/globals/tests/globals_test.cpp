@@ -61,8 +61,12 @@ TEST(ProcessGlobals, ProgramStartBlanksTextsAndZeroesNumbers)
     glo::process().MENU = 1;
     glo::process().MODE = "2";
     glo::process().YESEDITLPU = 1;
+    glo::process().SJOB = "0,4,0 Отчёт";
+    glo::process().SDIR = "/data/";
     glo::currentGroup().PROD = "1";
     glo::MainProgramStart();
+    EXPECT_EQ(glo::process().SJOB, "");
+    EXPECT_EQ(glo::process().SDIR, "");
     EXPECT_EQ(glo::process().LEVEL, "");
     EXPECT_EQ(glo::process().MENU, 0);
     EXPECT_EQ(glo::process().MODE, "");

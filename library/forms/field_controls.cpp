@@ -1,0 +1,119 @@
+#include "library/forms/field_controls.h"
+
+#include "runtime/windows/window.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace lib {
+
+namespace {
+
+// The highest value a spin takes by its picture: as many nines as its first run of digits says.
+int spinHigh(const std::string& picture)
+{
+    std::size_t i = picture.find_first_not_of(" @");
+    if (i == std::string::npos || (picture[i] != 'n' && picture[i] != 'N'))
+        return 9999;
+    int digits = 0;
+    for (++i; i < picture.size(); ++i) {
+        const char c = picture[i];
+        if (c >= '0' && c <= '9')
+            digits = digits * 10 + (c - '0');
+        else if (digits > 0 || (c != '_' && c != '-' && c != '0'))
+            break;
+    }
+    int high = 1;
+    for (int k = 0; k < std::min(digits, 9); ++k)
+        high *= 10;
+    return digits > 0 ? high - 1 : 9999;
+}
+
+} // namespace
+
+bool holdsField(const FormField& f)
+{
+    return f.kind != FieldKind::Button && f.kind != FieldKind::Label;
+}
+
+std::string controlName(const FormField& f)
+{
+    return f.name.empty() ? "?" + f.field : f.name;
+}
+
+int FieldControls::group(std::string_view name) const
+{
+    for (const auto& [groupName, control] : groups)
+        if (groupName == name)
+            return control;
+    return 0;
+}
+
+FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fields,
+                               const std::vector<FormGroup>& groups,
+                               const std::function<std::string(std::size_t)>& entryPicture)
+{
+    FieldControls out;
+    std::string current; // the group being filled
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FormField& f = fields[i];
+        if (f.group != current) {
+            w.into(0);
+            if (f.beside)
+                w.sameLine();
+            current = f.group;
+            if (!current.empty()) {
+                auto g = std::find_if(groups.begin(), groups.end(),
+                                      [&](const FormGroup& fg) { return fg.name == current; });
+                if (g == groups.end() || out.group(current))
+                    throw std::logic_error("form: group " + current +
+                                           (g == groups.end() ? " is not described" : " is split"));
+                const int box = w.addGroup(g->caption, g->name);
+                out.groups.emplace_back(g->name, box);
+                w.into(box);
+            }
+        } else if (f.beside)
+            w.sameLine();
+        const std::string name = controlName(f);
+        int prompt = 0;
+        if (!f.prompt.empty() && f.kind != FieldKind::Check && holdsField(f))
+            prompt = w.addLabel(f.prompt, name + ":PROMPT");
+        int control = 0;
+        switch (f.kind) {
+        case FieldKind::Entry:
+            control = w.addEntry(f.picture.empty() ? entryPicture(i) : f.picture, name);
+            break;
+        case FieldKind::Text:
+            control = w.addText(name);
+            break;
+        case FieldKind::Spin:
+            control =
+                w.addSpin(f.picture, f.low, f.high < f.low ? spinHigh(f.picture) : f.high, f.step, name);
+            break;
+        case FieldKind::Check:
+            control = w.addCheck(f.prompt, name);
+            break;
+        case FieldKind::Label:
+            control = w.addLabel(f.prompt, f.name);
+            break;
+        case FieldKind::Button:
+            control = w.addButton(f.prompt, f.name);
+            break;
+        }
+        if (!f.tip.empty())
+            w.setTip(control, f.tip);
+        if (f.readOnly || f.disabled)
+            w.disable(control);
+        if (f.hidden) {
+            w.hide(control);
+            if (prompt)
+                w.hide(prompt);
+        }
+        out.controls.push_back(control);
+        out.prompts.push_back(prompt);
+    }
+    w.into(0);
+    return out;
+}
+
+} // namespace lib

@@ -1,0 +1,41 @@
+// The controls of described fields (FormField, FormGroup), added to a window in the description's
+// order: each field's prompt (when it has one) and its control, a group box where its first field
+// stands. The record form and the plain described window build their controls through it.
+#pragma once
+
+#include "library/forms/record_form.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace rt {
+class Window;
+}
+
+namespace lib {
+
+// Buttons and labels stand among the fields without a value of their own.
+bool holdsField(const FormField& f);
+// The control's name: the description's, else "?" and the field ("?S5:KOD").
+std::string controlName(const FormField& f);
+
+struct FieldControls {
+    std::vector<int> controls;                       // one per field
+    std::vector<int> prompts;                        // one per field; 0: none
+    std::vector<std::pair<std::string, int>> groups; // the group boxes by name
+
+    // The group box of that name; 0 when none.
+    int group(std::string_view name) const;
+};
+
+// Adds the fields' controls into w, the window being the current container afterwards. An entry
+// without a picture of its own takes entryPicture(field's index). A group that is not described,
+// or whose fields do not stand together, is a broken description (std::logic_error).
+FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fields,
+                               const std::vector<FormGroup>& groups,
+                               const std::function<std::string(std::size_t)>& entryPicture);
+
+} // namespace lib

@@ -1,0 +1,107 @@
+// A window that edits no record, built from a description: its controls in order, the variables
+// its entries show and take back, the actions of its buttons, and repainting while work goes on.
+#include "library/forms/described_window.h"
+
+#include "library/testing/window_driver.h"
+#include "runtime/threads/events.h"
+#include "runtime/windows/window.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using lib::FieldKind;
+
+lib::WindowDescription description()
+{
+    lib::WindowDescription d;
+    d.title = "Окно";
+    d.fields = {
+        {.prompt = "Имя:", .kind = FieldKind::Label},
+        {.picture = "@S5", .name = "?NAME", .beside = true},
+        {.prompt = "Примечание:", .kind = FieldKind::Text, .name = "?NOTE"},
+        {.prompt = "Раз",
+         .kind = FieldKind::Button,
+         .name = "?ONE",
+         .tip = "Первая\r\nстрока",
+         .group = "?G"},
+        {.prompt = "Два", .kind = FieldKind::Button, .name = "?TWO", .beside = true, .group = "?G"},
+        {.prompt = "Закрыть", .kind = FieldKind::Button, .name = "?CLOSE"},
+    };
+    d.groups = {{.name = "?G", .caption = "Группа"}};
+    return d;
+}
+
+TEST(DescribedWindow, NumbersItsControlsInTheDescriptionsOrder)
+{
+    std::vector<int> numbers;
+    lib::WindowDriver driver;
+    driver.start([&] {
+        lib::DescribedWindow w(description());
+        for (const char* name : {"?NAME", "?NOTE", "?G", "?ONE", "?TWO", "?CLOSE"})
+            numbers.push_back(w.control(name));
+        EXPECT_THROW(w.control("?NONE"), std::logic_error);
+        w.on("?CLOSE", [&w] { w.close(); });
+        w.run();
+    });
+    auto w = driver.window("Окно");
+    // The text's prompt stands before it: 3, the text 4.
+    EXPECT_EQ(numbers, (std::vector<int>{2, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(w.text(1), "Имя:");
+    EXPECT_EQ(w.text(3), "Примечание:");
+    EXPECT_EQ(w.window().text(5), "Группа");
+    EXPECT_EQ(w.window().tip(6), "Первая\r\nстрока");
+    w.press("?CLOSE");
+    EXPECT_FALSE(driver.hasWindow("Окно"));
+}
+
+TEST(DescribedWindow, EntriesShowTheirVariablesAndTakeBackWhatIsTyped)
+{
+    std::string name = "Иван";
+    std::vector<std::string> pressed;
+    lib::WindowDriver driver;
+    driver.start([&] {
+        lib::DescribedWindow w(description());
+        w.bind("?NAME", name, 5); // a CSTRING(5): four characters
+        w.on("?ONE", [&] { pressed.push_back("one " + name); });
+        w.on("?TWO", [&] {
+            name = "Пётр";
+            w.display();
+        });
+        w.on("?CLOSE", [&w] { w.close(); });
+        w.run();
+    });
+    auto w = driver.window("Окно");
+    EXPECT_EQ(w.value("?NAME"), "Иван");
+    w.type("?NAME", "Олег");
+    w.press("?ONE");
+    EXPECT_EQ(pressed, std::vector<std::string>{"one Олег"});
+    w.press("?TWO");
+    EXPECT_EQ(w.value("?NAME"), "Пётр");
+    w.press("?CLOSE");
+    EXPECT_EQ(name, "Пётр");
+}
+
+TEST(DescribedWindow, RepaintingTellsWhetherTheWindowWasClosedMeanwhile)
+{
+    std::vector<bool> answers;
+    lib::WindowDriver driver;
+    driver.start([&] {
+        lib::DescribedWindow w(description());
+        w.on("?ONE", [&] {
+            answers.push_back(w.repaint());
+            w.window().post(rt::event::CloseWindow);
+            answers.push_back(w.repaint());
+        });
+        w.run();
+    });
+    driver.window("Окно").press("?ONE");
+    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(driver.hasWindow("Окно"));
+}
+
+} // namespace
