@@ -147,7 +147,9 @@ private:
     {
         lib::MemoryTable& memory = lib::memoryTable(0);
         memory.clear();
-        lib::Work("LISTDIR", lib::withSeparator(root) + "*");
+        // A folder typed without its closing separator still lists its own sub-folders.
+        const bool closed = root.back() == '/' || root.back() == '\\';
+        lib::Work("LISTDIR", (closed ? root : root + "/") + "*");
         std::vector<std::string> folders;
         for (std::size_t i = 0; i < memory.size(); ++i)
             folders.push_back(memory.row(i).text[0]);

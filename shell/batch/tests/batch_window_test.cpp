@@ -240,8 +240,9 @@ TEST_F(BatchWindowTest, ARunWithoutAJobOrAFolderOrSubFoldersWritesOneLine)
 TEST_F(BatchWindowTest, AFailingJobGivesItsTextInsteadOfOk)
 {
     subFolder("a1", 1);
+    std::filesystem::create_directories(folder + "root-beside");
     glo::process().SJOB = "1,2,3 Отчёт";
-    glo::process().SDIR = root;
+    glo::process().SDIR = root.substr(0, root.size() - 1); // typed without its closing separator
     answer = "Ошибка вывода";
     auto w = open();
     w.press("?BT");
