@@ -58,6 +58,10 @@ std::string upper(std::string_view text)
 void registerClassKind(std::string_view kind, ClassFactory factory)
 {
     std::lock_guard lock(kindsMutex);
+    if (!factory) {
+        kinds().erase(upper(kind));
+        return;
+    }
     kinds()[upper(kind)] = std::move(factory);
 }
 
@@ -65,6 +69,13 @@ bool classKindKnown(std::string_view kind)
 {
     std::lock_guard lock(kindsMutex);
     return kinds().count(upper(kind)) != 0;
+}
+
+ClassFactory classKindFactory(std::string_view kind)
+{
+    std::lock_guard lock(kindsMutex);
+    auto it = kinds().find(upper(kind));
+    return it == kinds().end() ? ClassFactory() : it->second;
 }
 
 std::string className(std::string_view name)
@@ -85,14 +96,9 @@ ClassInstance* createClassInstance(std::string_view name, std::string_view kind)
 {
     if (findClassInstance(name))
         return nullptr;
-    ClassFactory factory;
-    {
-        std::lock_guard lock(kindsMutex);
-        auto it = kinds().find(upper(kind));
-        if (it == kinds().end())
-            return nullptr;
-        factory = it->second;
-    }
+    const ClassFactory factory = classKindFactory(kind);
+    if (!factory)
+        return nullptr;
     auto instance = factory();
     if (!instance)
         return nullptr;

@@ -28,9 +28,12 @@ public:
 
 using ClassFactory = std::function<std::unique_ptr<ClassInstance>()>;
 
-// Process-wide: the classes that AnyCLS can make. A kind registered again replaces the factory.
+// Process-wide: the classes that AnyCLS can make. A kind registered again replaces the factory; an
+// empty factory takes the kind out of the classes.
 void registerClassKind(std::string_view kind, ClassFactory factory);
 bool classKindKnown(std::string_view kind);
+// The factory of a kind, empty when none is registered (to put it back after a stand-in).
+ClassFactory classKindFactory(std::string_view kind);
 
 // Instance names are compared upper-cased and cut to 40 characters.
 std::string className(std::string_view name);

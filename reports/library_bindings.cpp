@@ -7,6 +7,8 @@
 #include "library/stores/object_store.h"
 #include "library/stores/settings_store.h"
 #include "reports/blob_functions.h"
+#include "reports/class_functions.h"
+#include "reports/loop_class.h"
 #include "reports/record_copying.h"
 #include "reports/record_lookups.h"
 #include "reports/sql_values.h"
@@ -74,6 +76,9 @@ const Supplied suppliedFunctions[] = {
     {"GetREC", [](Params p) { return GetREC(p[0], p[1], p[2]); }},
     {"LookVNT", [](Params p) { return LookVNT(p[0], p[1], p[2]); }},
     {"GetSQL", [](Params p) { return GetSQL(p[0], p[1], p[2], p[3], p[4]); }},
+    // Instances kept across calls, and texts between code pages.
+    {"AnyCLS", [](Params p) { return AnyCLS(p[0], p[1], p[2]); }},
+    {"CvtCHR", [](Params p) { return CvtCHR(p[0], p[1]); }},
 };
 // clang-format on
 
@@ -83,6 +88,7 @@ void supplyLibraryFunctions(bool supply)
 {
     for (const Supplied& s : suppliedFunctions)
         setFormulaFunction(s.name, supply ? FormulaFunction(s.function) : FormulaFunction());
+    registerLoopClass(supply);
 }
 
 std::vector<std::string> libraryFunctionNames()

@@ -287,8 +287,12 @@ void registerVocabulary()
     std::call_once(once, [] {
         addFormulaThreadHooks([] { BindAll("ALL"); },
                               [](FormulaState* state) {
-                                  if (state)
+                                  // The class instances give their tables back while the
+                                  // thread's tables are still there.
+                                  if (state) {
+                                      state->classes.reset();
                                       releaseFormulaBindings(*state);
+                                  }
                               });
     });
 }
