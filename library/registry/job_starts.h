@@ -40,7 +40,9 @@ struct JobTables {
 
 // The job list: command is the mode ("EXEC", "SELEXEC", "SELPRIN", "EDIT", "ASP" or empty), a
 // comma and the job key. It answers with the output kind and sets GLO:RESPONSE to 1 when a job is
-// to run, which is then the current record of tables.jobs with its settings block loaded.
+// to run, which is then the current record of tables.jobs with its settings block loaded. The report
+// executor answers the commands that name a job itself, and hands the list those that need its
+// window (choosing a job of a group or subgroup, editing).
 using JobListProcedure = std::function<std::string(std::string_view command, const JobTables& tables)>;
 
 // Supplied by the job list's window (an empty function takes it back).

@@ -50,14 +50,15 @@ std::vector<std::string> batchElements(std::string list)
     return elements;
 }
 
-// The job list's answer: the list supplied by its window, or, until there is one, the answer
-// that needs no window; a command that needs the window then runs nothing and says so in the log.
+// The job list's answer: a command that names its job is answered here, as the list answers it
+// without opening its window; the others go to the list's window. Until that is supplied they run
+// nothing and say so in the log.
 std::string answerJobList(const std::string& command, const lib::JobTables& tables)
 {
-    if (const lib::JobListProcedure list = lib::jobList())
-        return list(command, tables);
     if (std::optional<std::string> kind = JobListWithoutWindow(command, tables))
         return *kind;
+    if (const lib::JobListProcedure list = lib::jobList())
+        return list(command, tables);
     lib::logRunMessage("JobList " + command + ": the job list's window is not installed");
     return {};
 }
@@ -96,18 +97,19 @@ public:
     GlobalJobTables(const GlobalJobTables&) = delete;
     GlobalJobTables& operator=(const GlobalJobTables&) = delete;
 
-    // False when the global store is not known yet (the start-up has not set the stores' bases).
-    bool open()
+    // '' when the job tables are open, else why not: the global store is not known before the
+    // start-up has set the stores' bases.
+    std::string open()
     {
         const std::string base(rt::clip(lib::globalBase()));
         if (base.empty())
-            return false;
+            return "the global store is not known";
         const std::string file = base + ".G";
         convertOldJobTable(file + "\\!FMS");
         lib::CheckOpen(groups_, file + "\\!FMG");
         lib::CheckOpen(subgroups_, file + "\\!FMP");
         lib::CheckOpen(jobs_, file + "\\!FMS");
-        return jobs_.isOpen();
+        return jobs_.isOpen() ? std::string() : "the global store's job table cannot be opened";
     }
     lib::JobTables tables() { return {&groups_, &subgroups_, &jobs_}; }
 
@@ -145,9 +147,8 @@ void RunJobList(std::string_view action, std::string_view key, const lib::JobTab
 std::string RunJobs(std::string_view action, std::string_view key)
 {
     GlobalJobTables global;
-    if (!global.open()) {
-        std::string line =
-            "RunJobs " + std::string(action) + "," + std::string(key) + ": the global store is not known";
+    if (const std::string failure = global.open(); !failure.empty()) {
+        std::string line = "RunJobs " + std::string(action) + "," + std::string(key) + ": " + failure;
         lib::logRunMessage(line);
         return line;
     }

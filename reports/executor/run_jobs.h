@@ -38,8 +38,8 @@ void SetOutputKind(std::string_view kind);
 
 // The job-list command (action, ",", key) of a button: the job tables are the global store's,
 // opened as copies of this call's own; RunJobList runs the command and the batch after it. Returns
-// '' (a line of the run-time log when the global store is unknown or its job tables cannot be
-// read).
+// ''; when the global store is not known yet or its job table cannot be opened, the line written
+// to the run-time log.
 std::string RunJobs(std::string_view action, std::string_view key);
 
 // Runs the command through the job list on the tables, then the batch list the jobs left in the

@@ -261,6 +261,31 @@ TEST_F(JobStartTest, CommandsThatNeedTheListsWindowRunNothingUntilItIsInstalled)
     }
 }
 
+// The list's window gets the commands that need it; the job it leaves current in the tables runs.
+TEST_F(JobStartTest, TheJobChosenInTheListsWindowRuns)
+{
+    writeJobs(batchJobs());
+    std::vector<std::string> commands;
+    lib::setJobList([&](std::string_view command, const lib::JobTables& tables) {
+        commands.emplace_back(command);
+        rt::TableCopy& jobs = *tables.jobs;
+        lib::setFieldNumber(jobs, "ZSQ:GR", 0);
+        lib::setFieldNumber(jobs, "ZSQ:PGR", 4);
+        lib::setFieldNumber(jobs, "ZSQ:NUM", 2);
+        glo::thread().RESPONSE = jobs.get(0) == 0 ? 1 : 2;
+        return std::string();
+    });
+    std::string ran;
+    run([&] {
+        OwnJobTables own(jobFile);
+        RunJobList("SELEXEC", "0,4,0", own.tables());
+        RunJobList("EXEC", "0,4,3", own.tables());
+        ran = lib::keepNamed("RAN", "");
+    });
+    EXPECT_EQ(ran, "23");
+    EXPECT_EQ(commands, std::vector<std::string>{"SELEXEC,0,4,0"});
+}
+
 // ---- RunJobByKey
 
 TEST_F(JobStartTest, RunJobByKeyRunsTheJobOfTheCurrentJobFile)
