@@ -7,6 +7,7 @@
 #include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
 #include "library/startup/job_conversion.h"
+#include "library/startup/work_functions.h"
 #include "library/stores/library_directory.h"
 #include "library/stores/settings_store.h"
 #include "runtime/data/data_session.h"
@@ -40,6 +41,15 @@ JobLine formula(const std::string& program)
 FixtureJob job(int number, const std::string& name, std::vector<JobLine> lines)
 {
     return {0, 4, number, name, std::move(lines)};
+}
+
+// Reads job 0.4.number into the table's buffer; false when there is none.
+bool readJob(rt::TableCopy& jobs, int number)
+{
+    lib::setFieldNumber(jobs, "ZSQ:GR", 0);
+    lib::setFieldNumber(jobs, "ZSQ:PGR", 4);
+    lib::setFieldNumber(jobs, "ZSQ:NUM", number);
+    return jobs.get(0) == 0;
 }
 
 // The job tables of a job file, opened as copies of the caller's own.
@@ -115,10 +125,7 @@ protected:
         std::string name;
         onThread([&] {
             OwnJobTables own(file);
-            lib::setFieldNumber(own.jobs, "ZSQ:GR", 0);
-            lib::setFieldNumber(own.jobs, "ZSQ:PGR", 4);
-            lib::setFieldNumber(own.jobs, "ZSQ:NUM", number);
-            if (own.jobs.get(0) == 0)
+            if (readJob(own.jobs, number))
                 name = lib::fieldText(own.jobs, "ZSQ:NAME");
         });
         return name;
@@ -268,11 +275,7 @@ TEST_F(JobStartTest, TheJobChosenInTheListsWindowRuns)
     std::vector<std::string> commands;
     lib::setJobList([&](std::string_view command, const lib::JobTables& tables) {
         commands.emplace_back(command);
-        rt::TableCopy& jobs = *tables.jobs;
-        lib::setFieldNumber(jobs, "ZSQ:GR", 0);
-        lib::setFieldNumber(jobs, "ZSQ:PGR", 4);
-        lib::setFieldNumber(jobs, "ZSQ:NUM", 2);
-        glo::thread().RESPONSE = jobs.get(0) == 0 ? 1 : 2;
+        glo::thread().RESPONSE = readJob(*tables.jobs, 2) ? 1 : 2;
         return std::string();
     });
     std::string ran;
@@ -307,6 +310,20 @@ TEST_F(JobStartTest, RunJobByKeyRunsTheJobOfTheCurrentJobFile)
     EXPECT_EQ(pages().size(), 1u);
 }
 
+// The run window shows the failure, and the batch window gets its text.
+TEST_F(JobStartTest, RunJobByKeyOfAFailingJobReturnsItsMessage)
+{
+    writeJobs({job(3, "Сбой",
+                   {line("SELECT", "SELECT(NOSUCH)"), line("STRING", "1", "", "", "T"), line("END", "")})});
+    const std::string text = "NOSUCH - такой таблицы нет в приложении \"" + lib::Work("APP") + "\"!";
+    driver.expectMessage(text, "OK", "Ошибка RUNTIME");
+    std::string answer;
+    run([&] { answer = RunJobByKey("0,4,3,H"); });
+    driver.verifyScriptDone();
+    EXPECT_EQ(answer, text);
+    EXPECT_FALSE(recorderCalled());
+}
+
 TEST_F(JobStartTest, RunJobByKeyWithoutAJobFileFindsNoJob)
 {
     lib::libraryTableFileName(lib::ZSQL).clear();
@@ -337,10 +354,7 @@ TEST_F(JobStartTest, RunJobsRunsTheGlobalStoresJobWhileOtherThreadsKeepTheApplic
     run([&] {
         lib::LibraryTableDirectory("", "ZSQL", 1);
         rt::TableCopy& jobs = lib::libraryThreadTable(lib::ZSQL);
-        lib::setFieldNumber(jobs, "ZSQ:GR", 0);
-        lib::setFieldNumber(jobs, "ZSQ:PGR", 4);
-        lib::setFieldNumber(jobs, "ZSQ:NUM", 1);
-        if (jobs.get(0) == 0)
+        if (readJob(jobs, 1))
             seen = lib::fieldText(jobs, "ZSQ:NAME");
         fileName = lib::libraryTableFileName(lib::ZSQL);
         lib::LibraryTableDirectory("", "ZSQL", 0);
@@ -365,10 +379,7 @@ TEST_F(JobStartTest, EditHandsTheGlobalStoresJobTablesToTheJobList)
         commands.emplace_back(command);
         request = glo::thread().REQUEST;
         rt::TableCopy& jobs = *tables.jobs;
-        lib::setFieldNumber(jobs, "ZSQ:GR", 0);
-        lib::setFieldNumber(jobs, "ZSQ:PGR", 4);
-        lib::setFieldNumber(jobs, "ZSQ:NUM", 1);
-        if (jobs.get(0) == 0) {
+        if (readJob(jobs, 1)) {
             lib::setField(jobs, "ZSQ:NAME", "Изменённое");
             EXPECT_EQ(jobs.put(), 0);
         }
