@@ -11,6 +11,7 @@
 #include "library/lists/found_text.h"
 #include "library/lists/memory_tree.h"
 #include "library/memtables/memory_table.h"
+#include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
 #include "library/runtables/table_by_name.h"
 #include "library/search/search_dialogs.h"
@@ -20,6 +21,7 @@
 #include "library/sql/sql_list.h"
 #include "reports/data_handles.h"
 #include "reports/executor/job_run.h"
+#include "reports/executor/run_jobs.h"
 #include "reports/executor/run_output.h"
 #include "reports/expression_list.h"
 #include "reports/formula_state.h"
@@ -176,6 +178,14 @@ lib::InstallationPart executorFormulas()
             [] { reports::setFormulaFunction("YesMARK", {}); }};
 }
 
+// The starts of report jobs that the windows below the report executor call: the buttons' RunJobs
+// and the batch window's RunJobByKey.
+lib::InstallationPart jobStarts()
+{
+    return {[] { lib::setJobStarters(reports::executor::RunJobs, reports::executor::RunJobByKey); },
+            [] { lib::setJobStarters({}, {}); }};
+}
+
 // The calculator of the frame's menu, which reads its expressions as the formula language's
 // expression lists do, and the pop-up inputs of formulas.
 lib::InstallationPart calculatorAndPopUps()
@@ -233,7 +243,7 @@ std::vector<lib::InstallationPart> programParts()
             programFormulas(), exchangeLoader(), listFormulas(),
             sqlResultListFormula(),
             rowChoiceFormulas(), runFormulas(), executorFormulas(), calculatorAndPopUps(),
-            memoryListFormulas(), batchWindow()};
+            memoryListFormulas(), batchWindow(), jobStarts()};
 }
 
 } // namespace app

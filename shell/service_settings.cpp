@@ -12,6 +12,7 @@
 #include "library/dialogs/date_dialogs.h"
 #include "library/dialogs/job_state.h"
 #include "library/globals/globals.h"
+#include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
 #include "library/startup/start_app.h"
 #include "library/stores/settings_store.h"
@@ -29,11 +30,6 @@
 
 namespace shell {
 namespace {
-
-void notBuilt(const std::string& what)
-{
-    lib::logRunMessage(what + ": функция не построена");
-}
 
 // Runs the formula program of the system setting ReLoad_ZFF through the formula language's PRG.
 // The program goes in as a quoted literal, so its text cannot change the call around it.
@@ -319,7 +315,7 @@ void settingsWindow()
     });
     function("?BEDF", "Редактировать ФОРМАТ", "?STRING25", withPassword(globalPassword, [] {
                  glo::thread().REQUEST = 0;
-                 notBuilt("RunJobs");
+                 lib::RunJobs("EDIT", "0,0,0");
              }));
     function("?BREF", "Перезагрузить ФОРМАТ", "?STRING26", withPassword(globalPassword, reloadFormats));
     const int bsys = controls.button("Таблица функций", "?BSYS", {});

@@ -6,8 +6,10 @@
 #include "data/links/integrity.h"
 #include "library/dictionary/dictionary.h"
 #include "library/dictionary/dictionary_registry.h"
+#include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
 #include "library/stores/library_tables.h"
+#include "library/stores/settings_store.h"
 #include "library/testing/data_folder.h"
 #include "shell/callbyname/call_by_name.h"
 
@@ -123,6 +125,18 @@ TEST(Installation, ItsEndLeavesNothingRegistered)
     EXPECT_FALSE(lib::Installation::active());
     EXPECT_EQ(lib::findProcedure("BRS5RISK"), nullptr);
     EXPECT_TRUE(lib::registeredDictionaries().empty());
+}
+
+// The windows below the report executor start jobs through it while the program is installed.
+TEST(Installation, JobStartsReachTheReportExecutorWhileInstalled)
+{
+    lib::setStoreBases({}, {});
+    {
+        testdata::InstalledProgram program;
+        program.install("installation", app::programParts());
+        EXPECT_EQ(lib::RunJobs("EXEC", "0,4,1"), "RunJobs EXEC,0,4,1: the global store is not known");
+    }
+    EXPECT_EQ(lib::RunJobs("EXEC", "0,4,1"), "RunJobs EXEC,0,4,1: report jobs are not installed");
 }
 
 TEST(Installation, OneAtATime)

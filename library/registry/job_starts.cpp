@@ -11,6 +11,7 @@ namespace {
 std::mutex startersMutex;
 RunJobsProcedure runJobsProcedure;
 RunJobByKeyProcedure runJobByKeyProcedure;
+JobListProcedure jobListProcedure;
 
 std::string notBuilt(std::string_view what)
 {
@@ -50,6 +51,18 @@ std::string RunJobByKey(std::string_view key)
     if (!procedure)
         return notBuilt("RunJobByKey " + std::string(key));
     return procedure(key);
+}
+
+void setJobList(JobListProcedure list)
+{
+    std::lock_guard lock(startersMutex);
+    jobListProcedure = std::move(list);
+}
+
+JobListProcedure jobList()
+{
+    std::lock_guard lock(startersMutex);
+    return jobListProcedure;
 }
 
 } // namespace lib

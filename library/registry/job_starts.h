@@ -2,11 +2,18 @@
 // (print buttons, the batch window, the settings window) start jobs through these, and the report
 // executor supplies the procedures at program start. Until it has, each call writes one line to the
 // run-time log and answers with that line.
+//
+// The job list (the window that lets the user choose, run or edit a job of a group) is lent to the
+// report executor the same way: the executor hands it a command and the job tables it works on.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
+
+namespace rt {
+class TableCopy;
+}
 
 namespace lib {
 
@@ -21,5 +28,26 @@ void setJobStarters(RunJobsProcedure runJobs, RunJobByKeyProcedure runJobByKey);
 
 std::string RunJobs(std::string_view action, std::string_view key);
 std::string RunJobByKey(std::string_view key);
+
+// The job tables of one job file, each an open table copy of its caller: the groups (ZSQG), the
+// subgroups (ZSQGP) and the jobs (ZSQL). Whoever is handed them reads and writes the jobs through
+// these copies, never through the thread's tables of those names, which may name another file.
+struct JobTables {
+    rt::TableCopy* groups = nullptr;
+    rt::TableCopy* subgroups = nullptr;
+    rt::TableCopy* jobs = nullptr;
+};
+
+// The job list: command is the mode ("EXEC", "SELEXEC", "SELPRIN", "EDIT", "ASP" or empty), a
+// comma and the job key. It answers with the output kind and sets GLO:RESPONSE to 1 when a job is
+// to run, which is then the current record of tables.jobs with its settings block loaded. The report
+// executor answers the commands that name a job itself, and hands the list those that need its
+// window (choosing a job of a group or subgroup, editing).
+using JobListProcedure = std::function<std::string(std::string_view command, const JobTables& tables)>;
+
+// Supplied by the job list's window (an empty function takes it back).
+void setJobList(JobListProcedure list);
+// The job list supplied, or an empty function.
+JobListProcedure jobList();
 
 } // namespace lib

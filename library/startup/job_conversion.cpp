@@ -148,7 +148,11 @@ const rt::TableDescription& previousJobLayout()
 
 void ConvertJobFile()
 {
-    const std::string physical(rt::clip(libraryTableFileName(ZSQL)));
+    ConvertJobFile(std::string(rt::clip(libraryTableFileName(ZSQL))));
+}
+
+void ConvertJobFile(const std::string& physical)
+{
     const rt::PhysicalName name = rt::splitPhysicalName(physical);
     rt::TableCopy jobs(libraryTable(ZSQL), data::threadSession());
     const int error = jobs.open(name.path, name.nameInFile, rt::OpenMode::Shared);

@@ -15,6 +15,9 @@ namespace lib {
 // layout is converted; any other failure is shown under the caption "Конвертор JOB". A conversion
 // whose backup copy ("the job file" & "o") could not be made does not start.
 void ConvertJobFile();
+// The same for the job table under that physical name ("file\!FMS"), for a caller that reads a
+// job file through job tables of its own.
+void ConvertJobFile(const std::string& physical);
 
 // The job table's previous layout (tests build old job files with it).
 const rt::TableDescription& previousJobLayout();

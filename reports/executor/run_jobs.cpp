@@ -1,9 +1,15 @@
 #include "reports/executor/run_jobs.h"
 
+#include "reports/executor/job_run.h"
 #include "reports/executor/run_output.h"
+#include "reports/jobs/job_file.h"
 
 #include "library/dialogs/job_state.h"
 #include "library/globals/globals.h"
+#include "library/registry/job_starts.h"
+#include "library/stores/library_directory.h"
+#include "library/stores/library_tables.h"
+#include "runtime/data/table_copy.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 
@@ -27,6 +33,25 @@ std::int64_t number(std::string_view text)
     return std::strtoll(digits.c_str(), nullptr, 10);
 }
 
+// Reads the job of the key into the table's buffer; false when the table is not open or holds no
+// such job.
+bool readJob(rt::TableCopy* jobs, const JobKey& key)
+{
+    if (!jobs || !jobs->isOpen())
+        return false;
+    jobs->record().clear();
+    lib::setFieldNumber(*jobs, "ZSQ:GR", key.group);
+    lib::setFieldNumber(*jobs, "ZSQ:PGR", key.subgroup);
+    lib::setFieldNumber(*jobs, "ZSQ:NUM", key.number);
+    return jobs->get(lib::libraryKey(lib::ZSQL, "ZSQ:KNUM")) == 0;
+}
+
+// The settings block of the job in the buffer becomes the run's (the output kind reads YESXLS).
+void loadSettings(rt::TableCopy& jobs)
+{
+    runOutput().settings = jobs::readSettings(lib::fieldText(jobs, "ZSQ:GRFUNC"));
+}
+
 } // namespace
 
 JobKey parseJobKey(std::string_view key)
@@ -37,10 +62,18 @@ JobKey parseJobKey(std::string_view key)
         const std::size_t comma = rest.find(',');
         const std::string_view item = rest.substr(0, comma);
         switch (element) {
-        case 1: parsed.group = number(item); break;
-        case 2: parsed.subgroup = number(item); break;
-        case 3: parsed.number = number(item); break;
-        default: parsed.kind = std::string(trimmed(item)); break;
+        case 1:
+            parsed.group = number(item);
+            break;
+        case 2:
+            parsed.subgroup = number(item);
+            break;
+        case 3:
+            parsed.number = number(item);
+            break;
+        default:
+            parsed.kind = std::string(trimmed(item));
+            break;
         }
         if (comma == std::string_view::npos)
             break;
@@ -59,8 +92,8 @@ void SetOutputKind(std::string_view kind)
     if (kind == "E") {
         const std::string_view excel = rt::clip(g.EDITNAME1);
         out.viewer = std::string(excel);
-        const bool template_ = !rt::clip(out.settings.YESXLS).empty() &&
-                               rt::upperText(excel).find("EXCEL") != std::string::npos;
+        const bool template_ =
+            !rt::clip(out.settings.YESXLS).empty() && rt::upperText(excel).find("EXCEL") != std::string::npos;
         js.YESHTML = template_ ? 0 : 1;
     } else if (kind == "W") {
         out.viewer = std::string(rt::clip(g.EDITNAME2));
@@ -80,6 +113,41 @@ void SetOutputKind(std::string_view kind)
         out.viewer = std::string(browser);
         js.YESHTML = 1;
     }
+}
+
+std::optional<std::string> JobListWithoutWindow(std::string_view command, const lib::JobTables& tables)
+{
+    const std::size_t comma = command.find(',');
+    const std::string mode(rt::clip(lib::upperText(lib::trimLeft(command.substr(0, comma)))));
+    const JobKey key =
+        parseJobKey(comma == std::string_view::npos ? std::string_view() : command.substr(comma + 1));
+    if ((mode != "EXEC" && mode != "ASP" && !mode.empty()) || key.number == 0)
+        return std::nullopt;
+    if (readJob(tables.jobs, key)) {
+        loadSettings(*tables.jobs);
+        glo::thread().RESPONSE = 1;
+    } else {
+        glo::thread().RESPONSE = 2;
+    }
+    return key.kind;
+}
+
+std::string RunJobByKey(std::string_view key)
+{
+    lib::LibraryTableDirectory("", "ZSQL", 1);
+    rt::TableCopy& jobs = lib::libraryThreadTable(lib::ZSQL);
+    lib::setERR("");
+    const JobKey parsed = parseJobKey(key);
+    if (!readJob(&jobs, parsed)) {
+        lib::setERR("Нет задания " + std::string(key));
+    } else {
+        loadSettings(jobs);
+        SetOutputKind(parsed.kind);
+        RunJobWindow(jobs);
+    }
+    const std::string result = lib::ERR();
+    lib::LibraryTableDirectory("", "ZSQL", 0);
+    return result;
 }
 
 } // namespace reports::executor

@@ -1,10 +1,22 @@
-// Starting jobs by key: the job key as callers pass it ("0,7,2,H") and the choice of the output
-// kind, which sets whether the run writes HTML and the program that opens its result.
+// Starting jobs by key: the job key as callers pass it ("0,7,2,H"), the choice of the output kind,
+// which sets whether the run writes HTML and the program that opens its result, and the three ways
+// of starting jobs: a window's button (RunJobs), the batch of further jobs a job leaves behind
+// (RunJobList) and the batch window's run over data folders (RunJobByKey).
+//
+// A job runs on the calling program thread, in the run window, to its end. The job tables a run
+// reads its job from are handed along (lib::JobTables): RunJobs reads the global store's jobs
+// through job tables of its own and leaves the process's job tables, which other threads use, as
+// they are.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+namespace lib {
+struct JobTables;
+}
 
 namespace reports::executor {
 
@@ -23,5 +35,28 @@ JobKey parseJobKey(std::string_view key);
 // kind (compared as a whole text). A kind whose program is not configured falls back to the HTML
 // browser, except the empty kind, which opens nothing.
 void SetOutputKind(std::string_view kind);
+
+// The job-list command (action, ",", key) of a button: the job tables are the global store's,
+// opened as copies of this call's own; RunJobList runs the command and the batch after it. Returns
+// ''; when the global store is not known yet or its job table cannot be opened, the line written
+// to the run-time log.
+std::string RunJobs(std::string_view action, std::string_view key);
+
+// Runs the command through the job list on the tables, then the batch list the jobs left in the
+// temporary string "_BATCH_" (elements separated by ";", CR LF pairs dropped, an element beginning
+// with "!" skipped, the first empty one ending the list; "_STOP_" left by a batch job ends the batch
+// after it). GLO:REQUEST is the same afterwards as before.
+void RunJobList(std::string_view action, std::string_view key, const lib::JobTables& tables);
+
+// Runs the job of the key from the current job file (the thread's ZSQL) with the output kind of
+// element 4. Returns ERR after the run: '' when the job ran without a failure, "Нет задания " and
+// the key when there is no such job.
+std::string RunJobByKey(std::string_view key);
+
+// The job list's answer where it needs no window: "EXEC", "ASP" and the empty mode with a job
+// number not 0 read that job in tables.jobs; when it exists, its settings block is loaded and
+// GLO:RESPONSE is 1, else 2. The answer is element 4 of the key (the output kind). Every other
+// command needs the list's window: nothing (and nothing changed).
+std::optional<std::string> JobListWithoutWindow(std::string_view command, const lib::JobTables& tables);
 
 } // namespace reports::executor

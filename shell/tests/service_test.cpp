@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -27,6 +28,7 @@
 #include "library/checked/checked_open.h"
 #include "library/checked/checked_steps.h"
 #include "library/globals/globals.h"
+#include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
 #include "library/setup/installation.h"
 #include "library/stores/library_directory.h"
@@ -313,13 +315,21 @@ TEST_F(LoginInFrame, TheSettingsShowTheFoldersAndProgramsAndStoreATypedMailSetti
 TEST_F(LoginInFrame, AnEmptyGlobalPasswordOpensTheCentreFunctionsWithoutAQuestion)
 {
     glo::process().LEVEL = rt::fixedString("CENTER", 10);
+    std::vector<std::string> started; // action, key and GLO:REQUEST of each start
+    lib::setJobStarters(
+        [&](std::string_view action, std::string_view key) {
+            started.push_back(std::string(action) + " " + std::string(key) + " " +
+                              std::to_string(glo::thread().REQUEST));
+            return std::string();
+        },
+        {});
     driver.start([] { shell::SERVICE("RQZ"); });
     auto w = driver.window("Настройки");
     w.choose("?SHEET1", 3).press("?BEDF");
     EXPECT_FALSE(driver.hasWindow("Введите пароль"));
-    const auto log = lib::runLog();
-    EXPECT_NE(std::find(log.begin(), log.end(), "RunJobs: функция не построена"), log.end());
+    EXPECT_EQ(started, std::vector<std::string>{"EDIT 0,0,0 0"});
     w.press("Ok");
+    lib::setJobStarters({}, {});
 }
 
 TEST_F(LoginInFrame, ReloadRunsTheSystemSettingsFormulaProgramAsOneQuotedText)

@@ -7,6 +7,8 @@
 #include "reports/jobs/job_file.h"
 #include "reports/jobs/tests/job_fixture.h"
 
+#include "library/globals/globals.h"
+#include "library/memtables/memory_table.h"
 #include "library/runtables/table_by_name.h"
 #include "library/stores/library_tables.h"
 #include "library/testing/data_folder.h"
@@ -16,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -94,6 +99,65 @@ protected:
 
     std::string jobFile;
     lib::WindowDriver driver;
+};
+
+// Runs that write their output into the test's folder (the temporary folder) and show it with a
+// viewer program that only records the files it was asked to open.
+class OutputTest : public RunTest {
+protected:
+    void SetUp() override
+    {
+        RunTest::SetUp();
+        glo::process().PATHTEMP = folder;
+        recorder = folder + "recorder.sh";
+        recorded = folder + "recorded.txt";
+        std::ofstream(recorder) << "#!/bin/sh\necho \"$@\" >> '" << recorded << "'\n";
+        std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+    }
+    void TearDown() override
+    {
+        glo::process().PATHTEMP.clear();
+        RunTest::TearDown();
+    }
+
+    // A job over _MEMORY_ with a row per record; the rows are put there before the run, and the
+    // run takes one slice of the run window's timer per 50 of them.
+    static FixtureJob memoryJob(int number, const std::string& name)
+    {
+        return {0,
+                4,
+                number,
+                name,
+                {line("SELECT", "SELECT(M_)"), line("STRING", "M_1", "", "", "T"), line("END", "")}};
+    }
+    static void fillMemory(int rows, const std::string& prefix = {})
+    {
+        lib::keepNamed("_MEM_", "Yes");
+        for (int i = 1; i <= rows; ++i) {
+            lib::MemoryRow row;
+            row.text[0] = prefix + std::to_string(i);
+            lib::memoryTable(0).append(row);
+        }
+    }
+
+    bool recorderCalled() const { return std::filesystem::exists(recorded); }
+    // The text of a file.
+    static std::string contents(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The pages written into the temporary folder.
+    std::vector<std::string> pages() const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".HTM")
+                found.push_back(entry.path().string());
+        return found;
+    }
+
+    std::string recorder, recorded;
 };
 
 } // namespace reports::executor::testing

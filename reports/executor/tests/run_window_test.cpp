@@ -21,45 +21,12 @@ namespace {
 using testing::FixtureJob;
 using testing::JobLine;
 using testing::line;
-using testing::RunTest;
+using testing::OutputTest;
 
 constexpr const char* Title = "Выполнение...";
 
-class RunWindowTest : public RunTest {
+class RunWindowTest : public OutputTest {
 protected:
-    void SetUp() override
-    {
-        RunTest::SetUp();
-        glo::process().PATHTEMP = folder;
-        recorder = folder + "recorder.sh";
-        recorded = folder + "recorded.txt";
-        std::ofstream(recorder) << "#!/bin/sh\necho \"$@\" >> '" << recorded << "'\n";
-        std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
-    }
-    void TearDown() override
-    {
-        glo::process().PATHTEMP.clear();
-        RunTest::TearDown();
-    }
-
-    // A job over _MEMORY_ with a row per record; the rows are put there before the run.
-    FixtureJob memoryJob(int number, const std::string& name)
-    {
-        return {0,
-                4,
-                number,
-                name,
-                {line("SELECT", "SELECT(M_)"), line("STRING", "M_1", "", "", "T"), line("END", "")}};
-    }
-    static void fillMemory(int rows, const std::string& prefix = {})
-    {
-        lib::keepNamed("_MEM_", "Yes");
-        for (int i = 1; i <= rows; ++i) {
-            lib::MemoryRow row;
-            row.text[0] = prefix + std::to_string(i);
-            lib::memoryTable(0).append(row);
-        }
-    }
     // Starts the job in its window on a thread of its own; done is set at the run's end.
     void startJob(int number, int rows, bool& done)
     {
@@ -76,27 +43,9 @@ protected:
             done = true;
         });
     }
-    bool recorderCalled() const { return std::filesystem::exists(recorded); }
 
-    std::string recorder, recorded;
     lib::JobState ended; // the run's state at its end
     std::string result;  // the output file shown ('' when none was)
-
-    // The text of a file.
-    static std::string contents(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    // The pages written into the temporary folder.
-    std::vector<std::string> pages() const
-    {
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            if (entry.path().extension() == ".HTM")
-                found.push_back(entry.path().string());
-        return found;
-    }
 };
 
 TEST_F(RunWindowTest, TheWindowShowsTheJobAndItsCounters)

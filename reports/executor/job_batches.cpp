@@ -1,0 +1,159 @@
+// Running a job-list command and the batch of further jobs that the jobs of a run leave behind, and
+// the buttons' start of a job of the global store.
+#include "reports/executor/job_run.h"
+#include "reports/executor/run_jobs.h"
+
+#include "library/checked/checked_open.h"
+#include "library/dialogs/job_state.h"
+#include "library/globals/globals.h"
+#include "library/registry/job_starts.h"
+#include "library/registry/procedure_registry.h"
+#include "library/startup/job_conversion.h"
+#include "library/stores/library_tables.h"
+#include "library/stores/settings_store.h"
+#include "runtime/data/data_errors.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/physical_name.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/collation.h"
+#include "runtime/values/text.h"
+
+#include <vector>
+
+namespace reports::executor {
+namespace {
+
+// A temporary string read and removed; '' when there is none. keepNamed resets ERR for a name that
+// is not stored, and the message of the job that ran must outlive the look for a batch.
+std::string takeNamed(const std::string& name)
+{
+    if (!lib::runState().named.contains(name))
+        return {};
+    return lib::keepNamed(name, "");
+}
+
+// The elements of a batch list to run, in order: CR LF pairs dropped, each element without its
+// leading blanks and in upper case, those beginning with "!" left out, the first empty one ending
+// the list.
+std::vector<std::string> batchElements(std::string list)
+{
+    for (std::size_t at = list.find("\r\n"); at != std::string::npos; at = list.find("\r\n", at))
+        list.erase(at, 2);
+    std::vector<std::string> elements;
+    for (const std::string& part : rt::splitText(list, ';')) {
+        const std::string element = lib::upperText(lib::trimLeft(part));
+        if (element.empty())
+            break;
+        if (element.front() != '!')
+            elements.push_back(element);
+    }
+    return elements;
+}
+
+// The job list's answer: a command that names its job is answered here, as the list answers it
+// without opening its window; the others go to the list's window. Until that is supplied they run
+// nothing and say so in the log.
+std::string answerJobList(const std::string& command, const lib::JobTables& tables)
+{
+    if (std::optional<std::string> kind = JobListWithoutWindow(command, tables))
+        return *kind;
+    if (const lib::JobListProcedure list = lib::jobList())
+        return list(command, tables);
+    lib::logRunMessage("JobList " + command + ": the job list's window is not installed");
+    return {};
+}
+
+// One command: the job list answers, and a job it chose runs in the run window with its output
+// kind. A stale response of an earlier call must not run a job, so it is cleared first.
+void runCommand(const std::string& mode, const std::string& command, const lib::JobTables& tables)
+{
+    const bool edit = mode == "EDIT";
+    glo::ThreadGlobals& thread = glo::thread();
+    thread.REQUEST = edit ? 0 : 4;
+    thread.RESPONSE = 0;
+    const std::string kind = answerJobList(command, tables);
+    if (edit || thread.RESPONSE != 1 || !tables.jobs || !tables.jobs->isOpen())
+        return;
+    SetOutputKind(kind);
+    RunJobWindow(*tables.jobs);
+}
+
+// The global store's three job tables, opened as copies of their own on a session of their own:
+// the process's job tables keep naming the application's job file for every other thread, and the
+// transactions of the thread's session (a job's writes) never take the global store's lock.
+class GlobalJobTables {
+public:
+    GlobalJobTables()
+        : groups_(lib::libraryTable(lib::ZSQG), session_),
+          subgroups_(lib::libraryTable(lib::ZSQGP), session_), jobs_(lib::libraryTable(lib::ZSQL), session_)
+    {
+    }
+    ~GlobalJobTables()
+    {
+        for (rt::TableCopy* table : {&jobs_, &subgroups_, &groups_})
+            if (table->isOpen())
+                table->close();
+    }
+    GlobalJobTables(const GlobalJobTables&) = delete;
+    GlobalJobTables& operator=(const GlobalJobTables&) = delete;
+
+    // '' when the job tables are open, else why not: the global store is not known before the
+    // start-up has set the stores' bases.
+    std::string open()
+    {
+        const std::string base(rt::clip(lib::globalBase()));
+        if (base.empty())
+            return "the global store is not known";
+        const std::string file = base + ".G";
+        convertOldJobTable(file + "\\!FMS");
+        lib::CheckOpen(groups_, file + "\\!FMG");
+        lib::CheckOpen(subgroups_, file + "\\!FMP");
+        lib::CheckOpen(jobs_, file + "\\!FMS");
+        return jobs_.isOpen() ? std::string() : "the global store's job table cannot be opened";
+    }
+    lib::JobTables tables() { return {&groups_, &subgroups_, &jobs_}; }
+
+private:
+    // A job table of the previous layout is converted as at every switch of the job file.
+    void convertOldJobTable(const std::string& physical)
+    {
+        const rt::PhysicalName name = rt::splitPhysicalName(physical);
+        if (jobs_.open(name.path, name.nameInFile, rt::OpenMode::Shared) == rt::DataErr::BadLayout)
+            lib::ConvertJobFile(physical);
+        if (jobs_.isOpen())
+            jobs_.close();
+    }
+
+    rt::DataSession session_{rt::SessionScope::OneFile};
+    rt::TableCopy groups_, subgroups_, jobs_;
+};
+
+} // namespace
+
+void RunJobList(std::string_view action, std::string_view key, const lib::JobTables& tables)
+{
+    const long request = glo::thread().REQUEST;
+    const std::string mode = lib::upperText(lib::trimLeft(action));
+    runCommand(mode, mode + "," + std::string(key), tables);
+    // The first job's own "_STOP_" is not looked at: it stays for the first batch element.
+    for (const std::string& element : batchElements(takeNamed("_BATCH_"))) {
+        runCommand("", "," + element, tables);
+        if (!takeNamed("_STOP_").empty())
+            break;
+    }
+    glo::thread().REQUEST = request;
+}
+
+std::string RunJobs(std::string_view action, std::string_view key)
+{
+    GlobalJobTables global;
+    if (const std::string failure = global.open(); !failure.empty()) {
+        std::string line = "RunJobs " + std::string(action) + "," + std::string(key) + ": " + failure;
+        lib::logRunMessage(line);
+        return line;
+    }
+    RunJobList(action, key, global.tables());
+    return {};
+}
+
+} // namespace reports::executor
