@@ -27,6 +27,7 @@
 #include "reports/library_bindings.h"
 #include "reports/program_functions.h"
 #include "reports/vocabulary.h"
+#include "reports/xml_transport.h"
 #include "shell/callbyname/call_by_name.h"
 #include "shell/exchange/load_window.h"
 
@@ -218,6 +219,12 @@ lib::InstallationPart memoryListFormulas()
             }};
 }
 
+// The XML transport of formulas, with its class of instances.
+lib::InstallationPart xmlFormulas()
+{
+    return {[] { reports::supplyXmlTransport(true); }, [] { reports::supplyXmlTransport(false); }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
@@ -226,7 +233,7 @@ std::vector<lib::InstallationPart> programParts()
             programFormulas(), exchangeLoader(), listFormulas(),
             sqlResultListFormula(),
             rowChoiceFormulas(), runFormulas(), executorFormulas(), calculatorAndPopUps(),
-            memoryListFormulas()};
+            memoryListFormulas(), xmlFormulas()};
 }
 
 } // namespace app

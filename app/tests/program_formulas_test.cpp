@@ -39,7 +39,7 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
     std::sort(unbuilt.begin(), unbuilt.end());
     std::vector<std::string> expected = {
         // class instances, the XML transport
-        "AnyCLS", "XMLio", "CvtCHR",
+        "AnyCLS", "CvtCHR",
         // spreadsheets and diagrams
         "XLSwork", "XLScalc", "XLScalcROW", "XLScopy", "XLSfind", "XLSfindALL", "E_", "EP_", "FormXLS", "XlsEX",
         "OutXLS", "SavXLS", "DiagS", "DiagT", "DiagN", "DiagXV", "DiagV", "DiagR",
