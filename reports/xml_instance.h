@@ -85,7 +85,9 @@ public:
     std::string writeRecord(std::string_view table, bool open, bool close);
     // A line of the file; ER when output is not started.
     void writeLine(std::string_view line);
-    // Ends output and input; '' or the error of a failed write.
+    // Ends output (the root's end written, the file closed) and input; '' or the error of a failed
+    // write.
+    std::string endOutput();
     std::string finish();
 
     // ---- Reading (xml_reading.cpp)

@@ -202,7 +202,8 @@ std::string XmlInstance::startOutput(std::string_view map, std::string_view enco
                                      std::string_view rootTag)
 {
     if (INITO)
-        finish();
+        endOutput(); // a second start ends the file begun before
+
     const std::string root(rt::clip(leftJustified(rootTag)));
     SUPPORTNAMESPACES = root.find(':') != std::string::npos;
     if (upperName(map) != "NOMAP") {
@@ -281,23 +282,26 @@ std::string XmlInstance::writeRecord(std::string_view table, bool open, bool clo
     return "";
 }
 
+std::string XmlInstance::endOutput()
+{
+    if (!INITO)
+        return "";
+    writeLine("</" + ROOTMAP + ">");
+    if (!pending_.empty() && std::fwrite(pending_.data(), 1, pending_.size(), out_) != pending_.size())
+        writeFailed_ = true;
+    pending_.clear();
+    if (std::fclose(out_) != 0)
+        writeFailed_ = true;
+    out_ = nullptr;
+    INITO = false;
+    return writeFailed_ ? fail("Ошибка записи файла! " + NAMEASC) : std::string();
+}
+
 std::string XmlInstance::finish()
 {
-    std::string result;
-    if (INITO) {
-        writeLine("</" + ROOTMAP + ">");
-        if (!pending_.empty() && std::fwrite(pending_.data(), 1, pending_.size(), out_) != pending_.size())
-            writeFailed_ = true;
-        pending_.clear();
-        if (std::fclose(out_) != 0)
-            writeFailed_ = true;
-        out_ = nullptr;
-        if (writeFailed_)
-            result = fail("Ошибка записи файла! " + NAMEASC);
-    }
+    const std::string result = endOutput();
     if (INITI)
         closeInput();
-    INITO = false;
     INITI = false;
     return result;
 }

@@ -186,8 +186,12 @@ TEST_F(XmlTransportTest, TheOperationsAnswerAndFailWithTheirTexts)
             {"XMLio('OUTEND', 'AA12', '', '')", "Нет таблици! AA12"},
             {"XMLio('LOADSTOP', '', '', '')", ""},
         };
-        for (const auto& [formula, result] : cases)
+        EXPECT_TRUE(formulaState().registry.empty());
+        for (const auto& [formula, result] : cases) {
             EXPECT_EQ(eval(formula), result) << formula;
+            // The instance builds the handle registry and takes it along when it goes.
+            EXPECT_EQ(formulaState().registry.empty(), formula.starts_with("XMLio('LOADSTOP'")) << formula;
+        }
         lib::setTestMode(1);
         EXPECT_EQ(eval("XMLio('OUTSTART', 'NOMAP', '', 'root')"), "Rutime only!");
     });
