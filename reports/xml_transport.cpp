@@ -214,10 +214,11 @@ std::string XmlInstance::startOutput(std::string_view map, std::string_view enco
         ROOTMAP = root.empty() ? "NOROOT" : firstWord(root);
     }
     ROOTTAG = root.empty() ? ROOTMAP : root;
+    std::string warning;
     // Only a root element that differs from the map's is worth the warning: attributes in the tag
     // (namespaces, say) are no difference.
     if (firstWord(ROOTTAG) != ROOTMAP) {
-        setERR("Тэг ROOT<>ROOT в MAP! " + ROOTTAG + "<>" + ROOTMAP);
+        warning = "Тэг ROOT<>ROOT в MAP! " + ROOTTAG + "<>" + ROOTMAP;
         ROOTMAP = firstWord(ROOTTAG);
     }
     if (!blank(encoding))
@@ -233,6 +234,9 @@ std::string XmlInstance::startOutput(std::string_view map, std::string_view enco
     writeLine(std::string("<?xml version=\"1.0\" encoding=\"") + (CODO == "1" ? "UTF-8" : "Windows-1251") +
               "\"?>");
     writeLine("<" + ROOTTAG + ">");
+    // Set last: reading the settings on the way empties ERR.
+    if (!warning.empty())
+        setERR(warning);
     return "";
 }
 

@@ -315,6 +315,11 @@ TEST_F(TransportRoundTrip, AMapFromTheDescriptionsWrittenReadBackAndImported)
         fromTables = fileBytes(transportFile());
         exportTables(mapFile, "");
         fromFile = fileBytes(transportFile());
+        // Another root than the map's: a warning, and the file is written under the root given.
+        EXPECT_EQ(XMLio("OUTSTART", mapFile, "", "other"), "");
+        EXPECT_EQ(lib::ERR(), "Тэг ROOT<>ROOT в MAP! other<>obmen");
+        EXPECT_EQ(XMLio("OUTSTOP", "", "", ""), "");
+        EXPECT_EQ(fileLines(transportFile()).back(), "</other>");
         exportTables(mapFile, "0");
         windows1251 = fileBytes(transportFile());
         emptyTable("AA12");
