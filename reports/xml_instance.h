@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "library/memtables/memory_table.h"
@@ -30,6 +31,7 @@ struct MapField {
     std::string TYP;                        // its type text
     std::string FMT;                        // its display picture; a second character "D" marks a date
     const RegisteredField* field = nullptr; // the registry's field of FBASE, when it has one
+    bool outside = false;                   // from a map file: never evaluated as a formula
     bool date() const;
 };
 
@@ -110,7 +112,7 @@ public:
 private:
     std::string fail(std::string text);
     void closeInput();
-    void resolveFields(MapTable& table) const;
+    void resolveFields(MapTable& table);
 
     FormulaState& owner_;
     std::FILE* out_ = nullptr;
@@ -118,6 +120,7 @@ private:
     bool writeFailed_ = false;
     std::unique_ptr<Reader, ReaderDeleter> reader_;
     long numbered_ = 0; // record elements met while reading
+    std::unordered_map<std::string, const RegisteredField*> fieldsByName_; // the registry's, by NAM1
 };
 
 // Texts shared by the sources.

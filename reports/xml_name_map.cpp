@@ -96,23 +96,24 @@ bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view wo
            rt::upperText(text.substr(at, word.size())) == rt::upperText(word);
 }
 
-// Tables a map read from a file may not name: the library's own (settings stores, objects, jobs).
-bool libraryOwnTable(std::string_view tbase)
+// Tables a map read from a file may not name, by label or by a field's prefix: the library's own
+// (settings stores, objects, jobs).
+bool libraryOwnTable(std::string_view name)
 {
-    return lib::libraryTableByLabel(tbase) != 0;
+    return !name.empty() && (lib::libraryTableByLabel(name) != 0 ||
+                             (name.back() == ':' && lib::libraryTableNumber(name) != 0));
 }
 
 } // namespace
 
-void XmlInstance::resolveFields(MapTable& table) const
+void XmlInstance::resolveFields(MapTable& table)
 {
-    std::unordered_map<std::string, const RegisteredField*> byName;
-    for (const RegisteredField& f : owner_.registryFields)
-        if (f.LABEL1 == table.TBASE)
-            byName.emplace(rt::upperText(f.NAM1), &f);
+    if (fieldsByName_.empty())
+        for (const RegisteredField& f : owner_.registryFields)
+            fieldsByName_.emplace(rt::upperText(f.NAM1), &f);
     for (MapField& f : table.FIELDS) {
-        const auto it = byName.find(rt::upperText(f.FBASE));
-        f.field = it == byName.end() ? nullptr : it->second;
+        const auto it = fieldsByName_.find(rt::upperText(f.FBASE));
+        f.field = it == fieldsByName_.end() ? nullptr : it->second;
     }
 }
 
@@ -228,7 +229,11 @@ std::string XmlInstance::readMapFile(const std::string& file)
             QMAP.push_back(MapTable{tbase, values[1], {}});
             current = &QMAP.back();
         } else if (startsWithNoCase(line, 1, "field") && current && values.size() >= 4) {
-            current->FIELDS.push_back(MapField{values[0], values[1], values[2], values[3], nullptr});
+            const std::string& fbase = values[0];
+            if (libraryOwnTable(fbase.substr(0, fbase.find(':') + 1)))
+                continue;
+            // A field of a map from outside is read as a field, never evaluated as a formula.
+            current->FIELDS.push_back(MapField{fbase, values[1], values[2], values[3], nullptr, true});
         }
     }
     for (MapTable& t : QMAP)

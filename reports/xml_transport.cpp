@@ -271,7 +271,9 @@ std::string XmlInstance::writeRecord(std::string_view table, bool open, bool clo
         std::string line;
         writeLine("<" + t->TXML + ">");
         for (const MapField& f : t->FIELDS) {
-            const std::string value = f.field ? f.field->ANY1.get() : CALC(f.FBASE, "1");
+            const std::string value = f.field     ? f.field->ANY1.get()
+                                      : f.outside ? std::string()
+                                                  : CALC(f.FBASE, "1");
             line = "<" + f.FXML + ">";
             if (f.date() && digitsOnly(trimmed(value)))
                 line += dateText(wholeNumber(trimmed(value)));

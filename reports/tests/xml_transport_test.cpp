@@ -232,6 +232,33 @@ TEST_F(XmlTransportTest, WritesEveryKindOfLineAndOpensTheFile)
     EXPECT_EQ(viewed(), "--new-window\n" + transportFile() + "\n");
 }
 
+TEST_F(XmlTransportTest, AFieldOfAMapFromOutsideIsReadNeverEvaluated)
+{
+    withFormulas([&] {
+        writeFile(folder + "map.xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<obmen>\r\n"
+                  "<table basename=\"AA12\" xmlname=\"otd\">\r\n"
+                  "<field basename=\"AA12:IDO\" xmlname=\"ido\" type=\"STRING\" format=\"@S20\" />\r\n"
+                  "<field basename=\"SetVal('B_', 'B_3', 'оценено')\" xmlname=\"calc\" "
+                  "type=\"STRING\" format=\"@S20\" />\r\n</table>\r\n</obmen>\r\n");
+        ASSERT_EQ(XMLio("OUTSTART", folder + "map.xml", "1", ""), "");
+        data::TableDirectory("", "AA12", 1, 0);
+        testdata::table("AA12").record().setText("AA12:IDO", "z");
+        EXPECT_EQ(XMLio("OUTRECEND", "AA12", "", ""), "");
+        data::TableDirectory("", "AA12", 0, 0);
+        EXPECT_EQ(XMLio("OUTSTOP", "", "", ""), "");
+        EXPECT_EQ(formulaState().B[2], "");
+    });
+    const std::vector<std::string> expected = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                                               "<obmen>",
+                                               "<otd>",
+                                               "<ido>z</ido>",
+                                               "<calc></calc>",
+                                               "</otd>",
+                                               "</obmen>"};
+    EXPECT_EQ(fileLines(transportFile()), expected);
+}
+
 // The descriptions of two tables and some of their fields in ZFF, and records in both tables.
 class TransportRoundTrip : public XmlTransportTest {
 protected:
