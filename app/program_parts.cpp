@@ -29,6 +29,7 @@
 #include "reports/library_bindings.h"
 #include "reports/program_functions.h"
 #include "reports/vocabulary.h"
+#include "reports/xml_transport.h"
 #include "shell/batch/batch_window.h"
 #include "shell/callbyname/call_by_name.h"
 #include "shell/exchange/load_window.h"
@@ -235,6 +236,12 @@ lib::InstallationPart batchWindow()
     return {[] { lib::registerProcedure("BATCHJOB", shell::BATCHJOB); }};
 }
 
+// The XML transport of formulas, with its class of instances.
+lib::InstallationPart xmlFormulas()
+{
+    return {[] { reports::supplyXmlTransport(true); }, [] { reports::supplyXmlTransport(false); }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
@@ -243,7 +250,7 @@ std::vector<lib::InstallationPart> programParts()
             programFormulas(), exchangeLoader(), listFormulas(),
             sqlResultListFormula(),
             rowChoiceFormulas(), runFormulas(), executorFormulas(), calculatorAndPopUps(),
-            memoryListFormulas(), batchWindow(), jobStarts()};
+            memoryListFormulas(), batchWindow(), jobStarts(), xmlFormulas()};
 }
 
 } // namespace app

@@ -7,6 +7,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/ratio_reporter.h"
+#include "bench/table_view_bench.h"
 
 #include <QApplication>
 
@@ -39,20 +40,11 @@ namespace {
 
 constexpr int Records = 100000;
 
-// Runs body on a program thread of its own to its end; the seconds it took.
+// Runs body on a program thread of its own to its end, with the memory table emptied before and
+// after; the seconds it took.
 double timedOnThread(const std::function<void()>& body)
 {
-    auto seconds = std::make_shared<double>(-1);
-    rt::start([body, seconds] {
-        lib::memoryTable(0).clear();
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        lib::memoryTable(0).clear();
-    });
-    rt::processUntil([&] { return *seconds >= 0; }, 600000);
-    rt::processUntilIdle();
-    return *seconds;
+    return bench::timedOnProgramThread(body, [] { lib::memoryTable(0).clear(); });
 }
 
 void fill()
@@ -73,29 +65,19 @@ void fill()
     });
 }
 
-// The table's view, open at its start, as the data cursor reads it; given back by done.
 rt::DataView& openedView()
 {
-    lib::TableByName("OPEN", "AA131");
-    data::TableDirectory("HAND", "AA131");
-    rt::DataView& view = *data::currentTable().VIEW1->view;
-    view.setOrder({});
-    view.setFilter({});
-    view.open();
-    view.setStart();
-    return view;
+    return bench::openedView("AA131");
 }
 
 void done(rt::DataView& view)
 {
-    view.close();
-    lib::TableByName("CLOSE");
+    bench::closeView(view);
 }
 
 void measure(benchmark::State& state, const std::function<void()>& body)
 {
-    for (auto _ : state)
-        state.SetIterationTime(timedOnThread(body));
+    bench::measureOnProgramThread(state, body, [] { lib::memoryTable(0).clear(); });
 }
 
 void BM_HandCopy(benchmark::State& state)

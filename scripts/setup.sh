@@ -22,6 +22,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang python3
     libhunspell-dev hunspell-ru
+    libxml2-dev
     qt6-translations-l10n
 )
 
