@@ -23,6 +23,7 @@
 #include "reports/executor/run_output.h"
 #include "reports/expression_list.h"
 #include "reports/formula_state.h"
+#include "reports/jobs/shipped_jobs.h"
 #include "reports/jobs/table_operations.h"
 #include "reports/library_bindings.h"
 #include "reports/program_functions.h"
@@ -219,6 +220,13 @@ lib::InstallationPart memoryListFormulas()
             }};
 }
 
+// The installer of the jobs shipped with the program, which the library start runs.
+lib::InstallationPart shippedJobInstaller()
+{
+    return {[] { reports::jobs::supplyShippedJobInstaller(true); },
+            [] { reports::jobs::supplyShippedJobInstaller(false); }};
+}
+
 // The batch window, which the frame's menu alone starts by name.
 lib::InstallationPart batchWindow()
 {
@@ -233,7 +241,7 @@ std::vector<lib::InstallationPart> programParts()
             programFormulas(), exchangeLoader(), listFormulas(),
             sqlResultListFormula(),
             rowChoiceFormulas(), runFormulas(), executorFormulas(), calculatorAndPopUps(),
-            memoryListFormulas(), batchWindow()};
+            memoryListFormulas(), batchWindow(), shippedJobInstaller()};
 }
 
 } // namespace app
