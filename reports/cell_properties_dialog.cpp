@@ -1,5 +1,6 @@
 #include "reports/cell_properties_dialog.h"
 
+#include "library/dialogs/job_state.h"
 #include "library/forms/described_window.h"
 #include "reports/blob_functions.h"
 #include "reports/field_group.h"
@@ -28,6 +29,9 @@ constexpr std::array<CellProperty, 22> Properties = {
     {{"M", 1}, {"GG", 2}, {"XXX", 3}, {"YYY", 3}, {"CC", 2},  {"F", 1}, {"ZZ", 2}, {"B", 1},
      {"I", 1}, {"U", 1},  {"CF", 2},  {"H", 1},   {"V", 1},   {"W", 1}, {"P", 1},  {"T", 1},
      {"K", 1}, {"D", 2},  {"DD", 1},  {"D1", 1},  {"RRR", 3}, {"D5", 3}}};
+
+constexpr std::size_t DecimalsField = 18;
+static_assert(std::string_view(Properties[DecimalsField].label) == "DD");
 
 // The record behind the handle G_: the properties as STRING fields "G_M", "G_GG", ...
 class CellGroup final : public FieldGroup {
@@ -114,6 +118,19 @@ lib::WindowDescription description()
     return d;
 }
 
+// The window is the user's own doing: it reads and empties the clipboard and fills its handle
+// whatever test mode the editor that opened it is in, and leaves that mode as it found it.
+class TestModeOff {
+public:
+    TestModeOff() { lib::setTestMode(0); }
+    ~TestModeOff() { lib::setTestMode(saved_); }
+    TestModeOff(const TestModeOff&) = delete;
+    TestModeOff& operator=(const TestModeOff&) = delete;
+
+private:
+    int saved_ = lib::testMode();
+};
+
 std::string withoutApostrophes(std::string text)
 {
     std::erase(text, '\'');
@@ -124,6 +141,7 @@ std::string withoutApostrophes(std::string text)
 
 std::string CellPropertiesDialog(std::string_view text)
 {
+    TestModeOff testModeOff;
     std::string line = rt::firstChars(withoutApostrophes(ClipB("CLEAR")), LineChars);
     CellGroup& group = cellGroup();
     group.clear();
@@ -136,6 +154,14 @@ std::string CellPropertiesDialog(std::string_view text)
     w.on("?RESET", [&] {
         group.clear();
         w.display();
+    });
+    // The decimals are one digit: anything else (a ";" would split the text) is not kept.
+    w.on("?DD", [&] {
+        std::string& dd = group.values[DecimalsField];
+        if (dd[0] < '0' || dd[0] > '9') {
+            dd = " ";
+            w.display();
+        }
     });
     w.on("?OK", [&] {
         accepted = true;

@@ -3,6 +3,7 @@
 // the window was opened with; the clipboard is empty afterwards.
 #include "reports/cell_properties_dialog.h"
 
+#include "library/dialogs/job_state.h"
 #include "library/testing/installed_program.h"
 #include "library/testing/window_driver.h"
 #include "reports/record_copying.h"
@@ -113,6 +114,8 @@ TEST_F(CellPropertiesDialogTest, WhatTheUserSetsBecomesTheText)
         {"rows from the current row may be negative and decimals 0", "",
          [](lib::DriverWindow& w) { w.type("?RRR", "-5").type("?DD", "0").type("?D5", "20"); },
          "';;;;;;;;;;;;;;;;;;0;;-5;20'"},
+        {"decimals keep a digit only", "", [](lib::DriverWindow& w) { w.type("?DD", ";").type("?ZZ", "10"); },
+         "';;;;;;10'"},
         {"apostrophes of the clipboard's text are dropped", "'1;'';3'", [](lib::DriverWindow&) {}, "'1;;3'"},
     };
     for (const Case& c : cases) {
@@ -124,6 +127,28 @@ TEST_F(CellPropertiesDialogTest, WhatTheUserSetsBecomesTheText)
                       }),
                   c.result);
     }
+}
+
+// Opened from an editor that is testing a formula, the window still reads and empties the clipboard,
+// and the editor's test mode is as it was afterwards.
+TEST_F(CellPropertiesDialogTest, WorksWhateverTheTestMode)
+{
+    int mode = -1;
+    QGuiApplication::clipboard()->setText("1;12");
+    std::string result;
+    lib::WindowDriver driver;
+    driver.start([&] {
+        lib::setTestMode(1);
+        result = CellPropertiesDialog("");
+        mode = lib::testMode();
+        lib::setTestMode(0);
+    });
+    auto w = driver.window(Title);
+    EXPECT_EQ(w.value("?GG"), "12");
+    w.press("?OK");
+    EXPECT_EQ(result, "'1;12'");
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(clipboardText(), "");
 }
 
 TEST_F(CellPropertiesDialogTest, ResetBlanksEveryField)
