@@ -74,6 +74,9 @@ TEST_F(CellPropertiesDialogTest, TheTextFillsTheFieldsAndOkGivesThemBack)
         "'1;12'", "",
         [](lib::DriverWindow& w) {
             EXPECT_EQ(clipboardText(), "");
+            EXPECT_TRUE(w.fits());
+            EXPECT_EQ(w.text("?GG:PROMPT"), "Сетка (1-10)");
+            EXPECT_EQ(w.text("?B"), "Вold");
             EXPECT_EQ(w.value("?M"), "1");
             EXPECT_EQ(w.value("?GG"), "12");
             EXPECT_EQ(w.value("?B"), "0");
