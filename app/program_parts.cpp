@@ -25,6 +25,7 @@
 #include "reports/executor/run_output.h"
 #include "reports/expression_list.h"
 #include "reports/formula_state.h"
+#include "reports/jobs/shipped_jobs.h"
 #include "reports/jobs/table_operations.h"
 #include "reports/library_bindings.h"
 #include "reports/program_functions.h"
@@ -230,6 +231,13 @@ lib::InstallationPart memoryListFormulas()
             }};
 }
 
+// The installer of the jobs shipped with the program, which the library start runs.
+lib::InstallationPart shippedJobInstaller()
+{
+    return {[] { reports::jobs::supplyShippedJobInstaller(true); },
+            [] { reports::jobs::supplyShippedJobInstaller(false); }};
+}
+
 // The batch window, which the frame's menu alone starts by name.
 lib::InstallationPart batchWindow()
 {
@@ -250,7 +258,7 @@ std::vector<lib::InstallationPart> programParts()
             programFormulas(), exchangeLoader(), listFormulas(),
             sqlResultListFormula(),
             rowChoiceFormulas(), runFormulas(), executorFormulas(), calculatorAndPopUps(),
-            memoryListFormulas(), batchWindow(), jobStarts(), xmlFormulas()};
+            memoryListFormulas(), batchWindow(), jobStarts(), xmlFormulas(), shippedJobInstaller()};
 }
 
 } // namespace app

@@ -99,7 +99,9 @@ std::string HandleKind(std::string_view name)
             h.label = hn.label;
             h.prefix = hn.prefix;
             h.kind = hn.kind;
-            h.group = hn.group >= 0 ? static_cast<FieldGroup*>(&state.group(hn.group)) : nullptr;
+            h.group = hn.group >= 0                        ? static_cast<FieldGroup*>(&state.group(hn.group))
+                      : std::string_view(hn.label) == "G_" ? state.cellGroup.get()
+                                                           : nullptr;
             // The three memory tables have their rows in the library; the other memory handles
             // have no queue of their own here.
             h.hasQueue = hn.group == FormulaState::GroupM || hn.group == FormulaState::GroupM1 ||

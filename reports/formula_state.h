@@ -22,6 +22,8 @@ class BoundRecord;
 
 namespace reports {
 
+class FieldGroup;
+
 // The record buffer of a memory table: a row of the library's memory tables.
 using MemoryRecord = lib::MemoryRow;
 
@@ -65,6 +67,9 @@ struct FormulaState {
     std::vector<RegisteredHandle> registry;
     std::vector<RegisteredField> registryFields; // in order of NAM1
     ClassRegistryPtr classes;                    // the instances AnyCLS keeps (made on first use)
+    // The handle G_: the group the Excel cell window registered (made by its first opening on the
+    // thread, kept for the thread's life so that what resolved it stays valid).
+    std::shared_ptr<FieldGroup> cellGroup;
 
     // The bound groups, in binding order: B_, M_, M1_, M2_, the single variables (BS_1, BS_2,
     // SUM1), JobState, R_1.

@@ -37,7 +37,12 @@ int DescribedWindow::control(std::string_view name) const
 
 void DescribedWindow::bind(std::string_view name, std::string& variable, std::size_t length)
 {
-    bound_[control(name)] = {&variable, length};
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (holdsField(fields_[i]) && controlName(fields_[i]) == name) {
+            bound_[controls_.controls[i]] = {&variable, length, i};
+            return;
+        }
+    throw std::logic_error("window: no entry " + std::string(name));
 }
 
 void DescribedWindow::on(std::string_view name, std::function<void()> action)
@@ -48,14 +53,15 @@ void DescribedWindow::on(std::string_view name, std::function<void()> action)
 void DescribedWindow::display()
 {
     for (const auto& [control, binding] : bound_)
-        window_->setValue(control, *binding.variable);
+        window_->setValue(control, controlValue(fields_[binding.field], *binding.variable));
 }
 
 void DescribedWindow::take(int control)
 {
     const auto b = bound_.find(control);
     if (b != bound_.end())
-        *b->second.variable = rt::fixedCString(window_->value(control), b->second.length);
+        *b->second.variable =
+            rt::fixedCString(fieldValue(fields_[b->second.field], window_->value(control)), b->second.length);
 }
 
 void DescribedWindow::run()

@@ -52,8 +52,10 @@ public:
     // (std::logic_error).
     int control(std::string_view name) const;
 
-    // The entry or text of that name shows the variable (display()), and what the user types there
-    // goes back into it, cut to what a CSTRING(length) holds. The variable outlives the window.
+    // The entry, text, spin, check box or choice of that name shows the variable (display()), and
+    // what the user types or picks there goes back into it, cut to what a CSTRING(length) holds: a
+    // check box's on or off value, a choice's item number (field_controls.h). The variable
+    // outlives the window.
     void bind(std::string_view name, std::string& variable, std::size_t length);
     // What pressing the button (or completing the entry) of that name does.
     void on(std::string_view name, std::function<void()> action);
@@ -73,6 +75,7 @@ private:
     struct Binding {
         std::string* variable;
         std::size_t length;
+        std::size_t field; // its index in the description
     };
     void take(int control);
 

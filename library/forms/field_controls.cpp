@@ -2,7 +2,10 @@
 
 #include "runtime/windows/window.h"
 
+#include "runtime/values/text.h"
+
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace lib {
@@ -29,7 +32,72 @@ int spinHigh(const std::string& picture)
     return digits > 0 ? high - 1 : 9999;
 }
 
+// The items of a choice's drop list, its noChoice item first.
+std::vector<std::string> choiceItems(const FormField& f)
+{
+    std::vector<std::string> items;
+    if (!f.noChoice.empty())
+        items.push_back(f.noChoice);
+    items.insert(items.end(), f.choices.begin(), f.choices.end());
+    return items;
+}
+
+bool isSet(std::string_view value)
+{
+    const std::string_view v = rt::clip(value);
+    return !v.empty() && v != "0";
+}
+
+// A spin's picture that leaves 0 blank: "@n2b".
+bool blankZero(const std::string& picture)
+{
+    return picture.find_first_of("bB") != std::string::npos;
+}
+
 } // namespace
+
+std::string controlValue(const FormField& f, std::string_view value)
+{
+    const std::string_view v = rt::clip(value);
+    switch (f.kind) {
+    case FieldKind::Check:
+        if (v == rt::clip(f.on))
+            return "1";
+        if (f.off && v == rt::clip(*f.off))
+            return "0";
+        return isSet(v) ? "1" : "0";
+    case FieldKind::Choice: {
+        const int first = f.noChoice.empty() ? 1 : 2;
+        if (v.empty())
+            return f.noChoice.empty() ? "0" : "1";
+        int number = 0;
+        for (char c : v) {
+            if (c < '0' || c > '9' || number > int(f.choices.size()))
+                return "0";
+            number = number * 10 + (c - '0');
+        }
+        return number >= 1 && number <= int(f.choices.size()) ? std::to_string(number + first - 1) : "0";
+    }
+    default:
+        return std::string(value);
+    }
+}
+
+std::string fieldValue(const FormField& f, std::string_view shown)
+{
+    switch (f.kind) {
+    case FieldKind::Check:
+        return shown == "1" ? f.on : f.off ? *f.off : std::string();
+    case FieldKind::Choice: {
+        const int item = std::atoi(std::string(shown).c_str()) - (f.noChoice.empty() ? 0 : 1);
+        return item >= 1 && item <= int(f.choices.size()) ? std::to_string(item) : std::string();
+    }
+    case FieldKind::Spin:
+        return blankZero(f.picture) && rt::clip(shown) == "0" ? std::string() : std::string(shown);
+    default:
+        return std::string(shown);
+    }
+}
 
 bool holdsField(const FormField& f)
 {
@@ -98,6 +166,9 @@ FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fiel
             break;
         case FieldKind::Button:
             control = w.addButton(f.prompt, f.name);
+            break;
+        case FieldKind::Choice:
+            control = w.addDropList(choiceItems(f), name);
             break;
         }
         if (!f.tip.empty())

@@ -22,6 +22,16 @@ bool holdsField(const FormField& f);
 // The control's name: the description's, else "?" and the field ("?S5:KOD").
 std::string controlName(const FormField& f);
 
+// What the field's control shows for a value of the field: a check box "1" when the value is its
+// `on`, "0" when it is its `off`, else "1" when the value is set (neither blank nor 0); a choice the
+// number of the item the value names (the noChoice item for a blank, 0 for a value of no item);
+// any other control the value itself.
+std::string controlValue(const FormField& f, std::string_view value);
+// The field's value for what its control shows: a check box its `on` or its `off` (blank without
+// one); a choice the item's number (blank for the noChoice item); a spin whose picture leaves 0
+// blank ("@n2b") a blank for 0; any other control what it shows.
+std::string fieldValue(const FormField& f, std::string_view shown);
+
 struct FieldControls {
     std::vector<int> controls;                       // one per field
     std::vector<int> prompts;                        // one per field; 0: none

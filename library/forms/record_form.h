@@ -58,6 +58,8 @@ enum class FieldKind {
             // hooks answer it (takeEvent) by its name
     Label,  // a text (the prompt) standing among the fields, such as a hint beside an entry; no record
             // field
+    Choice, // drop list of `choices`: the field holds the number (from 1) of the item chosen; with a
+            // `noChoice` item, that item stands first and stands for a blank field
 };
 
 // A switch or mark field is set when it is neither blank nor 0 (false for field -1).
@@ -85,6 +87,9 @@ struct FormField {
     std::string on = "1";
     std::optional<std::string> off = {};
     std::string group = {}; // the name of the FormGroup it stands in; empty: the window
+    // Choice: the items, and the text of the item that stands for a blank field (empty: none).
+    std::vector<std::string> choices = {};
+    std::string noChoice = {};
 };
 
 // A framed group of fields. Its fields stand together in the description; the box stands where the

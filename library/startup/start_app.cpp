@@ -3,6 +3,7 @@
 #include "library/dialogs/job_state.h"
 #include "library/dialogs/message_function.h"
 #include "library/globals/globals.h"
+#include "library/registry/shipped_jobs.h"
 #include "library/startup/job_conversion.h"
 #include "library/startup/work_functions.h"
 #include "library/stores/library_tables.h"
@@ -191,6 +192,7 @@ bool InitSystemFiles()
         s.SQLMODE = 0;
     }
     s.FONT = static_cast<unsigned char>(textNumber(Glo("FONT")));
+    installShippedJobs(global + ".G");
     return true;
 }
 

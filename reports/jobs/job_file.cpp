@@ -324,7 +324,11 @@ void ReadJobLines(JobEdit& job)
 
 void WriteJobLines(const JobEdit& job)
 {
-    rt::TableCopy& table = lib::libraryThreadTable(lib::ZSQL);
+    WriteJobLines(lib::libraryThreadTable(lib::ZSQL), job);
+}
+
+void WriteJobLines(rt::TableCopy& table, const JobEdit& job)
+{
     lib::setField(table, "ZSQ:GRHEAD", writeHeadList(job.headers));
     lib::setField(table, "ZSQ:GRFOOT", writeHeadList(job.footers));
     lib::setField(table, "ZSQ:GRFUNC", writeSettings(job.settings));

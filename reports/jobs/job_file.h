@@ -5,11 +5,17 @@
 // Inside the program the separators are the UTF-8 characters ¶, · and ‡; widths count characters.
 #pragma once
 
+#include "library/registry/shipped_jobs.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace rt {
+class TableCopy;
+}
 
 namespace reports::jobs {
 
@@ -23,15 +29,9 @@ inline constexpr std::size_t MaxHeadEntries = 30;
 inline constexpr std::size_t HeadEntryChars = 181;
 inline constexpr std::string_view DefaultsMarker = "ШЩЮ01";
 
-// The stored fields of one job line. Each is held without trailing blanks and at most its stored
-// width (a STRING(n) compares blank-padded); the codec pads and cuts. GR1 is NNO..LFCOL, GR2 is
-// FRM..HTML.
-struct JobLine {
-    std::string NNO, TR, SR, LFCOL;
-    std::string PROG;
-    std::string DESCR, YDSC;
-    std::string FRM, TYP, SUMSTR, BORD, JAST, COFFSET, CWIDTH, _XLS, HTML;
-};
+// The stored fields of one job line (library/registry/shipped_jobs.h, where the jobs shipped with
+// the program are written in them). GR1 is NNO..LFCOL, GR2 is FRM..HTML.
+using lib::JobLine;
 
 inline constexpr std::size_t ProgChars = 8000;
 inline constexpr std::size_t DescrChars = 200;
@@ -66,12 +66,7 @@ CellFormat cellFormat(const JobLine& line, int which /* 1..3 */);
 void setCellFormat(JobLine& line, int which, const CellFormat& format);
 
 // The settings block at the head of ZSQ:GRFUNC; fields held as the job line's are.
-struct GrFuncBlock {
-    std::string NOREPORT, NOSTOP, HTMLONLY, NOWIN;
-    std::string DEFMARK, PAG, HEIGH, THCOL;
-    std::string STITLE, SBODY, SBODY1, STABLE, S_TR, STITLE1;
-    std::string YESXLS, NAME_XLS, SHEET_XLS, EXCELONLY;
-};
+using lib::GrFuncBlock;
 GrFuncBlock readSettings(std::string_view grfunc);
 // The block at its offsets, the rest blank up to 4,000 characters.
 std::string writeSettings(const GrFuncBlock& block);
@@ -80,9 +75,7 @@ void HtmlDefaults(GrFuncBlock& block);
 inline constexpr std::string_view DefaultHeaderColour = "#E6F2FF";
 
 // One header or footer entry: LCR 1, HBEG 40, HEND 10, HFBODY 130.
-struct HeadEntry {
-    std::string LCR, HBEG, HEND, HFBODY;
-};
+using lib::HeadEntry;
 // Up to 30 entries; a blank entry ends the list.
 std::vector<HeadEntry> readHeadList(std::string_view text);
 // Each entry right-trimmed and followed by "¶"; the text cut at 4,000 characters.
@@ -112,6 +105,8 @@ struct JobEdit {
 void ReadJobLines(JobEdit& job);
 // Into the current ZSQL record (not written to the file: the caller writes the record).
 void WriteJobLines(const JobEdit& job);
+// Into the record of that copy of the job table.
+void WriteJobLines(rt::TableCopy& table, const JobEdit& job);
 
 // The header and footer lists of the current ZSQL record of the calling thread: "2" gives the job
 // key text, "4" and "5" read ZSQ:GRHEAD and ZSQ:GRFOOT into the list, "44" and "55" write the

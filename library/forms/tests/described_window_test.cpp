@@ -86,6 +86,53 @@ TEST(DescribedWindow, EntriesShowTheirVariablesAndTakeBackWhatIsTyped)
     EXPECT_EQ(name, "Пётр");
 }
 
+// Switches, choices and spins hold texts: a check box its on value or a blank, a choice its item's
+// number or a blank for the item that stands for none, a spin that leaves 0 blank a blank for 0.
+TEST(DescribedWindow, SwitchesChoicesAndSpinsHoldTheirFieldsTexts)
+{
+    lib::WindowDescription d;
+    d.title = "Выбор";
+    d.fields = {
+        {.prompt = "Жирный", .kind = FieldKind::Check, .name = "?BOLD"},
+        {.prompt = "Выравнивание",
+         .kind = FieldKind::Choice,
+         .name = "?ALIGN",
+         .choices = {"Left", "Right"},
+         .noChoice = "N/A"},
+        {.prompt = "Вид", .kind = FieldKind::Choice, .name = "?KIND", .choices = {"Один", "Два"}},
+        {.prompt = "Сетка", .picture = "@n2b", .kind = FieldKind::Spin, .name = "?GRID", .high = 12},
+        {.prompt = "Закрыть", .kind = FieldKind::Button, .name = "?CLOSE"},
+    };
+    std::string bold = "1", align = "2", kind, grid = "7";
+    lib::WindowDriver driver;
+    driver.start([&] {
+        lib::DescribedWindow w(d);
+        w.bind("?BOLD", bold, 2);
+        w.bind("?ALIGN", align, 2);
+        w.bind("?KIND", kind, 2);
+        w.bind("?GRID", grid, 3);
+        EXPECT_THROW(w.bind("?CLOSE", kind, 2), std::logic_error);
+        w.on("?CLOSE", [&w] { w.close(); });
+        w.run();
+    });
+    auto w = driver.window("Выбор");
+    EXPECT_EQ(w.value("?BOLD"), "1");
+    EXPECT_EQ(w.text("?ALIGN"), "Right");
+    EXPECT_EQ(w.rowCount("?ALIGN"), 3);
+    EXPECT_EQ(w.choice("?KIND"), 0);
+    EXPECT_EQ(w.value("?GRID"), "7");
+    w.check("?BOLD", false).choose("?ALIGN", "N/A").choose("?KIND", "Два").type("?GRID", "0");
+    EXPECT_EQ(bold, "");
+    EXPECT_EQ(align, "");
+    EXPECT_EQ(kind, "2");
+    EXPECT_EQ(grid, "");
+    w.check("?BOLD").choose("?ALIGN", "Left").type("?GRID", "12");
+    EXPECT_EQ(bold, "1");
+    EXPECT_EQ(align, "1");
+    EXPECT_EQ(grid, "12");
+    w.press("?CLOSE");
+}
+
 TEST(DescribedWindow, RepaintingTellsWhetherTheWindowWasClosedMeanwhile)
 {
     std::vector<bool> answers;

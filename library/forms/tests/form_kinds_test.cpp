@@ -77,7 +77,6 @@ protected:
         });
         return *out;
     }
-
 };
 
 // The table's update routine, here a plain write of the thread's copy.
@@ -112,7 +111,7 @@ void callForm(lib::FormDescription d, long request = lib::request::Change)
 }
 
 // What the user does with the field's control.
-enum class Act { None, Type, Erase, Tick, Clear };
+enum class Act { None, Type, Erase, Tick, Clear, Choose };
 
 struct KindCase {
     const char* name;
@@ -160,6 +159,9 @@ TEST_P(Kinds, LoadEditOkStore)
     case Act::Clear:
         w.check(name, false);
         break;
+    case Act::Choose:
+        w.choose(name, std::string(c.typed));
+        break;
     case Act::None:
         break;
     }
@@ -178,6 +180,15 @@ lib::FormField check(const char* field, const char* on = "1", std::optional<std:
     return {.prompt = "Флажок", .field = field, .kind = FieldKind::Check, .on = on, .off = off};
 }
 
+lib::FormField choice(const char* field, std::string noChoice = {})
+{
+    return {.prompt = "Выбор:",
+            .field = field,
+            .kind = FieldKind::Choice,
+            .choices = {"Один", "Два", "Три"},
+            .noChoice = std::move(noChoice)};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Forms, Kinds,
     ::testing::Values(
@@ -194,6 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"CheckOwnValuesTicked", check("S4:DEL", "Y", "N"), "N", "Флажок", Act::Tick, "", "Y"},
         KindCase{"CheckOwnValuesCleared", check("S4:DEL", "Y", "N"), "Y", "Флажок", Act::Clear, "", "N"},
         KindCase{"CheckThirdValueKeptUntouched", check("S4:NS"), "2", "Флажок", Act::None, "", "2"},
+        KindCase{"ChoiceShowsTheItemOfItsNumber", choice("S4:LVL"), "2", "Два", Act::Choose, "Три", "3"},
+        KindCase{"ChoiceOfNoneIsBlank", choice("S4:DEL", "Нет"), "3", "Три", Act::Choose, "Нет", ""},
+        KindCase{"BlankChoiceShowsNone", choice("S4:DEL", "Нет"), "", "Нет", Act::Choose, "Один", "1"},
+        KindCase{"ChoiceOfNoItemKeptUntouched", choice("S4:DEL"), "7", "", Act::None, "", "7"},
         KindCase{"ReadOnlyShown",
                  {.prompt = "Код:", .field = "S4:KOD", .picture = "@n4", .readOnly = true},
                  "5",

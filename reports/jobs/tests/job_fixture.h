@@ -18,14 +18,9 @@ struct FixtureSubgroup {
     std::int64_t GR, PGR;
     std::string NAME;
 };
-struct FixtureJob {
-    std::int64_t GR, PGR, NUM;
-    std::string NAME;
-    std::vector<JobLine> lines;
-    GrFuncBlock settings{};
-    std::vector<HeadEntry> headers{}, footers{};
-    std::string PSW{};
-};
+// A job in the form the program's shipped jobs are written in (its group and subgroup names are
+// not used here: the description's groups and subgroups are written).
+using FixtureJob = lib::JobSource;
 struct JobFileDescription {
     std::vector<FixtureGroup> groups;
     std::vector<FixtureSubgroup> subgroups;

@@ -1,0 +1,76 @@
+#include "library/registry/shipped_jobs.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace lib {
+
+namespace {
+
+struct Shipped {
+    std::mutex mutex;
+    std::vector<JobSource> jobs;
+    ShippedJobInstaller installer;
+};
+
+Shipped& shipped()
+{
+    static Shipped s;
+    return s;
+}
+
+bool sameKey(const JobSource& job, std::int64_t group, std::int64_t subgroup, std::int64_t number)
+{
+    return job.GR == group && job.PGR == subgroup && job.NUM == number;
+}
+
+} // namespace
+
+void shipJob(JobSource job)
+{
+    Shipped& s = shipped();
+    std::lock_guard lock(s.mutex);
+    auto same = std::find_if(s.jobs.begin(), s.jobs.end(),
+                             [&](const JobSource& j) { return sameKey(j, job.GR, job.PGR, job.NUM); });
+    if (same != s.jobs.end())
+        *same = std::move(job);
+    else
+        s.jobs.push_back(std::move(job));
+}
+
+void withdrawShippedJob(std::int64_t group, std::int64_t subgroup, std::int64_t number)
+{
+    Shipped& s = shipped();
+    std::lock_guard lock(s.mutex);
+    std::erase_if(s.jobs, [&](const JobSource& j) { return sameKey(j, group, subgroup, number); });
+}
+
+std::vector<JobSource> shippedJobs()
+{
+    Shipped& s = shipped();
+    std::lock_guard lock(s.mutex);
+    return s.jobs;
+}
+
+void setShippedJobInstaller(ShippedJobInstaller installer)
+{
+    Shipped& s = shipped();
+    std::lock_guard lock(s.mutex);
+    s.installer = std::move(installer);
+}
+
+void installShippedJobs(const std::string& globalStore)
+{
+    ShippedJobInstaller installer;
+    std::vector<JobSource> jobs;
+    {
+        Shipped& s = shipped();
+        std::lock_guard lock(s.mutex);
+        installer = s.installer;
+        jobs = s.jobs;
+    }
+    if (installer && !jobs.empty())
+        installer(globalStore, jobs);
+}
+
+} // namespace lib
