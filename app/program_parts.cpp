@@ -26,6 +26,7 @@
 #include "reports/jobs/table_operations.h"
 #include "reports/library_bindings.h"
 #include "reports/program_functions.h"
+#include "reports/spreadsheet/spreadsheet_functions.h"
 #include "reports/vocabulary.h"
 #include "shell/callbyname/call_by_name.h"
 #include "shell/exchange/load_window.h"
@@ -218,6 +219,13 @@ lib::InstallationPart memoryListFormulas()
             }};
 }
 
+// The spreadsheet functions of formulas; the program's end ends their office processes.
+lib::InstallationPart spreadsheetFormulas()
+{
+    return {[] { reports::spreadsheet::supplySpreadsheetFunctions(true); },
+            [] { reports::spreadsheet::supplySpreadsheetFunctions(false); }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
@@ -226,7 +234,7 @@ std::vector<lib::InstallationPart> programParts()
             programFormulas(), exchangeLoader(), listFormulas(),
             sqlResultListFormula(),
             rowChoiceFormulas(), runFormulas(), executorFormulas(), calculatorAndPopUps(),
-            memoryListFormulas()};
+            memoryListFormulas(), spreadsheetFormulas()};
 }
 
 } // namespace app

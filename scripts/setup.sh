@@ -23,6 +23,7 @@ packages=(
     clang python3
     libhunspell-dev hunspell-ru
     qt6-translations-l10n
+    libreoffice-calc-nogui python3-uno
 )
 
 missing=()

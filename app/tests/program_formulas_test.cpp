@@ -40,9 +40,8 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
     std::vector<std::string> expected = {
         // class instances, the XML transport
         "AnyCLS", "XMLio", "CvtCHR",
-        // spreadsheets and diagrams
-        "XLSwork", "XLScalc", "XLScalcROW", "XLScopy", "XLSfind", "XLSfindALL", "E_", "EP_", "FormXLS", "XlsEX",
-        "OutXLS", "SavXLS", "DiagS", "DiagT", "DiagN", "DiagXV", "DiagV", "DiagR",
+        // the spreadsheet output through macros
+        "XlsEX",
         // the formula editor
         "Feditor"};
     std::sort(expected.begin(), expected.end());

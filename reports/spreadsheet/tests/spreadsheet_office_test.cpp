@@ -1,0 +1,207 @@
+// The spreadsheet functions against the real office process. The cases share the test program's
+// one spreadsheet application (its main stack's), made once and ended by the last case; each case
+// makes its workbook through the bridge.
+#include "reports/spreadsheet/office_connection.h"
+#include "reports/spreadsheet/spreadsheet_functions.h"
+
+#include "library/dialogs/job_state.h"
+#include "library/testing/data_folder.h"
+#include "reports/formula_functions.h"
+#include "reports/formula_state.h"
+#include "reports/vocabulary.h"
+#include "runtime/expressions/bindings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace reports::spreadsheet {
+namespace {
+
+struct Cell {
+    int row, column;
+    std::string text;
+};
+
+class SpreadsheetOffice : public ::testing::Test, protected testdata::DataFolder {
+protected:
+    static void SetUpTestSuite() { supplySpreadsheetFunctions(true); }
+    static void TearDownTestSuite()
+    {
+        closeThreadApplication();
+        supplySpreadsheetFunctions(false);
+    }
+    void SetUp() override
+    {
+        setUp();
+        scope = std::make_unique<rt::Bindings>();
+        installed = std::make_unique<rt::CurrentBindingsScope>(*scope);
+        BindAll("ALL");
+        lib::jobState().XLSCHANGE = 0;
+    }
+    void TearDown() override
+    {
+        releaseFormulaBindings(formulaState());
+        installed.reset();
+        scope.reset();
+        tearDown();
+    }
+
+    // A workbook of the cells saved as name in the test's folder, then opened with "OPEN".
+    std::string open(const std::string& name, const std::vector<Cell>& cells)
+    {
+        const std::string file = folder + name;
+        OfficeConnection* app = openThreadApplication();
+        EXPECT_NE(app, nullptr) << "no office process (LibreOffice Calc and python3-uno)";
+        if (!app)
+            return {};
+        EXPECT_TRUE(app->call("Application.Workbooks.Add"));
+        std::vector<OfficeRequest> writes;
+        for (const Cell& c : cells)
+            writes.push_back(
+                {OfficeRequest::Set,
+                 "Application.Cells(" + std::to_string(c.row) + "," + std::to_string(c.column) + ").Value",
+                 c.text});
+        EXPECT_EQ(app->batch(writes), 0);
+        EXPECT_TRUE(app->call("Application.ActiveWorkbook.SaveAs(\"" + file + "\")"));
+        EXPECT_TRUE(app->call("Application.ActiveWorkbook.Close"));
+        return XLSwork("OPEN", file, "", "", "");
+    }
+    // Runs body on a program thread with the vocabulary bound, to its end.
+    static void onFormulaThread(const std::function<void()>& body)
+    {
+        lib::WindowDriver driver;
+        bool done = false;
+        driver.start([&] {
+            rt::Bindings scope;
+            rt::CurrentBindingsScope installed{scope};
+            BindAll("ALL");
+            body();
+            releaseFormulaBindings(formulaState());
+            done = true;
+        });
+        EXPECT_TRUE(driver.runUntil([&] { return done; }, 120000));
+    }
+    static std::string at(int row, int column) { return E_(std::to_string(row), std::to_string(column), ""); }
+
+    std::unique_ptr<rt::Bindings> scope;
+    std::unique_ptr<rt::CurrentBindingsScope> installed;
+};
+
+TEST_F(SpreadsheetOffice, CellsAreReadClearedAndWritten)
+{
+    EXPECT_EQ(open("cells.xls", {{2, 3, "abc"}, {1, 1, "12.5"}}), "2");
+    EXPECT_EQ(lib::jobState().XLSCHANGE, 0);
+    EXPECT_EQ(E_("2", "3", ""), "abc");
+    EXPECT_EQ(at(1, 1), "12.5");
+    EXPECT_EQ(E_("2", "3", "clear"), "");
+    EXPECT_EQ(at(2, 3), "");
+    EXPECT_EQ(E_("2", "3", "x"), "x");
+    EXPECT_EQ(at(2, 3), "x");
+    EXPECT_EQ(lib::jobState().XLSCHANGE, 1);
+    // CR LF becomes one line break inside the cell
+    EXPECT_EQ(EP_("4", "1", "первая\r\nвторая"), "первая\r\nвторая");
+    EXPECT_EQ(at(4, 1), "первая\nвторая");
+    EXPECT_EQ(at(9, 9), "");
+    EXPECT_EQ(lib::ERR(), "");
+}
+
+TEST_F(SpreadsheetOffice, CopiedRowsGoBelowTheRowAndTheCountComesBack)
+{
+    std::vector<Cell> cells;
+    for (int r = 1; r <= 6; ++r)
+        cells.push_back({r, 1, "r" + std::to_string(r)});
+    cells.push_back({5, 2, "b5"});
+    ASSERT_EQ(open("copy.xls", cells), "6");
+    EXPECT_EQ(XLScopy("5", "0"), "0");
+    EXPECT_EQ(at(6, 1), "r6");
+    EXPECT_EQ(XLScopy("5", "2"), "2");
+    const char* expected[][2] = {{"r4", ""}, {"r5", "b5"}, {"r5", "b5"}, {"r5", "b5"}, {"r6", ""}};
+    for (int r = 4; r <= 8; ++r) {
+        EXPECT_EQ(at(r, 1), expected[r - 4][0]) << r;
+        EXPECT_EQ(at(r, 2), expected[r - 4][1]) << r;
+    }
+}
+
+TEST_F(SpreadsheetOffice, FindWritesTheNextMarkedCellAndLeavesItsPlace)
+{
+    ASSERT_EQ(open("find.xls", {{2, 1, "{NAME}"}, {4, 2, "Имя: {NAME}"}, {5, 5, "конец"}}), "5");
+    EXPECT_EQ(XLSfind("{NAME}", "Иванов"), "2");
+    EXPECT_EQ(lib::keepNamed("ROW", ""), "2");
+    EXPECT_EQ(lib::keepNamed("COL", ""), "1");
+    EXPECT_EQ(at(2, 1), "Иванов");
+    EXPECT_EQ(XLSfind("{name}", "Петров"), "4");
+    EXPECT_EQ(T_("COL", ""), "2");
+    EXPECT_EQ(at(4, 2), "Петров");
+    EXPECT_EQ(XLSfind("{NAME}", "Сидоров"), "");
+    EXPECT_FALSE(lib::runState().named.contains("ROW"));
+}
+
+// Formulas in cells are computed on a program thread, where formulas run: its own application,
+// waited for as program threads wait.
+TEST_F(SpreadsheetOffice, FormulaCellsAreComputedOnAProgramThread)
+{
+    onFormulaThread([this] {
+        // a search with CALC computes the marked formula texts; a failing one is marked
+        ASSERT_EQ(open("calc.xls", {{1, 1, "('{SUM}' = '{SUM}') + 4"}, {3, 2, "{SUM} +"}, {3, 3, "2*3"}}),
+                  "3");
+        EXPECT_EQ(XLSfindALL("{SUM}", "CALC"), "");
+        EXPECT_EQ(at(1, 1), "5");
+        EXPECT_EQ(at(3, 2), "Error FORMULA!");
+        EXPECT_EQ(at(3, 3), "2*3");
+        EXPECT_EQ(T_("ERR", ""), "Была ошибка при заполнении EXCEL!");
+        EXPECT_EQ(lib::ERR(), "");
+
+        // searches whose action leaves the text in the cell end after one round
+        ASSERT_EQ(open("ends.xls", {{1, 1, "{X}"}, {2, 2, "{X}"}}), "2");
+        EXPECT_EQ(XLSfindALL("{X}", ""), "");
+        EXPECT_EQ(at(1, 1), "{X}");
+        EXPECT_EQ(XLSfindALL("{X}", "а{X}"), "");
+        EXPECT_EQ(at(1, 1), "а{X}");
+        EXPECT_EQ(at(2, 2), "а{X}");
+        EXPECT_EQ(XLSfindALL("{X}", "clear"), "");
+        EXPECT_EQ(at(2, 2), "");
+
+        // CALC evaluates text cells; numbers, blanks and failing formulas stay
+        ASSERT_EQ(open("calcall.xls", {{1, 1, "2*3"}, {1, 2, "7"}, {2, 2, "'a' &"}, {3, 3, "'x' & 'y'"}}),
+                  "3");
+        EXPECT_EQ(XLScalc("0", "0"), "xy");
+        EXPECT_EQ(at(1, 1), "6");
+        EXPECT_EQ(at(1, 2), "7");
+        EXPECT_EQ(at(2, 1), "");
+        EXPECT_EQ(at(2, 2), "'a' &");
+        EXPECT_EQ(at(3, 3), "xy");
+        EXPECT_EQ(lib::ERR(), "");
+        EXPECT_EQ(E_("4", "1", "1+1"), "1+1");
+        EXPECT_EQ(XLScalcROW("4", "2"), ""); // the last cell handled, (4, 2), is blank
+        EXPECT_EQ(at(4, 1), "2");
+
+        EXPECT_EQ(XLSwork("OPENF", "", "", "", ""), "");
+        EXPECT_EQ(lib::ERR(), "Файл EXCEL не задан!");
+        // outside a run there is no template to open
+        EXPECT_EQ(XLSwork("OPEN", " ", "", "", ""), "");
+        EXPECT_EQ(lib::ERR(), "Нет шаблона!");
+        closeThreadApplication();
+    });
+}
+
+// Last: it ends the shared application.
+TEST_F(SpreadsheetOffice, CloseAfterOnlyReadingQuitsWithoutSaving)
+{
+    const std::string file = folder + "read.xls";
+    ASSERT_EQ(open("read.xls", {{1, 1, "a"}}), "1");
+    const auto before = std::filesystem::last_write_time(file);
+    EXPECT_EQ(at(1, 1), "a");
+    EXPECT_EQ(XLSwork("close", "", "", "", ""), "");
+    EXPECT_EQ(lib::jobState().THAND, 0);
+    EXPECT_EQ(threadApplication(), nullptr);
+    EXPECT_EQ(std::filesystem::last_write_time(file), before);
+    EXPECT_EQ(at(1, 1), "");
+}
+
+} // namespace
+} // namespace reports::spreadsheet
