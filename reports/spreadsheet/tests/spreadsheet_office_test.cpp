@@ -6,10 +6,12 @@
 
 #include "library/dialogs/job_state.h"
 #include "library/testing/data_folder.h"
+#include "reports/executor/job_run.h"
 #include "reports/formula_functions.h"
 #include "reports/formula_state.h"
 #include "reports/vocabulary.h"
 #include "runtime/expressions/bindings.h"
+#include "runtime/windows/window.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,56 @@ TEST_F(SpreadsheetOffice, FormulaCellsAreComputedOnAProgramThread)
         EXPECT_EQ(E_("4", "1", "1+1"), "1+1");
         EXPECT_EQ(XLScalcROW("4", "2"), ""); // the last cell handled, (4, 2), is blank
         EXPECT_EQ(at(4, 1), "2");
+
+        // a run window's STOP ends a computation and a search; its timer shows the row
+        ASSERT_EQ(open("stop.xls", {{1, 1, "1+1"}, {2, 1, "{A}"}, {3, 1, "{A}"}}), "3");
+        {
+            rt::Window window("Выполнение...");
+            executor::RunDisplay& d = executor::jobRun().display;
+            d = executor::RunDisplay{};
+            d.window = &window;
+            d.work = window.addLabel("", "?WORK");
+            d.time = window.addLabel("", "?TIM");
+            d.stop = window.addButton("СТОП", "?STOP");
+            rt::Event opened;
+            window.next(opened);
+            lib::jobState().STOPPROCESS = 0;
+            window.post(rt::event::Timer);
+            window.post(rt::event::Accepted, d.stop);
+            EXPECT_EQ(XLScalc("0", "0"), "");
+            EXPECT_EQ(lib::jobState().STOPPROCESS, 1);
+            EXPECT_EQ(window.text(d.work), "Вывод в Excel : 1");
+            EXPECT_FALSE(window.text(d.time).empty());
+            EXPECT_EQ(at(1, 1), "1+1");
+            // the search handles the cell it found, then stops with its value
+            EXPECT_EQ(XLSfindALL("{A}", "найдено"), "найдено");
+            EXPECT_EQ(at(2, 1), "найдено");
+            EXPECT_EQ(at(3, 1), "{A}");
+            lib::jobState().STOPPROCESS = 0;
+            d = executor::RunDisplay{};
+        }
+
+        // chart series, values and title
+        ASSERT_EQ(open("chart.xls", {{1, 1, "1"}, {2, 1, "2"}, {1, 2, "10"}, {2, 2, "20"}}), "2");
+        OfficeConnection* app = threadApplication();
+        ASSERT_NE(app, nullptr);
+        ASSERT_TRUE(app->call("Application.ActiveSheet.ChartObjects.Add(10,10,300,200)"));
+        const std::string series = "Application.Worksheets(1).ChartObjects(1).Chart.SeriesCollection";
+        const std::string before = app->get(series + ".Count").value_or("");
+        EXPECT_EQ(DiagS("1", "1"), "");
+        EXPECT_EQ(app->get(series + ".Count").value_or(""), std::to_string(std::stoi(before) + 1));
+        const std::string added = series + "(" + app->get(series + ".Count").value_or("") + ")";
+        EXPECT_EQ(DiagV("1", "1", added.substr(added.rfind('(') + 1, 1), DiagR("Sheet1", "1", "2", "2", "2")),
+                  "");
+        EXPECT_EQ(app->get(added + ".Values").value_or(""), "$Sheet1.$B$1:$B$2");
+        EXPECT_EQ(DiagXV("1", "1", "1", DiagR("Sheet1", "1", "1", "2", "1")), "");
+        EXPECT_EQ(DiagN("1", "1", "1", "Ряд"), "");
+        EXPECT_EQ(DiagT("1", "1", "Заголовок"), "");
+        EXPECT_EQ(app->get("Application.Worksheets(1).ChartObjects(1).Chart.ChartTitle.Text").value_or(""),
+                  "Заголовок");
+        // a chart that is not there: the answer is not looked at
+        EXPECT_EQ(DiagT("1", "9", "Нет"), "");
+        EXPECT_EQ(lib::ERR(), "");
 
         EXPECT_EQ(XLSwork("OPENF", "", "", "", ""), "");
         EXPECT_EQ(lib::ERR(), "Файл EXCEL не задан!");
