@@ -5,7 +5,7 @@ UNO, answering requests that name the spreadsheet's objects the way the formulas
 
 The program starts this bridge with three arguments: the office program, a temporary folder for
 the office's private user profile, and a pipe name of its own. The bridge starts the office, then
-writes one line "READY <process group>" (or "FAILED <reason>") and answers requests, one JSON
+writes one line "READY <process group> <profile folder>" (or "FAILED <reason>") and answers requests, one JSON
 object per line in each direction:
 
     {"k": "get",  "p": path}              -> {"ok": true, "v": text} | {"ok": false}
@@ -51,7 +51,7 @@ from calc_model import Application, answer, macro  # noqa: E402
 
 class Bridge:
     def __init__(self, office, temporary, pipe):
-        self.profile = tempfile.mkdtemp(prefix="calc_profile_", dir=temporary)
+        self.profile = tempfile.mkdtemp(prefix=calc_model.PROFILE_PREFIX, dir=temporary)
         self.process = subprocess.Popen(
             [office, "--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
              "--nolockcheck", "--accept=pipe,name=%s;urp;" % pipe,
@@ -134,7 +134,7 @@ def main():
         print("FAILED %s" % e, flush=True)
         return 1
     load_macros()
-    out.write("READY %d\n" % bridge.process.pid)
+    out.write("READY %d %s\n" % (bridge.process.pid, bridge.profile))
     out.flush()
     while True:
         line = sys.stdin.readline()

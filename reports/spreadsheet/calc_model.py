@@ -261,6 +261,7 @@ class Workbooks(Obj):
         path = os.path.abspath(str(name))
         if not os.path.isfile(path):
             raise Failed("no file " + path)
+        remove_stale_lock(path)
         doc = self.app.desktop.loadComponentFromURL(
             uno.systemPathToFileUrl(path), "_blank", 0, (prop("Hidden", True),))
         if doc is None or not hasattr(doc, "Sheets"):
@@ -273,6 +274,30 @@ class Workbooks(Obj):
         doc = self.app.desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0,
                                                     (prop("Hidden", True),))
         return self.app.add(doc)
+
+
+PROFILE_PREFIX = "calc_profile_"  # the private profiles of the bridge's office processes
+
+
+def remove_stale_lock(path):
+    """Removes the lock file beside the workbook when an office process of this program left it
+    and has ended (its private profile is gone): an office that was ended for not answering leaves
+    its locks, which would refuse the workbook to every later office."""
+    lock = os.path.join(os.path.dirname(path), ".~lock.%s#" % os.path.basename(path))
+    try:
+        with open(lock, encoding="utf-8", errors="replace") as f:
+            fields = f.read().strip().rstrip(";").split(",")
+    except OSError:
+        return
+    try:
+        profile = uno.fileUrlToSystemPath(fields[-1]) if fields[-1].startswith("file:") else ""
+    except Exception:
+        return
+    if os.path.basename(profile).startswith(PROFILE_PREFIX) and not os.path.exists(profile):
+        try:
+            os.remove(lock)
+        except OSError:
+            pass
 
 
 class Sheets(Obj):

@@ -120,6 +120,7 @@ struct OfficeConnection::Process {
     QProcess bridge;
     qint64 pid = 0;
     qint64 officeGroup = 0;
+    QString profile; // the office's private profile, which the bridge removes when it ends
     rt::ProgramThread* waiting = nullptr;
 
     // The next line of the bridge within the time-out; false when none came (or it ended).
@@ -152,6 +153,9 @@ struct OfficeConnection::Process {
         bridge.kill();
         bridge.waitForFinished(5000);
         forget(pid);
+        // the bridge had no time to remove it: its locks beside workbooks then show as stale
+        if (!profile.isEmpty() && QFileInfo(profile).fileName().startsWith("calc_profile_"))
+            QDir(profile).removeRecursively();
     }
 };
 
@@ -210,7 +214,9 @@ bool OfficeConnection::start()
         p->kill();
         return false;
     }
-    p->officeGroup = line.mid(6).trimmed().toLongLong();
+    const QList<QByteArray> ready = line.mid(6).split(' ');
+    p->officeGroup = ready.value(0).toLongLong();
+    p->profile = QString::fromUtf8(line.mid(6 + ready.value(0).size() + 1));
     {
         std::lock_guard lock(startedMutex);
         for (Started& s : started())

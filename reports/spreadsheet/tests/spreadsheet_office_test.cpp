@@ -241,6 +241,26 @@ TEST_F(SpreadsheetOffice, FormulaCellsAreComputedOnAProgramThread)
     });
 }
 
+// A request without an answer in time fails and ends the office process; the next opening
+// starts a fresh one.
+TEST_F(SpreadsheetOffice, ARequestWithoutAnAnswerInTimeEndsTheApplication)
+{
+    ASSERT_EQ(open("slow.xls", {{1, 1, "a"}}), "1");
+    OfficeConnection* app = threadApplication();
+    ASSERT_NE(app, nullptr);
+    std::vector<OfficeRequest> many;
+    for (int r = 1; r <= 3000; ++r)
+        many.push_back({OfficeRequest::Set, "Application.Cells(" + std::to_string(r) + ",2).Value", "x"});
+    setRequestTimeout(20);
+    EXPECT_EQ(app->batch(many), -1);
+    setRequestTimeout(60000);
+    EXPECT_FALSE(app->alive());
+    EXPECT_EQ(threadApplication(), nullptr);
+    EXPECT_EQ(at(1, 1), "");
+    EXPECT_EQ(XLSwork("OPEN", folder + "slow.xls", "", "", ""), "1");
+    EXPECT_EQ(at(1, 1), "a");
+}
+
 // Last: it ends the shared application.
 TEST_F(SpreadsheetOffice, CloseAfterOnlyReadingQuitsWithoutSaving)
 {
