@@ -143,6 +143,38 @@ TEST_F(SpreadsheetOffice, FindWritesTheNextMarkedCellAndLeavesItsPlace)
     EXPECT_FALSE(lib::runState().named.contains("ROW"));
 }
 
+TEST_F(SpreadsheetOffice, SheetsRowHeightsFittingAndFreeRequests)
+{
+    ASSERT_EQ(open("sheets.xls", {{1, 1, "a"}, {2, 1, "длинный текст в ячейке"}}), "2");
+    OfficeConnection* app = threadApplication();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(app->call("Application.Sheets.Add"));
+    EXPECT_EQ(XLSwork("SEL", "2", "", "", ""), "");
+    EXPECT_EQ(app->get("Application.ActiveSheet.Name").value_or(""), "Sheet2");
+    EXPECT_EQ(XLSwork("SEL", "3", "", "", ""), "");
+    EXPECT_EQ(app->get("Application.ActiveSheet.Name").value_or(""), "Sheet2");
+    EXPECT_EQ(XLSwork("SEL", "1", "", "", ""), "");
+    EXPECT_EQ(at(1, 1), "a");
+
+    const auto height = [app] { return std::stod(app->get("Rows(\"1:2\").RowHeight").value_or("0")); };
+    const double before = height();
+    EXPECT_EQ(XLSwork("ROWH", "1:2", "1", "", ""), "");
+    EXPECT_NEAR(height(), before, 0.1);
+    EXPECT_EQ(XLSwork("ROWH", "1:2", "2", "", ""), "");
+    EXPECT_NEAR(height(), before * 2, 0.5);
+
+    for (const char* fit : {"COLFIT", "ROWFIT", "AUTOFIT"})
+        EXPECT_EQ(XLSwork(fit, fit[0] == 'C' ? "A:B" : "1", "", "", ""), "") << fit;
+
+    EXPECT_EQ(XLSwork("OPER", "Application.Cells(3,3).Value", "z", "", ""), "");
+    EXPECT_EQ(at(3, 3), "z");
+    EXPECT_EQ(XLSwork("OPER", "Application.ActiveSheet.Range(\"B4\").Select", "", "", ""), "");
+    EXPECT_EQ(app->get("Application.Selection.Row").value_or(""), "4");
+    // a request the spreadsheet does not know fails without a message
+    EXPECT_EQ(XLSwork("OPER", "Application.Run(\"MACRO.XLS!NoSuchMacro\")", "", "", ""), "");
+    EXPECT_EQ(lib::ERR(), "");
+}
+
 // Formulas in cells are computed on a program thread, where formulas run: its own application,
 // waited for as program threads wait.
 TEST_F(SpreadsheetOffice, FormulaCellsAreComputedOnAProgramThread)
