@@ -5,8 +5,8 @@ UNO, answering requests that name the spreadsheet's objects the way the formulas
 
 The program starts this bridge with three arguments: the office program, a temporary folder for
 the office's private user profile, and a pipe name of its own. The bridge starts the office, then
-writes one line "READY <process group> <profile folder>" (or "FAILED <reason>") and answers requests, one JSON
-object per line in each direction:
+writes one line "READY <process group> <profile folder>" (or "FAILED <reason>") and answers
+requests, one JSON object per line in each direction:
 
     {"k": "get",  "p": path}              -> {"ok": true, "v": text} | {"ok": false}
     {"k": "set",  "p": path, "v": text}   -> {"ok": true} | {"ok": false}
@@ -19,8 +19,8 @@ A path is a chain of members separated by ".", each optionally with arguments in
 
 Macros: Application.Run("BOOK.XLS!Name", ...) runs the routine registered under Name (any case)
 with the application object and the further arguments. Routines are registered with the
-decorator `macro` below, by this file or by a module `calc_macros.py` placed beside it, which is
-imported at start when present (the decorator lives in calc_model.py) and receives the decorator as `calc_macros.register(macro)`.
+decorator `macro` of calc_model.py, by a module `calc_macros.py` placed beside this file: it is
+imported at start when present, and its `register(macro)` is called.
 
 End of input (the program ended) or SIGTERM ends the office process group and the bridge.
 """
@@ -101,7 +101,7 @@ def kill_group(process):
 
 def load_macros():
     try:
-        import calc_macros  # noqa: F401  (beside this file, when a later part ships it)
+        import calc_macros  # noqa: F401  (beside this file, when the program ships routines)
     except ImportError:
         return
     register = getattr(calc_macros, "register", None)
