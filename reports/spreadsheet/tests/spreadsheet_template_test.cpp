@@ -119,17 +119,16 @@ TEST_F(SpreadsheetTemplate, GoesOutToAFileAndComesBackIntoTheJobRecord)
         EXPECT_EQ(XLSwork("OPEN", "", "", "", ""), "1");
         EXPECT_EQ(E_("1", "1", ""), "Отчёт за год");
         EXPECT_TRUE(lib::runState().named.contains("SAVEXLS"));
-        closeThreadApplication();
+        T_("SAVEXLS", "CLEAR"); // that copy is left unsaved
 
         // FORM computes the workbook's formula cells and saves it as the run's next output
         const std::string form = folder + "form.xls";
-        app = openThreadApplication();
+        app = threadApplication();
         ASSERT_NE(app, nullptr);
         ASSERT_TRUE(app->call("Application.Workbooks.Add"));
         ASSERT_TRUE(app->set("Application.Cells(2,2).Value", "6*7"));
         ASSERT_TRUE(app->call("Application.ActiveWorkbook.SaveAs(\"" + form + "\")"));
         std::filesystem::remove(recorded);
-        T_("SAVEXLS", "CLEAR"); // the copy above was closed without saving
         EXPECT_EQ(FormXLS(form, "", "", ""), "");
         EXPECT_EQ(lib::jobState().THAND, 0);
         const std::string saved = shown();
