@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
 #include <csignal>
 #include <mutex>
 #include <set>
@@ -331,6 +332,12 @@ void endAllConnections()
     }
     for (OfficeConnection* c : connections)
         c->end();
+}
+
+int runningConnections()
+{
+    std::lock_guard lock(startedMutex);
+    return int(std::count_if(live().begin(), live().end(), [](OfficeConnection* c) { return c->alive(); }));
 }
 
 } // namespace reports::spreadsheet

@@ -65,5 +65,7 @@ void setStartTimeout(int milliseconds);
 std::string officeProgram();
 // Ends every connection still running (at program end).
 void endAllConnections();
+// The number of connections whose bridge runs.
+int runningConnections();
 
 } // namespace reports::spreadsheet

@@ -179,7 +179,8 @@ TEST_F(SpreadsheetOffice, SheetsRowHeightsFittingAndFreeRequests)
 // waited for as program threads wait.
 TEST_F(SpreadsheetOffice, FormulaCellsAreComputedOnAProgramThread)
 {
-    onFormulaThread([this] {
+    const int running = runningConnections();
+    onFormulaThread([this, running] {
         // a search with CALC computes the marked formula texts; a failing one is marked
         ASSERT_EQ(open("calc.xls", {{1, 1, "('{SUM}' = '{SUM}') + 4"}, {3, 2, "{SUM} +"}, {3, 3, "2*3"}}),
                   "3");
@@ -269,8 +270,10 @@ TEST_F(SpreadsheetOffice, FormulaCellsAreComputedOnAProgramThread)
         // outside a run there is no template to open
         EXPECT_EQ(XLSwork("OPEN", " ", "", "", ""), "");
         EXPECT_EQ(lib::ERR(), "Нет шаблона!");
-        closeThreadApplication();
+        EXPECT_EQ(runningConnections(), running + 1);
     });
+    // the thread's end ended its application
+    EXPECT_EQ(runningConnections(), running);
 }
 
 // A request without an answer in time fails and ends the office process; the next opening
