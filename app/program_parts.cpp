@@ -29,6 +29,7 @@
 #include "reports/jobs/table_operations.h"
 #include "reports/library_bindings.h"
 #include "reports/program_functions.h"
+#include "reports/spreadsheet/spreadsheet_functions.h"
 #include "reports/vocabulary.h"
 #include "reports/xml_transport.h"
 #include "shell/batch/batch_window.h"
@@ -250,6 +251,13 @@ lib::InstallationPart xmlFormulas()
     return {[] { reports::supplyXmlTransport(true); }, [] { reports::supplyXmlTransport(false); }};
 }
 
+// The spreadsheet functions of formulas; the program's end ends their office processes.
+lib::InstallationPart spreadsheetFormulas()
+{
+    return {[] { reports::spreadsheet::supplySpreadsheetFunctions(true); },
+            [] { reports::spreadsheet::supplySpreadsheetFunctions(false); }};
+}
+
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
@@ -258,7 +266,8 @@ std::vector<lib::InstallationPart> programParts()
             programFormulas(), exchangeLoader(), listFormulas(),
             sqlResultListFormula(),
             rowChoiceFormulas(), runFormulas(), executorFormulas(), calculatorAndPopUps(),
-            memoryListFormulas(), batchWindow(), jobStarts(), xmlFormulas(), shippedJobInstaller()};
+            memoryListFormulas(), batchWindow(), jobStarts(), xmlFormulas(), shippedJobInstaller(),
+            spreadsheetFormulas()};
 }
 
 } // namespace app

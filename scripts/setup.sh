@@ -24,6 +24,7 @@ packages=(
     libhunspell-dev hunspell-ru
     libxml2-dev
     qt6-translations-l10n
+    libreoffice-calc-nogui python3-uno
 )
 
 missing=()

@@ -38,9 +38,8 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
     program.uninstall();
     std::sort(unbuilt.begin(), unbuilt.end());
     std::vector<std::string> expected = {
-        // spreadsheets and diagrams
-        "XLSwork", "XLScalc", "XLScalcROW", "XLScopy", "XLSfind", "XLSfindALL", "E_", "EP_", "FormXLS", "XlsEX",
-        "OutXLS", "SavXLS", "DiagS", "DiagT", "DiagN", "DiagXV", "DiagV", "DiagR",
+        // the spreadsheet output through macros
+        "XlsEX",
         // the formula editor
         "Feditor"};
     std::sort(expected.begin(), expected.end());

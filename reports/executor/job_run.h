@@ -96,6 +96,12 @@ void setMarkingList(std::function<void(jobs::LineQueueEntry& line)> list);
 // supplied it answers "Er ExcelMacroOutput".
 void setExcelMacroOutput(std::function<std::string()> output);
 
+// One pass of the run window's pending events while a formula function works at length (the
+// spreadsheet's searches and computations): STOP sets the stop, close-down and Esc stop the run,
+// and a timer event shows the elapsed time and the work text. Nothing without a run window with
+// a STOP button. True when a timer event came.
+bool PassRunWindowEvents(const std::string& work);
+
 // A formula function of the vocabulary called by its name, as a formula calls it (the parameters
 // completed with empty texts); "Er <name>" when the name is not bound.
 std::string callFormula(std::string_view name, std::vector<std::string> params);

@@ -52,6 +52,22 @@ void loadSettings(rt::TableCopy& jobs)
     runOutput().settings = jobs::readSettings(lib::fieldText(jobs, "ZSQ:GRFUNC"));
 }
 
+// A spreadsheet program whose workbooks the spreadsheet layer makes itself: LibreOffice (Calc)
+// under its program names, or a path that names Excel.
+bool drivenSpreadsheet(std::string_view program)
+{
+    if (rt::upperText(program).find("EXCEL") != std::string::npos)
+        return true;
+    std::string_view name = program;
+    if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    const std::string lower = rt::lowerText(name);
+    for (const char* known : {"soffice", "libreoffice", "localc", "scalc"})
+        if (lower.starts_with(known))
+            return true;
+    return false;
+}
+
 } // namespace
 
 JobKey parseJobKey(std::string_view key)
@@ -92,8 +108,7 @@ void SetOutputKind(std::string_view kind)
     if (kind == "E") {
         const std::string_view excel = rt::clip(g.EDITNAME1);
         out.viewer = std::string(excel);
-        const bool template_ =
-            !rt::clip(out.settings.YESXLS).empty() && rt::upperText(excel).find("EXCEL") != std::string::npos;
+        const bool template_ = !rt::clip(out.settings.YESXLS).empty() && drivenSpreadsheet(excel);
         js.YESHTML = template_ ? 0 : 1;
     } else if (kind == "W") {
         out.viewer = std::string(rt::clip(g.EDITNAME2));

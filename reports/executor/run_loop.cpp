@@ -77,26 +77,33 @@ std::string elapsed()
     return rt::formatValue(std::to_string(hundredths + 1), "@T4");
 }
 
-// The window's events until its next timer event: the close-down (514) and Esc stop the run
-// without showing its output, the STOP button stops it with. Without a window nothing is waited for.
+// One event of the run window: the close-down (514) and Esc stop the run without showing its
+// output, the STOP button stops it with. True for a timer event.
+bool handleRunEvent(RunDisplay& d, const rt::Event& ev)
+{
+    lib::JobState& js = lib::jobState();
+    if (ev.number == rt::event::Timer)
+        return true;
+    if (ev.number == rt::event::CloseDown || ev.number == rt::event::CloseWindow ||
+        (ev.number == rt::event::AlertKey && ev.keyCode == rt::key::Esc)) {
+        js.STOPPROCESS = 2;
+        d.window->cycle(); // the output is finished before the window closes
+    } else if (ev.number == rt::event::Accepted && ev.control == d.stop && js.STOPPROCESS == 0) {
+        js.STOPPROCESS = 1;
+    }
+    return false;
+}
+
+// The window's events until its next timer event. Without a window nothing is waited for.
 void waitForTimer()
 {
     RunDisplay& d = jobRun().display;
     if (!d.window)
         return;
-    lib::JobState& js = lib::jobState();
     rt::Event ev;
-    while (d.window->next(ev)) {
-        if (ev.number == rt::event::Timer)
+    while (d.window->next(ev))
+        if (handleRunEvent(d, ev))
             return;
-        if (ev.number == rt::event::CloseDown || ev.number == rt::event::CloseWindow ||
-            (ev.number == rt::event::AlertKey && ev.keyCode == rt::key::Esc)) {
-            js.STOPPROCESS = 2;
-            d.window->cycle(); // the output is finished before the window closes
-        } else if (ev.number == rt::event::Accepted && ev.control == d.stop && js.STOPPROCESS == 0) {
-            js.STOPPROCESS = 1;
-        }
-    }
 }
 
 // A condition of IF: an empty one counts as true.
@@ -518,6 +525,23 @@ void EndRun()
     // message log then says so.
     lib::TableByName("KILL");
     lib::SetTEMP("RTVIEW");
+}
+
+bool PassRunWindowEvents(const std::string& work)
+{
+    RunDisplay& d = jobRun().display;
+    if (!d.window || !d.stop)
+        return false;
+    bool timer = false;
+    rt::Event ev;
+    while (d.window->pending() && d.window->next(ev)) {
+        if (handleRunEvent(d, ev) && !timer) {
+            timer = true;
+            show(d.time, elapsed());
+            show(d.work, work);
+        }
+    }
+    return timer;
 }
 
 } // namespace reports::executor

@@ -400,6 +400,13 @@ bool Window::next(Event& ev)
     return true;
 }
 
+bool Window::pending() const
+{
+    if (d->closed || (d->lastWasClose && !d->cycled))
+        return true;
+    return !d->openDelivered || d->thread->hasPosted() || !d->queue.empty();
+}
+
 void Window::cycle()
 {
     d->cycled = true;

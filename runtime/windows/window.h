@@ -161,6 +161,8 @@ public:
     // returns false once the window is closed. The first event is OpenWindow. CloseWindow and
     // CloseDown close the window when the loop comes back, unless cycle() was called meanwhile.
     bool next(Event& event);
+    // True when next() would return at once: an event waits for this window or its thread.
+    bool pending() const;
     // Keeps the window open after the current CloseWindow/CloseDown (the default action is skipped).
     void cycle();
     // Leaves the event loop: next() returns false.
