@@ -65,6 +65,9 @@ struct FormulaState {
     std::vector<RegisteredHandle> registry;
     std::vector<RegisteredField> registryFields; // in order of NAM1
     ClassRegistryPtr classes;                    // the instances AnyCLS keeps (made on first use)
+    // The record of the queue lent as "Q_", made for the loan it reads (lib::lentQueue()).
+    std::unique_ptr<FieldGroup> lentQueue;
+    std::uint64_t lentQueueSerial = 0;
 
     // The bound groups, in binding order: B_, M_, M1_, M2_, the single variables (BS_1, BS_2,
     // SUM1), JobState, R_1.

@@ -213,13 +213,21 @@ std::string joined(const CopyRecord& record, const std::vector<int>& fields, con
     return line;
 }
 
+// The fields of the target's rows that the separator list's prefix leaves.
+std::vector<int> rowFields(const MemoryTarget& target, const CopyRecord& record, const std::string& prefix)
+{
+    std::vector<int> fields = fieldsOf(record, prefix);
+    std::erase_if(fields, [&](int f) { return f >= target.fields; });
+    return fields;
+}
+
 std::string splitIntoTable(const MemoryTarget& target, std::string_view text, const SeparatorList& separators,
                            const CopySteps& steps)
 {
     if (text.empty())
         return "0";
     auto record = copyRecordOf(target.buffer);
-    const std::vector<int> fields = fieldsOf(*record, separators.prefix);
+    const std::vector<int> fields = rowFields(target, *record, separators.prefix);
     std::size_t next = 0;
     target.buffer.clear();
     split(
@@ -265,7 +273,7 @@ std::string pairsIntoTable(const MemoryTarget& target, std::string_view text, co
 std::string joinTable(const MemoryTarget& source, const SeparatorList& separators, const CopySteps& steps)
 {
     auto record = copyRecordOf(source.buffer);
-    const std::vector<int> fields = fieldsOf(*record, separators.prefix);
+    const std::vector<int> fields = rowFields(source, *record, separators.prefix);
     std::string text;
     const std::size_t count = source.table.size();
     for (std::size_t r = 0; r < count && r < source.table.size(); ++r) {
