@@ -86,19 +86,6 @@ private:
     MemoryRow& row_;
 };
 
-// The procedure bound under name in the calling thread's scope, called with the parameters (the
-// rest empty); '' when it is not bound.
-std::string callBound(std::string_view name, std::string_view parameter)
-{
-    const auto binding = rt::currentBindings().find(upperText(name));
-    if (!binding || binding->kind != rt::Binding::Kind::Procedure || !binding->procedure)
-        return {};
-    std::vector<std::string> params(std::size_t(binding->parameters));
-    if (!params.empty())
-        params[0] = parameter;
-    return binding->procedure(std::span<const std::string>(params.data(), params.size()));
-}
-
 // The comma-separated elements of a list, left-justified and clipped.
 std::vector<std::string> elements(std::string_view list)
 {
@@ -314,9 +301,11 @@ CopySteps vocabularySteps(std::string_view program, std::string_view filter)
 {
     CopySteps steps;
     if (!blank(program))
-        steps.program = [p = std::string(program)] { callBound("PRG", p); };
+        steps.program = [p = std::string(program)] { rt::currentBindings().call("PRG", {p}); };
     if (!blank(filter))
-        steps.filter = [f = std::string(filter)] { return !callBound("Filtr", f).empty(); };
+        steps.filter = [f = std::string(filter)] {
+            return !rt::currentBindings().call("Filtr", {f}).empty();
+        };
     return steps;
 }
 

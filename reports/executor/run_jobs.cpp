@@ -12,18 +12,9 @@
 namespace reports::executor {
 namespace {
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::int64_t number(std::string_view text)
 {
-    const std::string digits(trimmed(text));
+    const std::string digits(rt::trimBlanksAndTabs(text));
     return std::strtoll(digits.c_str(), nullptr, 10);
 }
 
@@ -40,7 +31,7 @@ JobKey parseJobKey(std::string_view key)
         case 1: parsed.group = number(item); break;
         case 2: parsed.subgroup = number(item); break;
         case 3: parsed.number = number(item); break;
-        default: parsed.kind = std::string(trimmed(item)); break;
+        default: parsed.kind = std::string(rt::trimBlanksAndTabs(item)); break;
         }
         if (comma == std::string_view::npos)
             break;
