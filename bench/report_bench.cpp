@@ -282,6 +282,7 @@ double runBaseline(bool html)
     const std::string path = setup().program.folder + (html ? "baseline.htm" : "baseline.txt");
     out.create(path);
     out.open(path);
+    out.setWriteBehind(true); // as the job writes its own output
     writeBaseline(st, out, html);
     sqlite3_finalize(st);
     sqlite3_close(db);

@@ -3,6 +3,7 @@
 
 #include "data/directory/current_table.h"
 #include "data/directory/table_directory.h"
+#include "library/memtables/lent_queue.h"
 #include "reports/field_group.h"
 #include "reports/formula_functions.h"
 #include "reports/formula_state.h"
@@ -80,6 +81,29 @@ std::string recordText(const rt::Record& record)
 
 } // namespace
 
+FieldGroup* lentQueueGroup()
+{
+    lib::LentQueue* queue = lib::lentQueue();
+    FormulaState& state = formulaState();
+    if (!queue) {
+        state.lentQueue.reset();
+        state.lentQueueSerial = 0;
+        return nullptr;
+    }
+    if (!state.lentQueue || state.lentQueueSerial != queue->serial) {
+        auto group = std::make_unique<FieldGroup>();
+        for (std::size_t f = 0; f < queue->fields.size(); ++f) {
+            if (f < 30)
+                group->addText(queue->fields[f], queue->buffer.text[f]);
+            else
+                group->addInteger(queue->fields[f], queue->buffer.integer[f - 30]);
+        }
+        state.lentQueue = std::move(group);
+        state.lentQueueSerial = queue->serial;
+    }
+    return state.lentQueue.get();
+}
+
 const ResolvedHandle& currentHandle()
 {
     return formulaState().handle;
@@ -102,10 +126,14 @@ std::string HandleKind(std::string_view name)
             h.group = hn.group >= 0                        ? static_cast<FieldGroup*>(&state.group(hn.group))
                       : std::string_view(hn.label) == "G_" ? state.cellGroup.get()
                                                            : nullptr;
-            // The three memory tables have their rows in the library; the other memory handles
-            // have no queue of their own here.
+            // The three memory tables have their rows in the library, and Q_ those of the queue
+            // a window lends while it is open; the other memory handles have no queue here.
             h.hasQueue = hn.group == FormulaState::GroupM || hn.group == FormulaState::GroupM1 ||
                          hn.group == FormulaState::GroupM2;
+            if (h.label == "Q_") {
+                h.group = lentQueueGroup();
+                h.hasQueue = h.group != nullptr;
+            }
             describeInCurrentTable(h);
             return h.label;
         }
@@ -400,6 +428,11 @@ std::string HandleRegistry(std::string_view op)
         RegisteredHandle r{state.handle, 0, 0};
         r.handle.label = other.label;
         r.handle.prefix = other.prefix;
+        if (r.handle.label == "Q_") {
+            // Its record is whichever queue is lent when it is read, not one kept here.
+            r.handle.group = nullptr;
+            r.handle.hasQueue = false;
+        }
         state.registry.push_back(r);
     }
     state.registry.push_back(RegisteredHandle{ResolvedHandle{"SQL", "S_", HandleVid::Sql}, 0, 0});

@@ -62,6 +62,10 @@ struct RegisteredField {
     std::string STYP1; // the field's type; "GROUP" for a table's whole record
 };
 
+// The record of the queue a library window lends as "Q_" (its fields read and write the loan's
+// buffer); nullptr while none is lent.
+FieldGroup* lentQueueGroup();
+
 std::string HandleKind(std::string_view name);
 std::string ResolveHandle(std::string_view kind, std::string_view name);
 // The 1-based position of a field in the current handle's record, 0 when none.

@@ -70,6 +70,9 @@ struct FormulaState {
     // The handle G_: the group the Excel cell window registered (made by its first opening on the
     // thread, kept for the thread's life so that what resolved it stays valid).
     std::shared_ptr<FieldGroup> cellGroup;
+    // The record of the queue lent as "Q_", made for the loan it reads (lib::lentQueue()).
+    std::unique_ptr<FieldGroup> lentQueue;
+    std::uint64_t lentQueueSerial = 0;
 
     // The bound groups, in binding order: B_, M_, M1_, M2_, the single variables (BS_1, BS_2,
     // SUM1), JobState, R_1.

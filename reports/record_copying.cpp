@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "library/memtables/lent_queue.h"
 #include "library/memtables/memory_table.h"
 #include "library/memtables/record_copying.h"
 #include "reports/expression_list.h"
@@ -23,6 +24,9 @@ std::optional<lib::MemoryTarget> memoryTarget(std::string_view name)
     for (int n = 0; n < 3; ++n)
         if (label == labels[n])
             return lib::MemoryTarget{lib::memoryTable(n), formulaState().memory[n]};
+    if (label == "Q_")
+        if (lib::LentQueue* queue = lib::lentQueue())
+            return lib::MemoryTarget{queue->rows, queue->buffer, int(queue->fields.size())};
     return std::nullopt;
 }
 

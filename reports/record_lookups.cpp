@@ -66,6 +66,9 @@ public:
             if (memory_ >= 0) {
                 formulaRow_ = &state.memory[memory_];
                 fields_ = &state.group(FormulaState::GroupM + memory_);
+            } else {
+                // The lent queue: the cursor reads straight into its record.
+                fields_ = lentQueueGroup();
             }
         } else if (cursor.TYP == 0) {
             fields_ = currentHandle().group;
@@ -144,9 +147,7 @@ std::string findOne(std::string_view source, std::string_view word, std::string_
 int memoryTableNamed(std::string_view handle)
 {
     const std::string label = HandleKind(handle);
-    if (currentHandle().kind != HandleVid::Memory || !currentHandle().hasQueue)
-        return -1;
-    return label == "_MEM1_" ? 1 : label == "_MEM2_" ? 2 : 0;
+    return label == "_MEMORY_" ? 0 : label == "_MEM1_" ? 1 : label == "_MEM2_" ? 2 : -1;
 }
 
 std::string GetVNT(std::string_view source, std::string_view fields, std::string_view filter,

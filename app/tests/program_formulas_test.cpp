@@ -9,6 +9,12 @@
 #include "reports/vocabulary.h"
 #include "runtime/expressions/expression.h"
 
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,6 +82,45 @@ TEST(ProgramFormulas, TheRowChoiceWindowsAnswerFormulas)
     EXPECT_EQ(left, "AC");
     EXPECT_EQ(parameters, "1");
     EXPECT_EQ(variable, "B_6");
+}
+
+// While EditQ's window is open a formula of its cell editor reads the current row through Q_;
+// once the window has closed the handle has nothing behind it.
+TEST(ProgramFormulas, TheConditionEditorsQueueIsTheHandleQ)
+{
+    testdata::InstalledProgram program;
+    program.install("programs", app::programParts());
+    std::string afterwards;
+    std::vector<std::vector<std::string>> shown;
+    {
+        lib::WindowDriver driver;
+        driver.start([&] {
+            rt::evaluateText("EditQ('ALL', '', 'Поле,@S10~Заголовок,@S10~~~~~Значение,@S30', "
+                             "'a~Первый~@S30~GetVal(''Q_'', ''S1'') & ?1~~~1', '', '', '')");
+            afterwards = rt::evaluateText("GetVal('Q_', 'S1')");
+        });
+        auto w = driver.window("Введите логическое выражение");
+        w.choose(1, 1);
+        auto* list = qobject_cast<QTreeWidget*>(w.widget(1));
+        ASSERT_NE(list, nullptr);
+        const QRect row = list->visualItemRect(list->topLevelItem(0));
+        const QPoint at(list->header()->sectionViewportPosition(6) + 5, row.center().y());
+        // A click, then the second press that Qt reports as the double click.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        driver.run();
+        auto* editor = list->viewport()->findChild<QLineEdit*>("rtCellEditor");
+        ASSERT_NE(editor, nullptr);
+        editor->setText("+");
+        editor->actions().first()->trigger();
+        driver.run();
+        shown = w.rows(1);
+        w.press(7);
+    }
+    program.uninstall();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0][6], "a+");
+    EXPECT_EQ(afterwards, "GetVal File=Q_ Field=S1");
 }
 
 } // namespace

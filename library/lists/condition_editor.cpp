@@ -9,6 +9,7 @@
 #include "library/functions/shared_functions.h"
 #include "library/functions/text_helpers.h"
 #include "library/lists/data_cursor.h"
+#include "library/memtables/lent_queue.h"
 #include "library/memtables/memory_table.h"
 #include "library/memtables/record_copying.h"
 #include "library/sql/connection_string.h"
@@ -19,6 +20,7 @@
 #include "runtime/windows/window.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace lib {
 namespace condition_window {
@@ -91,16 +93,38 @@ QueueRows rowsOf(MemoryTable& table, int fields)
     return rows;
 }
 
+MemoryRow memoryRowOf(const std::vector<std::string>& row)
+{
+    MemoryRow memoryRow;
+    const auto record = copyRecordOf(memoryRow);
+    for (int f = 0; f < record->fieldCount() && std::size_t(f) < row.size(); ++f)
+        record->setText(f, row[std::size_t(f)]);
+    return memoryRow;
+}
+
 void fillTable(MemoryTable& table, const QueueRows& rows)
 {
     table.clear();
-    for (const auto& row : rows) {
-        MemoryRow memoryRow;
-        const auto record = copyRecordOf(memoryRow);
-        for (int f = 0; f < record->fieldCount() && std::size_t(f) < row.size(); ++f)
-            record->setText(f, row[std::size_t(f)]);
-        table.append(memoryRow);
+    for (const auto& row : rows)
+        table.append(memoryRowOf(row));
+}
+
+// The names of the queue's fields as formulas reach them through "Q_": the local queue's S1 ..
+// S20, or the fields of the memory table edited.
+std::vector<std::string> queueFieldNames(int table)
+{
+    std::vector<std::string> names;
+    if (table < 0) {
+        for (int f = 1; f <= LocalFieldCount; ++f)
+            names.push_back("S" + std::to_string(f));
+        return names;
     }
+    const std::string prefix = table == 0 ? "M_" : table == 1 ? "M1_" : "M2_";
+    for (int f = 1; f <= 30; ++f)
+        names.push_back(prefix + std::to_string(f));
+    for (int f = 1; f <= 10; ++f)
+        names.push_back(prefix + "I" + std::to_string(f));
+    return names;
 }
 
 // The local rows as EqSQ "QS" writes a queue: each row's fields joined by tabs (a row without any
@@ -277,6 +301,14 @@ std::string EditQ(std::string_view modes, std::string_view titleParam, std::stri
     list.DEL = Delete;
     list.YESSORT = 0;
     list.ED1.LEFT2 = select || !element[1].empty() ? 1 : 0;
+    // While the window is open its queue is the thread's "Q_": the rows as the list holds them,
+    // and the row the list read last as its record.
+    std::optional<QueueLoan> loan(std::in_place, queueFieldNames(number), [&rows, &list, &w](LentQueue& q) {
+        for (const auto& row : rows)
+            q.rows.append(memoryRowOf(row));
+        q.rows.current = std::size_t(std::max(w.choice(List) - 1, 0));
+        q.buffer = memoryRowOf(list.BUFFER);
+    });
     // A column the user cannot edit shows its selected cell grey.
     auto paint = [&] {
         const rt::Window::CellStyle style{rt::DefaultColour, rt::DefaultColour, rt::colourNumber(0, 0, 0),
@@ -353,6 +385,7 @@ std::string EditQ(std::string_view modes, std::string_view titleParam, std::stri
             forList.number = rt::event::Accepted;
             forList.keyCode = 0;
         }
+        loan->changed();
         list.TakeEvent(forList);
         if (ev.number == rt::event::Accepted && ev.control == Ok && confirm()) {
             confirmed = true;
@@ -363,6 +396,7 @@ std::string EditQ(std::string_view modes, std::string_view titleParam, std::stri
         if (!w.closing())
             paint();
     }
+    loan.reset();
     resizer.Kill();
     form.Kill();
 

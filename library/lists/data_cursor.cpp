@@ -4,6 +4,7 @@
 #include "data/directory/thread_tables.h"
 #include "library/browse/view_order.h"
 #include "library/dialogs/job_state.h"
+#include "library/memtables/lent_queue.h"
 #include "library/runtables/table_by_name.h"
 #include "library/sql/connection_string.h"
 #include "runtime/data/data_view.h"
@@ -165,6 +166,13 @@ long DataCursor::Open(std::string_view name, std::string_view sql, std::string_v
         memoryRow = threadMemoryBuffer(memoryNumber_);
         if (!memoryRow)
             memoryRow = &ownRow_;
+    } else if (LentQueue* lent = found.VID1 == 2 && rt::clip(found.LABEL1) == "Q_" ? lentQueue() : nullptr) {
+        // The queue a window lends: read from the copy made when the scan starts, into its record.
+        TYP = 1;
+        Q = &lent->rows;
+        FN = rt::firstChars(found.LABEL1, 40);
+        PRF = rt::firstChars(found.PRE1, 20);
+        memoryRow = &lent->buffer;
     } else if (found.VID1 == 3 || found.VID1 == 4) {
         TYP = 0;
         REC = found.REC1;

@@ -2,6 +2,7 @@
 
 #include "library/dialogs/job_state.h"
 #include "library/functions/shared_functions.h"
+#include "library/sql/marking_result.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/decimal.h"
 #include "runtime/values/number_text.h"
@@ -154,12 +155,9 @@ std::string MarkResult::text(bool exclusionWithMarks) const
             out += v + "\t";
         return out;
     }
-    std::string list;
-    for (const std::string& v : values_)
-        list += (list.empty() ? "" : ",") + v;
     if (exclusionWithMarks)
-        return values_.empty() ? std::string() : "not in (" + list + ")";
-    return "in (" + (values_.empty() ? std::string("NULL") : list) + ")";
+        return values_.empty() ? std::string() : sql::inList(values_, true);
+    return values_.empty() ? std::string("in (NULL)") : sql::inList(values_, false);
 }
 
 } // namespace lib

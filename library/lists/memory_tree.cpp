@@ -222,6 +222,28 @@ public:
                 current = i;
     }
 
+    // The row's texts in the numbered named strings "1", "2", ... (the blank ones left out).
+    static void toNamedStrings(const MemoryRow& row)
+    {
+        RecToTS(nullptr, "");
+        for (int f = 1; f <= ListFields; ++f)
+            if (!blank(row.text[f - 1]))
+                keepNamed(std::to_string(f), row.text[f - 1]);
+    }
+
+    // What the current row carries when it is dragged: its fields go to the numbered named strings,
+    // and the text is the value of the formula kept in the named string "-1", else the row's first
+    // text.
+    std::string dragged() const
+    {
+        if (rows.empty())
+            return {};
+        const MemoryRow& row = rows[current].row;
+        toNamedStrings(row);
+        const std::string formula = T_("-1", "");
+        return blank(formula) ? row.text[0] : sql::callVocabulary("CALC", {formula});
+    }
+
     // The chosen row: its fields in the numbered named strings, the expression list run; false when
     // the list's value (1) keeps the window open. Otherwise result takes the row's fields joined and
     // the row goes back to the table's record.
@@ -230,10 +252,7 @@ public:
         MemoryRow row;
         if (!rows.empty())
             row = rows[current].row;
-        RecToTS(nullptr, "");
-        for (int f = 1; f <= ListFields; ++f)
-            if (!blank(row.text[f - 1]))
-                keepNamed(std::to_string(f), row.text[f - 1]);
+        toNamedStrings(row);
         if (!blank(expressions) && std::string(rt::clip(sql::callVocabulary("PRG", {expressions}))) == "1")
             return false;
         ListRowRecord record(row);
@@ -365,6 +384,7 @@ std::string BrMEM(std::string_view options, std::string_view title, std::string_
     ListControl list(w, List, false);
     auto* view = qobject_cast<QTreeWidget*>(w.control(List));
     w.alert(rt::key::MouseLeft2, List);
+    w.setDraggable(List);
     w.setTreeIcons(List, {MarkIcon});
     // The headers name the table's fields from the first; the mark column before them has none.
     if (!blank(ParamValue(headers))) {
@@ -489,6 +509,13 @@ std::string BrMEM(std::string_view options, std::string_view title, std::string_
         }
         if (resizing)
             resizer.TakeEvent(ev.number);
+        if (ev.control == List && ev.number == rt::event::Drag) {
+            if (ev.param >= 1 && std::size_t(ev.param) <= visible.size()) {
+                b.current = visible[std::size_t(ev.param - 1)];
+                w.drag(List, b.dragged());
+            }
+            continue;
+        }
         if (ev.control == List && ev.number == rt::event::NewSelection) {
             const int c = w.choice(List);
             if (c >= 1 && std::size_t(c) <= visible.size())

@@ -86,19 +86,6 @@ private:
     MemoryRow& row_;
 };
 
-// The procedure bound under name in the calling thread's scope, called with the parameters (the
-// rest empty); '' when it is not bound.
-std::string callBound(std::string_view name, std::string_view parameter)
-{
-    const auto binding = rt::currentBindings().find(upperText(name));
-    if (!binding || binding->kind != rt::Binding::Kind::Procedure || !binding->procedure)
-        return {};
-    std::vector<std::string> params(std::size_t(binding->parameters));
-    if (!params.empty())
-        params[0] = parameter;
-    return binding->procedure(std::span<const std::string>(params.data(), params.size()));
-}
-
 // The comma-separated elements of a list, left-justified and clipped.
 std::vector<std::string> elements(std::string_view list)
 {
@@ -213,13 +200,21 @@ std::string joined(const CopyRecord& record, const std::vector<int>& fields, con
     return line;
 }
 
+// The fields of the target's rows that the separator list's prefix leaves.
+std::vector<int> rowFields(const MemoryTarget& target, const CopyRecord& record, const std::string& prefix)
+{
+    std::vector<int> fields = fieldsOf(record, prefix);
+    std::erase_if(fields, [&](int f) { return f >= target.fields; });
+    return fields;
+}
+
 std::string splitIntoTable(const MemoryTarget& target, std::string_view text, const SeparatorList& separators,
                            const CopySteps& steps)
 {
     if (text.empty())
         return "0";
     auto record = copyRecordOf(target.buffer);
-    const std::vector<int> fields = fieldsOf(*record, separators.prefix);
+    const std::vector<int> fields = rowFields(target, *record, separators.prefix);
     std::size_t next = 0;
     target.buffer.clear();
     split(
@@ -265,7 +260,7 @@ std::string pairsIntoTable(const MemoryTarget& target, std::string_view text, co
 std::string joinTable(const MemoryTarget& source, const SeparatorList& separators, const CopySteps& steps)
 {
     auto record = copyRecordOf(source.buffer);
-    const std::vector<int> fields = fieldsOf(*record, separators.prefix);
+    const std::vector<int> fields = rowFields(source, *record, separators.prefix);
     std::string text;
     const std::size_t count = source.table.size();
     for (std::size_t r = 0; r < count && r < source.table.size(); ++r) {
@@ -306,9 +301,11 @@ CopySteps vocabularySteps(std::string_view program, std::string_view filter)
 {
     CopySteps steps;
     if (!blank(program))
-        steps.program = [p = std::string(program)] { callBound("PRG", p); };
+        steps.program = [p = std::string(program)] { rt::currentBindings().call("PRG", {p}); };
     if (!blank(filter))
-        steps.filter = [f = std::string(filter)] { return !callBound("Filtr", f).empty(); };
+        steps.filter = [f = std::string(filter)] {
+            return !rt::currentBindings().call("Filtr", {f}).empty();
+        };
     return steps;
 }
 

@@ -60,10 +60,11 @@ struct SeparatorList {
 // fields at TAB or "~" and records at CR, "$" or BS; joining puts TAB and CR LF.
 SeparatorList separatorList(std::string_view list, bool splitting);
 
-// A memory table with its record buffer.
+// A memory table with its record buffer; a queue whose rows hold fewer fields uses the first of them.
 struct MemoryTarget {
     MemoryTable& table;
     MemoryRow& buffer;
+    int fields = 40;
 };
 
 // mode "SQ" splits text into records appended to the table, "SQF" fills the first two fields from

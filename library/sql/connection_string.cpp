@@ -79,12 +79,7 @@ std::string openCall(std::string_view connectionString)
 
 std::string callVocabulary(std::string_view name, const std::vector<std::string>& params)
 {
-    const auto binding = rt::currentBindings().find(rt::upperText(std::string(name)));
-    if (!binding || binding->kind != rt::Binding::Kind::Procedure || !binding->procedure)
-        return {};
-    std::vector<std::string> given = params;
-    given.resize(std::size_t(std::max(0, binding->parameters)));
-    return binding->procedure(std::span<const std::string>(given.data(), given.size()));
+    return rt::currentBindings().call(name, params);
 }
 
 std::string quietValue(const std::string& text)

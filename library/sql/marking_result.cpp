@@ -44,15 +44,23 @@ std::string keyLiteral(std::string_view value, int type)
     return sqlLiteral(value);
 }
 
+std::string inList(const std::vector<std::string>& literals, bool negated)
+{
+    std::string list = negated ? "not in (" : "in (";
+    for (std::size_t i = 0; i < literals.size(); ++i)
+        list += (i ? "," : "") + literals[i];
+    return list + ")";
+}
+
 std::string markingResult(std::string_view resultColumn, const std::vector<std::string>& keys, int keyType,
                           bool inverted)
 {
     if (keys.empty())
         return {};
-    std::string result = inverted ? " not in (" : " in (";
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        result += (i ? "," : "") + keyLiteral(keys[i], keyType);
-    result += ")";
+    std::vector<std::string> literals;
+    for (const std::string& key : keys)
+        literals.push_back(keyLiteral(key, keyType));
+    const std::string result = " " + inList(literals, inverted);
     const std::string_view column = rt::clip(resultColumn);
     return column.empty() ? result : " " + std::string(column) + result;
 }

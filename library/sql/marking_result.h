@@ -15,6 +15,9 @@ namespace lib::sql {
 // One key as an SQL literal of the column type.
 std::string keyLiteral(std::string_view value, int type);
 
+// "in (" (or "not in (" when negated) + the literals joined by "," + ")".
+std::string inList(const std::vector<std::string>& literals, bool negated);
+
 // " in (" (or " not in (" when inverted) + the keys as literals joined by "," + ")"; '' without
 // keys. A result column named puts a blank and the column in front.
 std::string markingResult(std::string_view resultColumn, const std::vector<std::string>& keys, int keyType,

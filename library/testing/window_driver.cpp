@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -370,6 +371,27 @@ DriverWindow& DriverWindow::doubleClickHeader(const ControlRef& control, int col
     return *this;
 }
 
+DriverWindow& DriverWindow::dragRow(const ControlRef& control, int row)
+{
+    choose(control, row);
+    auto* t = qobject_cast<QTreeWidget*>(usableWidget(control));
+    if (!t)
+        fail("window \"" + title_ + "\": " + control.describe() + " is not a list");
+    QWidget* viewport = t->viewport();
+    const QPoint from = t->visualItemRect(t->currentItem()).center();
+    const QPoint to = from + QPoint(0, 2 * QApplication::startDragDistance() + 2);
+    auto send = [viewport](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    driver_->run();
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    driver_->run();
+    return *this;
+}
+
 namespace {
 
 // The program's popup menu that is open, if any.
@@ -577,6 +599,7 @@ WindowDriver::WindowDriver() : stacksBefore_(rt::allocatedStacks())
     if (!QApplication::instance())
         fail("the window driver needs a QApplication (link yarven_testing_main)");
     EXPECT_EQ(rt::liveThreadCount(), 0) << "program threads of an earlier test are still alive";
+    rt::setDragHandler([this](const std::string& text) { dragged_.push_back(text); });
 }
 
 WindowDriver::~WindowDriver()
@@ -589,6 +612,7 @@ WindowDriver::~WindowDriver()
     EXPECT_EQ(rt::allocatedStacks(), stacksBefore_) << "fiber stacks not freed";
     if (clockFixed_)
         rt::clearFixedNow();
+    rt::setDragHandler({});
 }
 
 int WindowDriver::start(rt::Procedure procedure)

@@ -63,6 +63,9 @@ public:
     DriverWindow& choose(const ControlRef& control, const std::string& text); // the first with that text
     DriverWindow& doubleClick(const ControlRef& control, int row);            // a list's or tree's row
     DriverWindow& doubleClickHeader(const ControlRef& control, int column);   // a list's header, from 1
+    // Presses on a list's or tree's row and drags it away; what the window gives to drop comes to
+    // the driver's dragged().
+    DriverWindow& dragRow(const ControlRef& control, int row);
     // The right button on a list's or tree's row: the items of the menu it opens (separators left
     // out; empty when none opens; the menu is then left with Escape), or the item of that text
     // chosen from it (failing when there is none).
@@ -152,6 +155,8 @@ public:
     WindowDriver& expectPrintDialog(const std::string& pdfPath);
     // Texts of the message boxes shown so far, in order.
     const std::vector<std::string>& messagesShown() const { return shown_; }
+    // Texts the windows gave to drag, in order (nothing reaches the platform's drag and drop).
+    const std::vector<std::string>& dragged() const { return dragged_; }
     // Fails the test for every scripted dialog that has not come yet, and forgets them.
     void verifyScriptDone();
 
@@ -166,6 +171,7 @@ private:
     bool answerOneDialog();
     std::deque<Expected> script_;
     std::vector<std::string> shown_;
+    std::vector<std::string> dragged_;
     std::size_t stacksBefore_ = 0;
     bool clockFixed_ = false;
 };

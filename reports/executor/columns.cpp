@@ -46,6 +46,21 @@ bool singleFieldReference(const ExprItem& item)
 
 } // namespace
 
+void ColumnEntry::addToSums(int sums)
+{
+    const double value = rt::textToNumber(TVAL).toDouble();
+    for (int i = 0; i < std::min(sums, int(GTS.size())); ++i)
+        GTS[std::size_t(i)] += value;
+    GTSP = GTS;
+}
+
+void ColumnEntry::takeSubtotal(int sts)
+{
+    double& sum = GTS[std::size_t(std::clamp<int>(sts + 1, 0, int(GTS.size()) - 1))];
+    TVAL = rt::numberText(sum);
+    sum = 0;
+}
+
 void AddColumn(const jobs::LineQueueEntry& line)
 {
     ColumnEntry entry;
@@ -105,19 +120,12 @@ void EvalColumn(jobs::BlockQueueEntry& block, int line)
         return;
     const bool summed = isSum(l.TR) || isSum(l.SR);
     if (job.SMS == 1) {
-        const std::size_t sum = std::size_t(std::clamp<int>(job.STS + 1, 0, 12));
-        if (summed) {
-            entry->TVAL = rt::numberText(entry->GTS[sum]);
-            entry->GTS[sum] = 0;
-        }
+        if (summed)
+            entry->takeSubtotal(job.STS);
         if (rt::clip(l.TR) == "R" || rt::clip(l.SR) == "R")
             EvalItems(line, "");
     } else if (summed) {
-        const double value = rt::textToNumber(entry->TVAL).toDouble();
-        const int last = std::min(block.KBRK + 2, 13);
-        for (int i = 0; i < last; ++i)
-            entry->GTS[std::size_t(i)] += value;
-        entry->GTSP = entry->GTS;
+        entry->addToSums(block.KBRK + 2);
     }
     if (beforeOrAfter(l.TR) || beforeOrAfter(l.SR) || l.NNO == "N")
         return;

@@ -108,7 +108,6 @@ void totalRow(jobs::BlockQueueEntry& block, std::string_view kind, const jobs::L
         out.label = quiet(definition.ITOGO);
     }
     const bool subtotal = kind.front() == 'S';
-    const std::size_t sum = std::size_t(std::clamp<int>(job.STS + 1, 0, 12));
     for (const int line : list.numbers()) {
         job.NC = line;
         const jobs::LineQueueEntry& l = lineAt(line);
@@ -116,8 +115,7 @@ void totalRow(jobs::BlockQueueEntry& block, std::string_view kind, const jobs::L
         ColumnEntry* entry = columnAt(line);
         if (letter == "T" && entry) {
             EvalItems(line, "sum");
-            entry->TVAL = rt::numberText(entry->GTS[sum]);
-            entry->GTS[sum] = 0;
+            entry->takeSubtotal(job.STS);
         } else if (letter == "R" || letter == "A" || letter == "B") {
             EvalItems(line, "");
         }

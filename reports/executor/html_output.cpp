@@ -67,6 +67,8 @@ bool OpenOutput()
         lib::setERR(std::to_string(error) + " " + rt::dataErrorText(error) + " " + name);
         return false;
     }
+    // The file is the run's own until it is closed and shown: its lines are written behind.
+    file->setWriteBehind(true);
     out.file = std::move(file);
     out.fileName = name;
     return true;

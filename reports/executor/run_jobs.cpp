@@ -18,18 +18,9 @@
 namespace reports::executor {
 namespace {
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::int64_t number(std::string_view text)
 {
-    const std::string digits(trimmed(text));
+    const std::string digits(rt::trimBlanksAndTabs(text));
     return std::strtoll(digits.c_str(), nullptr, 10);
 }
 
@@ -88,7 +79,7 @@ JobKey parseJobKey(std::string_view key)
             parsed.number = number(item);
             break;
         default:
-            parsed.kind = std::string(trimmed(item));
+            parsed.kind = std::string(rt::trimBlanksAndTabs(item));
             break;
         }
         if (comma == std::string_view::npos)

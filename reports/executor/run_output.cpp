@@ -127,8 +127,7 @@ void writeLine(std::string_view text)
     RunOutput& out = runOutput();
     if (!out.file || !out.file->isOpen())
         return;
-    out.file->record().setText(0, text);
-    out.file->add();
+    out.file->addLine(text);
 }
 
 std::string excelPrefixed(std::string_view line)

@@ -44,6 +44,13 @@ struct ColumnEntry {
     std::string TVAL;               // the current value text
     reports::ItemQueue items;       // the line's formula items
     bool plainField = false;        // the formula is one field reference: its value is escaped in HTML
+
+    // The value's number added into the first `sums` running sums (KBRK + 2 of the block), which
+    // GTSP then keeps.
+    void addToSums(int sums);
+    // The value becomes the running sum of group level sts (-1 the whole run, 0 the level), which
+    // starts again from 0; GTSP keeps what it was.
+    void takeSubtotal(int sts);
 };
 
 // A line queued by Writeln.

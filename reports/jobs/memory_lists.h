@@ -23,8 +23,8 @@ public:
 };
 
 // The handle's rows and buffer lent until the object goes; nullptr for a handle without rows of
-// its own (the memory tables, the groups, the handles of other kinds) and for Q_, as no queue is
-// registered for it.
+// its own (the memory tables, the groups, the handles of other kinds) and for Q_, whose rows the
+// window that lends them keeps (lib::lentQueue()).
 std::unique_ptr<LentList> lendList(const std::string& label);
 
 // The calling thread's saved records (the rows of R_, one R_1 each).

@@ -6,6 +6,7 @@
 
 #include "data/directory/current_table.h"
 #include "library/dialogs/job_state.h"
+#include "library/memtables/lent_queue.h"
 #include "library/memtables/memory_table.h"
 #include "library/runtables/table_by_name.h"
 #include "reports/data_handles.h"
@@ -296,6 +297,9 @@ std::string MemOp(const std::string& word, std::string_view handle, const std::s
         return notForHandle(word, handle);
     }
     const int number = memoryNumber(h.label);
+    if (h.label == "Q_")
+        if (lib::LentQueue* queue = lib::lentQueue())
+            return memoryOp(queue->rows, queue->buffer, {}, word, a, b, handle);
     if (h.kind == HandleVid::Memory && number < 0)
         if (const auto lent = lendList(h.label))
             return memoryOp(lent->table, lent->buffer, [&] { lent->showBuffer(); }, word, a, b, handle);

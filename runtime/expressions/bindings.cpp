@@ -198,7 +198,7 @@ std::string Bindings::call(std::string_view name, std::vector<std::string> param
     const auto b = find(normalName(name));
     if (!b || b->kind != Binding::Kind::Procedure || !b->procedure)
         return {};
-    params.resize(std::size_t(b->parameters));
+    params.resize(std::size_t(std::max(0, b->parameters)));
     return b->procedure(std::span<const std::string>(params.data(), params.size()));
 }
 

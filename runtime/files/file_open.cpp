@@ -74,9 +74,10 @@ int PlainFile::closePlain()
 {
     if (const int e = needOpen())
         return e;
-    std::fclose(file_);
+    // Lines written behind reach the disk here: a failure is the close's.
+    const bool written = std::fclose(file_) == 0;
     file_ = nullptr;
-    return ok();
+    return written ? ok() : fail(DataErr::AccessDenied);
 }
 
 int PlainFile::truncatePlain()

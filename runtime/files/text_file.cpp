@@ -20,6 +20,7 @@ void TextFile::restart()
 {
     readOffset_ = 0;
     lineOffset_ = -1;
+    atEnd_ = false;
 }
 
 int TextFile::setStart()
@@ -32,6 +33,7 @@ int TextFile::setStart()
 
 int TextFile::readLineAt(std::int64_t offset)
 {
+    atEnd_ = false;
     if (std::fseek(file_, long(offset), SEEK_SET) != 0)
         return fail(DataErr::RecordNotAvailable);
     std::string bytes;
@@ -60,15 +62,36 @@ int TextFile::next()
 
 int TextFile::add()
 {
+    return append(field_ >= 0 ? clip(record_.slot(field_).s) : std::string_view());
+}
+
+int TextFile::addLine(std::string_view line)
+{
+    if (field_ < 0)
+        return append({});
+    const FieldDescription& f = record_.description().fields[std::size_t(field_)];
+    // As the record's field would hold it: STRING(n) n characters, CSTRING(n) n - 1.
+    const std::size_t chars = f.type == FieldType::String ? f.size : (f.size > 0 ? f.size - 1u : 0u);
+    return append(clip(line.substr(0, firstCharsLength(line, chars))));
+}
+
+int TextFile::append(std::string_view clipped)
+{
     if (const int e = needOpen())
         return e;
     if (readOnly_)
         return fail(DataErr::AccessDenied);
-    std::string line = field_ >= 0 ? utf8ToCp1251(clip(record_.text(field_))) : std::string();
+    std::string line = utf8ToCp1251(clipped);
     line += "\r\n";
-    if (std::fseek(file_, 0, SEEK_END) != 0 ||
-        std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0)
+    // Writing behind, a stream that appended last stands at the end already; seeking or reading
+    // later flushes it (the C library's rule between a write and a read).
+    if (!(writeBehind_ && atEnd_) && std::fseek(file_, 0, SEEK_END) != 0)
         return fail(DataErr::AccessDenied);
+    atEnd_ = false;
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() ||
+        (!writeBehind_ && std::fflush(file_) != 0))
+        return fail(DataErr::AccessDenied);
+    atEnd_ = writeBehind_;
     return ok();
 }
 
@@ -78,6 +101,7 @@ std::int64_t TextFile::records()
         fail(DataErr::FileNotOpen);
         return 0;
     }
+    atEnd_ = false;
     std::fseek(file_, 0, SEEK_SET);
     std::int64_t lines = 0;
     int last = '\n';

@@ -12,15 +12,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // Reads an unsigned number of at most `maxDigits` digits at `pos`; -1 when there is none or it is
 // longer.
 int readNumber(std::string_view text, std::size_t& pos, int maxDigits)
@@ -142,7 +133,7 @@ std::optional<DateTimePicture> parseDateTime(std::string_view p, int lastForm)
 
 std::optional<Picture> parsePicture(std::string_view text)
 {
-    text = trimmed(text);
+    text = rt::trimBlanksAndTabs(text);
     if (!text.empty() && text.front() == '@')
         text.remove_prefix(1);
     if (text.empty())

@@ -24,6 +24,7 @@ constexpr int Expanded = 0x0B;     // a tree node opened
 constexpr int Contracted = 0x0C;   // a tree node closed
 constexpr int Selected = 0x101;    // the control got the focus
 constexpr int AlertKey = 0x104;    // a key or mouse click the window (or control) alerted
+constexpr int Drag = 0x107;        // the user began to drag a row out of a list (Event::param the row)
 // Window events (Event::control is 0).
 constexpr int CloseWindow = 0x201; // 513: the window is asked to close (title-bar close, Esc)
 constexpr int CloseDown = 0x202;   // 514: the thread is asked to close down

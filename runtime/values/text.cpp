@@ -107,6 +107,15 @@ std::string_view clip(std::string_view text)
     return text.substr(0, end);
 }
 
+std::string_view trimBlanksAndTabs(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
 std::string fixedString(std::string_view text, std::size_t n)
 {
     const std::size_t end = offsetOfChar(text, n);

@@ -23,6 +23,8 @@ std::string charSlice(std::string_view text, std::size_t from, std::size_t count
 
 // Text without its trailing blanks (only ' ' is a blank).
 std::string_view clip(std::string_view text);
+// Text without the blanks and tabs at either end.
+std::string_view trimBlanksAndTabs(std::string_view text);
 
 // A STRING(n) value: at most n characters, padded with blanks to n characters. A longer text is
 // cut after its n-th character.

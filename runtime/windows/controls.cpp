@@ -3,6 +3,7 @@
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/program_thread.h"
 #include "runtime/windows/control_kinds.h"
+#include "runtime/windows/icon_files.h"
 #include "runtime/windows/picture_spin.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
@@ -621,13 +622,13 @@ void Window::setIcon(int control, const std::string& file)
 {
     if (control == 0) {
         d->iconFile = file;
-        d->frame()->setWindowIcon(QIcon(qs(file)));
+        d->frame()->setWindowIcon(iconOfFile(file));
         return;
     }
     ControlData& c = d->data(control);
     c.icon = file;
     if (auto* b = qobject_cast<QPushButton*>(c.widget))
-        b->setIcon(QIcon(qs(file)));
+        b->setIcon(iconOfFile(file));
     else if (c.kind == ControlKind::Image)
         static_cast<QLabel*>(c.widget)->setPixmap(QPixmap(qs(file)));
 }

@@ -2,6 +2,7 @@
 // icon files in a property of its widget.
 #include "runtime/windows/list_icons.h"
 
+#include "runtime/windows/icon_files.h"
 #include "runtime/windows/window.h"
 
 #include <QIcon>
@@ -56,7 +57,8 @@ void setCellIcon(Window& window, int list, int row, int column, int icon)
     const QStringList icons = listOf(window, list)->property(IconsProperty).toStringList();
     item->setData(column - 1, IconRole, icon > 0 ? QVariant(icon) : QVariant());
     item->setData(column - 1, Qt::DecorationRole,
-                  icon > 0 && icon <= icons.size() ? QVariant(QIcon(icons[icon - 1])) : QVariant());
+                  icon > 0 && icon <= icons.size() ? QVariant(iconOfFile(icons[icon - 1].toStdString()))
+                                                   : QVariant());
 }
 
 int cellIcon(const Window& window, int list, int row, int column)

@@ -3,6 +3,7 @@
 // they opened the old one, and those that close both, keep their items, and only the stretch between
 // them is built anew. Rows are built detached and put into the tree a run at a time, so that the
 // view hears of a few inserts instead of one per row.
+#include "runtime/windows/icon_files.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
 
@@ -45,9 +46,9 @@ QIcon rowIconOf(const ControlData& c, const std::vector<TreeRow>& rows, std::siz
     const int n = rows[i].icon;
     if (n < 1 || n > int(c.iconFiles.size()))
         return {};
-    const QString file = QString::fromStdString(c.iconFiles[std::size_t(n - 1)]);
-    if (!file.isEmpty() && QFile::exists(file))
-        return QIcon(file);
+    const QIcon icon = iconOfFile(c.iconFiles[std::size_t(n - 1)]);
+    if (!icon.isNull())
+        return icon;
     return QApplication::style()->standardIcon(isNode(rows, i) ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
 }
 

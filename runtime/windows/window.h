@@ -27,6 +27,7 @@
 
 #include "runtime/threads/events.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -264,6 +265,12 @@ public:
     // Icon of a button or the window (control 0), picture of an image control: a file name.
     void setIcon(int control, const std::string& file);
     std::string icon(int control) const;
+    // Rows of a list or tree that the user can drag out: beginning to drag one makes it the current
+    // row and queues Drag (Event::param the row); the procedure answers with drag(), whose text is
+    // what the place where the user drops it receives (any control or program that takes text).
+    void setDraggable(int control, bool on = true);
+    bool draggable(int control) const;
+    void drag(int control, const std::string& text);
 
     // ---- For the window layer's extensions and tests; procedures use the calls above.
     QWidget* widget() const;             // the window's own widget, holding the controls
@@ -281,6 +288,10 @@ private:
 // keep their place. Close every program thread down before the area is destroyed.
 void setWindowArea(QMdiArea* area);
 QMdiArea* windowArea();
+
+// Where dragged texts go instead of the platform's drag and drop (tests); an empty function gives
+// them back to the platform.
+void setDragHandler(std::function<void(const std::string& text)> handler);
 
 // Open windows of every thread, oldest first; the windows of one thread, oldest first.
 std::vector<Window*> openWindows();

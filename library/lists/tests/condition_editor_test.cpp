@@ -3,11 +3,13 @@
 #include "library/dialogs/job_state.h"
 #include "library/lists/data_cursor.h"
 #include "library/lists/tests/memory_handles.h"
+#include "library/memtables/lent_queue.h"
 #include "library/memtables/memory_table.h"
 #include "library/testing/window_driver.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/expressions/expression.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -39,6 +41,14 @@ protected:
                 const std::string value = rt::Expression::compile(q[0]).evaluate(s);
                 return s.errorCode() ? q[0] : value;
             });
+            // A field of the row the editor works on, read through the queue the window lends.
+            scope.bindProcedure("PEEK", 1, [](std::span<const std::string> q) {
+                const LentQueue* lent = lentQueue();
+                const int field = std::atoi(q[0].c_str());
+                return lent && field >= 1 && field <= int(lent->fields.size())
+                           ? lent->fields[std::size_t(field - 1)] + "=" + lent->buffer.text[field - 1]
+                           : std::string("none");
+            });
             scope.bindVariable("V1", v1);
             scope.bindVariable("V2", v2);
             scope.bindVariable("VD", vd);
@@ -54,6 +64,7 @@ protected:
             setTestMode(mode);
             result = EditQ(p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
             setTestMode(0);
+            lentAfterwards = lentQueue() != nullptr;
             err = ERR();
             for (const char* name : {"0", "1", "2", "3"})
                 named.push_back(keepNamed(name, ""));
@@ -94,6 +105,7 @@ protected:
     Texts named; // the named strings "0" .. "3" afterwards
     Texts left;  // _MEM1_ afterwards: "field 1|field 7"
     bool finished = false;
+    bool lentAfterwards = true;
     WindowDriver driver;
 };
 
@@ -218,6 +230,25 @@ TEST_F(ConditionEditorTest, AMemoryTableIsEditedInPlaceInItsValueColumn)
     EXPECT_EQ(result, "");
     EXPECT_EQ(err, "1");
     EXPECT_EQ(left, (Texts{"x|новое", "|", "y|старое"}));
+}
+
+TEST_F(ConditionEditorTest, FormulasOfTheCellEditorReadTheCurrentRowThroughTheLentQueue)
+{
+    // Row 2's editor kind is an expression: its drop button runs it over the typed value.
+    start({"ALL", "", "Поле,@S10~Заголовок,@S10~~~~~Значение,@S20",
+           "a~Первый~@S20~~~~1$b~Второй~@S20~PEEK('1') & '/' & ?1~~~2"});
+    auto w = driver.window(Caption);
+    doubleClickCell(w, 2, 7);
+    QLineEdit* editor = cellEditor(w);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(editor->actions().isEmpty());
+    editor->setText("новое");
+    editor->actions().first()->trigger();
+    driver.run();
+    EXPECT_EQ(w.cell(List, 2, 7), "S1=b/новое");
+    w.press(Ok);
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(lentAfterwards);
 }
 
 TEST_F(ConditionEditorTest, TestModesOpenNothingAndGiveTheMessage)

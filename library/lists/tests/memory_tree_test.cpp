@@ -71,10 +71,13 @@ protected:
     // Starts BrMEM over _MEM1_ filled with the rows, on a program thread with the formula stand-ins
     // bound; afterwards the table's first texts and the result are kept.
     DriverWindow open(std::vector<Row> rows, std::string options, std::string expressions = {},
-                      std::string headers = "Название~Код")
+                      std::string headers = "Название~Код", std::string dragFormula = {})
     {
         driver.start([=, this] {
             rt::Bindings& scope = rt::currentBindings();
+            scope.bindProcedure("T_", 2, [](std::span<const std::string> q) { return T_(q[0], q[1]); });
+            if (!dragFormula.empty())
+                keepNamed("-1", dragFormula);
             scope.bindProcedure("Find1", 2, [](std::span<const std::string> q) {
                 return findOne(q[0], q[1]) ? std::string("1") : std::string();
             });
@@ -247,6 +250,22 @@ TEST_F(BrMEMTest, AChoiceWhoseExpressionListGivesOneKeepsTheWindowOpen)
     w.choose("?QQ", 3).press("?OK");
     EXPECT_FALSE(w.isOpen());
     EXPECT_EQ(result, "Станция насосов\t3");
+}
+
+TEST_F(BrMEMTest, ADraggedRowCarriesItsFirstTextOrTheValueOfTheFormulaKeptForDragging)
+{
+    auto w = open(Pumps, "MARK");
+    w.dragRow("?QQ", 2);
+    EXPECT_EQ(driver.dragged(), (Names{"Насосная станция"}));
+    w.press("?BNO");
+
+    // The formula reads the dragged row's fields in the numbered named strings.
+    auto again = open(Pumps, "SELECT", "", "Название~Код", "T_('2', '') & ':' & T_('1', '')");
+    again.dragRow("?QQ", 3);
+    EXPECT_EQ(driver.dragged(), (Names{"Насосная станция", "3:Станция насосов"}));
+    EXPECT_EQ(again.choice("?QQ"), 3);
+    again.press("?BNO");
+    EXPECT_EQ(result, "");
 }
 
 TEST(BrMEM, InTheTestModesNothingOpens)

@@ -3,6 +3,7 @@
 #include "reports/jobs/memory_lists.h"
 
 #include "library/dialogs/job_state.h"
+#include "library/memtables/lent_queue.h"
 #include "reports/formula_state.h"
 #include "reports/jobs/table_operations.h"
 #include "reports/jobs/tests/table_fixture.h"
@@ -112,6 +113,27 @@ TEST_F(MemoryListsTest, SavedRecords)
 TEST_F(MemoryListsTest, QueueHandleWithoutARegisteredQueue)
 {
     withFormulas([] { EXPECT_EQ(FileOp("RECORDS", "Q_"), "N\\A RECORDS для Q_"); });
+}
+
+TEST_F(MemoryListsTest, QueueHandleOfALentQueue)
+{
+    withFormulas([] {
+        FormulaState& state = formulaState();
+        {
+            lib::QueueLoan loan({"S1", "S2"}, [](lib::LentQueue& q) {
+                for (const char* kod : {"a", "b", "c"}) {
+                    lib::MemoryRow row;
+                    row.text[0] = kod;
+                    q.rows.append(row);
+                }
+            });
+            EXPECT_EQ(FileOp("RECORDS", "Q_"), "3");
+            EXPECT_EQ(state.B[0], "3");
+            EXPECT_EQ(FileOp("GET", "Q_", "2"), "");
+            EXPECT_EQ(rt::evaluateText("GetVal('Q_', 'S1')"), "b");
+        }
+        EXPECT_EQ(FileOp("RECORDS", "Q_"), "N\\A RECORDS для Q_");
+    });
 }
 
 } // namespace

@@ -50,6 +50,41 @@ TEST(TextFile, WritesWindows1251LinesAndReadsThemBack)
     EXPECT_EQ(charCount(f.record().text(0)), 4000u);
 }
 
+// Written behind, or given as a line rather than through the record, the file holds the same
+// bytes: each line cut to the field's width and clipped.
+TEST(TextFile, LinesWrittenBehindOrGivenDirectlyAreTheRecordsLines)
+{
+    testing::TempFolder folder;
+    const auto d = lineTable();
+    const std::string longLine = std::string(3998, 'x') + "яюэ";
+    const std::vector<std::string> lines = {"первая  ", "", longLine, "  последняя"};
+    auto written = [&](bool behind, bool direct) {
+        TextFile f(d);
+        const std::string path = folder.file(std::string(behind ? "b" : "n") + (direct ? "d" : "r") + ".txt");
+        EXPECT_EQ(f.open(path), 0);
+        f.setWriteBehind(behind);
+        for (const std::string& line : lines) {
+            if (direct) {
+                EXPECT_EQ(f.addLine(line), 0);
+            } else {
+                f.record().setText(0, line);
+                EXPECT_EQ(f.add(), 0);
+            }
+        }
+        // A read in between sees every line appended before it, and appending goes on at the end.
+        EXPECT_EQ(f.records(), 4);
+        EXPECT_EQ(f.addLine("конец"), 0);
+        EXPECT_EQ(f.close(), 0);
+        return testing::readBytes(path);
+    };
+    const std::string expected =
+        utf8ToCp1251("первая\r\n\r\n" + std::string(3998, 'x') + "яю\r\n  последняя\r\nконец\r\n");
+    EXPECT_EQ(written(false, false), expected);
+    EXPECT_EQ(written(true, false), expected);
+    EXPECT_EQ(written(true, true), expected);
+    EXPECT_EQ(written(false, true), expected);
+}
+
 TEST(TextFile, ReadsLfLinesALastLineWithoutItsEndAndPositions)
 {
     testing::TempFolder folder;

@@ -403,6 +403,29 @@ TEST_P(WindowTest, ASmallWindowIsAsWideAsItsTitle)
     rt::processUntilIdle();
 }
 
+// Buttons whose icon files the program draws without the files show the style's pictures; a name
+// it does not know shows none.
+TEST_P(WindowTest, IconFilesTheProgramDrawsItselfShowPictures)
+{
+    const std::string title = "Окно с картинками на кнопках";
+    const char* const drawn[] = {"CANCEL.ICO", "undo1.ico", "DO3.ICO", "UP3.ICO"};
+    startWithOk(title, [&](rt::Window& w) {
+        for (const char* file : drawn)
+            w.setIcon(w.addButton("", std::string("?") + file), file);
+        w.setIcon(w.addButton("", "?NONE"), "NOSUCH.ICO");
+    });
+    rt::Window& w = win(title);
+    for (const char* file : drawn) {
+        auto* b = qobject_cast<QPushButton*>(w.control(w.controlNumber(std::string("?") + file)));
+        ASSERT_NE(b, nullptr) << file;
+        EXPECT_FALSE(b->icon().isNull()) << file;
+        EXPECT_EQ(w.icon(w.controlNumber(std::string("?") + file)), file);
+    }
+    EXPECT_TRUE(qobject_cast<QPushButton*>(w.control(w.controlNumber("?NONE")))->icon().isNull());
+    w.post(rt::event::Accepted, w.controlNumber("?OK"));
+    rt::processUntilIdle();
+}
+
 // The maximise box taken away and given back, and the window maximised, while it is open.
 TEST_P(WindowTest, TheMaximizeBoxAndAMaximizedWindow)
 {
