@@ -19,7 +19,9 @@
 #include "library/sql/list_row.h"
 #include "library/sql/sql_functions.h"
 #include "library/sql/sql_list.h"
+#include "library/stores/property_editor.h"
 #include "reports/data_handles.h"
+#include "reports/editors/formula_editor.h"
 #include "reports/executor/job_run.h"
 #include "reports/executor/run_jobs.h"
 #include "reports/executor/run_output.h"
@@ -238,6 +240,23 @@ lib::InstallationPart shippedJobInstaller()
             [] { reports::jobs::supplyShippedJobInstaller(false); }};
 }
 
+// The formula editor, behind the formula function Feditor and the property form's "Формула".
+lib::InstallationPart formulaEditor()
+{
+    return {[] {
+                reports::setFormulaFunction(
+                    "Feditor", [](reports::Params p) { return reports::editors::Feditor(p[0], p[1], p[2]); });
+                lib::setFormulaEditor([](const std::string& mode, const std::string& name,
+                                         const std::string& text, const std::string& caption) {
+                    return reports::editors::FormulaEditor(mode, name, text, caption);
+                });
+            },
+            [] {
+                reports::setFormulaFunction("Feditor", {});
+                lib::setFormulaEditor({});
+            }};
+}
+
 // The batch window, which the frame's menu alone starts by name.
 lib::InstallationPart batchWindow()
 {
@@ -258,7 +277,8 @@ std::vector<lib::InstallationPart> programParts()
             programFormulas(), exchangeLoader(), listFormulas(),
             sqlResultListFormula(),
             rowChoiceFormulas(), runFormulas(), executorFormulas(), calculatorAndPopUps(),
-            memoryListFormulas(), batchWindow(), jobStarts(), xmlFormulas(), shippedJobInstaller()};
+            memoryListFormulas(), batchWindow(), jobStarts(), xmlFormulas(), shippedJobInstaller(),
+            formulaEditor()};
 }
 
 } // namespace app

@@ -40,9 +40,7 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
     std::vector<std::string> expected = {
         // spreadsheets and diagrams
         "XLSwork", "XLScalc", "XLScalcROW", "XLScopy", "XLSfind", "XLSfindALL", "E_", "EP_", "FormXLS", "XlsEX",
-        "OutXLS", "SavXLS", "DiagS", "DiagT", "DiagN", "DiagXV", "DiagV", "DiagR",
-        // the formula editor
-        "Feditor"};
+        "OutXLS", "SavXLS", "DiagS", "DiagT", "DiagN", "DiagXV", "DiagV", "DiagR"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(unbuilt, expected);
 }

@@ -1,0 +1,218 @@
+// The formula editor driven as a user would: the tests' messages, what Ok and Cancel return, the
+// inserts at the caret, the lists it offers, and Feditor.
+#include "reports/editors/formula_editor.h"
+
+#include "library/dialogs/job_state.h"
+#include "library/startup/start_app.h"
+#include "library/stores/library_tables.h"
+#include "library/testing/data_folder.h"
+#include "reports/editors/name_lists.h"
+#include "reports/jobs/table_operations.h"
+#include "reports/vocabulary.h"
+#include "runtime/expressions/expression.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace reports::editors {
+namespace {
+
+const char* const Title = "Редактор формул";
+
+struct Edited {
+    std::string text = "-";
+    int testModeAfter = -1;
+};
+
+class FormulaEditorTest : public ::testing::Test, protected testdata::DataFolder {
+protected:
+    void SetUp() override
+    {
+        registerVocabulary();
+        jobs::supplyTableFunctions(true);
+        setFormulaFunction("Feditor", [](Params p) { return Feditor(p[0], p[1], p[2]); });
+        setUp();
+        lib::libraryTableFileName(lib::SYSTAB) = folder + "app.S\\!SYSTAB";
+        lib::libraryTableFileName(lib::ZFF) = folder + "app.G\\!ZFF";
+    }
+    void TearDown() override
+    {
+        lib::startupGlobals().SQLMODE = 2;
+        tearDown();
+        setFormulaFunction("Feditor", {});
+        jobs::supplyTableFunctions(false);
+    }
+    // Opens the editor on a thread of the driver's; the outcome arrives when it closes.
+    static std::shared_ptr<Edited> open(lib::WindowDriver& driver, std::string mode, std::string text,
+                                        std::string caption = {})
+    {
+        auto out = std::make_shared<Edited>();
+        driver.start([=] {
+            out->text = FormulaEditor(mode, "", text, caption);
+            out->testModeAfter = lib::testMode();
+        });
+        return out;
+    }
+};
+
+struct TestCase {
+    const char* mode;
+    const char* text;
+    const char* button;
+    const char* shows; // the result field begins with this
+    const char* mentions;
+};
+
+// clang-format off
+const TestCase testCases[] = {
+    {"FORMULA", "B_1 := 1", "?Test", "Ошибка!", "Выражение должно быть логическим!"},
+    {"FORMULA", "1 = 1 ;\r\n2 = 2", "?Test", "Ошибка!", "2. 2 = 2 - Выражение должно быть одно!"},
+    {"EQU", "B_1 + B_2 := 5", "?Test1", "Ошибка!", "Выражению присваивать (:=) глупо!"},
+    {"EQU", "BS_1 := 5", "?Test", "Ошибка!", "Выражению присваивать (:=) глупо!"},
+    {"EQU", "B_1 := 2 + 3;\r\n!пояснение;\r\nB_2 := 'a' & 'b'", "?Test", "Ок!", "B_2 := ab"},
+    {"FORMULA", "2 > 1", "?Test", "Ок!", "1. 2 > 1 = 1"},
+    {"FORMULA", "2 >", "?Test", "Ошибка!", "1. 2 > - "},
+};
+// clang-format on
+
+TEST_F(FormulaEditorTest, TestsReportEachItem)
+{
+    for (const TestCase& c : testCases) {
+        lib::WindowDriver driver;
+        auto out = open(driver, c.mode, c.text);
+        auto editor = driver.window(Title);
+        editor.press(c.button);
+        const std::string result = editor.value("?Result");
+        EXPECT_EQ(result.rfind(c.shows, 0), 0u) << c.text << ": " << result;
+        EXPECT_NE(result.find(c.mentions), std::string::npos) << c.text << ": " << result;
+        editor.press("?Cancel");
+        EXPECT_EQ(out->text, c.text);
+        EXPECT_EQ(out->testModeAfter, 0);
+    }
+}
+
+TEST_F(FormulaEditorTest, AFormulaLosesEverythingFromItsFirstSeparator)
+{
+    lib::WindowDriver driver;
+    auto out = open(driver, "FORMULA", "  'a;b' = 'a;b' ;!остаток");
+    driver.window(Title).press("?OK");
+    EXPECT_FALSE(driver.hasWindow(Title));
+    EXPECT_EQ(out->text, "'a;b' = 'a;b'");
+}
+
+TEST_F(FormulaEditorTest, OkStaysOpenWhileTheTestFails)
+{
+    lib::WindowDriver driver;
+    auto out = open(driver, "FORMULA", "B_1 := 1");
+    auto editor = driver.window(Title);
+    editor.press("?OK");
+    EXPECT_TRUE(editor.isOpen());
+    EXPECT_EQ(editor.value("?Result").rfind("Ошибка!", 0), 0u);
+    editor.type("?Text", "B_1 = 1").press("?OK");
+    EXPECT_EQ(out->text, "B_1 = 1");
+}
+
+TEST_F(FormulaEditorTest, AFunctionThatActsOnlyInARunDoesNotActInATest)
+{
+    lib::WindowDriver driver;
+    auto out = open(driver, "FORMULA", "StartBatch('0,1,1')");
+    auto editor = driver.window(Title);
+    editor.press("?Test");
+    EXPECT_NE(editor.value("?Result").find("Runtime only !"), std::string::npos) << editor.value("?Result");
+    editor.press("?Cancel");
+    std::string batch = "-";
+    driver.start([&] { batch = lib::T_("_BATCH_", ""); });
+    EXPECT_EQ(batch, "");
+}
+
+TEST_F(FormulaEditorTest, PropertiesAreFreeTextWithoutTests)
+{
+    lib::WindowDriver driver;
+    auto out = open(driver, "PROP,FEDITOR", "любой текст ;; := ", "Свойства");
+    auto editor = driver.window("Свойства");
+    EXPECT_FALSE(editor.enabled("?Test"));
+    EXPECT_FALSE(editor.enabled("?Test1"));
+    EXPECT_TRUE(editor.enabled("?Assign"));
+    editor.press("?OK");
+    EXPECT_EQ(out->text, "любой текст ;; :=");
+}
+
+TEST_F(FormulaEditorTest, InsertsGoToTheCaret)
+{
+    lib::WindowDriver driver;
+    auto out = open(driver, "EQU", "");
+    auto editor = driver.window(Title);
+    EXPECT_EQ(editor.text("?Length"), "Выражение: 0 из 0 байт (0)");
+    editor.press("?Quotes").press("?Concat").press("?Chr59").press("?Separator").press("?And");
+    EXPECT_EQ(editor.value("?Text"), "''&chr(59);\n and ");
+    EXPECT_EQ(editor.text("?Length"), "Выражение: 18 из 0 байт (17)");
+    editor.press("?Cancel");
+    EXPECT_EQ(out->text, "");
+}
+
+TEST_F(FormulaEditorTest, AssignmentsAndSeparatorsOnlyWhereItemsAre)
+{
+    lib::WindowDriver driver;
+    auto out = open(driver, "FORMULA", "");
+    auto editor = driver.window(Title);
+    EXPECT_FALSE(editor.enabled("?Assign"));
+    EXPECT_FALSE(editor.enabled("?Separator"));
+    EXPECT_TRUE(editor.enabled("?Test"));
+    editor.press("?Cancel");
+}
+
+TEST_F(FormulaEditorTest, TheResultOpensInItsOwnWindow)
+{
+    lib::WindowDriver driver;
+    auto out = open(driver, "FORMULA", "1 = 1");
+    auto editor = driver.window(Title);
+    editor.press("?Test");
+    editor.focus("?Result");
+    auto shown = driver.window("Результат");
+    EXPECT_EQ(shown.value("?TEXT"), "Ок!\n1. 1 = 1 = 1");
+    shown.close();
+    editor.press("?Cancel");
+}
+
+TEST_F(FormulaEditorTest, TheSqlListsOnlyWithAConnection)
+{
+    for (int mode : {2, 0}) {
+        lib::startupGlobals().SQLMODE = static_cast<unsigned char>(mode);
+        lib::WindowDriver driver;
+        auto out = open(driver, "EQU", "");
+        auto editor = driver.window(Title);
+        EXPECT_EQ(editor.hidden("?SqlOperators"), mode == 2);
+        EXPECT_EQ(editor.hidden("?SqlFunctions"), mode == 2);
+        editor.press("?Cancel");
+    }
+}
+
+TEST_F(FormulaEditorTest, FeditorReturnsTheEditedText)
+{
+    lib::WindowDriver driver;
+    auto out = std::make_shared<std::string>("-");
+    driver.start([out] { *out = rt::evaluateText("Feditor('B_1 := 1', 'Условие', '')"); });
+    auto editor = driver.window("Условие");
+    editor.type("?Text", "B_1 := 2").press("?OK");
+    EXPECT_EQ(*out, "B_1 := 2");
+}
+
+TEST_F(FormulaEditorTest, FeditorIsRefusedInATestThatMayNotOpenWindows)
+{
+    std::string answer = "-";
+    {
+        lib::WindowDriver driver;
+        driver.start([&] {
+            lib::setTestMode(1);
+            answer = rt::evaluateText("Feditor('x', '', '')");
+            lib::setTestMode(0);
+        });
+        EXPECT_FALSE(driver.hasWindow(Title));
+    }
+    EXPECT_EQ(answer, "Runtime only. или TESt1 !");
+}
+
+} // namespace
+} // namespace reports::editors
