@@ -4,7 +4,10 @@
 
 #include "library/dialogs/job_state.h"
 #include "library/startup/start_app.h"
+#include "library/stores/library_directory.h"
 #include "library/stores/library_tables.h"
+#include "library/stores/property_editor.h"
+#include "library/stores/settings_store.h"
 #include "library/testing/data_folder.h"
 #include "reports/editors/name_lists.h"
 #include "reports/jobs/table_operations.h"
@@ -212,6 +215,170 @@ TEST_F(FormulaEditorTest, FeditorIsRefusedInATestThatMayNotOpenWindows)
         EXPECT_FALSE(driver.hasWindow(Title));
     }
     EXPECT_EQ(answer, "Runtime only. или TESt1 !");
+}
+
+// The lists of a thread that has none: files and variables, the field list of the entry shown
+// first, the functions; the inserts they feed; emptied again when the editor closes.
+class FormulaEditorLists : public FormulaEditorTest {
+protected:
+    void SetUp() override
+    {
+        FormulaEditorTest::SetUp();
+        onThread([] {
+            ASSERT_EQ(lib::LibraryTableDirectory("", "SYSTAB", 1, 0), "SYSTAB");
+            rt::TableCopy& s = lib::libraryThreadTable(lib::SYSTAB);
+            const char* const systemRows[][3] = {{"LIST", "1", "RUNTIME"},
+                                                 {"FUNCVNT", "1", "CarCdr(,,)"},
+                                                 {"FUNCVNTWORK", "1", "Work(,,,,)"},
+                                                 {"FUNCHTML", "1", "<br>"}};
+            for (const auto& r : systemRows) {
+                s.record().clear();
+                lib::setField(s, "SS_:GR", r[0]);
+                lib::setFieldNumber(s, "SS_:PP", std::stol(r[1]));
+                lib::setField(s, "SS_:VAL", r[2]);
+                ASSERT_EQ(s.add(), 0);
+            }
+            lib::LibraryTableDirectory("", "SYSTAB", 0, 0);
+            ASSERT_EQ(lib::LibraryTableDirectory("", "ZFF", 1, 0), "ZFF");
+            rt::TableCopy& z = lib::libraryThreadTable(lib::ZFF);
+            const char* const functionRows[][6] = {{"1", "", "1", "S5RISK", "Классы риска", ""},
+                                                   {"2", "S5RISK", "1", "S5:KOD", "Код", "@S4"},
+                                                   {"2", "S5RISK", "2", "S5:PIC", "Рисунок", "BLOB"}};
+            for (const auto& r : functionRows) {
+                z.record().clear();
+                lib::setField(z, "ZFF:VID", r[0]);
+                lib::setField(z, "ZFF:FILE", r[1]);
+                lib::setFieldNumber(z, "ZFF:PP", std::stol(r[2]));
+                lib::setField(z, "ZFF:NAME", r[3]);
+                lib::setField(z, "ZFF:DESC", r[4]);
+                lib::setField(z, std::string_view(r[5]) == "BLOB" ? "ZFF:TYP" : "ZFF:FM", r[5]);
+                ASSERT_EQ(z.add(), 0);
+            }
+            lib::LibraryTableDirectory("", "ZFF", 0, 0);
+        });
+    }
+};
+
+TEST_F(FormulaEditorLists, NamesFromTheListsGoToTheCaret)
+{
+    lib::WindowDriver driver;
+    auto emptied = std::make_shared<bool>(false);
+    driver.start([emptied] {
+        FormulaEditor("EQU", "S5RISK", "", "");
+        *emptied = nameLists().files.empty() && nameLists().functions.empty() && nameLists().fields().empty();
+    });
+    auto editor = driver.window(Title);
+    EXPECT_EQ(editor.rows("?Files").size(), 2u);
+    EXPECT_EQ(editor.choice("?Files"), 2);
+    EXPECT_EQ(editor.cell("?Functions", 2, 1), "Work(,,,,)");
+    EXPECT_EQ(editor.cell("?Html", 1, 1), "<br>");
+    ASSERT_EQ(editor.rowCount("?Fields"), 2);
+    editor.doubleClick("?Fields", 1);
+    editor.choose("?Fields", 2).press("?InsertField");
+    editor.press("?InsertFile");
+    editor.doubleClick("?Functions", 1);
+    EXPECT_EQ(editor.value("?Text"), "S5:KOD'S5:PIC''S5RISK'CarCdr(,,)");
+    editor.type("?Text", "");
+    editor.choose("?Fields", 1).press("?InsertTitle");
+    EXPECT_EQ(editor.value("?Text"), "~Field,Descriptor,Format,Underline,Ширина\n~S5:KOD, Код, @S4");
+    editor.choose("?Files", 1);
+    EXPECT_EQ(editor.rowCount("?Fields"), 0); // the SYSTAB list RUNTIME is empty here
+    editor.press("?Cancel");
+    EXPECT_TRUE(*emptied);
+}
+
+TEST_F(FormulaEditorLists, AThreadsOwnListsAreSharedAndKept)
+{
+    lib::WindowDriver driver;
+    auto kept = std::make_shared<std::size_t>(0);
+    driver.start([kept] {
+        nameLists().files = {{"MINE", "", "", ""}};
+        FormulaEditor("EQU", "", "", "");
+        *kept = nameLists().files.size();
+        nameLists().files.clear();
+    });
+    auto editor = driver.window(Title);
+    EXPECT_EQ(editor.rows("?Files"), (std::vector<std::vector<std::string>>{{"MINE", ""}}));
+    EXPECT_EQ(editor.rowCount("?Functions"), 0);
+    editor.press("?Cancel");
+    EXPECT_EQ(*kept, 1u);
+}
+
+TEST_F(FormulaEditorTest, AColourFromTheDialog)
+{
+    lib::WindowDriver driver;
+    auto out = open(driver, "EQU", "");
+    auto editor = driver.window(Title);
+    driver.expectColourDialog(rt::colourNumber(255, 0, 16));
+    editor.press("?HtmlColour");
+    driver.expectColourDialog(rt::colourNumber(1, 2, 3));
+    editor.press("?ColourNumber");
+    EXPECT_EQ(editor.value("?Text"), "#FF0010" + std::to_string(rt::colourNumber(1, 2, 3)));
+    editor.press("?Cancel");
+}
+
+// The stores' editors open only after their password; the property form's "Формула" opens this
+// editor on the parameter's value.
+class FormulaEditorStores : public FormulaEditorTest {
+protected:
+    void SetUp() override
+    {
+        FormulaEditorTest::SetUp();
+        lib::setStoreBases(folder + "app", folder + "app");
+        lib::installStoreEditors();
+        lib::setFormulaEditor(
+            [](const std::string& mode, const std::string& name, const std::string& text,
+               const std::string& caption) { return FormulaEditor(mode, name, text, caption); });
+        onThread([] {
+            lib::Prop("GLOSET", "PASSW", "1234", "Пароль");
+            lib::Prop("GLOSET", "MENU", "1", "Меню");
+        });
+    }
+    void TearDown() override
+    {
+        lib::setFormulaEditor({});
+        lib::setPropertyListProcedure({});
+        lib::setStoreBases({}, {});
+        FormulaEditorTest::TearDown();
+    }
+};
+
+TEST_F(FormulaEditorStores, TheGlobalStoreAfterItsPassword)
+{
+    lib::WindowDriver driver;
+    auto out = open(driver, "EQU", "");
+    auto editor = driver.window(Title);
+    editor.press("?EditGlobal");
+    driver.window("Введите пароль").press("?CANCEL");
+    EXPECT_FALSE(driver.hasWindow(folder + "app.G"));
+    editor.press("?EditGlobal");
+    driver.window("Введите пароль").type("?PASSWORD", "1234").press("?OK");
+    auto list = driver.window(folder + "app.G");
+    list.press("?Close");
+    editor.press("?Cancel");
+}
+
+TEST_F(FormulaEditorStores, ThePropertyFormsFormulaButtonOpensTheEditor)
+{
+    lib::WindowDriver driver;
+    driver.start([] { lib::Prop("GLOEDIT"); });
+    auto list = driver.window(folder + "app.G");
+    for (int r = 1; r <= list.rowCount("?List"); ++r)
+        if (list.cell("?List", r, 1) == "MENU")
+            list.choose("?List", r);
+    list.press("?Change");
+    auto form = driver.window("Редактирование записи");
+    EXPECT_TRUE(form.enabled("?Formula"));
+    form.press("?Formula");
+    auto editor = driver.window("Свойства");
+    EXPECT_EQ(editor.value("?Text"), "1");
+    editor.type("?Text", "B_1 := glo('MENU')").press("?OK");
+    EXPECT_EQ(form.value("?VAL"), "B_1 := glo('MENU')");
+    form.press("?OK");
+    list.press("?Close");
+    std::string stored;
+    onThread([&] { stored = lib::Glo("MENU"); });
+    EXPECT_EQ(stored, "B_1 := glo('MENU')");
 }
 
 } // namespace
