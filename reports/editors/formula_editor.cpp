@@ -397,6 +397,9 @@ void Editor::editStore(const char* store)
 
 void Editor::runAppProcedures()
 {
+    // Only what this run leaves counts: strings left by an earlier one are taken out first.
+    lib::removeNamed("1");
+    lib::removeNamed("2");
     const int mode = lib::testMode();
     lib::setTestMode(0);
     PRG(lib::Sys("FUNC2"));
@@ -445,6 +448,8 @@ void Editor::wire()
         });
     w_.on("?Date", [this] {
         const std::string day = lib::UserDate();
+        if (lib::ERR() == "1") // cancelled
+            return;
         const rt::CivilDate date = rt::civilDate(std::int32_t(lib::textNumber(day)));
         if (date.year != 0)
             insert("Date(" + std::to_string(date.month) + "," + std::to_string(date.day) + "," +

@@ -13,6 +13,7 @@
 #include "reports/jobs/table_operations.h"
 #include "reports/vocabulary.h"
 #include "runtime/expressions/expression.h"
+#include "runtime/values/date_time.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,21 @@ TEST_F(FormulaEditorTest, AColourFromTheDialog)
     editor.press("?Cancel");
 }
 
+TEST_F(FormulaEditorTest, ADateFromTheCalendar)
+{
+    lib::WindowDriver driver;
+    driver.fixClock(rt::dayNumber(2024, 3, 5), rt::timeNumber(10, 0, 0));
+    auto out = open(driver, "EQU", "");
+    auto editor = driver.window(Title);
+    editor.press("?Date");
+    driver.window("Календарь").press("?CANCEL");
+    EXPECT_EQ(editor.value("?Text"), "");
+    editor.press("?Date");
+    driver.window("Календарь").press("?OK");
+    EXPECT_EQ(editor.value("?Text"), "Date(3,5,2024)");
+    editor.press("?Cancel");
+}
+
 // The stores' editors open only after their password; the property form's "Формула" opens this
 // editor on the parameter's value.
 class FormulaEditorStores : public FormulaEditorTest {
@@ -342,6 +358,19 @@ protected:
         FormulaEditorTest::TearDown();
     }
 };
+
+TEST_F(FormulaEditorStores, TheApplicationsProceduresInsertWhatTheyLeave)
+{
+    onThread(
+        [] { lib::Prop("SYSSET", "FUNC2", "T_('1', 'Date(1,2,2024)'); T_('2', 'вставлено')", "Процедуры"); });
+    lib::WindowDriver driver;
+    auto out = open(driver, "EQU", "");
+    auto editor = driver.window(Title);
+    editor.press("?AppProcedures");
+    EXPECT_EQ(editor.value("?Text"), "Date(1,2,2024)");
+    EXPECT_EQ(editor.value("?Result"), "вставлено");
+    editor.press("?Cancel");
+}
 
 TEST_F(FormulaEditorStores, TheGlobalStoreAfterItsPassword)
 {
