@@ -177,6 +177,7 @@ TEST_F(FormulaEditorTest, TheResultOpensInItsOwnWindow)
     auto shown = driver.window("Результат");
     EXPECT_EQ(shown.value("?TEXT"), "Ок!\n1. 1 = 1 = 1");
     shown.close();
+    EXPECT_FALSE(driver.hasWindow("Результат"));
     editor.press("?Cancel");
 }
 
