@@ -20,6 +20,7 @@
 #include "library/sql/sql_functions.h"
 #include "library/sql/sql_list.h"
 #include "library/stores/property_editor.h"
+#include "reports/cell_properties_dialog.h"
 #include "reports/data_handles.h"
 #include "reports/editors/formula_editor.h"
 #include "reports/executor/job_run.h"
@@ -250,10 +251,16 @@ lib::InstallationPart formulaEditor()
                                          const std::string& text, const std::string& caption) {
                     return reports::editors::FormulaEditor(mode, name, text, caption);
                 });
+                // "xls format": the cell-properties window; an empty format inserts nothing.
+                reports::editors::setCellFormatDialog([](const std::string& text) {
+                    const std::string format = reports::CellPropertiesDialog(text);
+                    return format == "''" ? std::string() : format;
+                });
             },
             [] {
                 reports::setFormulaFunction("Feditor", {});
                 lib::setFormulaEditor({});
+                reports::editors::setCellFormatDialog({});
             }};
 }
 

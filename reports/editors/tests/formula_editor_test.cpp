@@ -319,6 +319,29 @@ TEST_F(FormulaEditorTest, AColourFromTheDialog)
     editor.press("?Cancel");
 }
 
+TEST_F(FormulaEditorTest, TheCellFormatDialogsResult)
+{
+    {
+        lib::WindowDriver driver;
+        auto out = open(driver, "EQU", "");
+        EXPECT_FALSE(driver.window(Title).enabled("?XlsFormat"));
+        driver.window(Title).press("?Cancel");
+    }
+    std::string handed = "-";
+    setCellFormatDialog([&](const std::string& text) {
+        handed = text;
+        return std::string("'1;1'");
+    });
+    lib::WindowDriver driver;
+    auto out = open(driver, "EQU", "B_1 := ");
+    auto editor = driver.window(Title);
+    editor.press("?XlsFormat");
+    EXPECT_EQ(handed, "");
+    EXPECT_NE(editor.value("?Text").find("'1;1'"), std::string::npos);
+    editor.press("?Cancel");
+    setCellFormatDialog({});
+}
+
 TEST_F(FormulaEditorTest, ADateFromTheCalendar)
 {
     lib::WindowDriver driver;
