@@ -263,7 +263,6 @@ private:
     lib::DescribedWindow w_;
     bool ownLists_ = false;
     bool accepted_ = false;
-    std::string result_;
     std::string shownResult_;
 };
 
@@ -273,7 +272,6 @@ Editor::Editor(std::string_view mode, std::string_view name, std::string_view te
                   sql_))
 {
     ThreadNameLists& lists = nameLists();
-    const bool sql = sql_;
     if (lists.files.empty()) {
         // Opened by itself: the editor builds the lists it shows and empties them when it closes.
         ownLists_ = true;
@@ -283,7 +281,7 @@ Editor::Editor(std::string_view mode, std::string_view name, std::string_view te
         NameList(more, "FUNCVNTWORK");
         lists.functions.insert(lists.functions.end(), more.begin(), more.end());
         NameList(lists.html, "FUNCHTML");
-        if (sql) {
+        if (sql_) {
             NameList(lists.sqlOperators, "SQL");
             NameList(lists.sqlFunctions, "FUNCSQL");
         }
@@ -293,7 +291,7 @@ Editor::Editor(std::string_view mode, std::string_view name, std::string_view te
     win.setRows(control("?Files"), rowsOf(lists.files, false));
     win.setRows(control("?Functions"), rowsOf(lists.functions, false));
     win.setRows(control("?Html"), rowsOf(lists.html, false));
-    if (sql) {
+    if (sql_) {
         win.setRows(control("?SqlOperators"), rowsOf(lists.sqlOperators, false));
         win.setRows(control("?SqlFunctions"), rowsOf(lists.sqlFunctions, false));
     }
