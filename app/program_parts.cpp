@@ -19,7 +19,10 @@
 #include "library/sql/list_row.h"
 #include "library/sql/sql_functions.h"
 #include "library/sql/sql_list.h"
+#include "library/stores/property_editor.h"
+#include "reports/cell_properties_dialog.h"
 #include "reports/data_handles.h"
+#include "reports/editors/formula_editor.h"
 #include "reports/executor/job_run.h"
 #include "reports/executor/run_jobs.h"
 #include "reports/executor/run_output.h"
@@ -239,6 +242,29 @@ lib::InstallationPart shippedJobInstaller()
             [] { reports::jobs::supplyShippedJobInstaller(false); }};
 }
 
+// The formula editor, behind the formula function Feditor and the property form's "Формула".
+lib::InstallationPart formulaEditor()
+{
+    return {[] {
+                reports::setFormulaFunction(
+                    "Feditor", [](reports::Params p) { return reports::editors::Feditor(p[0], p[1], p[2]); });
+                lib::setFormulaEditor([](const std::string& mode, const std::string& name,
+                                         const std::string& text, const std::string& caption) {
+                    return reports::editors::FormulaEditor(mode, name, text, caption);
+                });
+                // "xls format": the cell-properties window; an empty format inserts nothing.
+                reports::editors::setCellFormatDialog([](const std::string& text) {
+                    const std::string format = reports::CellPropertiesDialog(text);
+                    return format == "''" ? std::string() : format;
+                });
+            },
+            [] {
+                reports::setFormulaFunction("Feditor", {});
+                lib::setFormulaEditor({});
+                reports::editors::setCellFormatDialog({});
+            }};
+}
+
 // The batch window, which the frame's menu alone starts by name.
 lib::InstallationPart batchWindow()
 {
@@ -267,7 +293,7 @@ std::vector<lib::InstallationPart> programParts()
             sqlResultListFormula(),
             rowChoiceFormulas(), runFormulas(), executorFormulas(), calculatorAndPopUps(),
             memoryListFormulas(), batchWindow(), jobStarts(), xmlFormulas(), shippedJobInstaller(),
-            spreadsheetFormulas()};
+            spreadsheetFormulas(), formulaEditor()};
 }
 
 } // namespace app

@@ -11,6 +11,7 @@
 #include "library/dialogs/job_state.h"
 #include "library/startup/start_app.h"
 #include "library/startup/work_functions.h"
+#include "reports/editors/name_lists.h"
 #include "reports/formula_functions.h"
 #include "reports/formula_state.h"
 #include "reports/jobs/table_operations.h"
@@ -440,6 +441,26 @@ std::string Wrk1(std::string_view op, std::string_view p2, std::string_view p3, 
         // program's own), so the number is posted as it is.
         rt::post(int(lib::textNumber(p2)), int(lib::textNumber(p3)));
         return {};
+    }
+    if (word == "LIST" || word == "FIELD") {
+        if (RuntimeOnly(0))
+            return ERR();
+        // The editors' name list of the kind p2 (over the table or list p4), one entry a row: name,
+        // description, type, picture. An unknown kind leaves _MEMORY_ as it was.
+        editors::Names names;
+        if (const std::string failed = editors::NameList(names, p2, p4); !failed.empty())
+            return failed;
+        lib::MemoryTable& memory = lib::memoryTable(0);
+        memory.clear();
+        for (const editors::NameEntry& e : names) {
+            lib::MemoryRow row;
+            row.text[0] = e.call;
+            row.text[1] = e.description;
+            row.text[2] = e.type;
+            row.text[3] = e.picture;
+            memory.append(row);
+        }
+        return std::to_string(memory.size());
     }
     setERR("Work! Нет функции! " + word);
     return ERR();

@@ -45,9 +45,7 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
     std::sort(unbuilt.begin(), unbuilt.end());
     std::vector<std::string> expected = {
         // the spreadsheet output through macros
-        "XlsEX",
-        // the formula editor
-        "Feditor"};
+        "XlsEX"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(unbuilt, expected);
 }

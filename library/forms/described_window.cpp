@@ -50,6 +50,11 @@ void DescribedWindow::on(std::string_view name, std::function<void()> action)
     actions_[control(name)] = std::move(action);
 }
 
+void DescribedWindow::on(int eventNumber, std::string_view name, std::function<void()> action)
+{
+    eventActions_[{eventNumber, control(name)}] = std::move(action);
+}
+
 void DescribedWindow::display()
 {
     for (const auto& [control, binding] : bound_)
@@ -69,8 +74,12 @@ void DescribedWindow::run()
     display();
     rt::Event ev;
     while (window_->next(ev)) {
-        if (ev.number != rt::event::Accepted)
+        if (ev.number != rt::event::Accepted) {
+            if (const auto a = eventActions_.find({ev.number, ev.control});
+                a != eventActions_.end() && a->second)
+                a->second();
             continue;
+        }
         take(ev.control);
         if (const auto a = actions_.find(ev.control); a != actions_.end() && a->second)
             a->second();

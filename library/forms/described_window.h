@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -59,6 +60,9 @@ public:
     void bind(std::string_view name, std::string& variable, std::size_t length);
     // What pressing the button (or completing the entry) of that name does.
     void on(std::string_view name, std::function<void()> action);
+    // What another event of the control of that name does (rt::event::NewSelection of a list,
+    // Selected when it gets the focus, ...).
+    void on(int eventNumber, std::string_view name, std::function<void()> action);
 
     // The bound controls show their variables again.
     void display();
@@ -84,6 +88,7 @@ private:
     FieldControls controls_;
     std::map<int, Binding> bound_;
     std::map<int, std::function<void()>> actions_;
+    std::map<std::pair<int, int>, std::function<void()>> eventActions_; // (event, control)
 };
 
 } // namespace lib

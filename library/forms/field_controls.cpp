@@ -101,7 +101,7 @@ std::string fieldValue(const FormField& f, std::string_view shown)
 
 bool holdsField(const FormField& f)
 {
-    return f.kind != FieldKind::Button && f.kind != FieldKind::Label;
+    return f.kind != FieldKind::Button && f.kind != FieldKind::Label && f.kind != FieldKind::List;
 }
 
 std::string controlName(const FormField& f)
@@ -144,7 +144,7 @@ FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fiel
             w.sameLine();
         const std::string name = controlName(f);
         int prompt = 0;
-        if (!f.prompt.empty() && f.kind != FieldKind::Check && holdsField(f))
+        if (!f.prompt.empty() && f.kind != FieldKind::Check && (holdsField(f) || f.kind == FieldKind::List))
             prompt = w.addLabel(f.prompt, name + ":PROMPT");
         int control = 0;
         switch (f.kind) {
@@ -169,6 +169,9 @@ FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fiel
             break;
         case FieldKind::Choice:
             control = w.addDropList(choiceItems(f), name);
+            break;
+        case FieldKind::List:
+            control = w.addList(f.columns, name);
             break;
         }
         if (!f.tip.empty())

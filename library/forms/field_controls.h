@@ -17,7 +17,7 @@ class Window;
 
 namespace lib {
 
-// Buttons and labels stand among the fields without a value of their own.
+// Buttons, labels and lists stand among the fields without a value of their own.
 bool holdsField(const FormField& f);
 // The control's name: the description's, else "?" and the field ("?S5:KOD").
 std::string controlName(const FormField& f);

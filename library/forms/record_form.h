@@ -60,6 +60,8 @@ enum class FieldKind {
             // field
     Choice, // drop list of `choices`: the field holds the number (from 1) of the item chosen; with a
             // `noChoice` item, that item stands first and stands for a blank field
+    List,   // rows of columns headed by `columns`, its prompt before it; no record field, the
+            // window's hooks fill it and answer it by its name
 };
 
 // A switch or mark field is set when it is neither blank nor 0 (false for field -1).
@@ -90,6 +92,7 @@ struct FormField {
     // Choice: the items, and the text of the item that stands for a blank field (empty: none).
     std::vector<std::string> choices = {};
     std::string noChoice = {};
+    std::vector<std::string> columns = {}; // List: the column headers
 };
 
 // A framed group of fields. Its fields stand together in the description; the box stands where the

@@ -173,7 +173,8 @@ TEST_F(WorkWords, FileWordsAndTheirErrors)
         EXPECT_EQ(eval("Work('RECORDS', 'M_', '', '', '')"), "1");
         EXPECT_EQ(eval("Wrk1('XYZ', '', '', '', '')"), "Work! Нет функции! XYZ");
         EXPECT_EQ(lib::ERR(), "Work! Нет функции! XYZ");
-        EXPECT_EQ(eval("Wrk1('LIST', '', '', '', '')"), "Work! Нет функции! LIST");
+        // The name lists want a kind: without one they name what they lack.
+        EXPECT_EQ(eval("Wrk1('LIST', '', '', '', '')"), "Err: GetList(FUNC) ");
     });
     EXPECT_TRUE(exists(a));
     EXPECT_FALSE(exists(folder + "B.TXT"));
