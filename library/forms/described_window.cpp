@@ -45,6 +45,11 @@ void DescribedWindow::on(std::string_view name, std::function<void()> action)
     actions_[control(name)] = std::move(action);
 }
 
+void DescribedWindow::onSelection(std::string_view name, std::function<void()> action)
+{
+    selections_[control(name)] = std::move(action);
+}
+
 void DescribedWindow::display()
 {
     for (const auto& [control, binding] : bound_)
@@ -63,6 +68,11 @@ void DescribedWindow::run()
     display();
     rt::Event ev;
     while (window_->next(ev)) {
+        if (ev.number == rt::event::NewSelection) {
+            if (const auto s = selections_.find(ev.control); s != selections_.end() && s->second)
+                s->second();
+            continue;
+        }
         if (ev.number != rt::event::Accepted)
             continue;
         take(ev.control);

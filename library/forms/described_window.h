@@ -57,6 +57,8 @@ public:
     void bind(std::string_view name, std::string& variable, std::size_t length);
     // What pressing the button (or completing the entry) of that name does.
     void on(std::string_view name, std::function<void()> action);
+    // What moving the current row of the list (or the choice of a drop list) of that name does.
+    void onSelection(std::string_view name, std::function<void()> action);
 
     // The bound controls show their variables again.
     void display();
@@ -81,6 +83,7 @@ private:
     FieldControls controls_;
     std::map<int, Binding> bound_;
     std::map<int, std::function<void()>> actions_;
+    std::map<int, std::function<void()>> selections_;
 };
 
 } // namespace lib

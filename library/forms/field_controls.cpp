@@ -76,7 +76,7 @@ FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fiel
             w.sameLine();
         const std::string name = controlName(f);
         int prompt = 0;
-        if (!f.prompt.empty() && f.kind != FieldKind::Check && holdsField(f))
+        if (!f.prompt.empty() && f.kind != FieldKind::Check && f.kind != FieldKind::Option && holdsField(f))
             prompt = w.addLabel(f.prompt, name + ":PROMPT");
         int control = 0;
         switch (f.kind) {
@@ -98,6 +98,12 @@ FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fiel
             break;
         case FieldKind::Button:
             control = w.addButton(f.prompt, f.name);
+            break;
+        case FieldKind::List:
+            control = w.addList(f.choices, name);
+            break;
+        case FieldKind::Option:
+            control = w.addOption(f.prompt, f.choices, name);
             break;
         }
         if (!f.tip.empty())

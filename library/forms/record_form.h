@@ -58,6 +58,9 @@ enum class FieldKind {
             // hooks answer it (takeEvent) by its name
     Label,  // a text (the prompt) standing among the fields, such as a hint beside an entry; no record
             // field
+    List,   // rows of columns headed by `choices`; no record field (windows that edit no record)
+    Option, // radio buttons of `choices` in a box captioned by the prompt; the value is the choice's
+            // number from 1, 0 none (windows that edit no record)
 };
 
 // A switch or mark field is set when it is neither blank nor 0 (false for field -1).
@@ -84,7 +87,8 @@ struct FormField {
     // A field holding neither shows ticked when it is set (not blank and not 0).
     std::string on = "1";
     std::optional<std::string> off = {};
-    std::string group = {}; // the name of the FormGroup it stands in; empty: the window
+    std::string group = {};                // the name of the FormGroup it stands in; empty: the window
+    std::vector<std::string> choices = {}; // List: the column headers; Option: the choices
 };
 
 // A framed group of fields. Its fields stand together in the description; the box stands where the
