@@ -247,6 +247,8 @@ private:
     void connect()
     {
         const std::string name = selected("?FILES");
+        if (name.empty())
+            return;
         const rt::TableDescription* t = data::tableByLabel(lib::upperText(name));
         const std::string driver = !t                                    ? std::string()
                                    : t->driver == rt::FileDriver::Text   ? "ASCII"

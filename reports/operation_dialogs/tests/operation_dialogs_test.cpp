@@ -8,6 +8,7 @@
 #include "library/dialogs/job_state.h"
 #include "library/sql/tests/sql_test_support.h"
 #include "library/sql/tests/sql_window_support.h"
+#include "library/startup/start_app.h"
 #include "library/stores/property_editor.h"
 #include "library/testing/window_driver.h"
 #include "runtime/expressions/bindings.h"
@@ -109,6 +110,9 @@ TEST_F(OperationDialogTest, ABrowseOpenedTheFirstTimeGetsItsDefaults)
     w.choose("?VID", 2).type("?YFIX", "40");
     w.choose("?XDCF", 3);
     EXPECT_TRUE(w.enabled("?XFIX"));
+    driver.expectColourDialog(255);
+    w.press("?SBG").check("?BLD");
+    EXPECT_EQ(w.font("?ENTRIES").style, rt::fontStyle::Bold);
     w.press("?OK");
     ASSERT_TRUE(done);
     const opdlg::BrowseSettings s = opdlg::readOperation(result).settings;
@@ -118,6 +122,8 @@ TEST_F(OperationDialogTest, ABrowseOpenedTheFirstTimeGetsItsDefaults)
     EXPECT_EQ(s.XDCF, "F");
     EXPECT_EQ(s.YDCF, "F");
     EXPECT_EQ(s.YFIX, "40");
+    EXPECT_EQ(s.SBG, "255");
+    EXPECT_EQ(s.BLD, "1");
 }
 
 TEST_F(OperationDialogTest, AnEntryTypedWithAMinusIsStoredDescending)
@@ -287,9 +293,12 @@ protected:
     sqltest::SqliteFile db;
 };
 
-TEST_F(SqlDialogTest, AllOptionsZeroAreSavedAsTheSelectDefaults)
+TEST_F(SqlDialogTest, AllOptionsZeroAreSavedAsTheSelectDefaultsAndTheServerShowsNoPassword)
 {
+    lib::startupGlobals().SERVER = "srv,base,user,secret";
     auto w = openSql("select 1‡‡‡0,0,0‡0‡‡ ‡");
+    lib::startupGlobals().SERVER.clear();
+    EXPECT_EQ(w.text("?SERVER"), "base,user");
     EXPECT_EQ(w.value("?CURSORTYPE"), "0");
     w.press("?OK");
     ASSERT_TRUE(done);
@@ -385,6 +394,32 @@ TEST_F(OperationDialogTest, AnSqlOperationOnAnSqlHandleOpensTheQuery)
     w.type("?STATEMENT", "select 2").press("?OK");
     ASSERT_TRUE(done);
     EXPECT_EQ(parts()[1], "select 2‡‡‡3,1,1‡3‡‡ ‡");
+}
+
+TEST_F(OperationDialogTest, WithoutAnInstalledEditorTheFormulaFunctionEditsAndItsPlaceholderChangesNothing)
+{
+    lib::setFormulaEditor({});
+    driver.start([this] {
+        rt::currentBindings().openLevel();
+        rt::currentBindings().bindProcedure("Feditor", 3, [this](std::span<const std::string> q) {
+            editorCalls.push_back(q[0] + "|" + q[1] + "|" + q[2]);
+            return replies.empty() ? std::string("Er Feditor") : takeReply();
+        });
+        result = OperationDialog("BROWSE(S5RISK)", "строка");
+        rt::currentBindings().closeLevel();
+        done = true;
+    });
+    auto w = driver.window("S5RISK - строка");
+    replies = {"S5:KOD := 1 ; S5:NAME := 'a'", "S5:NAME"};
+    w.press("?ADDFORMULA").press("?BBRSEARCH");
+    EXPECT_EQ(w.cell("?ENTRIES", 1, 3), "S5:KOD := 1");
+    EXPECT_EQ(w.value("?BRSEARCH"), "S5:NAME");
+    w.press("?BLOOKFLT");
+    EXPECT_EQ(w.value("?LOOKFLT"), "");
+    EXPECT_EQ(editorCalls, (std::vector<std::string>{"|Группа и начальное значение ключа|",
+                                                     "|Поиск для BROWSE|PROP", "|Фильтр после LOOKUP|"}));
+    w.press("?CANCEL");
+    ASSERT_TRUE(done);
 }
 
 } // namespace
