@@ -12,6 +12,7 @@
 #include "library/stores/property_editor.h"
 #include "library/testing/window_driver.h"
 #include "runtime/expressions/bindings.h"
+#include "runtime/values/date_time.h"
 
 #include <gtest/gtest.h>
 
@@ -381,6 +382,22 @@ TEST_F(SqlDialogTest, InsertsGoAtTheEndOfTheStatement)
     auto w = openSql("select KOD from T where");
     w.press("?LIKE").press("?AND").press("?CHR39").press("?QUOTES");
     EXPECT_EQ(w.value("?STATEMENT"), "select KOD from T where LIKE %_[^] andchr(39)''");
+    w.press("?CANCEL");
+}
+
+TEST_F(SqlDialogTest, DatesComeFromTheCalendarInTheirThreeForms)
+{
+    driver.fixClock(rt::dayNumber(2024, 3, 5), rt::timeNumber(10, 0, 0));
+    auto w = openSql("select 1");
+    w.type("?STATEMENT", "");
+    for (const char* button : {"?DATECL", "?AMP", "?DATEODBC", "?AMP", "?DATEOLEDB"}) {
+        w.press(button);
+        if (driver.hasWindow("Календарь"))
+            driver.window("Календарь").press("?TODAY").press("?OK");
+    }
+    w.press("?DATECL");
+    driver.window("Календарь").press("?CANCEL");
+    EXPECT_EQ(w.value("?STATEMENT"), "Date(3,5,2024)&#2024-03-05#&'05-03-2024'");
     w.press("?CANCEL");
 }
 
