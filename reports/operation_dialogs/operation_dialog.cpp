@@ -207,7 +207,9 @@ private:
             disable({"?SQLF"});
         } else if (sqlHandle()) {
             hide({"?SORT"});
-            disable({"?Filters"});
+            // The filters are written in the statement; their button opens the SQL dialog.
+            disable(
+                {"?FILTER", "?BRSEARCH", "?BBRSEARCH", "?LOOKFLT", "?BLOOKFLT", "?EXITCOND", "?BEXITCOND"});
         } else if (startsWith(handle_, "_E")) {
             win().setText(win().controlNumber("?SQLF:PROMPT"), "Имя\\num ЛИСТА:");
             hide({"?Filters"});

@@ -228,7 +228,7 @@ TEST_F(OperationDialogTest, ArrangementByOperationAndHandle)
         {"GET(_MEMORY_)", {"?SQLF", "?ADDFORMULA", "?SORT"}, {}, {"?ADDFIELD"}, ""},
         {"SELECT(_BEGIN_)", {"?Fields", "?Totals", "?FILTER", "?SQLF"}, {}, {"?Total", "?LOOKFLT"}, ""},
         {"SELECT(_MEM1_)", {"?ADDFORMULA"}, {"?SQLF"}, {"?SORT"}, ""},
-        {"SELECT(_SQL1)", {"?SORT"}, {"?Filters"}, {"?SQLF"}, "SQL-формула:"},
+        {"SELECT(_SQL1)", {"?SORT"}, {"?FILTER", "?LOOKFLT", "?EXITCOND"}, {"?SQLF"}, "SQL-формула:"},
         {"SELECT(_EXC1)", {"?Filters"}, {}, {"?SQLF"}, "Имя\\num ЛИСТА:"},
     };
     for (const Case& c : cases) {
@@ -250,6 +250,17 @@ TEST_F(OperationDialogTest, ArrangementByOperationAndHandle)
     auto w = open("SELECT(_SQL1)");
     EXPECT_EQ(w.cell("?ENTRIES", 0, 3), "");
     w.close();
+}
+
+TEST_F(OperationDialogTest, TheFilterButtonOfAnSqlHandleOpensTheQuery)
+{
+    auto w = open("SELECT(_SQL1)·select 1‡‡‡3,1,1‡3‡‡ ‡");
+    EXPECT_TRUE(w.enabled("?BFILTER"));
+    w.press("?BFILTER");
+    driver.window("Запрос").type("?STATEMENT", "select KOD from T").press("?OK");
+    EXPECT_EQ(w.value("?SQLF"), "select KOD from T‡‡‡3,1,1‡3‡‡ ‡");
+    w.press("?OK");
+    EXPECT_EQ(parts()[1], "select KOD from T‡‡‡3,1,1‡3‡‡ ‡");
 }
 
 TEST_F(OperationDialogTest, AnSqlOperationOnAnOtherHandleEditsItsSearchFilterWithoutTheWindow)
