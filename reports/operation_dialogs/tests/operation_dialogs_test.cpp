@@ -412,6 +412,31 @@ TEST_F(SqlDialogTest, DatesComeFromTheCalendarInTheirThreeForms)
     w.press("?CANCEL");
 }
 
+TEST_F(SqlDialogTest, FieldsOfATableGoInAsTheyAreOrAsTableDotName)
+{
+    driver.start([this] { result = SqlDialog("SELECT", "S5RISK", "select", ""); });
+    auto w = driver.window("Ввод выражения");
+    int row = 0;
+    for (int r = 1; r <= w.rowCount("?FIELDS"); ++r)
+        if (w.cell("?FIELDS", r, 1) == "S5:KOD")
+            row = r;
+    ASSERT_GT(row, 0);
+    w.choose("?FIELDS", row).press("?INSTABLEFIELD").press("?INSFIELD");
+    EXPECT_EQ(w.value("?STATEMENT"), "select S5RISK.KOD S5:KOD");
+    w.press("?CANCEL");
+}
+
+TEST_F(OperationDialogTest, EditReopensTheSelectedEntrysFormula)
+{
+    auto w = open("SELECT(S5RISK)······· +A·    'Итого:'· +B·    'Итого:'");
+    replies = {"-A1 := 5"};
+    w.choose("?ENTRIES", 1).press("?EDIT");
+    EXPECT_EQ(editorCalls.back(), "EQU|Группа и начальное значение ключа|A");
+    EXPECT_EQ(w.rows("?ENTRIES"),
+              (std::vector<std::vector<std::string>>{{"", "-", "A1 := 5"}, {"", "+", "B"}}));
+    w.press("?CANCEL");
+}
+
 TEST_F(OperationDialogTest, AnSqlOperationOnAnSqlHandleOpensTheQuery)
 {
     driver.start([this] {
