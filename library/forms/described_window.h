@@ -19,6 +19,7 @@
 #pragma once
 
 #include "library/forms/field_controls.h"
+#include "runtime/threads/events.h"
 
 #include <cstddef>
 #include <functional>
@@ -63,6 +64,11 @@ public:
     // What another event of the control of that name does (rt::event::NewSelection of a list,
     // Selected when it gets the focus, ...).
     void on(int eventNumber, std::string_view name, std::function<void()> action);
+    // What moving the current row of the list (or the choice of a drop list) of that name does.
+    void onSelection(std::string_view name, std::function<void()> action)
+    {
+        on(rt::event::NewSelection, name, std::move(action));
+    }
 
     // The bound controls show their variables again.
     void display();

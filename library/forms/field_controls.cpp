@@ -144,7 +144,8 @@ FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fiel
             w.sameLine();
         const std::string name = controlName(f);
         int prompt = 0;
-        if (!f.prompt.empty() && f.kind != FieldKind::Check && (holdsField(f) || f.kind == FieldKind::List))
+        if (!f.prompt.empty() && f.kind != FieldKind::Check && f.kind != FieldKind::Option &&
+            (holdsField(f) || f.kind == FieldKind::List))
             prompt = w.addLabel(f.prompt, name + ":PROMPT");
         int control = 0;
         switch (f.kind) {
@@ -172,6 +173,9 @@ FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fiel
             break;
         case FieldKind::List:
             control = w.addList(f.columns, name);
+            break;
+        case FieldKind::Option:
+            control = w.addOption(f.prompt, f.choices, name);
             break;
         }
         if (!f.tip.empty())

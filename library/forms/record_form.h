@@ -62,6 +62,8 @@ enum class FieldKind {
             // `noChoice` item, that item stands first and stands for a blank field
     List,   // rows of columns headed by `columns`, its prompt before it; no record field, the
             // window's hooks fill it and answer it by its name
+    Option, // radio buttons of `choices` in a box captioned by the prompt; the value is the choice's
+            // number from 1, 0 none (windows that edit no record)
 };
 
 // A switch or mark field is set when it is neither blank nor 0 (false for field -1).
@@ -89,7 +91,7 @@ struct FormField {
     std::string on = "1";
     std::optional<std::string> off = {};
     std::string group = {}; // the name of the FormGroup it stands in; empty: the window
-    // Choice: the items, and the text of the item that stands for a blank field (empty: none).
+    // Choice and Option: the items; and the text of the item that stands for a blank field (empty: none).
     std::vector<std::string> choices = {};
     std::string noChoice = {};
     std::vector<std::string> columns = {}; // List: the column headers

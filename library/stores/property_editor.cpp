@@ -416,4 +416,9 @@ void setFormulaEditor(FormulaEditorFunction editor)
     formulaEditor() = std::move(editor);
 }
 
+const FormulaEditorFunction& installedFormulaEditor()
+{
+    return formulaEditor();
+}
+
 } // namespace lib

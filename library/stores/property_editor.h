@@ -24,5 +24,8 @@ void installStoreEditors();
 using FormulaEditorFunction = std::function<std::string(const std::string&, const std::string&,
                                                         const std::string&, const std::string&)>;
 void setFormulaEditor(FormulaEditorFunction editor);
+// The formula editor installed; empty until one is. Other windows of the reports open it through
+// this as well.
+const FormulaEditorFunction& installedFormulaEditor();
 
 } // namespace lib

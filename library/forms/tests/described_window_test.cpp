@@ -151,4 +151,31 @@ TEST(DescribedWindow, RepaintingTellsWhetherTheWindowWasClosedMeanwhile)
     EXPECT_FALSE(driver.hasWindow("Окно"));
 }
 
+TEST(DescribedWindow, ListsAndOptionsAnswerTheirRowAndChoice)
+{
+    std::vector<std::string> seen;
+    lib::WindowDriver driver;
+    driver.start([&] {
+        lib::WindowDescription d;
+        d.title = "Списки";
+        d.fields = {{.kind = FieldKind::List, .name = "?LIST", .columns = {"Имя", "Описание"}},
+                    {.prompt = "Вид", .kind = FieldKind::Option, .name = "?KIND", .choices = {"Один", "Два"}},
+                    {.prompt = "Закрыть", .kind = FieldKind::Button, .name = "?CLOSE"}};
+        lib::DescribedWindow w(d);
+        rt::Window& win = w.window();
+        win.setRows(w.control("?LIST"), {{"A", "первая"}, {"B", "вторая"}});
+        w.onSelection("?LIST",
+                      [&] { seen.push_back("row " + std::to_string(win.choice(w.control("?LIST")))); });
+        w.on("?LIST", [&] { seen.push_back("open " + std::to_string(win.choice(w.control("?LIST")))); });
+        w.on("?KIND", [&] { seen.push_back("kind " + std::to_string(win.choice(w.control("?KIND")))); });
+        w.on("?CLOSE", [&w] { w.close(); });
+        w.run();
+    });
+    auto w = driver.window("Списки");
+    EXPECT_EQ(w.text("?KIND"), "Вид");
+    seen.clear(); // the list's first row became current as the window opened
+    w.choose("?LIST", 2).doubleClick("?LIST", 1).choose("?KIND", 2).press("?CLOSE");
+    EXPECT_EQ(seen, (std::vector<std::string>{"row 2", "row 1", "open 1", "kind 2"}));
+}
+
 } // namespace
