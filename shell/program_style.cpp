@@ -1,9 +1,10 @@
-#include "shell/standard_icons.h"
+#include "shell/program_style.h"
 
 #include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleOption>
 
 #include <optional>
 
@@ -70,10 +71,50 @@ private:
     std::optional<QIcon> icon_;
 };
 
+// Set while an element is drawn in strips: what the style draws inside it lands in the strip.
+int drawingStrips = 0;
+
+// Fewer than the 96 spans from which Qt's raster painting hands a fill to its threads.
+constexpr int StripLength = 64;
+// Far enough for anything an element draws beside its own rectangle.
+constexpr int Beyond = 1 << 20;
+
+// Draws an element of the shape of a bar (longer than a strip one way, within one the other way)
+// strip by strip along its length. Every strip reaches beyond the element's ends and sides, so that
+// each pixel the element draws, wherever it is, is drawn in exactly one strip.
+template <typename Draw> void drawInStrips(const QStyleOption* option, QPainter* painter, const Draw& draw)
+{
+    if (option == nullptr || painter == nullptr || drawingStrips > 0) {
+        draw();
+        return;
+    }
+    const QRect r = option->rect;
+    const bool wide = r.width() > StripLength && r.height() <= StripLength;
+    const bool tall = r.height() > StripLength && r.width() <= StripLength;
+    if (!wide && !tall) {
+        draw();
+        return;
+    }
+    const int start = wide ? r.left() : r.top();
+    const int end = start + (wide ? r.width() : r.height());
+    ++drawingStrips;
+    for (int at = start; at < end; at += StripLength) {
+        const int from = at == start ? -Beyond : at;
+        const int to = at + StripLength >= end ? Beyond : at + StripLength;
+        const QRect strip = wide ? QRect(QPoint(from, -Beyond), QPoint(to - 1, Beyond))
+                                 : QRect(QPoint(-Beyond, from), QPoint(Beyond, to - 1));
+        painter->save();
+        painter->setClipRect(strip, Qt::IntersectClip);
+        draw();
+        painter->restore();
+    }
+    --drawingStrips;
+}
+
 } // namespace
 
-QIcon DeferredIconStyle::standardIcon(StandardPixmap picture, const QStyleOption* option,
-                                      const QWidget* widget) const
+QIcon ProgramStyle::standardIcon(StandardPixmap picture, const QStyleOption* option,
+                                 const QWidget* widget) const
 {
     // A picture asked for with the state of a control (its direction, its palette) is read at once.
     if (option != nullptr || reading > 0)
@@ -81,10 +122,20 @@ QIcon DeferredIconStyle::standardIcon(StandardPixmap picture, const QStyleOption
     return QIcon(new DeferredIcon(baseStyle(), picture, widget));
 }
 
-void deferStandardIcons()
+void ProgramStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const
 {
-    if (dynamic_cast<DeferredIconStyle*>(QApplication::style()) == nullptr)
-        QApplication::setStyle(new DeferredIconStyle(QApplication::style()->name()));
+    auto draw = [&] { QProxyStyle::drawControl(element, option, painter, widget); };
+    if (element == CE_ToolBar || element == CE_HeaderSection)
+        drawInStrips(option, painter, draw);
+    else
+        draw();
+}
+
+void useProgramStyle()
+{
+    if (dynamic_cast<ProgramStyle*>(QApplication::style()) == nullptr)
+        QApplication::setStyle(new ProgramStyle(QApplication::style()->name()));
 }
 
 } // namespace shell
