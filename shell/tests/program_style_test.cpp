@@ -58,7 +58,7 @@ TEST(DeferredIcons, APictureIsReadAtItsFirstUseOnceAndIsTheStylesOwn)
     }
 }
 
-// Bars are drawn in strips; what lands on screen is what the style in use draws in one piece.
+// Bars are drawn in strips; what lands on screen is what the style in use draws at once.
 TEST(ProgramStyle, BarsDrawnInStripsLookAsTheStyleDrawsThem)
 {
     struct Case {
