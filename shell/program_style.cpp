@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOption>
@@ -84,7 +85,10 @@ constexpr int Beyond = 1 << 20;
 // each pixel the element draws, wherever it is, is drawn in exactly one strip.
 template <typename Draw> void drawInStrips(const QStyleOption* option, QPainter* painter, const Draw& draw)
 {
-    if (option == nullptr || painter == nullptr || drawingStrips > 0) {
+    // Only Qt's raster painting hands its fills to threads; a printer or a PDF gets the element whole.
+    const bool raster = painter != nullptr && painter->paintEngine() != nullptr &&
+                        painter->paintEngine()->type() == QPaintEngine::Raster;
+    if (option == nullptr || !raster || drawingStrips > 0) {
         draw();
         return;
     }
