@@ -14,6 +14,18 @@ function(yarven_library name)
     yarven_precompile(${name})
 endfunction()
 
+# yarven_soname(VAR LIBRARY_FILE)
+# Sets VAR to the name under which the dynamic linker finds the library (its SONAME), for a library
+# that the program loads when it is first needed instead of linking it.
+function(yarven_soname var library)
+    get_filename_component(real "${library}" REALPATH)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${real}" OUTPUT_VARIABLE dump)
+    if(NOT dump MATCHES "SONAME +([^ \n]+)")
+        message(FATAL_ERROR "${library} names no SONAME")
+    endif()
+    set(${var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
 # yarven_test(NAME SOURCES... [DEPS libs...] [TIMEOUT seconds] [OWN_MAIN] [PROCESS_PER_CASE])
 # One GoogleTest program. Every GoogleTest suite of it becomes a CTest test whose cases run in one
 # process, so that a suite pays the program's start (Qt's among it) once; TIMEOUT bounds each suite.

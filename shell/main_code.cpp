@@ -11,7 +11,7 @@
 #include "runtime/values/runtime_texts.h"
 #include "runtime/windows/program_end.h"
 #include "shell/main_frame.h"
-#include "shell/standard_icons.h"
+#include "shell/program_style.h"
 
 namespace shell {
 
@@ -31,7 +31,7 @@ int mainCode()
 {
     rt::SetRuntimeTexts();
     loadQtTranslations();
-    deferStandardIcons();
+    useProgramStyle();
     // Qt paints windows from its event loop after their changes, which is what deferred window
     // painting asks for; there is nothing to switch on or off.
     QApplication::setQuitOnLastWindowClosed(false); // the frame's thread decides when the frame closes

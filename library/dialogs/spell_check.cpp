@@ -1,10 +1,11 @@
 #include "library/dialogs/spell_check.h"
 
+#include "runtime/program/shared_library.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
 #include "runtime/windows/window.h"
 
-#include <hunspell.hxx>
+#include <hunspell.h>
 
 #include <QString>
 
@@ -15,10 +16,33 @@ namespace lib {
 
 namespace {
 
+// The spelling library, loaded with the first check: most starts never check a word.
+struct SpellingLibrary {
+    rt::SharedLibrary library{YARVEN_HUNSPELL_LIBRARY};
+    decltype(&Hunspell_create) create = library.function<decltype(&Hunspell_create)>("Hunspell_create");
+    decltype(&Hunspell_destroy) destroy = library.function<decltype(&Hunspell_destroy)>("Hunspell_destroy");
+    decltype(&Hunspell_spell) spell = library.function<decltype(&Hunspell_spell)>("Hunspell_spell");
+    decltype(&Hunspell_suggest) suggest = library.function<decltype(&Hunspell_suggest)>("Hunspell_suggest");
+    decltype(&Hunspell_free_list) freeList =
+        library.function<decltype(&Hunspell_free_list)>("Hunspell_free_list");
+
+    bool complete() const { return create && destroy && spell && suggest && freeList; }
+};
+
+SpellingLibrary& spelling()
+{
+    static SpellingLibrary library;
+    return library;
+}
+
+struct DestroySpeller {
+    void operator()(Hunhandle* h) const { spelling().destroy(h); }
+};
+
 struct Dictionary {
     std::string folder = "/usr/share/hunspell";
     std::string loadedFrom;
-    std::unique_ptr<Hunspell> speller;
+    std::unique_ptr<Hunhandle, DestroySpeller> speller;
     std::string failure;
 };
 
@@ -39,7 +63,7 @@ std::string dicPath(const std::string& folder)
     return (std::filesystem::path(folder) / "ru_RU.dic").string();
 }
 
-Hunspell* speller()
+Hunhandle* speller()
 {
     Dictionary& d = dictionary();
     if (d.loadedFrom == d.folder)
@@ -54,7 +78,12 @@ Hunspell* speller()
                     "). Установите пакет hunspell-ru.";
         return nullptr;
     }
-    d.speller = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
+    if (!spelling().complete()) {
+        d.failure = "Проверка орфографии невозможна: не загружена библиотека Hunspell (" +
+                    spelling().library.error() + ").";
+        return nullptr;
+    }
+    d.speller.reset(spelling().create(aff.c_str(), dic.c_str()));
     return d.speller.get();
 }
 
@@ -86,7 +115,7 @@ bool spellDictionaryReady(std::string* message)
 std::vector<SpellingError> spellingErrors(std::string_view text)
 {
     std::vector<SpellingError> errors;
-    Hunspell* h = speller();
+    Hunhandle* h = speller();
     if (!h)
         return errors;
     const QString t = QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -103,7 +132,7 @@ std::vector<SpellingError> spellingErrors(std::string_view text)
             ++end;
         const QString word = t.mid(i, end - i);
         const std::string utf8 = word.toStdString();
-        if (!h->spell(utf8)) {
+        if (spelling().spell(h, utf8.c_str()) == 0) {
             SpellingError e;
             e.offset = std::size_t(t.left(i).toUtf8().size());
             e.length = utf8.size();
@@ -117,8 +146,17 @@ std::vector<SpellingError> spellingErrors(std::string_view text)
 
 std::vector<std::string> spellingSuggestions(const std::string& word)
 {
-    Hunspell* h = speller();
-    return h ? h->suggest(word) : std::vector<std::string>{};
+    std::vector<std::string> suggestions;
+    Hunhandle* h = speller();
+    if (!h)
+        return suggestions;
+    char** list = nullptr;
+    const int count = spelling().suggest(h, &list, word.c_str());
+    for (int i = 0; i < count; ++i)
+        suggestions.emplace_back(list[i]);
+    if (list != nullptr)
+        spelling().freeList(h, &list, count);
+    return suggestions;
 }
 
 std::string checkSpellingInteractively(const std::string& text, bool* failed)

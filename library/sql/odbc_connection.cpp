@@ -3,12 +3,63 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "runtime/program/shared_library.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
 namespace lib::sql {
 namespace {
+
+// The ODBC driver manager, loaded with the first connection: most starts of the program never
+// connect. Without it every call fails, and the connection's errors say why.
+class DriverManager {
+public:
+    std::string failure() const { return library_.loaded() ? std::string() : library_.error(); }
+
+private:
+    // A call into a driver manager that could not be loaded: it fails.
+    template <typename Function> struct Refusal;
+    template <typename... Arguments> struct Refusal<SQLRETURN (*)(Arguments...)> {
+        static SQLRETURN SQL_API call(Arguments...) { return SQL_ERROR; }
+    };
+    template <typename Function> Function take(const char* name)
+    {
+        const Function found = library_.function<Function>(name);
+        return found != nullptr ? found : &Refusal<Function>::call;
+    }
+
+    rt::SharedLibrary library_{YARVEN_ODBC_LIBRARY};
+
+public:
+// Each function of the driver manager under its own name, taken from the library.
+#define DRIVER_MANAGER_FUNCTION(name) decltype(&::name) name = take<decltype(&::name)>(#name)
+    DRIVER_MANAGER_FUNCTION(SQLAllocHandle);
+    DRIVER_MANAGER_FUNCTION(SQLSetEnvAttr);
+    DRIVER_MANAGER_FUNCTION(SQLFreeStmt);
+    DRIVER_MANAGER_FUNCTION(SQLFreeHandle);
+    DRIVER_MANAGER_FUNCTION(SQLGetData);
+    DRIVER_MANAGER_FUNCTION(SQLEndTran);
+    DRIVER_MANAGER_FUNCTION(SQLDisconnect);
+    DRIVER_MANAGER_FUNCTION(SQLGetDiagRec);
+    DRIVER_MANAGER_FUNCTION(SQLSetConnectAttr);
+    DRIVER_MANAGER_FUNCTION(SQLDriverConnect);
+    DRIVER_MANAGER_FUNCTION(SQLGetInfo);
+    DRIVER_MANAGER_FUNCTION(SQLBindParameter);
+    DRIVER_MANAGER_FUNCTION(SQLExecDirect);
+    DRIVER_MANAGER_FUNCTION(SQLNumResultCols);
+    DRIVER_MANAGER_FUNCTION(SQLDescribeCol);
+    DRIVER_MANAGER_FUNCTION(SQLFetch);
+#undef DRIVER_MANAGER_FUNCTION
+};
+
+// Loaded once for the process; the ODBC calls of worker threads use the same functions.
+DriverManager& odbc()
+{
+    static DriverManager manager;
+    return manager;
+}
 
 bool ok(SQLRETURN rc)
 {
@@ -20,8 +71,8 @@ SQLHENV environment()
 {
     static SQLHENV env = [] {
         SQLHENV e = SQL_NULL_HENV;
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &e);
-        SQLSetEnvAttr(e, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        odbc().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &e);
+        odbc().SQLSetEnvAttr(e, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         return e;
     }();
     return env;
@@ -32,8 +83,8 @@ struct Statement {
     ~Statement()
     {
         if (handle != SQL_NULL_HSTMT) {
-            SQLFreeStmt(handle, SQL_CLOSE);
-            SQLFreeHandle(SQL_HANDLE_STMT, handle);
+            odbc().SQLFreeStmt(handle, SQL_CLOSE);
+            odbc().SQLFreeHandle(SQL_HANDLE_STMT, handle);
         }
     }
 };
@@ -54,7 +105,7 @@ SQLRETURN readText(SQLHSTMT stmt, SQLUSMALLINT column, std::string& value, bool&
     for (;;) {
         SQLLEN indicator = 0;
         const SQLRETURN rc =
-            SQLGetData(stmt, column, SQL_C_CHAR, buffer.data(), SQLLEN(buffer.size()), &indicator);
+            odbc().SQLGetData(stmt, column, SQL_C_CHAR, buffer.data(), SQLLEN(buffer.size()), &indicator);
         if (rc == SQL_NO_DATA)
             return SQL_SUCCESS;
         if (!ok(rc))
@@ -188,10 +239,10 @@ void OdbcConnection::disconnect()
     const SQLHDBC dbc = static_cast<SQLHDBC>(dbc_);
     if (connected_) {
         if (inTransaction_)
-            SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
-        SQLDisconnect(dbc);
+            odbc().SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+        odbc().SQLDisconnect(dbc);
     }
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    odbc().SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     dbc_ = nullptr;
     connected_ = false;
     inTransaction_ = false;
@@ -204,8 +255,8 @@ void OdbcConnection::collectErrors(int handleType, void* handle)
     for (SQLSMALLINT i = 1;; ++i) {
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
-        const SQLRETURN rc = SQLGetDiagRec(SQLSMALLINT(handleType), handle, i, state, &native, text,
-                                           SQLSMALLINT(sizeof text), &length);
+        const SQLRETURN rc = odbc().SQLGetDiagRec(SQLSMALLINT(handleType), handle, i, state, &native, text,
+                                                  SQLSMALLINT(sizeof text), &length);
         if (!ok(rc))
             break;
         std::string message(reinterpret_cast<const char*>(text));
@@ -216,7 +267,7 @@ void OdbcConnection::collectErrors(int handleType, void* handle)
         errors_.push_back(std::move(message));
     }
     if (errors_.empty())
-        errors_.emplace_back("ODBC error");
+        errors_.emplace_back(odbc().failure().empty() ? std::string("ODBC error") : odbc().failure());
 }
 
 bool OdbcConnection::connect(const std::string& connectionString, int loginTimeoutSeconds)
@@ -224,16 +275,16 @@ bool OdbcConnection::connect(const std::string& connectionString, int loginTimeo
     errors_.clear();
     disconnect();
     SQLHDBC dbc = SQL_NULL_HDBC;
-    if (!ok(SQLAllocHandle(SQL_HANDLE_DBC, environment(), &dbc))) {
+    if (!ok(odbc().SQLAllocHandle(SQL_HANDLE_DBC, environment(), &dbc))) {
         collectErrors(SQL_HANDLE_ENV, environment());
         return false;
     }
     dbc_ = dbc;
-    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLLEN(loginTimeoutSeconds)),
-                      0);
+    odbc().SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                             reinterpret_cast<SQLPOINTER>(SQLLEN(loginTimeoutSeconds)), 0);
     SQLCHAR out[1024];
     SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnect(
+    const SQLRETURN rc = odbc().SQLDriverConnect(
         dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.c_str())),
         SQLSMALLINT(connectionString.size()), out, SQLSMALLINT(sizeof out), &outLength, SQL_DRIVER_NOPROMPT);
     if (!ok(rc)) {
@@ -244,7 +295,7 @@ bool OdbcConnection::connect(const std::string& connectionString, int loginTimeo
     connected_ = true;
     SQLCHAR name[256] = {};
     SQLSMALLINT nameLength = 0;
-    if (ok(SQLGetInfo(dbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &nameLength)))
+    if (ok(odbc().SQLGetInfo(dbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &nameLength)))
         dbmsName_ = reinterpret_cast<const char*>(name);
     return true;
 }
@@ -261,7 +312,7 @@ bool OdbcConnection::execute(const std::string& statement, ResultData* out,
     }
     Statement stmt;
     const SQLHDBC dbc = static_cast<SQLHDBC>(dbc_);
-    if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt.handle))) {
+    if (!ok(odbc().SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt.handle))) {
         collectErrors(SQL_HANDLE_DBC, dbc);
         return false;
     }
@@ -269,17 +320,17 @@ bool OdbcConnection::execute(const std::string& statement, ResultData* out,
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         lengths[i] = SQLLEN(parameters[i].size());
         const SQLRETURN bound =
-            SQLBindParameter(stmt.handle, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                             std::max<SQLULEN>(parameters[i].size(), 1), 0,
-                             const_cast<char*>(parameters[i].data()), lengths[i], &lengths[i]);
+            odbc().SQLBindParameter(stmt.handle, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                                    SQL_VARCHAR, std::max<SQLULEN>(parameters[i].size(), 1), 0,
+                                    const_cast<char*>(parameters[i].data()), lengths[i], &lengths[i]);
         if (!ok(bound)) {
             collectErrors(SQL_HANDLE_STMT, stmt.handle);
             return false;
         }
     }
     SQLRETURN rc =
-        SQLExecDirect(stmt.handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(statement.c_str())),
-                      SQLINTEGER(statement.size()));
+        odbc().SQLExecDirect(stmt.handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(statement.c_str())),
+                             SQLINTEGER(statement.size()));
     if (rc == SQL_NO_DATA)
         return true;
     if (!ok(rc)) {
@@ -289,15 +340,15 @@ bool OdbcConnection::execute(const std::string& statement, ResultData* out,
     if (!out)
         return true;
     SQLSMALLINT columns = 0;
-    SQLNumResultCols(stmt.handle, &columns);
+    odbc().SQLNumResultCols(stmt.handle, &columns);
     if (columns <= 0)
         return true;
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(columns); ++i) {
         SQLCHAR name[256] = {};
         SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        SQLDescribeCol(stmt.handle, i, name, SQLSMALLINT(sizeof name), &nameLength, &sqlType, &size, &digits,
-                       &nullable);
+        odbc().SQLDescribeCol(stmt.handle, i, name, SQLSMALLINT(sizeof name), &nameLength, &sqlType, &size,
+                              &digits, &nullable);
         Column c;
         c.name = upperAscii(reinterpret_cast<const char*>(name));
         c.type = columnTypeOf(sqlType);
@@ -307,7 +358,7 @@ bool OdbcConnection::execute(const std::string& statement, ResultData* out,
     }
     std::vector<char> buffer(4096);
     bool isNull = false;
-    while ((rc = SQLFetch(stmt.handle)) != SQL_NO_DATA) {
+    while ((rc = odbc().SQLFetch(stmt.handle)) != SQL_NO_DATA) {
         if (!ok(rc)) {
             collectErrors(SQL_HANDLE_STMT, stmt.handle);
             return false;
@@ -332,8 +383,8 @@ bool OdbcConnection::beginTransaction()
         return false;
     }
     const SQLHDBC dbc = static_cast<SQLHDBC>(dbc_);
-    if (!ok(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
-                              0))) {
+    if (!ok(odbc().SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
+                                     reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
         collectErrors(SQL_HANDLE_DBC, dbc);
         return false;
     }
@@ -347,10 +398,10 @@ bool OdbcConnection::endTransaction(bool commit)
     if (!connected_ || !inTransaction_)
         return true;
     const SQLHDBC dbc = static_cast<SQLHDBC>(dbc_);
-    bool done = ok(SQLEndTran(SQL_HANDLE_DBC, dbc, commit ? SQL_COMMIT : SQL_ROLLBACK));
+    bool done = ok(odbc().SQLEndTran(SQL_HANDLE_DBC, dbc, commit ? SQL_COMMIT : SQL_ROLLBACK));
     if (!done)
         collectErrors(SQL_HANDLE_DBC, dbc);
-    SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    odbc().SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     inTransaction_ = false;
     return done;
 }

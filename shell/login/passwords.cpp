@@ -13,6 +13,7 @@
 #include "library/stores/settings_store.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/program/shared_library.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
@@ -77,18 +78,37 @@ std::string storedHash(std::int64_t userId)
     return hash;
 }
 
+// The hashing library, loaded with the first password hashed or checked; without it no secret is
+// stored and none matches.
+struct HashingLibrary {
+    rt::SharedLibrary library{YARVEN_CRYPT_LIBRARY};
+    decltype(&crypt_gensalt_rn) gensalt = library.function<decltype(&crypt_gensalt_rn)>("crypt_gensalt_rn");
+    decltype(&crypt_r) hash = library.function<decltype(&crypt_r)>("crypt_r");
+};
+
+HashingLibrary& hashing()
+{
+    static HashingLibrary library;
+    return library;
+}
+
+const char* hashPhrase(const std::string& phrase, const char* setting, crypt_data& data)
+{
+    std::memset(&data, 0, sizeof data);
+    return hashing().hash ? hashing().hash(phrase.c_str(), setting, &data) : nullptr;
+}
+
 } // namespace
 
 std::string hashSecret(std::string_view clear)
 {
     char setting[CRYPT_GENSALT_OUTPUT_SIZE];
-    if (crypt_gensalt_rn("$y$", 0, nullptr, 0, setting, sizeof setting) == nullptr) {
+    if (!hashing().gensalt || hashing().gensalt("$y$", 0, nullptr, 0, setting, sizeof setting) == nullptr) {
         return {};
     }
     crypt_data data;
-    std::memset(&data, 0, sizeof data);
     const std::string phrase(rt::clip(clear));
-    const char* hash = crypt_r(phrase.c_str(), setting, &data);
+    const char* hash = hashPhrase(phrase, setting, data);
     if (hash == nullptr || hash[0] == '*') {
         return {};
     }
@@ -102,9 +122,8 @@ bool secretMatches(std::string_view typed, std::string_view hash)
         return false;
     }
     crypt_data data;
-    std::memset(&data, 0, sizeof data);
     const std::string phrase(rt::clip(typed));
-    const char* again = crypt_r(phrase.c_str(), stored.c_str(), &data);
+    const char* again = hashPhrase(phrase, stored.c_str(), data);
     return again != nullptr && again[0] != '*' && stored == again;
 }
 

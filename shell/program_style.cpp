@@ -1,0 +1,145 @@
+#include "shell/program_style.h"
+
+#include <QApplication>
+#include <QIconEngine>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPointer>
+#include <QStyleOption>
+
+#include <optional>
+
+namespace shell {
+namespace {
+
+// Set while a deferred picture is read: a style that asks its proxy for a standard picture on the
+// way gets it at once.
+int reading = 0;
+
+// Asks the style for the picture at its first use, then answers from it.
+class DeferredIcon final : public QIconEngine {
+public:
+    DeferredIcon(const QStyle* style, QStyle::StandardPixmap picture, const QWidget* widget)
+        : style_(const_cast<QStyle*>(style)), picture_(picture), widget_(const_cast<QWidget*>(widget))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    // The style's standard pictures all exist; asking would read the picture.
+    bool isNull() override { return icon_ ? icon_->isNull() : false; }
+    QString key() const override { return QStringLiteral("DeferredIcon"); }
+    QIconEngine* clone() const override
+    {
+        auto* copy = new DeferredIcon(style_, picture_, widget_);
+        copy->icon_ = icon_;
+        return copy;
+    }
+
+private:
+    const QIcon& icon()
+    {
+        if (!icon_) {
+            QStyle* style = style_ ? style_.data() : QApplication::style();
+            ++reading;
+            icon_ = style->standardIcon(picture_, nullptr, widget_);
+            --reading;
+        }
+        return *icon_;
+    }
+
+    QPointer<QStyle> style_;
+    QStyle::StandardPixmap picture_;
+    QPointer<QWidget> widget_;
+    std::optional<QIcon> icon_;
+};
+
+// Set while an element is drawn in strips: what the style draws inside it lands in the strip.
+int drawingStrips = 0;
+
+// Fewer than the 96 spans from which Qt's raster painting hands a fill to its threads.
+constexpr int StripLength = 64;
+// Far enough for anything an element draws beside its own rectangle.
+constexpr int Beyond = 1 << 20;
+
+// Draws an element of the shape of a bar (longer than a strip one way, within one the other way)
+// strip by strip along its length. Every strip reaches beyond the element's ends and sides, so that
+// each pixel the element draws, wherever it is, is drawn in exactly one strip.
+template <typename Draw> void drawInStrips(const QStyleOption* option, QPainter* painter, const Draw& draw)
+{
+    // Only Qt's raster painting hands its fills to threads; a printer or a PDF gets the element whole.
+    const bool raster = painter != nullptr && painter->paintEngine() != nullptr &&
+                        painter->paintEngine()->type() == QPaintEngine::Raster;
+    if (option == nullptr || !raster || drawingStrips > 0) {
+        draw();
+        return;
+    }
+    const QRect r = option->rect;
+    const bool wide = r.width() > StripLength && r.height() <= StripLength;
+    const bool tall = r.height() > StripLength && r.width() <= StripLength;
+    if (!wide && !tall) {
+        draw();
+        return;
+    }
+    const int start = wide ? r.left() : r.top();
+    const int end = start + (wide ? r.width() : r.height());
+    ++drawingStrips;
+    for (int at = start; at < end; at += StripLength) {
+        const int from = at == start ? -Beyond : at;
+        const int to = at + StripLength >= end ? Beyond : at + StripLength;
+        const QRect strip = wide ? QRect(QPoint(from, -Beyond), QPoint(to - 1, Beyond))
+                                 : QRect(QPoint(-Beyond, from), QPoint(Beyond, to - 1));
+        painter->save();
+        painter->setClipRect(strip, Qt::IntersectClip);
+        draw();
+        painter->restore();
+    }
+    --drawingStrips;
+}
+
+} // namespace
+
+QIcon ProgramStyle::standardIcon(StandardPixmap picture, const QStyleOption* option,
+                                 const QWidget* widget) const
+{
+    // A picture asked for with the state of a control (its direction, its palette) is read at once.
+    if (option != nullptr || reading > 0)
+        return QProxyStyle::standardIcon(picture, option, widget);
+    return QIcon(new DeferredIcon(baseStyle(), picture, widget));
+}
+
+void ProgramStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const
+{
+    auto draw = [&] { QProxyStyle::drawControl(element, option, painter, widget); };
+    if (element == CE_ToolBar || element == CE_HeaderSection)
+        drawInStrips(option, painter, draw);
+    else
+        draw();
+}
+
+void useProgramStyle()
+{
+    if (dynamic_cast<ProgramStyle*>(QApplication::style()) == nullptr)
+        QApplication::setStyle(new ProgramStyle(QApplication::style()->name()));
+}
+
+} // namespace shell

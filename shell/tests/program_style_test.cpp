@@ -1,0 +1,124 @@
+#include "shell/program_style.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QStyleFactory>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The style in use, counting the standard pictures it is asked for.
+class CountingStyle final : public QProxyStyle {
+public:
+    CountingStyle() : QProxyStyle(QApplication::style()->name()) {}
+    QIcon standardIcon(StandardPixmap picture, const QStyleOption* option,
+                       const QWidget* widget) const override
+    {
+        ++asked;
+        return QProxyStyle::standardIcon(picture, option, widget);
+    }
+    mutable int asked = 0;
+};
+
+QImage imageOf(const QIcon& icon)
+{
+    return icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST(DeferredIcons, APictureIsReadAtItsFirstUseOnceAndIsTheStylesOwn)
+{
+    struct Case {
+        QStyle::StandardPixmap picture;
+    };
+    const Case cases[] = {{QStyle::SP_ToolBarHorizontalExtensionButton},
+                          {QStyle::SP_TitleBarMenuButton},
+                          {QStyle::SP_TitleBarCloseButton},
+                          {QStyle::SP_TitleBarNormalButton}};
+    for (const Case& c : cases) {
+        auto* counting = new CountingStyle;
+        shell::ProgramStyle style(counting); // takes the counting style over
+        const QIcon icon = style.standardIcon(c.picture);
+        EXPECT_FALSE(icon.isNull());
+        EXPECT_EQ(counting->asked, 0) << "read before its use: " << c.picture;
+        const QImage deferred = imageOf(icon);
+        EXPECT_EQ(counting->asked, 1) << c.picture;
+        EXPECT_EQ(imageOf(icon), deferred);
+        EXPECT_EQ(counting->asked, 1) << "read again: " << c.picture;
+        EXPECT_EQ(deferred, imageOf(counting->standardIcon(c.picture, nullptr, nullptr))) << c.picture;
+    }
+}
+
+// Bars are drawn in strips; what lands on screen is what the style in use draws at once.
+TEST(ProgramStyle, BarsDrawnInStripsLookAsTheStyleDrawsThem)
+{
+    struct Case {
+        const char* name;
+        // Builds the widgets and answers the one drawn with the style under test.
+        std::function<QWidget*(QWidget& top)> build;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"a tool bar across a frame",
+         [](QWidget& top) {
+             auto* frame = new QMainWindow(&top);
+             frame->setWindowFlags(Qt::Widget); // inside the test window, as the frame of a window
+             auto* bar = frame->addToolBar("bar");
+             bar->addWidget(new QLineEdit("текст"));
+             frame->resize(1024, 120);
+             return bar;
+         },
+         QSize(1024, 120)},
+        {"a list header with a wide section",
+         [](QWidget& top) {
+             auto* list = new QTreeWidget(&top);
+             list->setHeaderLabels({"Код", "Наименование риска"});
+             list->header()->resizeSection(0, 70);
+             list->header()->resizeSection(1, 260);
+             list->resize(360, 200);
+             return list->header();
+         },
+         QSize(360, 200)},
+    };
+    const QString base = QApplication::style()->name();
+    for (const Case& c : cases) {
+        auto grab = [&](QStyle* style) {
+            QPixmapCache::clear(); // each style draws its pieces itself, none from the other's cache
+            QWidget top;
+            top.resize(c.size);
+            QWidget* drawn = c.build(top);
+            drawn->setStyle(style);
+            top.show();
+            return top.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        std::unique_ptr<QStyle> plain(QStyleFactory::create(base));
+        shell::ProgramStyle program(base);
+        const QImage drawn = grab(&program);
+        const QImage expected = grab(plain.get());
+        EXPECT_FALSE(expected.isNull()) << c.name;
+        EXPECT_EQ(drawn, expected) << c.name;
+    }
+}
+
+TEST(DeferredIcons, TheProgramsStyleKeepsTheLookOfTheStyleInUse)
+{
+    const QString before = QApplication::style()->name();
+    const QPalette palette = QApplication::palette();
+    shell::useProgramStyle();
+    ASSERT_NE(dynamic_cast<shell::ProgramStyle*>(QApplication::style()), nullptr);
+    EXPECT_EQ(dynamic_cast<QProxyStyle*>(QApplication::style())->baseStyle()->name(), before);
+    EXPECT_EQ(QApplication::palette(), palette);
+    shell::useProgramStyle(); // once is enough
+    EXPECT_NE(dynamic_cast<shell::ProgramStyle*>(QApplication::style()), nullptr);
+}
+
+} // namespace
