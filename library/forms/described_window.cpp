@@ -47,7 +47,12 @@ void DescribedWindow::bind(std::string_view name, std::string& variable, std::si
 
 void DescribedWindow::on(std::string_view name, std::function<void()> action)
 {
-    actions_[control(name)] = std::move(action);
+    on(rt::event::Accepted, name, std::move(action));
+}
+
+void DescribedWindow::on(int eventNumber, std::string_view name, std::function<void()> action)
+{
+    actions_[{eventNumber, control(name)}] = std::move(action);
 }
 
 void DescribedWindow::display()
@@ -69,10 +74,9 @@ void DescribedWindow::run()
     display();
     rt::Event ev;
     while (window_->next(ev)) {
-        if (ev.number != rt::event::Accepted)
-            continue;
-        take(ev.control);
-        if (const auto a = actions_.find(ev.control); a != actions_.end() && a->second)
+        if (ev.number == rt::event::Accepted)
+            take(ev.control);
+        if (const auto a = actions_.find({ev.number, ev.control}); a != actions_.end() && a->second)
             a->second();
     }
 }

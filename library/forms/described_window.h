@@ -57,8 +57,10 @@ public:
     // check box's on or off value, a choice's item number (field_controls.h). The variable
     // outlives the window.
     void bind(std::string_view name, std::string& variable, std::size_t length);
-    // What pressing the button (or completing the entry) of that name does.
+    // What pressing the button (or completing the entry) of that name does; with an event number,
+    // what that event of the control does (rt::event::NewSelection of a list or a tab sheet).
     void on(std::string_view name, std::function<void()> action);
+    void on(int eventNumber, std::string_view name, std::function<void()> action);
 
     // The bound controls show their variables again.
     void display();
@@ -83,7 +85,7 @@ private:
     std::vector<FormField> fields_;
     FieldControls controls_;
     std::map<int, Binding> bound_;
-    std::map<int, std::function<void()>> actions_;
+    std::map<std::pair<int, int>, std::function<void()>> actions_; // by event and control
 };
 
 } // namespace lib

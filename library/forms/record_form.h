@@ -60,6 +60,9 @@ enum class FieldKind {
             // field
     Choice, // drop list of `choices`: the field holds the number (from 1) of the item chosen; with a
             // `noChoice` item, that item stands first and stands for a blank field
+    // Windows that edit no record (DescribedWindow) also hold these.
+    List,  // rows of columns; choices: the column headers
+    Combo, // a drop list of `choices` that also takes typing; value: the text; picture: what may be typed
 };
 
 // A switch or mark field is set when it is neither blank nor 0 (false for field -1).
@@ -87,7 +90,8 @@ struct FormField {
     std::string on = "1";
     std::optional<std::string> off = {};
     std::string group = {}; // the name of the FormGroup it stands in; empty: the window
-    // Choice: the items, and the text of the item that stands for a blank field (empty: none).
+    // Choice: the items, and the text of the item that stands for a blank field (empty: none); the
+    // column headers of a List, the items of a Combo.
     std::vector<std::string> choices = {};
     std::string noChoice = {};
 };
@@ -97,6 +101,9 @@ struct FormField {
 struct FormGroup {
     std::string name = {};    // the control's name, "?Hierarchy", as fields and viewHides name it
     std::string caption = {}; // empty: a frame only
+    // Not empty: the group is a tab captioned `caption` on the tab sheet of that name, which stands
+    // where its first tab is; the tabs of one sheet follow each other in the description.
+    std::string sheet = {};
 };
 
 // When the form shows the record for viewing only, besides the request's own title.
