@@ -4,6 +4,8 @@
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
+#include <QWidget>
+
 #include <stdexcept>
 
 namespace lib {
@@ -53,6 +55,13 @@ void DescribedWindow::on(std::string_view name, std::function<void()> action)
 void DescribedWindow::on(int eventNumber, std::string_view name, std::function<void()> action)
 {
     actions_[{eventNumber, control(name)}] = std::move(action);
+}
+
+void DescribedWindow::select(std::string_view name)
+{
+    if (QWidget* frame = window_->frame(); frame && frame->isVisible() && !frame->isActiveWindow())
+        frame->activateWindow();
+    window_->select(control(name));
 }
 
 void DescribedWindow::display()

@@ -62,6 +62,10 @@ public:
     void on(std::string_view name, std::function<void()> action);
     void on(int eventNumber, std::string_view name, std::function<void()> action);
 
+    // Gives the control of that name the focus, the window first taking it back from a message box
+    // that closed, so that what the user types next lands there.
+    void select(std::string_view name);
+
     // The bound controls show their variables again.
     void display();
     // Loops over the window's events until it closes.

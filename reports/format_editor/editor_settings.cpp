@@ -40,12 +40,13 @@ constexpr HeadList HeadLists[] = {{"?TABHEADS", "Заголовки и окон�
 
 struct HeadButton {
     const char* caption;
+    const char* name; // after the list's prefix
     const char* what;
 };
 constexpr HeadButton HeadButtons[] = {
-    {"Add", "ADD"},  {"Add (Duplicate)", "DUP"}, {"Edit", "EDIT"}, {"Удалить", "DEL"},
-    {"Вверх", "UP"}, {"Вниз", "DOWN"},           {"LEFT", "L"},    {"CENTER", "C"},
-    {"RIGHT", "R"}};
+    {"Add", "ADD", "ADD"},     {"Add (Duplicate)", "DUP", "DUP"}, {"Edit", "EDIT", "EDIT"},
+    {"Удалить", "DEL", "DEL"}, {"Вверх", "UP", "UP"},             {"Вниз", "DOWN", "DOWN"},
+    {"LEFT", "LEFT", "L"},     {"CENTER", "CENTER", "C"},         {"RIGHT", "RIGHT", "R"}};
 
 std::string name(const HeadList& l, const char* what)
 {
@@ -101,7 +102,7 @@ void EditorWindow::describeHeaders(lib::WindowDescription& d)
         for (const HeadButton& b : HeadButtons) {
             d.fields.push_back({.prompt = b.caption,
                                 .kind = FieldKind::Button,
-                                .name = name(l, b.what),
+                                .name = name(l, b.name),
                                 .beside = !first,
                                 .group = "?TABHEADS"});
             first = false;
@@ -141,7 +142,7 @@ void EditorWindow::bindSettings()
     for (const HeadList& l : HeadLists) {
         const bool footers = l.list == std::string("?QFT");
         for (const HeadButton& b : HeadButtons)
-            w_->on(name(l, b.what),
+            w_->on(name(l, b.name),
                    [this, footers, what = std::string(b.what)] { headOperation(footers, what); });
         w_->on(l.list, [this, footers] { headOperation(footers, "EDIT"); });
     }

@@ -214,7 +214,7 @@ void EditorWindow::save()
 {
     takeRecord();
     if (rt::clip(NAME).starts_with("?")) {
-        w_->window().select(w_->control("?ZSQ:NAME"));
+        w_->select("?ZSQ:NAME");
         return;
     }
     const std::string* changedTemplate = templateChanged_ ? &template_ : nullptr;
@@ -223,7 +223,7 @@ void EditorWindow::save()
             lib::Mes(rc == rt::DataErr::DuplicateKey ? "УЖЕ ЕСТЬ! Повторяющийся ключ!"
                                                      : "Ошибка при обновлении записи!",
                      "Сообщение");
-            w_->window().select(w_->control("?ZSQ:GR"));
+            w_->select("?ZSQ:GR");
             return;
         }
         closeWith(1);

@@ -4,11 +4,14 @@
 
 #include "library/globals/globals.h"
 #include "library/registry/job_starts.h"
+#include "library/stores/blob_store.h"
 #include "library/stores/library_tables.h"
+#include "library/stores/settings_store.h"
 #include "library/testing/data_folder.h"
 #include "reports/jobs/tests/job_fixture.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/expressions/bindings.h"
 #include "runtime/values/date_time.h"
 
 #include <QClipboard>
@@ -16,6 +19,9 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace reports::format_editor {
 namespace {
@@ -82,6 +88,8 @@ struct Stored {
     std::string name;
     std::int64_t count = 0, datkor = 0;
     std::vector<JobLine> lines;
+    std::vector<jobs::HeadEntry> headers;
+    std::string templateBytes, NAME_XLS;
 };
 
 class FormatEditorTest : public ::testing::Test, protected testdata::DataFolder {
@@ -95,6 +103,9 @@ protected:
         hooks.formulaEditor = [this](std::string_view mode, std::string_view, std::string_view text,
                                      std::string_view caption) {
             editorCalls.push_back(std::string(mode) + "|" + std::string(caption));
+            // The job's fields are there for the formulas tested in the editor.
+            EXPECT_TRUE(rt::currentBindings().find("ZSQ:NAME"));
+            EXPECT_TRUE(rt::currentBindings().find("ZSQ:FIELDS"));
             return formulaAnswer.empty() ? std::string(text) : formulaAnswer;
         };
         hooks.operationDialog = [this](std::string_view prog, std::string_view title) {
@@ -114,9 +125,13 @@ protected:
             return {{"AA15:NAME", "Наименование", "STRING", "@S60"}, {"AA15:KNUM", "Ключ", "KEY", ""}};
         };
         setEditorHooks(hooks);
+        lib::setStoreBases(folder + "app", folder + "app");
+        savedEditor = glo::process().EDITNAME1;
     }
     void TearDown() override
     {
+        glo::process().EDITNAME1 = savedEditor;
+        lib::setStoreBases({}, {});
         setEditorHooks({});
         glo::process().PATHTEMP.clear();
         tearDown();
@@ -166,6 +181,9 @@ protected:
             s.count = lib::fieldNumber(own.jobs, "ZSQ:COUNT");
             s.datkor = lib::fieldNumber(own.jobs, "ZSQ:DATKOR");
             s.lines = jobs::decodeJobLines(lib::fieldText(own.jobs, "ZSQ:FIELDS"));
+            s.headers = jobs::readHeadList(lib::fieldText(own.jobs, "ZSQ:GRHEAD"));
+            s.NAME_XLS = jobs::readSettings(lib::fieldText(own.jobs, "ZSQ:GRFUNC")).NAME_XLS;
+            lib::readBlob(own.jobs, 2, s.templateBytes);
         });
         return s;
     }
@@ -175,6 +193,7 @@ protected:
     bool finished = false;
     std::vector<std::string> editorCalls;
     std::string formulaAnswer;
+    std::string savedEditor;
     lib::WindowDriver driver;
 };
 
@@ -397,6 +416,111 @@ TEST_F(FormatEditorTest, HtmlOnlySwitchesOffExcel)
     EXPECT_FALSE(w.enabled("?EXCELONLY"));
     EXPECT_FALSE(w.enabled("?CHEXCEL"));
     w.press("?CANCEL");
+}
+
+TEST_F(FormatEditorTest, AnInsertOntoAnExistingKeyIsRefusedWithTheFocusOnTheGroup)
+{
+    writeJobs({job(1, "Первое"), {0, 5, 2, "Чужое", {}, settledSettings()}});
+    driver.expectMessage("УЖЕ ЕСТЬ! Повторяющийся ключ!", "OK", "Сообщение");
+    start(1, 0, 4, 0, "Новое");
+    auto w = driver.window(InsertTitle);
+    EXPECT_EQ(w.value("?ZSQ:NUM"), "2");
+    w.type("?ZSQ:NAME", "Новое").type("?ZSQ:PGR", "5").press("?OK");
+    driver.verifyScriptDone();
+    ASSERT_TRUE(w.isOpen());
+    EXPECT_TRUE(w.widget("?ZSQ:GR")->hasFocus());
+    w.press("?CANCEL");
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(response, 2);
+    EXPECT_EQ(stored(0, 5, 2).name, "Чужое");
+    EXPECT_FALSE(stored(0, 4, 2).found) << "the job numbered at opening is removed again";
+}
+
+TEST_F(FormatEditorTest, HeaderEntriesAreAddedAlignedAndDuplicated)
+{
+    writeJobs({job(1, "Первое")});
+    start(2, 0, 4, 1);
+    auto w = driver.window(ChangeTitle);
+    EXPECT_EQ(w.text("?HCOUNT"), "0 (из 30)");
+    w.press("?HADD");
+    driver.window("Заголовки окончания").type("?HFBODY", "'Отчёт'").press("?OK");
+    ASSERT_EQ(w.rowCount("?QH"), 1);
+    EXPECT_EQ(w.cell("?QH", 1, 2), "<b>");
+    w.choose("?QH", 1).press("?HCENTER");
+    EXPECT_EQ(w.cell("?QH", 1, 1), "C");
+    w.press("?HCENTER");
+    EXPECT_EQ(w.cell("?QH", 1, 1), "");
+    w.press("?HRIGHT").press("?HDUP");
+    EXPECT_EQ(w.text("?HCOUNT"), "2 (из 30)");
+    w.press("?OK");
+    const Stored s = stored(0, 4, 1);
+    ASSERT_EQ(s.headers.size(), 2u);
+    EXPECT_EQ(s.headers[1].LCR, "R");
+    EXPECT_EQ(s.headers[1].HFBODY, "'Отчёт'");
+    EXPECT_EQ(s.headers[1].HEND, "</b>");
+}
+
+TEST_F(FormatEditorTest, TheTemplateIsEditedInTheSpreadsheetProgramAndDeleted)
+{
+    const std::string script = folder + "edit.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf 'new template' > \"$1\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const std::string chosen = folder + "Шаблон.xls";
+    std::ofstream(chosen) << "old";
+    glo::process().EDITNAME1 = script;
+    writeJobs({job(1, "Первое")});
+
+    start(2, 0, 4, 1);
+    auto w = driver.window(ChangeTitle);
+    EXPECT_FALSE(w.enabled("?DELEXCEL"));
+    driver.expectFileDialog(chosen, "Найдите файл с заготовкой");
+    driver.expectMessage("Записать изменения?", "Да", "Изменение шаблона");
+    w.press("?CHEXCEL");
+    ASSERT_TRUE(driver.runUntil([&] { return w.value("?NAME_XLS") == "12"; }));
+    driver.verifyScriptDone();
+    EXPECT_TRUE(w.enabled("?DELEXCEL"));
+    w.press("?OK");
+    Stored s = stored(0, 4, 1);
+    EXPECT_EQ(s.templateBytes, "new template");
+    EXPECT_EQ(s.NAME_XLS, "12");
+
+    finished = false;
+    start(2, 0, 4, 1);
+    auto again = driver.window(ChangeTitle);
+    driver.expectMessage("Вы потребовали удалить XLS заготовку.\nУдалить?", "Да", "Сообщение");
+    again.press("?DELEXCEL");
+    driver.verifyScriptDone();
+    EXPECT_EQ(again.value("?NAME_XLS"), "");
+    again.press("?OK");
+    ASSERT_TRUE(finished);
+    s = stored(0, 4, 1);
+    EXPECT_EQ(s.templateBytes, "");
+    EXPECT_EQ(s.NAME_XLS, "");
+    EXPECT_EQ(s.count, 2);
+}
+
+TEST_F(FormatEditorTest, PasteTakesAJobFromTheClipboard)
+{
+    writeJobs({job(1, "Первое")});
+    jobs::JobTexts texts;
+    jobs::GrFuncBlock settings = settledSettings();
+    settings.NAME_XLS = "100";
+    settings.NOSTOP = "1";
+    texts.GRFUNC = jobs::writeSettings(settings);
+    texts.GRHEAD = jobs::writeHeadList({{"L", "<b>", "</b>", "'Шапка'"}});
+    texts.FIELDS = jobs::encodeJobLines(columns(3));
+    start(2, 0, 4, 1);
+    auto w = driver.window(ChangeTitle);
+    QGuiApplication::clipboard()->setText(QString::fromStdString(jobs::clipboardText(texts)));
+    w.press("?COPY");
+    EXPECT_EQ(w.rowCount("?QFF"), 3);
+    EXPECT_EQ(w.rowCount("?QH"), 1);
+    EXPECT_EQ(w.value("?NOSTOP"), "1");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "");
+    w.press("?OK");
+    const Stored s = stored(0, 4, 1);
+    EXPECT_EQ(s.lines.size(), 3u);
+    EXPECT_EQ(s.NAME_XLS, "") << "the template does not travel";
 }
 
 } // namespace
