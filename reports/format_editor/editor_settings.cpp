@@ -43,10 +43,11 @@ struct HeadButton {
     const char* name; // after the list's prefix
     const char* what;
 };
-constexpr HeadButton HeadButtons[] = {
-    {"Add", "ADD", "ADD"},     {"Add (Duplicate)", "DUP", "DUP"}, {"Edit", "EDIT", "EDIT"},
-    {"Удалить", "DEL", "DEL"}, {"Вверх", "UP", "UP"},             {"Вниз", "DOWN", "DOWN"},
-    {"LEFT", "LEFT", "L"},     {"CENTER", "CENTER", "C"},         {"RIGHT", "RIGHT", "R"}};
+constexpr HeadButton HeadButtons[] = {{"Add", "ADD", "ADD"},    {"Add (Duplicate)", "DUP", "DUP"},
+                                      {"Edit", "EDIT", "EDIT"}, {"Удалить", "DEL", "DEL"},
+                                      {"Вверх", "UP", "UP"},    {"Вниз", "DOWN", "DOWN"},
+                                      {"LEFT", "LEFT", "L"},    {"CENTER", "CENTER", "C"},
+                                      {"RIGHT", "RIGHT", "R"}};
 
 std::string name(const HeadList& l, const char* what)
 {

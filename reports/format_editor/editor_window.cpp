@@ -143,6 +143,13 @@ EditorWindow::EditorWindow(rt::TableCopy& jobs, long request)
 {
 }
 
+// The job's fields leave the formulas however the editor ends (a cancelled thread included).
+EditorWindow::~EditorWindow()
+{
+    if (binding_)
+        data::unbindRecordFields(*binding_);
+}
+
 bool EditorWindow::open()
 {
     binding_ = data::makeRecordBinding(jobs_.record());
@@ -292,8 +299,6 @@ long EditorWindow::run()
         if (readJobByKey(jobs_) == 0)
             eraseJob(jobs_);
     }
-    if (binding_)
-        data::unbindRecordFields(*binding_);
     return response_;
 }
 

@@ -22,6 +22,9 @@ namespace reports::format_editor {
 class EditorWindow {
 public:
     EditorWindow(rt::TableCopy& jobs, long request);
+    ~EditorWindow();
+    EditorWindow(const EditorWindow&) = delete;
+    EditorWindow& operator=(const EditorWindow&) = delete;
 
     // The whole procedure: opening, the window, closing; the response.
     long run();

@@ -383,13 +383,19 @@ TEST_F(FormatEditorTest, TheCurrentLinesControlsWriteIntoTheLine)
     writeJobs({job(1, "Колонка", columns(1))});
     start(2, 0, 4, 1);
     auto w = driver.window(ChangeTitle);
-    w.choose("?QFF", 1).type("?DESCR", "Название").type("?CWIDTH", "12");
+    w.choose("?SHEET", 4).choose("?QFF", 1).type("?DESCR", "Название").type("?CWIDTH", "12");
     EXPECT_EQ(w.cell("?QFF", 1, 3), "Название");
+    // A column is edited as a formula list and becomes a formula.
+    formulaAnswer = "AA15:NAME & '!'";
+    w.doubleClick("?QFF", 1);
+    EXPECT_EQ(editorCalls, std::vector<std::string>{"EQU|Поле : Название"});
     w.press("?OK");
     const Stored s = stored(0, 4, 1);
     ASSERT_EQ(s.lines.size(), 1u);
     EXPECT_EQ(s.lines[0].DESCR, "Название");
     EXPECT_EQ(s.lines[0].CWIDTH, "12");
+    EXPECT_EQ(s.lines[0].TYP, "FORMULA");
+    EXPECT_EQ(s.lines[0].PROG, "AA15:NAME & '!'");
 }
 
 TEST_F(FormatEditorTest, PasteOfAShortTextSaysItIsNotAJob)
@@ -415,6 +421,56 @@ TEST_F(FormatEditorTest, HtmlOnlySwitchesOffExcel)
     w.check("?EXCELONLY", false).check("?HTMLONLY");
     EXPECT_FALSE(w.enabled("?EXCELONLY"));
     EXPECT_FALSE(w.enabled("?CHEXCEL"));
+    w.press("?CANCEL");
+}
+
+TEST_F(FormatEditorTest, TheLinesControlsFollowTheKindOfLine)
+{
+    JobLine formatted = jobLine("STRING", "AA15:NAME");
+    formatted._XLS = "1";
+    writeJobs({job(1, "Блок",
+                   {jobLine("SELECT", "SELECT(AA15)"), formatted, jobLine("END", ""),
+                    jobLine("SELECT", "BROWSE(AA15)"), jobLine("END", "")})});
+    start(2, 0, 4, 1);
+    auto w = driver.window(ChangeTitle);
+    w.choose("?SHEET", 4);
+    struct Case {
+        int row;
+        bool column, sums;
+    };
+    const Case cases[] = {{1, false, true}, {2, true, false}, {3, false, false}, {4, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        w.choose("?QFF", c.row);
+        EXPECT_EQ(w.enabled("?FRM"), c.column);
+        EXPECT_EQ(w.enabled("?CWIDTH"), c.column);
+        EXPECT_EQ(w.enabled("?SUMSTR"), c.sums);
+    }
+    w.choose("?QFF", 2);
+    EXPECT_EQ(w.textColour("?XLS1"), 255);
+    EXPECT_NE(w.textColour("?XLS2"), 255);
+    w.press("?CANCEL");
+}
+
+TEST_F(FormatEditorTest, HtmlSettingsTheColourToCopyAndTheDefaults)
+{
+    writeJobs({job(1, "Первое")});
+    start(2, 0, 4, 1);
+    auto w = driver.window(ChangeTitle);
+    w.choose("?SHEET", 3);
+    driver.expectColourDialog(rt::colourNumber(255, 0, 16));
+    w.press("?BGCOL");
+    EXPECT_EQ(w.value("?HCOLOR"), "#FF0010");
+    w.type("?STITLE", "'Свой'").type("?THCOL", "#000000");
+    w.press("?BUTDEF");
+    EXPECT_EQ(w.value("?STITLE"), "glo('TITLEHTML')");
+    EXPECT_EQ(w.value("?THCOL"), "#E6F2FF");
+    w.choose("?SHEET", 4).press("?BOLD");
+    EXPECT_EQ(w.text("?BOLD"), "ж");
+    EXPECT_EQ(w.font("?QFF").style, 700);
+    w.press("?BOLD");
+    EXPECT_EQ(w.text("?BOLD"), "Ж");
+    EXPECT_EQ(w.font("?QFF").style, 400);
     w.press("?CANCEL");
 }
 
