@@ -23,6 +23,9 @@
 #include "reports/cell_properties_dialog.h"
 #include "reports/data_handles.h"
 #include "reports/editors/formula_editor.h"
+#include "reports/editors/name_lists.h"
+#include "reports/format_editor/format_editor.h"
+#include "reports/operation_dialogs/operation_dialogs.h"
 #include "reports/executor/job_run.h"
 #include "reports/executor/run_jobs.h"
 #include "reports/executor/run_output.h"
@@ -243,6 +246,36 @@ lib::InstallationPart shippedJobInstaller()
 }
 
 // The formula editor, behind the formula function Feditor and the property form's "Формула".
+// The format editor's formula editor, operation dialog and name lists.
+reports::format_editor::EditorHooks formatEditorHooks()
+{
+    using reports::editors::Names;
+    const auto entries = [](const Names& names) {
+        std::vector<reports::format_editor::NameEntry> out;
+        out.reserve(names.size());
+        for (const auto& n : names)
+            out.push_back({n.call, n.description, n.type, n.picture});
+        return out;
+    };
+    return {.formulaEditor =
+                [](std::string_view mode, std::string_view name, std::string_view text, std::string_view caption) {
+                    return reports::editors::FormulaEditor(mode, name, text, caption);
+                },
+            .operationDialog = [](std::string_view prog,
+                                  std::string_view title) { return reports::OperationDialog(prog, title); },
+            .nameList =
+                [entries](std::string_view kind, std::string_view name) {
+                    Names list;
+                    reports::editors::NameList(list, kind, name);
+                    return entries(list);
+                },
+            .paramList =
+                [entries](std::string_view mode) {
+                    reports::editors::ParamList(mode);
+                    return entries(reports::editors::nameLists().fields());
+                }};
+}
+
 lib::InstallationPart formulaEditor()
 {
     return {[] {
@@ -252,6 +285,7 @@ lib::InstallationPart formulaEditor()
                                          const std::string& text, const std::string& caption) {
                     return reports::editors::FormulaEditor(mode, name, text, caption);
                 });
+                reports::format_editor::setEditorHooks(formatEditorHooks());
                 // "xls format": the cell-properties window; an empty format inserts nothing.
                 reports::editors::setCellFormatDialog([](const std::string& text) {
                     const std::string format = reports::CellPropertiesDialog(text);
@@ -261,6 +295,7 @@ lib::InstallationPart formulaEditor()
             [] {
                 reports::setFormulaFunction("Feditor", {});
                 lib::setFormulaEditor({});
+                reports::format_editor::setEditorHooks({});
                 reports::editors::setCellFormatDialog({});
             }};
 }

@@ -11,6 +11,7 @@
 #include "library/stores/library_tables.h"
 #include "library/stores/settings_store.h"
 #include "library/testing/data_folder.h"
+#include "reports/format_editor/format_editor.h"
 #include "shell/callbyname/call_by_name.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,19 @@ TEST(Installation, JobStartsReachTheReportExecutorWhileInstalled)
         EXPECT_EQ(lib::RunJobs("EXEC", "0,4,1"), "RunJobs EXEC,0,4,1: the global store is not known");
     }
     EXPECT_EQ(lib::RunJobs("EXEC", "0,4,1"), "RunJobs EXEC,0,4,1: report jobs are not installed");
+}
+
+// The format editor reaches the formula editor, the operation dialog and the name lists while the
+// program is installed.
+TEST(Installation, TheFormatEditorReachesTheOtherEditorsWhileInstalled)
+{
+    {
+        testdata::InstalledProgram program;
+        program.install("installation", app::programParts());
+        const auto& hooks = reports::format_editor::editorHooks();
+        EXPECT_TRUE(hooks.formulaEditor && hooks.operationDialog && hooks.nameList && hooks.paramList);
+    }
+    EXPECT_FALSE(reports::format_editor::editorHooks().formulaEditor);
 }
 
 TEST(Installation, OneAtATime)

@@ -4,6 +4,8 @@
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
+#include <QWidget>
+
 #include <stdexcept>
 
 namespace lib {
@@ -47,12 +49,19 @@ void DescribedWindow::bind(std::string_view name, std::string& variable, std::si
 
 void DescribedWindow::on(std::string_view name, std::function<void()> action)
 {
-    actions_[control(name)] = std::move(action);
+    on(rt::event::Accepted, name, std::move(action));
 }
 
 void DescribedWindow::on(int eventNumber, std::string_view name, std::function<void()> action)
 {
-    eventActions_[{eventNumber, control(name)}] = std::move(action);
+    actions_[{eventNumber, control(name)}] = std::move(action);
+}
+
+void DescribedWindow::select(std::string_view name)
+{
+    if (QWidget* frame = window_->frame(); frame && frame->isVisible() && !frame->isActiveWindow())
+        frame->activateWindow();
+    window_->select(control(name));
 }
 
 void DescribedWindow::display()
@@ -74,14 +83,9 @@ void DescribedWindow::run()
     display();
     rt::Event ev;
     while (window_->next(ev)) {
-        if (ev.number != rt::event::Accepted) {
-            if (const auto a = eventActions_.find({ev.number, ev.control});
-                a != eventActions_.end() && a->second)
-                a->second();
-            continue;
-        }
-        take(ev.control);
-        if (const auto a = actions_.find(ev.control); a != actions_.end() && a->second)
+        if (ev.number == rt::event::Accepted)
+            take(ev.control);
+        if (const auto a = actions_.find({ev.number, ev.control}); a != actions_.end() && a->second)
             a->second();
     }
 }

@@ -59,16 +59,19 @@ public:
     // check box's on or off value, a choice's item number (field_controls.h). The variable
     // outlives the window.
     void bind(std::string_view name, std::string& variable, std::size_t length);
-    // What pressing the button (or completing the entry) of that name does.
+    // What pressing the button (or completing the entry) of that name does; with an event number,
+    // what that event of the control does (rt::event::NewSelection of a list or a tab sheet).
     void on(std::string_view name, std::function<void()> action);
-    // What another event of the control of that name does (rt::event::NewSelection of a list,
-    // Selected when it gets the focus, ...).
     void on(int eventNumber, std::string_view name, std::function<void()> action);
     // What moving the current row of the list (or the choice of a drop list) of that name does.
     void onSelection(std::string_view name, std::function<void()> action)
     {
         on(rt::event::NewSelection, name, std::move(action));
     }
+
+    // Gives the control of that name the focus, the window first taking it back from a message box
+    // that closed, so that what the user types next lands there.
+    void select(std::string_view name);
 
     // The bound controls show their variables again.
     void display();
@@ -93,8 +96,7 @@ private:
     std::vector<FormField> fields_;
     FieldControls controls_;
     std::map<int, Binding> bound_;
-    std::map<int, std::function<void()>> actions_;
-    std::map<std::pair<int, int>, std::function<void()>> eventActions_; // (event, control)
+    std::map<std::pair<int, int>, std::function<void()>> actions_; // by event and control
 };
 
 } // namespace lib

@@ -111,9 +111,10 @@ std::string controlName(const FormField& f)
 
 int FieldControls::group(std::string_view name) const
 {
-    for (const auto& [groupName, control] : groups)
-        if (groupName == name)
-            return control;
+    for (const auto& list : {&groups, &sheets})
+        for (const auto& [groupName, control] : *list)
+            if (groupName == name)
+                return control;
     return 0;
 }
 
@@ -136,7 +137,17 @@ FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fiel
                 if (g == groups.end() || out.group(current))
                     throw std::logic_error("form: group " + current +
                                            (g == groups.end() ? " is not described" : " is split"));
-                const int box = w.addGroup(g->caption, g->name);
+                int box = 0;
+                if (g->sheet.empty()) {
+                    box = w.addGroup(g->caption, g->name);
+                } else {
+                    int sheet = out.group(g->sheet);
+                    if (!sheet) {
+                        sheet = w.addSheet(g->sheet);
+                        out.sheets.emplace_back(g->sheet, sheet);
+                    }
+                    box = w.addTab(sheet, g->caption, g->name);
+                }
                 out.groups.emplace_back(g->name, box);
                 w.into(box);
             }
@@ -176,6 +187,9 @@ FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fiel
             break;
         case FieldKind::Option:
             control = w.addOption(f.prompt, f.choices, name);
+            break;
+        case FieldKind::Combo:
+            control = w.addCombo(f.choices, f.picture, name);
             break;
         }
         if (!f.tip.empty())

@@ -35,7 +35,8 @@ std::string fieldValue(const FormField& f, std::string_view shown);
 struct FieldControls {
     std::vector<int> controls;                       // one per field
     std::vector<int> prompts;                        // one per field; 0: none
-    std::vector<std::pair<std::string, int>> groups; // the group boxes by name
+    std::vector<std::pair<std::string, int>> groups; // the group boxes (or tabs) by name
+    std::vector<std::pair<std::string, int>> sheets; // the tab sheets by name
 
     // The group box of that name; 0 when none.
     int group(std::string_view name) const;

@@ -64,6 +64,8 @@ enum class FieldKind {
             // window's hooks fill it and answer it by its name
     Option, // radio buttons of `choices` in a box captioned by the prompt; the value is the choice's
             // number from 1, 0 none (windows that edit no record)
+    Combo,  // a drop list of `choices` that also takes typing; value: the text; picture: what may be
+            // typed (windows that edit no record)
 };
 
 // A switch or mark field is set when it is neither blank nor 0 (false for field -1).
@@ -91,7 +93,8 @@ struct FormField {
     std::string on = "1";
     std::optional<std::string> off = {};
     std::string group = {}; // the name of the FormGroup it stands in; empty: the window
-    // Choice and Option: the items; and the text of the item that stands for a blank field (empty: none).
+    // Choice, Option and Combo: the items; and the text of the item that stands for a blank field
+    // (Choice; empty: none).
     std::vector<std::string> choices = {};
     std::string noChoice = {};
     std::vector<std::string> columns = {}; // List: the column headers
@@ -102,6 +105,9 @@ struct FormField {
 struct FormGroup {
     std::string name = {};    // the control's name, "?Hierarchy", as fields and viewHides name it
     std::string caption = {}; // empty: a frame only
+    // Not empty: the group is a tab captioned `caption` on the tab sheet of that name, which stands
+    // where its first tab is; the tabs of one sheet follow each other in the description.
+    std::string sheet = {};
 };
 
 // When the form shows the record for viewing only, besides the request's own title.

@@ -314,17 +314,21 @@ std::string jobKeyText(std::int64_t group, std::int64_t subgroup, std::int64_t n
 
 void ReadJobLines(JobEdit& job)
 {
-    rt::TableCopy& table = lib::libraryThreadTable(lib::ZSQL);
-    job.headers = readHeadList(lib::fieldText(table, "ZSQ:GRHEAD"));
-    job.footers = readHeadList(lib::fieldText(table, "ZSQ:GRFOOT"));
-    job.settings = readSettings(lib::fieldText(table, "ZSQ:GRFUNC"));
-    HtmlDefaults(job.settings);
-    job.lines = decodeJobLines(lib::fieldText(table, "ZSQ:FIELDS"));
+    ReadJobLines(lib::libraryThreadTable(lib::ZSQL), job);
 }
 
 void WriteJobLines(const JobEdit& job)
 {
     WriteJobLines(lib::libraryThreadTable(lib::ZSQL), job);
+}
+
+void ReadJobLines(rt::TableCopy& table, JobEdit& job)
+{
+    job.headers = readHeadList(lib::fieldText(table, "ZSQ:GRHEAD"));
+    job.footers = readHeadList(lib::fieldText(table, "ZSQ:GRFOOT"));
+    job.settings = readSettings(lib::fieldText(table, "ZSQ:GRFUNC"));
+    HtmlDefaults(job.settings);
+    job.lines = decodeJobLines(lib::fieldText(table, "ZSQ:FIELDS"));
 }
 
 void WriteJobLines(rt::TableCopy& table, const JobEdit& job)

@@ -107,6 +107,8 @@ void ReadJobLines(JobEdit& job);
 void WriteJobLines(const JobEdit& job);
 // Into the record of that copy of the job table.
 void WriteJobLines(rt::TableCopy& table, const JobEdit& job);
+// The same reading from the record of that copy of the job table.
+void ReadJobLines(rt::TableCopy& table, JobEdit& job);
 
 // The header and footer lists of the current ZSQL record of the calling thread: "2" gives the job
 // key text, "4" and "5" read ZSQ:GRHEAD and ZSQ:GRFOOT into the list, "44" and "55" write the
