@@ -144,6 +144,9 @@ public:
             t.target = std::make_unique<rt::TableCopy>(*t.desc, session_);
             if (int e = t.target->open(targetPath_, {}, rt::OpenMode::Exclusive))
                 return fail(e, targetPath_ + " " + t.desc->nameInFile);
+            if (&t == &tables_.front())
+                if (int e = t.target->setFileCache(LoadCacheKiB))
+                    return fail(e, targetPath_);
             t.source = std::make_unique<rt::TableCopy>(*t.desc, session_);
             // Read only: an exchange file on a read-only disk or folder loads all the same.
             t.sourceError =
