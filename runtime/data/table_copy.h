@@ -180,11 +180,11 @@ public:
     // Sets of texts for the running transaction, named by set, in the session. gatherValues adds
     // to set the values of field (trailing blanks aside, blank ones never) of this table's rows;
     // with nonBlank, only of rows whose field nonBlank is not blank; with test, only of rows whose
-    // field test has its value in the set onlyIn. eraseValuesIn deletes, in one statement, the rows
-    // whose field has its value in set (removed: how many). emptyValues makes set, or empties it:
-    // the first call for each set. 0 or the error.
+    // field test has its value in the set onlyIn (added: how many values were new to the set).
+    // eraseValuesIn deletes, in one statement, the rows whose field has its value in set (removed:
+    // how many). emptyValues makes set, or empties it: the first call for each set. 0 or the error.
     int gatherValues(const std::string& set, int field, int nonBlank = -1, int test = -1,
-                     const std::string& onlyIn = {});
+                     const std::string& onlyIn = {}, std::int64_t* added = nullptr);
     int eraseValuesIn(int field, const std::string& set, std::int64_t* removed = nullptr);
     int emptyValues(const std::string& set);
 

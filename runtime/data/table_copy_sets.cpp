@@ -115,8 +115,11 @@ int TableCopy::holdsRowsOf(const TableCopy& source, int key, bool* holds)
     return 0;
 }
 
-int TableCopy::gatherValues(const std::string& set, int field, int nonBlank, int test, const std::string& onlyIn)
+int TableCopy::gatherValues(const std::string& set, int field, int nonBlank, int test,
+                            const std::string& onlyIn, std::int64_t* added)
 {
+    if (added)
+        *added = 0;
     if (!isOpen())
         return fail(DataErr::FileNotOpen);
     std::string where = valueOf(desc_, field) + " <> ''";
@@ -126,8 +129,12 @@ int TableCopy::gatherValues(const std::string& set, int field, int nonBlank, int
         where += " AND " + inSet(desc_, test, onlyIn);
     // In the set's order the values go in at the end of its index instead of each searched for
     // from the top.
-    return runRead("INSERT OR IGNORE INTO " + setTable(set) + " SELECT " + valueOf(desc_, field) + " FROM " +
-                   sqlName() + " WHERE " + where + " ORDER BY 1");
+    if (int e = runRead("INSERT OR IGNORE INTO " + setTable(set) + " SELECT " + valueOf(desc_, field) +
+                        " FROM " + sqlName() + " WHERE " + where + " ORDER BY 1"))
+        return e;
+    if (added)
+        *added = sqlite3_changes64(session_.impl().db);
+    return 0;
 }
 
 int TableCopy::eraseValuesIn(int field, const std::string& set, std::int64_t* removed)

@@ -270,11 +270,14 @@ class Deletion {
 public:
     explicit Deletion(FileLoader& loader) : loader_(loader) {}
 
-    // Deletes the stored records of the table whose field's value is in set, in one statement.
+    // Deletes the stored records of the table whose field's value is in set, in one statement; all
+    // of them, without a look at each, when a gathering found every one of them in that set.
     void erase(TablePair& t, const char* field, const char* set)
     {
-        std::int64_t n = 0;
-        const int e = t.target->eraseValuesIn(fieldOf(*t.desc, field), set, &n);
+        std::int64_t n = goesWhole(t, field, set) ? t.target->records() : 0;
+        const int e = n > 0 ? t.target->empty() : t.target->eraseValuesIn(fieldOf(*t.desc, field), set, &n);
+        if (e != 0)
+            n = 0;
         for (std::int64_t i = 0; i < n; ++i)
             loader_.step();
         if (e != 0 && loader_.outcome().error == 0)
@@ -289,12 +292,18 @@ public:
     }
 
     // Gathers into set the values of a field of the stored records whose other field is in a set.
+    // When each stored record added a value of its own to set, every one of them has that field in
+    // that set: a deletion by it takes the whole table.
     void valuesOf(const char* label, const char* test, const char* in, const char* wanted, const char* set)
     {
         TablePair& t = loader_.table(label);
-        const int e = t.target->gatherValues(set, fieldOf(*t.desc, wanted), -1, fieldOf(*t.desc, test), in);
+        std::int64_t added = 0;
+        const int e =
+            t.target->gatherValues(set, fieldOf(*t.desc, wanted), -1, fieldOf(*t.desc, test), in, &added);
         if (e != 0 && loader_.outcome().error == 0)
             loader_.fail(e, t.target->nameInFile());
+        if (e == 0 && added > 0 && added == t.target->records())
+            whole_.push_back({&t, test, in});
     }
 
     // The contract work kinds of the incoming hospitals' contracts.
@@ -345,7 +354,21 @@ public:
     }
 
 private:
+    struct WholeTable {
+        const TablePair* table;
+        std::string field, set;
+    };
+
+    bool goesWhole(const TablePair& t, const char* field, const char* set) const
+    {
+        for (const WholeTable& w : whole_)
+            if (w.table == &t && w.field == field && w.set == set)
+                return true;
+        return false;
+    }
+
     FileLoader& loader_;
+    std::vector<WholeTable> whole_;
 };
 
 void replaceHospitals(FileLoader& loader)
@@ -356,14 +379,18 @@ void replaceHospitals(FileLoader& loader)
             loader.fail(e, hospitals.target->nameInFile());
             return;
         }
-    if (collect(hospitals, {{"AA1:ID", Column::Id}}) &&
+    const bool departments =
+        collect(hospitals, {{"AA1:ID", Column::Id}}) &&
         collect(loader.table("AA10"), {{"AA10:ID", Column::Id}, {"AA10:IDF", Column::IdF}}) &&
-        collect(loader.table("AA11"), {{"AA11:ID", Column::Id}, {"AA11:IDF", Column::IdF}, {"AA11:IDO", Column::IdO}}))
-        collect(loader.table("AA15"), {{"AA15:IDMT", Column::Device}});
+        collect(loader.table("AA11"),
+                {{"AA11:ID", Column::Id}, {"AA11:IDF", Column::IdF}, {"AA11:IDO", Column::IdO}});
     Deletion deletion(loader);
     // The stored devices of the incoming departments go with their departments: their own records
-    // go with them instead of staying behind without a device.
+    // go with them instead of staying behind without a device. Gathered into the empty set before
+    // the incoming devices, so that it shows whether every stored device goes.
     deletion.valuesOf("AA15", "AA15:IDO", "ido", "AA15:IDMT", "devices");
+    if (departments)
+        collect(loader.table("AA15"), {{"AA15:IDMT", Column::Device}});
     deletion.run();
 }
 
