@@ -246,7 +246,9 @@ public:
 private:
     std::string sourcePath_, targetPath_;
     const LoadHooks& hooks_;
-    rt::DataSession session_;
+    // A file's load writes that one file (its sources are read only): its transaction commits
+    // through the file's own journal, without a super-journal over an anchor file.
+    rt::DataSession session_{rt::SessionScope::OneFile};
     std::vector<TablePair> tables_;
     FileLoad outcome_;
 };
