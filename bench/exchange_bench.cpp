@@ -160,6 +160,9 @@ void BM_RawInsertSelect(benchmark::State& state)
         const std::string base = emptyBase("raw");
         state.ResumeTiming();
         sqlite3* db = bench::openPlain(base + "LPU_MT.TPS");
+        // The same page cache as the loader gives the working base.
+        sqlite3_exec(db, ("PRAGMA main.cache_size = -" + std::to_string(shell::LoadCacheKiB)).c_str(),
+                     nullptr, nullptr, nullptr);
         sqlite3_exec(db, ("ATTACH DATABASE '" + src + "' AS src").c_str(), nullptr, nullptr, nullptr);
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (const char* t : Loaded) {

@@ -307,6 +307,19 @@ int TableCopy::openFile(std::string_view path, std::string_view nameInFile, int 
     return ok();
 }
 
+int TableCopy::setFileCache(int kibibytes)
+{
+    if (!isOpen())
+        return fail(DataErr::FileNotOpen);
+    if (kibibytes <= 0)
+        return fail(DataErr::Unsupported);
+    const int rc =
+        sqlite3_exec(session_.impl_->db,
+                     ("PRAGMA " + impl_->schema + ".cache_size = -" + std::to_string(kibibytes)).c_str(),
+                     nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? ok() : failSqlite(rc);
+}
+
 int TableCopy::close()
 {
     if (!impl_)

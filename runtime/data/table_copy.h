@@ -118,6 +118,11 @@ public:
     int setAtPosition(int key, std::string_view position); // the next read returns that record
     int next();                                            // 33 past the last record
     int previous();                                        // 33 before the first record
+    // The pages of this table's data file that the session's connection keeps in memory, in KiB,
+    // for as long as the file stays attached (SQLite's own default: 2,000 KiB). A transaction
+    // that writes more than its cache holds writes pages out early, and before each such write
+    // makes its journal durable: a bulk writer gives its file a larger cache. 0 or the error.
+    int setFileCache(int kibibytes);
     // Rows the first sequential read after a positioning reads ahead: a list sets its page (and the
     // row at its edge) so that a page step reads no more than it shows; later reads double it. 0
     // (the default) reads 64. Rows beyond them are read as before: the hint never changes results.
@@ -175,11 +180,11 @@ public:
     // Sets of texts for the running transaction, named by set, in the session. gatherValues adds
     // to set the values of field (trailing blanks aside, blank ones never) of this table's rows;
     // with nonBlank, only of rows whose field nonBlank is not blank; with test, only of rows whose
-    // field test has its value in the set onlyIn. eraseValuesIn deletes, in one statement, the rows
-    // whose field has its value in set (removed: how many). emptyValues makes set, or empties it:
-    // the first call for each set. 0 or the error.
+    // field test has its value in the set onlyIn (added: how many values were new to the set).
+    // eraseValuesIn deletes, in one statement, the rows whose field has its value in set (removed:
+    // how many). emptyValues makes set, or empties it: the first call for each set. 0 or the error.
     int gatherValues(const std::string& set, int field, int nonBlank = -1, int test = -1,
-                     const std::string& onlyIn = {});
+                     const std::string& onlyIn = {}, std::int64_t* added = nullptr);
     int eraseValuesIn(int field, const std::string& set, std::int64_t* removed = nullptr);
     int emptyValues(const std::string& set);
 

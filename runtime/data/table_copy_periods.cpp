@@ -6,11 +6,18 @@
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/table_schema.h"
+#include "runtime/values/text.h"
 
 namespace rt {
 namespace {
 
 const char* const Verdicts = "temp.yarven_period_verdicts";
+
+// How many characters a text field holds.
+int heldChars(const FieldDescription& f)
+{
+    return f.type == FieldType::CString ? (f.size > 0 ? f.size - 1 : 0) : f.size;
+}
 
 // A field's value as a record buffer holds it once read: a text cut to its field and without
 // trailing blanks, a number as stored.
@@ -20,8 +27,21 @@ std::string heldValue(const TableDescription& d, int field, const std::string& p
     const std::string column = prefix + sql::quoted(schema::columnNames(d)[std::size_t(field)]);
     if (!isText(f.type))
         return column;
-    const int chars = f.type == FieldType::CString ? (f.size > 0 ? f.size - 1 : 0) : f.size;
-    return "rtrim(substr(" + column + ", 1, " + std::to_string(chars) + "), ' ')";
+    return "rtrim(substr(" + column + ", 1, " + std::to_string(heldChars(f)) + "), ' ')";
+}
+
+// The same for a text read as stored, cut and clipped here: cheaper than two functions of the
+// statement for every row read.
+void assignHeld(std::string& out, std::string_view stored, const FieldDescription& f)
+{
+    if (!isText(f.type)) {
+        out.assign(stored);
+        return;
+    }
+    const std::size_t chars = std::size_t(heldChars(f));
+    if (stored.size() > chars) // more bytes than characters held: perhaps more characters too
+        stored = stored.substr(0, firstCharsLength(stored, chars));
+    out.assign(clip(stored));
 }
 
 } // namespace
@@ -66,7 +86,7 @@ int TableCopy::tidyPeriods(const PeriodFields& p, PeriodChanges* changes)
         return e;
     if (int e = runRead(std::string("DELETE FROM ") + Verdicts))
         return e;
-    int rc = read.prepare(db, "SELECT rowid, " + heldValue(desc_, p.group) + ", " + column(p.start) + ", " +
+    int rc = read.prepare(db, "SELECT rowid, " + column(p.group) + ", " + column(p.start) + ", " +
                                   column(p.end) + " FROM " + sqlName() +
                                   (inKey.empty() ? "" : " WHERE " + inKey) + " ORDER BY " + order);
     if (rc == SQLITE_OK)
@@ -126,7 +146,7 @@ int TableCopy::tidyPeriods(const PeriodFields& p, PeriodChanges* changes)
     };
     while ((rc = read.step()) == SQLITE_ROW) {
         later.id = read.int64(0);
-        later.group.assign(read.text(1));
+        assignHeld(later.group, read.text(1), desc_.fields[std::size_t(p.group)]);
         later.start = read.int64(2);
         later.end = read.int64(3);
         later.looked = later.marked = false;

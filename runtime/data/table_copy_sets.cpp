@@ -1,6 +1,8 @@
 // The bulk statements of exchange loads that read or compare whole tables, and the sets of texts
 // they keep for a transaction in temporary tables of the session's database (on disk as SQLite
-// keeps its temporary files, so that a large set takes no more memory than a small one).
+// keeps its temporary files, so that a large set takes no more memory than a small one). A set
+// compares its texts with SQLite's RTRIM collation: exactly, trailing blanks aside, so that a
+// field's value is looked up as stored, without a trimmed copy of it made for every row.
 #include <sqlite3.h>
 
 #include "runtime/data/data_session.h"
@@ -16,10 +18,19 @@ std::string setTable(const std::string& set)
     return "temp." + sql::quoted("yarven_set_" + set);
 }
 
-// A text field as compared by value: trailing blanks aside, exactly.
+// A field's value as the sets compare it: a text as stored, a number as its text.
 std::string valueOf(const TableDescription& d, int field, const std::string& prefix = {})
 {
-    return "rtrim(" + prefix + sql::quoted(schema::columnNames(d)[std::size_t(field)]) + ", ' ') COLLATE BINARY";
+    const std::string column = prefix + sql::quoted(schema::columnNames(d)[std::size_t(field)]);
+    if (isText(d.fields[std::size_t(field)].type))
+        return column + " COLLATE RTRIM";
+    return "rtrim(" + column + ", ' ') COLLATE RTRIM";
+}
+
+// Whether the field's value is in the set.
+std::string inSet(const TableDescription& d, int field, const std::string& set)
+{
+    return valueOf(d, field) + " IN (SELECT v FROM " + setTable(set) + ")";
 }
 
 } // namespace
@@ -104,17 +115,26 @@ int TableCopy::holdsRowsOf(const TableCopy& source, int key, bool* holds)
     return 0;
 }
 
-int TableCopy::gatherValues(const std::string& set, int field, int nonBlank, int test, const std::string& onlyIn)
+int TableCopy::gatherValues(const std::string& set, int field, int nonBlank, int test,
+                            const std::string& onlyIn, std::int64_t* added)
 {
+    if (added)
+        *added = 0;
     if (!isOpen())
         return fail(DataErr::FileNotOpen);
     std::string where = valueOf(desc_, field) + " <> ''";
-    if (nonBlank >= 0)
+    if (nonBlank >= 0 && nonBlank != field)
         where += " AND " + valueOf(desc_, nonBlank) + " <> ''";
     if (test >= 0)
-        where += " AND " + valueOf(desc_, test) + " IN (SELECT v FROM " + setTable(onlyIn) + ")";
-    return runRead("INSERT OR IGNORE INTO " + setTable(set) + " SELECT " + valueOf(desc_, field) + " FROM " +
-                   sqlName() + " WHERE " + where);
+        where += " AND " + inSet(desc_, test, onlyIn);
+    // In the set's order the values go in at the end of its index instead of each searched for
+    // from the top.
+    if (int e = runRead("INSERT OR IGNORE INTO " + setTable(set) + " SELECT " + valueOf(desc_, field) +
+                        " FROM " + sqlName() + " WHERE " + where + " ORDER BY 1"))
+        return e;
+    if (added)
+        *added = sqlite3_changes64(session_.impl().db);
+    return 0;
 }
 
 int TableCopy::eraseValuesIn(int field, const std::string& set, std::int64_t* removed)
@@ -123,7 +143,7 @@ int TableCopy::eraseValuesIn(int field, const std::string& set, std::int64_t* re
         *removed = 0;
     if (int refused = refuseWrite(false))
         return refused;
-    const std::string in = valueOf(desc_, field) + " IN (SELECT v FROM " + setTable(set) + ")";
+    const std::string in = inSet(desc_, field, set);
     // When every row goes, the statement without a condition lets SQLite drop the table's pages
     // and key entries whole instead of taking them out row by row.
     std::int64_t kept = 1;
@@ -137,7 +157,7 @@ int TableCopy::emptyValues(const std::string& set)
     if (!isOpen())
         return fail(DataErr::FileNotOpen);
     if (int e = runRead("CREATE TEMP TABLE IF NOT EXISTS " + sql::quoted("yarven_set_" + set) +
-                        " (v TEXT PRIMARY KEY COLLATE BINARY) WITHOUT ROWID"))
+                        " (v TEXT PRIMARY KEY COLLATE RTRIM) WITHOUT ROWID"))
         return e;
     return runRead("DELETE FROM " + setTable(set));
 }

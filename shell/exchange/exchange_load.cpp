@@ -144,6 +144,9 @@ public:
             t.target = std::make_unique<rt::TableCopy>(*t.desc, session_);
             if (int e = t.target->open(targetPath_, {}, rt::OpenMode::Exclusive))
                 return fail(e, targetPath_ + " " + t.desc->nameInFile);
+            if (&t == &tables_.front())
+                if (int e = t.target->setFileCache(LoadCacheKiB))
+                    return fail(e, targetPath_);
             t.source = std::make_unique<rt::TableCopy>(*t.desc, session_);
             // Read only: an exchange file on a read-only disk or folder loads all the same.
             t.sourceError =
@@ -243,7 +246,9 @@ public:
 private:
     std::string sourcePath_, targetPath_;
     const LoadHooks& hooks_;
-    rt::DataSession session_;
+    // A file's load writes that one file (its sources are read only): its transaction commits
+    // through the file's own journal, without a super-journal over an anchor file.
+    rt::DataSession session_{rt::SessionScope::OneFile};
     std::vector<TablePair> tables_;
     FileLoad outcome_;
 };
@@ -267,11 +272,14 @@ class Deletion {
 public:
     explicit Deletion(FileLoader& loader) : loader_(loader) {}
 
-    // Deletes the stored records of the table whose field's value is in set, in one statement.
+    // Deletes the stored records of the table whose field's value is in set, in one statement; all
+    // of them, without a look at each, when a gathering found every one of them in that set.
     void erase(TablePair& t, const char* field, const char* set)
     {
-        std::int64_t n = 0;
-        const int e = t.target->eraseValuesIn(fieldOf(*t.desc, field), set, &n);
+        std::int64_t n = goesWhole(t, field, set) ? t.target->records() : 0;
+        const int e = n > 0 ? t.target->empty() : t.target->eraseValuesIn(fieldOf(*t.desc, field), set, &n);
+        if (e != 0)
+            n = 0;
         for (std::int64_t i = 0; i < n; ++i)
             loader_.step();
         if (e != 0 && loader_.outcome().error == 0)
@@ -286,12 +294,18 @@ public:
     }
 
     // Gathers into set the values of a field of the stored records whose other field is in a set.
+    // When each stored record added a value of its own to set, every one of them has that field in
+    // that set: a deletion by it takes the whole table.
     void valuesOf(const char* label, const char* test, const char* in, const char* wanted, const char* set)
     {
         TablePair& t = loader_.table(label);
-        const int e = t.target->gatherValues(set, fieldOf(*t.desc, wanted), -1, fieldOf(*t.desc, test), in);
+        std::int64_t added = 0;
+        const int e =
+            t.target->gatherValues(set, fieldOf(*t.desc, wanted), -1, fieldOf(*t.desc, test), in, &added);
         if (e != 0 && loader_.outcome().error == 0)
             loader_.fail(e, t.target->nameInFile());
+        if (e == 0 && added > 0 && added == t.target->records())
+            whole_.push_back({&t, test, in});
     }
 
     // The contract work kinds of the incoming hospitals' contracts.
@@ -342,7 +356,21 @@ public:
     }
 
 private:
+    struct WholeTable {
+        const TablePair* table;
+        std::string field, set;
+    };
+
+    bool goesWhole(const TablePair& t, const char* field, const char* set) const
+    {
+        for (const WholeTable& w : whole_)
+            if (w.table == &t && w.field == field && w.set == set)
+                return true;
+        return false;
+    }
+
     FileLoader& loader_;
+    std::vector<WholeTable> whole_;
 };
 
 void replaceHospitals(FileLoader& loader)
@@ -353,14 +381,18 @@ void replaceHospitals(FileLoader& loader)
             loader.fail(e, hospitals.target->nameInFile());
             return;
         }
-    if (collect(hospitals, {{"AA1:ID", Column::Id}}) &&
+    const bool departments =
+        collect(hospitals, {{"AA1:ID", Column::Id}}) &&
         collect(loader.table("AA10"), {{"AA10:ID", Column::Id}, {"AA10:IDF", Column::IdF}}) &&
-        collect(loader.table("AA11"), {{"AA11:ID", Column::Id}, {"AA11:IDF", Column::IdF}, {"AA11:IDO", Column::IdO}}))
-        collect(loader.table("AA15"), {{"AA15:IDMT", Column::Device}});
+        collect(loader.table("AA11"),
+                {{"AA11:ID", Column::Id}, {"AA11:IDF", Column::IdF}, {"AA11:IDO", Column::IdO}});
     Deletion deletion(loader);
     // The stored devices of the incoming departments go with their departments: their own records
-    // go with them instead of staying behind without a device.
+    // go with them instead of staying behind without a device. Gathered into the empty set before
+    // the incoming devices, so that it shows whether every stored device goes.
     deletion.valuesOf("AA15", "AA15:IDO", "ido", "AA15:IDMT", "devices");
+    if (departments)
+        collect(loader.table("AA15"), {{"AA15:IDMT", Column::Device}});
     deletion.run();
 }
 

@@ -14,6 +14,11 @@
 
 namespace shell {
 
+// The page cache, in KiB, of the working base's file while a file loads into it: a load writes far
+// more than SQLite's default cache holds, and each time it runs out the journal is made durable
+// before pages are written early. A fixed size, so that memory does not grow with the file.
+constexpr int LoadCacheKiB = 16 * 1024;
+
 // What the load tells as it goes.
 struct LoadHooks {
     std::function<void(const std::string& line)> line; // a line of the pass log

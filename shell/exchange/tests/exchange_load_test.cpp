@@ -10,6 +10,7 @@
 #include "data/tables/AA12.h"
 #include "data/tables/AA13.h"
 #include "data/tables/AA15.h"
+#include "data/tables/AA151.h"
 #include "data/tables/AA156.h"
 #include "data/tables/AA15V.h"
 #include "data/tables/AA_RO1.h"
@@ -176,6 +177,53 @@ TEST_F(ExchangeLoad, ReplacingDeletesTheIncomingHospitalsRecordsAndNothingElse)
     EXPECT_EQ(linesStarting("Add !Ok").size(), 30u);
     EXPECT_EQ(log.front(), "Delete OK AA1");
 }
+
+// A base that holds the incoming hospital alone, in an older state with a device the file no longer
+// holds, has every stored record of its department and device tables deleted: the base then holds
+// exactly the file. Records whose links are blank (a device without its number, a work without
+// its own) go too when they hang on an incoming department or device.
+struct AloneCase {
+    const char* name;
+    bool blankLinks;
+};
+
+class ReplacingAlone : public ExchangeLoad, public ::testing::WithParamInterface<AloneCase> {};
+
+TEST_P(ReplacingAlone, TheBaseEndsAsTheFile)
+{
+    writeHospitalFile(source + "LPU_MT.TPS", FileContent{{1}});
+    const std::string lpu = base + "LPU_MT.TPS";
+    FileContent older;
+    older.hospitals = {1};
+    older.variant = 1;
+    writeHospitalFile(lpu, older);
+    rt::Record gone = record("AA15", 1, 3, 1);
+    gone.setText(AA15::IDO.index, "H1O1");
+    addRecord(lpu, "AA15", gone);
+    for (const char* label : deviceTables)
+        addRecord(lpu, label, record(label, 1, 3, 1));
+    if (GetParam().blankLinks) {
+        rt::Record unnumbered = record("AA15", 1, 4, 1);
+        unnumbered.setText(AA15::IDO.index, "H1O2");
+        unnumbered.setText(AA15::IDMT.index, "");
+        addRecord(lpu, "AA15", unnumbered);
+        rt::Record work = record("AA151", 1, 1, 2);
+        work.setText(AA151::ID.index, "");
+        addRecord(lpu, "AA151", work);
+    }
+
+    const FileLoad h = hospital(true);
+    EXPECT_EQ(h.error, 0) << h.reason;
+    EXPECT_TRUE(h.whole);
+    const auto got = rowsOf(lpu, hospitalLabels());
+    const auto want = rowsOf(source + "LPU_MT.TPS", hospitalLabels());
+    for (const std::string& label : hospitalLabels())
+        EXPECT_EQ(got.at(label), want.at(label)) << label;
+}
+
+const AloneCase aloneCases[] = {{"Linked", false}, {"BlankLinks", true}};
+INSTANTIATE_TEST_SUITE_P(Cases, ReplacingAlone, ::testing::ValuesIn(aloneCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct MergeCase {
     const char* name;
