@@ -12,6 +12,8 @@
 #include "library/stores/settings_store.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/threads/program_thread.h"
 #include "runtime/values/text.h"
 
 #include <gtest/gtest.h>
@@ -409,6 +411,18 @@ TEST_F(JobWindowTest, TheEditingRegionSwitchesReportEditing)
 {
     write(jobFile, sample());
     glo::process().YESEDIT = 0;
+    // A stand-in frame counts the menu refreshes that bring its check item in step.
+    int refreshes = 0;
+    const int frame = driver.start([&] {
+        for (;;) {
+            const rt::Event ev = rt::waitEvent();
+            if (ev.number == rt::event::MenuRefresh)
+                ++refreshes;
+            if (ev.number == rt::event::CloseDown)
+                return;
+        }
+    });
+    glo::setFrameThread(frame);
     driver.start([] { JobWindow(); });
     auto w = driver.window("Задания (JOB)");
     EXPECT_TRUE(w.hidden("?Copy"));
@@ -419,7 +433,9 @@ TEST_F(JobWindowTest, TheEditingRegionSwitchesReportEditing)
     EXPECT_EQ(w.backgroundColour("?Editing"), 65280);
     w.press("?Editing");
     EXPECT_EQ(glo::process().YESEDIT, 0);
+    EXPECT_EQ(refreshes, 2);
     w.close();
+    glo::setFrameThread(0);
 }
 
 // ---- The group and subgroup forms.
@@ -456,14 +472,15 @@ TEST_F(JobWindowTest, NewGroupsAndSubgroupsAreNumberedAtOnce)
 TEST_F(JobWindowTest, ARenumberedGroupCarriesItsSubgroupsAndJobsAndOneWithChildrenStays)
 {
     write(jobFile, sample());
-    auto onGroup = [&](long request, std::function<void(lib::DriverWindow&)> act, const std::string& title) {
+    auto onGroup = [&](long request, std::function<void(lib::DriverWindow&)> act, const std::string& title,
+                       std::int64_t group) {
         bool done = false;
-        driver.start([&, request] {
+        driver.start([&, request, group] {
             executor::OwnJobTables own;
             ASSERT_EQ(own.open(jobFile), "");
             const lib::JobTables t = own.tables();
             t.groups->record().clear();
-            lib::setFieldNumber(*t.groups, "ZSQG:GR", 3);
+            lib::setFieldNumber(*t.groups, "ZSQG:GR", group);
             ASSERT_EQ(t.groups->get(0), 0);
             glo::thread().REQUEST = request;
             GroupForm(t);
@@ -475,12 +492,35 @@ TEST_F(JobWindowTest, ARenumberedGroupCarriesItsSubgroupsAndJobsAndOneWithChildr
     };
     onGroup(
         glo::request::Change, [](lib::DriverWindow& f) { f.type("?ZSQG:GR", "9").press("?OK"); },
-        "Редактирование записи");
+        "Редактирование записи", 3);
     EXPECT_EQ(keys(jobFile, lib::ZSQG), (Keys{{0, 0, 0}, {2, 0, 0}, {9, 0, 0}}));
     const Keys subgroups = keys(jobFile, lib::ZSQGP);
     EXPECT_EQ(subgroups.back(), (std::tuple<long, long, long>{9, 1, 0}));
     const Keys jobs = keys(jobFile, lib::ZSQL);
     EXPECT_EQ(jobs.back(), (std::tuple<long, long, long>{9, 1, 1}));
+    // A group with a subgroup is not deleted: the library's routine refuses it and says so.
+    driver.expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "OK",
+                         "Подтвердите удаление");
+    bool deleted = false;
+    driver.start([&] {
+        executor::OwnJobTables own;
+        ASSERT_EQ(own.open(jobFile), "");
+        const lib::JobTables t = own.tables();
+        lib::setFieldNumber(*t.groups, "ZSQG:GR", 9);
+        ASSERT_EQ(t.groups->get(0), 0);
+        glo::thread().REQUEST = glo::request::Delete;
+        GroupForm(t);
+        deleted = true;
+    });
+    driver.window("Разрушение связей при удалении записи").press(6);
+    ASSERT_TRUE(driver.runUntil([&] { return deleted || driver.hasWindow("Удаление записи"); }, 10000));
+    if (!deleted) {
+        driver.window("Удаление записи").press("Отменить");
+        ASSERT_TRUE(driver.runUntil([&] { return deleted; }, 10000));
+    }
+    driver.verifyScriptDone();
+    EXPECT_EQ(keys(jobFile, lib::ZSQG), (Keys{{0, 0, 0}, {2, 0, 0}, {9, 0, 0}}));
+    EXPECT_EQ(keys(jobFile, lib::ZSQL), jobs);
 }
 
 } // namespace
