@@ -9,6 +9,7 @@
 #include "reports/executor/run_jobs.h"
 #include "reports/jobs/job_file.h"
 
+#include "data/directory/record_binding.h"
 #include "library/browse/tree_browse.h"
 #include "library/browse/window_resizer.h"
 #include "library/dialogs/text_window.h"
@@ -182,6 +183,13 @@ public:
     {
         if (const std::string failure = own_.openApplication(); !failure.empty())
             lib::logRunMessage("JobWindow: " + failure);
+        // The search's formula reads the window's own job record under the job's names.
+        data::RecordBindingPtr binding = data::makeRecordBinding(own_.tables().jobs->record());
+        data::bindRecordFields(*binding, "ZSQ:");
+        struct Unbind {
+            const data::RecordBinding& binding;
+            ~Unbind() { data::unbindRecordFields(binding); }
+        } unbind{*binding};
         lib::WindowResizer resizer;
         resizer.Init(w_, 0, true);
         JobTree tree(w_, tree_, own_, NOHID_);

@@ -292,6 +292,50 @@ TEST_F(JobWindowTest, TheEditCommandOfTheGlobalStoreChangesThatStoreOnly)
     EXPECT_EQ(keys(jobFile, lib::ZSQL).size(), 7u);
 }
 
+TEST_F(JobWindowTest, TheListAddsChangesAndDeletesJobsWhileEditingIsAllowed)
+{
+    write(jobFile, sample());
+    glo::process().YESEDIT = 1;
+    std::vector<std::string> calls;
+    setJobFormatEditor([&](const lib::JobTables& tables) {
+        rt::TableCopy& jobs = *tables.jobs;
+        const long request = glo::thread().REQUEST;
+        calls.push_back(std::to_string(request) + ":" + std::to_string(lib::fieldNumber(jobs, "ZSQ:GR")) +
+                        "." + std::to_string(lib::fieldNumber(jobs, "ZSQ:PGR")) + "." +
+                        std::to_string(lib::fieldNumber(jobs, "ZSQ:NUM")));
+        if (request == glo::request::Insert) {
+            lib::setFieldNumber(jobs, "ZSQ:NUM", 9);
+            lib::setField(jobs, "ZSQ:NAME", "Новое");
+            ASSERT_EQ(jobs.add(), 0);
+        } else if (request == glo::request::Delete) {
+            ASSERT_EQ(jobs.erase(), 0);
+        }
+        glo::thread().RESPONSE = 1;
+    });
+    ListAnswer answer;
+    bool done = false;
+    startList("SELEXEC,2,5", answer, done);
+    auto w = driver.window("Выполнить из списка! (2,5)");
+    w.choose("?List", 3).press("Добавить запись");
+    // The new job is listed and current.
+    EXPECT_EQ(w.rowCount("?List"), 4);
+    EXPECT_EQ(w.choice("?List"), 4);
+    EXPECT_EQ(w.cell("?List", 4, 4), "Новое");
+    // A job with an edit password asks before it is deleted; a wrong one deletes nothing.
+    w.choose("?List", 2).press("Удалить запись");
+    driver.window("Введите пароль").type("?PASSWORD", "wrong").press("?OK");
+    driver.window("Введите пароль").press("?CANCEL");
+    w.press("Удалить запись");
+    driver.window("Введите пароль").type("?PASSWORD", "edit2").press("?OK");
+    EXPECT_EQ(w.rowCount("?List"), 3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"1:2.5.0", "3:2.5.2"}));
+    // Without report editing the buttons go.
+    w.press("?Editing");
+    EXPECT_TRUE(w.hidden("?Insert"));
+    w.close();
+    ASSERT_TRUE(driver.runUntil([&] { return done; }, 10000));
+}
+
 // ---- The job tree.
 
 TEST_F(JobWindowTest, TheTreeShowsGroupsSubgroupsAndJobsAsTheyAre)
@@ -361,6 +405,24 @@ TEST_F(JobWindowTest, RunningAsksOnlyForARunningPasswordAndEditingForAny)
     w.press("?Change");
     driver.window("Введите пароль").type("?PASSWORD", "edit").press("?OK");
     EXPECT_EQ(edits, (std::vector<long>{glo::request::Change}));
+    w.close();
+}
+
+TEST_F(JobWindowTest, TheSearchFindsJobsOfTheWindowsOwnFile)
+{
+    write(jobFile, sample());
+    write(globalFile, {{{1, "Глобальная"}}, {{1, 1, "Подгруппа"}}, {job(1, 1, 7, "Глобальное")}});
+    driver.start([] { JobWindow(); });
+    auto w = driver.window("Задания (JOB)");
+    w.choose("?Source", 2);
+    w.press("?Find");
+    driver.window("Поисковое выражение").type("?Text", "Глоб").press("?Find");
+    EXPECT_NE(rowOf(w, "7   Глобальное"), 0);
+    w.choose("?Source", 1);
+    w.press("?Find");
+    driver.window("Поисковое выражение").type("?Text", "Правка").press("?Find");
+    EXPECT_NE(rowOf(w, "1   Правка"), 0);
+    EXPECT_EQ(rowOf(w, "Открытое"), 0);
     w.close();
 }
 
