@@ -18,6 +18,7 @@
 #include "library/registry/procedure_registry.h"
 #include "library/stores/library_tables.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/expressions/bindings.h"
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/collation.h"
@@ -183,7 +184,15 @@ public:
     {
         if (const std::string failure = own_.openApplication(); !failure.empty())
             lib::logRunMessage("JobWindow: " + failure);
-        // The search's formula reads the window's own job record under the job's names.
+        // Formulas of the window's thread read NOHID, and the search's formula reads the window's own
+        // job record under the job's names, while the window is open.
+        rt::Bindings& names = rt::currentBindings();
+        names.openLevel();
+        struct CloseLevel {
+            rt::Bindings& names;
+            ~CloseLevel() { names.closeLevel(); }
+        } level{names};
+        names.bindVariable("NOHID", nohidText_);
         data::RecordBindingPtr binding = data::makeRecordBinding(own_.tables().jobs->record());
         data::bindRecordFields(*binding, "ZSQ:");
         struct Unbind {
@@ -335,6 +344,7 @@ private:
             NOHID_ = 1;
             w_.hide(source_);
         }
+        nohidText_ = std::to_string(NOHID_);
         tree_ptr_->ResetExpansion();
         offer();
     }
@@ -343,6 +353,7 @@ private:
     rt::Window w_;
     JobTree* tree_ptr_ = nullptr;
     short NOHID_ = 0;
+    std::string nohidText_ = "0";
     int editing_ = 0, source_ = 0, hiddenRegion_ = 0, tree_ = 0, comment_ = 0, copy_ = 0, find_ = 0;
     int insert_ = 0, change_ = 0, erase_ = 0, zoomIn_ = 0, zoomOut_ = 0, bold_ = 0, close_ = 0;
 };

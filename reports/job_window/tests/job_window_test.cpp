@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <functional>
 #include <string>
 #include <tuple>
@@ -423,6 +426,32 @@ TEST_F(JobWindowTest, TheSearchFindsJobsOfTheWindowsOwnFile)
     driver.window("Поисковое выражение").type("?Text", "Правка").press("?Find");
     EXPECT_NE(rowOf(w, "1   Правка"), 0);
     EXPECT_EQ(rowOf(w, "Открытое"), 0);
+    w.close();
+}
+
+TEST_F(JobWindowTest, TheSmallButtonsCopyZoomAndBold)
+{
+    write(jobFile, sample());
+    glo::process().YESEDIT = 1;
+    driver.start([] { JobWindow(); });
+    auto w = driver.window("Задания (JOB)");
+    w.choose("?Tree", reach(w, "Правка"));
+    QGuiApplication::clipboard()->clear();
+    w.press("?Copy");
+    const std::string copied = QGuiApplication::clipboard()->text().toStdString();
+    const std::optional<jobs::JobTexts> texts = jobs::fromClipboardText(copied);
+    ASSERT_TRUE(texts.has_value());
+    EXPECT_NE(texts->FIELDS.find("B_3 := T_('RAN', 'ran')"), std::string::npos);
+    w.press("?ZoomOut");
+    EXPECT_EQ(w.font("?Tree").size, 9);
+    w.press("?ZoomIn");
+    EXPECT_EQ(w.font("?Tree").size, 11);
+    w.press("?Bold");
+    EXPECT_EQ(w.font("?Tree").style, rt::fontStyle::Bold);
+    EXPECT_EQ(w.text("?Bold"), "ж");
+    w.press("?Bold");
+    EXPECT_EQ(w.font("?Tree").style, rt::fontStyle::Regular);
+    EXPECT_EQ(w.text("?Bold"), "Ж");
     w.close();
 }
 
