@@ -66,10 +66,10 @@ bool programConfigured(const OutputButton& button)
     return !rt::clip(*programs[button.program - 1]).empty();
 }
 
-void addButtonLine(rt::Window& w, std::initializer_list<ButtonSpec> buttons)
+void addButtonLine(rt::Window& w, std::initializer_list<LineButton> buttons)
 {
     bool first = true;
-    for (const ButtonSpec& b : buttons) {
+    for (const LineButton& b : buttons) {
         if (!first)
             w.sameLine();
         first = false;

@@ -39,12 +39,12 @@ inline constexpr std::array<OutputButton, 4> OutputButtons = {{
 bool programConfigured(const OutputButton& button);
 // Adds buttons on one line of the window: each its control's number into *target (when not null),
 // its caption and its name.
-struct ButtonSpec {
+struct LineButton {
     int* target;
     const char* caption;
     const char* name;
 };
-void addButtonLine(rt::Window& w, std::initializer_list<ButtonSpec> buttons);
+void addButtonLine(rt::Window& w, std::initializer_list<LineButton> buttons);
 // Adds the output buttons and "Выполнить" (?Run) to the window, on one line.
 void addRunButtons(rt::Window& w);
 // Shows "Выполнить" alone for a job with NOREPORT, else the configured output buttons; nothing
