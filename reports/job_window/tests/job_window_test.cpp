@@ -8,6 +8,7 @@
 #include "library/registry/access_codes.h"
 #include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
+#include "library/stores/library_directory.h"
 #include "library/stores/library_tables.h"
 #include "library/stores/settings_store.h"
 #include "library/testing/window_driver.h"
@@ -493,9 +494,28 @@ TEST_F(JobWindowTest, TheSourceSwitchShowsTheGlobalStoreInThisWindowOnly)
     EXPECT_EQ(rowOf(first, "Отчёты"), 0);
     EXPECT_EQ(rt::clip(glo::process().PATHFORM), jobFile);
     EXPECT_EQ(lib::libraryTableFileName(lib::ZSQL), jobFile + "\\!FMS");
+    // Meanwhile another thread's job table is the application's, and writes reach that file.
+    bool written = false;
+    driver.start([&] {
+        lib::LibraryTableDirectory("", "ZSQL", 1);
+        rt::TableCopy& jobs = lib::libraryThreadTable(lib::ZSQL);
+        jobs.record().clear();
+        lib::setFieldNumber(jobs, "ZSQ:GR", 3);
+        lib::setFieldNumber(jobs, "ZSQ:PGR", 1);
+        lib::setFieldNumber(jobs, "ZSQ:NUM", 1);
+        ASSERT_EQ(jobs.get(lib::libraryKey(lib::ZSQL, "ZSQ:KNUM")), 0);
+        lib::setField(jobs, "ZSQ:NAME", "Своё");
+        EXPECT_EQ(jobs.put(), 0);
+        lib::LibraryTableDirectory("", "ZSQL", 0);
+        written = true;
+    });
+    ASSERT_TRUE(driver.runUntil([&] { return written; }, 10000));
+    EXPECT_EQ(rowOf(first, "Своё"), 0);
     first.choose("?Source", 1);
     EXPECT_NE(rowOf(first, "Отчёты"), 0);
+    EXPECT_NE(reach(first, "1   Своё"), 0);
     first.close();
+    EXPECT_EQ(keys(globalFile, lib::ZSQL), (Keys{{1, 1, 7}}));
 }
 
 TEST_F(JobWindowTest, TheEditingRegionSwitchesReportEditing)
