@@ -11,6 +11,7 @@
 #include "library/lists/found_text.h"
 #include "library/lists/memory_tree.h"
 #include "library/memtables/memory_table.h"
+#include "library/registry/access_codes.h"
 #include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
 #include "library/runtables/table_by_name.h"
@@ -31,6 +32,7 @@
 #include "reports/executor/run_output.h"
 #include "reports/expression_list.h"
 #include "reports/formula_state.h"
+#include "reports/job_window/job_window.h"
 #include "reports/jobs/shipped_jobs.h"
 #include "reports/jobs/table_operations.h"
 #include "reports/library_bindings.h"
@@ -41,6 +43,7 @@
 #include "shell/batch/batch_window.h"
 #include "shell/callbyname/call_by_name.h"
 #include "shell/exchange/load_window.h"
+#include "shell/login/passwords.h"
 
 namespace app {
 namespace {
@@ -195,6 +198,32 @@ lib::InstallationPart jobStarts()
             [] { lib::setJobStarters({}, {}); }};
 }
 
+// The job window of the menu, the job list that RunJobList opens, and the access-code dialog the
+// job window asks the hidden group's code in.
+lib::InstallationPart jobWindow()
+{
+    return {[] {
+                lib::registerProcedure("JobWindow", reports::job_window::JobWindow);
+                lib::setJobList(reports::job_window::JobList);
+                reports::job_window::setJobFormatEditor(reports::format_editor::EditJobFormat);
+                lib::setAccessCodeAsker([](std::string_view setting, const std::string& title) {
+                    switch (shell::askAccessCode(setting, title)) {
+                    case shell::CodeAnswer::Accepted:
+                        return lib::AccessAnswer::Accepted;
+                    case shell::CodeAnswer::Cancelled:
+                        return lib::AccessAnswer::Cancelled;
+                    default:
+                        return lib::AccessAnswer::NotSet;
+                    }
+                });
+            },
+            [] {
+                lib::setJobList({});
+                reports::job_window::setJobFormatEditor({});
+                lib::setAccessCodeAsker({});
+            }};
+}
+
 // The calculator of the frame's menu, which reads its expressions as the formula language's
 // expression lists do, and the pop-up inputs of formulas.
 lib::InstallationPart calculatorAndPopUps()
@@ -327,7 +356,7 @@ std::vector<lib::InstallationPart> programParts()
             programFormulas(), exchangeLoader(), listFormulas(),
             sqlResultListFormula(),
             rowChoiceFormulas(), runFormulas(), executorFormulas(), calculatorAndPopUps(),
-            memoryListFormulas(), batchWindow(), jobStarts(), xmlFormulas(), shippedJobInstaller(),
+            memoryListFormulas(), batchWindow(), jobStarts(), jobWindow(), xmlFormulas(), shippedJobInstaller(),
             spreadsheetFormulas(), formulaEditor()};
 }
 

@@ -136,7 +136,10 @@ TEST(Installation, JobStartsReachTheReportExecutorWhileInstalled)
         testdata::InstalledProgram program;
         program.install("installation", app::programParts());
         EXPECT_EQ(lib::RunJobs("EXEC", "0,4,1"), "RunJobs EXEC,0,4,1: the global store is not known");
+        EXPECT_TRUE(lib::jobList());
+        EXPECT_NE(lib::findProcedure("JobWindow"), nullptr);
     }
+    EXPECT_FALSE(lib::jobList());
     EXPECT_EQ(lib::RunJobs("EXEC", "0,4,1"), "RunJobs EXEC,0,4,1: report jobs are not installed");
 }
 

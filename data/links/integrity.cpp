@@ -8,10 +8,12 @@
 #include "data/links/links.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/threads/program_thread.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <vector>
 
@@ -43,6 +45,20 @@ bool stepsInstalled()
     const bool installed = steps().put && steps().erase;
     assert(installed && "integrity routine run without the checked steps: no lib::Installation");
     return installed;
+}
+
+// The copies of the library's tables a LibraryTablesGiven of the thread stands in with (index the
+// ordinal; null: the thread's own).
+struct GivenTables {
+    std::array<rt::TableCopy*, 10> copies{};
+};
+
+rt::TableCopy* givenCopy(TableHandle table)
+{
+    const int ordinal = libraryOrdinal(table);
+    if (ordinal <= 0 || ordinal >= 10 || !rt::currentThread())
+        return nullptr;
+    return rt::threadLocal<GivenTables>().copies[std::size_t(ordinal)];
 }
 
 rt::TableCopy& copyOf(TableHandle table)
@@ -142,7 +158,8 @@ std::vector<rt::TableCopy*> transactionCopies(const std::vector<TableHandle>& ta
 void openOrClose(const std::vector<TableHandle>& tables, int open)
 {
     for (TableHandle table : tables)
-        TableDirectory("", tableOf(table).label, open, 0);
+        if (!givenCopy(table))
+            TableDirectory("", tableOf(table).label, open, 0);
 }
 
 // ---- Delete ------------------------------------------------------------------------------------
@@ -267,8 +284,28 @@ void setCheckedSteps(CheckedPutStep put, CheckedDeleteStep erase)
     steps().erase = erase;
 }
 
+LibraryTablesGiven::LibraryTablesGiven(const std::vector<std::pair<int, rt::TableCopy*>>& tables)
+{
+    GivenTables& given = rt::threadLocal<GivenTables>();
+    for (const auto& [ordinal, copy] : tables) {
+        if (ordinal <= 0 || ordinal >= 10)
+            continue;
+        previous_.emplace_back(ordinal, given.copies[std::size_t(ordinal)]);
+        given.copies[std::size_t(ordinal)] = copy;
+    }
+}
+
+LibraryTablesGiven::~LibraryTablesGiven()
+{
+    GivenTables& given = rt::threadLocal<GivenTables>();
+    for (auto it = previous_.rbegin(); it != previous_.rend(); ++it)
+        given.copies[std::size_t(it->first)] = it->second;
+}
+
 rt::TableCopy* threadCopy(TableHandle table)
 {
+    if (rt::TableCopy* given = givenCopy(table))
+        return given;
     if (const int ordinal = libraryOrdinal(table))
         return steps().libraryTable ? &steps().libraryTable(ordinal) : nullptr;
     return &threadTable(table.number);

@@ -17,6 +17,8 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace rt {
 class TableCopy;
@@ -49,6 +51,22 @@ struct IntegrityRoutine {
 std::optional<IntegrityRoutine> integrityRoutine(std::string_view name);
 // Runs it: the argument is fromForm for an update and ignored for a delete.
 int callIntegrityRoutine(const IntegrityRoutine& routine, int argument = 0);
+
+// While an object of this class lives on a program thread, the routines of that thread work on the
+// given copies of the library's own tables (by ordinal 1..9) in place of the thread's copies, and
+// neither open nor close them: a window that edits the job tables of a file it opened itself keeps
+// every carried or refused change in that file. The copies are open and outlive the object; objects
+// nest, the inner one's copies standing in front.
+class LibraryTablesGiven {
+public:
+    explicit LibraryTablesGiven(const std::vector<std::pair<int, rt::TableCopy*>>& tables);
+    ~LibraryTablesGiven();
+    LibraryTablesGiven(const LibraryTablesGiven&) = delete;
+    LibraryTablesGiven& operator=(const LibraryTablesGiven&) = delete;
+
+private:
+    std::vector<std::pair<int, rt::TableCopy*>> previous_;
+};
 
 // ---- Hooks filled by the shared library at its start.
 

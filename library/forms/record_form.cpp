@@ -243,14 +243,15 @@ int RecordForm::groupControl(std::string_view name) const
 
 bool RecordForm::openTables()
 {
-    const int number = data::tableNumber(d_.table);
-    if (number == 0)
+    const int number = d_.given ? 0 : data::tableNumber(d_.table);
+    if (number == 0 && !d_.given)
         throw std::logic_error("record form over an unknown table " + d_.table);
-    data::TableDirectory("", d_.table, 1, 1);
+    if (!d_.given)
+        data::TableDirectory("", d_.table, 1, 1);
     for (const std::string& t : d_.lookupTables)
         data::TableDirectory("", t, 1, 1);
     tablesOpen_ = true;
-    table_ = &data::threadTable(number);
+    table_ = d_.given ? d_.given : &data::threadTable(number);
     bound_.clear();
     for (const FormField& f : d_.fields) {
         Bound b;
@@ -277,7 +278,8 @@ void RecordForm::closeTables()
     tablesOpen_ = false;
     for (const std::string& t : d_.lookupTables)
         data::TableDirectory("", t, 0, 0);
-    data::TableDirectory("", d_.table, 0, 0);
+    if (!d_.given)
+        data::TableDirectory("", d_.table, 0, 0);
 }
 
 void RecordForm::saveCopy()

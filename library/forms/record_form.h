@@ -141,6 +141,10 @@ struct FormLookup {
 
 struct FormDescription {
     std::string table;      // the table's label, opened through the table directory
+    // A copy of the table that its caller opened and keeps (another file than the thread's copy
+    // names): the form reads and writes that copy and neither opens nor closes it. Null: the
+    // thread's copy.
+    rt::TableCopy* given = nullptr;
     std::string title;      // the window's own title, replaced at open by the request's
     std::string rightsArea; // "DICT", "CLAS", "SERT" for CHECKRIGHT; empty: no check
     std::vector<FormField> fields;

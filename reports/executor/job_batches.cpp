@@ -1,20 +1,14 @@
 // Running a job-list command and the batch of further jobs that the jobs of a run leave behind, and
 // the buttons' start of a job of the global store.
 #include "reports/executor/job_run.h"
+#include "reports/executor/own_job_tables.h"
 #include "reports/executor/run_jobs.h"
 
-#include "library/checked/checked_open.h"
 #include "library/dialogs/job_state.h"
 #include "library/globals/globals.h"
 #include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
-#include "library/startup/job_conversion.h"
 #include "library/stores/library_tables.h"
-#include "library/stores/settings_store.h"
-#include "runtime/data/data_errors.h"
-#include "runtime/data/data_session.h"
-#include "runtime/data/physical_name.h"
-#include "runtime/data/table_copy.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 
@@ -78,56 +72,6 @@ void runCommand(const std::string& mode, const std::string& command, const lib::
     RunJobWindow(*tables.jobs);
 }
 
-// The global store's three job tables, opened as copies of their own on a session of their own:
-// the process's job tables keep naming the application's job file for every other thread, and the
-// transactions of the thread's session (a job's writes) never take the global store's lock.
-class GlobalJobTables {
-public:
-    GlobalJobTables()
-        : groups_(lib::libraryTable(lib::ZSQG), session_),
-          subgroups_(lib::libraryTable(lib::ZSQGP), session_), jobs_(lib::libraryTable(lib::ZSQL), session_)
-    {
-    }
-    ~GlobalJobTables()
-    {
-        for (rt::TableCopy* table : {&jobs_, &subgroups_, &groups_})
-            if (table->isOpen())
-                table->close();
-    }
-    GlobalJobTables(const GlobalJobTables&) = delete;
-    GlobalJobTables& operator=(const GlobalJobTables&) = delete;
-
-    // '' when the job tables are open, else why not: the global store is not known before the
-    // start-up has set the stores' bases.
-    std::string open()
-    {
-        const std::string base(rt::clip(lib::globalBase()));
-        if (base.empty())
-            return "the global store is not known";
-        const std::string file = base + ".G";
-        convertOldJobTable(file + "\\!FMS");
-        lib::CheckOpen(groups_, file + "\\!FMG");
-        lib::CheckOpen(subgroups_, file + "\\!FMP");
-        lib::CheckOpen(jobs_, file + "\\!FMS");
-        return jobs_.isOpen() ? std::string() : "the global store's job table cannot be opened";
-    }
-    lib::JobTables tables() { return {&groups_, &subgroups_, &jobs_}; }
-
-private:
-    // A job table of the previous layout is converted as at every switch of the job file.
-    void convertOldJobTable(const std::string& physical)
-    {
-        const rt::PhysicalName name = rt::splitPhysicalName(physical);
-        if (jobs_.open(name.path, name.nameInFile, rt::OpenMode::Shared) == rt::DataErr::BadLayout)
-            lib::ConvertJobFile(physical);
-        if (jobs_.isOpen())
-            jobs_.close();
-    }
-
-    rt::DataSession session_{rt::SessionScope::OneFile};
-    rt::TableCopy groups_, subgroups_, jobs_;
-};
-
 } // namespace
 
 void RunJobList(std::string_view action, std::string_view key, const lib::JobTables& tables)
@@ -146,8 +90,8 @@ void RunJobList(std::string_view action, std::string_view key, const lib::JobTab
 
 std::string RunJobs(std::string_view action, std::string_view key)
 {
-    GlobalJobTables global;
-    if (const std::string failure = global.open(); !failure.empty()) {
+    OwnJobTables global;
+    if (const std::string failure = global.openGlobal(); !failure.empty()) {
         std::string line = "RunJobs " + std::string(action) + "," + std::string(key) + ": " + failure;
         lib::logRunMessage(line);
         return line;

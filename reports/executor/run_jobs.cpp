@@ -37,12 +37,6 @@ bool readJob(rt::TableCopy* jobs, const JobKey& key)
     return jobs->get(lib::libraryKey(lib::ZSQL, "ZSQ:KNUM")) == 0;
 }
 
-// The settings block of the job in the buffer becomes the run's (the output kind reads YESXLS).
-void loadSettings(rt::TableCopy& jobs)
-{
-    runOutput().settings = jobs::readSettings(lib::fieldText(jobs, "ZSQ:GRFUNC"));
-}
-
 // A spreadsheet program whose workbooks the spreadsheet layer makes itself: LibreOffice (Calc)
 // under its program names, or a path that names Excel.
 bool drivenSpreadsheet(std::string_view program)
@@ -60,6 +54,11 @@ bool drivenSpreadsheet(std::string_view program)
 }
 
 } // namespace
+
+void loadSettings(rt::TableCopy& jobs)
+{
+    runOutput().settings = jobs::readSettings(lib::fieldText(jobs, "ZSQ:GRFUNC"));
+}
 
 JobKey parseJobKey(std::string_view key)
 {

@@ -17,6 +17,9 @@
 namespace lib {
 struct JobTables;
 }
+namespace rt {
+class TableCopy;
+}
 
 namespace reports::executor {
 
@@ -52,6 +55,10 @@ void RunJobList(std::string_view action, std::string_view key, const lib::JobTab
 // element 4. Returns ERR after the run: '' when the job ran without a failure, "Нет задания " and
 // the key when there is no such job.
 std::string RunJobByKey(std::string_view key);
+
+// The settings block of the job in the table's buffer becomes the run's (the output kind reads
+// YESXLS): what the job list does with the job it chose.
+void loadSettings(rt::TableCopy& jobs);
 
 // The job list's answer where it needs no window: "EXEC", "ASP" and the empty mode with a job
 // number not 0 read that job in tables.jobs; when it exists, its settings block is loaded and

@@ -1,6 +1,6 @@
-// Sets an access code of the installation: the administrator code (ADMINCODE) or the centre code
-// (CENTERCODE), kept hashed in the global settings store. The code is read from the standard
-// input, so that it never shows in a command line.
+// Sets an access code of the installation: the administrator code (ADMINCODE), the centre code
+// (CENTERCODE) or the code of the job window's hidden group (JOBGROUPCODE), kept hashed in the global
+// settings store. The code is read from the standard input, so that it never shows in a command line.
 //
 //   yarven_set_access_code build/app/yarven ADMINCODE < code.txt
 //   (the global base: the program folder and the application name; the store is its ".G" file)
@@ -22,8 +22,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const std::string setting = argc == 3 ? argv[2] : "";
-    if (setting != shell::AdminCodeSetting && setting != shell::CenterCodeSetting) {
-        std::fprintf(stderr, "usage: %s GLOBAL_BASE ADMINCODE|CENTERCODE < code\n", argv[0]);
+    if (setting != shell::AdminCodeSetting && setting != shell::CenterCodeSetting &&
+        setting != "JOBGROUPCODE") {
+        std::fprintf(stderr, "usage: %s GLOBAL_BASE ADMINCODE|CENTERCODE|JOBGROUPCODE < code\n", argv[0]);
         return 2;
     }
     std::string code;
