@@ -38,8 +38,6 @@ TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
     program.uninstall();
     std::sort(unbuilt.begin(), unbuilt.end());
     std::vector<std::string> expected = {
-        // the spreadsheet output through macros
-        "XlsEX",
         // the formula editor
         "Feditor"};
     std::sort(expected.begin(), expected.end());
