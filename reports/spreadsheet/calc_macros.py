@@ -335,9 +335,18 @@ def mac_start(app, *ignored):
     return ""
 
 
+def parameter(book, column):
+    """A parameter cell as the program wrote it: a formula's text, not its value in the macro
+    workbook."""
+    cell = book.sheet(0).sheet.getCellByPosition(column, 0)
+    if cell.getType().value == "FORMULA":
+        return cell.getFormula()
+    return cell_text(book, 0, column)
+
+
 def ex_parameters(app):
     macro = macro_book(app)
-    return cell_text(macro, 0, 0), cell_text(macro, 0, 1)
+    return parameter(macro, 0), parameter(macro, 1)
 
 
 @calc_model.macro("ExSET")

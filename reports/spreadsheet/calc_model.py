@@ -476,6 +476,15 @@ class Range(Obj):
     def m_text(self):
         return self.cell().getString()
 
+    def m_mergecells(self):
+        return bool(self.uno().getIsMerged())
+
+    def m_font(self):
+        return Font(self)
+
+    def m_interior(self):
+        return Interior(self)
+
     def m_clearcontents(self):
         self.uno().clearContents(CLEAR_CONTENTS)
         return True
@@ -580,6 +589,32 @@ class Range(Obj):
             for r in range(self.r1, min(self.r2, max(last_row, self.r1)) + 1):
                 rows.getByIndex(r).OptimalHeight = True
         return True
+
+
+class Font(Obj):
+    """The font of a range's first cell, for reading back."""
+
+    def __init__(self, rng):
+        self.cell = rng.cell()
+
+    def m_bold(self):
+        return self.cell.CharWeight > 100.0
+
+    def m_italic(self):
+        return self.cell.CharPosture.value == "ITALIC"
+
+    def m_size(self):
+        return self.cell.CharHeight
+
+
+class Interior(Obj):
+    """The fill of a range's first cell: its colour as an RGB number (-1 none)."""
+
+    def __init__(self, rng):
+        self.cell = rng.cell()
+
+    def m_color(self):
+        return self.cell.CellBackColor
 
 
 def cell_value(cell):

@@ -125,7 +125,8 @@ void exKill(ExConnection& ex)
     ex.app->call("Application.Quit");
     ex.app.reset();
     removeFile(temporaryFile("MACRO1.XLS"));
-    const std::string output = executor::runOutput().fileName.empty() ? ex.file : executor::runOutput().fileName;
+    const std::string output =
+        executor::runOutput().fileName.empty() ? ex.file : executor::runOutput().fileName;
     ex.file.clear();
     showWith(executor::runOutput().viewer, output);
 }

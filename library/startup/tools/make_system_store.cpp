@@ -81,7 +81,8 @@ int main(int argc, char** argv)
         for (int i = 2; i < argc; ++i) {
             const std::string argument = argv[i];
             const std::size_t eq = argument.find('=');
-            if (eq == std::string::npos || eq == 0 || !putObject(objects, argument.substr(0, eq), argument.substr(eq + 1))) {
+            if (eq == std::string::npos || eq == 0 ||
+                !putObject(objects, argument.substr(0, eq), argument.substr(eq + 1))) {
                 std::fprintf(stderr, "%s: object %s not stored\n", store.c_str(), argument.c_str());
                 return 1;
             }
