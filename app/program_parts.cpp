@@ -7,9 +7,9 @@
 #include "library/lists/browse_sql_result.h"
 #include "library/lists/condition_editor.h"
 #include "library/lists/data_cursor.h"
-#include "library/lists/select_memory.h"
 #include "library/lists/found_text.h"
 #include "library/lists/memory_tree.h"
+#include "library/lists/select_memory.h"
 #include "library/memtables/memory_table.h"
 #include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
@@ -29,6 +29,7 @@
 #include "reports/jobs/table_operations.h"
 #include "reports/library_bindings.h"
 #include "reports/program_functions.h"
+#include "reports/spreadsheet/norm_job.h"
 #include "reports/spreadsheet/spreadsheet_functions.h"
 #include "reports/vocabulary.h"
 #include "reports/xml_transport.h"
@@ -73,7 +74,10 @@ lib::InstallationPart sqlFormulas()
                 // The memory tables BrSQL's handles name, as the formulas' handle kinds resolve them.
                 lib::sql::setHandleTables([](std::string_view handle, std::string&) -> lib::MemoryTable* {
                     const std::string label = reports::HandleKind(handle);
-                    const int number = label == "_MEMORY_" ? 0 : label == "_MEM1_" ? 1 : label == "_MEM2_" ? 2 : -1;
+                    const int number = label == "_MEMORY_" ? 0
+                                       : label == "_MEM1_" ? 1
+                                       : label == "_MEM2_" ? 2
+                                                           : -1;
                     return number < 0 ? nullptr : &lib::memoryTable(number);
                 });
             },
@@ -151,9 +155,8 @@ lib::InstallationPart sqlResultListFormula()
 lib::InstallationPart rowChoiceFormulas()
 {
     return {[] {
-                reports::setFormulaFunction("SelMEM", [](reports::Params p) {
-                    return lib::SelMEM(p[0], p[1], p[2], p[3], p[4]);
-                });
+                reports::setFormulaFunction(
+                    "SelMEM", [](reports::Params p) { return lib::SelMEM(p[0], p[1], p[2], p[3], p[4]); });
                 reports::setFormulaFunction("EditQ", [](reports::Params p) {
                     return lib::EditQ(p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
                 });
@@ -251,22 +254,42 @@ lib::InstallationPart xmlFormulas()
     return {[] { reports::supplyXmlTransport(true); }, [] { reports::supplyXmlTransport(false); }};
 }
 
-// The spreadsheet functions of formulas; the program's end ends their office processes.
+// The spreadsheet functions of formulas; the program's end ends their office processes. With
+// them ships the job that loads an agency's norm from a spreadsheet file.
 lib::InstallationPart spreadsheetFormulas()
 {
-    return {[] { reports::spreadsheet::supplySpreadsheetFunctions(true); },
-            [] { reports::spreadsheet::supplySpreadsheetFunctions(false); }};
+    return {[] {
+                reports::spreadsheet::supplySpreadsheetFunctions(true);
+                reports::spreadsheet::shipNormJob(true);
+            },
+            [] {
+                reports::spreadsheet::shipNormJob(false);
+                reports::spreadsheet::supplySpreadsheetFunctions(false);
+            }};
 }
 
 } // namespace
 
 std::vector<lib::InstallationPart> programParts()
 {
-    return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(), libraryFormulas(),
-            programFormulas(), exchangeLoader(), listFormulas(),
+    return {formulas(),
+            dict::installationPart(),
+            sqlFormulas(),
+            tableFormulas(),
+            libraryFormulas(),
+            programFormulas(),
+            exchangeLoader(),
+            listFormulas(),
             sqlResultListFormula(),
-            rowChoiceFormulas(), runFormulas(), executorFormulas(), calculatorAndPopUps(),
-            memoryListFormulas(), batchWindow(), jobStarts(), xmlFormulas(), shippedJobInstaller(),
+            rowChoiceFormulas(),
+            runFormulas(),
+            executorFormulas(),
+            calculatorAndPopUps(),
+            memoryListFormulas(),
+            batchWindow(),
+            jobStarts(),
+            xmlFormulas(),
+            shippedJobInstaller(),
             spreadsheetFormulas()};
 }
 
