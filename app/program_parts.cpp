@@ -7,9 +7,9 @@
 #include "library/lists/browse_sql_result.h"
 #include "library/lists/condition_editor.h"
 #include "library/lists/data_cursor.h"
+#include "library/lists/select_memory.h"
 #include "library/lists/found_text.h"
 #include "library/lists/memory_tree.h"
-#include "library/lists/select_memory.h"
 #include "library/memtables/memory_table.h"
 #include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
@@ -74,10 +74,7 @@ lib::InstallationPart sqlFormulas()
                 // The memory tables BrSQL's handles name, as the formulas' handle kinds resolve them.
                 lib::sql::setHandleTables([](std::string_view handle, std::string&) -> lib::MemoryTable* {
                     const std::string label = reports::HandleKind(handle);
-                    const int number = label == "_MEMORY_" ? 0
-                                       : label == "_MEM1_" ? 1
-                                       : label == "_MEM2_" ? 2
-                                                           : -1;
+                    const int number = label == "_MEMORY_" ? 0 : label == "_MEM1_" ? 1 : label == "_MEM2_" ? 2 : -1;
                     return number < 0 ? nullptr : &lib::memoryTable(number);
                 });
             },
@@ -155,8 +152,9 @@ lib::InstallationPart sqlResultListFormula()
 lib::InstallationPart rowChoiceFormulas()
 {
     return {[] {
-                reports::setFormulaFunction(
-                    "SelMEM", [](reports::Params p) { return lib::SelMEM(p[0], p[1], p[2], p[3], p[4]); });
+                reports::setFormulaFunction("SelMEM", [](reports::Params p) {
+                    return lib::SelMEM(p[0], p[1], p[2], p[3], p[4]);
+                });
                 reports::setFormulaFunction("EditQ", [](reports::Params p) {
                     return lib::EditQ(p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
                 });
@@ -272,24 +270,11 @@ lib::InstallationPart spreadsheetFormulas()
 
 std::vector<lib::InstallationPart> programParts()
 {
-    return {formulas(),
-            dict::installationPart(),
-            sqlFormulas(),
-            tableFormulas(),
-            libraryFormulas(),
-            programFormulas(),
-            exchangeLoader(),
-            listFormulas(),
+    return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(), libraryFormulas(),
+            programFormulas(), exchangeLoader(), listFormulas(),
             sqlResultListFormula(),
-            rowChoiceFormulas(),
-            runFormulas(),
-            executorFormulas(),
-            calculatorAndPopUps(),
-            memoryListFormulas(),
-            batchWindow(),
-            jobStarts(),
-            xmlFormulas(),
-            shippedJobInstaller(),
+            rowChoiceFormulas(), runFormulas(), executorFormulas(), calculatorAndPopUps(),
+            memoryListFormulas(), batchWindow(), jobStarts(), xmlFormulas(), shippedJobInstaller(),
             spreadsheetFormulas()};
 }
 
