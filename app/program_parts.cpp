@@ -37,6 +37,7 @@
 #include "reports/jobs/table_operations.h"
 #include "reports/library_bindings.h"
 #include "reports/program_functions.h"
+#include "reports/spreadsheet/norm_job.h"
 #include "reports/spreadsheet/spreadsheet_functions.h"
 #include "reports/vocabulary.h"
 #include "reports/xml_transport.h"
@@ -341,11 +342,18 @@ lib::InstallationPart xmlFormulas()
     return {[] { reports::supplyXmlTransport(true); }, [] { reports::supplyXmlTransport(false); }};
 }
 
-// The spreadsheet functions of formulas; the program's end ends their office processes.
+// The spreadsheet functions of formulas; the program's end ends their office processes. With
+// them ships the job that loads an agency's norm from a spreadsheet file.
 lib::InstallationPart spreadsheetFormulas()
 {
-    return {[] { reports::spreadsheet::supplySpreadsheetFunctions(true); },
-            [] { reports::spreadsheet::supplySpreadsheetFunctions(false); }};
+    return {[] {
+                reports::spreadsheet::supplySpreadsheetFunctions(true);
+                reports::spreadsheet::shipNormJob(true);
+            },
+            [] {
+                reports::spreadsheet::shipNormJob(false);
+                reports::spreadsheet::supplySpreadsheetFunctions(false);
+            }};
 }
 
 } // namespace

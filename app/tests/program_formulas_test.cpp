@@ -34,20 +34,14 @@ TEST(ProgramFormulas, AreSuppliedByTheInstalledProgram)
     EXPECT_EQ(std::count(after.begin(), after.end(), "Work"), 1);
 }
 
-// Every formula name the installed program does not yet build, and nothing else, still answers
-// "Er <name>"; a name that gets built leaves this list.
-TEST(ProgramFormulas, TheNamesStillUnbuiltAreExactlyThese)
+// The installed program builds every formula name: none answers "Er <name>" any more.
+TEST(ProgramFormulas, NoNameIsLeftUnbuilt)
 {
     testdata::InstalledProgram program;
     program.install("programs", app::programParts());
-    std::vector<std::string> unbuilt = reports::placeholderNames();
+    const std::vector<std::string> unbuilt = reports::placeholderNames();
     program.uninstall();
-    std::sort(unbuilt.begin(), unbuilt.end());
-    std::vector<std::string> expected = {
-        // the spreadsheet output through macros
-        "XlsEX"};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(unbuilt, expected);
+    EXPECT_TRUE(unbuilt.empty()) << unbuilt.front();
 }
 
 // The rows chosen in SelMEM reach the memory table a formula names by its prefix; a parameter

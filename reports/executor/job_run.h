@@ -102,6 +102,12 @@ void setExcelMacroOutput(std::function<std::string()> output);
 // a STOP button. True when a timer event came.
 bool PassRunWindowEvents(const std::string& work);
 
+// For output that works in timer steps of its own (the output through the spreadsheet macros):
+// the run window's events until its next timer event (STOP sets the stop, close-down and Esc stop
+// the run). Without a run window it returns at once.
+void WaitRunWindowTimer();
+// The run window's elapsed time, work line and progress bar (a progress below 0 leaves the bar).
+void ShowRunWork(const std::string& work, int progress);
 // A formula function of the vocabulary called by its name, as a formula calls it (the parameters
 // completed with empty texts); "Er <name>" when the name is not bound.
 std::string callFormula(std::string_view name, std::vector<std::string> params);

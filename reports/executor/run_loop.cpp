@@ -544,4 +544,20 @@ bool PassRunWindowEvents(const std::string& work)
     return timer;
 }
 
+void WaitRunWindowTimer()
+{
+    waitForTimer();
+}
+
+void ShowRunWork(const std::string& work, int progress)
+{
+    RunDisplay& d = jobRun().display;
+    if (!d.window)
+        return;
+    show(d.time, elapsed());
+    show(d.work, work);
+    if (progress >= 0 && d.progress)
+        d.window->setValue(d.progress, std::to_string(progress));
+}
+
 } // namespace reports::executor

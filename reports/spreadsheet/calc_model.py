@@ -261,6 +261,8 @@ class Workbooks(Obj):
         path = os.path.abspath(str(name))
         if not os.path.isfile(path):
             raise Failed("no file " + path)
+        if path.lower().endswith(TEXT_EXTENSIONS):
+            return self.app.add_text(TextBook(self.app, path))
         remove_stale_lock(path)
         doc = self.app.desktop.loadComponentFromURL(
             uno.systemPathToFileUrl(path), "_blank", 0, (prop("Hidden", True),))
@@ -274,6 +276,37 @@ class Workbooks(Obj):
         doc = self.app.desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0,
                                                     (prop("Hidden", True),))
         return self.app.add(doc)
+
+
+TEXT_EXTENSIONS = (".txt",)
+TEXT_ENCODING = "cp1251"  # the program's text output
+
+
+class TextBook(Obj):
+    """A text file opened as a workbook: its lines, for the macros that read the program's text
+    output. It has no sheets; closing it forgets it."""
+
+    class Document:
+        def close(self, *ignored):
+            pass
+
+        def dispose(self):
+            pass
+
+    def __init__(self, app, path):
+        self.app, self.path, self.doc = app, path, TextBook.Document()
+        with open(path, encoding=TEXT_ENCODING, errors="replace", newline="") as f:
+            self.lines = [line.rstrip("\r\n") for line in f]
+
+    def name(self):
+        return os.path.basename(self.path)
+
+    def m_name(self):
+        return self.name()
+
+    def m_close(self, *ignored):
+        self.app.close(self)
+        return True
 
 
 PROFILE_PREFIX = "calc_profile_"  # the private profiles of the bridge's office processes
@@ -443,6 +476,15 @@ class Range(Obj):
     def m_text(self):
         return self.cell().getString()
 
+    def m_mergecells(self):
+        return bool(self.uno().getIsMerged())
+
+    def m_font(self):
+        return Font(self)
+
+    def m_interior(self):
+        return Interior(self)
+
     def m_clearcontents(self):
         self.uno().clearContents(CLEAR_CONTENTS)
         return True
@@ -547,6 +589,32 @@ class Range(Obj):
             for r in range(self.r1, min(self.r2, max(last_row, self.r1)) + 1):
                 rows.getByIndex(r).OptimalHeight = True
         return True
+
+
+class Font(Obj):
+    """The font of a range's first cell, for reading back."""
+
+    def __init__(self, rng):
+        self.cell = rng.cell()
+
+    def m_bold(self):
+        return self.cell.CharWeight > 100.0
+
+    def m_italic(self):
+        return self.cell.CharPosture.value == "ITALIC"
+
+    def m_size(self):
+        return self.cell.CharHeight
+
+
+class Interior(Obj):
+    """The fill of a range's first cell: its colour as an RGB number (-1 none)."""
+
+    def __init__(self, rng):
+        self.cell = rng.cell()
+
+    def m_color(self):
+        return self.cell.CellBackColor
 
 
 def cell_value(cell):
@@ -796,6 +864,7 @@ class Application(Obj):
         self.active = {}  # (book id, sheet index) -> (row, column) of the active cell
         self.clipboard = None
         self.settings = {}
+        self.macro_book = ""
 
     def add(self, doc):
         book = Workbook(self, doc)
@@ -806,6 +875,11 @@ class Application(Obj):
 
     def activate(self, book):
         self.book = book
+
+    def add_text(self, book):
+        self.books.append(book)
+        self.activate(book)
+        return book
 
     def close(self, book):
         if book in self.books:
@@ -896,9 +970,11 @@ class Application(Obj):
         return self.sheet().m_columns(which)
 
     def m_run(self, name, *args):
-        routine = str(name).split("!")[-1].strip().upper()
+        parts = str(name).split("!")
+        routine = parts[-1].strip().upper()
         if routine not in MACROS:
             raise Failed("no macro " + str(name))
+        self.macro_book = parts[0].strip() if len(parts) > 1 else ""  # the workbook it was run from
         return MACROS[routine](self, *args)
 
     def m_quit(self):

@@ -56,16 +56,9 @@ std::string word(std::string_view text)
     return upperTrimmed(head);
 }
 
-// A text inside a request's double quotes.
 std::string inQuotes(std::string_view text)
 {
-    std::string q = "\"";
-    for (char ch : text) {
-        q += ch;
-        if (ch == '"')
-            q += '"';
-    }
-    return q + "\"";
+    return requestQuoted(text);
 }
 
 std::string cell(std::int64_t row, std::int64_t column)

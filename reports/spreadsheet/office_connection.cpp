@@ -340,4 +340,15 @@ int runningConnections()
     return int(std::count_if(live().begin(), live().end(), [](OfficeConnection* c) { return c->alive(); }));
 }
 
+std::string requestQuoted(std::string_view text)
+{
+    std::string q = "\"";
+    for (char ch : text) {
+        q += ch;
+        if (ch == '"')
+            q += '"';
+    }
+    return q + "\"";
+}
+
 } // namespace reports::spreadsheet

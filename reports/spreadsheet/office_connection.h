@@ -56,6 +56,9 @@ private:
     std::unique_ptr<Process> process_;
 };
 
+// A text inside a request's double quotes (a double quote in it doubled).
+std::string requestQuoted(std::string_view text);
+
 // The bridge program; empty: calc_bridge.py in the program's folder.
 void setBridgeScript(std::string path);
 // The time-outs in milliseconds of one request and of the office's start (tests shorten them).

@@ -3,6 +3,9 @@
 
 #include "library/dialogs/job_state.h"
 #include "reports/blob_functions.h"
+#include "reports/executor/job_run.h"
+#include "reports/executor/run_output.h"
+#include "reports/spreadsheet/macro_output.h"
 #include "reports/spreadsheet/office_connection.h"
 #include "reports/text_helpers.h"
 #include "reports/vocabulary.h"
@@ -152,9 +155,14 @@ void supplySpreadsheetFunctions(bool supply)
         {"DiagS", [](Params p) { return DiagS(p[0], p[1]); }},
         {"DiagT", [](Params p) { return DiagT(p[0], p[1], p[2]); }},
         {"DiagR", [](Params p) { return DiagR(p[0], p[1], p[2], p[3], p[4]); }},
+        {"XlsEX", [](Params p) { return XlsEX(p[0], p[1], p[2], p[3]); }},
     };
     for (const Named& f : functions)
         setFormulaFunction(f.name, supply ? f.function : FormulaFunction());
+    executor::setExcelMacroOutput(supply ? std::function<std::string()>([] {
+        return ExcelMacroOutput(executor::runOutput().excelFormats);
+    })
+                                         : std::function<std::string()>());
     if (!supply)
         endAllConnections();
 }

@@ -29,21 +29,26 @@ bool hasTemplate()
 
 } // namespace
 
-std::string writeJobTemplate()
+bool writeJobTemplateTo(const std::string& file)
 {
     if (!hasTemplate()) {
         lib::setERR(NoTemplate);
-        return "";
+        return false;
     }
     std::string bytes;
     if (lib::readBlob(*runningJob(), TemplateBlob, bytes) != 0 || bytes.empty()) {
         lib::setERR(NoTemplate);
-        return "";
+        return false;
     }
+    // BFile leaves the file's error in ERR
+    return BFile(file, bytes) == std::to_string(bytes.size());
+}
+
+std::string writeJobTemplate()
+{
     const std::string name = executor::OutFileName(lib::jobState().NFM) + ".XLS";
-    const std::string written = BFile(name, bytes);
-    if (written != std::to_string(bytes.size()))
-        return ""; // BFile left the file's error in ERR
+    if (!writeJobTemplateTo(name))
+        return "";
     lib::keepNamed("SAVEXLS", name);
     return name;
 }

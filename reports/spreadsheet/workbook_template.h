@@ -11,6 +11,10 @@ namespace reports::spreadsheet {
 // has no template (or none runs), '' with the file's error in ERR when it cannot be written.
 std::string writeJobTemplate();
 
+// Writes the template into the file: false with ERR "Нет шаблона!" when the running job has no
+// template (or none runs), false with the file's error in ERR when it cannot be written.
+bool writeJobTemplateTo(const std::string& file);
+
 // Stores the file as the running job's template: the job's record read again, the file's content
 // into its ZSQ:BOBJ, the record written back, and NAME_XLS of the run's settings (in memory only)
 // the size stored. Nothing without a running job or when NAME_XLS is blank; false when nothing
