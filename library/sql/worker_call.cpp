@@ -6,20 +6,59 @@
 #include <QMetaObject>
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace lib::sql {
 namespace {
-
-std::atomic<int> inFlight{0};
 
 struct Job {
     std::function<void()> work;
     std::exception_ptr failure;
     std::atomic<bool> done{false};
 };
+
+// The workers still running, and the application they wake their callers through. The application
+// goes away before the process's statics; when it does, it waits here for the workers still running,
+// so that no worker posts to it, or runs its work against statics, once it is gone.
+struct Workers {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    QCoreApplication* application = nullptr;
+};
+
+Workers& workers()
+{
+    static Workers* w = new Workers; // never destroyed: a worker may still be ending at exit
+    return *w;
+}
+
+// Calls not yet seen to their end on the GUI thread: counted down when the waiting thread has been
+// woken there, so that a count of 0 read on the GUI thread leaves no wake still to come.
+int unfinishedCalls = 0;
+
+void forgetApplication()
+{
+    Workers& w = workers();
+    std::unique_lock lock(w.mutex);
+    w.application = nullptr;
+    w.ended.wait(lock, [&w] { return w.running == 0; });
+}
+
+// The application the workers wake callers through, registered once per application.
+void watchApplication(QCoreApplication* application)
+{
+    Workers& w = workers();
+    std::lock_guard lock(w.mutex);
+    if (w.application != application) {
+        w.application = application;
+        qAddPostRoutine(forgetApplication);
+    }
+}
 
 } // namespace
 
@@ -31,11 +70,16 @@ void runWaiting(std::function<void()> work)
         work();
         return;
     }
+    watchApplication(application);
     auto job = std::make_shared<Job>();
     job->work = std::move(work);
     const int number = thread->number();
-    ++inFlight;
-    std::thread([job, number, application] {
+    ++unfinishedCalls;
+    {
+        std::lock_guard lock(workers().mutex);
+        ++workers().running;
+    }
+    std::thread([job, number] {
         try {
             job->work();
         } catch (...) {
@@ -43,15 +87,20 @@ void runWaiting(std::function<void()> work)
         }
         job->work = nullptr; // what the work held is released here, not on a cancelled caller
         job->done = true;
-        --inFlight;
+        Workers& w = workers();
+        std::lock_guard lock(w.mutex);
         // The scheduler is the GUI thread's: the waiting thread is woken from there.
-        QMetaObject::invokeMethod(
-            application,
-            [number] {
-                if (rt::ProgramThread* waiting = rt::findThread(number))
-                    rt::wake(waiting);
-            },
-            Qt::QueuedConnection);
+        if (w.application)
+            QMetaObject::invokeMethod(
+                w.application,
+                [number] {
+                    --unfinishedCalls;
+                    if (rt::ProgramThread* waiting = rt::findThread(number))
+                        rt::wake(waiting);
+                },
+                Qt::QueuedConnection);
+        --w.running;
+        w.ended.notify_all();
     }).detach();
     rt::waitUntil([&job] { return job->done.load(); });
     if (job->failure)
@@ -60,7 +109,7 @@ void runWaiting(std::function<void()> work)
 
 int callsInFlight()
 {
-    return inFlight.load();
+    return unfinishedCalls;
 }
 
 } // namespace lib::sql

@@ -4,7 +4,8 @@
 //
 // The worker touches only what the work owns (an ODBC connection held by a shared pointer, texts
 // captured by value): never a table copy, a window, the run state or the bindings. A caller that is
-// cancelled while it waits stops waiting; its work runs to its end and releases what it holds.
+// cancelled while it waits stops waiting; its work runs to its end and releases what it holds. The
+// application, as it is destroyed, waits for the workers still running.
 #pragma once
 
 #include <functional>
@@ -15,7 +16,8 @@ namespace lib::sql {
 // stack, a benchmark) it runs in place. An exception that escapes work is thrown to the caller.
 void runWaiting(std::function<void()> work);
 
-// Calls started by runWaiting that have not ended yet (tests wait for none to be left).
+// Calls started by runWaiting whose caller has not yet been woken on the GUI thread (tests wait for
+// none to be left). Read on the GUI thread, 0 means no wake is still to come.
 int callsInFlight();
 
 } // namespace lib::sql

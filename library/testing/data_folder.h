@@ -58,11 +58,20 @@ public:
         glo::currentGroup() = {};
     }
 
-    // Runs body on a program thread of its own to its end.
+    // Runs body on a program thread of its own to its end. A body that waits on a worker (a server
+    // call) leaves the scheduler idle before it ends: the driver's end would cancel it there.
     static void onThread(std::function<void()> body)
     {
+        auto ended = std::make_shared<bool>(false);
         lib::WindowDriver driver;
-        driver.start(std::move(body));
+        driver.start([ended, body = std::move(body)] {
+            struct MarkEnded {
+                std::shared_ptr<bool> ended;
+                ~MarkEnded() { *ended = true; }
+            } mark{ended};
+            body();
+        });
+        EXPECT_TRUE(driver.runUntil([&ended] { return *ended; }, 60000)) << "the program thread did not end";
     }
 
     // Adds the records (each a list of field values) to the table.

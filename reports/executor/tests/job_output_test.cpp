@@ -24,7 +24,11 @@ protected:
         jobs::supplyTableFunctions(true);
         lib::setBindEveryTable([] { BindAllTables("1"); });
         recorder = folder + "recorder.sh";
-        std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << folder << "viewer-args.txt'\n";
+        // The arguments appear under their name whole: the shell creates a redirected file empty
+        // before the text is in it.
+        std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << folder
+                                << "viewer-args.tmp' && mv '" << folder << "viewer-args.tmp' '" << folder
+                                << "viewer-args.txt'\n";
         std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
     }
     void TearDown() override
@@ -57,12 +61,13 @@ protected:
         return fileLines(output);
     }
 
-    // The recorder's arguments, once it has run.
+    // The recorder's arguments, once it has run (a process started under load may take a while).
     std::string viewerArguments()
     {
         const std::string args = folder + "viewer-args.txt";
-        for (int i = 0; i < 100 && !std::filesystem::exists(args); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(args) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::ifstream in(args);
         std::string line;
         std::getline(in, line);
