@@ -7,9 +7,9 @@
 #include "library/lists/browse_sql_result.h"
 #include "library/lists/condition_editor.h"
 #include "library/lists/data_cursor.h"
-#include "library/lists/select_memory.h"
 #include "library/lists/found_text.h"
 #include "library/lists/memory_tree.h"
+#include "library/lists/select_memory.h"
 #include "library/memtables/memory_table.h"
 #include "library/registry/access_codes.h"
 #include "library/registry/job_starts.h"
@@ -25,17 +25,17 @@
 #include "reports/data_handles.h"
 #include "reports/editors/formula_editor.h"
 #include "reports/editors/name_lists.h"
-#include "reports/format_editor/format_editor.h"
-#include "reports/operation_dialogs/operation_dialogs.h"
 #include "reports/executor/job_run.h"
 #include "reports/executor/run_jobs.h"
 #include "reports/executor/run_output.h"
 #include "reports/expression_list.h"
+#include "reports/format_editor/format_editor.h"
 #include "reports/formula_state.h"
 #include "reports/job_window/job_window.h"
 #include "reports/jobs/shipped_jobs.h"
 #include "reports/jobs/table_operations.h"
 #include "reports/library_bindings.h"
+#include "reports/operation_dialogs/operation_dialogs.h"
 #include "reports/program_functions.h"
 #include "reports/spreadsheet/norm_job.h"
 #include "reports/spreadsheet/spreadsheet_functions.h"
@@ -83,7 +83,10 @@ lib::InstallationPart sqlFormulas()
                 // The memory tables BrSQL's handles name, as the formulas' handle kinds resolve them.
                 lib::sql::setHandleTables([](std::string_view handle, std::string&) -> lib::MemoryTable* {
                     const std::string label = reports::HandleKind(handle);
-                    const int number = label == "_MEMORY_" ? 0 : label == "_MEM1_" ? 1 : label == "_MEM2_" ? 2 : -1;
+                    const int number = label == "_MEMORY_" ? 0
+                                       : label == "_MEM1_" ? 1
+                                       : label == "_MEM2_" ? 2
+                                                           : -1;
                     return number < 0 ? nullptr : &lib::memoryTable(number);
                 });
             },
@@ -161,9 +164,8 @@ lib::InstallationPart sqlResultListFormula()
 lib::InstallationPart rowChoiceFormulas()
 {
     return {[] {
-                reports::setFormulaFunction("SelMEM", [](reports::Params p) {
-                    return lib::SelMEM(p[0], p[1], p[2], p[3], p[4]);
-                });
+                reports::setFormulaFunction(
+                    "SelMEM", [](reports::Params p) { return lib::SelMEM(p[0], p[1], p[2], p[3], p[4]); });
                 reports::setFormulaFunction("EditQ", [](reports::Params p) {
                     return lib::EditQ(p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
                 });
@@ -275,7 +277,6 @@ lib::InstallationPart shippedJobInstaller()
             [] { reports::jobs::supplyShippedJobInstaller(false); }};
 }
 
-// The formula editor, behind the formula function Feditor and the property form's "Формула".
 // The format editor's formula editor, operation dialog and name lists.
 reports::format_editor::EditorHooks formatEditorHooks()
 {
@@ -288,7 +289,8 @@ reports::format_editor::EditorHooks formatEditorHooks()
         return out;
     };
     return {.formulaEditor =
-                [](std::string_view mode, std::string_view name, std::string_view text, std::string_view caption) {
+                [](std::string_view mode, std::string_view name, std::string_view text,
+                   std::string_view caption) {
                     return reports::editors::FormulaEditor(mode, name, text, caption);
                 },
             .operationDialog = [](std::string_view prog,
@@ -306,6 +308,8 @@ reports::format_editor::EditorHooks formatEditorHooks()
                 }};
 }
 
+// The formula editor, behind the formula function Feditor and the property form's "Формула", and
+// the editors that the format editor opens.
 lib::InstallationPart formulaEditor()
 {
     return {[] {
@@ -360,12 +364,27 @@ lib::InstallationPart spreadsheetFormulas()
 
 std::vector<lib::InstallationPart> programParts()
 {
-    return {formulas(), dict::installationPart(), sqlFormulas(), tableFormulas(), libraryFormulas(),
-            programFormulas(), exchangeLoader(), listFormulas(),
+    return {formulas(),
+            dict::installationPart(),
+            sqlFormulas(),
+            tableFormulas(),
+            libraryFormulas(),
+            programFormulas(),
+            exchangeLoader(),
+            listFormulas(),
             sqlResultListFormula(),
-            rowChoiceFormulas(), runFormulas(), executorFormulas(), calculatorAndPopUps(),
-            memoryListFormulas(), batchWindow(), jobStarts(), jobWindow(), xmlFormulas(), shippedJobInstaller(),
-            spreadsheetFormulas(), formulaEditor()};
+            rowChoiceFormulas(),
+            runFormulas(),
+            executorFormulas(),
+            calculatorAndPopUps(),
+            memoryListFormulas(),
+            batchWindow(),
+            jobStarts(),
+            jobWindow(),
+            xmlFormulas(),
+            shippedJobInstaller(),
+            spreadsheetFormulas(),
+            formulaEditor()};
 }
 
 } // namespace app

@@ -140,7 +140,7 @@ struct FormLookup {
 };
 
 struct FormDescription {
-    std::string table;      // the table's label, opened through the table directory
+    std::string table; // the table's label, opened through the table directory
     // A copy of the table that its caller opened and keeps (another file than the thread's copy
     // names): the form reads and writes that copy and neither opens nor closes it. Null: the
     // thread's copy.
