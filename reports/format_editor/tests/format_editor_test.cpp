@@ -1,5 +1,6 @@
 // The format editor driven as a user would, on job files written by the job-file fixture builder:
 // opening with each request, numbering a new job, saving, deleting, the line list's buttons, paste.
+#include "reports/executor/own_job_tables.h"
 #include "reports/format_editor/format_editor.h"
 
 #include "library/globals/globals.h"
@@ -31,28 +32,6 @@ using jobs::testing::jobLine;
 
 constexpr const char* ChangeTitle = "Редактирование ФОРМАТА ";
 constexpr const char* InsertTitle = "Добавление ФОРМАТА ";
-
-// The job tables of a job file, opened as copies of the caller's own.
-struct OwnJobTables {
-    explicit OwnJobTables(const std::string& file)
-    {
-        groups.open(file, "FMG");
-        subgroups.open(file, "FMP");
-        jobs.open(file, "FMS");
-    }
-    ~OwnJobTables()
-    {
-        for (rt::TableCopy* t : {&jobs, &subgroups, &groups})
-            if (t->isOpen())
-                t->close();
-    }
-    lib::JobTables tables() { return {&groups, &subgroups, &jobs}; }
-
-    rt::DataSession session;
-    rt::TableCopy groups{lib::libraryTable(lib::ZSQG), session};
-    rt::TableCopy subgroups{lib::libraryTable(lib::ZSQGP), session};
-    rt::TableCopy jobs{lib::libraryTable(lib::ZSQL), session};
-};
 
 bool readJob(rt::TableCopy& jobs, std::int64_t gr, std::int64_t pgr, std::int64_t num)
 {
@@ -152,15 +131,17 @@ protected:
                const std::string& name = {})
     {
         driver.start([=, this] {
-            OwnJobTables own(jobFile);
+            executor::OwnJobTables own;
+            ASSERT_EQ(own.open(jobFile), "");
+            rt::TableCopy& jobs = *own.tables().jobs;
             if (request == 1) {
-                own.jobs.record().clear();
-                lib::setFieldNumber(own.jobs, "ZSQ:GR", gr);
-                lib::setFieldNumber(own.jobs, "ZSQ:PGR", pgr);
-                lib::setFieldNumber(own.jobs, "ZSQ:NUM", num);
-                lib::setField(own.jobs, "ZSQ:NAME", name);
+                jobs.record().clear();
+                lib::setFieldNumber(jobs, "ZSQ:GR", gr);
+                lib::setFieldNumber(jobs, "ZSQ:PGR", pgr);
+                lib::setFieldNumber(jobs, "ZSQ:NUM", num);
+                lib::setField(jobs, "ZSQ:NAME", name);
             } else {
-                ASSERT_TRUE(readJob(own.jobs, gr, pgr, num));
+                ASSERT_TRUE(readJob(jobs, gr, pgr, num));
             }
             glo::thread().REQUEST = request;
             EditJobFormat(own.tables());
@@ -173,17 +154,19 @@ protected:
     {
         Stored s;
         driver.start([&] {
-            OwnJobTables own(jobFile);
-            if (!readJob(own.jobs, gr, pgr, num))
+            executor::OwnJobTables own;
+            ASSERT_EQ(own.open(jobFile), "");
+            rt::TableCopy& jobs = *own.tables().jobs;
+            if (!readJob(jobs, gr, pgr, num))
                 return;
             s.found = true;
-            s.name = lib::fieldText(own.jobs, "ZSQ:NAME");
-            s.count = lib::fieldNumber(own.jobs, "ZSQ:COUNT");
-            s.datkor = lib::fieldNumber(own.jobs, "ZSQ:DATKOR");
-            s.lines = jobs::decodeJobLines(lib::fieldText(own.jobs, "ZSQ:FIELDS"));
-            s.headers = jobs::readHeadList(lib::fieldText(own.jobs, "ZSQ:GRHEAD"));
-            s.NAME_XLS = jobs::readSettings(lib::fieldText(own.jobs, "ZSQ:GRFUNC")).NAME_XLS;
-            lib::readBlob(own.jobs, 2, s.templateBytes);
+            s.name = lib::fieldText(jobs, "ZSQ:NAME");
+            s.count = lib::fieldNumber(jobs, "ZSQ:COUNT");
+            s.datkor = lib::fieldNumber(jobs, "ZSQ:DATKOR");
+            s.lines = jobs::decodeJobLines(lib::fieldText(jobs, "ZSQ:FIELDS"));
+            s.headers = jobs::readHeadList(lib::fieldText(jobs, "ZSQ:GRHEAD"));
+            s.NAME_XLS = jobs::readSettings(lib::fieldText(jobs, "ZSQ:GRFUNC")).NAME_XLS;
+            lib::readBlob(jobs, 2, s.templateBytes);
         });
         return s;
     }
