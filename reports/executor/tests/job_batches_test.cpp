@@ -1,3 +1,4 @@
+#include "reports/executor/own_job_tables.h"
 #include "reports/executor/run_jobs.h"
 #include "reports/executor/tests/run_fixture.h"
 
@@ -52,27 +53,10 @@ bool readJob(rt::TableCopy& jobs, int number)
     return jobs.get(0) == 0;
 }
 
-// The job tables of a job file, opened as copies of the caller's own.
-class OwnJobTables {
-public:
-    explicit OwnJobTables(const std::string& file)
-    {
-        EXPECT_EQ(groups.open(file, "FMG"), 0);
-        EXPECT_EQ(subgroups.open(file, "FMP"), 0);
-        EXPECT_EQ(jobs.open(file, "FMS"), 0);
-    }
-    ~OwnJobTables()
-    {
-        jobs.close();
-        subgroups.close();
-        groups.close();
-    }
-    lib::JobTables tables() { return {&groups, &subgroups, &jobs}; }
-
-    rt::DataSession session;
-    rt::TableCopy groups{lib::libraryTable(lib::ZSQG), session};
-    rt::TableCopy subgroups{lib::libraryTable(lib::ZSQGP), session};
-    rt::TableCopy jobs{lib::libraryTable(lib::ZSQL), session};
+// The job tables of a job file, opened as the executor opens tables of its own.
+struct JobFileTables : OwnJobTables {
+    explicit JobFileTables(const std::string& file) { EXPECT_EQ(open(file), ""); }
+    rt::TableCopy& jobs() { return *tables().jobs; }
 };
 
 class JobStartTest : public OutputTest {
@@ -124,9 +108,9 @@ protected:
     {
         std::string name;
         onThread([&] {
-            OwnJobTables own(file);
-            if (readJob(own.jobs, number))
-                name = lib::fieldText(own.jobs, "ZSQ:NAME");
+            JobFileTables own(file);
+            if (readJob(own.jobs(), number))
+                name = lib::fieldText(own.jobs(), "ZSQ:NAME");
         });
         return name;
     }
@@ -189,7 +173,7 @@ TEST_F(JobStartTest, BatchListsRunTheirElementsByTheRules)
         run([&] {
             lib::keepNamed("LIST", c.list);
             glo::thread().REQUEST = 2;
-            OwnJobTables own(jobFile);
+            JobFileTables own(jobFile);
             RunJobList("EXEC", c.key, own.tables());
             request = glo::thread().REQUEST;
             ran = lib::keepNamed("RAN", "");
@@ -207,7 +191,7 @@ TEST_F(JobStartTest, ABatchElementWithoutAnOutputKindRunsItsFormulasAndWritesNoR
     std::string ran, batchLeft, row;
     run([&] {
         lib::keepNamed("LIST", "0,4,7");
-        OwnJobTables own(jobFile);
+        JobFileTables own(jobFile);
         RunJobList("", "0,4,1", own.tables());
         ran = lib::keepNamed("RAN", "");
         batchLeft = lib::keepNamed("_BATCH_", "");
@@ -226,7 +210,7 @@ TEST_F(JobStartTest, AnOutputKindOfTheKeyOpensTheResultWithItsProgram)
     writeJobs({memoryJob(1, "Память")});
     run([&] {
         fillMemory(3);
-        OwnJobTables own(jobFile);
+        JobFileTables own(jobFile);
         RunJobList("exec", "0,4,1,H", own.tables());
     });
     ASSERT_TRUE(driver.runUntil([&] { return recorderCalled(); }, 10000));
@@ -256,7 +240,7 @@ TEST_F(JobStartTest, CommandsThatNeedTheListsWindowRunNothingUntilItIsInstalled)
         std::string ran;
         run([&] {
             glo::thread().RESPONSE = 1; // a stale answer runs nothing
-            OwnJobTables own(jobFile);
+            JobFileTables own(jobFile);
             RunJobList(c.action, c.key, own.tables());
             ran = lib::keepNamed("RAN", "");
         });
@@ -280,7 +264,7 @@ TEST_F(JobStartTest, TheJobChosenInTheListsWindowRuns)
     });
     std::string ran;
     run([&] {
-        OwnJobTables own(jobFile);
+        JobFileTables own(jobFile);
         RunJobList("SELEXEC", "0,4,0", own.tables());
         RunJobList("EXEC", "0,4,3", own.tables());
         ran = lib::keepNamed("RAN", "");
