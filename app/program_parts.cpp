@@ -281,13 +281,6 @@ lib::InstallationPart shippedJobInstaller()
 reports::format_editor::EditorHooks formatEditorHooks()
 {
     using reports::editors::Names;
-    const auto entries = [](const Names& names) {
-        std::vector<reports::format_editor::NameEntry> out;
-        out.reserve(names.size());
-        for (const auto& n : names)
-            out.push_back({n.call, n.description, n.type, n.picture});
-        return out;
-    };
     return {.formulaEditor =
                 [](std::string_view mode, std::string_view name, std::string_view text,
                    std::string_view caption) {
@@ -296,15 +289,15 @@ reports::format_editor::EditorHooks formatEditorHooks()
             .operationDialog = [](std::string_view prog,
                                   std::string_view title) { return reports::OperationDialog(prog, title); },
             .nameList =
-                [entries](std::string_view kind, std::string_view name) {
+                [](std::string_view kind, std::string_view name) {
                     Names list;
                     reports::editors::NameList(list, kind, name);
-                    return entries(list);
+                    return list;
                 },
             .paramList =
-                [entries](std::string_view mode) {
+                [](std::string_view mode) {
                     reports::editors::ParamList(mode);
-                    return entries(reports::editors::nameLists().fields());
+                    return reports::editors::nameLists().fields();
                 }};
 }
 

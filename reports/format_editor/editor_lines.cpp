@@ -162,7 +162,7 @@ std::string EditorWindow::formula(std::string_view mode, std::string_view text, 
         return std::string(text);
     const int file = w_->window().choice(w_->control("?FILELIST"));
     const std::string name =
-        file >= 1 && std::size_t(file) <= files_.size() ? files_[std::size_t(file) - 1].name : "";
+        file >= 1 && std::size_t(file) <= files_.size() ? files_[std::size_t(file) - 1].call : "";
     return editor(mode, name, text, caption);
 }
 
@@ -183,8 +183,8 @@ void EditorWindow::fillNameLists()
         std::vector<std::vector<std::string>> out;
         for (const NameEntry& e : entries)
             out.push_back(
-                all ? std::vector<std::string>{e.name, firstTextLine(e.description), e.type, e.picture}
-                    : std::vector<std::string>{e.name, firstTextLine(e.description)});
+                all ? std::vector<std::string>{e.call, firstTextLine(e.description), e.type, e.picture}
+                    : std::vector<std::string>{e.call, firstTextLine(e.description)});
         return out;
     };
     w_->window().setRows(w_->control("?OPERLIST"), rows(operations_, false));
@@ -194,7 +194,7 @@ void EditorWindow::fillNameLists()
         fields_.clear();
         if (const auto& params = editorHooks().paramList;
             params && file >= 1 && std::size_t(file) <= files_.size())
-            fields_ = params(files_[std::size_t(file) - 1].name);
+            fields_ = params(files_[std::size_t(file) - 1].call);
         w_->window().setRows(w_->control("?FIELDLIST"), rows(fields_, true));
     };
     w_->on(rt::event::NewSelection, "?FILELIST", showFields);
@@ -290,7 +290,7 @@ void EditorWindow::addOperation()
     if (chosen < 1 || std::size_t(chosen) > operations_.size())
         return;
     const NameEntry& op = operations_[std::size_t(chosen) - 1];
-    const std::string name = upper(op.name);
+    const std::string name = upper(op.call);
     const std::string kind = upper(op.type);
     const bool block = kind == "SELECT" || kind == "IF";
     if (block && list_.lines.size() > jobs::MaxJobLines - 2)
@@ -308,7 +308,7 @@ void EditorWindow::addOperation()
         if (file < 1 || std::size_t(file) > files_.size())
             return;
         const NameEntry& source = files_[std::size_t(file) - 1];
-        const std::string handle(rt::clip(source.name));
+        const std::string handle(rt::clip(source.call));
         if (!handleAllows(rt::upperText(handle), name, kind))
             return;
         added = {lineOfKind(kind, name + "(" + handle + ")", firstTextLine(source.description))};

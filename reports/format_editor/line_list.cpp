@@ -100,7 +100,7 @@ bool LineList::addField(const NameEntry& field)
     if (kind == "KEY" || kind == "KEYFIELD")
         return false;
     JobLine line;
-    line.PROG = kind == "BLOB" ? "'" + field.name + "'" : field.name;
+    line.PROG = kind == "BLOB" ? "'" + field.call + "'" : field.call;
     line.DESCR = firstTextLine(field.description);
     line.TYP = field.type;
     line.FRM = field.picture;

@@ -5,6 +5,7 @@
 // and answers false.
 #pragma once
 
+#include "library/stores/settings_store.h"
 #include "reports/jobs/job_file.h"
 
 #include <string>
@@ -15,11 +16,9 @@ namespace reports::format_editor {
 
 using jobs::JobLine;
 
-// One entry of a name list: name, description, type (a field's type or an operation's kind) and
-// picture.
-struct NameEntry {
-    std::string name, description, type, picture;
-};
+// One entry of a name list: the name (`call`), description, type (a field's type or an operation's
+// kind) and picture, as the formula editor's name lists hold them.
+using NameEntry = lib::FormulaName;
 
 // The kind shown in the list's first column: TYP for "END", "IF", "ENDIF", "IFBREAK", "IFCYCLE";
 // the operation word ("SELECT" or "BROWSE") for a "SELECT" line; "_" and the kind in lower case for
