@@ -60,6 +60,13 @@ struct ProcessGlobals {
     unsigned char HEADALWAYS = 0; // BYTE: reports always print their header and footer
     std::string SJOB; // CSTRING(250): the batch's job, group,subgroup,number, a blank and its name
     std::string SDIR; // CSTRING(250): the folder whose sub-folders the batch runs the job in
+    // STRING(60): the parent device whose components the device card works on, blank for an
+    // ordinary device; an equipment tree sets it just before it calls the card, the card never
+    // changes it.
+    std::string IDMTC;
+    // BYTE: 1 while a hospital's contract form has the service organisations open to choose its
+    // organisation; the service organisation's card reads it.
+    unsigned char FROMCONTRACT = 0;
 };
 
 ProcessGlobals& process();

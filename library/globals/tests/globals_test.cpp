@@ -63,6 +63,8 @@ TEST(ProcessGlobals, ProgramStartBlanksTextsAndZeroesNumbers)
     glo::process().YESEDITLPU = 1;
     glo::process().SJOB = "0,4,0 Отчёт";
     glo::process().SDIR = "/data/";
+    glo::process().IDMTC = "0123456789ABCDEF0123456789ABCDEF";
+    glo::process().FROMCONTRACT = 1;
     glo::currentGroup().PROD = "1";
     glo::MainProgramStart();
     EXPECT_EQ(glo::process().SJOB, "");
@@ -71,6 +73,8 @@ TEST(ProcessGlobals, ProgramStartBlanksTextsAndZeroesNumbers)
     EXPECT_EQ(glo::process().MENU, 0);
     EXPECT_EQ(glo::process().MODE, "");
     EXPECT_EQ(glo::process().YESEDITLPU, 0);
+    EXPECT_EQ(glo::process().IDMTC, "");
+    EXPECT_EQ(glo::process().FROMCONTRACT, 0);
     EXPECT_EQ(glo::currentGroup().PROD, "");
 }
 
