@@ -2,6 +2,7 @@
 
 #include "standards/departments.h"
 #include "standards/positions.h"
+#include "standards/requirements.h"
 #include "standards/workplaces.h"
 
 #include "library/setup/installation.h"
@@ -13,6 +14,7 @@ void registerStandardsProcedures()
     registerDepartments();
     registerPositions();
     registerWorkplaces();
+    registerRequirements();
 }
 
 lib::InstallationPart installationPart()

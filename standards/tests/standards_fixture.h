@@ -60,6 +60,27 @@ inline std::function<void()> call(std::shared_ptr<Outcome> out, std::string name
     };
 }
 
+// The stored records of a table in a key's order, fields joined by "|", read on a thread of the
+// driver while its windows stay open.
+inline std::vector<std::string> storedNow(lib::WindowDriver& driver, const std::string& label,
+                                          const std::string& key, const std::vector<std::string>& fields)
+{
+    auto out = std::make_shared<std::vector<std::string>>();
+    driver.start([=] {
+        data::TableDirectory("", label, 1, 0);
+        rt::TableCopy& t = table(label);
+        t.setStart(t.description().keyIndex(key));
+        while (t.next() == 0) {
+            std::string row;
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                row += (i ? "|" : "") + fieldText(t, fields[i]);
+            out->push_back(row);
+        }
+        data::TableDirectory("", label, 0, 0);
+    });
+    return *out;
+}
+
 // The clipped texts of a column (from 1) of a window's list.
 inline std::vector<std::string> column(lib::DriverWindow& w, int n, const std::string& list = "?List")
 {
