@@ -1,6 +1,7 @@
 #include "standards/standards_procedures.h"
 
 #include "standards/departments.h"
+#include "standards/kind_workplaces.h"
 #include "standards/positions.h"
 #include "standards/requirements.h"
 #include "standards/workplaces.h"
@@ -15,6 +16,7 @@ void registerStandardsProcedures()
     registerPositions();
     registerWorkplaces();
     registerRequirements();
+    registerKindWorkplaces();
 }
 
 lib::InstallationPart installationPart()
