@@ -1,6 +1,7 @@
 #include "standards/standards_procedures.h"
 
 #include "standards/departments.h"
+#include "standards/equipment_by_workplace.h"
 #include "standards/kind_workplaces.h"
 #include "standards/positions.h"
 #include "standards/requirements.h"
@@ -17,6 +18,7 @@ void registerStandardsProcedures()
     registerWorkplaces();
     registerRequirements();
     registerKindWorkplaces();
+    registerEquipmentByWorkplace();
 }
 
 lib::InstallationPart installationPart()
