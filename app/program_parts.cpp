@@ -46,6 +46,7 @@
 #include "shell/callbyname/call_by_name.h"
 #include "shell/exchange/load_window.h"
 #include "shell/login/passwords.h"
+#include "standards/standards_procedures.h"
 
 namespace app {
 namespace {
@@ -361,6 +362,7 @@ std::vector<lib::InstallationPart> programParts()
     return {formulas(),
             dict::installationPart(),
             hospital::installationPart(),
+            standards::installationPart(),
             sqlFormulas(),
             tableFormulas(),
             libraryFormulas(),

@@ -117,6 +117,9 @@ struct DictionaryHooks {
     std::function<void(ViewBrowse&, const rt::Event&)> browseEvent;
     // The form procedure the browse calls with GLO:REQUEST set; empty: runDictionaryForm.
     std::function<void()> form;
+    // Select mode: a row the dictionary will not give besides notSelectableField (false: "Выбрать"
+    // does nothing), from its record re-read into the table's buffer.
+    std::function<bool(const rt::Record&)> selectable;
 
     // Form: controls added after the fields and before OK and "Отменить" (a button among the fields is
     // a field of the kind Button; formEvent answers it).

@@ -435,8 +435,9 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
                 w.close();
                 continue;
             }
-            if (ev.control == c.select && notSelectable >= 0 && list.FetchSelected() &&
-                fieldIsSet(t.record(), notSelectable))
+            if (ev.control == c.select && (notSelectable >= 0 || d.hooks.selectable) && list.FetchSelected() &&
+                ((notSelectable >= 0 && fieldIsSet(t.record(), notSelectable)) ||
+                 (d.hooks.selectable && !d.hooks.selectable(t.record()))))
                 continue; // a row that may not be chosen
             if (ev.control == c.up || ev.control == c.down) {
                 if (!list.rows().empty() && list.FetchSelected() && reorder(d, t, ev.control == c.up))

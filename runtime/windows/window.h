@@ -265,6 +265,11 @@ public:
     // Icon of a button or the window (control 0), picture of an image control: a file name.
     void setIcon(int control, const std::string& file);
     std::string icon(int control) const;
+    // The mouse pointer over the window: the arrow, the pointer of a pending drag-and-drop move (a
+    // record picked up to be put elsewhere), the hourglass.
+    enum class Pointer { Arrow, DragDrop, Wait };
+    void setPointer(Pointer pointer);
+    Pointer pointer() const;
     // Rows of a list or tree that the user can drag out: beginning to drag one makes it the current
     // row and queues Drag (Event::param the row); the procedure answers with drag(), whose text is
     // what the place where the user drops it receives (any control or program that takes text).

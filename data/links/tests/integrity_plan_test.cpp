@@ -78,6 +78,7 @@ const std::vector<std::pair<const char*, const char*>> kDeleteScans = {
     {"BB4", "BB4X restrict, D1 restrict, DP restrict, DV restrict, K1 restrict, LOV restrict"},
     {"BB4G", "BB4P restrict"},
     {"BB4P", "BB4 restrict"},
+    {"BB5", "B2P restrict, BB5P restrict, BB5R restrict, BB92 restrict, LV restrict"},
     {"BB6", "BB6P cascade, R1R2 cascade"},
     {"BB7", "BB7P cascade"},
     {"BB8", "R1R1 cascade"},
@@ -156,11 +157,11 @@ const std::vector<ExpectedLists> kDeleteListExceptions = {
     {"USER", "ZUSER", ""},
 };
 
-// The 112 tables whose delete routine runs no scan.
+// The 111 tables whose delete routine runs no scan.
 const char* const kPlainDeleteTables =
     "A156, AA_R1, AA_RO1LIZD, AA_RO1LIZVID, AA_RO1OK, AA_RO1OKV, AA_RO1VD, AA131, AA132, AA150, AA152, "
     "AA153, AA155, AA156, AA15S, AA15V, AA16, AA17VD, AA18, AA1LP, AA1OKV, AA1OR, AA1V, AA31, AAA18, ABB4, "
-    "ABB5, AFIN3V, AKT1, AKT2, AKTS, AN1, AN21, AN22, AO8A, AOC11, AOC11B, AOC21, AOC31, AOD, BB4X, BB5, "
+    "ABB5, AFIN3V, AKT1, AKT2, AKTS, AN1, AN21, AN22, AO8A, AOC11, AOC11B, AOC21, AOC31, AOD, BB4X, "
     "BB5P, BB5R, BB6P, BB7P, BB95, CL5, D1T, DP, DP3, DS2, DV, DVHIST, F130, F131, FIN, FIN2, FIN3V, K1, "
     "LM, P1LIZD, P2CONCERN, P2IMAGE, P4GOBOROT, P5LIZVIDD, P5OKVED, P5OKVEDO, P5VIDD, PP3UPOST, PP4GAROBSL,"
     " PP5GOBJEM, PPROST, R1CP, R1R1, R1R2, R1VIDD, R1X, R2CIZM, R2COMPL, R2IMAGE, R2PMU, RASH, S10SOST, "
@@ -184,7 +185,9 @@ const std::vector<ExpectedUpdate> kUpdateParents = {
     {"B2", "B2:T", "B2, B2P, LOV", "B2P, LOV", "B2P restrict, LOV restrict"},
     {"B2P", "B2P:T, B2P:KOD", "B2P, LOV", "LOV", "LOV"},
     {"BB4G", "BB4G:GR", "BB4G, BB4P", "BB4P", "BB4P"},
-    {"BB5", "B5:KOD", "BB5, B2P, BB5P, BB5R, LOV, LV", "B2P, BB5P, BB5R, LOV, LV", "B2P, BB5P, BB5R, LV"},
+    {"BB3", "BB3:RM", "BB3, BB5R, D1, D1T, DS2", "BB5R, D1, D1T, DS2", "BB5R, D1, DS2"},
+    {"BB5", "B5:KOD", "BB5, B2P, BB5P, BB5R, BB92, LOV, LV", "B2P, BB5P, BB5R, BB92, LOV, LV",
+     "B2P, BB5P, BB5R, BB92, LV"},
     {"BB6", "B6:NUM", "BB6, BB6P, R1R2", "BB6P, R1R2", "BB6P, R1R2"},
     {"BB7", "B7:NUM", "BB7, BB7P", "BB7P", "BB7P"},
     {"BGX", "BGX:SYSGR", "BGX, BX", "BX", "BX"},
@@ -249,7 +252,7 @@ TEST(IntegrityPlan, TablesWithDeleteLinksRunThemInTheListedOrder)
         listed.insert(parent);
         EXPECT_EQ(testing::childrenWithKinds(deleteLinksOf(table(parent))), split(scans));
     }
-    EXPECT_EQ(listed.size(), 77u);
+    EXPECT_EQ(listed.size(), 78u);
     for (const Link& link : deleteLinks())
         EXPECT_TRUE(listed.count(label(link.parent))) << label(link.parent);
 }
@@ -259,7 +262,7 @@ TEST(IntegrityPlan, TablesWithDeleteLinksRunThemInTheListedOrder)
 TEST(IntegrityPlan, PlainDeleteTables)
 {
     const std::vector<std::string> plain = split(kPlainDeleteTables);
-    EXPECT_EQ(plain.size(), 112u);
+    EXPECT_EQ(plain.size(), 111u);
     for (const std::string& name : plain) {
         SCOPED_TRACE(name);
         const IntegrityPlan& plan = planOf(name);
@@ -303,12 +306,12 @@ TEST(IntegrityPlan, OtherDeleteListsAreTheTableAndItsChildren)
         EXPECT_EQ(labels(plan.deleteTransaction), transaction);
         EXPECT_EQ(labels(plan.deleteOpen), children);
     }
-    EXPECT_EQ(checked, 62u);
+    EXPECT_EQ(checked, 63u);
 }
 
 TEST(IntegrityPlan, UpdateParentsTheirListsAndTheirLinks)
 {
-    EXPECT_EQ(kUpdateParents.size(), 30u);
+    EXPECT_EQ(kUpdateParents.size(), 31u);
     for (const ExpectedUpdate& e : kUpdateParents) {
         SCOPED_TRACE(e.table);
         const IntegrityPlan& plan = planOf(e.table);
@@ -342,7 +345,7 @@ TEST(IntegrityPlan, TablesWithoutUpdateLinksWriteTheirTableAlone)
         EXPECT_EQ(plan.updateTransaction, std::vector<TableHandle>{plan.stored});
         EXPECT_TRUE(plan.updateOpen.empty());
     }
-    EXPECT_EQ(plain, 159u);
+    EXPECT_EQ(plain, 158u);
 }
 
 TEST(IntegrityPlan, PositionKeysOfUpdates)
@@ -402,7 +405,7 @@ TEST(IntegrityPlan, DependentsReachThroughCascadesOnly)
     EXPECT_EQ(labels(dependents(table("BB4"), LinkUse::Delete)),
               (std::vector<std::string>{"BB4X", "D1", "DP", "DV", "K1", "LOV"}));
     EXPECT_EQ(labels(dependents(table("BB5"), LinkUse::Update)),
-              (std::vector<std::string>{"B2P", "BB5P", "BB5R", "LOV", "LV"}));
+              (std::vector<std::string>{"B2P", "BB5P", "BB5R", "BB92", "LOV", "LV"}));
     EXPECT_TRUE(dependents(table("AA15"), LinkUse::Update).empty());
 }
 

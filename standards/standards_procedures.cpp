@@ -1,0 +1,29 @@
+#include "standards/standards_procedures.h"
+
+#include "standards/departments.h"
+#include "standards/equipment_by_workplace.h"
+#include "standards/kind_workplaces.h"
+#include "standards/positions.h"
+#include "standards/requirements.h"
+#include "standards/workplaces.h"
+
+#include "library/setup/installation.h"
+
+namespace standards {
+
+void registerStandardsProcedures()
+{
+    registerDepartments();
+    registerPositions();
+    registerWorkplaces();
+    registerRequirements();
+    registerKindWorkplaces();
+    registerEquipmentByWorkplace();
+}
+
+lib::InstallationPart installationPart()
+{
+    return {registerStandardsProcedures};
+}
+
+} // namespace standards
