@@ -96,7 +96,7 @@ protected:
     lib::DriverWindow start(int number)
     {
         ended = false;
-        driver.start([this, number] {
+        thread = driver.start([this, number] {
             rt::TableCopy& jobTable = openJob(number);
             lib::jobState().clear();
             lib::runState().B[0] = "-";
@@ -110,6 +110,7 @@ protected:
             B1 = lib::runState().B[0];
             B2 = lib::runState().B[1];
             err = lib::ERR();
+            stop = lib::jobState().STOPPROCESS;
             for (std::size_t i = 0; i < lib::memoryTable(0).size(); ++i)
                 added.push_back(std::string(rt::clip(lib::memoryTable(0).row(i).text[0])));
             jobTable.close();
@@ -129,6 +130,7 @@ protected:
     }
 
     bool ended = false;
+    int thread = 0, stop = 0;
     std::string B1, B2, err, updateAnswer;
     std::vector<std::string> added, updates;
 };
@@ -393,6 +395,45 @@ TEST_F(MarkingListTest, FindSetsTheSearchFilterAndResetsTheMarks)
     EXPECT_EQ(w.cell("?LIST", 2, 2), "Прибор 02");
     w.press("?EXIT");
     waitEnd();
+}
+
+TEST_F(MarkingListTest, DraggingARowHandsItsValueOrTheTemporaryFormula)
+{
+    FixtureJob withFormula = job(2, settings("4"));
+    withFormula.lines.insert(withFormula.lines.begin(),
+                             line("STRING", "T_('-1', 'clip(AA15:INVN) & ''!''')", "N"));
+    writeJobs({job(1, settings("4")), withFormula});
+    // The data folder's own driver took the drop target back when it seeded the table.
+    std::vector<std::string> dragged;
+    rt::setDragHandler([&dragged](const std::string& text) { dragged.push_back(text); });
+    auto formula = start(2);
+    formula.dragRow("?LIST", 3);
+    formula.press("?EXIT");
+    waitEnd();
+    auto w = start(1);
+    w.dragRow("?LIST", 2);
+    EXPECT_EQ(dragged, (std::vector<std::string>{"03!", "Прибор 02"}));
+    w.press("?FONT");
+    EXPECT_EQ(w.text("?FONT"), "ж");
+    EXPECT_EQ(w.font("?LIST").style, rt::fontStyle::Bold);
+    w.press("?FONT");
+    EXPECT_EQ(w.text("?FONT"), "Ж");
+    EXPECT_EQ(w.font("?LIST").style, rt::fontStyle::Regular);
+    w.press("?EXIT");
+    waitEnd();
+    rt::setDragHandler({});
+}
+
+TEST_F(MarkingListTest, TheCloseDownEventStopsTheRun)
+{
+    writeJobs({job(1, settings("4"), addToMemory())});
+    auto w = start(1);
+    w.choose("?LIST", 1).press("?SELECT");
+    rt::post(rt::Event{rt::event::CloseDown, 0, 0, 0}, thread);
+    waitEnd();
+    EXPECT_EQ(stop, 2);
+    EXPECT_EQ(B1, "");
+    EXPECT_TRUE(added.empty()) << "nothing ran";
 }
 
 } // namespace
