@@ -28,6 +28,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 
 namespace reports::marking {
@@ -109,6 +110,7 @@ private:
     void place();
     void show();
     void showCounts();
+    void setText(int control, const std::string& text);
     void markRow(MarkRow& row) const;
     void fillRow(MarkRow& row);
     void open(bool atBuffer);
@@ -135,6 +137,8 @@ private:
     std::unique_ptr<lib::ListControl> control_;
     std::vector<int> columns_; // the lines shown in columns 2 ..
     std::vector<std::string> marked_;
+    std::vector<int> icons_; // the icons the rows show
+    std::map<int, std::string> shownTexts_;
     std::unordered_set<std::string> listed_;
     bool invert_ = false;
     std::string locator_, search_, searchText_;
@@ -296,10 +300,14 @@ void MarkingWindow::show()
             cells.push_back(c < r.P.size() ? std::string(rt::clip(r.P[c])) : std::string());
         rows.push_back(std::move(cells));
     }
-    if (!control_->replaceTexts(rows))
+    if (!control_->replaceTexts(rows)) {
         w_.setRows(list_, rows);
+        icons_.assign(rows.size(), 0); // rows set anew show no icons
+    }
+    icons_.resize(rows.size(), 0);
     for (std::size_t i = 0; i < pages_.rows.size(); ++i)
-        rt::setCellIcon(w_, list_, int(i) + 1, 1, pages_.rows[i].MICON);
+        if (icons_[i] != pages_.rows[i].MICON)
+            rt::setCellIcon(w_, list_, int(i) + 1, 1, icons_[i] = pages_.rows[i].MICON);
     if (pages_.current > 0)
         w_.setChoice(list_, pages_.current);
     control_->setThumb(50);
@@ -309,11 +317,19 @@ void MarkingWindow::show()
 void MarkingWindow::showCounts()
 {
     const long count = pages_.count();
-    w_.setText(count_, std::string(level_.TYPE == 1 ? "Кол-во :" : "Кол(Key) :") +
-                           (count >= 0 ? " " + std::to_string(count) : std::string()));
     const long marked = invert_ ? std::max(0L, count) - long(listed_.size()) : long(listed_.size());
-    w_.setText(markedCount_, marked >= 1 ? "Отмечено: " + std::to_string(marked) : std::string());
-    w_.setText(loc_, locator_);
+    setText(count_, std::string(level_.TYPE == 1 ? "Кол-во :" : "Кол(Key) :") +
+                        (count >= 0 ? " " + std::to_string(count) : std::string()));
+    setText(markedCount_, marked >= 1 ? "Отмечено: " + std::to_string(marked) : std::string());
+    setText(loc_, locator_);
+}
+
+// A text shown only when it changed: the page steps leave the counters as they were.
+void MarkingWindow::setText(int control, const std::string& text)
+{
+    std::string& shown = shownTexts_[control];
+    if (shown != text || w_.text(control) != text)
+        w_.setText(control, shown = text);
 }
 
 void MarkingWindow::open(bool atBuffer)
