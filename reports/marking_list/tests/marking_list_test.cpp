@@ -104,6 +104,14 @@ protected:
             lib::memoryTable(0).clear();
             rt::currentBindings().bindProcedure("ExeProc", 6, [this](std::span<const std::string> q) {
                 updates.push_back(q[0] + " " + q[1]);
+                if (q[0] == "INS" && updateAnswer == "OK") {
+                    // The form adds a copy of the record it was given under a name of its own.
+                    rt::TableCopy& t = testdata::table("AA15");
+                    t.record().setText("AA15:IDMT", "99");
+                    t.record().setText("AA15:NAMEMT", "Прибор 02а");
+                    if (t.add() != 0)
+                        return std::string();
+                }
                 return std::string(updateAnswer);
             });
             executor::RunJobWithoutWindow(jobTable);
@@ -367,6 +375,11 @@ TEST_F(MarkingListTest, AnUpdateOfARecordDeletedMeanwhileSaysSoAndTheListStays)
     w.choose("?LIST", 3).press("?CHANGE");
     EXPECT_EQ(updates, (std::vector<std::string>{"CHA UPAA15"}));
     EXPECT_EQ(w.cell("?LIST", w.choice("?LIST"), 2), "Прибор 03");
+
+    // An insert starts from the current record; the page is refilled around the new one.
+    w.choose("?LIST", 2).press("?INSERT");
+    EXPECT_EQ(updates.back(), "INS UPAA15");
+    EXPECT_EQ(w.cell("?LIST", w.choice("?LIST"), 2), "Прибор 02а");
     w.press("?EXIT");
     waitEnd();
 }
