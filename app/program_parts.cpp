@@ -36,6 +36,7 @@
 #include "reports/jobs/shipped_jobs.h"
 #include "reports/jobs/table_operations.h"
 #include "reports/library_bindings.h"
+#include "reports/marking_list/marking_list.h"
 #include "reports/operation_dialogs/operation_dialogs.h"
 #include "reports/program_functions.h"
 #include "reports/spreadsheet/norm_job.h"
@@ -229,6 +230,13 @@ lib::InstallationPart jobWindow()
             }};
 }
 
+// The marking list that the run loop opens for a BROWSE level.
+lib::InstallationPart markingList()
+{
+    return {[] { reports::marking::installMarkingList(true); },
+            [] { reports::marking::installMarkingList(false); }};
+}
+
 // The calculator of the frame's menu, which reads its expressions as the formula language's
 // expression lists do, and the pop-up inputs of formulas.
 lib::InstallationPart calculatorAndPopUps()
@@ -378,6 +386,7 @@ std::vector<lib::InstallationPart> programParts()
             batchWindow(),
             jobStarts(),
             jobWindow(),
+            markingList(),
             xmlFormulas(),
             shippedJobInstaller(),
             spreadsheetFormulas(),

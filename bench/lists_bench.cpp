@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/filled_table.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
@@ -45,63 +46,12 @@ constexpr int ListControl = 1; // BrVNT's list
 
 enum Step { Top = 1, Bottom, PageDown, PageUp };
 
-double since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-std::string codeOf(int i)
-{
-    char b[16];
-    std::snprintf(b, sizeof b, "C%07d", i);
-    return b;
-}
-
-// With YARVEN_LISTS_BENCH_KEEP set the data folder stays for the next run (filling it takes longer
-// than the measurements); its name carries the layout's version.
-std::string dataFolder(const std::string& workFolder)
-{
-    if (qEnvironmentVariableIsEmpty("YARVEN_LISTS_BENCH_KEEP"))
-        return workFolder;
-    const auto kept = std::filesystem::temp_directory_path() / "yarven-lists-bench-kept-v1";
-    std::filesystem::create_directories(kept);
-    return kept.string() + "/";
-}
-
-// The table's file and its name inside the file, for the plain side.
-struct TableFile {
-    std::string path, name;
-};
-
-// Fills the table when it holds fewer records than asked (a run stopped halfway starts again).
-TableFile ensureFilled()
-{
-    auto file = std::make_shared<TableFile>();
-    rt::start([file] {
-        data::TableDirectory("", Table, 1, 0);
-        rt::TableCopy& t = data::threadTable(data::tableNumber(Table));
-        if (t.records(-1) < Records) {
-            rt::DataTransaction tx(t.session(), {&t}, 5);
-            t.empty();
-            for (int i = 1; i <= Records; ++i) {
-                t.record().clear();
-                t.record().setText("ST:STAT", codeOf(i));
-                t.record().setText("ST:NAME", "Статья отчетности номер " + std::to_string(i));
-                t.add();
-            }
-            tx.commit();
-        }
-        file->path = t.path();
-        file->name = t.nameInFile();
-        data::TableDirectory("", Table, 0, 0);
-    });
-    rt::processUntilIdle();
-    return *file;
-}
+using bench::since;
+using bench::TableFile;
 
 const TableFile& tableFile()
 {
-    static const TableFile f = ensureFilled();
+    static const TableFile f = bench::fillStatTable(Records);
     return f;
 }
 
@@ -179,7 +129,8 @@ struct Raw {
         const std::string limit = " LIMIT " + std::to_string(page);
         sqlite3_prepare_v2(db, (cols + "ORDER BY rowid" + limit).c_str(), -1, &top, nullptr);
         sqlite3_prepare_v2(db, (cols + "ORDER BY rowid DESC" + limit).c_str(), -1, &bottom, nullptr);
-        sqlite3_prepare_v2(db, (cols + "WHERE rowid > ?1 ORDER BY rowid" + limit).c_str(), -1, &after, nullptr);
+        sqlite3_prepare_v2(db, (cols + "WHERE rowid > ?1 ORDER BY rowid" + limit).c_str(), -1, &after,
+                           nullptr);
         sqlite3_prepare_v2(db, (cols + "WHERE rowid < ?1 ORDER BY rowid DESC" + limit).c_str(), -1, &before,
                            nullptr);
     }
@@ -310,7 +261,8 @@ int main(int argc, char** argv)
     rt::setDataWorkFolder(work);
     {
         lib::Installation installation(app::programParts());
-        data::SETPATH(dataFolder(work), "DICT");
+        data::SETPATH(bench::dataFolder(work, "YARVEN_LISTS_BENCH_KEEP", "yarven-lists-bench-kept-v1"),
+                      "DICT");
         bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         closeList(host());
@@ -320,7 +272,8 @@ int main(int argc, char** argv)
         if (ms > 0)
             std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "first page of 1,000,000 records", ms,
                         ms < 100.0 ? "ok" : "OVER");
-        for (const auto& [step, what] : std::map<int, std::string>{{PageDown, "page down"}, {PageUp, "page up"}})
+        for (const auto& [step, what] :
+             std::map<int, std::string>{{PageDown, "page down"}, {PageUp, "page up"}})
             if (const auto it = sideBySide().find(step); it != sideBySide().end())
                 bench::printMedianRatio(what, it->second, 3.0);
     }

@@ -3,8 +3,8 @@
 // one window. Both are started as processes with the same environment; a probe loaded into each
 // (startup/startup_probe.cpp) reports the end of the first paint of the window and ends the process.
 // The two run in pairs, in turns of which goes first, so that both meet the same load of the machine;
-// each start is timed on the wall clock and by the CPU time the process had used by then. Prints the medians with
-// their quartiles, and the ratio of the medians with the quartiles of the pairs' ratios as its noise.
+// each start is timed on the wall clock and by the CPU time the process had used by then. Prints the medians
+// with their quartiles, and the ratio of the medians with the quartiles of the pairs' ratios as its noise.
 // Usage: startup_bench [pairs] (20 when not given).
 #include "bench/bench_support.h"
 

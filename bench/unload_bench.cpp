@@ -40,8 +40,7 @@ std::string inFile(const rt::TableDescription& d)
     return d.nameInFile.empty() ? d.label : d.nameInFile;
 }
 
-void fill(const std::string& label, const std::string& path, int records,
-          void (*set)(rt::Record& r, int i))
+void fill(const std::string& label, const std::string& path, int records, void (*set)(rt::Record& r, int i))
 {
     const rt::TableDescription& d = *data::tableByLabel(label);
     rt::DataSession s;
@@ -111,8 +110,8 @@ void BM_UnloadRaw(benchmark::State& state)
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (const std::string& label : Filled) {
             const std::string t = inFile(*data::tableByLabel(label));
-            if (sqlite3_exec(db, ("INSERT INTO dst." + t + " SELECT * FROM src." + t).c_str(), nullptr, nullptr,
-                             nullptr) != SQLITE_OK)
+            if (sqlite3_exec(db, ("INSERT INTO dst." + t + " SELECT * FROM src." + t).c_str(), nullptr,
+                             nullptr, nullptr) != SQLITE_OK)
                 state.SkipWithError(sqlite3_errmsg(db));
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -150,8 +149,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("period unload of 100,000 devices with their records", "BM_UnloadLayer", "BM_UnloadRaw",
-                        2.0);
+    reporter.printRatio("period unload of 100,000 devices with their records", "BM_UnloadLayer",
+                        "BM_UnloadRaw", 2.0);
     fs::remove_all(folder());
     return 0;
 }

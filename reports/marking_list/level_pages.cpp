@@ -1,0 +1,232 @@
+#include "reports/marking_list/level_pages.h"
+
+#include "reports/executor/job_run.h"
+#include "reports/formula_functions.h"
+#include "runtime/data/data_view.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/text.h"
+
+namespace reports::marking {
+
+using executor::jobRun;
+
+namespace {
+
+constexpr int EndOfData = 33;
+
+bool blank(std::string_view text)
+{
+    return rt::clip(text).empty();
+}
+
+} // namespace
+
+LevelPages::LevelPages(jobs::LineQueueEntry& line, executor::LevelReader& reader,
+                       jobs::LevelQueueEntry& level, int pageRows, FillRow fill)
+    : line_(line), reader_(reader), level_(level), page_(std::max(1, pageRows)), fill_(std::move(fill))
+{
+}
+
+bool LevelPages::keyed() const
+{
+    return level_.TYPE >= 2 && line_.HKEY >= 0 && reader_.table &&
+           std::size_t(line_.HKEY) < reader_.table->description().keys.size();
+}
+
+rt::TableCopy& LevelPages::table() const
+{
+    return *reader_.table;
+}
+
+int LevelPages::reopen(const std::string& filter)
+{
+    rt::TableCopy& t = table();
+    reader_.reading = false;
+    if (reader_.view)
+        reader_.view->close();
+    reader_.view.reset();
+    if (keyed()) {
+        // The level's own reads apply its view filter record by record.
+        reader_.key = line_.HKEY;
+        level_.VFILTER = filter;
+        t.setReadAhead(page_ + 1);
+        reader_.reading = true;
+        return 0;
+    }
+    reader_.key = -1;
+    level_.VFILTER.clear();
+    auto view = std::make_unique<rt::DataView>(t);
+    if (!blank(filter))
+        view->setFilter([filter] { return !Filtr(filter).empty(); });
+    std::vector<rt::ViewOrder> order;
+    if (!blank(line_.ORDERS) &&
+        rt::parseViewOrder(t.description(), std::string(rt::clip(line_.ORDERS)), order))
+        view->setOrder(std::move(order));
+    view->setReadAhead(page_ + 1);
+    int rc = view->open();
+    if (rc == 0 && (rc = view->setStart()) == 0) {
+        count_ = 0;
+        while (view->next() == 0)
+            ++count_;
+        rc = view->setStart();
+    }
+    if (rc != 0)
+        return rc;
+    reader_.view = std::move(view);
+    reader_.reading = true;
+    return 0;
+}
+
+void LevelPages::keyStart(bool end)
+{
+    if (!keyed()) {
+        if (reader_.view)
+            end ? reader_.view->setEnd() : reader_.view->setStart();
+        return;
+    }
+    // The key fields from the key items; toward the end with the reverse switch.
+    jobRun().reverseKeys = end;
+    executor::SetKeyFields(line_.QC);
+    jobRun().reverseKeys = false;
+    table().setAtBuffer(line_.HKEY);
+}
+
+bool LevelPages::next(bool backward)
+{
+    executor::JobRun& run = jobRun();
+    run.backward = backward;
+    executor::NextAcceptedRecord();
+    run.backward = false;
+    return run.recordState == 1;
+}
+
+int LevelPages::fill(bool backward, int count, const std::string& edge)
+{
+    if (!edge.empty()) {
+        const int rc = keyed() ? table().setAtPosition(line_.HKEY, edge)
+                               : (reader_.view ? reader_.view->resetTo(edge) : EndOfData);
+        if (rc != 0)
+            return 0;
+    }
+    bool skipEdge = !edge.empty();
+    int added = 0;
+    while (added < count && next(backward)) {
+        MarkRow row;
+        row.place = keyed() ? table().position(line_.HKEY) : reader_.view->position();
+        if (skipEdge) {
+            skipEdge = false;
+            if (row.place == edge)
+                continue; // the edge row itself comes first, unless it is gone
+        }
+        row.BRPOS = table().position(-1);
+        fill_(row);
+        if (backward) {
+            rows.insert(rows.begin(), std::move(row));
+            if (int(rows.size()) > page_)
+                rows.pop_back();
+        } else {
+            rows.push_back(std::move(row));
+            if (int(rows.size()) > page_)
+                rows.erase(rows.begin());
+        }
+        ++added;
+    }
+    return added;
+}
+
+void LevelPages::around(const std::function<void()>& position)
+{
+    rows.clear();
+    position();
+    const int forward = fill(false, page_, {});
+    if (forward < page_) {
+        if (rows.empty())
+            position();
+        fill(true, page_ - forward, rows.empty() ? std::string() : rows.front().place);
+    }
+    current = forward > 0 ? int(rows.size()) - forward + 1 : int(rows.size());
+}
+
+void LevelPages::top()
+{
+    around([this] { keyStart(false); });
+}
+
+void LevelPages::bottom()
+{
+    rows.clear();
+    keyStart(true);
+    fill(true, page_, {});
+    current = int(rows.size());
+}
+
+void LevelPages::atBuffer()
+{
+    if (!keyed()) {
+        top();
+        return;
+    }
+    around([this] { table().setAtBuffer(line_.HKEY); });
+}
+
+void LevelPages::atPlace(const std::string& place)
+{
+    around([this, &place] {
+        if (keyed())
+            table().setAtPosition(line_.HKEY, place);
+        else if (reader_.view)
+            reader_.view->resetTo(place);
+    });
+}
+
+void LevelPages::scrollDown()
+{
+    if (current < int(rows.size())) {
+        ++current;
+        return;
+    }
+    if (rows.empty() || fill(false, 1, rows.back().place) == 0)
+        return;
+    current = int(rows.size());
+}
+
+void LevelPages::scrollUp()
+{
+    if (current > 1) {
+        --current;
+        return;
+    }
+    if (!rows.empty())
+        fill(true, 1, rows.front().place);
+    current = rows.empty() ? 0 : 1;
+}
+
+void LevelPages::pageDown()
+{
+    if (rows.empty())
+        return;
+    if (fill(false, page_, rows.back().place) == 0)
+        current = int(rows.size());
+}
+
+void LevelPages::pageUp()
+{
+    if (rows.empty())
+        return;
+    if (fill(true, page_, rows.front().place) == 0)
+        current = 1;
+}
+
+int LevelPages::readRecord(const std::string& position)
+{
+    return table().getAt(position);
+}
+
+void LevelPages::forEachRecord(const std::function<void(const std::string&)>& each)
+{
+    keyStart(false);
+    while (next(false))
+        each(table().position(-1));
+}
+
+} // namespace reports::marking
