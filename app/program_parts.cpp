@@ -1,6 +1,7 @@
 #include "app/program_parts.h"
 
 #include "dictionaries/dictionary_procedures.h"
+#include "hospital/hospital_procedures.h"
 #include "library/dialogs/calculator.h"
 #include "library/dialogs/pop_up_inputs.h"
 #include "library/lists/browse_any_table.h"
@@ -366,6 +367,7 @@ std::vector<lib::InstallationPart> programParts()
 {
     return {formulas(),
             dict::installationPart(),
+            hospital::installationPart(),
             sqlFormulas(),
             tableFormulas(),
             libraryFormulas(),

@@ -261,6 +261,8 @@ void TreeBrowse::startRow(int level, int loaded, const std::string& position)
     rt::TreeRow& shown = filling_.shown;
     for (std::string& cell : shown.cells)
         cell.clear();
+    for (std::string& field : filling_.fields)
+        field.clear();
     shown.level = level;
     shown.icon = 0;
     shown.text = shown.background = shown.selectedText = shown.selectedBackground = rt::DefaultColour;
@@ -406,6 +408,14 @@ bool TreeBrowse::FetchSelected()
     rt::TableCopy& t = *levels_[std::size_t(level - 1)]->table;
     t.watch();
     return t.getAt(row.position) == 0;
+}
+
+void TreeBrowse::SelectRow(long row)
+{
+    if (row < 1 || row > long(rows_.size()))
+        return;
+    setCurrent(row);
+    FetchSelected();
 }
 
 void TreeBrowse::RefreshCurrent()

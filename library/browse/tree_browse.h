@@ -52,6 +52,9 @@ struct TreeBrowseRow {
     std::string position; // the record's position in its level's table
     rt::TreeRow shown;    // what the callback fills for the control (code 5): texts, icon, colours;
                           // the tree sets the level and hands it to the control when the load ends
+    // The procedure's own fields of the row (identifiers, marks), filled with it at code 5; they
+    // start blank for every row and are never shown.
+    std::vector<std::string> fields;
 };
 
 class TreeBrowse {
@@ -89,6 +92,8 @@ public:
     // Takes the selected row as current and re-reads its record with change-watching (the root row
     // clears level 1's buffer): false when the record is gone.
     bool FetchSelected();
+    // Makes row (from 1) the selected row and takes it as current, as a user's choice of it does.
+    void SelectRow(long row);
     // An update of the current row as the buttons ask it (1 insert, 2 change, 0 view, 3 delete).
     int CallUpdate(int action);
     void Kill();
