@@ -123,6 +123,8 @@ public:
         AddRange(AA15::IDO.index, AA11::IDO.index);
         AddLevel(table(AAA15::table), AAA15::KIDMTC.index, false, true);
         AddRange(AAA15::IDMTC.index, AA15::IDMT.index);
+        // The callbacks read only the tables the window opened.
+        readInOneTransaction = true;
     }
 
     EquipmentFilters filters;

@@ -9,6 +9,7 @@
 #include "library/search/search_dialogs.h"
 #include "runtime/data/data_errors.h"
 #include "runtime/data/data_view.h"
+#include "runtime/data/read_transaction.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/expressions/expression.h"
 #include "runtime/threads/events.h"
@@ -244,6 +245,7 @@ bool TreeBrowse::probe(int n)
 void TreeBrowse::fetchError(int n)
 {
     const std::string name(rt::clip(levels_[std::size_t(n - 1)]->table->description().label));
+    reading_.reset(); // the message waits for the user
     Mes(name + "|Ошибка извлечения записи!", "Сообщение", "1", "4");
 }
 
@@ -326,7 +328,10 @@ int TreeBrowse::load()
     if (CallBack(0, treeCode::Root, int(REQUEST)) != 0)
         rows_.push_back(std::move(filling_));
     search_->filter.set(DFLT);
+    if (readInOneTransaction && !levels_.empty())
+        reading_ = std::make_unique<rt::ReadTransaction>(levels_.front()->table->session());
     const int rc = levels_.empty() ? 0 : loadLevel(1);
+    reading_.reset();
     showRows();
     if (rc != 2) {
         REC = long(rows_.size());

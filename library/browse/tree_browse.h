@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace rt {
+class ReadTransaction;
 class TableCopy;
 struct Event;
 } // namespace rt
@@ -116,6 +117,9 @@ public:
     std::string NEWITEMPOS;
     long LOADALL = 0; // every node loaded expanded
     long REQUEST = 0; // given to the callbacks; 1 once the user selected a row
+    // A load reads all its levels under one read transaction (much faster for long levels): for a
+    // procedure whose callbacks only read tables it has open, and neither write nor wait.
+    bool readInOneTransaction = false;
 
     const std::vector<TreeBrowseRow>& rows() const { return rows_; }
     TreeBrowseRow& fillingRow() { return filling_; } // the row being added (codes 0 and 5)
@@ -161,6 +165,7 @@ private:
     std::vector<rt::TreeRow> shown_; // what the control was given last
     TreeBrowseRow filling_;
     std::unique_ptr<Search> search_;
+    std::unique_ptr<rt::ReadTransaction> reading_; // while a load reads in one transaction
 };
 
 } // namespace lib
