@@ -5,11 +5,12 @@
 //   (b) expanding the department: the tree reloads from the root with every open node, reading
 //       each device with its product, its built-in instruments and its components, against plain
 //       SQLite keyset queries of the same rows on the same indexes with the same lookups written
-//       by hand (goal: ratio 3).
+//       by hand, the two by turns in one loop (goal: ratio 3 of the medians).
 // A step is the scheduler's pass that resumes the tree's thread up to the thread's next wait.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
 
@@ -365,27 +366,20 @@ void BM_EquipmentTreeOpen(benchmark::State& state)
     }
 }
 
+// The tree's expansion and the plain reading by turns in one loop, so that the machine's load
+// falls on both alike; the ratio of their medians is printed at the end.
+bench::SideBySide& sideBySide()
+{
+    static bench::SideBySide times;
+    return times;
+}
+
 void BM_EquipmentTreeExpandDepartment(benchmark::State& state)
 {
     closeTree();
     openTree();
     treeStep(rt::event::Expanded, 2); // the first hospital
     treeStep(rt::event::Expanded, 3); // its branch
-    for (auto _ : state) {
-        const double seconds = treeStep(rt::event::Expanded, 4); // its department
-        const int rows = shownRows();
-        treeStep(rt::event::Contracted, 4);
-        state.SetIterationTime(seconds);
-        if (rows != Hospitals + 2 + 1 + Devices) {
-            state.SkipWithError("the devices are not shown");
-            break;
-        }
-    }
-    closeTree();
-}
-
-void BM_PlainExpandDepartment(benchmark::State& state)
-{
     rt::start([] {
         data::TableDirectory("", "AA15", 1, 0);
         data::TableDirectory("", "BB5", 1, 0);
@@ -394,21 +388,29 @@ void BM_PlainExpandDepartment(benchmark::State& state)
         data::TableDirectory("", "AA15", 0, 0);
     });
     rt::processUntilIdle();
+    bench::SideBySide& times = sideBySide();
+    times = {};
+    constexpr std::size_t Expected = Hospitals + 2 + 1 + Devices;
     for (auto _ : state) {
+        const double seconds = treeStep(rt::event::Expanded, 4); // its department
+        const int rows = shownRows();
+        treeStep(rt::event::Contracted, 4);
         const auto t0 = std::chrono::steady_clock::now();
         plain()->load(numbered("H", 1), numbered("F", 1), "O1");
-        state.SetIterationTime(since(t0));
-        if (plain()->rows.size() != std::size_t(Hospitals + 2 + 1 + Devices)) {
-            state.SkipWithError("the devices are not read");
+        times.baseline.push_back(since(t0));
+        times.list.push_back(seconds);
+        state.SetIterationTime(seconds);
+        if (std::size_t(rows) != Expected || plain()->rows.size() != Expected) {
+            state.SkipWithError("the devices are not shown or not read");
             break;
         }
     }
     plain().reset();
+    closeTree();
 }
 
 BENCHMARK(BM_EquipmentTreeOpen)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EquipmentTreeExpandDepartment)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainExpandDepartment)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EquipmentTreeExpandDepartment)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -437,8 +439,7 @@ int main(int argc, char** argv)
         if (ms > 0)
             std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "opening the tree on 100 hospitals", ms,
                         ms < 100.0 ? "ok" : "OVER");
-        reporter.printRatio("a department of 5,000 devices expanded", "BM_EquipmentTreeExpandDepartment",
-                            "BM_PlainExpandDepartment", 3.0);
+        bench::printMedianRatio("a department of 5,000 devices expanded", sideBySide(), 3.0);
     }
     std::filesystem::remove_all(work);
     return 0;

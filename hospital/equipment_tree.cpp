@@ -142,7 +142,7 @@ public:
             return 0;
         case lib::treeCode::Filter:
             if (level == level::Device || level == level::Component)
-                return deviceRowShown(levelTable(level).record(), builtIn_[std::size_t(level)],
+                return deviceRowShown(levelTable(level).record(), filters.PRS && builtIn(level),
                                       level == level::Component, filters)
                            ? 1
                            : 0;
@@ -209,7 +209,7 @@ private:
             return;
         const rt::TableCopy& own = levelTable(n);
         const std::string id = clipped(own, AA15::IDMT);
-        builtIn_[std::size_t(n)] = anyWith(table(AA150::table), AA150::KIDMTPP, AA150::IDMT, id);
+        builtIn_[std::size_t(n)] = -1; // read when a filter or the row asks for it
         if (n == level::Device) {
             // A device without a product number has no product: the key leaves number 0 out.
             rt::TableCopy& products = table(R1PROD::table);
@@ -259,7 +259,7 @@ private:
                 f[rowField::AA15IDMTC] = clipped(own, AA15::IDMTC);
             else
                 f[rowField::AAA_15] = hasComponents() ? "1" : "0";
-            f[rowField::AAA_150] = builtIn_[std::size_t(n)] ? "1" : "0";
+            f[rowField::AAA_150] = builtIn(n) ? "1" : "0";
             break;
         }
         default:
@@ -275,8 +275,22 @@ private:
         return components_ < 0 ? row.level < 0 || row.loaded != 0 : components_ != 0;
     }
 
-    std::array<bool, 6> builtIn_{}; // AAA_150 of the record read last at each level
-    int components_ = 0;            // AAA_15 of the device read last; -1: as the tree found it
+    // AAA_150 of the record read last at the level (a device or a component): whether it has a
+    // built-in measuring instrument. Read once, when the ?PRS filter or its row needs it; a record
+    // that the tree only looks at (the first component of a contracted device) needs none.
+    bool builtIn(int n)
+    {
+        int& known = builtIn_[std::size_t(n)];
+        if (known < 0)
+            known =
+                anyWith(table(AA150::table), AA150::KIDMTPP, AA150::IDMT, clipped(levelTable(n), AA15::IDMT))
+                    ? 1
+                    : 0;
+        return known != 0;
+    }
+
+    std::array<int, 6> builtIn_{}; // -1: not read yet
+    int components_ = 0;           // AAA_15 of the device read last; -1: as the tree found it
 };
 
 // The window as its resource lays it out.
