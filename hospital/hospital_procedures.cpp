@@ -1,14 +1,26 @@
+// The hospital procedures' entries in the procedure registry and the jobs the folder ships.
 #include "hospital/hospital_procedures.h"
 
+#include "library/registry/procedure_registry.h"
+#include "library/registry/shipped_jobs.h"
 #include "library/setup/installation.h"
 
 namespace hospital {
 
-void registerHospitalProcedures() {}
+void registerHospitalProcedures()
+{
+    // The hospital equipment tree: the frame's menu "Оснащение ЛПУ", the call by name and the
+    // act forms' pickers.
+    lib::registerProcedure("TRLPU1", TRLPU1);
+    lib::shipJob(hospitalSearchJob());
+}
 
 lib::InstallationPart installationPart()
 {
-    return {registerHospitalProcedures};
+    return {registerHospitalProcedures, [] {
+                const lib::JobSource job = hospitalSearchJob();
+                lib::withdrawShippedJob(job.GR, job.PGR, job.NUM);
+            }};
 }
 
 } // namespace hospital

@@ -1,17 +1,28 @@
-// Hospital device accounting: its procedures, registered by name for the frame's menu, the call by
-// name and the windows of other subsystems; the program's installation registers them
-// (installationPart).
+// Hospital device accounting: its procedures, opened by name through the procedure registry (the
+// frame's menu, the call by name, the act forms' pickers), and the report jobs it ships. The
+// program's installation registers them (installationPart).
 #pragma once
 
 namespace lib {
 struct InstallationPart;
+struct JobSource;
 } // namespace lib
 
 namespace hospital {
 
-// Registers every procedure of this folder by its name.
+// Registers the folder's procedures by name and ships its report jobs.
 void registerHospitalProcedures();
-// The folder's share of the program's installation: the registrations.
+// The folder's share of the program's installation: the registrations, taken back at its end.
 lib::InstallationPart installationPart();
+
+// The hospital equipment tree "Оснащение конкретного ЛПУ": hospitals, their subordinate hospitals,
+// departments, devices and components; with GLO:REQUEST 4 a picker of the level GLO:MODE names.
+void TRLPU1();
+
+// The hospital search "0,5,1" that the tree's search tab runs from the job list of "0,5,0": asks
+// for a part of a name and puts a row per matching hospital and subordinate hospital into the
+// memory table M_ (full name, address, type, the head hospital's identifier, the subordinate
+// hospital's own identifier).
+lib::JobSource hospitalSearchJob();
 
 } // namespace hospital

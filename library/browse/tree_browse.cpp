@@ -9,6 +9,7 @@
 #include "library/search/search_dialogs.h"
 #include "runtime/data/data_errors.h"
 #include "runtime/data/data_view.h"
+#include "runtime/data/read_transaction.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/expressions/expression.h"
 #include "runtime/threads/events.h"
@@ -244,6 +245,7 @@ bool TreeBrowse::probe(int n)
 void TreeBrowse::fetchError(int n)
 {
     const std::string name(rt::clip(levels_[std::size_t(n - 1)]->table->description().label));
+    reading_.reset(); // the message waits for the user
     Mes(name + "|Ошибка извлечения записи!", "Сообщение", "1", "4");
 }
 
@@ -261,6 +263,8 @@ void TreeBrowse::startRow(int level, int loaded, const std::string& position)
     rt::TreeRow& shown = filling_.shown;
     for (std::string& cell : shown.cells)
         cell.clear();
+    for (std::string& field : filling_.fields)
+        field.clear();
     shown.level = level;
     shown.icon = 0;
     shown.text = shown.background = shown.selectedText = shown.selectedBackground = rt::DefaultColour;
@@ -324,7 +328,10 @@ int TreeBrowse::load()
     if (CallBack(0, treeCode::Root, int(REQUEST)) != 0)
         rows_.push_back(std::move(filling_));
     search_->filter.set(DFLT);
+    if (readInOneTransaction && !levels_.empty())
+        reading_ = std::make_unique<rt::ReadTransaction>(levels_.front()->table->session());
     const int rc = levels_.empty() ? 0 : loadLevel(1);
+    reading_.reset();
     showRows();
     if (rc != 2) {
         REC = long(rows_.size());
@@ -406,6 +413,14 @@ bool TreeBrowse::FetchSelected()
     rt::TableCopy& t = *levels_[std::size_t(level - 1)]->table;
     t.watch();
     return t.getAt(row.position) == 0;
+}
+
+void TreeBrowse::SelectRow(long row)
+{
+    if (row < 1 || row > long(rows_.size()))
+        return;
+    setCurrent(row);
+    FetchSelected();
 }
 
 void TreeBrowse::RefreshCurrent()

@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace rt {
+class ReadTransaction;
 class TableCopy;
 struct Event;
 } // namespace rt
@@ -52,6 +53,9 @@ struct TreeBrowseRow {
     std::string position; // the record's position in its level's table
     rt::TreeRow shown;    // what the callback fills for the control (code 5): texts, icon, colours;
                           // the tree sets the level and hands it to the control when the load ends
+    // The procedure's own fields of the row (identifiers, marks), filled with it at code 5; they
+    // start blank for every row and are never shown.
+    std::vector<std::string> fields;
 };
 
 class TreeBrowse {
@@ -89,6 +93,8 @@ public:
     // Takes the selected row as current and re-reads its record with change-watching (the root row
     // clears level 1's buffer): false when the record is gone.
     bool FetchSelected();
+    // Makes row (from 1) the selected row and takes it as current, as a user's choice of it does.
+    void SelectRow(long row);
     // An update of the current row as the buttons ask it (1 insert, 2 change, 0 view, 3 delete).
     int CallUpdate(int action);
     void Kill();
@@ -111,6 +117,9 @@ public:
     std::string NEWITEMPOS;
     long LOADALL = 0; // every node loaded expanded
     long REQUEST = 0; // given to the callbacks; 1 once the user selected a row
+    // A load reads all its levels under one read transaction (much faster for long levels): for a
+    // procedure whose callbacks only read tables it has open, and neither write nor wait.
+    bool readInOneTransaction = false;
 
     const std::vector<TreeBrowseRow>& rows() const { return rows_; }
     TreeBrowseRow& fillingRow() { return filling_; } // the row being added (codes 0 and 5)
@@ -156,6 +165,7 @@ private:
     std::vector<rt::TreeRow> shown_; // what the control was given last
     TreeBrowseRow filling_;
     std::unique_ptr<Search> search_;
+    std::unique_ptr<rt::ReadTransaction> reading_; // while a load reads in one transaction
 };
 
 } // namespace lib

@@ -46,10 +46,16 @@ QIcon rowIconOf(const ControlData& c, const std::vector<TreeRow>& rows, std::siz
     const int n = rows[i].icon;
     if (n < 1 || n > int(c.iconFiles.size()))
         return {};
-    const QIcon icon = iconOfFile(c.iconFiles[std::size_t(n - 1)]);
-    if (!icon.isNull())
-        return icon;
-    return QApplication::style()->standardIcon(isNode(rows, i) ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    const bool node = isNode(rows, i);
+    if (c.iconPictures.size() != 2 * c.iconFiles.size())
+        c.iconPictures.assign(2 * c.iconFiles.size(), QIcon());
+    QIcon& picture = c.iconPictures[2 * std::size_t(n - 1) + (node ? 1 : 0)];
+    if (picture.isNull()) {
+        picture = iconOfFile(c.iconFiles[std::size_t(n - 1)]);
+        if (picture.isNull())
+            picture = QApplication::style()->standardIcon(node ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    }
+    return picture;
 }
 
 QTreeWidgetItem* makeItem(const ControlData& c, const std::vector<TreeRow>& rows, std::size_t i)
@@ -225,6 +231,7 @@ void Window::setTreeIcons(int control, const std::vector<std::string>& files)
     if (c.kind != ControlKind::Tree)
         throw std::logic_error("control " + std::to_string(control) + " is not a tree");
     c.iconFiles = files;
+    c.iconPictures.clear();
 }
 
 int Window::rowIcon(int control, int row) const

@@ -3,6 +3,7 @@
 
 #include "runtime/windows/window.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QWidget>
 
@@ -38,6 +39,9 @@ struct ControlData {
     std::vector<QTreeWidgetItem*> rows; // lists and trees: rows in the order given
     std::vector<TreeRow> treeRows;      // trees: the rows as given, to keep what a new set repeats
     std::vector<std::string> iconFiles; // trees: the icon list
+    // Trees: the pictures of the icon list as read, two per file (an item's, a node's); a long tree
+    // names the same few pictures on every row.
+    mutable std::vector<QIcon> iconPictures;
     std::vector<int> alerts;
     int textColour = DefaultColour;
     int background = DefaultColour;

@@ -13,6 +13,7 @@
 
 #include "runtime/data/data_maintenance.h"
 #include "runtime/data/data_session.h"
+#include "runtime/data/read_transaction.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/tests/data_test_support.h"
 
@@ -132,6 +133,35 @@ TEST_F(TransactionTest, ALockedFileWaitsThroughTheWaitFunctionThenGivesError32)
     ASSERT_EQ(theirs.rollback(), 0);
     EXPECT_EQ(add(a, 2), 0);
     EXPECT_EQ(a.records(), 1);
+}
+
+// A read transaction keeps the shared lock of its first read until it ends: another session's write
+// cannot commit meanwhile. Inside a write transaction it changes nothing.
+TEST_F(TransactionTest, AReadTransactionHoldsItsSharedLockUntilItEnds)
+{
+    setDataWaitFunction([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    setDataLockTimeout(300);
+    DataSession mine, theirs;
+    TableCopy a(desc, mine), other(desc, theirs);
+    ASSERT_EQ(a.open(fileA), 0);
+    ASSERT_EQ(other.open(fileA), 0);
+    ASSERT_EQ(add(a, 1), 0);
+    {
+        ReadTransaction reading(mine);
+        ASSERT_EQ(a.setStart(), 0);
+        ASSERT_EQ(a.next(), 0);
+        EXPECT_EQ(add(other, 2), DataErr::FileLocked);
+        reading.end();
+        EXPECT_EQ(add(other, 2), 0);
+    }
+    ASSERT_EQ(mine.begin({&a}, 1), 0);
+    ASSERT_EQ(add(a, 3), 0);
+    {
+        ReadTransaction reading(mine);
+    }
+    EXPECT_TRUE(mine.inTransaction());
+    ASSERT_EQ(mine.commit(), 0);
+    EXPECT_EQ(count(fileA), 3);
 }
 
 using testing::inChild;

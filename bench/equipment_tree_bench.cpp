@@ -1,0 +1,446 @@
+// The hospital equipment tree TRLPU1 as the program runs it (its installation, its window on a
+// program thread of its own), over 100 hospitals, one of whose departments holds 5,000 devices
+// (every tenth with two components, every seventh with a built-in measuring instrument):
+//   (a) opening the tree: the root row and the 100 hospitals, until the window waits (goal 100 ms);
+//   (b) expanding the department: the tree reloads from the root with every open node, reading
+//       each device with its product, its built-in instruments and its components, against plain
+//       SQLite keyset queries of the same rows on the same indexes with the same lookups written
+//       by hand, the two by turns in one loop (goal: ratio 3 of the medians).
+// A step is the scheduler's pass that resumes the tree's thread up to the thread's next wait.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
+#include "bench/list_host.h"
+#include "bench/ratio_reporter.h"
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program_parts.h"
+#include "data/application_tables.h"
+#include "data/directory/table_directory.h"
+#include "data/directory/table_file_names.h"
+#include "data/directory/thread_tables.h"
+#include "hospital/hospital_procedures.h"
+#include "library/globals/globals.h"
+#include "library/setup/installation.h"
+#include "library/stores/library_tables.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/threads/program_thread.h"
+#include "runtime/windows/window.h"
+
+namespace {
+
+constexpr int Hospitals = 100;
+constexpr int Devices = 5000;
+constexpr int TreeControl = 3; // the tree list of the window
+constexpr const char* Title = "Оснащение конкретного ЛПУ";
+
+double since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::string numbered(const char* prefix, int i)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%s%05d", prefix, i);
+    return b;
+}
+
+void add(rt::TableCopy& t, const std::vector<std::pair<const char*, std::string>>& values)
+{
+    t.record().clear();
+    for (const auto& [field, value] : values)
+        t.record().setText(field, value);
+    t.add();
+}
+
+rt::TableCopy& table(const char* label)
+{
+    return data::threadTable(data::tableNumber(label));
+}
+
+// The hospitals, one branch each, the first branch's department and its devices.
+void fill()
+{
+    rt::start([] {
+        const std::vector<const char*> labels = {"AA1", "AA10", "AA11", "AA15", "AA150", "BB5", "R1PROD"};
+        for (const char* l : labels)
+            data::TableDirectory("", l, 1, 0);
+        rt::TableCopy &hospitals = table("AA1"), &branches = table("AA10"), &departments = table("AA11"),
+                      &devices = table("AA15"), &instruments = table("AA150"), &kinds = table("BB5"),
+                      &products = table("R1PROD");
+        {
+            rt::DataTransaction tx(hospitals.session(),
+                                   {&hospitals, &branches, &departments, &devices, &instruments}, 5);
+            for (int h = 1; h <= Hospitals; ++h) {
+                add(hospitals, {{"AA1:ID", numbered("H", h)}, {"AA1:NAME", numbered("Больница ", h)}});
+                add(branches, {{"AA10:ID", numbered("H", h)},
+                               {"AA10:IDF", numbered("F", h)},
+                               {"AA10:NAME", numbered("Корпус ", h)}});
+            }
+            add(departments, {{"AA11:IDF", numbered("F", 1)},
+                              {"AA11:IDO", "O1"},
+                              {"AA11:ID", numbered("H", 1)},
+                              {"AA11:NAME", "Хирургия"},
+                              {"AA11:PP", "1"},
+                              {"AA11:CODOID", "1"}});
+            for (int d = 1; d <= Devices; ++d) {
+                const std::string id = numbered("D", d);
+                auto device = [&](const std::string& idmt, const std::string& name,
+                                  const std::string& parent) {
+                    add(devices, {{"AA15:IDLPU", numbered("H", 1)},
+                                  {"AA15:IDO", "O1"},
+                                  {"AA15:IDMT", idmt},
+                                  {"AA15:IDMTC", parent},
+                                  {"AA15:NAMEMT", name},
+                                  {"AA15:MODEL", "Модель " + std::to_string(d % 37)},
+                                  {"AA15:SYSMT", std::to_string(d % 50 + 1)},
+                                  {"AA15:PR1", d % 11 == 0 ? "1" : ""},
+                                  {"AA15:PINV", d % 3 == 0 ? "0" : "1"},
+                                  {"AA15:KOL", "4"},
+                                  {"AA15:OKOF", d % 2 ? "14331" : ""},
+                                  {"AA15:INVN", std::to_string(d)}});
+                };
+                device(id, numbered("Прибор ", d), "");
+                if (d % 10 == 0)
+                    for (int c = 1; c <= 2; ++c)
+                        device(id + "-" + std::to_string(c), "Часть " + std::to_string(c), id);
+                if (d % 7 == 0)
+                    add(instruments, {{"AA150:IDMT", id}, {"AA150:PP", "1"}, {"AA150:NAMEMT", "Датчик"}});
+            }
+            tx.commit();
+        }
+        {
+            rt::DataTransaction tx(kinds.session(), {&kinds, &products}, 5);
+            add(kinds, {{"B5:KOD", "1"}, {"B5:NAME", "Хирургическое"}});
+            for (int p = 1; p <= 50; ++p)
+                add(products, {{"PRO:SYSMT", std::to_string(p)}, {"PRO:NAME", numbered("Изделие ", p)}});
+            tx.commit();
+        }
+        for (const char* l : labels)
+            data::TableDirectory("", l, 0, 0);
+    });
+    rt::processUntilIdle();
+}
+
+// ---- The tree side.
+
+int treeThread = 0;
+
+int shownRows()
+{
+    rt::Window* w = rt::findWindow(Title);
+    return w ? w->rowCount(TreeControl) : 0;
+}
+
+double openTree()
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    treeThread = rt::start([] { hospital::TRLPU1(); });
+    rt::processUntilIdle();
+    return since(t0);
+}
+
+void closeTree()
+{
+    if (treeThread && rt::findThread(treeThread)) {
+        rt::post(rt::event::CloseWindow, treeThread);
+        rt::processUntilIdle();
+    }
+    treeThread = 0;
+}
+
+// Expands or contracts the row as a user does; the seconds of the pass that handles it.
+double treeStep(int event, int row)
+{
+    rt::post(rt::Event{event, TreeControl, 0, row}, treeThread);
+    const auto t0 = std::chrono::steady_clock::now();
+    QCoreApplication::sendPostedEvents();
+    const double seconds = since(t0);
+    rt::processUntilIdle();
+    return seconds;
+}
+
+// ---- The plain side: the same rows and lookups through prepared statements.
+
+struct Plain {
+    sqlite3* lpu = nullptr;
+    sqlite3_stmt *hospitals, *branchProbe, *branches, *departmentProbe, *departments, *kind, *deviceProbe,
+        *devices, *product, *instrument, *component;
+    std::vector<std::string> rows;
+
+    Plain()
+    {
+        const std::string work = data::threadTable(data::tableNumber("AA15")).path();
+        lpu = bench::openPlain(work);
+        const std::string dictionaries = data::threadTable(data::tableNumber("BB5")).path();
+        sqlite3_exec(lpu, ("ATTACH '" + dictionaries + "' AS base").c_str(), nullptr, nullptr, nullptr);
+        auto prepare = [this](const std::string& sql) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(lpu, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+                std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(lpu));
+            return st;
+        };
+        // Each key's own terms, so that the partial indexes of keys that leave empty values out
+        // serve the queries.
+        const std::string nc = " COLLATE RU_NOCASE";
+        hospitals = prepare("SELECT rowid, __rev, ID, NAME FROM AA1 WHERE \"NAME\" <> '' ORDER BY NAME" + nc +
+                            ", rowid");
+        const std::string kid = " AND (\"ID\" <> '' OR \"NAME\" <> '') ORDER BY ID" + nc + ", NAME" + nc;
+        branchProbe = prepare("SELECT rowid FROM AA10 WHERE ID = ?1" + nc + kid + " LIMIT 1");
+        branches =
+            prepare("SELECT rowid, __rev, ID, IDF, NAME FROM AA10 WHERE ID = ?1" + nc + kid + ", rowid");
+        const std::string kpp = " AND (\"IDF\" <> '' OR \"PP\" <> 0) ORDER BY IDF" + nc + ", PP";
+        departmentProbe = prepare("SELECT rowid FROM AA11 WHERE IDF = ?1" + nc + kpp + " LIMIT 1");
+        departments = prepare("SELECT rowid, __rev, IDF, IDO, NAME, CODOID, CHILD FROM AA11 WHERE IDF = ?1" +
+                              nc + kpp + ", rowid");
+        kind = prepare("SELECT KOD, DEL FROM base.BB5 WHERE KOD = ?1");
+        const std::string kidon = " AND (\"IDO\" <> '' OR \"NAMEMT\" <> '' OR \"INVN\" <> '') ORDER BY IDO" +
+                                  nc + ", NAMEMT" + nc + ", INVN" + nc;
+        deviceProbe = prepare("SELECT rowid, IDMTC FROM AA15 WHERE IDO = ?1" + nc + kidon + " LIMIT 1");
+        // The devices and their products whole, as the tree's record buffers hold them; the fields the
+        // rows show come first.
+        devices =
+            prepare("SELECT rowid, __rev, IDMT, IDMTC, NAMEMT, MODEL, PR1, PINV, KOL, OKOF, INVN, SYSMT, "
+                    "DSBAL, SIMN, NFORM, * FROM AA15 WHERE IDO = ?1" +
+                    nc + kidon + ", rowid");
+        product = prepare("SELECT * FROM base.R1PROD WHERE SYSMT = ?1 AND \"SYSMT\" <> 0");
+        instrument = prepare("SELECT rowid FROM AA150 WHERE IDMT = ?1" + nc +
+                             " AND (\"IDMT\" <> '' OR \"PP\" <> 0) ORDER BY IDMT" + nc + ", PP LIMIT 1");
+        component = prepare("SELECT rowid FROM AA15 WHERE IDMTC = ?1" + nc +
+                            " AND (\"IDMTC\" <> '' OR \"NAMEMT\" <> '' OR \"INVN\" <> '') ORDER BY IDMTC" +
+                            nc + ", NAMEMT" + nc + ", INVN" + nc + " LIMIT 1");
+        for (auto* st : {hospitals, branchProbe, branches, departmentProbe, departments, kind, deviceProbe,
+                         devices, product, instrument, component})
+            if (qEnvironmentVariableIsSet("YARVEN_BENCH_PLAN"))
+                explain(st);
+    }
+    void explain(sqlite3_stmt* st)
+    {
+        sqlite3_stmt* plan = nullptr;
+        sqlite3_prepare_v2(lpu, ("EXPLAIN QUERY PLAN " + std::string(sqlite3_sql(st))).c_str(), -1, &plan,
+                           nullptr);
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            std::fprintf(stderr, "  %s\n", reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+        sqlite3_finalize(plan);
+    }
+    ~Plain()
+    {
+        for (auto* st : {hospitals, branchProbe, branches, departmentProbe, departments, kind, deviceProbe,
+                         devices, product, instrument, component})
+            sqlite3_finalize(st);
+        sqlite3_close(lpu);
+    }
+
+    static std::string text(sqlite3_stmt* st, int column)
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        std::string s = t ? t : "";
+        while (!s.empty() && s.back() == ' ')
+            s.pop_back();
+        return s;
+    }
+    // Every column of the statement's row into storage kept from row to row, as a record buffer.
+    static void keep(sqlite3_stmt* st, std::vector<std::string>& record)
+    {
+        const int n = sqlite3_column_count(st);
+        record.resize(std::size_t(n));
+        for (int c = 0; c < n; ++c) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            record[std::size_t(c)].assign(t ? t : "");
+        }
+    }
+    std::vector<std::string> device, productRecord;
+
+    static bool any(sqlite3_stmt* st, const std::string& value)
+    {
+        sqlite3_bind_text(st, 1, value.c_str(), int(value.size()), SQLITE_TRANSIENT);
+        const bool found = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_reset(st);
+        return found;
+    }
+
+    // The rows of the tree with the hospital's branch and the branch's department open.
+    void load(const std::string& hospital, const std::string& branch, const std::string& department)
+    {
+        rows.clear();
+        rows.push_back("    Л П У");
+        while (sqlite3_step(hospitals) == SQLITE_ROW) {
+            const std::string id = text(hospitals, 2);
+            rows.push_back(text(hospitals, 3));
+            any(branchProbe, id);
+            if (id != hospital)
+                continue;
+            sqlite3_bind_text(branches, 1, id.c_str(), int(id.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(branches) == SQLITE_ROW) {
+                const std::string idf = text(branches, 3);
+                rows.push_back(text(branches, 4));
+                any(departmentProbe, idf);
+                if (idf == branch)
+                    loadDepartments(idf, department);
+            }
+            sqlite3_reset(branches);
+        }
+        sqlite3_reset(hospitals);
+    }
+
+    void loadDepartments(const std::string& branch, const std::string& open)
+    {
+        sqlite3_bind_text(departments, 1, branch.c_str(), int(branch.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(departments) == SQLITE_ROW) {
+            const std::string ido = text(departments, 3);
+            sqlite3_bind_int64(kind, 1, sqlite3_column_int64(departments, 5));
+            const bool deleted = sqlite3_step(kind) == SQLITE_ROW && !text(kind, 1).empty();
+            sqlite3_reset(kind);
+            benchmark::DoNotOptimize(deleted);
+            rows.push_back(text(departments, 4));
+            any(deviceProbe, ido);
+            if (ido == open)
+                loadDevices(ido);
+        }
+        sqlite3_reset(departments);
+    }
+
+    void loadDevices(const std::string& department)
+    {
+        sqlite3_bind_text(devices, 1, department.c_str(), int(department.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(devices) == SQLITE_ROW) {
+            if (!text(devices, 3).empty())
+                continue; // a component is no device row
+            const std::string idmt = text(devices, 2);
+            keep(devices, device);
+            sqlite3_bind_int64(product, 1, sqlite3_column_int64(devices, 11));
+            if (sqlite3_step(product) == SQLITE_ROW)
+                keep(product, productRecord);
+            sqlite3_reset(product);
+            const bool builtIn = any(instrument, idmt);
+            const bool parts = any(component, idmt);
+            std::string row = text(devices, 4) + "  " + text(devices, 5);
+            const std::string status = text(devices, 6);
+            if (status == "1")
+                row += "   (Нет в наличии)";
+            else if (sqlite3_column_int64(devices, 7) == 0)
+                row += "   [Кол-во:" + std::to_string(sqlite3_column_int64(devices, 8)) + "]";
+            else if (!text(devices, 9).empty())
+                row += "   [ Инв.  " + text(devices, 10) + " ]";
+            else
+                row += "   [ Не инв. учет " + text(devices, 10) + " ]";
+            benchmark::DoNotOptimize(builtIn);
+            benchmark::DoNotOptimize(parts);
+            rows.push_back(std::move(row));
+        }
+        sqlite3_reset(devices);
+    }
+};
+
+std::unique_ptr<Plain>& plain()
+{
+    static std::unique_ptr<Plain> p;
+    return p;
+}
+
+void BM_EquipmentTreeOpen(benchmark::State& state)
+{
+    closeTree();
+    for (auto _ : state) {
+        const double seconds = openTree();
+        const int rows = shownRows();
+        closeTree();
+        state.SetIterationTime(seconds);
+        if (rows != Hospitals + 1) {
+            state.SkipWithError("the hospitals are not shown");
+            break;
+        }
+    }
+}
+
+// The tree's expansion and the plain reading by turns in one loop, so that the machine's load
+// falls on both alike; the ratio of their medians is printed at the end.
+bench::SideBySide& sideBySide()
+{
+    static bench::SideBySide times;
+    return times;
+}
+
+void BM_EquipmentTreeExpandDepartment(benchmark::State& state)
+{
+    closeTree();
+    openTree();
+    treeStep(rt::event::Expanded, 2); // the first hospital
+    treeStep(rt::event::Expanded, 3); // its branch
+    rt::start([] {
+        data::TableDirectory("", "AA15", 1, 0);
+        data::TableDirectory("", "BB5", 1, 0);
+        plain() = std::make_unique<Plain>();
+        data::TableDirectory("", "BB5", 0, 0);
+        data::TableDirectory("", "AA15", 0, 0);
+    });
+    rt::processUntilIdle();
+    bench::SideBySide& times = sideBySide();
+    times = {};
+    constexpr std::size_t Expected = Hospitals + 2 + 1 + Devices;
+    for (auto _ : state) {
+        const double seconds = treeStep(rt::event::Expanded, 4); // its department
+        const int rows = shownRows();
+        treeStep(rt::event::Contracted, 4);
+        const auto t0 = std::chrono::steady_clock::now();
+        plain()->load(numbered("H", 1), numbered("F", 1), "O1");
+        times.baseline.push_back(since(t0));
+        times.list.push_back(seconds);
+        state.SetIterationTime(seconds);
+        if (std::size_t(rows) != Expected || plain()->rows.size() != Expected) {
+            state.SkipWithError("the devices are not shown or not read");
+            break;
+        }
+    }
+    plain().reset();
+    closeTree();
+}
+
+BENCHMARK(BM_EquipmentTreeOpen)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EquipmentTreeExpandDepartment)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const std::string work = bench::runFolder("yarven-equipment-tree-bench") + "/";
+    data::MainProgramEnd();
+    data::clearTableFileNames();
+    lib::clearLibraryTableFileNames();
+    rt::setDataWorkFolder(work);
+    {
+        lib::Installation installation(app::programParts());
+        data::SETPATH(work, "BASE");
+        data::SETPATH(work, "DICT");
+        glo::process().LEVEL = "LPU";
+        fill();
+        bench::RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        closeTree();
+        rt::closeDownAll();
+        const double ms = reporter.seconds("BM_EquipmentTreeOpen") * 1000.0;
+        if (ms > 0)
+            std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "opening the tree on 100 hospitals", ms,
+                        ms < 100.0 ? "ok" : "OVER");
+        bench::printMedianRatio("a department of 5,000 devices expanded", sideBySide(), 3.0);
+    }
+    std::filesystem::remove_all(work);
+    return 0;
+}

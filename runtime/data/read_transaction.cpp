@@ -1,0 +1,36 @@
+#include "runtime/data/read_transaction.h"
+
+#include "runtime/data/data_session.h"
+#include "runtime/data/data_session_impl.h"
+
+#include <sqlite3.h>
+
+namespace rt {
+
+ReadTransaction::ReadTransaction(DataSession& session)
+{
+    sqlite3* db = session.impl().db;
+    if (db == nullptr || session.inTransaction() || sqlite3_get_autocommit(db) == 0)
+        return;
+    if (sqlite3_exec(db, "BEGIN DEFERRED", nullptr, nullptr, nullptr) == SQLITE_OK)
+        session_ = &session;
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    end();
+}
+
+void ReadTransaction::end()
+{
+    if (session_ == nullptr)
+        return;
+    sqlite3* db = session_->impl().db;
+    session_ = nullptr;
+    // Nothing was written: a commit that fails releases the locks by a rollback.
+    if (db != nullptr && sqlite3_get_autocommit(db) == 0 &&
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+} // namespace rt
