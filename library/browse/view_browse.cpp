@@ -102,6 +102,12 @@ private:
 ViewBrowse::ViewBrowse(rt::Window& window, rt::TableCopy& table, BrowseDescription description)
     : window_(window), table_(table), desc_(std::move(description)), filter_(std::make_unique<Compiled>())
 {
+    for (std::size_t j = 0; j < desc_.joins.size(); ++j)
+        if (!desc_.joins[j].table || desc_.joins[j].parent < 0 || desc_.joins[j].parent > int(j))
+            throw std::logic_error("a joined table must be given and joined to the list's or an earlier one");
+    for (const BrowseColumn& c : desc_.columns)
+        if (c.table < 0 || c.table > int(desc_.joins.size()))
+            throw std::logic_error("a list column names a table the list does not join");
     list_ = std::make_unique<ListControl>(window_, desc_.list, !desc_.loadAll);
     alertActionKeys(window_, desc_.list);
     // The type-ahead locator takes the printable characters, the blank and BackSpace.
@@ -287,7 +293,6 @@ void ViewBrowse::addRow(bool backward)
         filling_.values.swap(values);
     filling_.cells.resize(desc_.columns.size());
     filling_.values.resize(desc_.columns.size());
-    const auto& fields = r.description().fields;
     for (std::size_t i = 0; i < desc_.columns.size(); ++i) {
         const auto& c = desc_.columns[i];
         std::string& value = filling_.values[i];
@@ -296,11 +301,13 @@ void ViewBrowse::addRow(bool backward)
             filling_.cells[i] = computedCell(value, c.picture);
             continue;
         }
+        const rt::Record& cr = c.table == 0 ? r : columnRecord(c);
+        const auto& fields = cr.description().fields;
         const bool text = rt::isText(fields[std::size_t(c.field)].type);
         if (text)
-            value.assign(r.slot(c.field).s);
+            value.assign(cr.slot(c.field).s);
         else
-            value = r.text(c.field);
+            value = cr.text(c.field);
         // Trailing blanks of a padded picture are not part of what the cell shows.
         std::string& cell = filling_.cells[i];
         const std::size_t n = plainTextLength(c.picture);
@@ -337,7 +344,8 @@ void ViewBrowse::addRow(bool backward)
             if (col >= a.values.size())
                 continue;
             int c;
-            if (desc_.columns[col].field >= 0 && numericField(r, desc_.columns[col].field)) {
+            if (desc_.columns[col].field >= 0 &&
+                numericField(columnRecord(desc_.columns[col]), desc_.columns[col].field)) {
                 const double x = std::atof(a.values[col].c_str()), y = std::atof(b.values[col].c_str());
                 c = x < y ? -1 : x > y ? 1 : 0;
             } else {
@@ -567,8 +575,8 @@ void ViewBrowse::RestoreRecord()
     }
     const BrowseRow& row = rows_[std::size_t(curp_ - 1)];
     for (std::size_t i = 0; i < desc_.columns.size() && i < row.values.size(); ++i)
-        if (desc_.columns[i].field >= 0)
-            r.setText(desc_.columns[i].field, row.values[i]);
+        if (const BrowseColumn& c = desc_.columns[i]; c.field >= 0)
+            joinedTable(c.table).record().setText(c.field, row.values[i]);
 }
 
 bool ViewBrowse::FetchSelected()

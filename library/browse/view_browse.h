@@ -22,14 +22,17 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/browse/list_control.h"
 #include "runtime/windows/window.h"
 
 namespace rt {
+class Record;
 class TableCopy;
 struct Event;
+struct ViewOrder;
 } // namespace rt
 
 namespace lib {
@@ -47,12 +50,27 @@ constexpr int Update = 9; // argument: a glo::Request; result 1 = the form compl
 
 // A column: the record field it shows, through its picture.
 struct BrowseColumn {
-    int field = 0;
+    int field = 0;       // a field of the list's table, or of the joined table `table` names
     std::string picture; // "@S20", "@N10.2", "@D6", ...; empty: the field's text as it is
     int levelField = -1; // a tree-styled column: the record field holding each cell's tree level
     // A computed column (field -1): its text as the row is read, from the record buffers (the table's
     // and those BrowseDescription::lookup filled). Its value is not put back into the record.
     std::function<std::string()> text = {};
+    int table = 0; // the table of the field: 0 the list's own, n the n-th of BrowseDescription::joins
+};
+
+// A table joined to the list's table: the list reads the two as one, so that a range, a filter, the
+// colours and the sort order can name the joined table's fields. Each row read fills the joined
+// table's record buffer with its matching record, or clears it when there is none (an outer join).
+struct BrowseJoin {
+    rt::TableCopy* table = nullptr; // open, of the list's data session
+    int parent = 0;                 // the table it is joined to: 0 the list's, n the n-th join
+    // Each (field of the joined table, field of the parent) that must be equal.
+    std::vector<std::pair<int, int>> on;
+    // The joined table's key whose components are the fields of `on`, in that order: the record of
+    // a row is read again through it when the list re-reads a row by its position.
+    int key = 0;
+    bool inner = false; // rows without a matching record are left out
 };
 
 // A range pair: key field `field` must equal value(); with no value the field stays at the value the
@@ -114,6 +132,10 @@ struct BrowseDescription {
     // FetchSelected): fills the buffers of the tables its row looks up, so that computed columns,
     // filters and the search see them.
     std::function<void()> lookup;
+    // Tables joined to the list's table. With joins every order reads through a view: in its order
+    // expression, whose terms may name the joined tables' fields ("+UPPER(BB4:NAME),+D1:PP"), or
+    // in its key's fields when it has none.
+    std::vector<BrowseJoin> joins;
     // The record filter of code 61 when CallBack is not overridden for it; empty shows every record.
     std::function<bool()> filter;
     // The form procedure: called with GLO:REQUEST set to the action; its GLO:RESPONSE is the result.
@@ -239,6 +261,12 @@ private:
     int readAt(const std::string& position);
     std::string readPosition() const;
     int getRow(const BrowseRow& row);
+    // The joined tables' records of the list's record in the buffer, read again by their keys: their
+    // row numbers, 0 where there is none.
+    std::vector<std::int64_t> readJoined();
+    rt::TableCopy& joinedTable(int table) const; // 0 the list's table, n the n-th joined one
+    bool orderTerms(std::vector<rt::ViewOrder>& terms) const;
+    const rt::Record& columnRecord(const BrowseColumn& column) const;
     void refill();
     void showRows();
     void showIcons(bool fresh, bool iconed);

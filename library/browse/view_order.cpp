@@ -2,8 +2,12 @@
 // reads the table in its key; one with an order expression reads a view of the table in that order,
 // where the range pairs become the view's filter (the rows of the range need not stand together in
 // that order). Positions in a view hold the values of its terms and the record's rowid last, so
-// page-by-page reads over rows with equal values neither skip nor repeat a row.
+// page-by-page reads over rows with equal values neither skip nor repeat a row. A list with joined
+// tables reads every order through a view of its table joined with them.
 #include "library/browse/view_order.h"
+
+#include <algorithm>
+#include <cstdint>
 
 #include "runtime/data/keyset_reader.h"
 #include "runtime/data/table_copy.h"
@@ -13,9 +17,91 @@
 
 namespace lib {
 
+namespace {
+
+// Whether a key leaves the record in the buffer out: every component empty in a key that leaves
+// empty values out.
+bool keyLeavesOut(const rt::TableCopy& table, int key)
+{
+    if (key < 0 || key >= int(table.description().keys.size()))
+        return false;
+    const rt::KeyDescription& k = table.description().keys[std::size_t(key)];
+    if (!k.excludeEmpty)
+        return false;
+    const rt::Record& r = table.record();
+    for (const rt::KeyComponent& c : k.components)
+        if (!rt::clip(r.text(c.field)).empty() && r.text(c.field) != "0")
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool ViewBrowse::viewed() const
 {
-    return order().viewOrder.find_first_not_of(' ') != std::string::npos;
+    return !desc_.joins.empty() || order().viewOrder.find_first_not_of(' ') != std::string::npos;
+}
+
+// The terms of the current order: its order expression over the list's table and the joined ones
+// (each term the first table's that has the field), or its key's fields.
+bool ViewBrowse::orderTerms(std::vector<rt::ViewOrder>& terms) const
+{
+    terms.clear();
+    const std::string& expression = order().viewOrder;
+    if (expression.find_first_not_of(' ') == std::string::npos) {
+        if (order().key < 0 || order().key >= int(table_.description().keys.size()))
+            return false;
+        const rt::KeyDescription& key = table_.description().keys[std::size_t(order().key)];
+        for (const rt::KeyComponent& c : key.components)
+            terms.push_back({0, c.field, c.descending, key.caseInsensitive});
+        return !terms.empty();
+    }
+    std::size_t start = 0;
+    while (start <= expression.size()) {
+        std::size_t comma = expression.find(',', start);
+        if (comma == std::string::npos)
+            comma = expression.size();
+        const std::string term = expression.substr(start, comma - start);
+        start = comma + 1;
+        std::vector<rt::ViewOrder> one;
+        int table = 0;
+        for (; table <= int(desc_.joins.size()); ++table)
+            if (parseViewOrder(joinedTable(table).description(), term, one))
+                break;
+        if (one.size() != 1)
+            return false;
+        one.front().table = table;
+        terms.push_back(one.front());
+    }
+    return true;
+}
+
+rt::TableCopy& ViewBrowse::joinedTable(int table) const
+{
+    return table == 0 ? table_ : *desc_.joins[std::size_t(table - 1)].table;
+}
+
+const rt::Record& ViewBrowse::columnRecord(const BrowseColumn& column) const
+{
+    return joinedTable(column.table).record();
+}
+
+std::vector<std::int64_t> ViewBrowse::readJoined()
+{
+    std::vector<std::int64_t> ids;
+    ids.reserve(desc_.joins.size());
+    for (const BrowseJoin& j : desc_.joins) {
+        rt::Record& r = j.table->record();
+        const rt::Record& parent = joinedTable(j.parent).record();
+        r.clear();
+        for (const auto& [field, parentField] : j.on)
+            r.setText(field, parent.text(parentField));
+        const bool found = j.table->get(j.key) == 0;
+        if (!found)
+            r.clear();
+        ids.push_back(found ? j.table->recordId() : 0);
+    }
+    return ids;
 }
 
 // Sets the view up for the current order when it is not, then puts it at the start (or end).
@@ -24,21 +110,50 @@ int ViewBrowse::startView(bool backward)
     if (!view_ || view_->order != SORTORDER) {
         view_ = std::make_unique<OrderView>(table_);
         view_->order = SORTORDER;
+        for (const BrowseJoin& j : desc_.joins)
+            view_->view.join(*j.table, j.parent, j.on, j.inner);
         std::vector<rt::ViewOrder> terms;
-        if (!parseViewOrder(table_.description(), order().viewOrder, terms)) {
+        if (!orderTerms(terms)) {
             view_->error = rt::DataErr::Unsupported;
         } else {
             for (const rt::ViewOrder& t : terms)
-                view_->fields.push_back(t.field);
+                view_->fields.emplace_back(&joinedTable(t.table), t.field);
             view_->view.setOrder(std::move(terms));
-            view_->view.setFilter([this] { return inRange(); });
+            const bool keyed = order().viewOrder.find_first_not_of(' ') == std::string::npos;
+            view_->view.setFilter(
+                [this, keyed] { return inRange() && !(keyed && keyLeavesOut(table_, order().key)); });
         }
     }
     if (view_->error != 0)
         return view_->error;
-    if (!view_->view.isOpen())
-        if (const int rc = view_->view.open())
+    // The range pairs with a value become equal-value conditions of the view's query, so that it
+    // reads one range of an index instead of filtering the whole table; the view opens again when
+    // their values change (a detail list following its master).
+    std::vector<std::string> ranged;
+    for (const BrowseRange& p : order().range)
+        if (p.value)
+            ranged.push_back(p.value());
+    if (view_->view.isOpen() && ranged != view_->matched)
+        view_->view.close();
+    if (!view_->view.isOpen()) {
+        const auto& keys = table_.description().keys;
+        const int key = order().key;
+        const bool nocase = key >= 0 && key < int(keys.size()) && keys[std::size_t(key)].caseInsensitive;
+        const rt::Record saved = table_.record();
+        std::vector<std::pair<int, bool>> match;
+        std::size_t n = 0;
+        for (const BrowseRange& p : order().range)
+            if (p.value) {
+                table_.record().setText(p.field, ranged[n++]);
+                match.emplace_back(p.field, nocase);
+            }
+        view_->view.setMatch(std::move(match));
+        const int rc = view_->view.open();
+        table_.record() = saved;
+        if (rc != 0)
             return rc;
+        view_->matched = std::move(ranged);
+    }
     return backward ? view_->view.setEnd() : view_->view.setStart();
 }
 
@@ -50,23 +165,28 @@ int ViewBrowse::resetView(int mode)
 {
     if (const int rc = startView(false))
         return rc;
-    const auto& fields = table_.description().fields;
     auto termValues = [&] {
         rt::SqlRow values;
         values.reserve(view_->fields.size() + 1);
-        for (int f : view_->fields)
-            values.push_back(rt::schema::storedValue(fields[std::size_t(f)], table_.record().slot(f)));
+        for (const auto& [table, f] : view_->fields)
+            values.push_back(rt::schema::storedValue(table->description().fields[std::size_t(f)],
+                                                     table->record().slot(f)));
         return values;
     };
     rt::SqlRow values = termValues();
-    std::int64_t rowid = 0;
+    // The position ends with the row numbers of the list's table and of each joined one (0 where an
+    // outer join has no record).
+    std::vector<std::int64_t> rowids(1 + desc_.joins.size(), 0);
     const bool found = mode == 1 ? table_.recordId() != 0 && table_.getAt(table_.position(-1)) == 0
                                  : table_.get(order().key) == 0;
     if (found) {
+        const std::vector<std::int64_t> joined = readJoined();
         values = termValues();
-        rowid = table_.recordId();
+        rowids[0] = table_.recordId();
+        std::copy(joined.begin(), joined.end(), rowids.begin() + 1);
     }
-    values.push_back(rt::SqlValue{rt::SqlValue::Integer, rowid, 0, {}});
+    for (const std::int64_t id : rowids)
+        values.push_back(rt::SqlValue{rt::SqlValue::Integer, id, 0, {}});
     return view_->view.resetTo(rt::encodeValues(values));
 }
 
@@ -102,7 +222,10 @@ std::string ViewBrowse::readPosition() const
 
 int ViewBrowse::getRow(const BrowseRow& row)
 {
-    return table_.getAt(row.record.empty() ? row.position : row.record);
+    const int rc = table_.getAt(row.record.empty() ? row.position : row.record);
+    if (rc == 0)
+        readJoined();
+    return rc;
 }
 
 } // namespace lib

@@ -13,9 +13,11 @@ namespace lib {
 struct ViewBrowse::OrderView {
     explicit OrderView(rt::TableCopy& table) : view(table) {}
     rt::DataView view;
-    int order = 0;           // the sort order (from 1) the view is set up for
-    std::vector<int> fields; // the record field of each term of the order
-    int error = 0;           // 80 when the order expression is not one of the table's fields
+    int order = 0; // the sort order (from 1) the view is set up for
+    // The table and record field of each term of the order.
+    std::vector<std::pair<rt::TableCopy*, int>> fields;
+    std::vector<std::string> matched; // the range values the view was opened with
+    int error = 0; // 80 when a term of the order expression is not a field of the list's tables
 };
 
 // The terms of an order expression over the table ("-AOC2:DN,+UPPER(AOC2:N)").
