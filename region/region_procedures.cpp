@@ -10,6 +10,7 @@ void registerRegionProcedures()
     lib::registerProcedure("UPAA_RO1", UPAA_RO1);
     lib::registerProcedure("UPAA_RO1OKV", UPAA_RO1OKV);
     lib::registerProcedure("TRAA_RO11", TRAA_RO11);
+    lib::registerProcedure("TRAA_RO11REM", TRAA_RO11REM);
     lib::registerProcedure("BRAAA1", BRAAA1);
 }
 
