@@ -12,6 +12,8 @@ void registerRegionProcedures()
     lib::registerProcedure("TRAA_RO11", TRAA_RO11);
     lib::registerProcedure("TRAA_RO11REM", TRAA_RO11REM);
     lib::registerProcedure("BRAAA1", BRAAA1);
+    lib::registerProcedure("UPAA_RO1LIZ", UPAA_RO1LIZ);
+    lib::registerProcedure("UPAA_RO1LIZD", UPAA_RO1LIZD);
 }
 
 lib::InstallationPart installationPart()
