@@ -66,6 +66,42 @@ TEST_F(OrganisationCard, FromTheRootANewOrganisationHasNoRegion)
     EXPECT_EQ(organisations(), (std::vector<std::string>{code + "|Росгосстрах|1||0|RU"}));
 }
 
+TEST_F(OrganisationCard, TheDistrictAsksForTheRegionFirstWhenThereIsNone)
+{
+    seed("S23OKATOR",
+         {{{"S23:OKATO1", "40"}, {"S23:GAI", "78"}, {"S23:OKATO2", "262"}, {"S23:NAME", "Адмиралтейский"}}});
+    auto out = std::make_shared<Outcome>();
+    WindowDriver driver;
+    driver.start(caller(out, "UPAA_RO1", 1, "0", {{"S2OKATO", {}}}));
+    auto card = driver.window(Insert);
+    card.press("?BRA");
+    driver
+        .window("ОКАТО - Общероссийский классификатор объектов административно-территориального деления "
+                "(регионы)")
+        .choose("?List", 2)
+        .press("?Select");
+    driver
+        .window(
+            "ОКАТО - Общероссийский классификатор объектов административно-территориального деления (районы)")
+        .choose("?List", 1)
+        .press("?Select");
+    EXPECT_EQ(card.value("?RO1:OKATO1"), "40");
+    EXPECT_EQ(card.value("?RO1:OKATO2"), "262");
+    // The region alone blanks the district again.
+    card.press("?BRG");
+    driver
+        .window("ОКАТО - Общероссийский классификатор объектов административно-территориального деления "
+                "(регионы)")
+        .choose("?List", 1)
+        .press("?Select");
+    EXPECT_EQ(card.value("?RO1:OKATO1"), "45");
+    EXPECT_EQ(card.value("?RO1:OKATO2"), "");
+    card.type("?RO1:NAME", "Управление").press("?OK");
+    EXPECT_EQ(out->response, 1);
+    EXPECT_EQ(stored("AA_RO1", "RO1:KOKPO", {"RO1:OKATO1", "RO1:GAI", "RO1:OKATO2"}),
+              std::vector<std::string>{"45|77|"});
+}
+
 TEST_F(OrganisationCard, CancelLeavesNoRecordAndNoOkvedCodes)
 {
     auto out = std::make_shared<Outcome>();
