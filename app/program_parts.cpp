@@ -2,6 +2,7 @@
 
 #include "dictionaries/dictionary_procedures.h"
 #include "hospital/hospital_procedures.h"
+#include "region/region_procedures.h"
 #include "library/dialogs/calculator.h"
 #include "library/dialogs/pop_up_inputs.h"
 #include "library/lists/browse_any_table.h"
@@ -371,6 +372,7 @@ std::vector<lib::InstallationPart> programParts()
             dict::installationPart(),
             hospital::installationPart(),
             standards::installationPart(),
+            region::installationPart(),
             sqlFormulas(),
             tableFormulas(),
             libraryFormulas(),

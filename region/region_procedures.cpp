@@ -1,0 +1,24 @@
+#include "region/region_procedures.h"
+
+#include "library/registry/procedure_registry.h"
+#include "library/setup/installation.h"
+
+namespace region {
+
+void registerRegionProcedures()
+{
+    lib::registerProcedure("UPAA_RO1", UPAA_RO1);
+    lib::registerProcedure("UPAA_RO1OKV", UPAA_RO1OKV);
+    lib::registerProcedure("TRAA_RO11", TRAA_RO11);
+    lib::registerProcedure("TRAA_RO11REM", TRAA_RO11REM);
+    lib::registerProcedure("BRAAA1", BRAAA1);
+    lib::registerProcedure("UPAA_RO1LIZ", UPAA_RO1LIZ);
+    lib::registerProcedure("UPAA_RO1LIZD", UPAA_RO1LIZD);
+}
+
+lib::InstallationPart installationPart()
+{
+    return {registerRegionProcedures};
+}
+
+} // namespace region

@@ -1,0 +1,29 @@
+// The region's administration: its organisations (card, trees, licences) and the hospital list,
+// registered by name for the frame's menu, the call by name and the windows of other subsystems;
+// the program's installation registers them (installationPart).
+#pragma once
+
+namespace lib {
+struct InstallationPart;
+} // namespace lib
+
+namespace region {
+
+// The organisation card and the form of one of its OKVED codes.
+void UPAA_RO1();
+void UPAA_RO1OKV();
+// The organisation trees of the healthcare, insurance and other organisations (GLO:MODE the kind)
+// and of the service organisations and suppliers; the list of hospitals.
+void TRAA_RO11();
+void TRAA_RO11REM();
+void BRAAA1();
+// An organisation's licence and a suspension of it.
+void UPAA_RO1LIZ();
+void UPAA_RO1LIZD();
+
+// Registers every procedure of this folder by its name.
+void registerRegionProcedures();
+// The folder's share of the program's installation: the registrations.
+lib::InstallationPart installationPart();
+
+} // namespace region
