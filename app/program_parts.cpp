@@ -45,6 +45,7 @@
 #include "shell/callbyname/call_by_name.h"
 #include "shell/exchange/load_window.h"
 #include "shell/login/passwords.h"
+#include "standards/standards_procedures.h"
 
 namespace app {
 namespace {
@@ -366,6 +367,7 @@ std::vector<lib::InstallationPart> programParts()
 {
     return {formulas(),
             dict::installationPart(),
+            standards::installationPart(),
             sqlFormulas(),
             tableFormulas(),
             libraryFormulas(),

@@ -183,7 +183,8 @@ const std::vector<ExpectedUpdate> kUpdateParents = {
     {"AN0", "AN0:ID", "AN0, AN1", "AN1", "AN1"},
     {"B2", "B2:T", "B2, B2P, LOV", "B2P, LOV", "B2P restrict, LOV restrict"},
     {"B2P", "B2P:T, B2P:KOD", "B2P, LOV", "LOV", "LOV"},
-    {"BB4G", "BB4G:GR", "BB4G, BB4P", "BB4P", "BB4P"},
+    {"BB4G", "BB4G:GR", "BB4G, BB4, BB4P", "BB4, BB4P", "BB4P"},
+    {"BB4P", "BB4P:GR, BB4P:PGR", "BB4P, BB4", "BB4", "BB4"},
     {"BB5", "B5:KOD", "BB5, B2P, BB5P, BB5R, LOV, LV", "B2P, BB5P, BB5R, LOV, LV", "B2P, BB5P, BB5R, LV"},
     {"BB6", "B6:NUM", "BB6, BB6P, R1R2", "BB6P, R1R2", "BB6P, R1R2"},
     {"BB7", "B7:NUM", "BB7, BB7P", "BB7P", "BB7P"},
@@ -308,7 +309,7 @@ TEST(IntegrityPlan, OtherDeleteListsAreTheTableAndItsChildren)
 
 TEST(IntegrityPlan, UpdateParentsTheirListsAndTheirLinks)
 {
-    EXPECT_EQ(kUpdateParents.size(), 30u);
+    EXPECT_EQ(kUpdateParents.size(), 31u);
     for (const ExpectedUpdate& e : kUpdateParents) {
         SCOPED_TRACE(e.table);
         const IntegrityPlan& plan = planOf(e.table);
@@ -342,7 +343,7 @@ TEST(IntegrityPlan, TablesWithoutUpdateLinksWriteTheirTableAlone)
         EXPECT_EQ(plan.updateTransaction, std::vector<TableHandle>{plan.stored});
         EXPECT_TRUE(plan.updateOpen.empty());
     }
-    EXPECT_EQ(plain, 159u);
+    EXPECT_EQ(plain, 158u);
 }
 
 TEST(IntegrityPlan, PositionKeysOfUpdates)
