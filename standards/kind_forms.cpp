@@ -11,9 +11,6 @@
 #include "data/tables/BB4.h"
 #include "data/tables/BB4G.h"
 #include "data/tables/BB4P.h"
-#include "data/tables/S11OKPD.h"
-#include "data/tables/S3OKP.h"
-#include "data/tables/S5RISK.h"
 #include "library/dictionary/dictionary.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
@@ -27,43 +24,23 @@ using lib::FieldKind;
 
 constexpr const char* GroupsTitle = "Редактирование файла BB4g File";
 
-// A lookup button of the kind form: the picker called by name with GLO:REQUEST 4, the kind's values
-// primed into the picker's buffer, and the chosen values copied back only on response 1.
-struct KindLookup {
-    const char* button;
-    const char* procedure;
-    void (*prime)(const rt::Record& kind);
-    void (*copyBack)(rt::Record& kind);
-};
+// The replacing kind is picked through the alias ABB4, whose list opens on the record of the present
+// replacing kind: its record is read by its code first (cleared, keeping the code, when there is
+// none); the choice is copied back only on response 1. The other lookups are the form's lookup rules.
+constexpr const char* ReplacingButton = "?LookupReplacing";
 
-void setText(data::FieldHandle to, const rt::Record& from, data::FieldHandle field)
+void lookUpReplacing(lib::RecordForm& form)
 {
-    buffer(to.owner()).setText(to.index, from.text(field.index));
+    form.takeFields();
+    rt::Record& kind = form.record();
+    readByNumber(ABB4::KVID, ABB4::V, long(kind.integer(BB4::CODZAM.index)));
+    if (callWith("BRABB4", lib::request::Select) == 1)
+        kind.setInteger(BB4::CODZAM.index, bufferNumber(ABB4::V));
+    form.showRecord();
 }
 
-const KindLookup kindLookups[] = {
-    {"?LookupReplacing", "BRABB4",
-     [](const rt::Record& k) { readByNumber(ABB4::KVID, ABB4::V, long(k.integer(BB4::CODZAM.index))); },
-     [](rt::Record& k) { k.setInteger(BB4::CODZAM.index, bufferNumber(ABB4::V)); }},
-    {"?LookupRisk", "BRS5RISK", [](const rt::Record& k) { setText(S5RISK::KOD, k, BB4::KODRISC); },
-     [](rt::Record& k) { k.setText(BB4::KODRISC.index, buffer(S5RISK::table).text(S5RISK::KOD.index)); }},
-    {"?LookupOkp", "BRS3OKP", [](const rt::Record& k) { setText(S3OKP::KOD, k, BB4::OKP); },
-     [](rt::Record& k) { k.setText(BB4::OKP.index, buffer(S3OKP::table).text(S3OKP::KOD.index)); }},
-    {"?LookupOkpd", "BRS11OKPD", [](const rt::Record& k) { setText(S11OKPD::OKPD, k, BB4::COD1); },
-     [](rt::Record& k) { k.setText(BB4::COD1.index, buffer(S11OKPD::table).text(S11OKPD::OKPD.index)); }},
-    {"?LookupGroup", "TRBB4SEL",
-     [](const rt::Record& k) {
-         buffer(BB4P::table).setInteger(BB4P::GR.index, k.integer(BB4::GR.index));
-         buffer(BB4P::table).setInteger(BB4P::PGR.index, k.integer(BB4::PGR.index));
-     },
-     [](rt::Record& k) {
-         k.setInteger(BB4::GR.index, bufferNumber(BB4P::GR));
-         k.setInteger(BB4::PGR.index, bufferNumber(BB4P::PGR));
-     }},
-};
-
-// The form's own events: a lookup button, and the deleted mark enabled once the window has opened on
-// a marked kind (the form restores a kind, it never marks one).
+// The form's own events: the replacing kind's lookup, and the deleted mark enabled once the window
+// has opened on a marked kind (the form restores a kind, it never marks one).
 bool kindEvent(lib::RecordForm& form, const rt::Event& ev)
 {
     rt::Window& w = form.window();
@@ -72,20 +49,11 @@ bool kindEvent(lib::RecordForm& form, const rt::Event& ev)
             w.enable(form.fieldControl("BB4:DEL"));
         return false;
     }
-    if (ev.number != rt::event::Accepted || ev.control == 0)
+    if (ev.number != rt::event::Accepted || ev.control == 0 || ev.control != w.controlNumber(ReplacingButton))
         return false;
-    for (const KindLookup& l : kindLookups) {
-        if (ev.control != w.controlNumber(l.button))
-            continue;
-        form.takeFields();
-        l.prime(form.record());
-        if (callWith(l.procedure, lib::request::Select) == 1)
-            l.copyBack(form.record());
-        form.showRecord();
-        w.select(ev.control);
-        return true;
-    }
-    return false;
+    lookUpReplacing(form);
+    w.select(ev.control);
+    return true;
 }
 
 lib::FormField lookupButton(const char* name)
@@ -145,10 +113,23 @@ const lib::DictionaryDescription& kindForm()
             {"Код ОКПД:", "BB4:COD1", "@s30"},
             lookupButton("?LookupOkpd"),
             {"Код замены:", "BB4:CODZAM", "@n6"},
-            lookupButton("?LookupReplacing"),
+            lookupButton(ReplacingButton),
             {"Описание вида:", "BB4:DESC", "", FieldKind::Text},
         };
         d.form.numbering = {{"BB4:KVID", "BB4:V"}};
+        d.form.lookupRules = {
+            {"?LookupRisk", "BRS5RISK", "S5RISK", {{"S5:KOD", "BB4:KODRISC"}}, {{"BB4:KODRISC", "S5:KOD"}}},
+            {"?LookupOkp", "BRS3OKP", "S3OKP", {{"S3:KOD", "BB4:OKP"}}, {{"BB4:OKP", "S3:KOD"}}},
+            {"?LookupOkpd",
+             "BRS11OKPD",
+             "S11OKPD",
+             {{"S11V1:OKPD", "BB4:COD1"}},
+             {{"BB4:COD1", "S11V1:OKPD"}}},
+            {"?LookupGroup",
+             "TRBB4SEL",
+             "BB4P",
+             {{"BB4P:GR", "BB4:GR"}, {"BB4P:PGR", "BB4:PGR"}},
+             {{"BB4:GR", "BB4P:GR"}, {"BB4:PGR", "BB4P:PGR"}}}};
         // The names shown beside the codes, read each time the record is shown.
         d.form.lookups = {{"BB4P", "BB4P:KGR", {{"BB4P:GR", "BB4:GR"}, {"BB4P:PGR", "BB4:PGR"}}},
                           {"BB4G", "BB4G:KGR", {{"BB4G:GR", "BB4:GR"}}},

@@ -106,6 +106,7 @@ TEST_F(KindForm, LookupsCopyOnlyAChoiceAndShowItsName)
     seed("BB4", {{{"BB4:V", "7"},
                   {"BB4:NAME", "С риском"},
                   {"BB4:KODRISC", "1"},
+                  {"BB4:CODZAM", "2"},
                   {"BB4:GR", "1"},
                   {"BB4:PGR", "1"}}});
     open(2, 7);
@@ -130,8 +131,16 @@ TEST_F(KindForm, LookupsCopyOnlyAChoiceAndShowItsName)
     EXPECT_EQ(form.value("?BB4:PGR"), "2");
     EXPECT_EQ(form.value("?BB4G:NAME"), "Диагностика");
     EXPECT_EQ(form.value("?BB4P:NAME"), "УЗИ");
+    // The replacing kind through the alias list, which opens on the present one.
+    form.press("?LookupReplacing");
+    auto replacing = driver.window("Выбор вида ");
+    EXPECT_EQ(replacing.cell("?List", replacing.choice("?List"), 1), "Сканер УЗИ");
+    replacing.choose("?List", rowOf(replacing, "?List", "Скальпель"));
+    replacing.press("?Select");
+    EXPECT_EQ(form.value("?BB4:CODZAM"), "3");
     form.press("?OK");
-    EXPECT_EQ(stored("BB4", "BB4:KVID", {"BB4:V", "BB4:KODRISC", "BB4:GR", "BB4:PGR"}).back(), "7|2|1|2");
+    EXPECT_EQ(stored("BB4", "BB4:KVID", {"BB4:V", "BB4:KODRISC", "BB4:GR", "BB4:PGR", "BB4:CODZAM"}).back(),
+              "7|2|1|2|3");
 }
 
 TEST_F(KindForm, CancellingAnInsertRemovesTheAddedKind)
