@@ -108,3 +108,48 @@ TEST_F(Classification, AwayFromTheCentreKindsAreNeitherAddedNorChangedNorLinked)
 }
 
 } // namespace
+
+namespace {
+
+class FromScratch : public ::testing::Test, protected KindsFixture {
+protected:
+    void SetUp() override { setUp(); }
+    void TearDown() override { tearDown(); }
+    std::shared_ptr<Outcome> out = std::make_shared<Outcome>();
+    lib::WindowDriver driver;
+};
+
+// At the centre a group, its subgroup and a kind are made in the classification window and the kind
+// linked to the subgroup; the kinds tree then shows it under that subgroup at a region as well.
+TEST_F(FromScratch, AKindMadeAtTheCentreStandsUnderItsSubgroupEverywhere)
+{
+    driver.start(call(out, {.procedure = "TRBB4N"}));
+    auto w = driver.window("Дерево видов");
+    w.choose("?Tree", 1);
+    w.press("?Insert");
+    driver.window("Добавление записи").type("?BB4G:NAME", "Диагностика").press("?OK");
+    w.choose("?Tree", rowOf(w, "?Tree", "1   Диагностика"));
+    w.press("?Insert");
+    driver.window("Добавление записи").type("?BB4P:NAME", "Рентген").press("?OK");
+    w.expand("?Tree", rowOf(w, "?Tree", "1   Диагностика"));
+    w.press("?ListInsert");
+    driver.window("Добавление записи").type("?BB4:NAME", "Аппарат").press("?OK");
+    w.choose("?Tree", rowOf(w, "?Tree", "1   Рентген"));
+    w.choose("?List", rowOf(w, "?List", "Аппарат"));
+    w.press("?Link");
+    EXPECT_EQ(column(w, "?NodeList"), std::vector<std::string>{"Аппарат"});
+    w.press("?Close");
+    EXPECT_EQ(stored("BB4", "BB4:KVID", {"BB4:V", "BB4:NAME", "BB4:GR", "BB4:PGR"}),
+              std::vector<std::string>{"1|Аппарат|1|1"});
+
+    glo::process().LEVEL = "REGION";
+    driver.start(call(out, {.procedure = "TRBB4S"}));
+    auto kinds = driver.window("Виды МИ");
+    kinds.expand("?Tree", rowOf(kinds, "?Tree", "1  Диагностика"));
+    kinds.expand("?Tree", rowOf(kinds, "?Tree", "1  Рентген"));
+    EXPECT_EQ(column(kinds, "?Tree"),
+              (std::vector<std::string>{"Виды", "1  Диагностика", "1  Рентген", "Аппарат"}));
+    kinds.press("?Close");
+}
+
+} // namespace
