@@ -1,3 +1,7 @@
+// The equipment standards' entries in the procedure registry: the frame's menu starts the trees and
+// lists, and the names of the call-by-name table open the pickers, the trees and the document form
+// from formulas, job lines and batch lists. The forms of a kind, a group and a subgroup are reached
+// from the windows of this folder only.
 #include "standards/standards_procedures.h"
 
 #include "standards/departments.h"
@@ -7,12 +11,21 @@
 #include "standards/requirements.h"
 #include "standards/workplaces.h"
 
+#include "library/dictionary/dictionary_registry.h"
+#include "library/registry/procedure_registry.h"
 #include "library/setup/installation.h"
 
 namespace standards {
 
 void registerStandardsProcedures()
 {
+    lib::registerProcedure("BRBB4", BRBB4);
+    lib::registerProcedure("BRABB4", BRABB4);
+    lib::registerProcedure("TRBB4S", TRBB4S);
+    for (const lib::DictionaryDescription* d : {&kindForm(), &groupForm(), &subgroupForm(), &documentForm()})
+        lib::registerDictionary(*d);
+    lib::registerProcedure("TRBB4SEL", TRBB4SEL);
+    lib::registerProcedure("TRBB4N", TRBB4N);
     registerDepartments();
     registerPositions();
     registerWorkplaces();

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,14 @@ TEST_F(WholeProgram, TheBatchWindowStartsByNameFromTheMenuOnly)
     w.press("?CANCEL");
     EXPECT_FALSE(driver.hasWindow(title));
     glo::process().SJOB.clear();
+}
+
+// The kinds' pickers, trees and document form answer the call by name.
+TEST_F(WholeProgram, TheWindowsOfTheDeviceKindsAreBuilt)
+{
+    const std::vector<std::string> unbuilt = shell::unbuiltCallByNames();
+    for (const char* name : {"BRBB4", "BRABB4", "TRBB4S", "TRBB4SEL", "TRBB4N", "UPK1"})
+        EXPECT_EQ(std::count(unbuilt.begin(), unbuilt.end(), name), 0) << name;
 }
 
 TEST(Installation, ItsEndLeavesNothingRegistered)
