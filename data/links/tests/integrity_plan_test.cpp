@@ -312,7 +312,7 @@ TEST(IntegrityPlan, OtherDeleteListsAreTheTableAndItsChildren)
 
 TEST(IntegrityPlan, UpdateParentsTheirListsAndTheirLinks)
 {
-    EXPECT_EQ(kUpdateParents.size(), 31u);
+    EXPECT_EQ(kUpdateParents.size(), 32u);
     for (const ExpectedUpdate& e : kUpdateParents) {
         SCOPED_TRACE(e.table);
         const IntegrityPlan& plan = planOf(e.table);
@@ -346,7 +346,7 @@ TEST(IntegrityPlan, TablesWithoutUpdateLinksWriteTheirTableAlone)
         EXPECT_EQ(plan.updateTransaction, std::vector<TableHandle>{plan.stored});
         EXPECT_TRUE(plan.updateOpen.empty());
     }
-    EXPECT_EQ(plain, 158u);
+    EXPECT_EQ(plain, 157u);
 }
 
 TEST(IntegrityPlan, PositionKeysOfUpdates)

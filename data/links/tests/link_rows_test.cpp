@@ -46,8 +46,8 @@ TEST(LinkRows, DeleteAndUpdateCounts)
 {
     const auto all = [](const Link&) { return true; };
     EXPECT_EQ(count(deleteLinks(), all), (Counts{179, 78, 98, 78, 3}));
-    EXPECT_EQ(count(updateLinks(), all), (Counts{51, 31, 49, 2, 0}));
-    EXPECT_EQ(links().size(), 179u + 51u);
+    EXPECT_EQ(count(updateLinks(), all), (Counts{52, 32, 50, 2, 0}));
+    EXPECT_EQ(links().size(), 179u + 52u);
     for (const Link& link : deleteLinks())
         EXPECT_EQ(link.use, LinkUse::Delete);
     for (const Link& link : updateLinks())
@@ -146,9 +146,9 @@ TEST(LinkRows, ChildLinksFirstAreTheRowsWhoseParentIsTheChild)
     }
     // On delete seven among the hospital, region and act tables and five among the others (B2P
     // into LOV, F11 into F12, F12 into F121 and into F13, P1PRED into P1LIZ); on update the chains
-    // of AA_RO1, AA_RO2, BB3 into D1, BB5 (two), CL1 to CL3 and SMU0 to SMU1.
+    // of AA_RO1, AA_RO2, BB3 into D1, BB4G, BB5 (two), CL1 to CL3 and SMU0 to SMU1.
     EXPECT_EQ(nestedDelete, 12u);
-    EXPECT_EQ(nestedUpdate, 10u);
+    EXPECT_EQ(nestedUpdate, 11u);
 }
 
 // Parent and link field have the same type and width except in these links.
