@@ -161,7 +161,7 @@ private:
     std::set<std::pair<int, std::string>> expanded_;
     std::vector<TreeBrowseRow> rows_;
     std::vector<TreeBrowseRow> spare_; // rows not shown now, kept for their texts' storage
-    std::vector<rt::TreeRow> shown_;   // what the control was given last
+    std::vector<rt::TreeRow> shown_; // what the control was given last
     TreeBrowseRow filling_;
     std::unique_ptr<Search> search_;
     bool refuseInsertDelete_ = false;

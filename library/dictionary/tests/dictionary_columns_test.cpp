@@ -78,8 +78,7 @@ TEST_F(DictionaryColumns, TheSearchSeesTheLookedUpFields)
     lib::WindowDriver driver;
     driver.start([d] {
         rt::currentBindings().bindProcedure("CompileFind", 3, [](std::span<const std::string> p) {
-            return p[2].empty() ? std::string("(clip(S21:NAME) = 'Северо-Западный')")
-                                : std::string("Ok!\r\n");
+            return p[2].empty() ? std::string("(clip(S21:NAME) = 'Северо-Западный')") : std::string("Ok!\r\n");
         });
         lib::runDictionaryBrowse(*d);
     });
@@ -123,7 +122,9 @@ TEST_F(DictionaryColumns, AComputedColumnIsBuiltFromTheRecord)
 {
     auto d = std::make_shared<lib::DictionaryDescription>(regions());
     d->columns.insert(d->columns.begin(),
-                      {.header = "Код", .picture = "@s7", .text = [](const rt::Record& r) {
+                      {.header = "Код",
+                       .picture = "@s7",
+                       .text = [](const rt::Record& r) {
                            std::string gai, name;
                            r.text("S2:GAI", gai);
                            r.text("S2:NAME", name);

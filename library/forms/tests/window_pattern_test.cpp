@@ -250,6 +250,30 @@ TEST_P(ReadOnlyAtLevel, InsertAndDeleteWriteNothing)
 INSTANTIATE_TEST_SUITE_P(Rules, ReadOnlyAtLevel, ::testing::ValuesIn(refusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A delete request shows only its question, or with the confirmation "none" nothing at all.
+TEST_F(WindowPattern, ADeleteRequestShowsOnlyItsQuestionOrNothing)
+{
+    for (int confirmation : {0, 1}) {
+        SCOPED_TRACE(confirmation == 0 ? "ask" : "none");
+        auto out = std::make_shared<Outcome>();
+        WindowDriver driver;
+        resetRisks(driver);
+        if (confirmation == 0)
+            driver.expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "OK",
+                                 "Подтвердите удаление");
+        driver.start([out, confirmation] {
+            lib::FormDescription d = riskForm(out);
+            d.deleteMode = confirmation;
+            callRiskForm(d, lib::request::Delete, out);
+        });
+        driver.verifyScriptDone();
+        EXPECT_TRUE(driver.windowTitles().empty());
+        EXPECT_EQ(driver.messagesShown().size(), confirmation == 0 ? 1u : 0u);
+        EXPECT_EQ(out->response, 1);
+        EXPECT_EQ(storedNow(driver, "S5RISK", "S5:KNUM", {"S5:KOD"}), std::vector<std::string>{"2"});
+    }
+}
+
 // The rule hides and disables the controls the window adds to it; the form tells it is read-only.
 TEST_F(WindowPattern, TheViewRuleHidesAndDisablesTheWindowsOwnControls)
 {
