@@ -179,9 +179,7 @@ int applyHeaders(rt::Window& window, int list, std::string description, const st
             fields->push_back({col + 1, rt::upperText(field)});
         const std::size_t bar = head.find('_');
         const bool hidden = head.empty() || trimmed(head) == "_";
-        const std::string shown = hidden                     ? std::string()
-                                  : bar == std::string::npos ? head
-                                                             : head.substr(0, bar);
+        const std::string shown = hidden ? std::string() : bar == std::string::npos ? head : head.substr(0, bar);
         if (described)
             described->push_back({col + 1, named ? field : std::string(), shown, picture});
         if (hidden) {

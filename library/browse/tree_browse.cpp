@@ -286,8 +286,7 @@ void TreeBrowse::startRow(int level, int loaded, const std::string& position)
     shown.text = shown.background = shown.selectedText = shown.selectedBackground = rt::DefaultColour;
 }
 
-void TreeBrowse::spareRows(std::vector<TreeBrowseRow>::iterator first,
-                           std::vector<TreeBrowseRow>::iterator end)
+void TreeBrowse::spareRows(std::vector<TreeBrowseRow>::iterator first, std::vector<TreeBrowseRow>::iterator end)
 {
     for (; first != end; ++first)
         spare_.push_back(std::move(*first));

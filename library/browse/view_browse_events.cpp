@@ -10,6 +10,7 @@
 #include "runtime/windows/list_icons.h"
 #include "runtime/windows/window.h"
 
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -446,8 +447,9 @@ void ViewBrowse::locateInRows()
     if (rows_.empty())
         return;
     const std::size_t col = std::size_t(std::max(1, TEKLOC) - 1);
-    const bool numeric = col < desc_.columns.size() && desc_.columns[col].field >= 0 &&
-                         !rt::isText(table_.record().type(desc_.columns[col].field));
+    const bool numeric =
+        col < desc_.columns.size() && desc_.columns[col].field >= 0 &&
+        !rt::isText(table_.record().type(desc_.columns[col].field));
     const std::size_t typed = rt::charCount(LOC);
     const std::string want = rt::upperText(LOC);
     auto notBelow = [&](const BrowseRow& r) {

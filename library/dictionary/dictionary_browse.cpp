@@ -1,9 +1,9 @@
 // The browse procedure of a dictionary: the list of its table on ViewBrowse, the request and
 // response protocol on UpdateForm, the level and rights rules of its buttons, select mode, deletion
 // marks with the show-deleted box, rows of lower levels, reordering by hand and the search button.
-#include "library/dictionary/deletion_mark.h"
 #include "library/dictionary/dictionary.h"
 #include "library/dictionary/move_record.h"
+#include "library/dictionary/deletion_mark.h"
 
 #include "data/application_tables.h"
 #include "data/directory/table_directory.h"
@@ -193,8 +193,9 @@ BrowseDescription browseDescription(const DictionaryDescription& d, rt::TableCop
     const rt::Record* record = &t.record();
     for (const DictionaryColumn& col : d.columns) {
         if (col.text)
-            bd.columns.push_back({-1, col.picture, fieldOf(desc, col.level),
-                                  [record, text = col.text] { return text(*record); }});
+            bd.columns.push_back({-1, col.picture, fieldOf(desc, col.level), [record, text = col.text] {
+                                      return text(*record);
+                                  }});
         else if (desc.fieldIndex(col.field) < 0 && !col.field.empty())
             bd.columns.push_back({-1, col.picture, fieldOf(desc, col.level), lookupColumn(d, col.field)});
         else

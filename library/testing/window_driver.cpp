@@ -430,15 +430,38 @@ std::vector<std::string> DriverWindow::rowMenu(const ControlRef& control, int ro
     return items;
 }
 
+bool DriverWindow::rowMenuOffers(const ControlRef& control, int row, const std::string& item)
+{
+    bool offered = false;
+    QMenu* menu = openRowMenu(control, row);
+    if (!menu)
+        return false;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator() && a->text().toStdString() == item)
+            offered = a->isEnabled();
+    QTest::keyClick(menu, Qt::Key_Escape);
+    driver_->run();
+    return offered;
+}
+
 DriverWindow& DriverWindow::chooseFromRowMenu(const ControlRef& control, int row, const std::string& item)
 {
     QAction* chosen = nullptr;
-    if (QMenu* menu = openRowMenu(control, row))
+    QMenu* menu = openRowMenu(control, row);
+    if (menu)
         for (QAction* a : menu->actions())
             if (!a->isSeparator() && a->text().toStdString() == item)
                 chosen = a;
+    if (chosen && !chosen->isEnabled()) {
+        // A user cannot choose an inactive item: the menu is left, and the test fails.
+        QTest::keyClick(menu, Qt::Key_Escape);
+        driver_->run();
+        fail("window \"" + title_ + "\": the item \"" + item + "\" of the menu of " + control.describe() +
+             " is inactive");
+    }
     if (!chosen)
-        fail("window \"" + title_ + "\": the menu of " + control.describe() + " has no item \"" + item + "\"");
+        fail("window \"" + title_ + "\": the menu of " + control.describe() + " has no item \"" + item +
+             "\"");
     chosen->trigger();
     driver_->run();
     return *this;

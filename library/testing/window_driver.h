@@ -57,8 +57,8 @@ public:
     // ---- What a user does.
     // Replaces the text of an entry, text, spin or combo, then Enter (a text is left instead).
     DriverWindow& type(const ControlRef& control, const std::string& text);
-    DriverWindow& press(const ControlRef& control);                         // a button, check box or radio
-    DriverWindow& check(const ControlRef& control, bool on = true);         // a check box, if not so already
+    DriverWindow& press(const ControlRef& control);                 // a button, check box or radio
+    DriverWindow& check(const ControlRef& control, bool on = true); // a check box, if not so already
     DriverWindow& choose(const ControlRef& control, int choice); // row, option, drop list or combo item, tab
     DriverWindow& choose(const ControlRef& control, const std::string& text); // the first with that text
     DriverWindow& doubleClick(const ControlRef& control, int row);            // a list's or tree's row
@@ -71,6 +71,9 @@ public:
     // chosen from it (failing when there is none).
     std::vector<std::string> rowMenu(const ControlRef& control, int row);
     DriverWindow& chooseFromRowMenu(const ControlRef& control, int row, const std::string& item);
+    // Whether the menu of the row offers the item active (false for an inactive one or none); the
+    // menu is left with Escape.
+    bool rowMenuOffers(const ControlRef& control, int row, const std::string& item);
     DriverWindow& expand(const ControlRef& tree, int row);
     DriverWindow& contract(const ControlRef& tree, int row);
     DriverWindow& key(const ControlRef& control,

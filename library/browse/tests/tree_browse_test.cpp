@@ -2,6 +2,8 @@
 // through its window as a user drives it.
 #include "library/browse/tree_browse.h"
 
+#include "library/browse/level_rule.h"
+
 #include "library/browse/tests/browse_test_support.h"
 #include "library/globals/globals.h"
 #include "library/testing/window_driver.h"
@@ -148,6 +150,8 @@ struct Proc {
     bool iniexp = false;
     int noupd = 0;
     bool noClearLeaves = false;
+    lib::BrowseLevelRule levelRule = lib::BrowseLevelRule::None;
+    bool levelForms = false; // the levels' forms answer code 9 through the tree's own callback
     // Answers code 9 (level, action); the default cancels.
     std::function<int(Tree&, int, int)> update;
     std::function<void(Tree&)> search; // the "?Search" button's action
@@ -188,11 +192,18 @@ struct Proc {
         t.EXP = exp;
         t.CON = con;
         t.NOUPD = noupd;
+        for (int level = 1; levelForms && level <= 3; ++level)
+            t.SetLevelForm(level, [this, level] {
+                log.push_back("form " + std::to_string(level) + ":" + std::to_string(glo::thread().REQUEST));
+                glo::thread().RESPONSE = level == 3 ? 2 : 1;
+            });
         tree = &t;
         rt::Event ev;
         while (w.next(ev)) {
-            if (ev.number == rt::event::OpenWindow)
+            if (ev.number == rt::event::OpenWindow) {
                 w.post(rt::event::AfterResize);
+                t.RefuseInsertDelete(lib::applyLevelRule(w, levelRule, ins, cha, del).hideInsertDelete);
+            }
             if (ev.number == rt::event::Accepted && ev.control == close) {
                 w.close();
                 continue;
@@ -226,7 +237,7 @@ int Tree::CallBack(int level, int code, int argument)
             std::string(rt::clip(t.record().text(t.description().fields.size() - 1)))};
         return 0;
     }
-    if (code == lib::treeCode::Update) {
+    if (code == lib::treeCode::Update && !p.levelForms) {
         p.log.push_back(std::to_string(level) + ":" + std::to_string(argument));
         return p.update ? p.update(*this, level, argument) : 2;
     }
@@ -506,6 +517,74 @@ TEST_F(TreeBrowseTest, ViewOnlyTakesNoInsertOrDeleteAndChangesAsAView)
     EXPECT_TRUE(proc.log.empty());
     w.key("?Tree", rt::key::Ctrl + rt::key::Enter);
     EXPECT_EQ(proc.log, std::vector<std::string>{"1:0"});
+}
+
+// The level rules over the installation levels: the buttons hidden, and the insert and delete they
+// hide refused by the keys and the popup menu as well; a change goes through.
+struct TreeLevelCase {
+    const char* name;
+    lib::BrowseLevelRule rule;
+    const char* level;
+    bool hidden;
+    const char* changeText;
+};
+
+std::ostream& operator<<(std::ostream& out, const TreeLevelCase& c)
+{
+    return out << c.name;
+}
+
+class TreeLevelRules : public TreeBrowseTest, public ::testing::WithParamInterface<TreeLevelCase> {};
+
+TEST_P(TreeLevelRules, HiddenActionsAreRefusedByEveryRoad)
+{
+    const TreeLevelCase c = GetParam();
+    glo::process().LEVEL = c.level;
+    proc.levelRule = c.rule;
+    auto w = start({{1}});
+    EXPECT_EQ(w.hidden("?Insert"), c.hidden);
+    EXPECT_EQ(w.hidden("?Delete"), c.hidden);
+    EXPECT_FALSE(w.hidden("?Change"));
+    EXPECT_EQ(w.text("?Change"), c.changeText);
+    w.choose("?Tree", row(w, "g1"));
+    w.key("?Tree", rt::key::Insert);
+    w.key("?Tree", rt::key::Delete);
+    EXPECT_EQ(w.rowMenuOffers("?Tree", row(w, "g1"), "Добавить"), !c.hidden);
+    EXPECT_EQ(w.rowMenuOffers("?Tree", row(w, "g1"), "Удалить"), !c.hidden);
+    EXPECT_TRUE(w.rowMenuOffers("?Tree", row(w, "g1"), "Изменить"));
+    w.key("?Tree", rt::key::Ctrl + rt::key::Enter);
+    if (c.hidden)
+        EXPECT_EQ(proc.log, std::vector<std::string>{"1:2"});
+    else
+        EXPECT_EQ(proc.log, (std::vector<std::string>{"2:1", "1:3", "1:2"})); // a new record one level down
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, TreeLevelRules,
+    ::testing::Values(
+        TreeLevelCase{"CentreRuleAtLpu", lib::BrowseLevelRule::ViewOnly, "LPU", true, "Просмотр"},
+        TreeLevelCase{"CentreRuleAtCentre1", lib::BrowseLevelRule::ViewOnly, "CENTER1", true, "Просмотр"},
+        TreeLevelCase{"CentreRuleAtCentre", lib::BrowseLevelRule::ViewOnly, "CENTER", false, "Изменить"},
+        TreeLevelCase{"RegRuleAtRegion", lib::BrowseLevelRule::Reg, "REGION", true, "Изменить"},
+        TreeLevelCase{"RegRuleAtRegion1", lib::BrowseLevelRule::Reg, "REGION1", true, "Изменить"},
+        TreeLevelCase{"RegRuleAtLpu", lib::BrowseLevelRule::Reg, "LPU", false, "Изменить"},
+        TreeLevelCase{"RegRuleAtCentre1", lib::BrowseLevelRule::Reg, "CENTER1", false, "Изменить"},
+        TreeLevelCase{"NoRuleAtRegion", lib::BrowseLevelRule::None, "REGION", false, "Изменить"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Code 9 calls the form of the level it names (the selected row's; an insert's, the level below)
+// with GLO:REQUEST the action and answers its GLO:RESPONSE.
+TEST_F(TreeBrowseTest, AnUpdateCallsTheFormOfTheRowsLevel)
+{
+    proc.levelForms = true;
+    auto w = start({{1}});
+    w.expand("?Tree", row(w, "g1"));
+    w.expand("?Tree", row(w, "g1.s1"));
+    w.choose("?Tree", row(w, "g1.s1")).press("?Change");
+    w.choose("?Tree", row(w, "g1.s1.l1")).press("?Delete");
+    w.choose("?Tree", row(w, "g1")).press("?Insert");
+    // An insert on a row adds a record of the level below it.
+    EXPECT_EQ(proc.log, (std::vector<std::string>{"form 2:2", "form 3:3", "form 2:1"}));
 }
 
 TEST_F(TreeBrowseTest, ReselectsAChangedRowBeyondThirtyTwoThousandRows)

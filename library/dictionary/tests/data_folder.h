@@ -2,6 +2,7 @@
 // level "CENTER".
 #pragma once
 
+#include "library/dictionary/dictionary.h"
 #include "library/testing/data_folder.h"
 
 namespace shapetest {
@@ -9,6 +10,19 @@ namespace shapetest {
 using testdata::fieldText;
 using testdata::table;
 using testdata::Values;
+
+// A simple dictionary: nothing but a description (the risk classes, S5RISK).
+inline lib::DictionaryDescription risks()
+{
+    lib::DictionaryDescription d;
+    d.table = "S5RISK";
+    d.rightsArea = "DICT";
+    d.browseTitle = "Классы";
+    d.columns = {{"Код", "S5:KOD", "@s4"}, {"Класс", "S5:NAME", "@s255"}};
+    d.orders = {{"S5:KNUM", "S5:KOD"}};
+    d.form.fields = {{"Код:", "S5:KOD", "@S4"}, {"Класс:", "S5:NAME", "@S255"}};
+    return d;
+}
 
 class DataFolder : public ::testing::Test, protected testdata::DataFolder {
 protected:

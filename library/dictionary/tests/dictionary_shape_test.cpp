@@ -13,19 +13,6 @@ using namespace shapetest;
 
 namespace {
 
-// A simple dictionary: nothing but a description.
-lib::DictionaryDescription risks()
-{
-    lib::DictionaryDescription d;
-    d.table = "S5RISK";
-    d.rightsArea = "DICT";
-    d.browseTitle = "Классы";
-    d.columns = {{"Код", "S5:KOD", "@s4"}, {"Класс", "S5:NAME", "@s255"}};
-    d.orders = {{"S5:KNUM", "S5:KOD"}};
-    d.form.fields = {{"Код:", "S5:KOD", "@S4"}, {"Класс:", "S5:NAME", "@S255"}};
-    return d;
-}
-
 std::vector<std::string> names(lib::DriverWindow& w)
 {
     std::vector<std::string> out;

@@ -250,6 +250,30 @@ TEST_P(ReadOnlyAtLevel, InsertAndDeleteWriteNothing)
 INSTANTIATE_TEST_SUITE_P(Rules, ReadOnlyAtLevel, ::testing::ValuesIn(refusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A delete request shows only its question, or with the confirmation "none" nothing at all.
+TEST_F(WindowPattern, ADeleteRequestShowsOnlyItsQuestionOrNothing)
+{
+    for (int confirmation : {0, 1}) {
+        SCOPED_TRACE(confirmation == 0 ? "ask" : "none");
+        auto out = std::make_shared<Outcome>();
+        WindowDriver driver;
+        resetRisks(driver);
+        if (confirmation == 0)
+            driver.expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "OK",
+                                 "Подтвердите удаление");
+        driver.start([out, confirmation] {
+            lib::FormDescription d = riskForm(out);
+            d.deleteMode = confirmation;
+            callRiskForm(d, lib::request::Delete, out);
+        });
+        driver.verifyScriptDone();
+        EXPECT_TRUE(driver.windowTitles().empty());
+        EXPECT_EQ(driver.messagesShown().size(), confirmation == 0 ? 1u : 0u);
+        EXPECT_EQ(out->response, 1);
+        EXPECT_EQ(storedNow(driver, "S5RISK", "S5:KNUM", {"S5:KOD"}), std::vector<std::string>{"2"});
+    }
+}
+
 // The rule hides and disables the controls the window adds to it; the form tells it is read-only.
 TEST_F(WindowPattern, TheViewRuleHidesAndDisablesTheWindowsOwnControls)
 {
@@ -540,6 +564,161 @@ TEST_F(WindowPattern, TheDateButtonStoresTheDayChosenInTheCalendar)
     EXPECT_EQ(out->response, 1);
     EXPECT_EQ(storedNow(driver, "AA155", "AA155:KIDMTMO", {"AA155:DP"}),
               std::vector<std::string>{std::to_string(rt::dayNumber(2024, 1, 20))});
+}
+
+// ---- Lists of child records -------------------------------------------------------------------------
+
+// A device's form over AA15 with the list of its consumables, whose form is "TESTCONS"; "?Mark"
+// writes at once.
+lib::FormDescription deviceWithConsumables(lib::ViewRule rule)
+{
+    lib::FormDescription d;
+    d.table = "AA15";
+    d.viewRule = rule;
+    d.fields = {
+        {"Наименование:", "AA15:NAMEMT", "@s60"},
+        {.prompt = "Расходные материалы",
+         .kind = lib::FieldKind::List,
+         .name = "?Consumables",
+         .columns = {"Наименование"}},
+        {.prompt = "Добавить", .kind = lib::FieldKind::Button, .name = "?InsertConsumable"},
+        {.prompt = "Изменить", .kind = lib::FieldKind::Button, .name = "?ChangeConsumable", .beside = true},
+        {.prompt = "Удалить", .kind = lib::FieldKind::Button, .name = "?DeleteConsumable", .beside = true},
+        {.prompt = "Отметить", .kind = lib::FieldKind::Button, .name = "?Mark"}};
+    d.childLists = {{.list = "?Consumables",
+                     .table = "AA155",
+                     .key = "AA155:KIDMTMO",
+                     .range = {{"AA155:IDMTO", "AA15:IDMT"}},
+                     .columns = {{"AA155:NAME", "@s40"}},
+                     .form = "TESTCONS",
+                     .insert = "?InsertConsumable",
+                     .change = "?ChangeConsumable",
+                     .erase = "?DeleteConsumable"}};
+    d.directWrites = {"?Mark"};
+    d.update = [] { return table("AA15").put() == 0 ? 0 : 1; };
+    d.erase = [] { return table("AA15").erase() == 0 ? 0 : 1; };
+    return d;
+}
+
+class ChildLists : public WindowPattern {
+protected:
+    void SetUp() override
+    {
+        WindowPattern::SetUp();
+        seed("AA15", {{{"AA15:IDMT", "DEV1"}, {"AA15:NAMEMT", "Аппарат"}}});
+        seed("AA155", {{{"AA155:IDMTO", "DEV1"}, {"AA155:PS", "1"}, {"AA155:NAME", "Бумага"}},
+                       {{"AA155:IDMTO", "DEV1"}, {"AA155:PS", "2"}, {"AA155:NAME", "Гель"}},
+                       {{"AA155:IDMTO", "DEV2"}, {"AA155:PS", "1"}, {"AA155:NAME", "Чужое"}}});
+        // The consumable's form, without a view rule of its own: only the device's form guards it.
+        lib::registerProcedure("TESTCONS", [out = out] {
+            lib::FormDescription d = consumableForm(out);
+            d.viewRule = lib::ViewRule::None;
+            d.insertDefaults.resize(1); // the device's identifier from the device's buffer
+            lib::RecordForm(std::move(d)).run();
+        });
+    }
+    // Opens the device "DEV1" for a change.
+    void openDevice(WindowDriver& driver, lib::ViewRule rule)
+    {
+        driver.start([rule, out = out] {
+            data::TableDirectory("", "AA15", 1, 0);
+            rt::TableCopy& t = table("AA15");
+            t.record().clear();
+            t.record().setText("AA15:IDMT", "DEV1");
+            ASSERT_EQ(t.get(t.description().keyIndex("AA15:KIDMT")), 0);
+            glo::thread().REQUEST = lib::request::Change;
+            lib::RecordForm(deviceWithConsumables(rule)).run();
+            out->response = glo::thread().RESPONSE;
+            data::TableDirectory("", "AA15", 0, 0);
+        });
+    }
+    static std::vector<std::string> listed(lib::DriverWindow& w)
+    {
+        std::vector<std::string> out;
+        for (int r = 1; r <= w.rowCount("?Consumables"); ++r)
+            out.push_back(std::string(rt::clip(w.cell("?Consumables", r, 1))));
+        return out;
+    }
+    std::shared_ptr<Outcome> out = std::make_shared<Outcome>();
+};
+
+TEST_F(ChildLists, AnEditableFormsListAddsThroughTheChildsFormWithTheParentsLink)
+{
+    WindowDriver driver;
+    openDevice(driver, lib::ViewRule::Level); // at the centre: editable
+    auto w = driver.window("Редактирование записи");
+    EXPECT_EQ(listed(w), (std::vector<std::string>{"Бумага", "Гель"}));
+    EXPECT_TRUE(w.enabled("?Mark"));
+    w.press("?InsertConsumable");
+    auto child = driver.window("Добавление записи");
+    EXPECT_EQ(child.value("?AA155:PS"), "3");
+    child.type("?AA155:NAME", "Вата").press("?OK");
+    EXPECT_EQ(listed(w), (std::vector<std::string>{"Бумага", "Гель", "Вата"}));
+    driver.expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "OK",
+                         "Подтвердите удаление");
+    w.choose("?Consumables", 1).key("?Consumables", rt::key::Delete);
+    driver.verifyScriptDone();
+    EXPECT_EQ(listed(w), (std::vector<std::string>{"Гель", "Вата"}));
+    w.press("?Cancel");
+    EXPECT_EQ(storedNow(driver, "AA155", "AA155:KIDMTMO", {"AA155:IDMTO", "AA155:PS", "AA155:NAME"}),
+              (std::vector<std::string>{"DEV1|2|Гель", "DEV1|3|Вата", "DEV2|1|Чужое"}));
+}
+
+// Read-only at the level: the list's keys, popup menu and buttons add and delete nothing, a change
+// shows the child, and the button that writes at once is inactive.
+TEST_F(ChildLists, AReadOnlyFormWritesNothingThroughItsList)
+{
+    glo::process().LEVEL = "LPU";
+    WindowDriver driver;
+    openDevice(driver, lib::ViewRule::Level);
+    auto w = driver.window("Просмотр");
+    EXPECT_TRUE(w.hidden("?InsertConsumable"));
+    EXPECT_TRUE(w.hidden("?DeleteConsumable"));
+    EXPECT_EQ(w.text("?ChangeConsumable"), "Смотреть");
+    EXPECT_FALSE(w.enabled("?Mark"));
+    w.choose("?Consumables", 1).key("?Consumables", rt::key::Insert);
+    w.key("?Consumables", rt::key::Delete);
+    EXPECT_FALSE(w.rowMenuOffers("?Consumables", 1, "Добавить"));
+    EXPECT_FALSE(w.rowMenuOffers("?Consumables", 1, "Удалить"));
+    EXPECT_TRUE(w.rowMenuOffers("?Consumables", 1, "Изменить"));
+    EXPECT_EQ(driver.windowTitles(), std::vector<std::string>{"Просмотр"});
+    EXPECT_TRUE(driver.messagesShown().empty());
+    w.doubleClick("?Consumables", 2);
+    auto child = driver.window("Только просмотр");
+    EXPECT_EQ(child.value("?AA155:NAME"), "Гель");
+    EXPECT_TRUE(child.hidden("?OK"));
+    child.press("?Cancel");
+    w.press("?Cancel");
+    EXPECT_EQ(storedNow(driver, "AA155", "AA155:KIDMTMO", {"AA155:IDMTO", "AA155:PS", "AA155:NAME"}),
+              (std::vector<std::string>{"DEV1|1|Бумага", "DEV1|2|Гель", "DEV2|1|Чужое"}));
+}
+
+// ---- An entry narrower than its field ------------------------------------------------------------------
+
+TEST_F(WindowPattern, ANarrowEntryNeverCutsTheStoredValue)
+{
+    const std::string longName = "Бумага для регистрации ЭКГ, рулон";
+    seed("AA155", {{{"AA155:IDMTO", "DEV1"}, {"AA155:PS", "1"}, {"AA155:NAME", longName}}});
+    auto out = std::make_shared<Outcome>();
+    WindowDriver driver;
+    driver.start([out] {
+        lib::FormDescription d = consumableForm(out);
+        d.fields[1].picture = "@s10";
+        callConsumable(d, 2, out, 1);
+    });
+    auto w = driver.window("Редактирование записи");
+    EXPECT_EQ(w.value("?AA155:NAME"), longName);
+    w.type("?AA155:ED", "рул").press("?OK");
+    EXPECT_EQ(storedNow(driver, "AA155", "AA155:KIDMTMO", {"AA155:NAME", "AA155:ED"}),
+              std::vector<std::string>{longName + "|рул"});
+    driver.start([out] {
+        lib::FormDescription d = consumableForm(out);
+        d.fields[1].picture = "@s10";
+        callConsumable(d, 2, out, 1);
+    });
+    driver.window("Редактирование записи").type("?AA155:NAME", "Лента термочувствительная").press("?OK");
+    EXPECT_EQ(storedNow(driver, "AA155", "AA155:KIDMTMO", {"AA155:NAME"}),
+              std::vector<std::string>{"Лента термочувствительная"});
 }
 
 // ---- Closing down ---------------------------------------------------------------------------------------
