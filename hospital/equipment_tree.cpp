@@ -158,6 +158,10 @@ public:
         }
     }
 
+    // Without a filter every component is shown: the tree finds a device's first component by its
+    // key alone.
+    bool keepsEveryRecord(int level) override { return level == level::Component && !filtered(); }
+
     // The row's level (0 the root) and its own field, from row 1.
     int rowLevel(long row) const
     {

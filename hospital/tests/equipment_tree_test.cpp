@@ -11,6 +11,7 @@
 #include "library/testing/data_folder.h"
 #include "reports/jobs/tests/job_fixture.h"
 
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -113,6 +114,31 @@ struct BoxCase {
     std::vector<const char*> boxes;
     std::vector<std::string> surgery; // the rows under the surgery
 };
+
+TEST_F(EquipmentTreeTest, ADeviceWithComponentsShowsAsAContractedNode)
+{
+    lib::WindowDriver driver;
+    driver.start([] { TRLPU1(); });
+    auto w = driver.window(Title);
+    w.expand(Tree, 2).expand(Tree, 3).expand(Tree, 4);
+    auto* tree = qobject_cast<QTreeWidget*>(w.widget(Tree));
+    ASSERT_NE(tree, nullptr);
+    struct Case {
+        const char* text;
+        bool node;
+    };
+    for (const Case& c : {Case{"Набор хирургический  НХ-1   (Группа/Набор/Комплект)", true},
+                          Case{"Тонометр  УА-777   [Кол-во:3]", false},
+                          Case{"Аппарат ИВЛ  Hamilton C3   [ Инв.  101 ]", false}}) {
+        const auto items =
+            tree->findItems(QString::fromStdString(c.text), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1) << c.text;
+        EXPECT_EQ(items.front()->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator, c.node) << c.text;
+    }
+    EXPECT_EQ(texts(w, 10, 10), std::vector<std::string>{"Тонометр  УА-777   [Кол-во:3]"})
+        << "the set's components stay unread";
+    w.close();
+}
 
 TEST_F(EquipmentTreeTest, TheFilterBoxesChooseTheDeviceRowsAtOnce)
 {

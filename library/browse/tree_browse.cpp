@@ -76,6 +76,21 @@ struct TreeBrowse::Level {
     Filter filter;                          // SFLT
     std::string order;                      // SORD
     std::unique_ptr<rt::DataView> view;     // a level with a filter or an order of its own
+
+    // Whether the level reads its table by its key and the links are the key's leading fields.
+    bool linksLeadKey() const
+    {
+        const auto& keys = table->description().keys;
+        if (view || links.empty() || key < 0 || key >= int(keys.size()) ||
+            links.size() > keys[std::size_t(key)].components.size())
+            return false;
+        for (std::size_t j = 0; j < links.size(); ++j) {
+            const int field = keys[std::size_t(key)].components[j].field;
+            if (std::none_of(links.begin(), links.end(), [field](const auto& l) { return l.first == field; }))
+                return false;
+        }
+        return true;
+    }
 };
 
 struct TreeBrowse::Search {
@@ -247,10 +262,27 @@ int TreeBrowse::nextOfLevel(int n)
     }
 }
 
-// Whether level n has a first child under the parent in level n - 1's buffer: one row read.
+// Whether level n has a first child under the parent in level n - 1's buffer: one row read, or
+// only its key values when the callbacks keep every record and the links lead the level's key.
 bool TreeBrowse::probe(int n)
 {
-    rt::TableCopy& t = *levels_[std::size_t(n - 1)]->table;
+    Level& l = *levels_[std::size_t(n - 1)];
+    rt::TableCopy& t = *l.table;
+    if (l.linksLeadKey() && n != LVLFND && keepsEveryRecord(n)) {
+        t.record().clear();
+        copyLinks(n);
+        const int rc = t.firstKeyValues(l.key, int(l.links.size()));
+        if (rc != 0) {
+            if (rc != rt::DataErr::RecordNotFound)
+                fetchError(n);
+            return false;
+        }
+        const rt::Record& parent = levels_[std::size_t(n - 2)]->table->record();
+        for (const auto& [own, theirs] : l.links)
+            if (!sameValue(t.record(), own, parent, theirs))
+                return false;
+        return true;
+    }
     const int ahead = t.readAhead();
     t.setReadAhead(1);
     const bool found = openLevel(n) == 0 && nextOfLevel(n) == 1;
@@ -286,7 +318,8 @@ void TreeBrowse::startRow(int level, int loaded, const std::string& position)
     shown.text = shown.background = shown.selectedText = shown.selectedBackground = rt::DefaultColour;
 }
 
-void TreeBrowse::spareRows(std::vector<TreeBrowseRow>::iterator first, std::vector<TreeBrowseRow>::iterator end)
+void TreeBrowse::spareRows(std::vector<TreeBrowseRow>::iterator first,
+                           std::vector<TreeBrowseRow>::iterator end)
 {
     for (; first != end; ++first)
         spare_.push_back(std::move(*first));

@@ -86,6 +86,9 @@ public:
 
     // The procedure's override: 2 for codes it does not handle.
     virtual int CallBack(int level, int code, int argument);
+    // The procedure's override: whether the level's read and filter callbacks (6, 61) keep every
+    // record for now. A node's first child is then looked for by its key values alone.
+    virtual bool keepsEveryRecord(int /*level*/) { return false; }
 
     // Every event of the window: 1 when the tree changed or the current row was taken anew (its record
     // is in its table's buffer), else 0; after an insert, change or delete what the update returned.
@@ -172,7 +175,7 @@ private:
     std::vector<std::function<void()>> levelForms_; // from level 1
     std::vector<TreeBrowseRow> rows_;
     std::vector<TreeBrowseRow> spare_; // rows not shown now, kept for their texts' storage
-    std::vector<rt::TreeRow> shown_; // what the control was given last
+    std::vector<rt::TreeRow> shown_;   // what the control was given last
     TreeBrowseRow filling_;
     std::unique_ptr<Search> search_;
     std::unique_ptr<rt::ReadTransaction> reading_; // while a load reads in one transaction

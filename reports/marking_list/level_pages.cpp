@@ -6,6 +6,9 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/values/text.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace reports::marking {
 
 using executor::jobRun;
@@ -109,8 +112,10 @@ int LevelPages::fill(bool backward, int count, const std::string& edge)
             return 0;
     }
     bool skipEdge = !edge.empty();
-    int added = 0;
-    while (added < count && next(backward)) {
+    // The rows read join the page once, in the order shown, and push as many off its other end.
+    std::vector<MarkRow> read;
+    read.reserve(std::size_t(std::max(0, count)));
+    while (int(read.size()) < count && next(backward)) {
         MarkRow row;
         row.place = keyed() ? table().position(line_.HKEY) : reader_.view->position();
         if (skipEdge) {
@@ -118,18 +123,20 @@ int LevelPages::fill(bool backward, int count, const std::string& edge)
             if (row.place == edge)
                 continue; // the edge row itself comes first, unless it is gone
         }
-        row.BRPOS = table().position(-1);
+        table().position(-1, row.BRPOS);
         fill_(row);
-        if (backward) {
-            rows.insert(rows.begin(), std::move(row));
-            if (int(rows.size()) > page_)
-                rows.pop_back();
-        } else {
-            rows.push_back(std::move(row));
-            if (int(rows.size()) > page_)
-                rows.erase(rows.begin());
-        }
-        ++added;
+        read.push_back(std::move(row));
+    }
+    const int added = int(read.size());
+    if (backward) {
+        rows.insert(rows.begin(), std::make_move_iterator(read.rbegin()),
+                    std::make_move_iterator(read.rend()));
+        if (int(rows.size()) > page_)
+            rows.erase(rows.begin() + page_, rows.end());
+    } else {
+        rows.insert(rows.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+        if (int(rows.size()) > page_)
+            rows.erase(rows.begin(), rows.end() - page_);
     }
     return added;
 }

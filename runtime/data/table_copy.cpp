@@ -24,8 +24,9 @@ struct TableCopy::Impl {
     std::vector<std::unique_ptr<KeysetReader>> readers; // [0] file order, [k+1] key k
     int order = -1;                                     // the order of sequential reads
     sql::Statement insert, update, updateWatched, remove, byRowid, revOf, emptyAll;
-    std::vector<sql::Statement> byKey;  // [k]
-    std::vector<sql::Statement> counts; // [k+1]
+    std::vector<sql::Statement> byKey;                  // [k]
+    std::vector<std::vector<sql::Statement>> keyValues; // [k][prefix - 1]
+    std::vector<sql::Statement> counts;                 // [k+1]
     // A count is kept with the file's change stamp it was taken at: our own writes and the commits
     // of other connections (SQLite's data version) both move it.
     struct KeptCount {
@@ -53,6 +54,7 @@ struct TableCopy::Impl {
              {&insert, &update, &updateWatched, &remove, &byRowid, &revOf, &emptyAll, &dataVersion})
             st->finalize();
         byKey.clear();
+        keyValues.clear();
         counts.clear();
         kept.clear();
     }
@@ -297,6 +299,7 @@ int TableCopy::openFile(std::string_view path, std::string_view nameInFile, int 
 
     impl->readers.resize(desc_.keys.size() + 1);
     impl->byKey.resize(desc_.keys.size());
+    impl->keyValues.resize(desc_.keys.size());
     impl->counts.resize(desc_.keys.size() + 1);
     impl->kept.resize(desc_.keys.size() + 1);
     impl_ = std::move(impl);
@@ -548,6 +551,63 @@ int TableCopy::get(int key)
         },
         columns);
     return takeFetched(rc);
+}
+
+int TableCopy::firstKeyValues(int key, int prefix)
+{
+    if (!impl_)
+        return fail(DataErr::FileNotOpen);
+    if (key < 0 || key >= int(desc_.keys.size()) || prefix < 1 ||
+        prefix > int(desc_.keys[std::size_t(key)].components.size()))
+        return fail(DataErr::Unsupported);
+    const auto& k = desc_.keys[std::size_t(key)];
+    auto& statements = impl_->keyValues[std::size_t(key)];
+    statements.resize(k.components.size());
+    sql::Statement& st = statements[std::size_t(prefix - 1)];
+    if (!st) {
+        const auto names = schema::columnNames(desc_);
+        std::string columns, where = schema::keyCondition(desc_, key), order;
+        where = where.empty() ? where : "(" + where + ")";
+        for (std::size_t j = 0; j < k.components.size(); ++j) {
+            const int field = k.components[j].field;
+            columns += (j == 0 ? "" : ", ") + sql::quoted(names[std::size_t(field)]);
+            if (j < std::size_t(prefix))
+                where += (where.empty() ? "" : " AND ") + schema::fieldExpr(desc_, field, k.caseInsensitive) +
+                         " = ?" + std::to_string(j + 1);
+        }
+        for (const auto& t : schema::keyTerms(desc_, key))
+            order += (order.empty() ? "" : ", ") + t.expr + (t.descending ? " DESC" : " ASC");
+        if (int rc =
+                st.prepare(session_.impl_->db, "SELECT " + columns + " FROM " + impl_->table + " WHERE " +
+                                                   where + " ORDER BY " + order + " LIMIT 1"))
+            return failSqlite(rc);
+    }
+    // The values stay alive while the statement runs: it binds their texts without copying them.
+    SqlRow bound, values;
+    for (int j = 0; j < prefix; ++j) {
+        const int field = k.components[std::size_t(j)].field;
+        bound.push_back(schema::storedValue(desc_.fields[std::size_t(field)], record_.slot(field)));
+    }
+    const int rc = retryWhileBusy(
+        [&] {
+            st.reset();
+            for (std::size_t j = 0; j < bound.size(); ++j)
+                bindValue(st, int(j) + 1, bound[j]);
+            return st.step();
+        },
+        impl_->timeoutMs());
+    if (rc == SQLITE_ROW)
+        readRow(st, int(k.components.size()), values);
+    st.reset();
+    if (rc == SQLITE_DONE)
+        return fail(DataErr::RecordNotFound);
+    if (rc != SQLITE_ROW)
+        return failSqlite(rc);
+    for (std::size_t j = 0; j < k.components.size(); ++j) {
+        const int field = k.components[j].field;
+        schema::loadStored(desc_.fields[std::size_t(field)], record_.slot(field), values[j]);
+    }
+    return ok();
 }
 
 // The record a single-row fetch answered (rc its last step): 35 when there was none.
@@ -802,7 +862,8 @@ int TableCopy::empty()
 namespace {
 
 // The condition of a selection's ranges on the fields of the table aliased as alias.
-std::string rangeCondition(const TableDescription& d, const std::vector<FieldRange>& ranges, const std::string& alias)
+std::string rangeCondition(const TableDescription& d, const std::vector<FieldRange>& ranges,
+                           const std::string& alias)
 {
     const auto names = schema::columnNames(d);
     std::string where;
@@ -870,13 +931,15 @@ int TableCopy::keepOnly(const RowSelection& selection, std::int64_t* removed)
     if (parent) {
         const std::string parentLink = schema::fieldExpr(parent->desc_, selection.parentLink, true, "p.");
         const std::string ranges = rangeCondition(parent->desc_, selection.ranges, "p.");
-        std::string linked = "IFNULL(" + parentLink + ", '') <> ''" + (ranges.empty() ? "" : " AND " + ranges);
+        std::string linked =
+            "IFNULL(" + parentLink + ", '') <> ''" + (ranges.empty() ? "" : " AND " + ranges);
         // A case-insensitive key of the parent that starts with the link finds each child's parent
         // through its index; without one, the parents' links are gathered once.
         int key = -1;
         for (std::size_t k = 0; k < parent->desc_.keys.size() && key < 0; ++k) {
             const KeyDescription& kd = parent->desc_.keys[k];
-            if (kd.caseInsensitive && !kd.components.empty() && kd.components[0].field == selection.parentLink)
+            if (kd.caseInsensitive && !kd.components.empty() &&
+                kd.components[0].field == selection.parentLink)
                 key = int(k);
         }
         if (key >= 0) {
@@ -885,8 +948,8 @@ int TableCopy::keepOnly(const RowSelection& selection, std::int64_t* removed)
                    sql::quoted(schema::columnNames(desc_)[std::size_t(selection.link)]) + " AND " + linked +
                    (skip.empty() ? "" : " AND (" + skip + ")") + ")";
         } else {
-            kept = schema::fieldExpr(desc_, selection.link, true, "s.") + " IN (SELECT " + parentLink + " FROM " +
-                   parent->impl_->table + " AS p WHERE " + linked + ")";
+            kept = schema::fieldExpr(desc_, selection.link, true, "s.") + " IN (SELECT " + parentLink +
+                   " FROM " + parent->impl_->table + " AS p WHERE " + linked + ")";
         }
     } else {
         kept = rangeCondition(desc_, selection.ranges, "s.");
@@ -906,10 +969,10 @@ int TableCopy::appendRowsOf(const TableCopy& source, std::int64_t* added)
     std::int64_t asStored = 0;
     if (session_.impl_->transaction) {
         const std::string& from = source.impl_->table;
-        if (int e = runRead("SELECT NOT EXISTS (SELECT 1 FROM " + impl_->table + ") AND (SELECT min(rowid) FROM " +
-                                from + ") = 1 AND (SELECT max(rowid) FROM " + from +
-                                ") = (SELECT count(*) FROM " + from + ")",
-                            &asStored))
+        if (int e = runRead(
+                "SELECT NOT EXISTS (SELECT 1 FROM " + impl_->table + ") AND (SELECT min(rowid) FROM " + from +
+                    ") = 1 AND (SELECT max(rowid) FROM " + from + ") = (SELECT count(*) FROM " + from + ")",
+                &asStored))
             return e;
     }
     if (asStored) {

@@ -138,6 +138,10 @@ public:
     // the record at a position taken by position() (35 when it is gone).
     int get(int key);
     int getAt(std::string_view position);
+    // A key-only read: the key values of the first record in the key's order whose first prefix key
+    // values equal the buffer's (as the key compares them) go into the buffer's key fields (35 when
+    // there is none). The buffer's other fields, the current record and the reading place stay.
+    int firstKeyValues(int key, int prefix);
 
     // Position of the current record in a key's order (or the file order for -1): an opaque text.
     std::string position(int key = -1) const;

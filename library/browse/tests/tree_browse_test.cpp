@@ -140,6 +140,7 @@ class Tree final : public lib::TreeBrowse {
 public:
     Tree(rt::Window& w, int list, Proc& p, bool iniexp);
     int CallBack(int level, int code, int argument) override;
+    bool keepsEveryRecord(int level) override;
     Proc& p;
 };
 
@@ -152,6 +153,8 @@ struct Proc {
     bool noClearLeaves = false;
     lib::BrowseLevelRule levelRule = lib::BrowseLevelRule::None;
     bool levelForms = false; // the levels' forms answer code 9 through the tree's own callback
+    bool keyOnly = false;     // the callbacks keep every record: children looked for by key
+    std::map<int, int> reads; // code 6 per level
     // Answers code 9 (level, action); the default cancels.
     std::function<int(Tree&, int, int)> update;
     std::function<void(Tree&)> search; // the "?Search" button's action
@@ -225,8 +228,15 @@ Tree::Tree(rt::Window& w, int list, Proc& proc, bool iniexp)
 {
 }
 
+bool Tree::keepsEveryRecord(int /*level*/)
+{
+    return p.keyOnly;
+}
+
 int Tree::CallBack(int level, int code, int argument)
 {
+    if (code == lib::treeCode::Read)
+        ++p.reads[level];
     if (level == 0 && code == lib::treeCode::Root) {
         fillingRow().shown.cells = {"Корень"};
         return p.root ? 1 : 0;
@@ -342,6 +352,31 @@ TEST_F(TreeBrowseTest, ExpansionIsRememberedPerNode)
     EXPECT_EQ(texts(w), (std::vector<std::string>{"Корень", "g1", "g1.s1", "g1.s2", "g2", "g2.s1"}));
     EXPECT_EQ(current(w), "g2");
     EXPECT_EQ(w.text("?Counter"), "Развернуто: 6");
+}
+
+TEST_F(TreeBrowseTest, ChildrenLookedForByKeyAloneMarkTheSameNodes)
+{
+    struct Case {
+        bool keyOnly;
+        int leafReads; // the leaves read while every subgroup shows contracted
+    };
+    for (const auto& c : std::vector<Case>{{false, 2}, {true, 0}}) {
+        SCOPED_TRACE(c.keyOnly);
+        proc.keyOnly = c.keyOnly;
+        proc.reads.clear();
+        proc.path = folder.file(c.keyOnly ? "KEYS.TPS" : "RECORDS.TPS");
+        auto w = start({{2, 0, 1}, {}, {0}});
+        EXPECT_EQ(levels(), (std::vector<int>{0, -1, 1, -1}));
+        w.expand("?Tree", row(w, "g1"));
+        EXPECT_EQ(texts(w),
+                  (std::vector<std::string>{"Корень", "g1", "g1.s1", "g1.s2", "g1.s3", "g2", "g3"}));
+        EXPECT_EQ(levels(), (std::vector<int>{0, 1, -2, 2, -2, 1, -1}));
+        EXPECT_EQ(proc.reads[3], c.leafReads);
+        w.expand("?Tree", row(w, "g1.s1"));
+        EXPECT_EQ(levels(), (std::vector<int>{0, 1, 2, 3, 3, 2, -2, 1, -1}));
+        w.close();
+        EXPECT_TRUE(driver.runUntil([&w] { return !w.isOpen(); }));
+    }
 }
 
 TEST_F(TreeBrowseTest, ExpandAllAndContractAll)

@@ -9,6 +9,7 @@
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/keyset_reader.h"
 #include "runtime/data/tests/data_test_support.h"
+#include "runtime/values/text.h"
 
 namespace rt {
 namespace {
@@ -253,6 +254,54 @@ TEST_F(TableCopyTest, GetByKeyAndByPosition)
     ASSERT_EQ(people.getAt(pos), 0);
     ASSERT_EQ(people.erase(), 0);
     EXPECT_EQ(people.getAt(pos), DataErr::RecordNotFound);
+}
+
+TEST_F(TableCopyTest, FirstKeyValuesReadsOnlyTheKeyOfTheFirstMatch)
+{
+    addAll();
+    auto& r = people.record();
+    struct Case {
+        int key, prefix;
+        const char* name; // P:NAME in the buffer before the read
+        const char* city;
+        int id;
+        int rc;
+        const char* nameAfter;
+        const char* cityAfter;
+        int idAfter;
+    };
+    // KCITY has its id descending; KNAME is case-insensitive, first by rowid, empty left out.
+    for (const auto& c :
+         std::vector<Case>{{2, 1, "x", "Тверь", 0, 0, "x", "Тверь", 6},
+                           {2, 2, "x", "Тверь", 3, 0, "x", "Тверь", 3},
+                           {2, 2, "x", "Тверь", 2, DataErr::RecordNotFound, "x", "Тверь", 2},
+                           {2, 1, "x", "Казань", 7, DataErr::RecordNotFound, "x", "Казань", 7},
+                           {1, 1, "БОРИСОВ", "y", 9, 0, "борисов", "y", 9},
+                           {1, 1, "", "y", 9, DataErr::RecordNotFound, "", "y", 9},
+                           {0, 2, "x", "y", 1, DataErr::Unsupported, "x", "y", 1},
+                           {2, 0, "x", "y", 1, DataErr::Unsupported, "x", "y", 1},
+                           {7, 1, "x", "y", 1, DataErr::Unsupported, "x", "y", 1}}) {
+        SCOPED_TRACE(std::to_string(c.key) + "/" + std::to_string(c.prefix) + " " + c.name + c.city);
+        r.clear();
+        r.setText(1, c.name);
+        r.setText(2, c.city);
+        r.setInteger(0, c.id);
+        EXPECT_EQ(people.firstKeyValues(c.key, c.prefix), c.rc);
+        EXPECT_EQ(std::string(clip(r.text(1))), c.nameAfter);
+        EXPECT_EQ(std::string(clip(r.text(2))), c.cityAfter);
+        EXPECT_EQ(r.integer(0), c.idAfter);
+    }
+}
+
+TEST_F(TableCopyTest, FirstKeyValuesLeavesTheReadingPlace)
+{
+    addAll();
+    ASSERT_EQ(people.setStart(0), 0);
+    EXPECT_EQ(readIds(false, 2), (std::vector<int>{1, 2}));
+    people.record().setText(2, "Омск");
+    ASSERT_EQ(people.firstKeyValues(2, 1), 0);
+    EXPECT_EQ(people.record().integer(0), 4);
+    EXPECT_EQ(readIds(false, 2), (std::vector<int>{3, 4}));
 }
 
 TEST_F(TableCopyTest, LowestAndHighestValuesPosition)
