@@ -1,8 +1,10 @@
 #include "standards/standards_procedures.h"
 
+#include "standards/department_links.h"
 #include "standards/departments.h"
 #include "standards/equipment_by_workplace.h"
 #include "standards/kind_workplaces.h"
+#include "standards/position_links.h"
 #include "standards/positions.h"
 #include "standards/requirements.h"
 #include "standards/workplaces.h"
@@ -19,6 +21,8 @@ void registerStandardsProcedures()
     registerRequirements();
     registerKindWorkplaces();
     registerEquipmentByWorkplace();
+    registerDepartmentLinks();
+    registerPositionLinks();
 }
 
 lib::InstallationPart installationPart()
