@@ -7,10 +7,8 @@
 #include "standards/service_tree.h"
 
 #include "library/browse/view_browse.h"
-#include "library/forms/update_form.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
-#include "library/search/search_dialogs.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
@@ -100,6 +98,8 @@ public:
             departmentList_->Refresh();
         };
         kindHooks.followLinked = [this] { positionKind(); };
+        kindHooks.findButton = findKind_;
+        kindHooks.findOver = "BB4:NAME";
         kinds_ = std::make_unique<LinkPanel>(w, lv_, kindList(kinds), bb4_, allKindList(allKinds), addKind,
                                              removeKind, std::move(kindHooks));
 
@@ -122,6 +122,8 @@ public:
         };
         workplaceHooks.changed = [this] { readSets(); };
         workplaceHooks.followLinked = [this] { workplaces_->candidates().ResetToCurrent(); };
+        workplaceHooks.findButton = findWorkplace_;
+        workplaceHooks.findOver = "clip(BB3:NAME)";
         workplaces_ = std::make_unique<LinkPanel>(w, b5r_, workplaceList(workplaces), bb3_,
                                                   allWorkplaceList(allWorkplaces), addWorkplace,
                                                   removeWorkplace, std::move(workplaceHooks));
@@ -150,15 +152,7 @@ public:
                 return false;
             }
             if (ev.control == find_) {
-                find(*departmentList_, "clip(B5:NAME) & ' ' & clip(B5:COMM)", find_);
-                return false;
-            }
-            if (ev.control == findKind_) {
-                find(kinds_->candidates(), "BB4:NAME", findKind_);
-                return false;
-            }
-            if (ev.control == findWorkplace_) {
-                find(workplaces_->candidates(), "clip(BB3:NAME)", findWorkplace_);
+                findIn(*departmentList_, "clip(B5:NAME) & ' ' & clip(B5:COMM)", find_);
                 return false;
             }
             if (ev.control == findService_) {
@@ -183,13 +177,6 @@ public:
     }
 
 private:
-    void find(lib::ViewBrowse& list, const char* over, int button)
-    {
-        std::string expression;
-        if (lib::SearchExpressionDialog(list.SFND, &expression, over) == "1")
-            list.SetSearch(expression, list.SFND, button);
-    }
-
     void readSets()
     {
         withKinds_ = codesOf(d1_, "D1:KRMPP", "D1:RM");
@@ -372,29 +359,13 @@ private:
 
 void BRBB5PR()
 {
-    lib::UpdateForm form;
-    form.Init();
-    struct End {
-        lib::UpdateForm& form;
-        ~End() { form.Kill(); }
-    } end{form};
     OpenTables tables{"BB3", "BB4", "ABB4", "BB5",  "BB5P", "BB5R",
                       "D1",  "LV",  "SMU0", "SMU1", "SMU2", "SMU3"};
     const bool selecting = glo::thread().REQUEST == glo::request::Select;
     glo::thread().RESPONSE = 2;
     rt::Window w("Отделение - вид и РМ");
     DepartmentLinks window(w, selecting);
-    form.Open(w, w.controlNumber(dc::Departments));
-    struct Forget {
-        lib::UpdateForm& form;
-        ~Forget() { form.W = nullptr; }
-    } forget{form};
-    rt::Event ev;
-    while (w.next(ev)) {
-        form.TakeEvent(ev);
-        if (window.take(ev))
-            w.close();
-    }
+    runLinkWindow(w, dc::Departments, [&window](const rt::Event& ev) { return window.take(ev); });
 }
 
 void registerDepartmentLinks()

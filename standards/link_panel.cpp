@@ -6,7 +6,9 @@
 #include "data/links/integrity.h"
 #include "library/checked/checked_steps.h"
 #include "library/dialogs/text_window.h"
+#include "library/forms/update_form.h"
 #include "library/globals/globals.h"
+#include "library/search/search_dialogs.h"
 #include "library/warnings/held_error.h"
 #include "library/warnings/standard_warning.h"
 #include "runtime/data/data_session.h"
@@ -120,6 +122,34 @@ lib::BrowseDescription workplaceCandidateList(int list, rt::TableCopy& workplace
     return d;
 }
 
+void findIn(lib::ViewBrowse& list, const std::string& over, int button)
+{
+    std::string expression;
+    if (lib::SearchExpressionDialog(list.SFND, &expression, over) == "1")
+        list.SetSearch(expression, list.SFND, button);
+}
+
+void runLinkWindow(rt::Window& w, const char* focus, const std::function<bool(const rt::Event&)>& take)
+{
+    lib::UpdateForm form;
+    form.Init();
+    struct End {
+        lib::UpdateForm& form;
+        ~End() { form.Kill(); }
+    } end{form};
+    form.Open(w, w.controlNumber(focus));
+    struct Forget {
+        lib::UpdateForm& form;
+        ~Forget() { form.W = nullptr; }
+    } forget{form};
+    rt::Event ev;
+    while (w.next(ev)) {
+        form.TakeEvent(ev);
+        if (take(ev))
+            w.close();
+    }
+}
+
 int writeLink(rt::TableCopy& links, const std::function<void(rt::TableCopy&)>& fill)
 {
     int error = 0;
@@ -171,10 +201,8 @@ int eraseLink(rt::TableCopy& links)
 LinkPanel::LinkPanel(rt::Window& w, rt::TableCopy& links, lib::BrowseDescription linked,
                      rt::TableCopy& candidates, lib::BrowseDescription candidateList, int addButton,
                      int removeButton, LinkPanelHooks hooks)
-    : w_(w), links_(links), add_(addButton), remove_(removeButton), hooks_(std::move(hooks))
+    : LinkPanel(w, links, std::move(linked), addButton, removeButton, std::move(hooks))
 {
-    linked.child = true;
-    linked_ = std::make_unique<lib::ViewBrowse>(w, links, std::move(linked));
     candidates_ = std::make_unique<lib::ViewBrowse>(w, candidates, std::move(candidateList));
 }
 
@@ -217,14 +245,22 @@ void LinkPanel::restart()
 
 bool LinkPanel::take(const rt::Event& ev)
 {
-    if (ev.number == rt::event::Accepted && ev.control != 0 &&
-        (ev.control == add_ || ev.control == remove_)) {
+    if (ev.number == rt::event::Accepted && ev.control != 0) {
         if (ev.control == add_)
             add();
-        else
+        else if (ev.control == remove_)
             remove();
+        else if (ev.control == hooks_.findButton && candidates_)
+            findIn(*candidates_, hooks_.findOver, hooks_.findButton);
+        else
+            return takeLists(ev);
         return true;
     }
+    return takeLists(ev);
+}
+
+bool LinkPanel::takeLists(const rt::Event& ev)
+{
     if (linked_->TakeEvent(ev) == 1 && hooks_.followLinked)
         hooks_.followLinked();
     if (candidates_)

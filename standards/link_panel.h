@@ -34,6 +34,9 @@ struct LinkPanelHooks {
     // For candidates that are not a list of the panel (a tree): takes the chosen candidate into its
     // buffer, false when there is none that can be linked.
     std::function<bool()> choose;
+    // "Найти" over the candidate list: its button and the expression searched.
+    int findButton = 0;
+    std::string findOver;
 };
 
 class LinkPanel {
@@ -61,6 +64,7 @@ private:
     void add();
     void remove();
     void refreshCandidates();
+    bool takeLists(const rt::Event& ev);
 
     rt::Window& w_;
     rt::TableCopy& links_;
@@ -104,6 +108,12 @@ struct WorkplaceLinkSpec {
 lib::BrowseDescription workplaceLinkList(const WorkplaceLinkSpec& spec, rt::TableCopy& workplaces);
 // All workplaces but the headings, by code: code and name.
 lib::BrowseDescription workplaceCandidateList(int list, rt::TableCopy& workplaces);
+
+// "Найти" over a list: the search dialog, then the list filtered by what was asked.
+void findIn(lib::ViewBrowse& list, const std::string& over, int button);
+// Runs a link window on the update form's frame until take answers true (or the window closes);
+// focus names the control that has the focus first.
+void runLinkWindow(rt::Window& w, const char* focus, const std::function<bool(const rt::Event&)>& take);
 
 // Writes one link record in a transaction of one second: 0 done, 40 the link exists already
 // (rolled back, no message), else the error after its warning.

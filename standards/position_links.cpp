@@ -6,10 +6,8 @@
 #include "standards/service_tree.h"
 
 #include "library/browse/view_browse.h"
-#include "library/forms/update_form.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
-#include "library/search/search_dialogs.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
@@ -74,6 +72,8 @@ public:
             positionList_->Refresh();
         };
         workplaceHooks.followLinked = [this] { workplaces_->candidates().ResetToCurrent(); };
+        workplaceHooks.findButton = findWorkplace_;
+        workplaceHooks.findOver = "clip(BB3:NAME)";
         WorkplaceLinkSpec spec;
         spec.list = workplaces;
         spec.links = &ds2_;
@@ -116,11 +116,7 @@ public:
             if (ev.control == close_)
                 return true;
             if (ev.control == find_) {
-                find(*positionList_, "clip(DS1:NAME) & ' ' & clip(DS1:SPEC)", find_);
-                return false;
-            }
-            if (ev.control == findWorkplace_) {
-                find(workplaces_->candidates(), "clip(BB3:NAME)", findWorkplace_);
+                findIn(*positionList_, "clip(DS1:NAME) & ' ' & clip(DS1:SPEC)", find_);
                 return false;
             }
             if (ev.control == findService_) {
@@ -143,13 +139,6 @@ public:
     }
 
 private:
-    void find(lib::ViewBrowse& list, const char* over, int button)
-    {
-        std::string expression;
-        if (lib::SearchExpressionDialog(list.SFND, &expression, over) == "1")
-            list.SetSearch(expression, list.SFND, button);
-    }
-
     void readSets()
     {
         withKinds_ = codesOf(d1_, "D1:KRMPP", "D1:RM");
@@ -217,28 +206,12 @@ private:
 
 void BRDS1()
 {
-    lib::UpdateForm form;
-    form.Init();
-    struct End {
-        lib::UpdateForm& form;
-        ~End() { form.Kill(); }
-    } end{form};
     OpenTables tables{"BB3", "D1", "DS1", "DS2", "DP3", "SMU0", "SMU1", "SMU2", "SMU3"};
     const bool selecting = glo::thread().REQUEST == glo::request::Select;
     glo::thread().RESPONSE = 2;
     rt::Window w("Врачебные должности");
     PositionLinks window(w, selecting);
-    form.Open(w, w.controlNumber(pc::Positions));
-    struct Forget {
-        lib::UpdateForm& form;
-        ~Forget() { form.W = nullptr; }
-    } forget{form};
-    rt::Event ev;
-    while (w.next(ev)) {
-        form.TakeEvent(ev);
-        if (window.take(ev))
-            w.close();
-    }
+    runLinkWindow(w, pc::Positions, [&window](const rt::Event& ev) { return window.take(ev); });
 }
 
 void registerPositionLinks()
