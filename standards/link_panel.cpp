@@ -150,52 +150,42 @@ void runLinkWindow(rt::Window& w, const char* focus, const std::function<bool(co
     }
 }
 
-int writeLink(rt::TableCopy& links, const std::function<void(rt::TableCopy&)>& fill)
+int writeInTransaction(rt::TableCopy& table, const std::function<int(rt::TableCopy&)>& write)
 {
     int error = 0;
     bool transaction = false;
     {
-        rt::DataTransaction tx(links.session(), {&links}, 1);
+        rt::DataTransaction tx(table.session(), {&table}, 1);
         if (tx.error() != 0) {
-            lib::SaveFileError(links.session());
+            lib::SaveFileError(table.session());
             error = tx.error();
             transaction = true;
         } else {
-            links.record().clear();
-            fill(links);
-            error = links.add();
+            error = write(table);
+            if (error == LinkRefused)
+                return error; // rolled back, nothing written
             if (error == 0)
                 error = tx.commit();
             else if (error != 40)
-                lib::SaveFileError(links.session());
+                lib::SaveFileError(table.session());
         }
     }
     if (error != 0 && error != 40)
-        warnWrite(links, transaction);
+        warnWrite(table, transaction);
     return error;
+}
+
+int writeLink(rt::TableCopy& links, const std::function<bool(rt::TableCopy&)>& fill)
+{
+    return writeInTransaction(links, [&fill](rt::TableCopy& t) {
+        t.record().clear();
+        return fill(t) ? t.add() : LinkRefused;
+    });
 }
 
 int eraseLink(rt::TableCopy& links)
 {
-    int error = 0;
-    bool transaction = false;
-    {
-        rt::DataTransaction tx(links.session(), {&links}, 1);
-        if (tx.error() != 0) {
-            lib::SaveFileError(links.session());
-            error = tx.error();
-            transaction = true;
-        } else {
-            error = links.erase();
-            if (error == 0)
-                error = tx.commit();
-            else
-                lib::SaveFileError(links.session());
-        }
-    }
-    if (error != 0)
-        warnWrite(links, transaction);
-    return error;
+    return writeInTransaction(links, [](rt::TableCopy& t) { return t.erase(); });
 }
 
 LinkPanel::LinkPanel(rt::Window& w, rt::TableCopy& links, lib::BrowseDescription linked,
@@ -274,9 +264,7 @@ void LinkPanel::add()
         return;
     if (hooks_.choose ? !hooks_.choose() : candidates_->rows().empty() || !candidates_->FetchSelected())
         return;
-    bool wanted = true;
-    const int error = writeLink(links_, [&](rt::TableCopy& t) { wanted = hooks_.fillLink(t); });
-    if (!wanted || error != 0)
+    if (writeLink(links_, hooks_.fillLink) != 0)
         return; // a link that exists already stays as it is, silently
     if (hooks_.changed)
         hooks_.changed();
@@ -291,6 +279,8 @@ void LinkPanel::remove()
     if (!mayWrite() || linked_->rows().empty() || !linked_->FetchSelected())
         return;
     if (hooks_.askBeforeRemove && lib::YesNo("Удалить?", "Подтвердите") != "1")
+        return;
+    if (hooks_.beforeRemove && !hooks_.beforeRemove())
         return;
     const int error =
         hooks_.throughRoutine

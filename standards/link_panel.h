@@ -26,10 +26,12 @@ struct LinkPanelHooks {
     // Fills the link table's record from the master and the candidate the candidate table's
     // buffer holds; false adds nothing (the candidate cannot be linked).
     std::function<bool(rt::TableCopy& link)> fillLink;
-    bool askBeforeRemove = true;        // "Удалить?" captioned "Подтвердите"
-    bool throughRoutine = false;        // remove through the table's delete routine (which may refuse)
-    bool centreOnly = true;             // away from exactly "CENTER" the buttons are hidden and write nothing
-    std::function<void()> changed;      // after a link was added or removed
+    bool askBeforeRemove = true;   // "Удалить?" captioned "Подтвердите"
+    bool throughRoutine = false;   // remove through the table's delete routine (which may refuse)
+    bool centreOnly = true;        // away from exactly "CENTER" the buttons are hidden and write nothing
+    std::function<void()> changed; // after a link was added or removed
+    // After the question, with the link in its buffer: what goes with the removal (false stops it).
+    std::function<bool()> beforeRemove;
     std::function<void()> followLinked; // a new current row of the links list, its record in the buffer
     // For candidates that are not a list of the panel (a tree): takes the chosen candidate into its
     // buffer, false when there is none that can be linked.
@@ -115,9 +117,15 @@ void findIn(lib::ViewBrowse& list, const std::string& over, int button);
 // focus names the control that has the focus first.
 void runLinkWindow(rt::Window& w, const char* focus, const std::function<bool(const rt::Event&)>& take);
 
-// Writes one link record in a transaction of one second: 0 done, 40 the link exists already
-// (rolled back, no message), else the error after its warning.
-int writeLink(rt::TableCopy& links, const std::function<void(rt::TableCopy&)>& fill);
+// Writes one link record in a transaction of one second, filled by fill on a cleared buffer: 0 done,
+// LinkRefused when fill answered false, 40 the link exists already (both rolled back, no message),
+// else the error after its warning.
+inline constexpr int LinkRefused = -2;
+int writeLink(rt::TableCopy& links, const std::function<bool(rt::TableCopy&)>& fill);
+// Runs write in a transaction of one second on the table: 0 commits; LinkRefused rolls back
+// silently; 40 (a duplicate) rolls back without a message; any other error rolls back after the
+// warning. Returns what write returned (or the transaction's error).
+int writeInTransaction(rt::TableCopy& table, const std::function<int(rt::TableCopy&)>& write);
 // Deletes the link record the table's buffer holds in a transaction of one second.
 int eraseLink(rt::TableCopy& links);
 

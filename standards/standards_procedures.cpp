@@ -3,6 +3,7 @@
 #include "standards/department_links.h"
 #include "standards/departments.h"
 #include "standards/equipment_by_workplace.h"
+#include "standards/kind_links.h"
 #include "standards/kind_workplaces.h"
 #include "standards/position_links.h"
 #include "standards/positions.h"
@@ -23,6 +24,7 @@ void registerStandardsProcedures()
     registerEquipmentByWorkplace();
     registerDepartmentLinks();
     registerPositionLinks();
+    registerKindLinks();
 }
 
 lib::InstallationPart installationPart()
