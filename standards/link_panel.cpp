@@ -145,8 +145,10 @@ void runLinkWindow(rt::Window& w, const char* focus, const std::function<bool(co
     rt::Event ev;
     while (w.next(ev)) {
         form.TakeEvent(ev);
-        if (take(ev))
+        if (take(ev)) {
+            form.RS = glo::thread().RESPONSE == 1 ? 1 : 2; // 1: a record was selected
             w.close();
+        }
     }
 }
 

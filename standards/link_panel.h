@@ -114,7 +114,8 @@ lib::BrowseDescription workplaceCandidateList(int list, rt::TableCopy& workplace
 // "Найти" over a list: the search dialog, then the list filtered by what was asked.
 void findIn(lib::ViewBrowse& list, const std::string& over, int button);
 // Runs a link window on the update form's frame until take answers true (or the window closes);
-// focus names the control that has the focus first.
+// focus names the control that has the focus first. The caller's response is 1 when take set
+// GLO:RESPONSE to 1 (a record selected) before answering true, else 2.
 void runLinkWindow(rt::Window& w, const char* focus, const std::function<bool(const rt::Event&)>& take);
 
 // Writes one link record in a transaction of one second, filled by fill on a cleared buffer: 0 done,

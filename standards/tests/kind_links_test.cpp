@@ -151,3 +151,19 @@ TEST_F(KindLinks, AwayFromTheCentreNothingIsLinked)
 }
 
 } // namespace kind_links_test
+
+namespace kind_links_test {
+
+TEST_F(KindLinks, SelectEndsWithTheKindInTheBuffer)
+{
+    auto out = std::make_shared<Outcome>();
+    WindowDriver driver;
+    driver.start(call(out, "BRBB4Q1", 4, "BB4", {}, {"BB4:V"}));
+    auto w = driver.window(Title);
+    w.choose(kl::Kinds, 2).press(kl::Select);
+    EXPECT_FALSE(driver.hasWindow(Title));
+    EXPECT_EQ(out->response, 1);
+    EXPECT_EQ(out->fields["BB4:V"], "6");
+}
+
+} // namespace kind_links_test

@@ -109,3 +109,19 @@ TEST_F(PositionLinks, AwayFromTheCentreTheLinksOnlyShow)
 }
 
 } // namespace position_links_test
+
+namespace position_links_test {
+
+TEST_F(PositionLinks, SelectPicksTheCurrentPosition)
+{
+    auto out = std::make_shared<Outcome>();
+    WindowDriver driver;
+    driver.start(call(out, "BRDS1", 4, "DS1", {}, {"DS1:COD"}));
+    auto w = driver.window(Title);
+    w.choose(pc::Positions, 2).press(pc::Select);
+    EXPECT_FALSE(driver.hasWindow(Title));
+    EXPECT_EQ(out->response, 1);
+    EXPECT_EQ(out->fields["DS1:COD"], "2");
+}
+
+} // namespace position_links_test
