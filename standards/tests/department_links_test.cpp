@@ -182,14 +182,9 @@ namespace department_links_test {
 TEST_F(DepartmentLinks, SelectPicksTheCurrentDepartment)
 {
     seed("BB5", {{{"B5:KOD", "3"}, {"B5:NAME", "Приемное"}, {"B5:PP", "3"}}});
-    auto out = std::make_shared<Outcome>();
-    WindowDriver driver;
-    driver.start(call(out, "BRBB5PR", 4, "BB5", {}, {"B5:KOD"}));
-    auto w = driver.window(Title);
-    w.choose(dc::Departments, 2).press(dc::Select);
-    EXPECT_FALSE(driver.hasWindow(Title));
+    const auto out = selectInWindow("BRBB5PR", Title, "BB5", "B5:KOD", dc::Departments, 2, dc::Select);
     EXPECT_EQ(out->response, 1);
-    EXPECT_EQ(out->fields["B5:KOD"], "1");
+    EXPECT_EQ(out->fields.at("B5:KOD"), "1");
 }
 
 } // namespace department_links_test

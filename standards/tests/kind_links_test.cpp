@@ -156,14 +156,9 @@ namespace kind_links_test {
 
 TEST_F(KindLinks, SelectEndsWithTheKindInTheBuffer)
 {
-    auto out = std::make_shared<Outcome>();
-    WindowDriver driver;
-    driver.start(call(out, "BRBB4Q1", 4, "BB4", {}, {"BB4:V"}));
-    auto w = driver.window(Title);
-    w.choose(kl::Kinds, 2).press(kl::Select);
-    EXPECT_FALSE(driver.hasWindow(Title));
+    const auto out = selectInWindow("BRBB4Q1", Title, "BB4", "BB4:V", kl::Kinds, 2, kl::Select);
     EXPECT_EQ(out->response, 1);
-    EXPECT_EQ(out->fields["BB4:V"], "6");
+    EXPECT_EQ(out->fields.at("BB4:V"), "6");
 }
 
 } // namespace kind_links_test

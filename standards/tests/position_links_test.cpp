@@ -114,14 +114,9 @@ namespace position_links_test {
 
 TEST_F(PositionLinks, SelectPicksTheCurrentPosition)
 {
-    auto out = std::make_shared<Outcome>();
-    WindowDriver driver;
-    driver.start(call(out, "BRDS1", 4, "DS1", {}, {"DS1:COD"}));
-    auto w = driver.window(Title);
-    w.choose(pc::Positions, 2).press(pc::Select);
-    EXPECT_FALSE(driver.hasWindow(Title));
+    const auto out = selectInWindow("BRDS1", Title, "DS1", "DS1:COD", pc::Positions, 2, pc::Select);
     EXPECT_EQ(out->response, 1);
-    EXPECT_EQ(out->fields["DS1:COD"], "2");
+    EXPECT_EQ(out->fields.at("DS1:COD"), "2");
 }
 
 } // namespace position_links_test
