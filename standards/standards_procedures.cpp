@@ -4,9 +4,12 @@
 // from the windows of this folder only.
 #include "standards/standards_procedures.h"
 
+#include "standards/department_links.h"
 #include "standards/departments.h"
 #include "standards/equipment_by_workplace.h"
+#include "standards/kind_links.h"
 #include "standards/kind_workplaces.h"
+#include "standards/position_links.h"
 #include "standards/positions.h"
 #include "standards/requirements.h"
 #include "standards/workplaces.h"
@@ -32,6 +35,9 @@ void registerStandardsProcedures()
     registerRequirements();
     registerKindWorkplaces();
     registerEquipmentByWorkplace();
+    registerDepartmentLinks();
+    registerPositionLinks();
+    registerKindLinks();
 }
 
 lib::InstallationPart installationPart()

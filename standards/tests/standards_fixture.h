@@ -81,6 +81,21 @@ inline std::vector<std::string> storedNow(lib::WindowDriver& driver, const std::
     return *out;
 }
 
+// Opens a window by name in select mode (request 4), picks a row of its list with its select
+// button, and returns what it left: the response and one field of the table's buffer. The window
+// must have closed.
+inline std::shared_ptr<Outcome> selectInWindow(const std::string& procedure, const std::string& title,
+                                               const std::string& label, const std::string& field,
+                                               const std::string& list, int row, const std::string& button)
+{
+    auto out = std::make_shared<Outcome>();
+    lib::WindowDriver driver;
+    driver.start(call(out, procedure, 4, label, {}, {field}));
+    driver.window(title).choose(list, row).press(button);
+    EXPECT_FALSE(driver.hasWindow(title));
+    return out;
+}
+
 // The clipped texts of a column (from 1) of a window's list.
 inline std::vector<std::string> column(lib::DriverWindow& w, int n, const std::string& list = "?List")
 {
