@@ -179,7 +179,9 @@ int applyHeaders(rt::Window& window, int list, std::string description, const st
             fields->push_back({col + 1, rt::upperText(field)});
         const std::size_t bar = head.find('_');
         const bool hidden = head.empty() || trimmed(head) == "_";
-        const std::string shown = hidden ? std::string() : bar == std::string::npos ? head : head.substr(0, bar);
+        const std::string shown = hidden                     ? std::string()
+                                  : bar == std::string::npos ? head
+                                                             : head.substr(0, bar);
         if (described)
             described->push_back({col + 1, named ? field : std::string(), shown, picture});
         if (hidden) {
@@ -317,12 +319,14 @@ bool editTypedText(std::string& text, const rt::Event& ev, std::size_t limit)
 }
 
 std::string BrowsePopupItems(long rows, bool popup, bool updates, int selectButton, bool expand,
-                             std::string* codes)
+                             std::string* codes, bool insertDelete)
 {
     std::string items, c;
     if (popup) {
         if (updates) {
-            items = rows > 0 ? "Добавить|Изменить|Удалить" : "Добавить|~Изменить|~Удалить";
+            items = std::string(insertDelete ? "Добавить" : "~Добавить") +
+                    (rows > 0 ? "|Изменить" : "|~Изменить") +
+                    (rows > 0 && insertDelete ? "|Удалить" : "|~Удалить");
             c = "123";
         }
         if (selectButton) {
@@ -343,12 +347,14 @@ std::string BrowsePopupItems(long rows, bool popup, bool updates, int selectButt
     return items;
 }
 
-std::string BrowsePopupMenu(long rows, bool popup, bool updates, int selectButton, bool expand)
+std::string BrowsePopupMenu(long rows, bool popup, bool updates, int selectButton, bool expand,
+                            bool insertDelete)
 {
     if (!popup && !expand)
         return {};
     std::string codes;
-    const std::string items = BrowsePopupItems(rows, popup, updates, selectButton, expand, &codes);
+    const std::string items =
+        BrowsePopupItems(rows, popup, updates, selectButton, expand, &codes, insertDelete);
     if (items.empty())
         return {};
     const int chosen = ListControl::popup(items);
@@ -358,11 +364,11 @@ std::string BrowsePopupMenu(long rows, bool popup, bool updates, int selectButto
 }
 
 std::string BrowseActionCode(const rt::Event& event, ListControl& list, long rows, bool popup, bool updates,
-                             int selectButton, bool expand)
+                             int selectButton, bool expand, bool insertDelete)
 {
     if (event.number == rt::event::Accepted && list.mouseKey() == rt::key::MouseRight) {
         list.clearKey();
-        return BrowsePopupMenu(rows, popup, updates, selectButton, expand);
+        return BrowsePopupMenu(rows, popup, updates, selectButton, expand, insertDelete);
     }
     if (event.number == rt::event::AlertKey) {
         switch (event.keyCode) {

@@ -44,12 +44,14 @@ bool editTypedText(std::string& text, const rt::Event& event, std::size_t limit)
 
 // The action code of the event on the list: "1".."6", "-" for no action, empty when a popup menu
 // was closed without a choice (or is switched off). A right-button Accepted opens the popup menu.
+// Without insertDelete the menu shows its insert and delete items inactive.
 std::string BrowseActionCode(const rt::Event& event, ListControl& list, long rows, bool popup, bool updates,
-                             int selectButton, bool expand = false);
+                             int selectButton, bool expand = false, bool insertDelete = true);
 // The popup menu part alone: the menu's items for these inputs, and the chosen code.
 std::string BrowsePopupItems(long rows, bool popup, bool updates, int selectButton, bool expand,
-                             std::string* codes);
-std::string BrowsePopupMenu(long rows, bool popup, bool updates, int selectButton, bool expand = false);
+                             std::string* codes, bool insertDelete = true);
+std::string BrowsePopupMenu(long rows, bool popup, bool updates, int selectButton, bool expand = false,
+                            bool insertDelete = true);
 
 // Scrolls a list whose whole content is in the list (rows of them) by the scroll event; current is
 // the current row (from 1). True when it handled the event (the caller then redisplays).

@@ -120,9 +120,25 @@ void TreeBrowse::AddRange(int childField, int parentField)
     levels_.back()->links.emplace_back(childField, parentField);
 }
 
-int TreeBrowse::CallBack(int, int, int)
+int TreeBrowse::CallBack(int level, int code, int argument)
 {
-    return 2;
+    if (code != treeCode::Update || level < 1 || level > int(levelForms_.size()) ||
+        !levelForms_[std::size_t(level - 1)])
+        return 2;
+    glo::ThreadGlobals& g = glo::thread();
+    g.REQUEST = argument;
+    g.RESPONSE = 0;
+    levelForms_[std::size_t(level - 1)]();
+    return int(g.RESPONSE);
+}
+
+void TreeBrowse::SetLevelForm(int level, std::function<void()> form)
+{
+    if (level < 1)
+        throw std::logic_error("tree levels count from 1");
+    if (levelForms_.size() < std::size_t(level))
+        levelForms_.resize(std::size_t(level));
+    levelForms_[std::size_t(level - 1)] = std::move(form);
 }
 
 int TreeBrowse::levels() const
@@ -270,7 +286,8 @@ void TreeBrowse::startRow(int level, int loaded, const std::string& position)
     shown.text = shown.background = shown.selectedText = shown.selectedBackground = rt::DefaultColour;
 }
 
-void TreeBrowse::spareRows(std::vector<TreeBrowseRow>::iterator first, std::vector<TreeBrowseRow>::iterator end)
+void TreeBrowse::spareRows(std::vector<TreeBrowseRow>::iterator first,
+                           std::vector<TreeBrowseRow>::iterator end)
 {
     for (; first != end; ++first)
         spare_.push_back(std::move(*first));
@@ -542,7 +559,8 @@ void TreeBrowse::findAgain(int n)
 
 int TreeBrowse::CallUpdate(int action)
 {
-    if (YESUPD == 0 || NOUPD == 1) {
+    if (YESUPD == 0 || NOUPD == 1 ||
+        (refuseInsertDelete_ && (action == glo::request::Insert || action == glo::request::Delete))) {
         window_.select(list_);
         return 0;
     }
@@ -678,7 +696,8 @@ int TreeBrowse::TakeEvent(const rt::Event& ev)
         break;
     }
     if (ev.control == list_ && list_ != 0) {
-        const std::string code = BrowseActionCode(ev, *control_, REC, YESPOP, YESUPD != 0, SEL, YESEXP);
+        const std::string code =
+            BrowseActionCode(ev, *control_, REC, YESPOP, YESUPD != 0, SEL, YESEXP, !refuseInsertDelete_);
         if (code == action::Insert || code == action::Change || code == action::Delete)
             return CallUpdate(code[0] - '0');
         if (code == action::Select) {

@@ -21,6 +21,7 @@
 
 #include "runtime/windows/window.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -97,6 +98,13 @@ public:
     void SelectRow(long row);
     // An update of the current row as the buttons ask it (1 insert, 2 change, 0 view, 3 delete).
     int CallUpdate(int action);
+    // Refuses insert and delete from every road (buttons, keys, popup menu, CallUpdate answers 0):
+    // the level rule of a tree that only shows at the level.
+    void RefuseInsertDelete(bool refuse = true) { refuseInsertDelete_ = refuse; }
+    bool refusesInsertDelete() const { return refuseInsertDelete_; }
+    // The form procedure of a level (from 1): code 9 of the default callback sets GLO:REQUEST to the
+    // action, runs it and answers its GLO:RESPONSE.
+    void SetLevelForm(int level, std::function<void()> form);
     void Kill();
 
     // ---- State the procedure reads or sets.
@@ -162,10 +170,12 @@ private:
     std::set<std::pair<int, std::string>> expanded_;
     std::vector<TreeBrowseRow> rows_;
     std::vector<TreeBrowseRow> spare_; // rows not shown now, kept for their texts' storage
-    std::vector<rt::TreeRow> shown_; // what the control was given last
+    std::vector<rt::TreeRow> shown_;   // what the control was given last
     TreeBrowseRow filling_;
     std::unique_ptr<Search> search_;
     std::unique_ptr<rt::ReadTransaction> reading_; // while a load reads in one transaction
+    bool refuseInsertDelete_ = false;
+    std::vector<std::function<void()>> levelForms_;
 };
 
 } // namespace lib

@@ -695,6 +695,8 @@ void ViewBrowse::setThumb()
 
 void ViewBrowse::CallUpdate(int act)
 {
+    if (refuseInsertDelete_ && (act == glo::request::Insert || act == glo::request::Delete))
+        return;
     const bool fetched = FetchSelected();
     if (act == glo::request::Insert) {
         auto& g = glo::thread();

@@ -184,6 +184,10 @@ public:
     void RestoreRecord();
     // Asks for an update (action 0..3) as the buttons do.
     void CallUpdate(int action);
+    // Refuses insert and delete from every road (buttons, keys, popup menu, CallUpdate): the level
+    // rule of a window that only shows at the level, or a list inside a read-only form.
+    void RefuseInsertDelete(bool refuse = true) { refuseInsertDelete_ = refuse; }
+    bool refusesInsertDelete() const { return refuseInsertDelete_; }
 
     // ---- State the procedure reads or sets.
     int INITWIN = 0;   // 2: refresh each time the window regains the focus
@@ -271,6 +275,7 @@ private:
     bool coloured_ = false;   // some row shown has cell styles of its own
     bool iconed_ = false;     // some row shown has icons
     bool descending_ = false; // the direction the whole-result rows were last sorted in
+    bool refuseInsertDelete_ = false;
     struct Compiled;
     std::unique_ptr<Compiled> filter_;
     struct OrderView;

@@ -10,7 +10,6 @@
 #include "runtime/windows/list_icons.h"
 #include "runtime/windows/window.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -120,9 +119,9 @@ void ViewBrowse::select()
 }
 
 // An update asked by a button, a key or the popup menu, within what the list allows.
-static int allowedAction(int noUpdate, int act)
+static int allowedAction(int noUpdate, int act, bool refuseInsertDelete)
 {
-    if (noUpdate == 1)
+    if (noUpdate == 1 || (refuseInsertDelete && (act == 1 || act == 3)))
         return -1;
     if (noUpdate == 2)
         return act == 2 ? 0 : -1;
@@ -167,11 +166,11 @@ int ViewBrowse::TakeEvent(const rt::Event& ev)
     if (ev.number == rt::event::Accepted && ev.control != 0 && ev.control != list) {
         int act = -1;
         if (ev.control == desc_.insertButton)
-            act = allowedAction(desc_.noUpdate, 1);
+            act = allowedAction(desc_.noUpdate, 1, refuseInsertDelete_);
         else if (ev.control == desc_.changeButton)
-            act = allowedAction(desc_.noUpdate, 2);
+            act = allowedAction(desc_.noUpdate, 2, refuseInsertDelete_);
         else if (ev.control == desc_.deleteButton)
-            act = allowedAction(desc_.noUpdate, 3);
+            act = allowedAction(desc_.noUpdate, 3, refuseInsertDelete_);
         else if (ev.control == desc_.selectButton && desc_.selectButton)
             select();
         if (act >= 0) {
@@ -205,10 +204,10 @@ int ViewBrowse::TakeEvent(const rt::Event& ev)
             sortByHeader();
         return 0;
     }
-    const std::string code =
-        BrowseActionCode(ev, *list_, long(rows_.size()), desc_.popup, desc_.popupUpdates, desc_.selectButton);
+    const std::string code = BrowseActionCode(ev, *list_, long(rows_.size()), desc_.popup, desc_.popupUpdates,
+                                              desc_.selectButton, false, !refuseInsertDelete_);
     if (code == action::Insert || code == action::Change || code == action::Delete) {
-        const int act = allowedAction(desc_.noUpdate, code[0] - '0');
+        const int act = allowedAction(desc_.noUpdate, code[0] - '0', refuseInsertDelete_);
         if (act >= 0)
             CallUpdate(act);
         window_.select(list);
@@ -447,9 +446,8 @@ void ViewBrowse::locateInRows()
     if (rows_.empty())
         return;
     const std::size_t col = std::size_t(std::max(1, TEKLOC) - 1);
-    const bool numeric =
-        col < desc_.columns.size() && desc_.columns[col].field >= 0 &&
-        !rt::isText(table_.record().type(desc_.columns[col].field));
+    const bool numeric = col < desc_.columns.size() && desc_.columns[col].field >= 0 &&
+                         !rt::isText(table_.record().type(desc_.columns[col].field));
     const std::size_t typed = rt::charCount(LOC);
     const std::string want = rt::upperText(LOC);
     auto notBelow = [&](const BrowseRow& r) {

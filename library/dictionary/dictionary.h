@@ -12,6 +12,7 @@
 // program, and writes through the table's integrity routines.
 #pragma once
 
+#include "library/browse/level_rule.h"
 #include "library/forms/record_form.h"
 
 #include <functional>
@@ -91,14 +92,6 @@ struct DictionaryColour {
     std::string column = {};
 };
 
-// What the browse does away from the level "CENTER" (every other level, "CENTER1" included).
-enum class BrowseLevelRule {
-    ViewOnly,         // insert and delete hidden, the change button reads "Просмотр"
-    HideEdits,        // insert, change and delete hidden
-    HideInsertDelete, // insert and delete hidden, the change button keeps its text
-    None,
-};
-
 // Deleting from the list.
 enum class DeletionMark {
     None, // the form deletes the record
@@ -154,11 +147,11 @@ struct DictionaryDescription {
     bool selectable = true;            // the browse answers select mode
     std::string findExpression;        // non-empty: a "Найти" button searching these fields
     std::vector<DictionaryLookup> lookups;
-    std::string listText;           // a text above the list ("Субъекты Российской Федерации")
+    std::string listText; // a text above the list ("Субъекты Российской Федерации")
     std::vector<DictionaryTab> tabs; // a sheet above the list whose tabs switch the sort order
-    bool locator = false;           // a locator entry showing the typed locator text
-    bool counter = false;           // a record counter ("Выбрано: 12")
-    std::string firstControl;       // the control (by name) that gets the focus at opening; empty: the list
+    bool locator = false;            // a locator entry showing the typed locator text
+    bool counter = false;            // a record counter ("Выбрано: 12")
+    std::string firstControl;        // the control (by name) that gets the focus at opening; empty: the list
     DictionaryResizer resizer = DictionaryResizer::None;
     int resizerStrategy = 2; // WindowResizer's kind: 2 keeps the natural size of entries and buttons
     std::vector<DictionaryShare> shares;

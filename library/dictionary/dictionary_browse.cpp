@@ -1,9 +1,9 @@
 // The browse procedure of a dictionary: the list of its table on ViewBrowse, the request and
 // response protocol on UpdateForm, the level and rights rules of its buttons, select mode, deletion
 // marks with the show-deleted box, rows of lower levels, reordering by hand and the search button.
+#include "library/dictionary/deletion_mark.h"
 #include "library/dictionary/dictionary.h"
 #include "library/dictionary/move_record.h"
-#include "library/dictionary/deletion_mark.h"
 
 #include "data/application_tables.h"
 #include "data/directory/table_directory.h"
@@ -158,7 +158,10 @@ private:
 
     int update(int action)
     {
-        // The Insert and Delete keys reach here even while their buttons are hidden.
+        // What the level rule hides is refused by every road; without the rule's test here, away
+        // from the centre only a change reaches the form.
+        if (refusesInsertDelete() && (action == request::Insert || action == request::Delete))
+            return 0;
         if (d_.levelTestInCallback && !glo::atCentre() && action != request::Change)
             return 0;
         if (action == request::Delete && d_.deletionMark != DeletionMark::None && mark_ >= 0)
@@ -190,9 +193,8 @@ BrowseDescription browseDescription(const DictionaryDescription& d, rt::TableCop
     const rt::Record* record = &t.record();
     for (const DictionaryColumn& col : d.columns) {
         if (col.text)
-            bd.columns.push_back({-1, col.picture, fieldOf(desc, col.level), [record, text = col.text] {
-                                      return text(*record);
-                                  }});
+            bd.columns.push_back({-1, col.picture, fieldOf(desc, col.level),
+                                  [record, text = col.text] { return text(*record); }});
         else if (desc.fieldIndex(col.field) < 0 && !col.field.empty())
             bd.columns.push_back({-1, col.picture, fieldOf(desc, col.level), lookupColumn(d, col.field)});
         else
@@ -223,36 +225,19 @@ BrowseDescription browseDescription(const DictionaryDescription& d, rt::TableCop
     return bd;
 }
 
-// The level rule, run once when the window has opened; then the rights rule of the reorder buttons.
-void applyLevelRules(const DictionaryDescription& d, rt::Window& w, const Controls& c)
+// The level rule, run once when the window has opened (the list refuses the insert and delete it
+// hides from every road); then the rights rule of the reorder buttons.
+void applyLevelRules(const DictionaryDescription& d, rt::Window& w, const Controls& c, ViewBrowse& list)
 {
     auto hide = [&w](int control) {
         if (control)
             w.hide(control);
     };
-    if (!glo::atCentre()) {
-        switch (d.levelRule) {
-        case BrowseLevelRule::ViewOnly:
-            hide(c.insert);
-            hide(c.erase);
-            w.setText(c.change, "Просмотр");
-            break;
-        case BrowseLevelRule::HideEdits:
-            hide(c.insert);
-            hide(c.change);
-            hide(c.erase);
-            break;
-        case BrowseLevelRule::HideInsertDelete:
-            hide(c.insert);
-            hide(c.erase);
-            break;
-        case BrowseLevelRule::None:
-            break;
-        }
-        if (d.levelRule != BrowseLevelRule::None && d.levelHidesExtras) {
-            hide(c.showDeleted);
-            hide(c.reorder);
-        }
+    const LevelRuleEffect rule = applyLevelRule(w, d.levelRule, c.insert, c.change, c.erase);
+    list.RefuseInsertDelete(rule.hideInsertDelete);
+    if (rule.hideInsertDelete && d.levelHidesExtras) {
+        hide(c.showDeleted);
+        hide(c.reorder);
     }
     if (!d.reorderRightsArea.empty() && !hasRight(d.reorderRightsArea)) {
         hide(c.reorder);
@@ -423,7 +408,7 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
     while (w.next(ev)) {
         resizer.take(ev);
         if (form.TakeEvent(ev))
-            applyLevelRules(d, w, c);
+            applyLevelRules(d, w, c, list);
         if (ev.number == rt::event::NewSelection && c.sheet && ev.control == c.sheet) {
             list.SetSortOrder(w.choice(c.sheet));
             continue;

@@ -2,6 +2,8 @@
 
 #include "library/forms/field_controls.h"
 
+#include "library/browse/view_browse.h"
+
 #include "data/application_tables.h"
 #include "data/directory/table_directory.h"
 #include "data/directory/thread_tables.h"
@@ -29,6 +31,8 @@
 #include <stdexcept>
 
 namespace lib {
+
+std::vector<std::string> extraFormTables(const FormDescription& d); // form_rules.cpp
 
 namespace {
 
@@ -250,6 +254,9 @@ bool RecordForm::openTables()
         data::TableDirectory("", d_.table, 1, 1);
     for (const std::string& t : d_.lookupTables)
         data::TableDirectory("", t, 1, 1);
+    extraTables_ = extraFormTables(d_);
+    for (const std::string& t : extraTables_)
+        data::TableDirectory("", t, 1, 1);
     tablesOpen_ = true;
     table_ = d_.given ? d_.given : &data::threadTable(number);
     bound_.clear();
@@ -276,6 +283,8 @@ void RecordForm::closeTables()
     if (!tablesOpen_)
         return;
     tablesOpen_ = false;
+    for (auto t = extraTables_.rbegin(); t != extraTables_.rend(); ++t)
+        data::TableDirectory("", *t, 0, 0);
     for (const std::string& t : d_.lookupTables)
         data::TableDirectory("", t, 0, 0);
     if (!d_.given)
@@ -349,6 +358,8 @@ void RecordForm::showRecord()
         loaded_[i] = W->value(controls_[i]);
     }
     recordShown();
+    if (d_.refresh)
+        d_.refresh(*this);
 }
 
 // The control's value into the record buffer; a check box's as its field's own value.
@@ -494,12 +505,7 @@ bool RecordForm::primeInsert()
     if (d_.numbering.empty())
         return true;
     rt::TableCopy& t = table();
-    // The parent's fields (and whatever else a new record gets once) go in before the copy, so
-    // that every attempt starts from them.
-    if (d_.setParent) {
-        d_.setParent(record());
-        saveCopy();
-    }
+    // The insert defaults went in before the copy, so that every attempt starts from them.
     for (int attempt = 0;;) {
         const rt::Record given = *saved_;
         std::vector<long> numbers;
@@ -513,6 +519,8 @@ bool RecordForm::primeInsert()
         record() = given;
         for (std::size_t i = 0; i < numbers.size(); ++i)
             record().setInteger(t.description().fieldIndex(d_.numbering[i].field), numbers[i]);
+        if (d_.numbered)
+            d_.numbered(record());
         saveCopy();
         if (t.add() == 0) {
             markAdvance();
@@ -527,37 +535,26 @@ bool RecordForm::primeInsert()
     }
 }
 
-bool readOnlyAtLevel(ViewRule rule)
+// An entry's picture narrower than its text field ("@S4" over a field of 40) gives only the entry's
+// look: typing goes to the field's width, so that an edit never cuts the stored value short.
+static std::string typingPicture(const std::string& picture, const rt::FieldDescription& f)
 {
-    return rule != ViewRule::None && !glo::atCentre();
-}
-
-void RecordForm::applyViewRule()
-{
-    const bool view =
-        readOnlyAtLevel(d_.viewRule) || (d_.viewRule == ViewRule::LevelOrView && RQ == request::View);
-    if (!view)
-        return;
-    W->setTitle("Просмотр");
-    W->hide(ok_);
-    for (const std::string& name : d_.viewHides) {
-        bool field = false;
-        for (std::size_t i = 0; i < controls_.size(); ++i) {
-            if (!holdsField(d_.fields[i]) || !sameLabel(d_.fields[i].field, name))
-                continue;
-            field = true;
-            W->hide(controls_[i]);
-            if (prompts_[i])
-                W->hide(prompts_[i]);
-        }
-        if (const int control = field ? 0 : W->controlNumber(name))
-            W->hide(control);
-    }
+    const bool text = f.type == rt::FieldType::String || f.type == rt::FieldType::CString;
+    if (!text || picture.size() < 3 || picture[0] != '@' || (picture[1] != 'S' && picture[1] != 's') ||
+        picture.find_first_not_of("0123456789", 2) != std::string::npos)
+        return picture;
+    const int width = f.type == rt::FieldType::CString ? f.size - 1 : f.size;
+    return std::stoi(picture.substr(2)) < width ? picture.substr(0, 2) + std::to_string(width) : picture;
 }
 
 void RecordForm::buildFields(rt::Window& w)
 {
-    FieldControls built = addFieldControls(w, d_.fields, d_.groups, [this](std::size_t i) {
+    std::vector<FormField> fields = d_.fields;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].kind == FieldKind::Entry && bound_[i].table && !fields[i].picture.empty())
+            fields[i].picture = typingPicture(
+                fields[i].picture, bound_[i].table->description().fields[std::size_t(bound_[i].index)]);
+    FieldControls built = addFieldControls(w, fields, d_.groups, [this](std::size_t i) {
         const Bound& b = bound_[i];
         return defaultPicture(b.table->description().fields[std::size_t(b.index)]);
     });
@@ -576,7 +573,9 @@ void RecordForm::run()
             // A cancelled thread must not wait while it unwinds; its tables close with it.
             if (std::uncaught_exceptions() == 0) {
                 // Written, or removed on the way out: the record added in advance is finished.
-                if (form->RS == 1 || form->removedAdvance_)
+                // Closed down with the record still there (its removal refused): it stays, and
+                // nothing may remove it later as an unfinished insert.
+                if (form->RS == 1 || form->removedAdvance_ || form->closedDown_)
                     form->unmarkAdvance();
                 form->closeTables();
             }
@@ -586,7 +585,7 @@ void RecordForm::run()
 
     // Where the level leaves the form read-only, an insert or delete ends at once, unseen and
     // unwritten, whichever road it came by (a list's key, a call by name); a change only shows.
-    if (readOnlyAtLevel(d_.viewRule)) {
+    if (readOnlyHere()) {
         if (RQ == request::Insert || RQ == request::Delete)
             return;
         RQ = request::View;
@@ -599,6 +598,7 @@ void RecordForm::run()
     if (TakeDelete(1))
         return;
     if (RQ == request::Insert) {
+        applyInsertDefaults();
         saveCopy();
         if (!primeInsert())
             return;
@@ -627,18 +627,28 @@ void RecordForm::run()
     } forget{this};
     SetTitle(ok_);
     showRecord();
+    setUpLists();
+    // The lists go before the window they stand in.
+    struct Release {
+        std::vector<std::unique_ptr<ViewBrowse>>& lists;
+        ~Release() { lists.clear(); }
+    } release{lists_};
 
     rt::Event ev;
     while (w.next(ev)) {
         if (TakeEvent(ev)) {
             applyViewRule();
+            if (d_.refresh)
+                d_.refresh(*this);
             opened();
         }
+        takeListEvent(ev);
         if (ev.number == rt::event::Accepted) {
             for (std::size_t i = 0; i < controls_.size(); ++i)
                 if (controls_[i] == ev.control)
                     takeField(i);
         }
+        closedDown_ = closedDown_ || ev.number == rt::event::CloseDown;
         std::optional<rt::Record> written;
         if (ev.number == formEvent::Completed) {
             takeFields();
@@ -659,10 +669,12 @@ void RecordForm::run()
         }
         if (ev.number == rt::event::Accepted && ev.control == ok_) {
             takeFields();
+            accepting_ = true;
             Accept();
+            accepting_ = false;
         } else if (ev.number == rt::event::Accepted && ev.control == cancel_) {
             CancelForm();
-        } else {
+        } else if (ev.number != rt::event::Accepted || !takeRuleButton(ev.control)) {
             takeEvent(ev);
         }
     }

@@ -48,6 +48,9 @@ class Window;
 
 namespace lib {
 
+class RecordForm;
+class ViewBrowse;
+
 // How a form field is shown.
 enum class FieldKind {
     Entry,  // one-line entry with the picture
@@ -110,17 +113,73 @@ struct FormGroup {
     std::string sheet = {};
 };
 
-// When the form shows the record for viewing only, besides the request's own title.
+// When the form shows the record for viewing only, besides the request's own title. The rule runs
+// once, as the window first opens.
 enum class ViewRule {
-    Level,       // at any installation level but "CENTER": title "Просмотр", no OK
-    LevelOrView, // the same, and also when the request is a view (RQ 0)
+    Level,       // at any installation level but exactly "CENTER": title "Просмотр", no OK
+    View,        // for a view request (RQ neither insert, change nor delete): title "Просмотр", no OK
+    LevelOrView, // either of the two
+    Reg,         // at the levels beginning with "REG": no OK, the request's title stays
+    Own,         // the form's own rule: FormDescription::ownViewRule
     None,
+};
+
+// A form's own view rule (ViewRule::Own), such as a card read-only at exactly one level.
+struct OwnViewRule {
+    // Whether the current installation level leaves the form read-only; empty: no level does.
+    std::function<bool()> atLevel;
+    bool onView = true;   // a view request is read-only as well
+    bool retitle = false; // read-only, the title becomes "Просмотр"; else the request's title stays
 };
 
 // Whether the rule leaves a form read-only at the current installation level, whatever the
 // request: such a form writes nothing there (RecordForm refuses an insert or delete at once and
-// shows a change for viewing).
+// shows a change for viewing). ViewRule::Own answers through its description (RecordForm).
 bool readOnlyAtLevel(ViewRule rule);
+
+// What a new record takes before it is first copied (and numbered): a field set from the buffer of
+// another table (the calling record), today's date, the current year or a fixed text.
+enum class InsertValue { Field, Today, Year, Text };
+struct InsertDefault {
+    std::string field;                      // the new record's field, "AA16:IDMT"
+    std::string from = {};                  // Field: "AA15:IDMT" from its table's buffer; Text: the text
+    InsertValue value = InsertValue::Field; //
+};
+
+// A lookup: a button of the form calls a browse by its name in select mode (GLO:REQUEST 4), with
+// the form's values primed into the looked-up table's buffer so that the list opens on them; on
+// response 1 the chosen record's fields are copied into the form's, on any other nothing is. The
+// form refreshes in both cases.
+struct FormLookupRule {
+    std::string button;    // the Button field's control name, "?LookupKind"
+    std::string procedure; // the registered browse, "BRBB4"
+    std::string table;     // the looked-up table, whose buffer the browse leaves its choice in: "BB4"
+    std::vector<std::pair<std::string, std::string>> prime;    // {looked-up field, form's field}
+    std::vector<std::pair<std::string, std::string>> copyBack; // {form's field, looked-up field}
+};
+
+// A date button: the calendar (UserDate) opens on the field's day, the day chosen is stored in the
+// field and the form refreshes; a cancelled calendar changes nothing.
+struct FormDateButton {
+    std::string button;     // the Button field's control name, "?CalendarBegin"
+    std::string field;      // the date field, "AA15:DATV"
+    std::string title = {}; // the calendar's title; empty: its own
+};
+
+// A list of child records inside the form: a ViewBrowse of the child table in the List field of that
+// name, ranged on the form's record; its buttons and keys call the child's form by name with
+// GLO:REQUEST the action, and the form refreshes after each. The child's form takes its link to
+// the form's record from the record's buffer (an insert default). In a read-only form (readOnly())
+// the list adds and deletes nothing by any road, and a change shows the child (GLO:REQUEST 0).
+struct FormChildList {
+    std::string list;  // the List field's control name, "?Suspensions"
+    std::string table; // the child table, opened with the form's tables: "AA1LP"
+    std::string key;   // the key it is listed by; its first components are the range's
+    std::vector<std::pair<std::string, std::string>> range;   // {child's field, form's field}
+    std::vector<std::pair<std::string, std::string>> columns; // {child's field, picture} per column
+    std::string form;                                         // the child's form procedure by name
+    std::string insert = {}, change = {}, erase = {};         // its Button fields by name; empty: none
+};
 
 // A number the program gives a new record: the last component of the key is the number field; the
 // components before it, if any, are the parent's (a number inside its parent record).
@@ -160,6 +219,9 @@ struct FormDescription {
     int yesInsert = 1, yesChange = 1, yesDelete = 1;
     int deleteMode = 0; // VIDD
     ViewRule viewRule = ViewRule::Level;
+    OwnViewRule ownViewRule; // ViewRule::Own
+    // What the view rule disables besides what it hides: record fields by label, others by name.
+    std::vector<std::string> viewDisables;
     std::string helpId;
     // The field that gets the focus when the form opens ("S2:GAI"); empty: the first control.
     std::string firstField;
@@ -175,8 +237,24 @@ struct FormDescription {
     // insert goes on as a change of it (an identifier and a display order: two numbers). setParent
     // fills what a new record takes once before it is copied and numbered: the parent's fields for
     // a number inside a parent (from the parent table's buffer), a generated identifier.
+    // The insert defaults (the list, then setParent) apply to every insert request.
     std::vector<InsertNumber> numbering;
     std::function<void(rt::Record&)> setParent;
+    std::vector<InsertDefault> insertDefaults;
+    // Insert numbering: after the numbers are stored, before each add: what the new record stores
+    // instead of, or beside, a computed number (an identifier, a placeholder).
+    std::function<void(rt::Record&)> numbered;
+
+    // Lookups and date buttons (buttons among the fields, named by the rows).
+    std::vector<FormLookupRule> lookupRules;
+    std::vector<FormDateButton> dateButtons;
+    // Lists of child records, and the buttons that write at once (marks, links, moves), by name:
+    // inactive while the form is read-only.
+    std::vector<FormChildList> childLists;
+    std::vector<std::string> directWrites;
+    // The form's derived values (names of linked records, sums, marks) recomputed and shown: at
+    // opening and on every refresh, after the record was shown.
+    std::function<void(RecordForm&)> refresh;
 
     // The lookup records read before the record is shown, in this order.
     std::vector<FormLookup> lookups;
@@ -213,6 +291,16 @@ public:
     // hold exactly (a spin's range, a check box's third value) stays as it is.
     void showRecord();
     void takeFields();
+    // Refresh: what the user typed into the record, then the record and the derived values shown
+    // anew; nothing while the form is accepting all its controls on OK.
+    void refresh();
+
+    // Whether the level leaves this form read-only whatever the request (its view rule).
+    bool readOnlyHere() const;
+    // Whether the form shows its record without writing it: read-only here by its view rule, or
+    // not an insert or change (a view request, a change the rights turned into a view). Lists and
+    // buttons that write at once are inactive then.
+    bool readOnly() const;
 
     int CallBack(int write, int action) override;
     // A record that a list key leaves out (every component empty, in a key that leaves empty
@@ -244,6 +332,17 @@ private:
     };
     bool openTables();
     void closeTables();
+    // The view rule's verdict for the request as the form opens (ViewRule), and its effect.
+    bool viewRuleApplies() const;
+    void applyInsertDefaults();
+    // A lookup or date button of the description pressed: true when the control was one.
+    bool takeRuleButton(int control);
+    void lookUp(const FormLookupRule& rule);
+    void pickDate(const FormDateButton& button);
+    void redisplay();
+    // The child lists in the window (set up once it opened), and the direct writes' buttons.
+    void setUpLists();
+    void takeListEvent(const rt::Event& event);
     void readLookups();
     void buildFields(rt::Window& w);
     void applyViewRule();
@@ -265,8 +364,12 @@ private:
     int ok_ = 0;
     int cancel_ = 0;
     bool tablesOpen_ = false;
+    bool accepting_ = false;               // OK is accepting every control: no refresh
+    std::vector<std::string> extraTables_; // the lookup rules' and child lists' tables it opened itself
+    std::vector<std::unique_ptr<ViewBrowse>> lists_;
     std::string advanceMark_; // the mark's position, empty when none
     bool removedAdvance_ = false;
+    bool closedDown_ = false; // the program closed down while the form was open
 };
 
 } // namespace lib

@@ -3,6 +3,7 @@
 #include "library/dialogs/message_function.h"
 #include "library/dialogs/text_window.h"
 #include "library/globals/globals.h"
+#include "library/registry/procedure_registry.h"
 #include "library/warnings/standard_warning.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/program_thread.h"
@@ -274,6 +275,13 @@ bool UpdateForm::TakeCloseEvent(const rt::Event& event, int mode, rt::TableCopy*
             return true;
         if (ORQ == request::Insert && RQ == request::Change) {
             if (CallBack(1, 3) != 0) {
+                // The user's close waits for the record to be removable; the program's closing
+                // down must not wait: the window closes and the record stays, told in the log.
+                if (event.number == rt::event::CloseDown) {
+                    logRunMessage("Закрытие программы: запись, добавленная формой \"" +
+                                  (W ? W->title() : std::string()) + "\", не удалена и осталась в таблице");
+                    return true;
+                }
                 if (W)
                     W->cycle();
                 return false;

@@ -55,6 +55,11 @@ Level levelNamed(std::string_view text)
     return Level::None;
 }
 
+bool levelBeginsWithReg()
+{
+    return std::string_view(processGlobals.LEVEL).substr(0, 3) == "REG";
+}
+
 Level level()
 {
     return levelNamed(processGlobals.LEVEL);

@@ -94,6 +94,9 @@ constexpr bool centreLevel(Level level)
 {
     return level == Level::CENTER || level == Level::CENTER1;
 }
+// The first three letters of GLO:LEVEL are "REG" (the region's levels, and any other text so
+// beginning): where hospital windows only show.
+bool levelBeginsWithReg();
 // The region's levels, "REGION" and "REGION1" (the region editing its hospitals).
 constexpr bool regionLevel(Level level)
 {

@@ -95,19 +95,25 @@ public:
                                            const std::vector<std::string>& fields)
     {
         auto out = std::make_shared<std::vector<std::string>>();
-        onThread([=] {
-            data::TableDirectory("", label, 1, 0);
-            rt::TableCopy& t = table(label);
-            t.setStart(t.description().keyIndex(key));
-            while (t.next() == 0) {
-                std::string row;
-                for (std::size_t i = 0; i < fields.size(); ++i)
-                    row += (i ? "|" : "") + fieldText(t, fields[i]);
-                out->push_back(row);
-            }
-            data::TableDirectory("", label, 0, 0);
-        });
+        onThread([=] { *out = storedHere(label, key, fields); });
         return *out;
+    }
+    // The same, read on the calling program thread (one of a driver whose windows are still open).
+    static std::vector<std::string> storedHere(const std::string& label, const std::string& key,
+                                               const std::vector<std::string>& fields)
+    {
+        std::vector<std::string> out;
+        data::TableDirectory("", label, 1, 0);
+        rt::TableCopy& t = table(label);
+        t.setStart(t.description().keyIndex(key));
+        while (t.next() == 0) {
+            std::string row;
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                row += (i ? "|" : "") + fieldText(t, fields[i]);
+            out.push_back(row);
+        }
+        data::TableDirectory("", label, 0, 0);
+        return out;
     }
 
     using InstalledProgram::folder;
