@@ -207,6 +207,13 @@ lib::FormDescription usageDescription()
         {.prompt = "Комментарий:", .field = "AA156:COMM", .picture = "@s250"},
         {.prompt = " ", .kind = FieldKind::Label, .name = OpenPeriodNotice, .hidden = true},
     };
+    // The downtime reasons: the chosen reason's code and its text (cut to the field's 250
+    // characters); the reason entry is disabled while a code is set.
+    d.lookupRules = {{.button = "?BPR",
+                      .procedure = "BRPPROST",
+                      .table = "PPROST",
+                      .prime = {{"PP:PP", "AA156:INI"}},
+                      .copyBack = {{"AA156:INI", "PP:PP"}, {"AA156:PRICHINA", "PP:NAME"}}}};
     d.update = [] { return data::RIUpdate({static_cast<std::uint16_t>(data::tableNumber("AA156"))}, 1); };
     d.erase = [] { return data::RIDelete({static_cast<std::uint16_t>(data::tableNumber("AA156"))}); };
     d.snapshot = [] { data::RISnap("AA156"); };

@@ -9,6 +9,7 @@
 #include "data/directory/table_directory.h"
 #include "data/directory/thread_tables.h"
 #include "library/globals/globals.h"
+#include "library/registry/procedure_registry.h"
 #include "library/testing/data_folder.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/table_copy.h"
@@ -211,6 +212,29 @@ TEST_F(UsageFormTest, DowntimeNeedsAReason)
     EXPECT_TRUE(form.isOpen());
     form.type("?AA156:PRICHINA", "Ремонт").press("?OK");
     EXPECT_FALSE(driver.hasWindow("Добавление записи"));
+}
+
+TEST_F(UsageFormTest, ReasonChosenFromTheListLocksTheTypedReason)
+{
+    // The reasons list stands in: it offers reason 3 on the code it was opened on.
+    auto primed = std::make_shared<std::string>();
+    lib::registerProcedure("BRPPROST", [primed] {
+        rt::TableCopy& reasons = table("PPROST");
+        *primed = fieldText(reasons.record(), "PP:PP");
+        reasons.record().setText("PP:PP", "3");
+        reasons.record().setText("PP:NAME", "Плановое техническое обслуживание");
+        glo::thread().RESPONSE = 1;
+    });
+    lib::WindowDriver driver;
+    start(driver, glo::request::Insert);
+    auto form = driver.window("Добавление записи");
+    form.check("?AA156:RNR").press("?BPR");
+    EXPECT_EQ(*primed, "0");
+    EXPECT_EQ(form.value("?AA156:PRICHINA"), "Плановое техническое обслуживание");
+    EXPECT_FALSE(form.enabled("?AA156:PRICHINA"));
+    form.press("?BUTTON6");
+    EXPECT_EQ(form.value("?AA156:PRICHINA"), "");
+    EXPECT_TRUE(form.enabled("?AA156:PRICHINA"));
 }
 
 TEST_F(UsageFormTest, ChangeMovesTheTotalByTheDifference)
