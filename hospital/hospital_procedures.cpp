@@ -12,6 +12,8 @@ void registerHospitalProcedures()
     // The hospital equipment tree: the frame's menu "Оснащение ЛПУ", the call by name and the
     // act forms' pickers.
     lib::registerProcedure("TRLPU1", TRLPU1);
+    // A device's usage log entry, called by the log with the device in the AA15 buffer.
+    lib::registerProcedure("UPAA156", UPAA156);
     lib::shipJob(hospitalSearchJob());
 }
 

@@ -19,6 +19,10 @@ lib::InstallationPart installationPart();
 // departments, devices and components; with GLO:REQUEST 4 a picker of the level GLO:MODE names.
 void TRLPU1();
 
+// The usage and downtime entry form of the device in the AA15 buffer; keeps the device's running
+// operating time AA15:SUMALL in step with its log.
+void UPAA156();
+
 // The hospital search "0,5,1" that the tree's search tab runs from the job list of "0,5,0": asks
 // for a part of a name and puts a row per matching hospital and subordinate hospital into the
 // memory table M_ (full name, address, type, the head hospital's identifier, the subordinate

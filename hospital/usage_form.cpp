@@ -1,0 +1,449 @@
+// The usage and downtime entry form "UPAA156": one entry of a device's usage log (AA156), called by
+// the log with the device in the AA15 buffer. The derived values, labels, defaults and checks are
+// the rules of usage_rules.h; the form moves the record into an Entry and back around them.
+//
+// When it leaves having written or deleted, the device's running total AA15:SUMALL is moved by the
+// entry's operating time. Only that field of the stored device is written, read again by its key
+// in a short transaction, and the new total is put into the caller's AA15 buffer: whatever else
+// the caller holds there unsaved (the device card's edits) stays unsaved.
+#include "hospital/hospital_procedures.h"
+#include "hospital/usage_rules.h"
+
+#include "data/application_tables.h"
+#include "data/directory/table_directory.h"
+#include "data/directory/thread_tables.h"
+#include "data/links/integrity.h"
+#include "library/dialogs/date_dialogs.h"
+#include "library/dialogs/message_function.h"
+#include "library/forms/record_form.h"
+#include "library/globals/globals.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/values/date_time.h"
+#include "runtime/values/text.h"
+#include "runtime/windows/window.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace hospital {
+
+namespace {
+
+using lib::FieldKind;
+using usage::Entry;
+
+rt::TableCopy& tableOf(const char* label)
+{
+    return data::threadTable(data::tableNumber(label));
+}
+
+// A field of a record by its label.
+struct Fields {
+    const rt::Record& r;
+    int at(const char* label) const { return r.description().fieldIndex(label); }
+    std::string text(const char* label) const { return std::string(rt::clip(r.text(at(label)))); }
+    std::int32_t number(const char* label) const { return static_cast<std::int32_t>(r.integer(at(label))); }
+};
+
+Entry entryOf(const rt::Record& r, const char* prefix)
+{
+    const std::string p = prefix;
+    const auto text = [&](const char* f) {
+        return std::string(rt::clip(r.text(r.description().fieldIndex(p + f))));
+    };
+    const auto number = [&](const char* f) {
+        return static_cast<std::int32_t>(r.integer(r.description().fieldIndex(p + f)));
+    };
+    Entry e;
+    e.dt = number("DT");
+    e.dk = number("DK");
+    e.nsm = number("NSM");
+    e.kol = number("KOL");
+    e.minCli = text("MINCLI");
+    e.sumCli = text("SUMCLI");
+    e.pred = text("PRED");
+    e.tek = text("TEK");
+    e.downtime = !text("RNR").empty();
+    e.ini = number("INI");
+    e.prichina = text("PRICHINA");
+    e.fio = text("FIO");
+    e.idv = text("IDV");
+    return e;
+}
+
+void storeEntry(rt::Record& r, const Entry& e)
+{
+    const auto at = [&](const char* f) { return r.description().fieldIndex(std::string("AA156:") + f); };
+    r.setInteger(at("DT"), e.dt);
+    r.setInteger(at("DK"), e.dk);
+    r.setInteger(at("NSM"), e.nsm);
+    r.setInteger(at("KOL"), e.kol);
+    r.setText(at("MINCLI"), e.minCli);
+    r.setText(at("SUMCLI"), e.sumCli);
+    r.setText(at("PRED"), e.pred);
+    r.setText(at("TEK"), e.tek);
+    r.setInteger(at("INI"), e.ini);
+    r.setText(at("PRICHINA"), e.prichina);
+    r.setText(at("FIO"), e.fio);
+    r.setText(at("IDV"), e.idv);
+}
+
+std::string deviceId()
+{
+    return Fields{tableOf("AA15").record()}.text("AA15:IDMT");
+}
+
+// The device's entries in the order of the key AA156:KMDT (newest start first), through the
+// second buffer A156 so that the form's own record stays as it is.
+std::vector<Entry> deviceEntries(const std::string& device)
+{
+    rt::TableCopy& a = tableOf("A156");
+    const int key = a.description().keyIndex("A156:KMDT");
+    const int idmt = a.description().fieldIndex("A156:IDMT");
+    std::vector<Entry> entries;
+    if (a.setStart(key) != 0)
+        return entries;
+    while (a.next() == 0) {
+        if (rt::clip(a.record().text(idmt)) == device)
+            entries.push_back(entryOf(a.record(), "A156:"));
+    }
+    return entries;
+}
+
+// The stored device's running total set to `total`, and the caller's AA15 buffer's with it.
+void storeDeviceTotal(const rt::Decimal& total)
+{
+    const std::string text = usage::numberText(total);
+    rt::TableCopy& device = tableOf("AA15");
+    device.record().setText(device.description().fieldIndex("AA15:SUMALL"), text);
+    data::TableDirectory("", "AAA15", 1, 0);
+    struct Close {
+        ~Close() { data::TableDirectory("", "AAA15", 0, 0); }
+    } close;
+    rt::TableCopy& stored = tableOf("AAA15");
+    rt::DataTransaction transaction(stored.session(), {&stored}, 5);
+    if (transaction.error() != 0)
+        return;
+    stored.record().clear();
+    stored.record().setText(stored.description().fieldIndex("AAA15:IDMT"), deviceId());
+    if (stored.get(stored.description().keyIndex("AAA15:KIDMT")) != 0)
+        return;
+    stored.record().setText(stored.description().fieldIndex("AAA15:SUMALL"), text);
+    if (stored.put() == 0)
+        transaction.commit();
+}
+
+const char* const OpenPeriodNotice = "?SNEPR";
+
+lib::FormDescription usageDescription()
+{
+    lib::FormDescription d;
+    d.table = "AA156";
+    d.title = "Интенсивность эксплуатации";
+    d.lookupTables = {"A156", "AA13", "AA131", "AA132", "AA15", "AAA15", "PPROST", "S7ED"};
+    d.viewRule = lib::ViewRule::Reg;
+    d.groups = {{"?GROUP3", "Причина простоя:"},
+                {"?GROUP2", ""},
+                {"?GROUP1", "Расчет наработки за смену по показаниям счетчика"}};
+    d.fields = {
+        {.field = "AA156:PRICHINA", .picture = "@s250", .group = "?GROUP3"},
+        {.prompt = "...",
+         .kind = FieldKind::Button,
+         .name = "?BPR",
+         .tip = "Выбрать причину",
+         .beside = true,
+         .group = "?GROUP3"},
+        {.prompt = "X",
+         .kind = FieldKind::Button,
+         .name = "?BUTTON6",
+         .tip = "Очистить причину",
+         .beside = true,
+         .group = "?GROUP3"},
+        {.prompt = "Без даты окончания", .kind = FieldKind::Button, .name = "?BDK0", .group = "?GROUP3"},
+        {.prompt = "Дата применения/ начала периода:", .field = "AA156:DT", .picture = "@D6.b"},
+        {.prompt = "+1", .kind = FieldKind::Button, .name = "?BP1", .beside = true},
+        {.prompt = "...", .kind = FieldKind::Button, .name = "?BDT", .beside = true},
+        {.prompt = "Не используется", .field = "AA156:RNR", .kind = FieldKind::Check},
+        {.prompt = "Номер смены:",
+         .field = "AA156:NSM",
+         .picture = "@n5b",
+         .kind = FieldKind::Spin,
+         .name = "?NSM",
+         .high = 99999},
+        {.prompt = "Дата окончания периода:", .field = "AA156:DK", .picture = "@D6.b"},
+        {.prompt = "...", .kind = FieldKind::Button, .name = "?BDK", .beside = true},
+        {.prompt = "+1", .kind = FieldKind::Button, .name = "?BP1:2", .beside = true},
+        {.prompt = "Количество применений за смену:",
+         .field = "AA156:KOL",
+         .picture = "@n5",
+         .kind = FieldKind::Spin,
+         .name = "?KOL",
+         .high = 99999,
+         .group = "?GROUP2"},
+        {.prompt = "Средняя длительность применения за смену*",
+         .field = "AA156:MINCLI",
+         .picture = "@s15",
+         .group = "?GROUP2"},
+        {.prompt = "* при указании одного из этих значений другие вычисляются автоматически",
+         .kind = FieldKind::Label,
+         .group = "?GROUP2"},
+        {.prompt = "Общая наработка:", .kind = FieldKind::Label, .group = "?GROUP1"},
+        {.prompt = " ", .kind = FieldKind::Label, .name = "?SALL", .beside = true, .group = "?GROUP1"},
+        {.prompt = "Копировать",
+         .kind = FieldKind::Button,
+         .name = "?BCOPY",
+         .beside = true,
+         .group = "?GROUP1"},
+        {.prompt = "Предыдущее значение:", .field = "AA156:PRED", .picture = "@s15", .group = "?GROUP1"},
+        {.prompt = " ", .kind = FieldKind::Label, .name = "?ED1", .beside = true, .group = "?GROUP1"},
+        {.prompt = "Текущее значение:", .field = "AA156:TEK", .picture = "@s15", .group = "?GROUP1"},
+        {.prompt = " ", .kind = FieldKind::Label, .name = "?ED2", .beside = true, .group = "?GROUP1"},
+        {.prompt = "Суммарная наработка за смену*:", .field = "AA156:SUMCLI", .picture = "@s15"},
+        {.prompt = " ", .kind = FieldKind::Label, .name = "?ED3", .beside = true},
+        {.prompt = "ФИО медработника:", .field = "AA156:FIO", .picture = "@s90"},
+        {.prompt = "Комментарий:", .field = "AA156:COMM", .picture = "@s250"},
+        {.prompt = " ", .kind = FieldKind::Label, .name = OpenPeriodNotice, .hidden = true},
+    };
+    // The downtime reasons: the chosen reason's code and its text (cut to the field's 250
+    // characters); the reason entry is disabled while a code is set.
+    d.lookupRules = {{.button = "?BPR",
+                      .procedure = "BRPPROST",
+                      .table = "PPROST",
+                      .prime = {{"PP:PP", "AA156:INI"}},
+                      .copyBack = {{"AA156:INI", "PP:PP"}, {"AA156:PRICHINA", "PP:NAME"}}}};
+    d.update = [] { return data::RIUpdate({static_cast<std::uint16_t>(data::tableNumber("AA156"))}, 1); };
+    d.erase = [] { return data::RIDelete({static_cast<std::uint16_t>(data::tableNumber("AA156"))}); };
+    d.snapshot = [] { data::RISnap("AA156"); };
+    return d;
+}
+
+class UsageForm final : public lib::RecordForm {
+public:
+    UsageForm() : RecordForm(describe()) {}
+
+private:
+    lib::FormDescription describe()
+    {
+        lib::FormDescription d = usageDescription();
+        // A new entry starts where the device's log ended, with its last counter reading.
+        d.setParent = [this](rt::Record& r) {
+            const usage::History h = usage::scanHistory(deviceEntries(deviceId()), rt::today());
+            openStart_ = h.openStart;
+            r.clear();
+            r.setText(r.description().fieldIndex("AA156:IDMT"), deviceId());
+            storeEntry(r, usage::newEntry(h));
+        };
+        return d;
+    }
+
+    rt::Window& w() const { return window(); }
+    int control(const char* name) const { return w().controlNumber(name); }
+    Entry entry() const { return entryOf(record(), "AA156:"); }
+
+    void build(rt::Window&) override
+    {
+        const rt::Record& device = tableOf("AA15").record();
+        deviceTotal_ =
+            usage::deviceTotal(Fields{device}.text("AA15:VYRF"), Fields{device}.text("AA15:SUMALL"));
+        if (RQ == lib::request::Change) {
+            openingDt_ = entry().dt;
+            openingDk_ = entry().dk;
+        }
+    }
+
+    void opened() override
+    {
+        if (RQ == lib::request::Change)
+            w().disable(control("?BCOPY"));
+        w().setText(control("?SALL"), deviceTotal_);
+        w().setText(control("?ED1"), unit());
+        w().setText(control("?ED2"), unit());
+        w().setText(control("?ED3"), unit());
+        refreshEntry();
+    }
+
+    // The unit the device's operating time is counted in (S7ED by AA15:COD), blank when none.
+    std::string unit() const
+    {
+        rt::TableCopy& units = tableOf("S7ED");
+        units.record().clear();
+        units.record().setInteger(units.description().fieldIndex("S7:COD"),
+                                  Fields{tableOf("AA15").record()}.number("AA15:COD"));
+        if (units.get(units.description().keyIndex("S7:KCOD")) != 0)
+            return {};
+        return Fields{units.record()}.text("S7:ED");
+    }
+
+    // The entry changed by a rule, shown again.
+    template <class Rule> void apply(Rule rule)
+    {
+        takeFields();
+        Entry e = entry();
+        rule(e);
+        storeEntry(record(), e);
+        showRecord();
+    }
+
+    void refreshEntry()
+    {
+        apply([](Entry& e) {
+            usage::Spins spins;
+            usage::refresh(e, spins);
+        });
+    }
+
+    // The labels, groups and notice follow the entry as shown.
+    void recordShown() override
+    {
+        if (!W)
+            return;
+        const Entry e = entry();
+        const usage::Labels labels = usage::labelsFor(e);
+        w().setText(w().controlNumber("?KOL:PROMPT"), labels.kol);
+        w().setText(w().controlNumber("?AA156:SUMCLI:PROMPT"), labels.sumCli);
+        w().setText(w().controlNumber("?NSM:PROMPT"), labels.nsm);
+        for (const char* name : {"?GROUP2", "?KOL", "?AA156:MINCLI"})
+            enable(name, !e.downtime);
+        for (const char* name : {"?GROUP3", "?BPR", "?BUTTON6", "?BDK0"})
+            enable(name, e.downtime);
+        enable("?AA156:PRICHINA", e.downtime && e.ini == 0);
+        if (openStart_ != 0) {
+            w().setText(control(OpenPeriodNotice), usage::openPeriodNotice(openStart_));
+            w().unhide(control(OpenPeriodNotice));
+        }
+    }
+
+    void enable(const char* name, bool on)
+    {
+        const int c = control(name) ? control(name) : groupControl(name);
+        if (c)
+            on ? w().enable(c) : w().disable(c);
+    }
+
+    bool takeEvent(const rt::Event& ev) override
+    {
+        if (ev.number != rt::event::Accepted || ev.control == 0)
+            return false;
+        const auto is = [&](const char* name) { return ev.control == control(name); };
+        usage::Spins spins;
+        if (is("?AA156:TEK"))
+            apply([&](Entry& e) { usage::fromCounter(e, spins); });
+        else if (is("?AA156:MINCLI"))
+            apply([](Entry& e) { usage::fromAverage(e); });
+        else if (is("?AA156:SUMCLI"))
+            apply([](Entry& e) { usage::fromTotal(e); });
+        else if (is("?NSM") || is("?KOL"))
+            apply([](Entry& e) { usage::fromCounts(e, {e.nsm, e.kol}); });
+        else if (is("?BCOPY"))
+            apply([&](Entry& e) { usage::copyTotal(e, spins, deviceTotal_); });
+        else if (is("?AA156:RNR"))
+            refreshEntry();
+        else
+            return takeButton(ev.control);
+        return true;
+    }
+
+    bool takeButton(int pressed)
+    {
+        const auto is = [&](const char* name) { return pressed == control(name); };
+        takeFields();
+        Entry e = entry();
+        if (is("?BP1")) {
+            e.dt = e.dt + 1;
+            e.dk = e.dt;
+        } else if (is("?BP1:2")) {
+            e.dk = e.dk + 1;
+        } else if (is("?BDT") || is("?BDK")) {
+            std::int32_t& day = is("?BDT") ? e.dt : e.dk;
+            const std::string chosen = lib::UserDate(std::to_string(day), "Дата применения:");
+            if (!chosen.empty())
+                day = static_cast<std::int32_t>(std::stol(chosen));
+            if (is("?BDT")) {
+                e.dk = e.dt;
+            } else if ((!e.downtime && e.dk == 0) || (e.dk != 0 && e.dk < e.dt)) {
+                e.dk = e.dt;
+                storeEntry(record(), e);
+                showRecord();
+                lib::Mes("Дата окончания меньше дата начала!", "Ошибка");
+                return true;
+            }
+        } else if (is("?BDK0")) {
+            if (!e.downtime)
+                return true;
+            e.dk = 0;
+        } else if (is("?BUTTON6")) {
+            e.ini = 0;
+            e.prichina.clear();
+        } else {
+            return false;
+        }
+        storeEntry(record(), e);
+        showRecord();
+        refreshEntry();
+        return true;
+    }
+
+    long ValidateControls() override
+    {
+        if (const long refused = RecordForm::ValidateControls(); refused != 0)
+            return refused;
+        Entry e = entry();
+        std::vector<Entry> others = deviceEntries(deviceId());
+        std::reverse(others.begin(), others.end()); // oldest start first
+        usage::OkContext ctx;
+        ctx.request = RQ == lib::request::Insert   ? usage::Request::Insert
+                      : RQ == lib::request::Change ? usage::Request::Change
+                                                   : usage::Request::Other;
+        ctx.openStart = RQ == lib::request::Insert ? openStart_ : 0;
+        ctx.openingDt = openingDt_;
+        ctx.openingDk = openingDk_;
+        const auto refusal = usage::checkOk(e, others, ctx);
+        storeEntry(record(), e); // a blank name blanks the worker's number
+        if (!refusal)
+            return 0;
+        if (!refusal->message.empty())
+            lib::Mes(refusal->message);
+        switch (refusal->focus) {
+        case usage::Focus::EndButton:
+            return control("?BDK");
+        case usage::Focus::Reason:
+            return control("?AA156:PRICHINA");
+        case usage::Focus::CurrentReading:
+            return control("?AA156:TEK");
+        case usage::Focus::Average:
+            return control("?AA156:MINCLI");
+        case usage::Focus::Unchanged:
+            break;
+        }
+        return okControl();
+    }
+
+    std::string deviceTotal_;
+    std::int32_t openStart_ = 0;
+    std::int32_t openingDt_ = 0;
+    std::int32_t openingDk_ = 0;
+};
+
+} // namespace
+
+void UPAA156()
+{
+    const long request = glo::thread().REQUEST;
+    // The operating time the entry had before: what the device's total holds of it.
+    const std::string openingTime = request == lib::request::Insert
+                                        ? std::string()
+                                        : Fields{tableOf("AA156").record()}.text("AA156:SUMCLI");
+    UsageForm form;
+    form.run();
+    if (glo::thread().RESPONSE != 1)
+        return;
+    const rt::Record& device = tableOf("AA15").record();
+    const std::string entryTime = Fields{tableOf("AA156").record()}.text("AA156:SUMCLI");
+    storeDeviceTotal(usage::newDeviceTotal(Fields{device}.text("AA15:SUMALL"), entryTime, openingTime,
+                                           request == lib::request::Delete));
+}
+
+} // namespace hospital

@@ -1,0 +1,40 @@
+#include "hospital/worker_name.h"
+
+#include "runtime/values/text.h"
+#include "runtime/values/utf8.h"
+
+namespace hospital {
+
+namespace {
+
+bool blank(std::string_view text)
+{
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// The first character of a text, whole when it takes more than one byte.
+std::string_view initial(std::string_view text)
+{
+    std::size_t end = 0;
+    rt::utf8::next(text, end);
+    return text.substr(0, end);
+}
+
+} // namespace
+
+std::string workerName(std::string_view surname, std::string_view name, std::string_view patronymic)
+{
+    std::string out(rt::clip(surname));
+    if (blank(name))
+        return out;
+    out += ' ';
+    out += initial(name);
+    if (!blank(patronymic)) {
+        out += '.';
+        out += initial(patronymic);
+        out += '.';
+    }
+    return out;
+}
+
+} // namespace hospital
