@@ -3,6 +3,7 @@
 // the request and response protocol, and the common level rule.
 #pragma once
 
+#include "data/directory/open_tables.h"
 #include "data/directory/table_directory.h"
 #include "library/dictionary/dictionary.h"
 #include "library/forms/update_form.h"
@@ -15,28 +16,7 @@
 
 namespace dict {
 
-// Opens the tables through the table directory, and closes them at its end unless the thread is
-// being cancelled (a cancelled thread closes its tables as it ends).
-class OpenTables {
-public:
-    explicit OpenTables(std::vector<std::string> labels) : labels_(std::move(labels))
-    {
-        for (const std::string& t : labels_)
-            data::TableDirectory("", t, 1, 1);
-    }
-    ~OpenTables()
-    {
-        if (std::uncaught_exceptions() != 0)
-            return;
-        for (auto t = labels_.rbegin(); t != labels_.rend(); ++t)
-            data::TableDirectory("", *t, 0, 0);
-    }
-    OpenTables(const OpenTables&) = delete;
-    OpenTables& operator=(const OpenTables&) = delete;
-
-private:
-    std::vector<std::string> labels_;
-};
+using data::OpenTables;
 
 // A browse's own UpdateForm for the request and response protocol: Init at once, and at the end
 // Kill, which hands RS to GLO:RESPONSE. Declared before the window, so that it outlives it.

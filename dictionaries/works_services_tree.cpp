@@ -4,6 +4,7 @@
 #include "dictionaries/dictionary_procedures.h"
 
 #include "data/application_tables.h"
+#include "data/directory/open_tables.h"
 #include "data/directory/table_directory.h"
 #include "data/directory/thread_tables.h"
 #include "library/browse/tree_browse.h"
@@ -67,25 +68,6 @@ std::string fieldText(int level, const char* name)
 {
     return std::string(rt::clip(table(level).record().text(field(level, name))));
 }
-
-class TablesOpen {
-public:
-    TablesOpen()
-    {
-        for (const char* t : Tables)
-            data::TableDirectory("", t, 1, 1);
-    }
-    ~TablesOpen()
-    {
-        // A cancelled thread closes its tables as it ends.
-        if (std::uncaught_exceptions() != 0)
-            return;
-        for (auto it = Tables.rbegin(); it != Tables.rend(); ++it)
-            data::TableDirectory("", *it, 0, 0);
-    }
-    TablesOpen(const TablesOpen&) = delete;
-    TablesOpen& operator=(const TablesOpen&) = delete;
-};
 
 class WorksTree final : public lib::TreeBrowse {
 public:
@@ -161,7 +143,7 @@ void zoom(rt::Window& w, int size)
 
 void browse(lib::UpdateForm& form)
 {
-    TablesOpen tables;
+    data::OpenTables tables(std::vector<std::string>(Tables.begin(), Tables.end()));
     rt::Window w("РУ - Перечень работ и услуг в здравоохранении");
     auto add = [&w](rt::ControlKind kind, const char* name, const std::string& text, int number,
                     std::vector<std::string> headers = {}) {

@@ -5,6 +5,7 @@
 #include "hospital/equipment_rows.h"
 #include "hospital/hospital_procedures.h"
 
+#include "data/directory/open_tables.h"
 #include "data/directory/table_directory.h"
 #include "data/directory/thread_tables.h"
 #include "data/tables/AA1.h"
@@ -68,25 +69,6 @@ std::string clipped(const rt::TableCopy& t, data::FieldHandle f)
 {
     return std::string(rt::clip(t.record().slot(f.index).s));
 }
-
-class TablesOpen {
-public:
-    TablesOpen()
-    {
-        for (const char* t : Tables)
-            data::TableDirectory("", t, 1, 1);
-    }
-    ~TablesOpen()
-    {
-        // A cancelled thread closes its tables as it ends.
-        if (std::uncaught_exceptions() != 0)
-            return;
-        for (auto it = Tables.rbegin(); it != Tables.rend(); ++it)
-            data::TableDirectory("", *it, 0, 0);
-    }
-    TablesOpen(const TablesOpen&) = delete;
-    TablesOpen& operator=(const TablesOpen&) = delete;
-};
 
 // Whether the table has a record whose first key component equals value: one row read.
 bool anyWith(rt::TableCopy& t, data::KeyHandle key, data::FieldHandle field, const std::string& value)
@@ -545,7 +527,7 @@ void TRLPU1()
         lib::UpdateForm& form;
         ~End() { form.Kill(); }
     } end{form};
-    TablesOpen tables;
+    data::OpenTables tables(std::vector<std::string>(Tables.begin(), Tables.end()));
     EquipmentWindow window(form, mode);
     window.run();
 }

@@ -7,6 +7,7 @@
 #include "standards/quantity_editor.h"
 
 #include "data/application_tables.h"
+#include "data/directory/open_tables.h"
 #include "data/directory/table_directory.h"
 #include "data/directory/thread_tables.h"
 #include "library/browse/view_browse.h"
@@ -48,27 +49,6 @@ int keyOf(const rt::TableCopy& t, const char* label)
 {
     return t.description().keyIndex(label);
 }
-
-class Tables {
-public:
-    Tables()
-    {
-        for (const char* t : labels)
-            data::TableDirectory("", t, 1, 1);
-    }
-    ~Tables()
-    {
-        if (std::uncaught_exceptions() != 0)
-            return; // a cancelled thread closes its tables as it ends
-        for (const char* t : labels)
-            data::TableDirectory("", t, 0, 0);
-    }
-    Tables(const Tables&) = delete;
-    Tables& operator=(const Tables&) = delete;
-
-private:
-    static constexpr const char* labels[] = {"B2", "BB3", "BB4", "D1", "D1T", "DV", "R1PROD"};
-};
 
 // A group heading: the code written as plain digits has "00" as its third and fourth characters.
 bool isHeading(std::int64_t code)
@@ -378,7 +358,7 @@ void BROCN()
         lib::UpdateForm& form;
         ~End() { form.Kill(); }
     } end{form};
-    Tables tables;
+    data::OpenTables tables{"B2", "BB3", "BB4", "D1", "D1T", "DV", "R1PROD"};
     rt::Window w("Оснащение");
     EquipmentWindow window(w);
     form.Open(w, w.controlNumber(ec::Workplaces));

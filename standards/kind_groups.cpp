@@ -5,6 +5,8 @@
 
 #include "standards/kind_windows.h"
 
+#include "data/directory/open_tables.h"
+
 #include "data/tables/BB4P.h"
 #include "runtime/threads/events.h"
 #include "runtime/windows/window.h"
@@ -15,7 +17,7 @@ void TRBB4SEL()
 {
     WindowProtocol protocol;
     lib::UpdateForm& form = protocol.form();
-    KindTables tables({"BB4G", "BB4P"});
+    data::OpenTables tables{"BB4G", "BB4P"};
     const bool selectMode = protocol.selectMode();
     const long group = bufferNumber(BB4P::GR), subgroup = bufferNumber(BB4P::PGR);
     bool preselect = selectMode;

@@ -6,6 +6,8 @@
 
 #include "standards/kind_windows.h"
 
+#include "data/directory/open_tables.h"
+
 #include "data/application_tables.h"
 #include "data/tables/ABB4.h"
 #include "data/tables/BB4.h"
@@ -40,7 +42,7 @@ void kindList(const KindList& k)
 {
     WindowProtocol protocol;
     lib::UpdateForm& form = protocol.form();
-    KindTables tables({data::tableOf(k.table).label});
+    data::OpenTables tables{data::tableOf(k.table).label};
     rt::TableCopy& t = threadTable(k.table);
     const rt::Record callers = t.record();
     const bool selectMode = protocol.selectMode();
@@ -164,7 +166,7 @@ void kindsTree()
 {
     WindowProtocol protocol;
     lib::UpdateForm& form = protocol.form();
-    KindTables tables({"BB4", "BB4G", "BB4P"});
+    data::OpenTables tables{"BB4", "BB4G", "BB4P"};
     const bool selectMode = protocol.selectMode();
     const rt::Record callers = buffer(BB4::table);
     long preselect = selectMode ? long(callers.integer(BB4::V.index)) : 0;

@@ -6,6 +6,8 @@
 
 #include "standards/kind_windows.h"
 
+#include "data/directory/open_tables.h"
+
 #include "data/tables/ABB4.h"
 #include "data/tables/BB4.h"
 #include "data/tables/BB4P.h"
@@ -120,7 +122,7 @@ void classificationWindow()
 {
     WindowProtocol protocol;
     lib::UpdateForm& form = protocol.form();
-    KindTables tables({"BB4", "ABB4", "BB4G", "BB4P"});
+    data::OpenTables tables{"BB4", "ABB4", "BB4G", "BB4P"};
 
     rt::Window w("Дерево видов");
     const TreeControls c = buildWindow(w);

@@ -16,20 +16,6 @@
 
 namespace standards {
 
-KindTables::KindTables(std::vector<std::string> labels) : labels_(std::move(labels))
-{
-    for (const std::string& t : labels_)
-        data::TableDirectory("", t, 1, 1);
-}
-
-KindTables::~KindTables()
-{
-    if (std::uncaught_exceptions() != 0)
-        return;
-    for (auto t = labels_.rbegin(); t != labels_.rend(); ++t)
-        data::TableDirectory("", *t, 0, 0);
-}
-
 WindowProtocol::WindowProtocol()
 {
     form_.Init();

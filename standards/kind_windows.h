@@ -32,19 +32,6 @@ inline constexpr int grey(int level) // RGB level, level, level
 }
 } // namespace colour
 
-// Opens the tables through the table directory, and closes them at its end unless the thread is
-// being cancelled (a cancelled thread closes its tables as it ends).
-class KindTables {
-public:
-    explicit KindTables(std::vector<std::string> labels);
-    ~KindTables();
-    KindTables(const KindTables&) = delete;
-    KindTables& operator=(const KindTables&) = delete;
-
-private:
-    std::vector<std::string> labels_;
-};
-
 // A window procedure's own UpdateForm for the request and response protocol: Init at once, Kill
 // (GLO:RESPONSE := RS) at the end. Declared before the window, so that it outlives it.
 class WindowProtocol {

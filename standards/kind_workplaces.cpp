@@ -6,6 +6,7 @@
 #include "standards/quantity_editor.h"
 
 #include "data/application_tables.h"
+#include "data/directory/open_tables.h"
 #include "data/directory/table_directory.h"
 #include "data/directory/thread_tables.h"
 #include "data/links/integrity.h"
@@ -39,27 +40,6 @@ int fieldOf(const rt::TableCopy& t, const char* label)
 {
     return t.description().fieldIndex(label);
 }
-
-class Tables {
-public:
-    Tables()
-    {
-        for (const char* t : labels)
-            data::TableDirectory("", t, 1, 1);
-    }
-    ~Tables()
-    {
-        if (std::uncaught_exceptions() != 0)
-            return; // a cancelled thread closes its tables as it ends
-        for (const char* t : labels)
-            data::TableDirectory("", t, 0, 0);
-    }
-    Tables(const Tables&) = delete;
-    Tables& operator=(const Tables&) = delete;
-
-private:
-    static constexpr const char* labels[] = {"B2", "BB3", "BB4", "D1", "D1T"};
-};
 
 class KindWorkplaces {
 public:
@@ -273,7 +253,7 @@ void BRBB4V()
         lib::UpdateForm& form;
         ~End() { form.Kill(); }
     } end{form};
-    Tables tables;
+    data::OpenTables tables{"B2", "BB3", "BB4", "D1", "D1T"};
     rt::TableCopy& kinds = opened("BB4");
     const int kind = int(kinds.record().integer(fieldOf(kinds, "BB4:V")));
     const std::string name(rt::clip(kinds.record().text(fieldOf(kinds, "BB4:NAME"))));

@@ -35,20 +35,6 @@ void warnWrite(rt::TableCopy& table, bool transaction)
 
 } // namespace
 
-OpenTables::OpenTables(std::initializer_list<const char*> labels) : labels_(labels.begin(), labels.end())
-{
-    for (const std::string& t : labels_)
-        data::TableDirectory("", t, 1, 1);
-}
-
-OpenTables::~OpenTables()
-{
-    if (std::uncaught_exceptions() != 0)
-        return; // a cancelled thread closes its tables as it ends
-    for (const std::string& t : labels_)
-        data::TableDirectory("", t, 0, 0);
-}
-
 rt::TableCopy& openedTable(const char* label)
 {
     return data::threadTable(data::tableNumber(label));

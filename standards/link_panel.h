@@ -4,6 +4,7 @@
 // changes; the panel owns the two lists.
 #pragma once
 
+#include "data/directory/open_tables.h"
 #include "library/browse/view_browse.h"
 
 #include <cstdint>
@@ -75,17 +76,7 @@ private:
     std::unique_ptr<lib::ViewBrowse> linked_, candidates_;
 };
 
-// The tables of a window, opened for its thread while it lives and closed after.
-class OpenTables {
-public:
-    OpenTables(std::initializer_list<const char*> labels);
-    ~OpenTables();
-    OpenTables(const OpenTables&) = delete;
-    OpenTables& operator=(const OpenTables&) = delete;
-
-private:
-    std::vector<std::string> labels_;
-};
+using data::OpenTables;
 
 rt::TableCopy& openedTable(const char* label);
 int fieldOf(const rt::TableCopy& t, const char* label);

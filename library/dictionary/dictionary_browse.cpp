@@ -1,11 +1,12 @@
 // The browse procedure of a dictionary: the list of its table on ViewBrowse, the request and
 // response protocol on UpdateForm, the level and rights rules of its buttons, select mode, deletion
 // marks with the show-deleted box, rows of lower levels, reordering by hand and the search button.
+#include "library/dictionary/deletion_mark.h"
 #include "library/dictionary/dictionary.h"
 #include "library/dictionary/move_record.h"
-#include "library/dictionary/deletion_mark.h"
 
 #include "data/application_tables.h"
+#include "data/directory/open_tables.h"
 #include "data/directory/table_directory.h"
 #include "data/directory/thread_tables.h"
 #include "library/browse/view_browse.h"
@@ -193,9 +194,8 @@ BrowseDescription browseDescription(const DictionaryDescription& d, rt::TableCop
     const rt::Record* record = &t.record();
     for (const DictionaryColumn& col : d.columns) {
         if (col.text)
-            bd.columns.push_back({-1, col.picture, fieldOf(desc, col.level), [record, text = col.text] {
-                                      return text(*record);
-                                  }});
+            bd.columns.push_back({-1, col.picture, fieldOf(desc, col.level),
+                                  [record, text = col.text] { return text(*record); }});
         else if (desc.fieldIndex(col.field) < 0 && !col.field.empty())
             bd.columns.push_back({-1, col.picture, fieldOf(desc, col.level), lookupColumn(d, col.field)});
         else
@@ -307,34 +307,14 @@ private:
     ProportionalResizer proportional_;
 };
 
-class TablesOpen {
-public:
-    explicit TablesOpen(const DictionaryDescription& d) : d_(d)
-    {
-        data::TableDirectory("", d_.table, 1, 1);
-        for (const std::string& t : d_.lookupTables)
-            data::TableDirectory("", t, 1, 1);
-    }
-    ~TablesOpen()
-    {
-        // A cancelled thread closes its tables as it ends.
-        if (std::uncaught_exceptions() != 0)
-            return;
-        for (const std::string& t : d_.lookupTables)
-            data::TableDirectory("", t, 0, 0);
-        data::TableDirectory("", d_.table, 0, 0);
-    }
-
-private:
-    const DictionaryDescription& d_;
-};
-
 void browse(const DictionaryDescription& d, UpdateForm& form)
 {
     const int number = data::tableNumber(d.table);
     if (number == 0)
         throw std::logic_error("dictionary over an unknown table " + d.table);
-    TablesOpen tables(d);
+    std::vector<std::string> labels{d.table};
+    labels.insert(labels.end(), d.lookupTables.begin(), d.lookupTables.end());
+    data::OpenTables tables(std::move(labels));
     rt::TableCopy& t = data::threadTable(number);
     // What a killed program added in advance would stand in the list as rows without their fields.
     if (!d.form.numbering.empty())
@@ -421,7 +401,8 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
                 w.close();
                 continue;
             }
-            if (ev.control == c.select && (notSelectable >= 0 || d.hooks.selectable) && list.FetchSelected() &&
+            if (ev.control == c.select && (notSelectable >= 0 || d.hooks.selectable) &&
+                list.FetchSelected() &&
                 ((notSelectable >= 0 && fieldIsSet(t.record(), notSelectable)) ||
                  (d.hooks.selectable && !d.hooks.selectable(t.record()))))
                 continue; // a row that may not be chosen
