@@ -18,23 +18,7 @@ namespace dict {
 
 using data::OpenTables;
 
-// A browse's own UpdateForm for the request and response protocol: Init at once, and at the end
-// Kill, which hands RS to GLO:RESPONSE. Declared before the window, so that it outlives it.
-class BrowseProtocol {
-public:
-    BrowseProtocol() { form_.Init(); }
-    ~BrowseProtocol()
-    {
-        form_.W = nullptr; // the window has closed by now
-        form_.Kill();
-    }
-    BrowseProtocol(const BrowseProtocol&) = delete;
-    BrowseProtocol& operator=(const BrowseProtocol&) = delete;
-    lib::UpdateForm& form() { return form_; }
-
-private:
-    lib::UpdateForm form_;
-};
+using BrowseProtocol = lib::WindowProtocol;
 
 // Away from "CENTER": insert and delete hidden, the change button reads "Просмотр".
 inline void commonLevelRule(rt::Window& w, int insert, int change, int erase)

@@ -16,17 +16,6 @@
 
 namespace standards {
 
-WindowProtocol::WindowProtocol()
-{
-    form_.Init();
-}
-
-WindowProtocol::~WindowProtocol()
-{
-    form_.W = nullptr; // the window has closed by now
-    form_.Kill();
-}
-
 rt::TableCopy& threadTable(data::TableHandle table)
 {
     return data::threadTable(table.number);

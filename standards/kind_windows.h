@@ -32,20 +32,7 @@ inline constexpr int grey(int level) // RGB level, level, level
 }
 } // namespace colour
 
-// A window procedure's own UpdateForm for the request and response protocol: Init at once, Kill
-// (GLO:RESPONSE := RS) at the end. Declared before the window, so that it outlives it.
-class WindowProtocol {
-public:
-    WindowProtocol();
-    ~WindowProtocol();
-    WindowProtocol(const WindowProtocol&) = delete;
-    WindowProtocol& operator=(const WindowProtocol&) = delete;
-    lib::UpdateForm& form() { return form_; }
-    bool selectMode() const { return form_.RQ == lib::request::Select; }
-
-private:
-    lib::UpdateForm form_;
-};
+using lib::WindowProtocol;
 
 rt::TableCopy& threadTable(data::TableHandle table);
 rt::Record& buffer(data::TableHandle table);

@@ -105,6 +105,26 @@ private:
     QPointer<QObject> resizeWatch_;
 };
 
+// The request and response protocol of a window written as code on the library's classes (a browse
+// or tree of its own): an UpdateForm that takes GLO:REQUEST at once and at the end hands RS to
+// GLO:RESPONSE. Declared before the window, so that it outlives it.
+class WindowProtocol {
+public:
+    WindowProtocol() { form_.Init(); }
+    ~WindowProtocol()
+    {
+        form_.W = nullptr; // the window has closed by now
+        form_.Kill();
+    }
+    WindowProtocol(const WindowProtocol&) = delete;
+    WindowProtocol& operator=(const WindowProtocol&) = delete;
+    UpdateForm& form() { return form_; }
+    bool selectMode() const { return form_.RQ == request::Select; }
+
+private:
+    UpdateForm form_;
+};
+
 // Marks a button as its window's default: Enter in a list presses it.
 void setDefaultButton(rt::Window& window, int button);
 bool isDefaultButton(const rt::Window& window, int button);
