@@ -3,15 +3,14 @@
 #include "data/application_tables.h"
 #include "data/directory/thread_tables.h"
 #include "data/tables/AA_RO1.h"
-#include "library/dialogs/date_dialogs.h"
 #include "library/dialogs/message_function.h"
 #include "library/forms/record_form.h"
 #include "library/functions/shared_functions.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
-#include "library/warnings/standard_warning.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/data/table_description.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
@@ -19,6 +18,8 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace region {
 
@@ -36,11 +37,6 @@ void setField(rt::Record& record, const std::string& label, const std::string& v
 {
     if (!record.setText(label, value))
         throw std::logic_error("region card: no field " + label);
-}
-
-rt::TableCopy& lookupTable(const std::string& label)
-{
-    return data::threadTable(data::tableNumber(label));
 }
 
 } // namespace
@@ -69,46 +65,69 @@ long callWith(const std::string& procedure, long request)
     return g.RESPONSE;
 }
 
-bool runLookup(lib::RecordForm& form, const CardLookup& lookup)
+namespace {
+
+// A look-up of the card's region or district: the looked-up table's fields primed from the card's
+// record (what the user typed taken first), copied back on response 1 only, the card shown again.
+struct RegionLookup {
+    const char* procedure;
+    const char* table;
+    std::vector<std::pair<std::string, std::string>> fields; // {looked-up field, card field}
+    bool blanksDistrict;
+};
+
+const RegionLookup& regionLookup()
+{
+    static const RegionLookup l = {
+        "BRS2OKATO", "S2OKATO", {{"S2:OKATO1", "RO1:OKATO1"}, {"S2:GAI", "RO1:GAI"}}, true};
+    return l;
+}
+
+const RegionLookup& districtLookup()
+{
+    static const RegionLookup l = {
+        "BRS23OKATOR",
+        "S23OKATOR",
+        {{"S23:OKATO1", "RO1:OKATO1"}, {"S23:GAI", "RO1:GAI"}, {"S23:OKATO2", "RO1:OKATO2"}},
+        false};
+    return l;
+}
+
+void lookUpRegion(lib::RecordForm& form, const RegionLookup& lookup)
 {
     form.takeFields();
     rt::Record& card = form.record();
-    rt::Record& looked = lookupTable(lookup.table).record();
+    rt::Record& looked = data::threadTable(data::tableNumber(lookup.table)).record();
     for (const auto& [their, ours] : lookup.fields)
         setField(looked, their, fieldOf(card, ours));
-    const bool chosen = callWith(lookup.procedure, lib::request::Select) == 1;
-    if (chosen) {
+    if (callWith(lookup.procedure, lib::request::Select) == 1) {
         for (const auto& [their, ours] : lookup.fields)
             setField(card, ours, fieldOf(looked, their));
-        for (const std::string& blank : lookup.blanked)
-            setField(card, blank, "");
+        if (lookup.blanksDistrict)
+            setField(card, "RO1:OKATO2", "");
     }
     form.showRecord();
-    return chosen;
 }
 
-bool takeCardButton(lib::RecordForm& form, const rt::Event& ev, const std::vector<CardLookup>& lookups,
-                    const std::vector<CardDate>& dates)
+} // namespace
+
+bool takeRegionButtons(lib::RecordForm& form, const rt::Event& ev)
 {
-    if (ev.number != rt::event::Accepted)
+    if (ev.number != rt::event::Accepted || ev.control == 0)
         return false;
     rt::Window& w = form.window();
-    for (const CardLookup& l : lookups) {
-        if (w.controlNumber(l.button) == ev.control) {
-            runLookup(form, l);
-            return true;
-        }
-    }
-    for (const CardDate& d : dates) {
-        if (w.controlNumber(d.button) != ev.control)
-            continue;
-        form.takeFields();
-        setField(form.record(), d.field, lib::UserDate(fieldOf(form.record(), d.field)));
-        form.showRecord();
-        w.select(form.fieldControl(d.field));
+    if (ev.control == w.controlNumber("?BRG")) {
+        lookUpRegion(form, regionLookup());
         return true;
     }
-    return false;
+    if (ev.control != w.controlNumber("?BRA"))
+        return false;
+    form.takeFields();
+    if (form.record().integer(AA_RO1::GAI.index) == 0)
+        lookUpRegion(form, regionLookup());
+    if (form.record().integer(AA_RO1::GAI.index) != 0)
+        lookUpRegion(form, districtLookup());
+    return true;
 }
 
 std::string provisionalCode(long clock, int dayOfMonth, std::size_t length)
@@ -119,34 +138,24 @@ std::string provisionalCode(long clock, int dayOfMonth, std::size_t length)
     return code;
 }
 
-bool addWithProvisionalKey(lib::RecordForm& form, const ProvisionalKey& key)
+void numberProvisionally(lib::FormDescription& d, const std::string& key, const std::string& codeField,
+                         const std::string& idField)
 {
-    rt::TableCopy& t = form.table();
-    const rt::Record primed = form.record();
-    for (int attempt = 1;; ++attempt) {
-        int rc = t.setEnd(key.key);
-        if (rc == 0)
-            rc = t.previous();
-        if (rc != 0 && rc != 33) {
-            lib::StandardWarning(35, key.label, "");
-            form.RS = 2;
-            return false;
-        }
-        form.record() = primed;
-        form.record().setText(key.idField, lib::NewID(""));
-        form.record().setText(
-            key.codeField, provisionalCode(rt::clockNow(), rt::civilDate(rt::today()).day, key.codeLength));
-        form.saveCopy();
-        if (t.add() == 0) {
-            form.RQ = lib::request::Change;
-            return true;
-        }
-        if (attempt == 3) {
-            lib::StandardWarning(25, "", "");
-            form.RS = 2;
-            return false;
-        }
-    }
+    d.numbering = {{key, codeField}};
+    d.numbered = [codeField, idField](rt::Record& r) {
+        const int code = r.description().fieldIndex(codeField);
+        if (code < 0)
+            throw std::logic_error("region card: no field " + codeField);
+        const rt::FieldDescription& f = r.description().fields[std::size_t(code)];
+        const std::size_t length = std::size_t(f.type == rt::FieldType::CString ? f.size - 1 : f.size);
+        setField(r, idField, lib::NewID(""));
+        r.setText(code, provisionalCode(rt::clockNow(), rt::civilDate(rt::today()).day, length));
+    };
+}
+
+void removeUnfinishedOrganisations()
+{
+    lib::removeUnfinishedInserts(data::threadTable(AA_RO1::table.number));
 }
 
 bool periodReversed(long start, long end, bool endMayBeBlank)

@@ -6,7 +6,6 @@
 
 #include "data/directory/thread_tables.h"
 #include "data/links/integrity.h"
-#include "data/tables/AA_RO1.h"
 #include "data/tables/AA_RO1LIZ.h"
 #include "data/tables/AA_RO1LIZD.h"
 #include "data/tables/AA_RO1LIZVID.h"
@@ -31,11 +30,6 @@ namespace region {
 using lib::FieldKind;
 
 namespace {
-
-rt::TableCopy& licences()
-{
-    return data::threadTable(AA_RO1LIZ::table.number);
-}
 
 std::string clipped(const rt::Record& r, int field)
 {
@@ -99,6 +93,10 @@ lib::FormDescription licenceDescription()
         dateButton("?BUTTON5"),
         {.field = "AL:MES", .kind = FieldKind::Text, .group = "?TAB2"},
     };
+    d.lookupRules = {{"?BVD", "BRS4VIDDOC", "S4VIDDOC", {{"S41:KOD", "AL:VID"}}, {{"AL:VID", "S41:KOD"}}}};
+    d.dateButtons = {{"?BUTTON3", "AL:DATLIC"}, {"?BUTTON4", "AL:DATENDLIC"}, {"?BUTTON5", "AL:DATAN"}};
+    // A new licence: of the organisation in the AA_RO1 buffer, of the first kind.
+    d.insertDefaults = {{"AL:OKPO", "RO1:OKPO"}, {"AL:VID", "1", lib::InsertValue::Text}};
     // The document kind's name, by the kind's code the licence holds as text.
     d.lookups = {{"S4VIDDOC", "S41:KKOD", {{"S41:KOD", "AL:VID"}}}};
     d.update = [] { return data::RIUpdate(AA_RO1LIZ::table, 1); };
@@ -167,15 +165,6 @@ public:
     }
 
 protected:
-    bool primeInsert() override
-    {
-        record().setText(AA_RO1LIZ::OKPO.index,
-                         data::threadTable(AA_RO1::table.number).record().text(AA_RO1::OKPO.index));
-        record().setText(AA_RO1LIZ::VID.index, "1");
-        saveCopy();
-        return true;
-    }
-
     void build(rt::Window& w) override
     {
         stored_ = LicenceKey::of(record());
@@ -277,11 +266,7 @@ protected:
             suspensions_->TakeEvent(ev);
         if (kinds_)
             kinds_->TakeEvent(ev);
-        static const std::vector<CardLookup> lookups = {
-            {"?BVD", "BRS4VIDDOC", "S4VIDDOC", {{"S41:KOD", "AL:VID"}}}};
-        static const std::vector<CardDate> dates = {
-            {"?BUTTON3", "AL:DATLIC"}, {"?BUTTON4", "AL:DATENDLIC"}, {"?BUTTON5", "AL:DATAN"}};
-        return takeCardButton(*this, ev, lookups, dates);
+        return false;
     }
 
 private:
@@ -305,6 +290,9 @@ lib::FormDescription suspensionDescription()
         {.prompt = "...", .kind = FieldKind::Button, .name = "?BUTTON4", .beside = true},
         {.prompt = "Основание:", .field = "ALD:OCN", .picture = "@S100"},
     };
+    d.dateButtons = {{"?BUTTON3", "ALD:DATP"}, {"?BUTTON4", "ALD:DATAN"}};
+    // The suspension belongs to the licence in the AA_RO1LIZ buffer.
+    d.insertDefaults = {{"ALD:OKPO", "AL:OKPO"}, {"ALD:REGNOM", "AL:REGNOM"}, {"ALD:DATLIC", "AL:DATLIC"}};
     d.update = [] { return data::RIUpdate(AA_RO1LIZD::table, 1); };
     d.erase = [] { return data::RIDelete(AA_RO1LIZD::table); };
     d.snapshot = [] { data::RISnap("AA_RO1LIZD"); };
@@ -327,23 +315,6 @@ public:
             return fieldControl("ALD:DATAN");
         }
         return 0;
-    }
-
-protected:
-    bool primeInsert() override
-    {
-        const rt::Record& licence = licences().record();
-        record().setText(AA_RO1LIZD::OKPO.index, licence.text(AA_RO1LIZ::OKPO.index));
-        record().setText(AA_RO1LIZD::REGNOM.index, licence.text(AA_RO1LIZ::REGNOM.index));
-        record().setInteger(AA_RO1LIZD::DATLIC.index, licence.integer(AA_RO1LIZ::DATLIC.index));
-        saveCopy();
-        return true;
-    }
-
-    bool takeEvent(const rt::Event& ev) override
-    {
-        static const std::vector<CardDate> dates = {{"?BUTTON3", "ALD:DATP"}, {"?BUTTON4", "ALD:DATAN"}};
-        return takeCardButton(*this, ev, {}, dates);
     }
 };
 

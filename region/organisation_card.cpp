@@ -8,7 +8,6 @@
 #include "data/links/integrity.h"
 #include "data/tables/AA_RO1.h"
 #include "data/tables/AA_RO1OKV.h"
-#include "data/tables/S2OKATO.h"
 #include "library/browse/view_browse.h"
 #include "library/forms/record_form.h"
 #include "library/globals/globals.h"
@@ -29,11 +28,6 @@ namespace {
 
 constexpr const char* OkvedHint = "Ins - дабавить\r\nCtrl-Enter - Изменить\r\nDel - удалить";
 
-rt::TableCopy& organisations()
-{
-    return data::threadTable(AA_RO1::table.number);
-}
-
 // The caption of the card's main group by the first character of the kind it was opened for, and
 // whether the metrology group shows.
 struct KindCaption {
@@ -53,39 +47,6 @@ KindCaption kindCaption(const std::string& mode)
     default:
         return {"Прочие организации"};
     }
-}
-
-const std::vector<CardLookup>& cardLookups()
-{
-    static const std::vector<CardLookup> l = {
-        {"?BUTTON8", "BRS11KFC", "S11KFC", {{"S11K:KOD", "RO1:KFC"}}},
-        {"?BUTTON9", "BRS11KOPF", "S11KOPF", {{"S11P:KOD", "RO1:KOPF"}}},
-        {"?BUTTON9:2", "BRS11OKOGU", "S11OKOGU", {{"S11U:OKOGU", "RO1:OKOGU"}}},
-        {"?BUTTON7", "BRS9GO1", "S9GO", {{"S9:SITY", "RO1:SITY"}}},
-        {"?BRG",
-         "BRS2OKATO",
-         "S2OKATO",
-         {{"S2:OKATO1", "RO1:OKATO1"}, {"S2:GAI", "RO1:GAI"}},
-         {"RO1:OKATO2"}},
-    };
-    return l;
-}
-
-const CardLookup& districtLookup()
-{
-    static const CardLookup l = {
-        "?BRA",
-        "BRS23OKATOR",
-        "S23OKATOR",
-        {{"S23:OKATO1", "RO1:OKATO1"}, {"S23:GAI", "RO1:GAI"}, {"S23:OKATO2", "RO1:OKATO2"}}};
-    return l;
-}
-
-const std::vector<CardDate>& cardDates()
-{
-    static const std::vector<CardDate> d = {
-        {"?BUTTON3", "RO1:DATLIC"}, {"?BDP", "RO1:DATENDLIC"}, {"?BDR", "RO1:DATREG"}};
-    return d;
 }
 
 lib::FormDescription cardDescription()
@@ -143,6 +104,25 @@ lib::FormDescription cardDescription()
         {.prompt = "...", .kind = FieldKind::Button, .name = "?BDP", .beside = true, .group = "?GROUP1"},
         {.prompt = "Главный метролог:", .field = "RO1:GLM", .picture = "@S120", .group = "?GROUP1"},
     };
+    d.lookupRules = {
+        {"?BUTTON8", "BRS11KFC", "S11KFC", {{"S11K:KOD", "RO1:KFC"}}, {{"RO1:KFC", "S11K:KOD"}}},
+        {"?BUTTON9", "BRS11KOPF", "S11KOPF", {{"S11P:KOD", "RO1:KOPF"}}, {{"RO1:KOPF", "S11P:KOD"}}},
+        {"?BUTTON9:2",
+         "BRS11OKOGU",
+         "S11OKOGU",
+         {{"S11U:OKOGU", "RO1:OKOGU"}},
+         {{"RO1:OKOGU", "S11U:OKOGU"}}},
+        {"?BUTTON7", "BRS9GO1", "S9GO", {{"S9:SITY", "RO1:SITY"}}, {{"RO1:SITY", "S9:SITY"}}},
+    };
+    d.dateButtons = {{"?BUTTON3", "RO1:DATLIC"}, {"?BDP", "RO1:DATENDLIC"}, {"?BDR", "RO1:DATREG"}};
+    // A new organisation: of the kind the card was opened for, in the region of the S2OKATO buffer
+    // (the tree's row), added at once under a provisional code.
+    d.insertDefaults = {{"RO1:OKCM", "RU", lib::InsertValue::Text},
+                        {"RO1:OKATO1", "S2:OKATO1"},
+                        {"RO1:GAI", "S2:GAI"},
+                        {"RO1:OKATO2", "", lib::InsertValue::Text}};
+    d.setParent = [](rt::Record& r) { r.setText(AA_RO1::VID.index, glo::process().MODE); };
+    numberProvisionally(d, "RO1:KOKPO", "RO1:OKPO", "RO1:ID");
     d.update = [] { return data::RIUpdate(AA_RO1::table, 1); };
     d.erase = [] { return data::RIDelete(AA_RO1::table); };
     d.snapshot = [] { data::RISnap("AA_RO1"); };
@@ -163,19 +143,6 @@ public:
     }
 
 protected:
-    bool primeInsert() override
-    {
-        rt::Record& r = record();
-        const rt::Record& region = data::threadTable(S2OKATO::table.number).record();
-        r.setText(AA_RO1::VID.index, mode_);
-        r.setText(AA_RO1::OKCM.index, "RU");
-        r.setText(AA_RO1::OKATO1.index, region.text(S2OKATO::OKATO1.index));
-        r.setInteger(AA_RO1::GAI.index, region.integer(S2OKATO::GAI.index));
-        r.setText(AA_RO1::OKATO2.index, "");
-        return addWithProvisionalKey(
-            *this, {"AA_RO1", AA_RO1::KOKPO.index, AA_RO1::OKPO.index, 11, AA_RO1::ID.index});
-    }
-
     void build(rt::Window& w) override
     {
         storedCode_ = std::string(rt::clip(record().text(AA_RO1::OKPO.index)));
@@ -225,16 +192,7 @@ protected:
     {
         if (okved_)
             okved_->TakeEvent(ev);
-        // The district: a region first when the organisation has none yet.
-        if (ev.number == rt::event::Accepted && ev.control == window().controlNumber("?BRA")) {
-            takeFields();
-            if (record().integer(AA_RO1::GAI.index) == 0)
-                runLookup(*this, cardLookups().back());
-            if (record().integer(AA_RO1::GAI.index) != 0)
-                runLookup(*this, districtLookup());
-            return true;
-        }
-        return takeCardButton(*this, ev, cardLookups(), cardDates());
+        return takeRegionButtons(*this, ev);
     }
 
 private:
@@ -253,31 +211,18 @@ lib::FormDescription okvedDescription()
     d.viewRule = lib::ViewRule::None;
     d.fields = {{.prompt = "Код ОКВЭД:", .field = "AA1ROKV:OKVED", .picture = "@S20"},
                 {.prompt = "...", .kind = FieldKind::Button, .name = "?BUTTON3", .beside = true}};
+    d.lookupRules = {{"?BUTTON3",
+                      "BRS11OKVED",
+                      "S11OKVED",
+                      {{"S11V:OKVED", "AA1ROKV:OKVED"}},
+                      {{"AA1ROKV:OKVED", "S11V:OKVED"}}}};
+    // The organisation's code from the card's buffer: the code it is stored under.
+    d.insertDefaults = {{"AA1ROKV:OKPO", "RO1:OKPO"}};
     d.update = [] { return data::RIUpdate(AA_RO1OKV::table, 1); };
     d.erase = [] { return data::RIDelete(AA_RO1OKV::table); };
     d.snapshot = [] { data::RISnap("AA_RO1OKV"); };
     return d;
 }
-
-class OkvedForm final : public lib::RecordForm {
-public:
-    OkvedForm() : RecordForm(okvedDescription()) {}
-
-protected:
-    bool primeInsert() override
-    {
-        record().setText(AA_RO1OKV::OKPO.index, organisations().record().text(AA_RO1::OKPO.index));
-        saveCopy();
-        return true;
-    }
-
-    bool takeEvent(const rt::Event& ev) override
-    {
-        static const std::vector<CardLookup> lookups = {
-            {"?BUTTON3", "BRS11OKVED", "S11OKVED", {{"S11V:OKVED", "AA1ROKV:OKVED"}}}};
-        return takeCardButton(*this, ev, lookups, {});
-    }
-};
 
 } // namespace
 
@@ -288,7 +233,7 @@ void UPAA_RO1()
 
 void UPAA_RO1OKV()
 {
-    OkvedForm().run();
+    lib::RecordForm(okvedDescription()).run();
 }
 
 } // namespace region

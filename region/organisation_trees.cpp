@@ -56,6 +56,7 @@ void TRAA_RO11()
         ~End() { form.Kill(); }
     } end{form};
     WindowTables tables{"AA_RO1", "AAA1", "S2OKATO"};
+    removeUnfinishedOrganisations();
     const int kind = treeKindNumber();
     vid = std::to_string(kind);
     rt::currentBindings().bindVariable("VID", vid);

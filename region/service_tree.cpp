@@ -92,6 +92,7 @@ void TRAA_RO11REM()
         ~End() { form.Kill(); }
     } end{form};
     WindowTables tables{"AA_RO1", "AA_RO1LIZVID", "AA_RO1VD", "AA17", "S2OKATO", "S4VIDD"};
+    removeUnfinishedOrganisations();
     const int kind = treeKindNumber();
     vid = std::to_string(kind);
     rt::currentBindings().bindVariable("VID", vid);

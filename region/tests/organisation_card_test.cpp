@@ -4,9 +4,17 @@
 #include "region/tests/region_fixture.h"
 
 #include "region/card_steps.h"
+#include "runtime/data/data_session.h"
 #include "runtime/threads/events.h"
 #include "runtime/windows/window.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 using namespace regiontest;
@@ -145,6 +153,85 @@ TEST_F(OrganisationCard, ADuplicateOkvedCodeIsRefused)
     EXPECT_TRUE(driver.window(Insert).isOpen());
     driver.window(Insert).press("Отменить");
     EXPECT_EQ(okved(), (std::vector<std::string>{"555|85.11"}));
+}
+
+// ---- A program killed with a new organisation's card open -------------------------------------
+
+// The second program of the test below: this test binary run again for this test alone, on the
+// first one's data folder. It opens the card of a new organisation, which adds the organisation in
+// advance under a provisional code, says so through a file and waits to be killed. Skipped when
+// the test binary runs as a whole.
+constexpr const char* KilledCardFolder = "YARVEN_KILLED_CARD_FOLDER";
+
+TEST_F(OrganisationCard, KilledProgramOpensANewOrganisationsCard)
+{
+    const char* shared = std::getenv(KilledCardFolder);
+    if (shared == nullptr)
+        GTEST_SKIP() << "run by AnOrganisationAKilledProgramAddedInAdvanceLeavesWhenATreeOpens";
+    data::SETPATH(shared, "BASE");
+    data::SETPATH(shared, "DICT");
+    rt::setDataWorkFolder(shared);
+    auto out = std::make_shared<Outcome>();
+    WindowDriver driver;
+    driver.start(caller(out, "UPAA_RO1", 1, "0", {{"S2OKATO", {{"S2:OKATO1", "45"}, {"S2:GAI", "77"}}}}));
+    ASSERT_TRUE(driver.hasWindow(Insert));
+    // The first program removes this one's own folder after the kill.
+    std::ofstream(std::string(shared) + "card-ready") << folder;
+    for (int second = 0; second < 60; ++second)
+        driver.runUntil([] { return false; }, 1000);
+}
+
+TEST_F(OrganisationCard, AnOrganisationAKilledProgramAddedInAdvanceLeavesWhenATreeOpens)
+{
+    seed("AA_RO1", {organisation("100", "Минздрав", "0")});
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(KilledCardFolder, QString::fromStdString(folder));
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_filter=OrganisationCard.KilledProgramOpensANewOrganisationsCard"});
+    ASSERT_TRUE(program.waitForStarted());
+    WindowDriver driver;
+    const bool ready = driver.runUntil([&] { return std::filesystem::exists(folder + "card-ready"); }, 30000);
+    program.kill();
+    program.waitForFinished();
+    ASSERT_TRUE(ready) << program.readAllStandardOutput().toStdString();
+    std::string programFolder;
+    std::getline(std::ifstream(folder + "card-ready"), programFolder);
+    if (programFolder.find("yarven-data-") != std::string::npos) {
+        std::error_code ec;
+        std::filesystem::remove_all(programFolder, ec);
+    }
+    const std::vector<std::string> left = organisations();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0], "100|Минздрав|0|45|77|");
+    EXPECT_TRUE(std::regex_match(left[1], std::regex("x-[0-9]+\\|\\|0\\|45\\|77\\|RU"))) << left[1];
+
+    // The tree of the healthcare organisations removes it as it opens, and shows only the other.
+    auto out = std::make_shared<Outcome>();
+    driver.start(caller(out, "TRAA_RO11", 0, "0"));
+    auto tree = driver.window("Организации");
+    tree.expand("?Q:BR", 2);
+    EXPECT_EQ(treeTexts(tree),
+              (std::vector<std::string>{"Организации и учреждения здравоохранения", "Москва", "Минздрав"}));
+    tree.press("?CLOSE");
+    EXPECT_EQ(organisations(), std::vector<std::string>{"100|Минздрав|0|45|77|"});
+}
+
+TEST_F(OrganisationCard, AnOpenCardsOrganisationStaysWhenATreeOpens)
+{
+    auto out = std::make_shared<Outcome>();
+    WindowDriver driver;
+    driver.start(caller(out, "UPAA_RO1", 1, "0", {{"S2OKATO", {{"S2:OKATO1", "45"}, {"S2:GAI", "77"}}}}));
+    auto card = driver.window(Insert);
+    const std::string code = card.value("?RO1:OKPO");
+    // A tree opened meanwhile by this running program leaves the organisation alone.
+    auto out2 = std::make_shared<Outcome>();
+    driver.start(caller(out2, "TRAA_RO11", 0, "0"));
+    driver.window("Организации").press("?CLOSE");
+    card.type("?RO1:NAME", "Минздрав").press("?OK");
+    EXPECT_EQ(out->response, 1);
+    EXPECT_EQ(organisations(), std::vector<std::string>{code + "|Минздрав|0|45|77|RU"});
 }
 
 struct CaptionCase {

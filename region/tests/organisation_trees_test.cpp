@@ -179,4 +179,20 @@ TEST_F(OrganisationTree, TheHospitalListReturnsTheChosenHospital)
     EXPECT_EQ(browse->response, 2);
 }
 
+TEST_F(OrganisationTree, TheHospitalListOpensOnTheCallersHospital)
+{
+    seed("AA1", {{{"AA1:ID", "H1"}, {"AA1:NAME", "Больница 2"}, {"AA1:OKPO", "111"}},
+                 {{"AA1:ID", "H2"}, {"AA1:NAME", "Больница 1"}, {"AA1:OKPO", "222"}},
+                 {{"AA1:ID", "H3"}, {"AA1:NAME", "Больница 3"}, {"AA1:OKPO", "333"}}});
+    auto out = std::make_shared<Outcome>();
+    WindowDriver driver;
+    driver.start(caller(out, "BRAAA1", 4, "", {{"AAA1", {{"AAA1:NAME", "Больница 3"}}}}, "AAA1",
+                        {"AAA1:ID", "AAA1:NAME"}));
+    auto list = driver.window("Справочник ЛПУ");
+    EXPECT_EQ(list.cell("?Q:BR", list.choice("?Q:BR"), 1), "Больница 3");
+    list.press("?BSEL");
+    EXPECT_EQ(out->response, 1);
+    EXPECT_EQ(out->fields["AAA1:ID"], "H3");
+}
+
 } // namespace organisation_trees_test

@@ -3,7 +3,10 @@
 // chosen kind of works, select mode and the card called by name with the tree's kind.
 #include "region/tests/region_fixture.h"
 
+#include "runtime/expressions/bindings.h"
 #include "runtime/windows/window.h"
+
+#include <span>
 
 using namespace regiontest;
 using lib::WindowDriver;
@@ -101,6 +104,34 @@ TEST_F(ServiceTree, SelectModeOpensExpandedOnTheCallersCode)
     tree.press("?BSEL");
     EXPECT_EQ(out->response, 1);
     EXPECT_EQ(out->fields["RO1:NAME"], "Питерсервис");
+}
+
+TEST_F(ServiceTree, FindSearchesTheOrganisationsByName)
+{
+    auto out = std::make_shared<Outcome>();
+    WindowDriver driver;
+    // The formula vocabulary's CompileFind stands in: the organisations whose searched text is the
+    // typed one.
+    driver.start([out] {
+        rt::currentBindings().bindProcedure("CompileFind", 3, [](std::span<const std::string> p) {
+            return p[2].empty() ? "(" + p[1] + " = '" + p[0] + "')" : std::string("Ok!\r\n");
+        });
+        caller(out, "TRAA_RO11REM", 0, "2")();
+    });
+    auto tree = driver.window(Tree);
+    tree.press("?BFIND");
+    driver.window("Поисковое выражение").type("?Text", "Питерсервис").press("?Find");
+    EXPECT_EQ(treeTexts(tree), (std::vector<std::string>{Root, "Москва", "Санкт-Петербург", "Питерсервис"}));
+    EXPECT_EQ(tree.textColour("?BFIND"), 16711680);
+    tree.press("?BFIND");
+    driver.window("Поисковое выражение").type("?Text", "Снабжение").press("?Find");
+    EXPECT_EQ(treeTexts(tree), (std::vector<std::string>{Root, "Москва", "Снабжение", "Санкт-Петербург"}));
+    // "Показать все" brings every organisation back.
+    tree.press("?BFIND");
+    driver.window("Поисковое выражение").press("?All");
+    EXPECT_EQ(tree.textColour("?BFIND"), 0);
+    tree.press("?CLOSE");
+    EXPECT_EQ(out->response, 2);
 }
 
 TEST_F(ServiceTree, AHospitalIsChosenOnItsTab)
