@@ -154,6 +154,7 @@ protected:
         lib::BrowseOrder order(AA_RO1OKV::KOKPO.index);
         order.range = {{AA_RO1OKV::OKPO.index, [this] { return storedCode_; }}};
         d.orders = {order};
+        d.loadAll = true;
         d.form = [this] {
             // The code's form takes the organisation's code from the card's buffer: the stored one.
             rt::Record& r = record();

@@ -324,10 +324,7 @@ private:
     // The kinds row's "Список ЛПУ" follows the quantities at once.
     void quantitiesChanged()
     {
-        const int row = w_.choice(kinds_);
-        kindList_->ResetToStart();
-        if (row >= 1 && row <= int(kindList_->rows().size()))
-            w_.select(kinds_, row);
+        kindList_->Refresh();
         w_.setText(typeCount_, std::to_string(editor_->quantityRows()));
     }
 

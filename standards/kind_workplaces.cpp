@@ -210,11 +210,7 @@ private:
         if (error != 0)
             return;
         linked_.insert(rm);
-        requirementList_->ResetToStart();
-        const auto& rows = requirementList_->rows();
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (std::strtol(rows[i].values[0].c_str(), nullptr, 10) == rm)
-                w_.select(requirements_, int(i) + 1);
+        requirementList_->ResetToCurrent();
         followRequirement();
         freeList_->ResetToCurrent();
     }

@@ -133,25 +133,6 @@ struct QuantityEditor::State {
         return d;
     }
 
-    // Refills the whole list and highlights the row whose field holds the number (none: the row
-    // highlighted before).
-    void refillOn(lib::ViewBrowse& list, int list_, const std::vector<QuantityColumn>& columns,
-                  const char* field, long number)
-    {
-        list.ResetToStart();
-        std::size_t column = 0;
-        while (column < columns.size() && columns[column].field != field)
-            ++column;
-        if (column == columns.size())
-            return;
-        const auto& rows = list.rows();
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (typeNumber(rows[i].values[column]) == number) {
-                w.select(list_, int(i) + 1);
-                return;
-            }
-    }
-
     // The highlighted row's quantity in the field, 0 with an empty list.
     void showQuantity()
     {
@@ -215,7 +196,7 @@ struct QuantityEditor::State {
             return;
         used.insert(type);
         free->ResetToStart();
-        refillOn(*quantities, quantitiesList, host.quantityColumns, "D1T:TLPU", type);
+        quantities->ResetToCurrent();
         showQuantity();
         if (host.changed)
             host.changed();
@@ -229,7 +210,12 @@ struct QuantityEditor::State {
         if (!succeeded(inTransaction([&] { return d1t.erase(); })))
             return;
         used.erase(type);
-        refillOn(*free, freeList, host.freeColumns, "B2:T", type);
+        // The type comes back into the free list as its current row.
+        if (const auto it = types.find(type); it != types.end()) {
+            b2.record() = it->second;
+            b2.get(b2.description().keyIndex("B2:KTYP"));
+        }
+        free->ResetToCurrent();
         quantities->ResetToStart();
         showQuantity();
         if (host.changed)
@@ -248,8 +234,7 @@ struct QuantityEditor::State {
                 return d1t.put();
             }));
             if (done)
-                refillOn(*quantities, quantitiesList, host.quantityColumns, "D1T:TLPU",
-                         long(d1t.record().integer(tlpu)));
+                quantities->ResetToCurrent();
             showQuantity();
         } else {
             showQuantity();

@@ -448,7 +448,10 @@ void ViewBrowse::refill()
             if (const int more = std::max(curw_ - read, curp_ - 1); more > 0)
                 fillPage(true, more);
         } else {
+            // The whole range from its start, whatever record the list refills at: that record only
+            // stays current.
             highpos_ = start;
+            tekpos_.clear();
             fillPage(false, 0);
         }
     }

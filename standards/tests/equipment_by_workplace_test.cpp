@@ -81,6 +81,24 @@ TEST_F(Equipment, AFirstQuantityFillsTheKindsTypeListAndDeletedKindsStayOut)
               (std::vector<std::string>{"1202|5", "1202|7"}));
 }
 
+TEST_F(Equipment, AQuantityOfTheSecondKindKeepsThatKindCurrent)
+{
+    seed("BB4", {{{"BB4:V", "8"}, {"BB4:NAME", "Дефибриллятор"}}});
+    seed("D1", {{{"D1:RM", "1202"}, {"D1:VID", "8"}, {"D1:PP", "3"}}});
+    WindowDriver driver;
+    auto w = open(driver);
+    w.choose(ec::Workplaces, 4);
+    EXPECT_EQ(column(w, 1, ec::Kinds), (std::vector<std::string>{"Аппарат ИВЛ", "Дефибриллятор"}));
+    w.choose(ec::Kinds, 2);
+    w.choose(ec::Sheet, 2);
+    w.choose(qc::FreeTypes, 1).press(qc::Add);
+    EXPECT_EQ(column(w, 2, ec::Kinds), (std::vector<std::string>{"", "100"}));
+    EXPECT_EQ(w.choice(ec::Kinds), 2);
+    w.press("?Close");
+    EXPECT_EQ(StandardsFixture::stored("D1T", "D1T:KRMVID", {"D1T:RM", "D1T:VID", "D1T:TLPU"}),
+              std::vector<std::string>{"1202|8|100"});
+}
+
 TEST_F(Equipment, AwayFromTheCentreTheWindowOnlyShows)
 {
     glo::process().LEVEL = "REGION";

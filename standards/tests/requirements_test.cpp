@@ -125,6 +125,8 @@ TEST_F(Requirements, QuantitiesAreStoredAtOnce)
 
     form.choose(qc::FreeTypes, 1).press(qc::Add);
     EXPECT_EQ(column(form, 3, qc::Quantities), (std::vector<std::string>{"Больница", "Поликлиника"}));
+    EXPECT_EQ(form.choice(qc::Quantities), 2); // the added type is current
+    EXPECT_EQ(form.value(qc::Quantity), "1");
     EXPECT_EQ(form.rowCount(qc::FreeTypes), 0);
     EXPECT_EQ(quantities(driver), (std::vector<std::string>{"5|100|3", "5|200|1"}));
 
@@ -132,6 +134,7 @@ TEST_F(Requirements, QuantitiesAreStoredAtOnce)
     for (const char* value : {"4", "6"}) {
         form.focus(qc::Quantity).type(qc::Quantity, value);
         EXPECT_EQ(quantities(driver), (std::vector<std::string>{"5|100|3", std::string("5|200|") + value}));
+        EXPECT_EQ(form.choice(qc::Quantities), 2);
     }
     form.choose(qc::Quantities, 1).press(qc::Remove);
     EXPECT_EQ(column(form, 2, qc::FreeTypes), std::vector<std::string>{"Больница"});

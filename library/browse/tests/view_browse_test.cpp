@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <ostream>
 #include <set>
 
 using namespace browsetest;
@@ -475,6 +477,150 @@ TEST_F(ViewBrowseTest, TotalsColoursAndViewOnlyList)
     w.choose("?List", 2).press("?Change");
     w.key("?List", rt::key::Delete); // refused
     EXPECT_EQ(proc.requests, std::vector<long>{0});
+}
+
+// A whole-result list with its current row in the middle, refilled along each road that keeps
+// the current record: every row of the result comes back, and the kept record stays current.
+enum class Road { RefreshAll, ResetToCurrent, Insert, Change, Delete };
+
+struct WholeResultCase {
+    const char* name;
+    Road road;
+    bool descending;                   // the rows sorted by the code, descending, as they are added
+    std::vector<std::string> expected; // the codes after the road, in the list's order
+    std::string current;
+};
+
+void PrintTo(const WholeResultCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::vector<std::string> ascending(std::vector<std::string> codes)
+{
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+std::vector<std::string> descendingOrder(std::vector<std::string> codes)
+{
+    std::sort(codes.rbegin(), codes.rend());
+    return codes;
+}
+
+std::vector<std::string> allBut(int left)
+{
+    std::vector<std::string> out;
+    for (int i = 1; i <= 30; ++i)
+        if (i != left)
+            out.push_back(code(i));
+    return out;
+}
+
+std::vector<std::string> withInserted()
+{
+    std::vector<std::string> out = codes(1, 30);
+    out.push_back("K00015A");
+    return out;
+}
+
+class WholeResultRefillTest : public ViewBrowseTest, public ::testing::WithParamInterface<WholeResultCase> {};
+
+TEST_P(WholeResultRefillTest, ShowsTheWholeResultAndKeepsTheCurrentRecord)
+{
+    const WholeResultCase& c = GetParam();
+    proc.configure = [&c](lib::BrowseDescription& d, rt::TableCopy& t) {
+        d.loadAll = true;
+        if (c.descending)
+            d.orders[0].queueSort = {-1};
+        d.form = [tp = &t] {
+            auto& g = glo::thread();
+            if (g.REQUEST == glo::request::Insert) {
+                tp->record().setText(KOD, "K00015A");
+                tp->record().setText(NAME, "Новая");
+                tp->add();
+            } else if (g.REQUEST == glo::request::Change) {
+                tp->record().setText(NAME, "Изменено");
+                tp->put();
+            } else if (g.REQUEST == glo::request::Delete) {
+                tp->erase();
+            }
+            g.RESPONSE = 1;
+        };
+    };
+    start(30);
+    auto w = driver.window(Title);
+    const std::vector<std::string> all = c.descending ? descendingOrder(codes(1, 30)) : codes(1, 30);
+    ASSERT_EQ(column(w), all);
+    const int middle = c.descending ? 16 : 15; // K00015 either way
+    w.choose("?List", middle);
+    ASSERT_EQ(current(w), code(15));
+    switch (c.road) {
+    case Road::RefreshAll:
+        proc.browse->RefreshAll();
+        break;
+    case Road::ResetToCurrent: {
+        // The window writes the current record itself and refills at it.
+        ASSERT_TRUE(proc.browse->FetchSelected());
+        proc.browse->table().record().setText(NAME, "Изменено");
+        ASSERT_EQ(proc.browse->table().put(), 0);
+        proc.browse->ResetToCurrent();
+        break;
+    }
+    case Road::Insert:
+        w.press("?Insert");
+        break;
+    case Road::Change:
+        w.press("?Change");
+        break;
+    case Road::Delete:
+        w.press("?Delete");
+        break;
+    }
+    driver.run();
+    EXPECT_EQ(column(w), c.descending ? descendingOrder(c.expected) : ascending(c.expected));
+    EXPECT_EQ(current(w), c.current);
+    EXPECT_EQ(w.text("?Counter"), "Выбрано: " + std::to_string(c.expected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, WholeResultRefillTest,
+    ::testing::Values(WholeResultCase{"RefreshAll", Road::RefreshAll, false, codes(1, 30), code(15)},
+                      WholeResultCase{"RefreshAllSorted", Road::RefreshAll, true, codes(1, 30), code(15)},
+                      WholeResultCase{"ResetToCurrent", Road::ResetToCurrent, false, codes(1, 30), code(15)},
+                      WholeResultCase{"ResetToCurrentSorted", Road::ResetToCurrent, true, codes(1, 30),
+                                      code(15)},
+                      WholeResultCase{"Insert", Road::Insert, false, withInserted(), "K00015A"},
+                      WholeResultCase{"InsertSorted", Road::Insert, true, withInserted(), "K00015A"},
+                      WholeResultCase{"Change", Road::Change, false, codes(1, 30), code(15)},
+                      WholeResultCase{"Delete", Road::Delete, false, allBut(15), code(16)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A paged list refilled after an insert shows one page around the new record.
+TEST_F(ViewBrowseTest, APagedListRefilledAfterAnInsertShowsThePageFromTheNewRecord)
+{
+    proc.configure = [](lib::BrowseDescription& d, rt::TableCopy& t) {
+        d.form = [tp = &t] {
+            tp->record().setText(KOD, "K00015A");
+            tp->record().setText(NAME, "Новая");
+            tp->add();
+            glo::thread().RESPONSE = 1;
+        };
+    };
+    start(30);
+    auto w = driver.window(Title);
+    w.key("?List", rt::key::PageDown);
+    w.choose("?List", 5);
+    ASSERT_EQ(current(w), code(15));
+    w.press("?Insert");
+    // The new record keeps the current row's place on the screen; the page fills around it.
+    std::vector<std::string> page = codes(12, 15);
+    page.push_back("K00015A");
+    for (const auto& c : codes(16, 20))
+        page.push_back(c);
+    EXPECT_EQ(column(w), page);
+    EXPECT_EQ(current(w), "K00015A");
+    EXPECT_EQ(w.choice("?List"), 5);
 }
 
 struct LocatorCase {
