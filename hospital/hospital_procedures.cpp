@@ -18,6 +18,7 @@ void registerHospitalProcedures()
     lib::registerProcedure("UPAA1", UPAA1);
     lib::registerProcedure("UPAA1OKV", UPAA1OKV);
     lib::registerProcedure("UPAA10", UPAA10);
+    lib::registerProcedure("UPAA11", UPAA11);
     lib::shipJob(hospitalSearchJob());
 }
 
