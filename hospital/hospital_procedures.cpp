@@ -14,6 +14,11 @@ void registerHospitalProcedures()
     lib::registerProcedure("TRLPU1", TRLPU1);
     // A device's usage log entry, called by the log with the device in the AA15 buffer.
     lib::registerProcedure("UPAA156", UPAA156);
+    // The hospital card, called by name and by the trees' hospital rows, and its OKVED code form.
+    lib::registerProcedure("UPAA1", UPAA1);
+    lib::registerProcedure("UPAA1OKV", UPAA1OKV);
+    lib::registerProcedure("UPAA10", UPAA10);
+    lib::registerProcedure("UPAA11", UPAA11);
     lib::shipJob(hospitalSearchJob());
 }
 

@@ -23,6 +23,17 @@ void TRLPU1();
 // operating time AA15:SUMALL in step with its log.
 void UPAA156();
 
+// The hospital card over the AA1 buffer's hospital (GLO:REQUEST 1, 2, 3 or 0), and the form of one
+// of its OKVED codes, called by the card's OKVED list.
+void UPAA1();
+void UPAA1OKV();
+// The card of the subordinate hospital in the AA10 buffer (a new one: of the head hospital in the
+// AA1 buffer); moving it to another head hospital moves its records with it.
+void UPAA10();
+// The form of one department of the subordinate hospital in the AA10 buffer (a new one: of the kind
+// in the BB5 buffer).
+void UPAA11();
+
 // The hospital search "0,5,1" that the tree's search tab runs from the job list of "0,5,0": asks
 // for a part of a name and puts a row per matching hospital and subordinate hospital into the
 // memory table M_ (full name, address, type, the head hospital's identifier, the subordinate

@@ -1,6 +1,8 @@
 #include "hospital/tests/hospital_fixture.h"
 
+#include "data/directory/table_directory.h"
 #include "library/testing/data_folder.h"
+#include "runtime/data/table_copy.h"
 
 namespace hospital::testing {
 
@@ -115,6 +117,21 @@ void writeHospital()
     testdata::DataFolder::seed("B2", hospitalTypes());
     testdata::DataFolder::seed("AA15", devices());
     testdata::DataFolder::seed("AA150", builtInInstruments());
+}
+
+void changeHospital(const std::string& id, const Values& values)
+{
+    testdata::DataFolder::onThread([id, values] {
+        data::TableDirectory("", "AA1", 1, 0);
+        rt::TableCopy& aa1 = testdata::table("AA1");
+        aa1.record().clear();
+        aa1.record().setText("AA1:ID", id);
+        ASSERT_EQ(aa1.get(aa1.description().keyIndex("AA1:KID")), 0);
+        for (const auto& [field, value] : values)
+            ASSERT_TRUE(aa1.record().setText(field, value)) << field;
+        ASSERT_EQ(aa1.put(), 0);
+        data::TableDirectory("", "AA1", 0, 0);
+    });
 }
 
 } // namespace hospital::testing

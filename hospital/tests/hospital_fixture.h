@@ -42,4 +42,7 @@ std::vector<Values> builtInInstruments();   // AA150
 // of its own).
 void writeHospital();
 
+// Sets the fields of the stored hospital `id` (AA1) to the values (on a program thread of its own).
+void changeHospital(const std::string& id, const Values& values);
+
 } // namespace hospital::testing
