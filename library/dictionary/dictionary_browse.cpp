@@ -1,9 +1,9 @@
 // The browse procedure of a dictionary: the list of its table on ViewBrowse, the request and
 // response protocol on UpdateForm, the level and rights rules of its buttons, select mode, deletion
 // marks with the show-deleted box, rows of lower levels, reordering by hand and the search button.
+#include "library/dictionary/deletion_mark.h"
 #include "library/dictionary/dictionary.h"
 #include "library/dictionary/move_record.h"
-#include "library/dictionary/deletion_mark.h"
 
 #include "data/application_tables.h"
 #include "data/directory/table_directory.h"
@@ -193,15 +193,16 @@ BrowseDescription browseDescription(const DictionaryDescription& d, rt::TableCop
     const rt::Record* record = &t.record();
     for (const DictionaryColumn& col : d.columns) {
         if (col.text)
-            bd.columns.push_back({-1, col.picture, fieldOf(desc, col.level), [record, text = col.text] {
-                                      return text(*record);
-                                  }});
+            bd.columns.push_back({-1, col.picture, fieldOf(desc, col.level),
+                                  [record, text = col.text] { return text(*record); }});
         else if (desc.fieldIndex(col.field) < 0 && !col.field.empty())
             bd.columns.push_back({-1, col.picture, fieldOf(desc, col.level), lookupColumn(d, col.field)});
         else
             bd.columns.push_back({fieldOf(desc, col.field), col.picture, fieldOf(desc, col.level)});
     }
     bd.lookup = lookups(d, t);
+    bd.totals = d.totals;
+    bd.loadAll = d.loadAll;
     bd.locatorControl = c.locator;
     bd.counterControl = c.counter;
     for (const DictionaryOrder& o : d.orders) {
@@ -211,6 +212,9 @@ BrowseDescription browseDescription(const DictionaryDescription& d, rt::TableCop
             throw std::logic_error("dictionary " + d.table + " has no key " + o.key);
         order.locatorField = fieldOf(desc, o.locator);
         order.viewOrder = o.viewOrder;
+        for (const auto& [field, value] : o.range)
+            order.range.push_back({fieldOf(desc, field), value});
+        order.queueSort = o.queueSort;
         bd.orders.push_back(std::move(order));
     }
     for (const DictionaryColour& colour : d.colours) {
@@ -235,7 +239,12 @@ void applyLevelRules(const DictionaryDescription& d, rt::Window& w, const Contro
             w.hide(control);
     };
     const LevelRuleEffect rule = applyLevelRule(w, d.levelRule, c.insert, c.change, c.erase);
-    list.RefuseInsertDelete(rule.hideInsertDelete);
+    list.RefuseInsertDelete(rule.hideInsertDelete || !d.editButtons);
+    if (!d.editButtons) {
+        hide(c.insert);
+        hide(c.change);
+        hide(c.erase);
+    }
     if (rule.hideInsertDelete && d.levelHidesExtras) {
         hide(c.showDeleted);
         hide(c.reorder);
@@ -357,6 +366,9 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
     for (const DictionaryColumn& col : d.columns)
         headers.push_back(col.header);
     c.list = w.addList(headers, dictionaryControl::List);
+    for (std::size_t i = 0; i < d.columns.size(); ++i)
+        if (d.columns[i].hidden)
+            w.setColumnHidden(c.list, int(i) + 1, true);
     if (d.locator)
         c.locator = w.addLabel("", dictionaryControl::Locator);
     if (d.counter)
@@ -388,7 +400,7 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
     c.insert = w.addButton("Добавить", dictionaryControl::Insert);
     c.change = w.addButton("Изменить", dictionaryControl::Change);
     c.erase = w.addButton("Удалить", dictionaryControl::Delete);
-    c.close = w.addButton("Закрыть", dictionaryControl::Close);
+    c.close = w.addButton(d.closeCaption, dictionaryControl::Close);
     // The select button waits hidden until select mode shows it.
     w.hide(c.select);
 
@@ -421,7 +433,8 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
                 w.close();
                 continue;
             }
-            if (ev.control == c.select && (notSelectable >= 0 || d.hooks.selectable) && list.FetchSelected() &&
+            if (ev.control == c.select && (notSelectable >= 0 || d.hooks.selectable) &&
+                list.FetchSelected() &&
                 ((notSelectable >= 0 && fieldIsSet(t.record(), notSelectable)) ||
                  (d.hooks.selectable && !d.hooks.selectable(t.record()))))
                 continue; // a row that may not be chosen
