@@ -42,8 +42,9 @@ protected:
             aa16.record().clear();
             aa16.record().setText("AA16:IDMT", Ventilator);
             aa16.record().setText("AA16:ID", service);
-            if (request != glo::request::Insert)
+            if (request != glo::request::Insert) {
                 ASSERT_EQ(aa16.get(aa16.description().keyIndex("AA16:KIDMTKOD")), 0);
+            }
             glo::thread().REQUEST = request;
             hospital::UPAA16();
             for (const char* t : {"SMU3", "AA16", "AA15"})

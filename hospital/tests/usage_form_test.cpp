@@ -13,6 +13,7 @@
 #include "library/testing/data_folder.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
 
@@ -211,6 +212,10 @@ TEST_F(UsageFormTest, CountsTypedIntoTheSpinsGiveTheAverage)
     EXPECT_EQ(form.value("?AA156:SUMCLI"), "20");
     form.type("?KOL", "3");
     EXPECT_EQ(form.value("?AA156:SUMCLI"), "60");
+    // The spin's arrow runs the rule as typing does.
+    form.key("?KOL", rt::key::Up);
+    EXPECT_EQ(form.value("?KOL"), "4");
+    EXPECT_EQ(form.value("?AA156:SUMCLI"), "80");
     form.press("?Cancel");
 }
 
