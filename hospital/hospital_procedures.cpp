@@ -19,6 +19,14 @@ void registerHospitalProcedures()
     lib::registerProcedure("UPAA1OKV", UPAA1OKV);
     lib::registerProcedure("UPAA10", UPAA10);
     lib::registerProcedure("UPAA11", UPAA11);
+    // A device's usage log: the card, the tree, the quick list and the call by name.
+    lib::registerProcedure("BRAA156", BRAA156);
+    // A device's service-life extensions: the card and the call by name.
+    lib::registerProcedure("BRAA15S", BRAA15S);
+    // A device's services per shift: the card's services and the call by name.
+    lib::registerProcedure("UPAA16", UPAA16);
+    // The staff permitted to use a device: the incident card's worker and the call by name.
+    lib::registerProcedure("SELAA13", SELAA13);
     lib::shipJob(hospitalSearchJob());
 }
 

@@ -22,6 +22,19 @@ void TRLPU1();
 // The usage and downtime entry form of the device in the AA15 buffer; keeps the device's running
 // operating time AA15:SUMALL in step with its log.
 void UPAA156();
+// The usage log "Интенсивность эксплуатации" of the device in the AA15 buffer: its entries, the
+// average applications per shift and the operating times; raises the device's running total to
+// the entries' sum when they add up to more.
+void BRAA156();
+// The service-life extensions of the device in the AA15 buffer with their total, edited through
+// their form.
+void BRAA15S();
+// The average number of one service the device in the AA15 buffer gives per shift; a new record
+// takes the service standing in the SMU3 buffer.
+void UPAA16();
+// The staff permitted to use the device in the AA15 buffer, by surname; with GLO:REQUEST 4 a
+// picker leaving the chosen person in the AA13 buffer.
+void SELAA13();
 
 // The hospital card over the AA1 buffer's hospital (GLO:REQUEST 1, 2, 3 or 0), and the form of one
 // of its OKVED codes, called by the card's OKVED list.

@@ -7,6 +7,7 @@
 // in a short transaction, and the new total is put into the caller's AA15 buffer: whatever else
 // the caller holds there unsaved (the device card's edits) stays unsaved.
 #include "hospital/hospital_procedures.h"
+#include "hospital/usage_records.h"
 #include "hospital/usage_rules.h"
 
 #include "data/application_tables.h"
@@ -35,11 +36,6 @@ namespace {
 using lib::FieldKind;
 using usage::Entry;
 
-rt::TableCopy& tableOf(const char* label)
-{
-    return data::threadTable(data::tableNumber(label));
-}
-
 // A field of a record by its label.
 struct Fields {
     const rt::Record& r;
@@ -47,32 +43,6 @@ struct Fields {
     std::string text(const char* label) const { return std::string(rt::clip(r.text(at(label)))); }
     std::int32_t number(const char* label) const { return static_cast<std::int32_t>(r.integer(at(label))); }
 };
-
-Entry entryOf(const rt::Record& r, const char* prefix)
-{
-    const std::string p = prefix;
-    const auto text = [&](const char* f) {
-        return std::string(rt::clip(r.text(r.description().fieldIndex(p + f))));
-    };
-    const auto number = [&](const char* f) {
-        return static_cast<std::int32_t>(r.integer(r.description().fieldIndex(p + f)));
-    };
-    Entry e;
-    e.dt = number("DT");
-    e.dk = number("DK");
-    e.nsm = number("NSM");
-    e.kol = number("KOL");
-    e.minCli = text("MINCLI");
-    e.sumCli = text("SUMCLI");
-    e.pred = text("PRED");
-    e.tek = text("TEK");
-    e.downtime = !text("RNR").empty();
-    e.ini = number("INI");
-    e.prichina = text("PRICHINA");
-    e.fio = text("FIO");
-    e.idv = text("IDV");
-    return e;
-}
 
 void storeEntry(rt::Record& r, const Entry& e)
 {
@@ -91,11 +61,6 @@ void storeEntry(rt::Record& r, const Entry& e)
     r.setText(at("IDV"), e.idv);
 }
 
-std::string deviceId()
-{
-    return Fields{tableOf("AA15").record()}.text("AA15:IDMT");
-}
-
 // The device's entries in the order of the key AA156:KMDT (newest start first), through the
 // second buffer A156 so that the form's own record stays as it is.
 std::vector<Entry> deviceEntries(const std::string& device)
@@ -111,29 +76,6 @@ std::vector<Entry> deviceEntries(const std::string& device)
             entries.push_back(entryOf(a.record(), "A156:"));
     }
     return entries;
-}
-
-// The stored device's running total set to `total`, and the caller's AA15 buffer's with it.
-void storeDeviceTotal(const rt::Decimal& total)
-{
-    const std::string text = usage::numberText(total);
-    rt::TableCopy& device = tableOf("AA15");
-    device.record().setText(device.description().fieldIndex("AA15:SUMALL"), text);
-    data::TableDirectory("", "AAA15", 1, 0);
-    struct Close {
-        ~Close() { data::TableDirectory("", "AAA15", 0, 0); }
-    } close;
-    rt::TableCopy& stored = tableOf("AAA15");
-    rt::DataTransaction transaction(stored.session(), {&stored}, 5);
-    if (transaction.error() != 0)
-        return;
-    stored.record().clear();
-    stored.record().setText(stored.description().fieldIndex("AAA15:IDMT"), deviceId());
-    if (stored.get(stored.description().keyIndex("AAA15:KIDMT")) != 0)
-        return;
-    stored.record().setText(stored.description().fieldIndex("AAA15:SUMALL"), text);
-    if (stored.put() == 0)
-        transaction.commit();
 }
 
 const char* const OpenPeriodNotice = "?SNEPR";

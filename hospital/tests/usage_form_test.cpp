@@ -13,6 +13,7 @@
 #include "library/testing/data_folder.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
 
@@ -181,21 +182,41 @@ TEST_F(UsageFormTest, NextEntryStartsOnTheLastEndWithTheLastReading)
     EXPECT_EQ(form.value("?AA156:PRED"), "1500");
     EXPECT_EQ(form.value("?AA156:TEK"), "1500");
     EXPECT_EQ(form.value("?AA156:SUMCLI"), "0");
-    // The 10th holds a period already.
+    // A reading typed below the previous one is raised to it, with no operating time.
+    form.type("?AA156:TEK", "1400");
+    EXPECT_EQ(form.value("?AA156:TEK"), "1500");
+    EXPECT_EQ(form.value("?AA156:SUMCLI"), "0");
+    // The time typed moves the current reading with it.
     form.type("?AA156:SUMCLI", "60");
+    EXPECT_EQ(form.value("?AA156:TEK"), "1560");
+    // The 10th holds a period already.
     driver.expectMessage("Пересечение рабочего периода!", "OK");
     form.press("?OK");
     EXPECT_TRUE(form.isOpen());
-    // The next day; the time follows the unchanged readings again, and is refused silently.
+    // The next day; the time follows the readings.
     form.press("?BP1");
     EXPECT_EQ(form.value("?AA156:DT"), day(11));
     EXPECT_EQ(form.value("?AA156:DK"), day(11));
-    EXPECT_EQ(form.value("?AA156:SUMCLI"), "0");
+    EXPECT_EQ(form.value("?AA156:SUMCLI"), "60");
     form.press("?OK");
-    EXPECT_TRUE(form.isOpen());
-    form.press("?Cancel");
     EXPECT_FALSE(driver.hasWindow("Добавление записи"));
-    EXPECT_EQ(stored(driver).total, "");
+    EXPECT_EQ(stored(driver).total, "60");
+}
+
+TEST_F(UsageFormTest, CountsTypedIntoTheSpinsGiveTheAverage)
+{
+    lib::WindowDriver driver;
+    start(driver, glo::request::Insert);
+    auto form = driver.window("Добавление записи");
+    form.type("?AA156:MINCLI", "20");
+    EXPECT_EQ(form.value("?AA156:SUMCLI"), "20");
+    form.type("?KOL", "3");
+    EXPECT_EQ(form.value("?AA156:SUMCLI"), "60");
+    // The spin's arrow runs the rule as typing does.
+    form.key("?KOL", rt::key::Up);
+    EXPECT_EQ(form.value("?KOL"), "4");
+    EXPECT_EQ(form.value("?AA156:SUMCLI"), "80");
+    form.press("?Cancel");
 }
 
 TEST_F(UsageFormTest, DowntimeNeedsAReason)

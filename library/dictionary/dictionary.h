@@ -39,6 +39,7 @@ struct DictionaryColumn {
     std::string level = {}; // "S4:LVL": the column is tree-styled, each cell indented by the record's level
     // A computed column: its text from the dictionary's record buffer as the row is read.
     std::function<std::string(const rt::Record&)> text = {};
+    bool hidden = false; // the column is in the list but not shown
 };
 
 // A lookup: for each row read, the first record of another table (one of lookupTables) whose key
@@ -77,6 +78,11 @@ struct DictionaryOrder {
     std::string locator; // "S5:KOD"
     // The order the rows come in when not the key's ("-S5:NAME,+S5:KOD"); blank: the key's order.
     std::string viewOrder = {};
+    // The range: each key field ("AA156:IDMT") kept equal to the value its function gives.
+    std::vector<std::pair<std::string, std::function<std::string()>>> range = {};
+    // With loadAll: the columns (from 1, negative descending) the rows are sorted by as they are
+    // read; empty keeps the key's order.
+    std::vector<int> queueSort = {};
 };
 
 // A colour rule: for each column, the first rule whose field is set (not blank and not 0) and that
@@ -147,11 +153,15 @@ struct DictionaryDescription {
     bool selectable = true;            // the browse answers select mode
     std::string findExpression;        // non-empty: a "Найти" button searching these fields
     std::vector<DictionaryLookup> lookups;
-    std::string listText;           // a text above the list ("Субъекты Российской Федерации")
+    std::string listText; // a text above the list ("Субъекты Российской Федерации")
     std::vector<DictionaryTab> tabs; // a sheet above the list whose tabs switch the sort order
-    bool locator = false;           // a locator entry showing the typed locator text
-    bool counter = false;           // a record counter ("Выбрано: 12")
-    std::string firstControl;       // the control (by name) that gets the focus at opening; empty: the list
+    bool locator = false;            // a locator entry showing the typed locator text
+    bool counter = false;            // a record counter ("Выбрано: 12")
+    bool totals = false;             // the totals pass (codes 7, 8, 81) runs at every refill
+    bool loadAll = false;            // the whole list is read at once instead of page by page
+    bool editButtons = true; // false: no "Добавить", "Изменить", "Удалить" and no insert or delete
+    std::string closeCaption = "Закрыть";
+    std::string firstControl; // the control (by name) that gets the focus at opening; empty: the list
     DictionaryResizer resizer = DictionaryResizer::None;
     int resizerStrategy = 2; // WindowResizer's kind: 2 keeps the natural size of entries and buttons
     std::vector<DictionaryShare> shares;

@@ -202,6 +202,8 @@ BrowseDescription browseDescription(const DictionaryDescription& d, rt::TableCop
             bd.columns.push_back({fieldOf(desc, col.field), col.picture, fieldOf(desc, col.level)});
     }
     bd.lookup = lookups(d, t);
+    bd.totals = d.totals;
+    bd.loadAll = d.loadAll;
     bd.locatorControl = c.locator;
     bd.counterControl = c.counter;
     for (const DictionaryOrder& o : d.orders) {
@@ -211,6 +213,9 @@ BrowseDescription browseDescription(const DictionaryDescription& d, rt::TableCop
             throw std::logic_error("dictionary " + d.table + " has no key " + o.key);
         order.locatorField = fieldOf(desc, o.locator);
         order.viewOrder = o.viewOrder;
+        for (const auto& [field, value] : o.range)
+            order.range.push_back({fieldOf(desc, field), value});
+        order.queueSort = o.queueSort;
         bd.orders.push_back(std::move(order));
     }
     for (const DictionaryColour& colour : d.colours) {
@@ -235,7 +240,12 @@ void applyLevelRules(const DictionaryDescription& d, rt::Window& w, const Contro
             w.hide(control);
     };
     const LevelRuleEffect rule = applyLevelRule(w, d.levelRule, c.insert, c.change, c.erase);
-    list.RefuseInsertDelete(rule.hideInsertDelete);
+    list.RefuseInsertDelete(rule.hideInsertDelete || !d.editButtons);
+    if (!d.editButtons) {
+        hide(c.insert);
+        hide(c.change);
+        hide(c.erase);
+    }
     if (rule.hideInsertDelete && d.levelHidesExtras) {
         hide(c.showDeleted);
         hide(c.reorder);
@@ -337,6 +347,9 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
     for (const DictionaryColumn& col : d.columns)
         headers.push_back(col.header);
     c.list = w.addList(headers, dictionaryControl::List);
+    for (std::size_t i = 0; i < d.columns.size(); ++i)
+        if (d.columns[i].hidden)
+            w.setColumnHidden(c.list, int(i) + 1, true);
     if (d.locator)
         c.locator = w.addLabel("", dictionaryControl::Locator);
     if (d.counter)
@@ -368,7 +381,7 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
     c.insert = w.addButton("Добавить", dictionaryControl::Insert);
     c.change = w.addButton("Изменить", dictionaryControl::Change);
     c.erase = w.addButton("Удалить", dictionaryControl::Delete);
-    c.close = w.addButton("Закрыть", dictionaryControl::Close);
+    c.close = w.addButton(d.closeCaption, dictionaryControl::Close);
     // The select button waits hidden until select mode shows it.
     w.hide(c.select);
 

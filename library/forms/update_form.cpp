@@ -9,8 +9,10 @@
 #include "runtime/threads/program_thread.h"
 #include "runtime/windows/window.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -230,6 +232,22 @@ bool UpdateForm::TakeEvent(const rt::Event& event)
     return false;
 }
 
+namespace {
+
+// Enter completes what was typed into an entry or a spin box before the focus moves on, as
+// leaving it would: the entry's value is taken in and accepted when it changed. The Enter key
+// itself never reaches the control (the form's alert takes it), and the focus change that follows
+// completes nothing where the window is not the active one.
+void completeEntry(QWidget* control)
+{
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
+        spin->interpretText();
+    else if (auto* line = qobject_cast<QLineEdit*>(control); line && line->isModified())
+        Q_EMIT line->editingFinished();
+}
+
+} // namespace
+
 void UpdateForm::pressEnter(const rt::Event& event)
 {
     if (!W)
@@ -256,6 +274,7 @@ void UpdateForm::pressEnter(const rt::Event& event)
             edit->insertPlainText(QStringLiteral("\n"));
         break;
     default: {
+        completeEntry(W->control(control));
         QWidget* target = QApplication::focusWidget();
         if (!target)
             target = W->control(control);

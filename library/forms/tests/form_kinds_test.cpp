@@ -369,4 +369,58 @@ TEST_F(FormKinds, TheViewRuleHidesTheNamedGroupAndFieldsBesidesOk)
     w.press("?Cancel");
 }
 
+// A form that notes the fields whose controls it was told were accepted, as a form's rules see them.
+class AcceptWatchingForm final : public lib::RecordForm {
+public:
+    explicit AcceptWatchingForm(lib::FormDescription d) : RecordForm(std::move(d)) {}
+    static inline std::vector<std::string> accepted;
+
+private:
+    bool takeEvent(const rt::Event& ev) override
+    {
+        if (ev.number != rt::event::Accepted)
+            return false;
+        for (const char* field : {"S4:NAME", "S4:PP"})
+            if (ev.control != 0 && ev.control == fieldControl(field))
+                accepted.push_back(std::string("?") + field + "=" + window().value(ev.control));
+        return false;
+    }
+};
+
+struct EnterCase {
+    const char* name;
+    const char* control;
+    const char* typed;
+    const char* accepted; // what the form was told, empty: nothing
+};
+
+class EnterCompletes : public FormKinds, public ::testing::WithParamInterface<EnterCase> {};
+
+// Enter in an entry or a spin box completes it: the form hears of the new value at once, before
+// the focus moves on, and hears nothing when the value stayed as it was.
+TEST_P(EnterCompletes, TheTypedValueIsAcceptedAtOnce)
+{
+    const EnterCase& c = GetParam();
+    WindowDriver driver;
+    seed(driver, {{"S4:KOD", "5"}, {"S4:NAME", "Ремонт"}, {"S4:PP", "1"}});
+    AcceptWatchingForm::accepted.clear();
+    driver.start([] {
+        callForm<AcceptWatchingForm>(
+            kindsForm({{.prompt = "Имя:", .field = "S4:NAME", .picture = "@s120"}, spin("S4:PP", "@n4b")}));
+    });
+    auto w = driver.window("Редактирование записи");
+    w.type(c.control, c.typed);
+    const std::vector<std::string> expected =
+        *c.accepted ? std::vector<std::string>{c.accepted} : std::vector<std::string>{};
+    EXPECT_EQ(AcceptWatchingForm::accepted, expected);
+    w.press("?OK");
+    EXPECT_FALSE(driver.hasWindow("Редактирование записи"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, EnterCompletes,
+                         ::testing::Values(EnterCase{"Entry", "?S4:NAME", "Поверка", "?S4:NAME=Поверка"},
+                                           EnterCase{"Spin", "?S4:PP", "7", "?S4:PP=7"},
+                                           EnterCase{"SpinUnchanged", "?S4:PP", "1", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
