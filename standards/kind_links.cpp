@@ -3,11 +3,16 @@
 // standards are written only at the centre: elsewhere the link buttons are hidden.
 #include "standards/kind_links.h"
 
+#include "standards/kind_characteristic_tab.h"
+#include "standards/kind_document_tab.h"
+#include "standards/kind_search_tab.h"
+#include "standards/kind_workplace_tab.h"
 #include "standards/link_panel.h"
 #include "standards/service_tree.h"
 
 #include "data/application_tables.h"
 #include "data/links/integrity.h"
+#include "library/browse/window_resizer.h"
 #include "library/checked/checked_steps.h"
 #include "library/dialogs/message_function.h"
 #include "library/dialogs/text_window.h"
@@ -35,6 +40,10 @@ constexpr int Red = 255;
 constexpr int Yellow = 255 + 255 * 256;
 constexpr int Silver = 192 + 192 * 256 + 192 * 65536;
 constexpr int LightYellow = 255 + 255 * 256 + 128 * 65536;
+constexpr int Black = 0;
+constexpr int Grey = 128 + 128 * 256 + 128 * 65536;
+constexpr int Pink = 255 + 128 * 256 + 128 * 65536;
+constexpr int Cyan = 255 * 256 + 255 * 65536;
 
 bool marked(const rt::TableCopy& t, const char* field)
 {
@@ -51,6 +60,8 @@ class KindLinks {
 public:
     KindLinks(rt::Window& w, bool selecting) : w_(w)
     {
+        upper_ = w.addSheet(kindSearchControl::Upper);
+        w.into(w.addTab(upper_, "Справочник ВИДОВ МИ"));
         kinds_ =
             w.addList({"Признак полноты учета", "Признак средства измерения", "Признак общего назначения",
                        "Наименование вида", "Группа", "Подгруппа", "Код ОКП", "Код вида", "Name",
@@ -73,6 +84,14 @@ public:
             select_ = w.addButton("Выбрать", kc::Select);
         }
 
+        w.sameLine();
+        zoomIn_ = w.addButton("+", kc::ZoomIn);
+        w.sameLine();
+        zoomOut_ = w.addButton("-", kc::ZoomOut);
+        w.into(w.addTab(upper_, "Поиск"));
+        search_ = std::make_unique<KindSearchTab>(w);
+        w.into(0);
+
         sheet_ = w.addSheet(kc::Sheet);
         w.into(w.addTab(sheet_, "Перечень МИ данного вида"));
         const int products =
@@ -84,10 +103,23 @@ public:
         w.sameLine();
         const int removeProduct = w.addButton(">", kc::RemoveProduct);
         w.addLabel("Справочник ТИПОВ МИ");
-        const int catalogue = w.addList({"Аппараты/приборы", "Средство измерения", "Наименование МИ", "Марка",
-                                         "Признак инвентарного учета", "Отметка средства измерения"},
-                                        kc::Catalogue);
+        catalogue_ = w.addList({"Аппараты/приборы", "Средство измерения", "Наименование МИ", "Марка",
+                                "Признак инвентарного учета", "Отметка средства измерения"},
+                               kc::Catalogue);
+        const int catalogue = catalogue_;
         const int findProduct = w.addButton("Найти", kc::FindProduct);
+        w.sameLine();
+        pinv_ = w.addCheck("Аппараты/приборы", kc::ProductPinv);
+        w.sameLine();
+        simn_ = w.addCheck("Средство измерения", kc::ProductSimn);
+        w.hide(pinv_);
+        w.hide(simn_);
+        // What the colours of the lists mean.
+        legend(w, "  Нет вида", Silver, true);
+        legend(w, "  Нет изделий", Silver, false);
+        legend(w, "Удален", LightYellow, false);
+        legend(w, "  Исключено", Pink, false);
+        legend(w, "Комплекты", Cyan, false);
 
         w.into(w.addTab(sheet_, "Отделения "));
         const int departments = w.addList(
@@ -96,9 +128,14 @@ public:
         const int addDepartment = w.addButton("<", kc::AddDepartment);
         w.sameLine();
         const int removeDepartment = w.addButton(">", kc::RemoveDepartment);
+        w.sameLine();
+        replace_ = w.addButton("Заменить на заменяющий код!", kc::ReplaceDepartment);
         const int allDepartments =
             w.addList({"Отделение", "Код подразделения", "Отделение", "Не выбирать"}, kc::AllDepartments);
 
+        w.into(w.addTab(sheet_, "РМ, связанное с видом"));
+        workplaces_ = std::make_unique<KindWorkplaceTab>(
+            w, [this] { return kind_; }, [this] { kindList_->FetchSelected(); });
         w.into(w.addTab(sheet_, "РУ, связанные с видом"));
         const int services = w.addList({"ПМУ, связанные с видом", "Вид", "Тип ПМУ", "ID"}, kc::Services);
         const int addService = w.addButton("<", kc::AddService);
@@ -108,6 +145,11 @@ public:
         removeAll_ = w.addButton("Удалить все", kc::RemoveAllServices);
         const int tree = w.addTree({"Медицинские услуги"}, kc::ServiceTree);
         findService_ = w.addButton("Найти", kc::FindService);
+        w.into(w.addTab(sheet_, "Описание"));
+        documents_ = std::make_unique<KindDocumentTab>(w, openedTable("K1"), [this] { return kind_; });
+        w.into(w.addTab(sheet_, "Характеристики"));
+        characteristics_ = std::make_unique<KindCharacteristicTab>(
+            w, [this] { return kind_; }, [this] { kindList_->FetchSelected(); });
         w.into(0);
         close_ = w.addButton("Закрыть", kc::Close);
 
@@ -122,19 +164,33 @@ public:
         tree_ = std::make_unique<ServiceTree>(w, tree, ServiceTreeStyle::Kind);
         services_ = std::make_unique<LinkPanel>(w, dp_, serviceList(services), addService, removeService,
                                                 serviceHooks());
+        zoomed_ = {kinds_,
+                   products,
+                   catalogue,
+                   workplaces_->workplaces().description().list,
+                   workplaces_->quantities().description().list,
+                   services,
+                   tree,
+                   documents_->list().description().list,
+                   characteristics_->list().description().list};
     }
 
     // true: the window closes.
     bool take(const rt::Event& ev)
     {
         if (ev.number == rt::event::OpenWindow) {
+            w_.post(rt::event::AfterResize); // the lists on the two sheets measure their pages once laid out
             products_->windowShown();
             departments_->windowShown();
             services_->windowShown();
+            documents_->windowShown();
+            workplaces_->windowShown();
+            characteristics_->windowShown();
             if (!glo::atCentre()) {
                 w_.hide(insert_);
                 w_.hide(delete_);
                 w_.hide(removeAll_);
+                w_.hide(replace_);
             }
         }
         if (ev.number == rt::event::Accepted && ev.control != 0) {
@@ -153,6 +209,22 @@ public:
                 tree_->find(findService_);
                 return false;
             }
+            if (ev.control == replace_) {
+                replaceDepartment();
+                return false;
+            }
+            if (ev.control == pinv_ || ev.control == simn_) {
+                toggleProductFlag(ev.control == pinv_ ? "PRO:PINV" : "PRO:SIMN", ev.control);
+                return false;
+            }
+            if (ev.control == zoomIn_ || ev.control == zoomOut_) {
+                zoom(ev.control == zoomIn_ ? "+" : "-");
+                return false;
+            }
+            if (ev.control == catalogue_) {
+                kindOfProduct();
+                return false;
+            }
             if (ev.control == removeAll_) {
                 removeAllServices();
                 return false;
@@ -162,8 +234,24 @@ public:
                 return true;
             }
         }
+        if (ev.number == rt::event::Selected && ev.control == catalogue_)
+            showFlags(true);
+        if (ev.number == rt::event::Selected && ev.control == products_->linked().description().list)
+            showFlags(false);
+        if (ev.number == rt::event::NewSelection && ev.control == catalogue_)
+            readFlags();
         if (ev.number == rt::event::NewSelection && ev.control == sheet_)
             w_.post(rt::event::AfterResize); // a list on a tab not shown before measures its page now
+        if (ev.number == rt::event::NewSelection && ev.control == upper_) {
+            w_.post(rt::event::AfterResize);
+            showFound(search_->highlighted());
+        }
+        if (std::string found; search_->take(ev, found)) {
+            showFound(found);
+            return false;
+        }
+        if (documents_->take(ev) || workplaces_->take(ev) || characteristics_->take(ev))
+            return false;
         if (products_->take(ev) || departments_->take(ev) || services_->take(ev)) {
             counts();
             return false;
@@ -175,7 +263,20 @@ public:
     }
 
 private:
-    void readSets() { withProducts_ = codesOf(dv_, "DV:KNUM", "DV:V"); }
+    void readSets()
+    {
+        withProducts_ = codesOf(dv_, "DV:KNUM", "DV:V");
+        withKind_ = codesOf(dv_, "DV:KSYSMT", "DV:SYSMT");
+        components_ = codesOf(com_, "COM:KNUM", "COM:SYSNIZD");
+        sets_ = codesOf(com_, "COM:KCC", "COM:SYSNCOM");
+    }
+
+    static void legend(rt::Window& w, const char* text, int background, bool first)
+    {
+        if (!first)
+            w.sameLine();
+        w.setColours(w.addLabel(text), Black, background);
+    }
 
     // The departments the current kind is linked with, for the silver rows of the full list.
     void readDepartments()
@@ -198,7 +299,11 @@ private:
         readDepartments();
         products_->restart();
         departments_->restart();
+        followDepartmentLink();
         services_->restart();
+        documents_->restart();
+        workplaces_->restart();
+        characteristics_->restart();
         counts();
         w_.setText(kindCount_, std::to_string(kindList_->REC));
     }
@@ -339,6 +444,17 @@ private:
             {fieldOf(prod_, "PRO:PINV"), "@n1"},
             {fieldOf(prod_, "PRO:SIMN"), "@n1"}};
         d.orders = {lib::BrowseOrder(keyOf(prod_, "PRO:KNAMELNAME"), name)};
+        const int sysmt = fieldOf(prod_, "PRO:SYSMT");
+        const auto product = [this, sysmt] { return long(prod_.record().integer(sysmt)); };
+        const auto deleted = [this] { return marked(prod_, "PRO:DEL"); };
+        const auto kinded = [this, product] { return withKind_.count(product()) != 0; };
+        d.colours = {
+            {[=] { return !kinded() && !deleted(); }, -1, Silver, Black, Grey, 3},
+            {[=] { return !kinded() && deleted(); }, -1, LightYellow, Red, Yellow, 3},
+            {[=] { return kinded() && deleted(); }, -1, LightYellow, Black, Yellow, 3},
+            {[this] { return marked(prod_, "PRO:NPRIZ"); }, Black, Pink, Black, Pink, 4},
+            {[this, product] { return components_.count(product()) != 0; }, Black, Yellow, Black, Yellow, 4},
+            {[this, product] { return sets_.count(product()) != 0; }, Black, Cyan, Black, Cyan, 4}};
         d.noUpdate = 1;
         d.popup = false;
         return d;
@@ -359,12 +475,161 @@ private:
             return true;
         };
         h.throughRoutine = true;
-        h.changed = [this] { readDepartments(); };
+        h.changed = [this] {
+            readDepartments();
+            followDepartmentLink();
+        };
         h.followLinked = [this] {
             bb5_.record() = ab5_.record();
             departments_->candidates().ResetToCurrent();
+            followDepartmentLink();
         };
         return h;
+    }
+
+    // "Заменить на заменяющий код!" is enabled only while the highlighted link's department names a
+    // replacing department.
+    void followDepartmentLink()
+    {
+        lib::ViewBrowse& links = departments_->linked();
+        const bool replaceable = !links.rows().empty() && links.FetchSelected() &&
+                                 ab5_.record().integer(fieldOf(ab5_, "ABB5:KODZAM")) != 0;
+        if (replaceable)
+            w_.enable(replace_);
+        else
+            w_.disable(replace_);
+    }
+
+    // The highlighted link moves to the replacing department through the link's update routine, so
+    // that the equipment-table rows of the old pair follow it; a pair that exists already is
+    // "Уже есть!". Both lists are then positioned on the department the link now names.
+    void replaceDepartment()
+    {
+        lib::ViewBrowse& links = departments_->linked();
+        if (!glo::atCentre() || kind_ == 0 || links.rows().empty() || !links.FetchSelected())
+            return;
+        const auto replacing = ab5_.record().integer(fieldOf(ab5_, "ABB5:KODZAM"));
+        if (replacing == 0)
+            return;
+        const int kod = fieldOf(lv_, "LV:KOD");
+        const rt::Record link = lv_.record();
+        lv_.record().setInteger(kod, replacing);
+        const bool exists = lv_.get(keyOf(lv_, "LV:KKV")) == 0;
+        lv_.record() = link;
+        if (exists) {
+            lib::Mes("Уже есть!");
+        } else {
+            if (!links.FetchSelected())
+                return;
+            data::RISnap("LV");
+            lv_.record().setInteger(kod, replacing);
+            if (data::RIUpdate({static_cast<std::uint16_t>(data::tableNumber("LV"))}, 1) != 0) {
+                links.ResetToStart();
+                return;
+            }
+        }
+        lv_.record().setInteger(kod, replacing);
+        const rt::Record moved = lv_.record();
+        readDepartments();
+        links.ResetToStart();
+        lv_.record() = moved;
+        links.ResetToCurrent();
+        bb5_.record().clear();
+        bb5_.record().setInteger(fieldOf(bb5_, "B5:KOD"), replacing);
+        if (bb5_.get(keyOf(bb5_, "B5:KNUM")) == 0)
+            departments_->candidates().ResetToCurrent();
+        else
+            departments_->candidates().Refresh();
+        followDepartmentLink();
+    }
+
+    // The two flag boxes follow the catalogue: shown while it has the focus, and only at the centre,
+    // where the catalogue may be written.
+    void showFlags(bool show)
+    {
+        for (const int box : {pinv_, simn_})
+            if (show && glo::atCentre())
+                w_.unhide(box);
+            else
+                w_.hide(box);
+        if (show)
+            readFlags();
+    }
+
+    void readFlags()
+    {
+        lib::ViewBrowse& catalogue = products_->candidates();
+        const bool any = !catalogue.rows().empty() && catalogue.FetchSelected();
+        const auto flag = [&](const char* f) {
+            return any && prod_.record().integer(fieldOf(prod_, f)) != 0 ? "1" : "0";
+        };
+        w_.setValue(pinv_, flag("PRO:PINV"));
+        w_.setValue(simn_, flag("PRO:SIMN"));
+    }
+
+    // A flag box toggles its flag of the highlighted product, written in a transaction of one
+    // second (rolled back on an error), and the row is redrawn.
+    void toggleProductFlag(const char* field, int box)
+    {
+        lib::ViewBrowse& catalogue = products_->candidates();
+        if (!glo::atCentre() || catalogue.rows().empty() || !catalogue.FetchSelected()) {
+            readFlags();
+            return;
+        }
+        const int f = fieldOf(prod_, field);
+        const int value = w_.value(box) == "1" ? 1 : 0;
+        writeInTransaction(prod_, [&](rt::TableCopy& t) {
+            t.record().setInteger(f, value);
+            return t.put();
+        });
+        catalogue.ResetToCurrent();
+        readFlags();
+    }
+
+    // Accept on a catalogue row whose product has a kind positions the kinds list on that kind.
+    void kindOfProduct()
+    {
+        lib::ViewBrowse& catalogue = products_->candidates();
+        if (catalogue.rows().empty() || !catalogue.FetchSelected())
+            return;
+        const rt::Record keep = dv_.record();
+        dv_.record().clear();
+        dv_.record().setInteger(fieldOf(dv_, "DV:SYSMT"),
+                                prod_.record().integer(fieldOf(prod_, "PRO:SYSMT")));
+        const bool kinded = dv_.get(keyOf(dv_, "DV:KSYSMT")) == 0;
+        const auto kind = dv_.record().integer(fieldOf(dv_, "DV:V"));
+        dv_.record() = keep;
+        if (!kinded)
+            return;
+        bb4_.record().clear();
+        bb4_.record().setInteger(fieldOf(bb4_, "BB4:V"), kind);
+        if (bb4_.get(keyOf(bb4_, "BB4:KVID")) != 0)
+            return;
+        kindList_->ResetToCurrent();
+        followKind();
+    }
+
+    // The kind a search result names, read by its name, becomes the kinds list's current row.
+    void showFound(const std::string& name)
+    {
+        if (name.empty())
+            return;
+        const rt::Record keep = bb4_.record();
+        bb4_.record().clear();
+        bb4_.record().setText(fieldOf(bb4_, "BB4:NAME"), name);
+        if (bb4_.get(keyOf(bb4_, "BB4:KNAME")) != 0) {
+            bb4_.record() = keep;
+            return;
+        }
+        kindList_->ResetToCurrent();
+        followKind();
+    }
+
+    void zoom(const std::string& operation)
+    {
+        for (const int list : zoomed_)
+            lib::ZOOMLIST(w_, list, operation);
+        kindList_->ResetToCurrent();
     }
 
     lib::BrowseDescription departmentList(int list)
@@ -481,24 +746,32 @@ private:
     rt::TableCopy& dvh_ = openedTable("DVHIST");
     rt::TableCopy& prod_ = openedTable("R1PROD");
     rt::TableCopy& aprod_ = openedTable("APROD");
+    rt::TableCopy& com_ = openedTable("R2COMPL");
     rt::TableCopy& lv_ = openedTable("LV");
     rt::TableCopy& dp_ = openedTable("DP");
     rt::TableCopy& smu3_ = openedTable("SMU3");
     int kind_ = 0;
     int kinds_ = 0, kindCount_ = 0, showDeleted_ = 0, insert_ = 0, change_ = 0, delete_ = 0, find_ = 0;
     int select_ = 0, sheet_ = 0, close_ = 0, productCount_ = 0, removeAll_ = 0, findService_ = 0;
-    std::set<long> withProducts_, linkedDepartments_;
+    int upper_ = 0, replace_ = 0, catalogue_ = 0, pinv_ = 0, simn_ = 0, zoomIn_ = 0, zoomOut_ = 0;
+    std::set<long> withProducts_, linkedDepartments_, withKind_, components_, sets_;
     std::unique_ptr<lib::ViewBrowse> kindList_;
     std::unique_ptr<ServiceTree> tree_;
     std::unique_ptr<LinkPanel> products_, departments_, services_;
+    std::unique_ptr<KindDocumentTab> documents_;
+    std::unique_ptr<KindWorkplaceTab> workplaces_;
+    std::unique_ptr<KindSearchTab> search_;
+    std::unique_ptr<KindCharacteristicTab> characteristics_;
+    std::vector<int> zoomed_;
 };
 
 } // namespace
 
 void BRBB4Q1()
 {
-    OpenTables tables{"BB4", "BB5", "ABB5", "DV",   "DVHIST", "R1PROD", "APROD",
-                      "LV",  "DP",  "SMU0", "SMU1", "SMU2",   "SMU3"};
+    OpenTables tables{"BB4", "BB5",  "ABB5", "DV",   "DVHIST", "R1PROD", "APROD",   "LV",
+                      "DP",  "SMU0", "SMU1", "SMU2", "SMU3",   "K1",     "R2COMPL", "D1",
+                      "D1T", "BB3",  "B2",   "BB4X", "BX",     "BGX"};
     const bool selecting = glo::thread().REQUEST == glo::request::Select;
     glo::thread().RESPONSE = 2;
     rt::Window w("Виды МИ");

@@ -18,6 +18,8 @@ inline constexpr const char* Change = "?Change";
 inline constexpr const char* Delete = "?Delete";
 inline constexpr const char* Select = "?Select";
 inline constexpr const char* Close = "?Close";
+inline constexpr const char* ZoomIn = "?ZoomIn";
+inline constexpr const char* ZoomOut = "?ZoomOut";
 inline constexpr const char* Sheet = "?LowerSheet";
 // "Перечень МИ данного вида".
 inline constexpr const char* Products = "?Products";
@@ -25,12 +27,15 @@ inline constexpr const char* Catalogue = "?Catalogue";
 inline constexpr const char* AddProduct = "?AddProduct";
 inline constexpr const char* RemoveProduct = "?RemoveProduct";
 inline constexpr const char* FindProduct = "?FindProduct";
+inline constexpr const char* ProductPinv = "?PRO:PINV";
+inline constexpr const char* ProductSimn = "?PRO:SIMN";
 inline constexpr const char* ProductCount = "?ProductCount";
 // "Отделения ".
 inline constexpr const char* Departments = "?KindDepartments";
 inline constexpr const char* AllDepartments = "?AllDepartments";
 inline constexpr const char* AddDepartment = "?AddDepartment";
 inline constexpr const char* RemoveDepartment = "?RemoveDepartment";
+inline constexpr const char* ReplaceDepartment = "?ReplaceDepartment";
 // "РУ, связанные с видом".
 inline constexpr const char* Services = "?KindServices";
 inline constexpr const char* ServiceTree = "?ServiceTree";

@@ -1,12 +1,15 @@
 #include "library/descriptions/description_files.h"
 
 #include "library/dialogs/message_function.h"
+#include "library/globals/program_control.h"
+#include "library/stores/settings_store.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -103,6 +106,78 @@ bool PickDescriptionFile(const std::string& folder, std::string& name, const Des
         name = *stored;
         return true;
     }
+}
+
+DescriptionLabel DescriptionKindLabel(const std::string& stored)
+{
+    const std::string kind = descriptionKind(stored);
+    if (kind.empty())
+        return {};
+    struct Row {
+        std::initializer_list<const char*> kinds;
+        const char* text;
+        bool picture;
+    };
+    static const Row rows[] = {
+        {{"doc"}, "WORD - документ", false},
+        {{"xls"}, "EXCEL - таблица", false},
+        {{"htm", "html"}, "HTML - документ", false},
+        {{"exe", "com"}, "Выполнимая программа", false},
+        {{"ico"}, "Icon", false},
+        {{"avi"}, "Видео", false},
+        {{"bmp", "pcx", "gif", "jpg", "jpe", "wmf"}, "", true},
+        {{"txt"}, "Текст - документ", false},
+        {{"pdf"}, "PDF - документ", false},
+    };
+    for (const Row& row : rows)
+        for (const char* k : row.kinds)
+            if (kind == k)
+                return {row.text, row.picture};
+    return {rt::upperText(kind) + " - документ", false};
+}
+
+std::optional<std::string> describedFile(const std::string& folder, const std::string& stored)
+{
+    if (rt::clip(folder).empty())
+        return std::nullopt;
+    const QString name = q(std::string(rt::clip(stored))).replace('\\', '/');
+    if (name.isEmpty() || name.startsWith('/') || QDir::isAbsolutePath(name) || name.contains(':'))
+        return std::nullopt;
+    for (const QString& part : name.split('/', Qt::SkipEmptyParts))
+        if (part == "..")
+            return std::nullopt;
+    return descriptionPath(folder, stored);
+}
+
+DescriptionOpening ShowDescriptionFile(const std::string& folder, const std::string& stored,
+                                       const std::string& browserSetting)
+{
+    const std::optional<std::string> file = describedFile(folder, stored);
+    if (!file)
+        return DescriptionOpening::Refused;
+    const std::string kind = descriptionKind(stored);
+    if (kind.empty() || kind == "exe" || kind == "com")
+        return DescriptionOpening::Nothing;
+    const QString path = QFileInfo(q(*file)).absoluteFilePath();
+    const std::string browser = std::string(rt::clip(browserSetting));
+    if ((kind == "htm" || kind == "html") && !browser.empty()) {
+        if (!QFileInfo::exists(path))
+            return DescriptionOpening::Failed;
+        QStringList words = QProcess::splitCommand(q(browser));
+        if (words.isEmpty())
+            return DescriptionOpening::Failed;
+        const QString program = words.takeFirst();
+        words << path;
+        return QProcess::startDetached(program, words) ? DescriptionOpening::Browser
+                                                       : DescriptionOpening::Failed;
+    }
+    return glo::RUNEXE(path.toStdString(), glo::ShowNormal) > 32 ? DescriptionOpening::Opener
+                                                                 : DescriptionOpening::Failed;
+}
+
+DescriptionOpening ShowDescriptionFile(const std::string& folder, const std::string& stored)
+{
+    return ShowDescriptionFile(folder, stored, Loc("IEXPLORE"));
 }
 
 } // namespace lib

@@ -1,13 +1,27 @@
 // The device kinds with their links: products (with the history of a removal), departments (no
 // group), services (no pair twice), the soft delete of a kind, and the standards rule.
+#include "standards/kind_characteristic_tab.h"
+#include "standards/kind_document_tab.h"
 #include "standards/kind_links.h"
+#include "standards/kind_search_tab.h"
+#include "standards/kind_workplace_tab.h"
 #include "standards/tests/standards_fixture.h"
 
 #include "library/globals/globals.h"
+#include "library/globals/program_control.h"
+#include "library/memtables/memory_table.h"
+#include "library/registry/job_starts.h"
+
+#include <QDir>
+#include <QFile>
 
 using namespace standardstest;
 using lib::WindowDriver;
 namespace kl = standards::kindLinkControl;
+namespace kdt = standards::kindDocumentControl;
+namespace kwt = standards::kindWorkplaceTabControl;
+namespace kst = standards::kindSearchControl;
+namespace kch = standards::kindCharacteristicControl;
 
 namespace kind_links_test {
 
@@ -99,7 +113,7 @@ TEST_F(KindLinks, AServicePairIsKeptOnceAndAllGoTogether)
 {
     WindowDriver driver;
     auto w = open(driver);
-    w.choose(kl::Sheet, 3);
+    w.choose(kl::Sheet, 4);
     EXPECT_EQ(w.cell(kl::ServiceTree, 1, 1), "Медицинские услуги");
     for (int row : {2, 3, 4})
         w.expand(kl::ServiceTree, row);
@@ -144,8 +158,17 @@ TEST_F(KindLinks, AwayFromTheCentreNothingIsLinked)
     w.choose(kl::Sheet, 2);
     for (const char* name : {kl::AddDepartment, kl::RemoveDepartment})
         EXPECT_TRUE(w.hidden(name)) << name;
+    EXPECT_TRUE(w.hidden(kl::ReplaceDepartment));
     w.choose(kl::Sheet, 3);
+    EXPECT_FALSE(w.enabled(kwt::Quantity));
+    w.choose(kl::Sheet, 4);
     for (const char* name : {kl::AddService, kl::RemoveService, kl::RemoveAllServices})
+        EXPECT_TRUE(w.hidden(name)) << name;
+    w.choose(kl::Sheet, 5);
+    for (const char* name : {kdt::Insert, kdt::Delete})
+        EXPECT_TRUE(w.hidden(name)) << name;
+    w.choose(kl::Sheet, 6);
+    for (const char* name : {kch::Insert, kch::Up, kch::Down})
         EXPECT_TRUE(w.hidden(name)) << name;
     w.press(kl::Close);
 }
@@ -159,6 +182,200 @@ TEST_F(KindLinks, SelectEndsWithTheKindInTheBuffer)
     const auto out = selectInWindow("BRBB4Q1", Title, "BB4", "BB4:V", kl::Kinds, 2, kl::Select);
     EXPECT_EQ(out->response, 1);
     EXPECT_EQ(out->fields.at("BB4:V"), "6");
+}
+
+} // namespace kind_links_test
+
+namespace kind_links_test {
+
+TEST_F(KindLinks, TheCatalogueShowsKindsAndTakesItsFlags)
+{
+    WindowDriver driver;
+    auto w = open(driver);
+    EXPECT_EQ(style(w, kl::Catalogue, 1, 3, true), Silver); // "Бриз" has no kind
+    EXPECT_EQ(style(w, kl::Catalogue, 2, 3, true), -1);     // "Вектор" has one
+    w.choose(kl::Catalogue, 1).focus(kl::Catalogue);
+    EXPECT_FALSE(w.hidden(kl::ProductPinv));
+    w.press(kl::ProductPinv);
+    w.focus(kl::Products);
+    EXPECT_TRUE(w.hidden(kl::ProductPinv));
+    w.press(kl::Close);
+    EXPECT_EQ(stored("R1PROD", "PRO:KSYSMT", {"PRO:SYSMT", "PRO:PINV"}),
+              (std::vector<std::string>{"101|1", "102|0"}));
+}
+
+TEST_F(KindLinks, ALinkMovesToTheReplacingDepartmentWithItsStandardRows)
+{
+    seed("BB5", {{{"B5:KOD", "3"}, {"B5:NAME", "Хирургия"}, {"B5:PP", "3"}, {"B5:KODZAM", "4"}},
+                 {{"B5:KOD", "4"}, {"B5:NAME", "Хирургия новая"}, {"B5:PP", "4"}}});
+    seed("LV", {{{"LV:KOD", "1"}, {"LV:VID", "5"}},
+                {{"LV:KOD", "3"}, {"LV:VID", "5"}},
+                {{"LV:KOD", "3"}, {"LV:VID", "6"}},
+                {{"LV:KOD", "4"}, {"LV:VID", "6"}}});
+    seed("LOV", {{{"LOV:TLPU", "1"}, {"LOV:KOD", "3"}, {"LOV:VID", "5"}}});
+    WindowDriver driver;
+    auto w = open(driver);
+    w.choose(kl::Sheet, 2);
+    EXPECT_EQ(column(w, 1, kl::Departments), (std::vector<std::string>{"Реанимация", "Хирургия"}));
+    w.choose(kl::Departments, 1);
+    EXPECT_FALSE(w.enabled(kl::ReplaceDepartment)); // no replacing code
+    w.choose(kl::Departments, 2);
+    EXPECT_TRUE(w.enabled(kl::ReplaceDepartment));
+    w.press(kl::ReplaceDepartment);
+    EXPECT_EQ(rt::clip(w.cell(kl::Departments, w.choice(kl::Departments), 1)), "Хирургия новая");
+    // The monitor is linked with both already.
+    w.choose(kl::Kinds, 2);
+    w.choose(kl::Departments, 1);
+    driver.expectMessage("Уже есть!", "OK");
+    w.press(kl::ReplaceDepartment);
+    driver.verifyScriptDone();
+    w.press(kl::Close);
+    EXPECT_EQ(stored("LV", "LV:KVK", {"LV:VID", "LV:KOD"}),
+              (std::vector<std::string>{"5|1", "5|4", "6|3", "6|4"}));
+    EXPECT_EQ(stored("LOV", "LOV:KKVT", {"LOV:KOD", "LOV:VID"}), std::vector<std::string>{"4|5"});
+}
+
+TEST_F(KindLinks, AWorkplaceQuantityIsWrittenAtOnce)
+{
+    seed("BB3",
+         {{{"BB3:RM", "1201"}, {"BB3:NAME", "Палата"}}, {{"BB3:RM", "1202"}, {"BB3:NAME", "Операционная"}}});
+    seed("D1", {{{"D1:RM", "1201"}, {"D1:PP", "1"}, {"D1:VID", "5"}},
+                {{"D1:RM", "1202"}, {"D1:PP", "1"}, {"D1:VID", "5"}}});
+    seed("B2", {{{"B2:T", "1"}, {"B2:NAME", "ЦРБ"}}, {{"B2:T", "2"}, {"B2:NAME", "ФАП"}}});
+    seed("D1T", {{{"D1T:RM", "1201"}, {"D1T:VID", "5"}, {"D1T:TLPU", "1"}, {"D1T:KOL", "2"}},
+                 {{"D1T:RM", "1201"}, {"D1T:VID", "5"}, {"D1T:TLPU", "2"}, {"D1T:KOL", "1"}}});
+    WindowDriver driver;
+    auto w = open(driver);
+    w.choose(kl::Sheet, 3);
+    EXPECT_EQ(column(w, 1, kwt::Workplaces), (std::vector<std::string>{"Операционная", "Палата"}));
+    w.choose(kwt::Workplaces, 1);
+    EXPECT_EQ(w.rowCount(kwt::Quantities), 0);
+    EXPECT_EQ(w.value(kwt::Quantity), "0");
+    w.choose(kwt::Workplaces, 2);
+    EXPECT_EQ(w.text(kwt::WorkplaceName), "Палата");
+    EXPECT_EQ(column(w, 2, kwt::Quantities), (std::vector<std::string>{"ЦРБ", "ФАП"}));
+    EXPECT_EQ(w.text(kwt::TypeCount), "2");
+    w.choose(kwt::Quantities, 2);
+    EXPECT_EQ(w.value(kwt::Quantity), "1");
+    w.type(kwt::Quantity, "7");
+    EXPECT_EQ(w.value(kwt::Quantity), "7");
+    w.press(kl::Close);
+    EXPECT_EQ(stored("D1T", "D1T:KRMVID", {"D1T:TLPU", "D1T:KOL"}), (std::vector<std::string>{"1|2", "2|7"}));
+}
+
+// What the documents tab shows for each kind of file, and what "Просмотр" hands to the opener.
+TEST_F(KindLinks, DocumentsShowTheirKindAndOpenOnlyInsideTheFolder)
+{
+    const std::string docs = folder + "docs/";
+    QDir().mkpath(QString::fromStdString(docs));
+    for (const char* file : {"README", "A.DOC", "RUN.EXE", "P.BMP", "P.PCX", "D.PDF", "X.XYZ"})
+        QFile(QString::fromStdString(docs + file)).open(QIODevice::WriteOnly);
+    const std::string log = folder + "opened.txt";
+    const std::string opener = folder + "opener.sh";
+    QFile script(QString::fromStdString(opener));
+    script.open(QIODevice::WriteOnly);
+    script.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log + "'\n").c_str());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    glo::setDocumentOpener(opener);
+    glo::process().PATHIMAGE = docs;
+    struct Case {
+        const char* path;
+        const char* label; // "" hidden
+        bool picture;
+    };
+    const Case cases[] = {{"A.DOC", "WORD - документ", false},
+                          {"D.PDF", "PDF - документ", false},
+                          {"P.BMP", "", true},
+                          {"P.PCX", "", true},
+                          {"README", "", false},
+                          {"RUN.EXE", "Выполнимая программа", false},
+                          {"X.XYZ", "XYZ - документ", false}};
+    std::vector<Values> rows;
+    int pp = 0;
+    for (const Case& c : cases)
+        rows.push_back(
+            {{"K1:NS", "5"}, {"K1:PP", std::to_string(++pp)}, {"K1:NAME", c.path}, {"K1:PATH", c.path}});
+    seed("K1", rows);
+    WindowDriver driver;
+    auto w = open(driver);
+    w.choose(kl::Sheet, 5);
+    for (int row = 1; row <= int(std::size(cases)); ++row) {
+        const Case& c = cases[row - 1];
+        SCOPED_TRACE(c.path);
+        w.choose(kdt::Documents, row);
+        EXPECT_EQ(w.hidden(kdt::Kind), *c.label == 0);
+        if (*c.label) {
+            EXPECT_EQ(w.text(kdt::Kind), c.label);
+        }
+        EXPECT_EQ(w.window().icon(w.number(kdt::Picture)).empty(), !c.picture);
+        w.press(kdt::Show);
+    }
+    w.press(kl::Close);
+    driver.runUntil([&] { return QFile(QString::fromStdString(log)).size() > 0; }, 5000);
+    glo::setDocumentOpener({});
+    glo::process().PATHIMAGE.clear();
+    QFile out(QString::fromStdString(log));
+    out.open(QIODevice::ReadOnly);
+    QStringList opened = QString::fromUtf8(out.readAll()).split('\n', Qt::SkipEmptyParts);
+    opened.sort();
+    // Neither the file without a kind nor the program is opened.
+    const QString d = QString::fromStdString(docs);
+    EXPECT_EQ(opened, (QStringList{d + "A.DOC", d + "D.PDF", d + "P.BMP", d + "P.PCX", d + "X.XYZ"}));
+}
+
+TEST_F(KindLinks, TheSearchTabShowsWhatTheSearchJobFound)
+{
+    auto asked = std::make_shared<std::string>();
+    lib::setJobStarters(
+        [asked](std::string_view action, std::string_view key) {
+            *asked = std::string(action) + " " + std::string(key);
+            lib::MemoryRow row;
+            row.text[0] = "Монитор";
+            row.text[1] = "M-1";
+            row.text[2] = "Monitor";
+            lib::memoryTable(0).append(row);
+            return std::string();
+        },
+        {});
+    WindowDriver driver;
+    auto w = open(driver);
+    w.choose(kst::Upper, 2).press(kst::Find);
+    lib::setJobStarters({}, {});
+    EXPECT_EQ(*asked, "SELEXEC 0,3,0");
+    EXPECT_EQ(w.rows(kst::Found), (std::vector<std::vector<std::string>>{{"Монитор", "M-1", "Monitor"}}));
+    EXPECT_EQ(w.text(kst::Count), "1");
+    w.choose(kst::Upper, 1);
+    EXPECT_EQ(w.cell(kl::Kinds, w.choice(kl::Kinds), 4), "Монитор");
+    w.press(kl::Close);
+}
+
+} // namespace kind_links_test
+
+namespace kind_links_test {
+
+TEST_F(KindLinks, CharacteristicsMoveOnlyBetweenNeighboursOfTheKind)
+{
+    seed("BGX", {{{"BGX:SYSGR", "1"}, {"BGX:NAME", "Размеры"}, {"BGX:ENAME", "Size"}}});
+    seed("BX", {{{"BX:SYSID", "7"}, {"BX:SYSGR", "1"}, {"BX:PP", "1"}, {"BX:NAME", "Масса"}},
+                {{"BX:SYSID", "8"}, {"BX:SYSGR", "1"}, {"BX:PP", "2"}, {"BX:NAME", "Длина"}}});
+    seed("BB4X", {{{"B4X:V", "5"}, {"B4X:PP", "1"}, {"B4X:SYSID", "7"}},
+                  {{"B4X:V", "5"}, {"B4X:PP", "2"}, {"B4X:SYSID", "8"}},
+                  {{"B4X:V", "6"}, {"B4X:PP", "1"}, {"B4X:SYSID", "8"}}});
+    WindowDriver driver;
+    auto w = open(driver);
+    w.choose(kl::Sheet, 6);
+    EXPECT_EQ(column(w, 2, kch::Characteristics), (std::vector<std::string>{"Масса", "Длина"}));
+    EXPECT_EQ(rt::clip(w.cell(kch::Tree, 1, 1)), "Размеры");
+    EXPECT_EQ(rt::clip(w.cell(kch::Tree, 2, 1)), "1 Масса");
+    w.choose(kch::Characteristics, 1).press(kch::Up);
+    w.choose(kch::Characteristics, 2).press(kch::Down);
+    EXPECT_EQ(column(w, 2, kch::Characteristics), (std::vector<std::string>{"Масса", "Длина"}));
+    w.choose(kch::Characteristics, 2).press(kch::Up);
+    EXPECT_EQ(column(w, 2, kch::Characteristics), (std::vector<std::string>{"Длина", "Масса"}));
+    w.press(kl::Close);
+    EXPECT_EQ(stored("BB4X", "B4X:KXPP", {"B4X:V", "B4X:PP", "B4X:SYSID"}),
+              (std::vector<std::string>{"5|1|8", "5|2|7", "6|1|8"}));
 }
 
 } // namespace kind_links_test

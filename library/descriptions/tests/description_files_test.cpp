@@ -2,9 +2,13 @@
 // paths, capitals and "\" between folders, read back with either separator and any letter case.
 #include "library/descriptions/description_files.h"
 
+#include "library/globals/program_control.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +68,101 @@ TEST_F(DescriptionFiles, StoredNamesAreReadWithEitherSeparatorAndAnyCase)
     EXPECT_EQ(lib::descriptionKind("SUB\\DOC1.PDF"), "pdf");
     EXPECT_EQ(lib::descriptionKind("TOP.DOC.TXT"), "doc");
     EXPECT_EQ(lib::descriptionKind("README"), "");
+}
+
+// Documents under the folder, a browser stand-in and an opener stand-in that each write the
+// arguments they get, one a line, into a file of their own.
+class DescriptionOpening : public DescriptionFiles {
+protected:
+    void SetUp() override
+    {
+        DescriptionFiles::SetUp();
+        for (const char* file :
+             {"NODOT", "A.DOC", "RUN.EXE", "Page.htm", "PIC.BMP", "PIC.PCX", "DOC.PDF", "DATA.XYZ"})
+            QFile(QString::fromStdString(root + "/Descr/Sub/" + file)).open(QIODevice::WriteOnly);
+        browser = recorder("browser");
+        glo::setDocumentOpener(recorder("opener"));
+    }
+    void TearDown() override { glo::setDocumentOpener({}); }
+
+    std::string recorder(const std::string& name)
+    {
+        const QString script = QString::fromStdString(root + "/" + name + ".sh");
+        QFile f(script);
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.part'\n"
+                               "mv '%1.part' '%1'\n")
+                    .arg(QString::fromStdString(root + "/" + name + ".txt"))
+                    .toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return script.toStdString();
+    }
+
+    // The arguments the stand-in got; empty when it did not run within a few seconds.
+    std::string recorded(const std::string& name, int waitMs)
+    {
+        const QString file = QString::fromStdString(root + "/" + name + ".txt");
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFileInfo::exists(file) && timer.elapsed() < waitMs)
+            QThread::msleep(20);
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const std::string text = f.readAll().toStdString();
+        f.remove();
+        return text;
+    }
+
+    std::string browser;
+};
+
+struct DocumentCase {
+    const char* stored;
+    const char* label;
+    bool picture;
+    lib::DescriptionOpening opening;
+    const char* browserGot; // the browser's arguments after its own option, "" none
+    const char* openerGot;
+};
+
+TEST_F(DescriptionOpening, DocumentsShowTheirKindAndOpenWithoutRunningPrograms)
+{
+    using O = lib::DescriptionOpening;
+    const std::string sub = root + "/Descr/Sub/";
+    const DocumentCase cases[] = {
+        {"SUB\\NODOT", "", false, O::Nothing, "", ""},
+        {"SUB\\A.DOC", "WORD - документ", false, O::Opener, "", "A.DOC"},
+        {"SUB\\RUN.EXE", "Выполнимая программа", false, O::Nothing, "", ""},
+        {"SUB\\PAGE.HTM", "HTML - документ", false, O::Browser, "Page.htm", ""},
+        {"SUB\\PIC.BMP", "", true, O::Opener, "", "PIC.BMP"},
+        {"SUB\\PIC.PCX", "", true, O::Opener, "", "PIC.PCX"},
+        {"SUB\\DOC.PDF", "PDF - документ", false, O::Opener, "", "DOC.PDF"},
+        {"SUB\\DATA.XYZ", "XYZ - документ", false, O::Opener, "", "DATA.XYZ"},
+        {"..\\DescrOther\\DOC2.PDF", "", false, O::Refused, "", ""},
+        {"SUB\\..\\..\\DescrOther\\DOC2.PDF", "", false, O::Refused, "", ""},
+        {"/etc/hostname.txt", "Текст - документ", false, O::Refused, "", ""},
+    };
+    for (const DocumentCase& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const lib::DescriptionLabel label = lib::DescriptionKindLabel(c.stored);
+        EXPECT_EQ(label.text, c.label);
+        EXPECT_EQ(label.picture, c.picture);
+        EXPECT_EQ(lib::ShowDescriptionFile(root + "/DESCR", c.stored, browser + " --new-window"), c.opening);
+        const std::string b = *c.browserGot ? "--new-window\n" + sub + c.browserGot + "\n" : "";
+        const std::string o = *c.openerGot ? sub + c.openerGot + "\n" : "";
+        EXPECT_EQ(recorded("browser", b.empty() ? 300 : 10000), b);
+        EXPECT_EQ(recorded("opener", o.empty() ? 300 : 10000), o);
+    }
+}
+
+TEST_F(DescriptionOpening, WithoutABrowserSettingAPageGoesToTheOpener)
+{
+    EXPECT_EQ(lib::ShowDescriptionFile(root + "/Descr", "SUB\\PAGE.HTM", "  "),
+              lib::DescriptionOpening::Opener);
+    EXPECT_EQ(recorded("opener", 10000), root + "/Descr/Sub/Page.htm\n");
+    EXPECT_EQ(lib::ShowDescriptionFile("", "SUB\\PAGE.HTM", browser), lib::DescriptionOpening::Refused);
 }
 
 } // namespace
