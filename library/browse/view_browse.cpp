@@ -477,6 +477,7 @@ void ViewBrowse::refill()
 // key value the buffer holds (mode 2), then refills around it.
 void ViewBrowse::reset(int mode)
 {
+    forgetReadAhead();
     locmode_ = mode;
     const int key = order().key;
     int rc = -1;
@@ -531,6 +532,7 @@ void ViewBrowse::ResetToStart()
         if (!desc_.child)
             return;
     }
+    forgetReadAhead();
     clearLocator();
     curp_ = 0;
     savpos_.clear();
@@ -543,6 +545,7 @@ void ViewBrowse::ResetToStart()
 
 void ViewBrowse::Refresh()
 {
+    forgetReadAhead();
     curp_ = std::clamp(window_.choice(desc_.list), rows_.empty() ? 0 : 1, int(rows_.size()));
     for (;;) {
         if (rows_.empty() || curp_ < 1) {

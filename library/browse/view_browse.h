@@ -268,6 +268,7 @@ private:
     // The joined tables' records of the list's record in the buffer, read again by their keys: their
     // row numbers, 0 where there is none.
     std::vector<std::int64_t> readJoined();
+    void forgetReadAhead();
     rt::TableCopy& joinedTable(int table) const; // 0 the list's table, n the n-th joined one
     bool orderTerms(std::vector<rt::ViewOrder>& terms) const;
     const rt::Record& columnRecord(const BrowseColumn& column) const;

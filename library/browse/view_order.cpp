@@ -220,6 +220,14 @@ std::string ViewBrowse::readPosition() const
     return view_ ? view_->view.position() : std::string();
 }
 
+// A refresh or a new start reads the stored rows again: the rows the view read ahead may be older
+// than a write made since.
+void ViewBrowse::forgetReadAhead()
+{
+    if (view_ && view_->view.isOpen())
+        view_->view.close();
+}
+
 int ViewBrowse::getRow(const BrowseRow& row)
 {
     const int rc = table_.getAt(row.record.empty() ? row.position : row.record);

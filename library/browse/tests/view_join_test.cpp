@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 using namespace browsetest;
@@ -72,6 +73,11 @@ struct JoinedBrowse {
     std::string selecting;
     std::string chosenKind; // the kind buffer's name after the list closed
     lib::ViewBrowse* browse = nullptr;
+    // A write to the tables the list reads, made by writeNow() on the list's own copies.
+    std::function<void(rt::TableCopy&, rt::TableCopy&)> write;
+    rt::TableCopy* tTable = nullptr;
+    rt::TableCopy* kTable = nullptr;
+    void writeNow() { write(*tTable, *kTable); }
 
     void run()
     {
@@ -98,6 +104,8 @@ struct JoinedBrowse {
         desc.pageRows = 4;
         lib::ViewBrowse b(w, t, desc);
         browse = &b;
+        tTable = &t;
+        kTable = &k;
         runBrowse(w, b, close);
         browse = nullptr;
         chosenKind = rt::clip(k.record().text(KNAME));
@@ -218,6 +226,43 @@ TEST_F(ViewJoinTest, TheChosenRowsJoinedRecordIsInItsBuffer)
     w.press("?Select");
     EXPECT_FALSE(driver.hasWindow(Title));
     EXPECT_EQ(proc.chosenKind, kind);
+}
+
+// After a write to either table, a refresh shows the stored values, not the rows the view read ahead.
+TEST_F(ViewJoinTest, ARefreshShowsWhatWasWrittenMeanwhile)
+{
+    start();
+    auto w = driver.window(Title);
+    ASSERT_EQ(shown(w).front().second, ""); // the first rows: group 4, without a kind
+    proc.write = [](rt::TableCopy& t, rt::TableCopy& k) {
+        k.record().clear();
+        k.record().setInteger(KGRP, 1);
+        ASSERT_EQ(k.get(0), 0);
+        k.record().setText(KNAME, "Аааа");
+        ASSERT_EQ(k.put(), 0);
+        t.record().clear();
+        t.record().setText(KOD, code(4));
+        ASSERT_EQ(t.get(KKOD), 0);
+        t.record().setInteger(GRP, 1);
+        ASSERT_EQ(t.put(), 0);
+    };
+    w.choose("?List", 4); // the current row the last one the view read
+    driver.run();
+    proc.writeNow();
+    proc.browse->RefreshAll();
+    driver.run();
+    // Group 4 (no kind) first, then group 1, whose kind now sorts first among the named ones; K00004
+    // left group 4 for group 1.
+    const auto now = shown(w);
+    ASSERT_EQ(now.size(), 4u);
+    EXPECT_EQ(now[0], std::make_pair(code(9), std::string()));
+    EXPECT_EQ(now[1], std::make_pair(code(14), std::string()));
+    EXPECT_EQ(now[2], std::make_pair(code(19), std::string()));
+    EXPECT_EQ(now[3], std::make_pair(code(1), std::string("Аааа")));
+    w.choose("?List", 4);
+    w.key("?List", rt::key::Down);
+    EXPECT_EQ(shown(w).back(), std::make_pair(code(4), std::string("Аааа")));
+    w.press("?Close");
 }
 
 TEST(ViewJoin, AColumnOfATableNotJoinedIsRefused)
