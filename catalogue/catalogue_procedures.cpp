@@ -10,7 +10,7 @@ namespace catalogue {
 void registerCatalogueProcedures()
 {
     for (const lib::DictionaryDescription* d :
-         {&enterpriseForm(), &enterpriseTwinForm(), &okvedForm(), &enterpriseSelection(), &spheres()})
+         {&enterpriseForm(), &enterpriseTwinForm(), &okvedForm(), &enterpriseSelection(), &spheres(), &registerOfDevices()})
         lib::registerDictionary(*d);
 }
 

@@ -24,6 +24,10 @@ const lib::DictionaryDescription& enterpriseTwinForm();
 const lib::DictionaryDescription& okvedForm();
 const lib::DictionaryDescription& enterpriseSelection();
 
+// The state register of medical devices BRR1REG "Госреестр МИ"; its entry form UPR1REG is called
+// by name.
+const lib::DictionaryDescription& registerOfDevices();
+
 // The spheres of application: the list BRR1CP "Сферы применения" and the form UPR1CP.
 const lib::DictionaryDescription& spheres();
 
