@@ -168,6 +168,40 @@ TEST_F(EnterpriseCard, OkvedCodesAreAddedThroughTheListKeysAndADuplicateIsRefuse
     EXPECT_EQ(codes(), (std::vector<std::string>{"4|26.60", "4|33.10"}));
 }
 
+TEST_F(EnterpriseCard, CodedLookupsPrimeTheirListAndCopyBackOnlyAChoice)
+{
+    seed("P1PRED",
+         {enterprise(4, "Фирма",
+                     {{"P1P:OKPO", "44"}, {"P1P:KFC", "1634"}, {"P1P:REGION", "77"}, {"P1P:OKCM", "ZZ"}})});
+    seed("S2OKATO", {{{"S2:OKATO1", "45"}, {"S2:GAI", "77"}, {"S2:NAME", "Москва"}},
+                     {{"S2:OKATO1", "40"}, {"S2:GAI", "78"}, {"S2:NAME", "Санкт-Петербург"}}});
+    auto primed = std::make_shared<std::vector<std::string>>();
+    lib::registerProcedure("BRS11KFC", [primed] {
+        primed->push_back(fieldText(table("S11KFC"), "S11K:KOD"));
+        glo::thread().RESPONSE = 2;
+    });
+    lib::registerProcedure("BRS1OKSM", [primed] {
+        primed->push_back("[" + fieldText(table("S1OKSM"), "S1:A2") + "]");
+        glo::thread().RESPONSE = 2;
+    });
+    lib::registerProcedure("BRS2OKATO", [primed] {
+        primed->push_back(fieldText(table("S2OKATO"), "S2:NAME"));
+        table("S2OKATO").record().setText("S2:GAI", "78");
+        glo::thread().RESPONSE = 1;
+    });
+    open("UPP1PRED", 2, 4);
+    auto form = driver.window("Редактирование записи");
+    EXPECT_EQ(form.value("?S2:NAME"), "Москва");
+    form.press("?BKFC").press("?BUTTON5").press("?BUTTON5:2");
+    EXPECT_EQ(*primed, (std::vector<std::string>{"163", "[]", "Москва"}));
+    EXPECT_EQ(form.value("?P1P:KFC"), "1634");
+    EXPECT_EQ(form.value("?P1P:OKCM"), "ZZ");
+    EXPECT_EQ(form.value("?P1P:REGION"), "78");
+    EXPECT_EQ(form.value("?S2:NAME"), "Санкт-Петербург");
+    form.press("?Cancel");
+    driver.run();
+}
+
 struct LevelCase {
     const char* level;
     bool edits;
