@@ -49,6 +49,7 @@
 #include "shell/exchange/load_window.h"
 #include "shell/login/passwords.h"
 #include "standards/standards_procedures.h"
+#include "catalogue/catalogue_procedures.h"
 
 namespace app {
 namespace {
@@ -372,6 +373,7 @@ std::vector<lib::InstallationPart> programParts()
             dict::installationPart(),
             hospital::installationPart(),
             standards::installationPart(),
+            catalogue::installationPart(),
             region::installationPart(),
             sqlFormulas(),
             tableFormulas(),

@@ -129,7 +129,9 @@ void checkForm(const DictionaryDescription& d, FaultList& faults)
     for (std::size_t i = 0; i < f.fields.size(); ++i) {
         const FormField& field = f.fields[i];
         const std::string where = numbered("form field", i);
-        if (field.kind != FieldKind::Button && field.kind != FieldKind::Label) {
+        const bool bound = field.kind != FieldKind::Button && field.kind != FieldKind::Label &&
+                           field.kind != FieldKind::List;
+        if (bound) {
             if (field.field.empty())
                 faults.add(where, "no record field");
             faults.field(where, field.field, field.readOnly);
