@@ -184,17 +184,7 @@ private:
     }
 
     // The kinds the current department holds, for the grey names of the full list.
-    void readKinds()
-    {
-        const rt::Record keep = lv_.record();
-        linkedKinds_.clear();
-        lv_.record().clear();
-        lv_.record().setInteger(fieldOf(lv_, "LV:KOD"), kod_);
-        if (lv_.setAtBuffer(keyOf(lv_, "LV:KKV")) == 0)
-            while (lv_.next() == 0 && lv_.record().integer(fieldOf(lv_, "LV:KOD")) == kod_)
-                linkedKinds_.insert(long(lv_.record().integer(fieldOf(lv_, "LV:VID"))));
-        lv_.record() = keep;
-    }
+    void readKinds() { linkedKinds_ = codesWith(lv_, "LV:KKV", "LV:KOD", kod_, "LV:VID"); }
 
     // A new current department: its links from the start.
     void followDepartment()

@@ -279,17 +279,7 @@ private:
     }
 
     // The departments the current kind is linked with, for the silver rows of the full list.
-    void readDepartments()
-    {
-        const rt::Record keep = lv_.record();
-        linkedDepartments_.clear();
-        lv_.record().clear();
-        lv_.record().setInteger(fieldOf(lv_, "LV:VID"), kind_);
-        if (lv_.setAtBuffer(keyOf(lv_, "LV:KVK")) == 0)
-            while (lv_.next() == 0 && lv_.record().integer(fieldOf(lv_, "LV:VID")) == kind_)
-                linkedDepartments_.insert(long(lv_.record().integer(fieldOf(lv_, "LV:KOD"))));
-        lv_.record() = keep;
-    }
+    void readDepartments() { linkedDepartments_ = codesWith(lv_, "LV:KVK", "LV:VID", kind_, "LV:KOD"); }
 
     void followKind()
     {

@@ -68,6 +68,21 @@ std::set<long> codesOf(rt::TableCopy& t, const char* key, const char* field)
     return out;
 }
 
+std::set<long> codesWith(rt::TableCopy& t, const char* key, const char* first, long value,
+                         const char* collect)
+{
+    const rt::Record keep = t.record();
+    std::set<long> out;
+    const int f = fieldOf(t, first), c = fieldOf(t, collect);
+    t.record().clear();
+    t.record().setInteger(f, value);
+    if (t.setAtBuffer(keyOf(t, key)) == 0)
+        while (t.next() == 0 && t.record().integer(f) == value)
+            out.insert(long(t.record().integer(c)));
+    t.record() = keep;
+    return out;
+}
+
 lib::BrowseDescription workplaceLinkList(const WorkplaceLinkSpec& spec, rt::TableCopy& workplaces)
 {
     rt::TableCopy& links = *spec.links;

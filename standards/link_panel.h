@@ -86,6 +86,10 @@ int keyOf(const rt::TableCopy& t, const char* label);
 bool isHeadingWorkplace(std::int64_t code);
 // One field's values over a whole table, read by a key; the table's buffer stays as it was.
 std::set<long> codesOf(rt::TableCopy& t, const char* key, const char* field);
+// The values of field `collect` in the records whose first key component `first` equals value, read
+// in the key (the buffer kept as it was).
+std::set<long> codesWith(rt::TableCopy& t, const char* key, const char* first, long value,
+                         const char* collect);
 
 // The workplaces a record links to: a link table of the record's code and the workplace, ranged on
 // the code, with BB3's name read for each row (columns: workplace, name, and the code when asked).
