@@ -27,6 +27,8 @@ void registerHospitalProcedures()
     lib::registerProcedure("UPAA16", UPAA16);
     // The staff permitted to use a device: the incident card's worker and the call by name.
     lib::registerProcedure("SELAA13", SELAA13);
+    // The incident card: the device card's incidents, the incidents window and the call by name.
+    lib::registerProcedure("UPAA3", UPAA3);
     lib::shipJob(hospitalSearchJob());
 }
 

@@ -35,6 +35,9 @@ void UPAA16();
 // The staff permitted to use the device in the AA15 buffer, by surname; with GLO:REQUEST 4 a
 // picker leaving the chosen person in the AA13 buffer.
 void SELAA13();
+// The card of one adverse event with the device in the AA15 buffer (insert) or the incident in the
+// AA3 buffer; OK only with all four kinds of incident code.
+void UPAA3();
 
 // The hospital card over the AA1 buffer's hospital (GLO:REQUEST 1, 2, 3 or 0), and the form of one
 // of its OKVED codes, called by the card's OKVED list.
