@@ -100,11 +100,18 @@ void KindDocumentTab::follow()
     }
 }
 
+// "Просмотр", or a click on the picture, opens the highlighted document.
+void KindDocumentTab::open()
+{
+    if (!list_->rows().empty() && list_->FetchSelected())
+        lib::ShowDescriptionFile(glo::process().PATHIMAGE, k1_.record().text(fieldOf(k1_, "K1:PATH")));
+}
+
 bool KindDocumentTab::take(const rt::Event& ev)
 {
-    if (ev.number == rt::event::Accepted && ev.control == show_ && show_ != 0) {
-        if (!list_->rows().empty() && list_->FetchSelected())
-            lib::ShowDescriptionFile(glo::process().PATHIMAGE, k1_.record().text(fieldOf(k1_, "K1:PATH")));
+    if (ev.number == rt::event::Accepted && ev.control != 0 &&
+        (ev.control == show_ || ev.control == picture_)) {
+        open();
         return true;
     }
     if (list_->TakeEvent(ev) == 1) {

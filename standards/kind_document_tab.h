@@ -1,7 +1,7 @@
 // The "Описание" tab of the device kinds window: the kind's description documents (K1) with what
-// each one is (a label, or its picture) and "Просмотр", which opens it safely under the descriptions
-// folder. Adding, changing and deleting go through UPK1; away from the centre only a change (a view)
-// is offered.
+// each one is (a label, or its picture) and "Просмотр" or a click on the picture, which open it
+// safely under the descriptions folder. Adding, changing and deleting go through UPK1; away from the
+// centre only a change (a view) is offered.
 #pragma once
 
 #include "library/browse/view_browse.h"
@@ -44,6 +44,7 @@ public:
 private:
     void follow();
     void form();
+    void open();
 
     rt::Window& w_;
     rt::TableCopy& k1_;

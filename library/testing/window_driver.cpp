@@ -284,6 +284,18 @@ DriverWindow& DriverWindow::press(const ControlRef& control)
     return *this;
 }
 
+DriverWindow& DriverWindow::clickPicture(const ControlRef& control)
+{
+    QWidget* w = usableWidget(control);
+    if (window().kind(number(control)) != rt::ControlKind::Image)
+        fail("window \"" + title_ + "\": " + control.describe() + " is not a picture");
+    if (w->rect().isEmpty())
+        fail("window \"" + title_ + "\": " + control.describe() + " shows nothing to click");
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    driver_->run();
+    return *this;
+}
+
 DriverWindow& DriverWindow::check(const ControlRef& control, bool on)
 {
     auto* b = qobject_cast<QCheckBox*>(usableWidget(control));

@@ -58,6 +58,7 @@ public:
     // Replaces the text of an entry, text, spin or combo, then Enter (a text is left instead).
     DriverWindow& type(const ControlRef& control, const std::string& text);
     DriverWindow& press(const ControlRef& control);                 // a button, check box or radio
+    DriverWindow& clickPicture(const ControlRef& control);          // an image: a left click on its middle
     DriverWindow& check(const ControlRef& control, bool on = true); // a check box, if not so already
     DriverWindow& choose(const ControlRef& control, int choice); // row, option, drop list or combo item, tab
     DriverWindow& choose(const ControlRef& control, const std::string& text); // the first with that text

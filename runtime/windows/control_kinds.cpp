@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <stdexcept>
 
 namespace rt {
@@ -219,11 +221,43 @@ public:
     }
 };
 
+// A picture that takes a click: a press and a release of the left button on it, as a button's.
+class PictureLabel final : public QLabel {
+public:
+    PictureLabel(std::function<void()> clicked, QWidget* parent)
+        : QLabel(parent), clicked_(std::move(clicked))
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            return QLabel::mousePressEvent(e);
+        pressed_ = true;
+        e->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            return QLabel::mouseReleaseEvent(e);
+        const bool click = pressed_ && rect().contains(e->position().toPoint());
+        pressed_ = false;
+        e->accept();
+        if (click)
+            clicked_();
+    }
+
+private:
+    std::function<void()> clicked_;
+    bool pressed_ = false;
+};
+
 class ImageAdapter final : public ControlAdapter {
 public:
-    QWidget* build(Window::State&, ControlData&, const ControlSpec&, QWidget* parent) const override
+    QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
     {
-        return new QLabel(parent);
+        return new PictureLabel([queue = queuer(s, desc.number)] { queue(event::Accepted); }, parent);
     }
     bool fillsBackground() const override { return true; }
 };

@@ -47,6 +47,7 @@ class ProgramThread;
 //   List, Tree                    NewSelection when the current row moves; Accepted on a double click or
 //                                 Enter; Expanded / Contracted with Event::param the row (trees)
 //   Sheet                         NewSelection when the user changes the tab
+//   Image                         Accepted when the user clicks it (left button)
 //   every control                 Selected when it gets the focus; AlertKey for the keys alert() names
 // The window: OpenWindow first, GainFocus when it becomes active, CloseWindow for its close box and
 // for Esc (unless Esc is alerted), Timer, and the events posted to its thread.

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 using namespace standardstest;
 using lib::WindowDriver;
@@ -263,22 +264,66 @@ TEST_F(KindLinks, AWorkplaceQuantityIsWrittenAtOnce)
     EXPECT_EQ(stored("D1T", "D1T:KRMVID", {"D1T:TLPU", "D1T:KOL"}), (std::vector<std::string>{"1|2", "2|7"}));
 }
 
+// A descriptions folder with the given (empty) files, and an opener stand-in that writes each file it
+// is handed as a line of its log; both are forgotten again when the object goes.
+class StagedDocuments {
+public:
+    StagedDocuments(const std::string& folder, const std::vector<const char*>& files)
+        : docs_(folder + "docs/"), log_(folder + "opened.txt")
+    {
+        QDir().mkpath(QString::fromStdString(docs_));
+        // A bitmap is a real picture, so that it shows; the other files are empty.
+        for (const char* file : files) {
+            const QString path = QString::fromStdString(docs_ + file);
+            QImage picture(16, 16, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            if (!path.endsWith(".BMP") || !picture.save(path, "BMP"))
+                QFile(path).open(QIODevice::WriteOnly);
+        }
+        const std::string opener = folder + "opener.sh";
+        QFile script(QString::fromStdString(opener));
+        script.open(QIODevice::WriteOnly);
+        script.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log_ + "'\n").c_str());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        glo::setDocumentOpener(opener);
+        glo::process().PATHIMAGE = docs_;
+    }
+    ~StagedDocuments()
+    {
+        glo::setDocumentOpener({});
+        glo::process().PATHIMAGE.clear();
+    }
+    StagedDocuments(const StagedDocuments&) = delete;
+    StagedDocuments& operator=(const StagedDocuments&) = delete;
+
+    // The files handed to the opener, in the folder, sorted; waits until count of them have come.
+    QStringList opened(WindowDriver& driver, int count) const
+    {
+        QStringList lines;
+        driver.runUntil(
+            [&] {
+                QFile out(QString::fromStdString(log_));
+                lines = out.open(QIODevice::ReadOnly)
+                            ? QString::fromUtf8(out.readAll()).split('\n', Qt::SkipEmptyParts)
+                            : QStringList();
+                return lines.size() >= count;
+            },
+            5000);
+        lines.sort();
+        return lines;
+    }
+    QString file(const char* name) const { return QString::fromStdString(docs_ + name); }
+
+private:
+    std::string docs_;
+    std::string log_;
+};
+
 // What the documents tab shows for each kind of file, and what "Просмотр" hands to the opener.
 TEST_F(KindLinks, DocumentsShowTheirKindAndOpenOnlyInsideTheFolder)
 {
-    const std::string docs = folder + "docs/";
-    QDir().mkpath(QString::fromStdString(docs));
-    for (const char* file : {"README", "A.DOC", "RUN.EXE", "P.BMP", "P.PCX", "D.PDF", "X.XYZ"})
-        QFile(QString::fromStdString(docs + file)).open(QIODevice::WriteOnly);
-    const std::string log = folder + "opened.txt";
-    const std::string opener = folder + "opener.sh";
-    QFile script(QString::fromStdString(opener));
-    script.open(QIODevice::WriteOnly);
-    script.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log + "'\n").c_str());
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    glo::setDocumentOpener(opener);
-    glo::process().PATHIMAGE = docs;
+    const StagedDocuments staged(folder, {"README", "A.DOC", "RUN.EXE", "P.BMP", "P.PCX", "D.PDF", "X.XYZ"});
     struct Case {
         const char* path;
         const char* label; // "" hidden
@@ -309,19 +354,32 @@ TEST_F(KindLinks, DocumentsShowTheirKindAndOpenOnlyInsideTheFolder)
             EXPECT_EQ(w.text(kdt::Kind), c.label);
         }
         EXPECT_EQ(w.window().icon(w.number(kdt::Picture)).empty(), !c.picture);
+        EXPECT_EQ(w.hidden(kdt::Picture), !c.picture);
         w.press(kdt::Show);
     }
     w.press(kl::Close);
-    driver.runUntil([&] { return QFile(QString::fromStdString(log)).size() > 0; }, 5000);
-    glo::setDocumentOpener({});
-    glo::process().PATHIMAGE.clear();
-    QFile out(QString::fromStdString(log));
-    out.open(QIODevice::ReadOnly);
-    QStringList opened = QString::fromUtf8(out.readAll()).split('\n', Qt::SkipEmptyParts);
-    opened.sort();
     // Neither the file without a kind nor the program is opened.
-    const QString d = QString::fromStdString(docs);
-    EXPECT_EQ(opened, (QStringList{d + "A.DOC", d + "D.PDF", d + "P.BMP", d + "P.PCX", d + "X.XYZ"}));
+    EXPECT_EQ(staged.opened(driver, 5),
+              (QStringList{staged.file("A.DOC"), staged.file("D.PDF"), staged.file("P.BMP"),
+                           staged.file("P.PCX"), staged.file("X.XYZ")}));
+}
+
+// A click on a document's picture opens the document as "Просмотр" does; a document shown by its
+// label has no picture to click.
+TEST_F(KindLinks, AClickOnTheDocumentsPictureOpensIt)
+{
+    const StagedDocuments staged(folder, {"A.DOC", "P.BMP"});
+    seed("K1", {{{"K1:NS", "5"}, {"K1:PP", "1"}, {"K1:NAME", "Паспорт"}, {"K1:PATH", "A.DOC"}},
+                {{"K1:NS", "5"}, {"K1:PP", "2"}, {"K1:NAME", "Схема"}, {"K1:PATH", "P.BMP"}}});
+    WindowDriver driver;
+    auto w = open(driver);
+    w.choose(kl::Sheet, 5);
+    w.choose(kdt::Documents, 1);
+    EXPECT_THROW(w.clickPicture(kdt::Picture), std::runtime_error); // hidden
+    w.choose(kdt::Documents, 2).clickPicture(kdt::Picture);
+    EXPECT_EQ(w.choice(kdt::Documents), 2);
+    EXPECT_EQ(staged.opened(driver, 1), QStringList{staged.file("P.BMP")});
+    w.press(kl::Close);
 }
 
 TEST_F(KindLinks, TheSearchTabShowsWhatTheSearchJobFound)

@@ -4,9 +4,12 @@
 #include "runtime/values/date_time.h"
 #include "runtime/windows/dialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest-spi.h>
@@ -187,6 +190,19 @@ const ControlCase controlCases[] = {
          EXPECT_EQ(w.window().icon(w.number("?IMAGE")), "missing.png");
          EXPECT_EQ(w.value("?PROGRESS"), "7");
      }},
+    {"ImageClicked",
+     [](DriverWindow& w) {
+         QTemporaryDir dir;
+         const QString file = dir.filePath("p.png");
+         QImage picture(16, 16, QImage::Format_RGB32);
+         picture.fill(Qt::blue);
+         picture.save(file);
+         w.window().setIcon(w.number("?IMAGE"), file.toStdString());
+         QCoreApplication::processEvents(); // the window makes room for the picture
+         w.clickPicture("?IMAGE");
+     },
+     {"1:?IMAGE"},
+     nullptr},
     {"Button",
      [](DriverWindow& w) { w.press("?OK"); },
      {"1:?OK"},
@@ -260,6 +276,24 @@ TEST_F(DriverTest, AHiddenOrDisabledControlCannotBeUsed)
     EXPECT_FALSE(w.enabled("?OFF"));
     EXPECT_THROW(w.press("?HIDDEN"), std::runtime_error);
     EXPECT_THROW(w.press("?OFF"), std::runtime_error);
+    EXPECT_TRUE(log.empty());
+}
+
+// Only a left click that is let go on the picture is a click: not the right button, not a press
+// dragged off it.
+TEST_F(DriverTest, APictureTakesOnlyALeftClickOnIt)
+{
+    WindowDriver driver;
+    driver.start([this] { everyControl(&log); });
+    DriverWindow w = driver.window("Все элементы");
+    QWidget* picture = w.widget("?IMAGE");
+    picture->resize(40, 40);
+    QTest::mouseClick(picture, Qt::RightButton, {}, QPoint(20, 20));
+    QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(60, 60));
+    driver.run();
+    EXPECT_TRUE(log.empty());
+    EXPECT_THROW(w.clickPicture("?OK"), std::runtime_error); // not a picture
     EXPECT_TRUE(log.empty());
 }
 
