@@ -167,3 +167,27 @@ TEST_F(RegisterEntry, AChangedNumberIsCarriedIntoTheProducts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RegisterEntry, TheKindAndTheSphereAreNamedFromTheFirstOpening)
+{
+    seed("BB4", {{{"BB4:V", "7"}, {"BB4:NAME", "Аппарат"}}});
+    seed("R1CP", {{{"CP:KOD", "5"}, {"CP:NAME", "Хирургия"}}});
+    seed("R1REG", {{{"RG:ID", "1"}, {"RG:REGNUM", "ФС 01"}, {"RG:V", "7"}, {"RG:CP", "5"}},
+                   {{"RG:ID", "2"}, {"RG:REGNUM", "ФС 02"}, {"RG:V", "8"}, {"RG:CP", "6"}}});
+    open(2, 1);
+    auto form = driver.window("Редактирование записи");
+    EXPECT_EQ(form.value("?BB4:NAME"), "Аппарат");
+    EXPECT_EQ(form.value("?CP:NAME"), "Хирургия");
+    form.press("?Cancel");
+    driver.run();
+    open(2, 2); // a kind and a sphere that are missing show blank
+    auto other = driver.window("Редактирование записи");
+    EXPECT_EQ(other.value("?BB4:NAME"), "");
+    EXPECT_EQ(other.value("?CP:NAME"), "");
+    other.press("?Cancel");
+    driver.run();
+}
+
+} // namespace
