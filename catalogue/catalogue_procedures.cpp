@@ -10,7 +10,8 @@ namespace catalogue {
 void registerCatalogueProcedures()
 {
     for (const lib::DictionaryDescription* d :
-         {&enterpriseForm(), &enterpriseTwinForm(), &okvedForm(), &enterpriseSelection(), &spheres(), &registerOfDevices()})
+         {&enterpriseForm(), &enterpriseTwinForm(), &okvedForm(), &enterpriseSelection(), &spheres(),
+          &registerOfDevices(), &registerEntryForm()})
         lib::registerDictionary(*d);
 }
 

@@ -27,6 +27,8 @@ const lib::DictionaryDescription& enterpriseSelection();
 // The state register of medical devices BRR1REG "Госреестр МИ"; its entry form UPR1REG is called
 // by name.
 const lib::DictionaryDescription& registerOfDevices();
+// The entry form UPR1REG of the register, called by name.
+const lib::DictionaryDescription& registerEntryForm();
 
 // The spheres of application: the list BRR1CP "Сферы применения" and the form UPR1CP.
 const lib::DictionaryDescription& spheres();

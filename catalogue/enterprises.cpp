@@ -3,6 +3,7 @@
 // enterprise's OKVED code UPP5OKVED, and the selection list BRAPRED "Все предприятия". The card is
 // edited at exactly "CENTER" under the "SERT" right; elsewhere, and for a view, it only shows.
 #include "catalogue/catalogue_procedures.h"
+#include "catalogue/coded_lookup.h"
 
 #include "data/application_tables.h"
 #include "data/directory/thread_tables.h"
@@ -44,15 +45,6 @@ long number(const rt::Record& r, const std::string& field)
 {
     return std::atol(text(r, field).c_str());
 }
-
-// A lookup whose buffer is prepared by code (a part of the value, a record read first, a number):
-// the browse is called by name in select mode and the choice copied back on response 1 only.
-struct CodedLookup {
-    std::string button;
-    std::string procedure;
-    std::function<void(const rt::Record& card)> prime;
-    std::function<void(rt::Record& card)> copyBack;
-};
 
 // The lookups that differ from a plain copy of a field: ownership and legal forms primed with the
 // first three characters, the country and the region read by their keys first (cleared when
@@ -112,7 +104,6 @@ void passNumber(lib::RecordForm& form)
 
 bool cardEvent(lib::RecordForm& form, const rt::Event& ev, const std::string& p)
 {
-    rt::Window& w = form.window();
     const bool twin = p == "APR";
     if (ev.number == rt::event::OpenWindow) {
         defaultOkpo(form, p);
@@ -120,23 +111,7 @@ bool cardEvent(lib::RecordForm& form, const rt::Event& ev, const std::string& p)
             passNumber(form);
         return false;
     }
-    if (ev.number != rt::event::Accepted || ev.control == 0)
-        return false;
-    for (const CodedLookup& l : codedLookups(p)) {
-        if (ev.control != w.controlNumber(l.button))
-            continue;
-        form.takeFields();
-        l.prime(form.record());
-        glo::ThreadGlobals& g = glo::thread();
-        g.REQUEST = lib::request::Select;
-        g.RESPONSE = 0;
-        if (lib::callProcedure(l.procedure) && g.RESPONSE == 1)
-            l.copyBack(form.record());
-        form.showRecord();
-        w.select(ev.control);
-        return true;
-    }
-    return false;
+    return runCodedLookup(form, ev, codedLookups(p));
 }
 
 // OK: a blank OKPO or full name keeps the form on that field without a message; otherwise the
