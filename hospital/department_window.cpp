@@ -11,6 +11,7 @@
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
+#include "library/warnings/standard_warning.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
@@ -207,7 +208,10 @@ private:
         rt::Record& r = departments_.record();
         const int child = fieldOf(departments_, "AA11:CHILD");
         r.setInteger(child, r.integer(child) != 0 ? 0 : 1);
-        departments_.put();
+        // A department another user changed since it was read is not overwritten: the write warning,
+        // and the list shows the record as it stands.
+        if (departments_.put() != 0)
+            lib::StandardWarning(15, "AA11", "");
         departmentList_->ResetToCurrent();
     }
 
