@@ -19,6 +19,7 @@ void registerHospitalProcedures()
     lib::registerProcedure("UPAA1OKV", UPAA1OKV);
     lib::registerProcedure("UPAA10", UPAA10);
     lib::registerProcedure("UPAA11", UPAA11);
+    lib::registerProcedure("UPBRAA11", UPBRAA11);
     // A device's usage log: the card, the tree, the quick list and the call by name.
     lib::registerProcedure("BRAA156", BRAA156);
     // A device's service-life extensions: the card and the call by name.

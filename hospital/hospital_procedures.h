@@ -49,6 +49,8 @@ void UPAA10();
 // The form of one department of the subordinate hospital in the AA10 buffer (a new one: of the kind
 // in the BB5 buffer).
 void UPAA11();
+// The departments of the subordinate hospital whose AA10:IDF the caller left; always answers 1.
+void UPBRAA11();
 
 // The hospital search "0,5,1" that the tree's search tab runs from the job list of "0,5,0": asks
 // for a part of a name and puts a row per matching hospital and subordinate hospital into the

@@ -53,7 +53,8 @@ TEST_F(WholeProgram, EveryRegisteredNameOfTheCallByNameTableOpensItsWindow)
         ASSERT_FALSE(driver.windowTitles().empty()) << name << " opened no window: " << *result;
         driver.window(driver.windowTitles().back()).close();
         driver.run();
-        EXPECT_EQ(*result, "") << name;
+        // The departments window always answers 1, so that its caller refreshes.
+        EXPECT_EQ(*result, name == "UPBRAA11" ? "OK" : "") << name;
         ++reached;
     }
     EXPECT_GE(reached, 4);
