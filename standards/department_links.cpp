@@ -287,28 +287,28 @@ private:
 
     lib::BrowseDescription serviceList(int list)
     {
-        ServiceListSpec spec;
-        spec.list = list;
-        spec.links = &b5p_;
-        spec.codeField = "B5P:KOD";
-        spec.idField = "B5P:ID";
-        spec.key = "B5P:KNUM";
-        spec.code = [this] { return kod_; };
-        spec.withSection = true;
-        return serviceLinkList(spec, smu3_);
+        ServiceListSetup setup;
+        setup.list = list;
+        setup.links = &b5p_;
+        setup.codeField = "B5P:KOD";
+        setup.idField = "B5P:ID";
+        setup.key = "B5P:KNUM";
+        setup.code = [this] { return kod_; };
+        setup.withSection = true;
+        return serviceLinkList(setup, smu3_);
     }
 
     lib::BrowseDescription workplaceList(int list)
     {
-        WorkplaceLinkSpec spec;
-        spec.list = list;
-        spec.links = &b5r_;
-        spec.codeField = "B5R:KOD";
-        spec.workplaceField = "B5R:RM";
-        spec.key = "B5R:KNUM";
-        spec.code = [this] { return kod_; };
-        spec.showCode = true;
-        return workplaceLinkList(spec, bb3_);
+        WorkplaceLinkSetup setup;
+        setup.list = list;
+        setup.links = &b5r_;
+        setup.codeField = "B5R:KOD";
+        setup.workplaceField = "B5R:RM";
+        setup.key = "B5R:KNUM";
+        setup.code = [this] { return kod_; };
+        setup.showCode = true;
+        return workplaceLinkList(setup, bb3_);
     }
 
     // Without requirements pink, with requirements but in no department grey.

@@ -691,15 +691,15 @@ private:
 
     lib::BrowseDescription serviceList(int list)
     {
-        ServiceListSpec spec;
-        spec.list = list;
-        spec.links = &dp_;
-        spec.codeField = "DP:V";
-        spec.idField = "DP:ID";
-        spec.key = "DP:KV";
-        spec.code = [this] { return kind_; };
-        spec.withSection = true;
-        lib::BrowseDescription d = serviceLinkList(spec, smu3_);
+        ServiceListSetup setup;
+        setup.list = list;
+        setup.links = &dp_;
+        setup.codeField = "DP:V";
+        setup.idField = "DP:ID";
+        setup.key = "DP:KV";
+        setup.code = [this] { return kind_; };
+        setup.withSection = true;
+        lib::BrowseDescription d = serviceLinkList(setup, smu3_);
         d.columns.resize(1);
         d.columns.push_back({fieldOf(dp_, "DP:V"), "@n_5"});
         d.columns.push_back(

@@ -83,17 +83,17 @@ std::set<long> codesWith(rt::TableCopy& t, const char* key, const char* first, l
     return out;
 }
 
-lib::BrowseDescription workplaceLinkList(const WorkplaceLinkSpec& spec, rt::TableCopy& workplaces)
+lib::BrowseDescription workplaceLinkList(const WorkplaceLinkSetup& setup, rt::TableCopy& workplaces)
 {
-    rt::TableCopy& links = *spec.links;
+    rt::TableCopy& links = *setup.links;
     lib::BrowseDescription d;
-    d.list = spec.list;
-    const int rm = fieldOf(links, spec.workplaceField);
+    d.list = setup.list;
+    const int rm = fieldOf(links, setup.workplaceField);
     const int name = fieldOf(workplaces, "BB3:NAME");
     d.columns = {{rm, "@n04"},
                  {-1, "@s150", -1, [&workplaces, name] { return workplaces.record().text(name); }}};
-    if (spec.showCode)
-        d.columns.push_back({fieldOf(links, spec.codeField), "@n_5"});
+    if (setup.showCode)
+        d.columns.push_back({fieldOf(links, setup.codeField), "@n_5"});
     // The workplace's name, read for each row.
     d.lookup = [&workplaces, &links, rm] {
         workplaces.record().clear();
@@ -101,8 +101,8 @@ lib::BrowseDescription workplaceLinkList(const WorkplaceLinkSpec& spec, rt::Tabl
         if (workplaces.get(keyOf(workplaces, "BB3:KRM")) != 0)
             workplaces.record().clear();
     };
-    lib::BrowseOrder order(keyOf(links, spec.key));
-    order.range = {{fieldOf(links, spec.codeField), [c = spec.code] { return std::to_string(c()); }}};
+    lib::BrowseOrder order(keyOf(links, setup.key));
+    order.range = {{fieldOf(links, setup.codeField), [c = setup.code] { return std::to_string(c()); }}};
     d.orders = {order};
     d.loadAll = true;
     d.noUpdate = 1;

@@ -93,7 +93,7 @@ std::set<long> codesWith(rt::TableCopy& t, const char* key, const char* first, l
 
 // The workplaces a record links to: a link table of the record's code and the workplace, ranged on
 // the code, with BB3's name read for each row (columns: workplace, name, and the code when asked).
-struct WorkplaceLinkSpec {
+struct WorkplaceLinkSetup {
     int list = 0;
     rt::TableCopy* links = nullptr;
     const char* codeField = "";
@@ -102,7 +102,7 @@ struct WorkplaceLinkSpec {
     std::function<int()> code;
     bool showCode = false;
 };
-lib::BrowseDescription workplaceLinkList(const WorkplaceLinkSpec& spec, rt::TableCopy& workplaces);
+lib::BrowseDescription workplaceLinkList(const WorkplaceLinkSetup& setup, rt::TableCopy& workplaces);
 // All workplaces but the headings, by code: code and name.
 lib::BrowseDescription workplaceCandidateList(int list, rt::TableCopy& workplaces);
 

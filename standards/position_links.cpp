@@ -74,14 +74,14 @@ public:
         workplaceHooks.followLinked = [this] { workplaces_->candidates().ResetToCurrent(); };
         workplaceHooks.findButton = findWorkplace_;
         workplaceHooks.findOver = "clip(BB3:NAME)";
-        WorkplaceLinkSpec spec;
-        spec.list = workplaces;
-        spec.links = &ds2_;
-        spec.codeField = "DS2:COD";
-        spec.workplaceField = "DS2:RM";
-        spec.key = "DS2:KNUM";
-        spec.code = [this] { return code_; };
-        workplaces_ = std::make_unique<LinkPanel>(w, ds2_, workplaceLinkList(spec, bb3_), bb3_,
+        WorkplaceLinkSetup setup;
+        setup.list = workplaces;
+        setup.links = &ds2_;
+        setup.codeField = "DS2:COD";
+        setup.workplaceField = "DS2:RM";
+        setup.key = "DS2:KNUM";
+        setup.code = [this] { return code_; };
+        workplaces_ = std::make_unique<LinkPanel>(w, ds2_, workplaceLinkList(setup, bb3_), bb3_,
                                                   allWorkplaceList(allWorkplaces), addWorkplace,
                                                   removeWorkplace, std::move(workplaceHooks));
 
@@ -93,15 +93,15 @@ public:
         };
         serviceHooks.choose = [this] { return tree_->serviceSelected(); };
         tree_ = std::make_unique<ServiceTree>(w, tree, ServiceTreeStyle::Position);
-        ServiceListSpec serviceSpec;
-        serviceSpec.list = services;
-        serviceSpec.links = &dp3_;
-        serviceSpec.codeField = "DP3:COD";
-        serviceSpec.idField = "DP3:ID";
-        serviceSpec.key = "DP3:KVP";
-        serviceSpec.code = [this] { return code_; };
-        serviceSpec.withSection = false;
-        services_ = std::make_unique<LinkPanel>(w, dp3_, serviceLinkList(serviceSpec, smu3_), addService,
+        ServiceListSetup serviceSetup;
+        serviceSetup.list = services;
+        serviceSetup.links = &dp3_;
+        serviceSetup.codeField = "DP3:COD";
+        serviceSetup.idField = "DP3:ID";
+        serviceSetup.key = "DP3:KVP";
+        serviceSetup.code = [this] { return code_; };
+        serviceSetup.withSection = false;
+        services_ = std::make_unique<LinkPanel>(w, dp3_, serviceLinkList(serviceSetup, smu3_), addService,
                                                 removeService, std::move(serviceHooks));
     }
 

@@ -116,13 +116,13 @@ void ServiceTree::find(int button)
     SearchDialog(button, 4, style_ == ServiceTreeStyle::Kind ? "SMU3:NAME" : "clip(SMU3:NAME)");
 }
 
-lib::BrowseDescription serviceLinkList(const ServiceListSpec& spec, rt::TableCopy& services)
+lib::BrowseDescription serviceLinkList(const ServiceListSetup& setup, rt::TableCopy& services)
 {
-    rt::TableCopy& links = *spec.links;
+    rt::TableCopy& links = *setup.links;
     lib::BrowseDescription d;
-    d.list = spec.list;
-    const int id = fieldOf(links, spec.idField);
-    const int code = fieldOf(links, spec.codeField);
+    d.list = setup.list;
+    const int id = fieldOf(links, setup.idField);
+    const int code = fieldOf(links, setup.codeField);
     const auto codeText = [&services](const char* name, const char* picture) {
         const std::string value(rt::clip(services.record().text(fieldOf(services, name))));
         return *picture ? rt::formatValue(value, picture) : value;
@@ -130,7 +130,7 @@ lib::BrowseDescription serviceLinkList(const ServiceListSpec& spec, rt::TableCop
     const auto name = [&services] {
         return std::string(rt::clip(services.record().text(fieldOf(services, "SMU3:NAME"))));
     };
-    const bool section = spec.withSection;
+    const bool section = setup.withSection;
     d.columns = {{-1, "@s300", -1, [=] {
                       const std::string numbers = codeText("SMU3:TYP", "@n02") + "." +
                                                   codeText("SMU3:CLA", "@n03") + "." +
@@ -151,8 +151,8 @@ lib::BrowseDescription serviceLinkList(const ServiceListSpec& spec, rt::TableCop
             services.record().clear();
     };
     d.filter = [name] { return !name().empty(); };
-    lib::BrowseOrder order(keyOf(links, spec.key));
-    order.range = {{code, [c = spec.code] { return std::to_string(c()); }}};
+    lib::BrowseOrder order(keyOf(links, setup.key));
+    order.range = {{code, [c = setup.code] { return std::to_string(c()); }}};
     d.orders = {order};
     d.loadAll = true;
     d.noUpdate = 1;

@@ -32,7 +32,7 @@ private:
 
 // The services a record links to: a link table with the record's code and the service's SMU3:ID,
 // ranged on the code; a service with a blank name is neither listed nor counted.
-struct ServiceListSpec {
+struct ServiceListSetup {
     int list = 0;
     rt::TableCopy* links = nullptr;
     const char* codeField = "";
@@ -43,6 +43,6 @@ struct ServiceListSpec {
     // without it "01.002.0003 name" and the record's code.
     bool withSection = true;
 };
-lib::BrowseDescription serviceLinkList(const ServiceListSpec& spec, rt::TableCopy& services);
+lib::BrowseDescription serviceLinkList(const ServiceListSetup& setup, rt::TableCopy& services);
 
 } // namespace standards

@@ -161,7 +161,7 @@ void MarkingWindow::MarkingListSetup()
         columns_.push_back(number);
         headers.push_back(std::string(rt::clip(executor::TDN(std::to_string(number)))));
     }
-    auto spec = [](rt::ControlKind kind, std::string text, std::string name, std::string tip = {}) {
+    auto controlOf = [](rt::ControlKind kind, std::string text, std::string name, std::string tip = {}) {
         rt::ControlSpec s;
         s.kind = kind;
         s.text = std::move(text);
@@ -178,15 +178,15 @@ void MarkingWindow::MarkingListSetup()
     w_.sameLine();
     markedCount_ = w_.addLabel("", "?MARKED");
     w_.sameLine();
-    font_ = w_.add(spec(rt::ControlKind::Button, set_.BLD ? "ж" : "Ж", "?FONT", "Шрифт Ж, не ж"));
+    font_ = w_.add(controlOf(rt::ControlKind::Button, set_.BLD ? "ж" : "Ж", "?FONT", "Шрифт Ж, не ж"));
     invertButton_ = w_.add(
-        spec(rt::ControlKind::Button, "Invert", "?INVERT", "Инвертировать отметку\r\nили отметить ВСЕ"));
+        controlOf(rt::ControlKind::Button, "Invert", "?INVERT", "Инвертировать отметку\r\nили отметить ВСЕ"));
     w_.sameLine();
-    reset_ = w_.add(spec(rt::ControlKind::Button, "Сброс", "?RESET", "Сброс отметки"));
+    reset_ = w_.add(controlOf(rt::ControlKind::Button, "Сброс", "?RESET", "Сброс отметки"));
     w_.sameLine();
-    select_ = w_.add(spec(rt::ControlKind::Button, modes_.marks ? "Отметить" : "Выбрать", "?SELECT"));
+    select_ = w_.add(controlOf(rt::ControlKind::Button, modes_.marks ? "Отметить" : "Выбрать", "?SELECT"));
     w_.sameLine();
-    ok_ = w_.add(spec(rt::ControlKind::Button, "OK", "?OK", "Ok для отмеченных"));
+    ok_ = w_.add(controlOf(rt::ControlKind::Button, "OK", "?OK", "Ok для отмеченных"));
     w_.sameLine();
     insert_ = w_.addButton("Добавить", "?INSERT");
     w_.sameLine();
@@ -194,10 +194,10 @@ void MarkingWindow::MarkingListSetup()
     w_.sameLine();
     delete_ = w_.addButton("Удалить", "?DELETE");
     w_.sameLine();
-    find_ = w_.add(spec(rt::ControlKind::Button, "Найти", "?FIND",
-                        "Найти - задать фильтр и найти\r\nВсе - отменить заданный фильтр"));
+    find_ = w_.add(controlOf(rt::ControlKind::Button, "Найти", "?FIND",
+                             "Найти - задать фильтр и найти\r\nВсе - отменить заданный фильтр"));
     w_.sameLine();
-    exit_ = w_.add(spec(rt::ControlKind::Button, "Выход", "?EXIT", "Exit\r\nОтменить"));
+    exit_ = w_.add(controlOf(rt::ControlKind::Button, "Выход", "?EXIT", "Exit\r\nОтменить"));
     w_.disable(loc_);
 
     lib::ApplyListLayout(w_, list_,
