@@ -256,13 +256,7 @@ private:
             return showingDeleted(showDeletedKinds_) ||
                    rt::clip(ab4_.record().text(fieldOf(ab4_, "AB4:DEL"))).empty();
         };
-        lib::BrowseOrder order(keyOf(lv_, "LV:KKV"));
-        order.range = {{fieldOf(lv_, "LV:KOD"), [this] { return std::to_string(kod_); }}};
-        order.queueSort = {1};
-        d.orders = {order};
-        d.loadAll = true;
-        d.noUpdate = 1;
-        d.popup = false;
+        listLinksOf(d, lv_, "LV:KKV", "LV:KOD", [this] { return long(kod_); });
         return d;
     }
 

@@ -411,13 +411,7 @@ private:
                 aprod_.record().clear();
         };
         d.colours = {{[this] { return marked(aprod_, "AP:DEL"); }, -1, LightYellow, 0, Yellow, 1}};
-        lib::BrowseOrder order(keyOf(dv_, "DV:KNUM"));
-        order.range = {{fieldOf(dv_, "DV:V"), [this] { return std::to_string(kind_); }}};
-        order.queueSort = {1, 2};
-        d.orders = {order};
-        d.loadAll = true;
-        d.noUpdate = 1;
-        d.popup = false;
+        listLinksOf(d, dv_, "DV:KNUM", "DV:V", [this] { return long(kind_); }, {1, 2});
         return d;
     }
 
@@ -640,13 +634,7 @@ private:
                 ab5_.record().clear();
         };
         d.colours = {{[this] { return marked(ab5_, "ABB5:DEL"); }, Red, -1, Red, -1, 1}};
-        lib::BrowseOrder order(keyOf(lv_, "LV:KVK"));
-        order.range = {{fieldOf(lv_, "LV:VID"), [this] { return std::to_string(kind_); }}};
-        order.queueSort = {1};
-        d.orders = {order};
-        d.loadAll = true;
-        d.noUpdate = 1;
-        d.popup = false;
+        listLinksOf(d, lv_, "LV:KVK", "LV:VID", [this] { return long(kind_); });
         return d;
     }
 

@@ -45,13 +45,7 @@ KindWorkplaceTab::KindWorkplaceTab(rt::Window& w, std::function<int()> kind,
                  {vid, "@n_5"},
                  {fieldOf(d1_, "D1:PP"), "@n_5"}};
     d.joins = {{&bb3_, 0, {{fieldOf(bb3_, "BB3:RM"), rm}}, keyOf(bb3_, "BB3:KRM")}};
-    lib::BrowseOrder order(keyOf(d1_, "D1:KVID"));
-    order.range = {{vid, [this] { return std::to_string(kind_()); }}};
-    order.queueSort = {1};
-    d.orders = {order};
-    d.loadAll = true;
-    d.noUpdate = 1;
-    d.popup = false;
+    listLinksOf(d, d1_, "D1:KVID", "D1:VID", [this] { return long(kind_()); });
     workplaces_ = std::make_unique<lib::ViewBrowse>(w, d1_, d);
 
     // The quantities of the highlighted requirement, one a type of hospital.

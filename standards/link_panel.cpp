@@ -68,6 +68,18 @@ std::set<long> codesOf(rt::TableCopy& t, const char* key, const char* field)
     return out;
 }
 
+void listLinksOf(lib::BrowseDescription& d, rt::TableCopy& links, const char* key, const char* field,
+                 std::function<long()> code, std::vector<int> sort)
+{
+    lib::BrowseOrder order(keyOf(links, key));
+    order.range = {{fieldOf(links, field), [code = std::move(code)] { return std::to_string(code()); }}};
+    order.queueSort = std::move(sort);
+    d.orders = {order};
+    d.loadAll = true;
+    d.noUpdate = 1;
+    d.popup = false;
+}
+
 std::set<long> codesWith(rt::TableCopy& t, const char* key, const char* first, long value,
                          const char* collect)
 {

@@ -86,6 +86,11 @@ int keyOf(const rt::TableCopy& t, const char* label);
 bool isHeadingWorkplace(std::int64_t code);
 // One field's values over a whole table, read by a key; the table's buffer stays as it was.
 std::set<long> codesOf(rt::TableCopy& t, const char* key, const char* field);
+// Makes d the list of a master record's links: in the key, ranged on the field holding the master's
+// code, loaded whole and sorted by the columns `sort` (from 1), with no updates of its own (the
+// window's buttons write the links).
+void listLinksOf(lib::BrowseDescription& d, rt::TableCopy& links, const char* key, const char* field,
+                 std::function<long()> code, std::vector<int> sort = {1});
 // The values of field `collect` in the records whose first key component `first` equals value, read
 // in the key (the buffer kept as it was).
 std::set<long> codesWith(rt::TableCopy& t, const char* key, const char* first, long value,
