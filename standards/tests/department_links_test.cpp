@@ -33,16 +33,7 @@ protected:
         seed("D1", {{{"D1:RM", "1201"}, {"D1:VID", "5"}, {"D1:PP", "1"}},
                     {{"D1:RM", "1202"}, {"D1:VID", "5"}, {"D1:PP", "1"}}});
         seed("BB5R", {{{"B5R:KOD", "2"}, {"B5R:RM", "1201"}}});
-        seed("SMU0", {{{"SMU0:BUKVA", "A"}, {"SMU0:NAME", "Лечение"}}});
-        seed("SMU1", {{{"SMU1:BUKVA", "A"}, {"SMU1:TYP", "1"}, {"SMU1:NAME", "Процедуры"}}});
-        seed("SMU2",
-             {{{"SMU2:BUKVA", "A"}, {"SMU2:TYP", "1"}, {"SMU2:CLA", "2"}, {"SMU2:NAME", "Ингаляции"}}});
-        seed("SMU3", {{{"SMU3:BUKVA", "A"},
-                       {"SMU3:TYP", "1"},
-                       {"SMU3:CLA", "2"},
-                       {"SMU3:VID", "3"},
-                       {"SMU3:NAME", "Ингаляция"},
-                       {"SMU3:ID", "S3"}}});
+        seedServices();
     }
     void TearDown() override { tearDown(); }
     static lib::DriverWindow open(WindowDriver& driver)

@@ -42,16 +42,7 @@ protected:
         seed("DV", {{{"DV:V", "6"}, {"DV:SYSMT", "102"}}});
         seed("BB5", {{{"B5:KOD", "1"}, {"B5:NAME", "Реанимация"}, {"B5:PP", "1"}},
                      {{"B5:KOD", "2"}, {"B5:NAME", "Стационар"}, {"B5:PP", "2"}, {"B5:NS", "1"}}});
-        seed("SMU0", {{{"SMU0:BUKVA", "A"}, {"SMU0:NAME", "Лечение"}}});
-        seed("SMU1", {{{"SMU1:BUKVA", "A"}, {"SMU1:TYP", "1"}, {"SMU1:NAME", "Процедуры"}}});
-        seed("SMU2",
-             {{{"SMU2:BUKVA", "A"}, {"SMU2:TYP", "1"}, {"SMU2:CLA", "2"}, {"SMU2:NAME", "Ингаляции"}}});
-        seed("SMU3", {{{"SMU3:BUKVA", "A"},
-                       {"SMU3:TYP", "1"},
-                       {"SMU3:CLA", "2"},
-                       {"SMU3:VID", "3"},
-                       {"SMU3:NAME", "Ингаляция"},
-                       {"SMU3:ID", "S3"}}});
+        seedServices();
     }
     void TearDown() override { tearDown(); }
     static lib::DriverWindow open(WindowDriver& driver)

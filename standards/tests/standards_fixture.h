@@ -28,6 +28,20 @@ public:
         DataFolder::setUp({standards::installationPart()});
         lib::takeHeldFileError();
     }
+    // One service, "A.01.002.0003 Ингаляция" (identifier "S3"), under its section, class and subclass.
+    void seedServices()
+    {
+        seed("SMU0", {{{"SMU0:BUKVA", "A"}, {"SMU0:NAME", "Лечение"}}});
+        seed("SMU1", {{{"SMU1:BUKVA", "A"}, {"SMU1:TYP", "1"}, {"SMU1:NAME", "Процедуры"}}});
+        seed("SMU2",
+             {{{"SMU2:BUKVA", "A"}, {"SMU2:TYP", "1"}, {"SMU2:CLA", "2"}, {"SMU2:NAME", "Ингаляции"}}});
+        seed("SMU3", {{{"SMU3:BUKVA", "A"},
+                       {"SMU3:TYP", "1"},
+                       {"SMU3:CLA", "2"},
+                       {"SMU3:VID", "3"},
+                       {"SMU3:NAME", "Ингаляция"},
+                       {"SMU3:ID", "S3"}}});
+    }
 };
 
 // What a procedure left behind on its thread: GLO:RESPONSE and fields of a record buffer.
