@@ -3,11 +3,16 @@
 // excluded ones on yellow, deleted entries only with "Показать удаленные", the search over the
 // entries' texts, and the soft delete (the entry, its marks and its products stay stored). Entries
 // are added and changed in the entry form UPR1REG, called by name; only exactly "CENTER" edits.
+// The page "Поиск" runs the register's search jobs and follows the entry found in the list.
 #include "catalogue/catalogue_procedures.h"
 
+#include "library/browse/view_browse.h"
 #include "library/dictionary/dictionary.h"
 #include "library/registry/procedure_registry.h"
+#include "library/search/found_list.h"
 #include "runtime/windows/window.h"
+
+#include <memory>
 
 namespace catalogue {
 
@@ -17,6 +22,48 @@ constexpr int Red = 255;              // RGB 255, 0, 0
 constexpr int Black = 0;              //
 constexpr int LightYellow = 0xBDFFFF; // RGB 255, 255, 189
 constexpr int Yellow = 0x80FFFF;      // RGB 255, 255, 128
+
+// The page "Поиск": the entries the search jobs of the group "0,4,0" found (registration number,
+// date, technical conditions, maker, countries, name). The register list follows the highlighted
+// one by the field of its current sort order: the number, the name (the list then takes the focus)
+// or the countries.
+class SearchPage final : public lib::BrowsePart {
+public:
+    explicit SearchPage(rt::Window& w) : w_(w)
+    {
+        w.into(w.controlNumber("?Page2"));
+        found_ = std::make_unique<lib::FoundList>(
+            w, lib::FoundListDescription{.jobGroup = "0,4,0",
+                                         .headers = {"N рег. удостоверения", "Дата регистрации", "ТУ",
+                                                     "Полное наименование предприятия", "Страны",
+                                                     "Наименование МИ"},
+                                         .pictures = {"@s30", "@s10", "@s30", "@s255", "@s125", "@s255"},
+                                         .list = "?Found",
+                                         .count = "?FoundCount",
+                                         .find = "?RunSearch",
+                                         .locator = "?FoundLocator"});
+    }
+
+    void take(lib::ViewBrowse& list, const rt::Event& ev) override
+    {
+        bool followed = false;
+        if (!found_->take(ev, followed) || !followed)
+            return;
+        const std::vector<std::string> row = found_->highlighted();
+        const int order = w_.choice(w_.controlNumber(lib::dictionaryControl::Sheet));
+        const std::size_t column = order == 2 ? 5 : order == 3 ? 4 : 0;
+        if (row.size() <= column)
+            return;
+        list.LOC = row[column].substr(0, 50);
+        list.LocateAndClear();
+        if (order == 2)
+            w_.select(list.description().list);
+    }
+
+private:
+    rt::Window& w_;
+    std::unique_ptr<lib::FoundList> found_;
+};
 
 } // namespace
 
@@ -49,6 +96,7 @@ const lib::DictionaryDescription& registerOfDevices()
                      {"Уникальный код", "RG:ID", "@n9"}};
         d.orders = {{"RG:KREGNUM", "RG:REGNUM"}, {"RG:KNAME", "RG:NAME"}, {"RG:KCTRANA", "RG:CTRANA"}};
         d.tabs = {{"По рег. номеру", ""}, {"По наименованию", ""}, {"По стране", ""}};
+        d.pages = {"Реестр", "Поиск"};
         d.lookups = {{"BB4", "BB4:KVID", {{"BB4:V", "RG:V"}}}};
         // A deleted entry is red, an excluded one that is not deleted black on yellow.
         d.colours = {{"RG:DEL", Red, -1, Red, -1, "RG:REGNUM"},
@@ -65,7 +113,9 @@ const lib::DictionaryDescription& registerOfDevices()
             w.addLabel("Зп:", "?CounterLabel");
             w.setColours(w.addLabel(" Исключено из реестра ", "?Legend"), Black, LightYellow);
         };
+        d.hooks.browsePart = [](rt::Window& w) { return std::make_unique<SearchPage>(w); };
         d.hooks.form = [] { lib::callProcedure("UPR1REG"); };
+        d.resizer = lib::DictionaryResizer::Proportional;
         return d;
     }();
     return d;

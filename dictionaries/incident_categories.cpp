@@ -62,26 +62,23 @@ void intoModeDirectory(rt::Record& r)
     r.setInteger(r.description().fieldIndex("S6:KOD14"), modeDirectory());
 }
 
-class CategoryList final : public lib::ViewBrowse {
+class CategoryList final : public lib::MarkedList {
 public:
     CategoryList(rt::Window& w, rt::TableCopy& t, lib::BrowseDescription bd, const int& directory)
-        : ViewBrowse(w, t, std::move(bd)), directory_(directory),
-          marks_(*this, {.linkTable = "AA31", .linkKey = "AA31:KIDMT", .setLink = [this](rt::Record& link) {
-                             setLink(link);
-                         }})
+        : MarkedList(w, t, std::move(bd),
+                     {.linkTable = "AA31",
+                      .linkKey = "AA31:KIDMT",
+                      .setLink = [this](rt::Record& link) { setLink(link); }}),
+          directory_(directory)
     {
-        marks_.showIcons(w, description().list, 1);
     }
 
     int CallBack(int code, int argument) override
     {
         switch (code) {
         case lib::browseCode::Read:
-            marks_.read();
-            return 2;
         case lib::browseCode::FillRow:
-            marks_.fillRow();
-            return 2;
+            return MarkedList::CallBack(code, argument);
         case lib::browseCode::Update:
             // Away from the centre only a change reaches the form (the Insert and Delete keys too).
             if (!glo::atCentre() && argument != lib::request::Change)
@@ -94,8 +91,6 @@ public:
             return 2;
         }
     }
-
-    lib::MarkList& marks() { return marks_; }
 
 private:
     // The incident in the AA3 buffer, the category's directory and code.
@@ -114,7 +109,6 @@ private:
     }
 
     const int& directory_;
-    lib::MarkList marks_;
 };
 
 struct Controls {

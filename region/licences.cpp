@@ -106,32 +106,16 @@ lib::FormDescription licenceDescription()
 }
 
 // The organisation's kinds of activity, marked where the licence covers them.
-class KindsList final : public lib::ViewBrowse {
+class KindsList final : public lib::MarkedList {
 public:
     KindsList(rt::Window& w, lib::BrowseDescription bd, std::function<LicenceKey()> licence)
-        : ViewBrowse(w, data::threadTable(AA_RO1VD::table.number), std::move(bd)),
-          licence_(std::move(licence)),
-          marks_(*this, {.linkTable = "AA_RO1LIZVID",
-                         .linkKey = "ALV:KOKPO",
-                         .setLink = [this](rt::Record& link) { setLink(link); }})
+        : MarkedList(w, data::threadTable(AA_RO1VD::table.number), std::move(bd),
+                     {.linkTable = "AA_RO1LIZVID",
+                      .linkKey = "ALV:KOKPO",
+                      .setLink = [this](rt::Record& link) { setLink(link); }}),
+          licence_(std::move(licence))
     {
-        marks_.showIcons(w, description().list, 1);
     }
-
-    int CallBack(int code, int argument) override
-    {
-        if (code == lib::browseCode::Read) {
-            marks_.read();
-            return 2;
-        }
-        if (code == lib::browseCode::FillRow) {
-            marks_.fillRow();
-            return 2;
-        }
-        return ViewBrowse::CallBack(code, argument);
-    }
-
-    lib::MarkList& marks() { return marks_; }
 
 private:
     void setLink(rt::Record& link)
@@ -144,7 +128,6 @@ private:
     }
 
     std::function<LicenceKey()> licence_;
-    lib::MarkList marks_;
 };
 
 class LicenceForm final : public lib::RecordForm {

@@ -36,8 +36,6 @@ public:
     std::string highlighted() const;
 
 private:
-    void run();
-
     struct State;
     std::unique_ptr<State> s_;
 };

@@ -2,7 +2,13 @@
 // the soft delete, the level rule and select mode.
 #include "catalogue/tests/catalogue_fixture.h"
 
+#include "library/memtables/memory_table.h"
+#include "library/registry/job_starts.h"
 #include "runtime/windows/window.h"
+
+#include <QWidget>
+
+#include <tuple>
 
 using namespace cataloguetest;
 
@@ -104,6 +110,51 @@ TEST_F(Register, SelectModeChoosesByDoubleClick)
     driver.run();
     EXPECT_EQ(out->response, 1);
     EXPECT_EQ(out->fields["RG:ID"], "2");
+}
+
+} // namespace
+
+namespace {
+
+// The page "Поиск": the search jobs fill the memory table, the page lists what they found, and the
+// register follows the highlighted entry by the field of its sort order.
+TEST_F(Register, TheSearchPageListsTheFoundEntriesAndTheRegisterFollowsThem)
+{
+    auto asked = std::make_shared<std::string>();
+    lib::setJobStarters(
+        [asked](std::string_view action, std::string_view key) {
+            *asked = std::string(action) + " " + std::string(key);
+            for (const auto& [number, country, name] :
+                 {std::tuple{"ФС 03", "Германия", "Зонд"}, std::tuple{"ФС 02", "Китай", "Бинт"}}) {
+                lib::MemoryRow row;
+                row.text[0] = number;
+                row.text[4] = country;
+                row.text[5] = name;
+                lib::memoryTable(0).append(row);
+            }
+            return std::string();
+        },
+        {});
+    open();
+    auto w = driver.window("Госреестр МИ");
+    w.choose("?Pages", 2).press("?RunSearch");
+    EXPECT_EQ(*asked, "SELEXEC 0,4,0");
+    EXPECT_EQ(w.rowCount("?Found"), 2);
+    EXPECT_EQ(w.text("?FoundCount"), "2");
+    // The first found row is highlighted; the register stands on its number.
+    EXPECT_EQ(w.cell("?List", w.choice("?List"), 1), "ФС 03");
+    w.choose("?Found", 2);
+    EXPECT_EQ(w.cell("?List", w.choice("?List"), 1), "ФС 02");
+    // By name the list follows the name and takes the focus.
+    w.choose("?Pages", 1).choose("?Sheet", 2).choose("?Pages", 2).choose("?Found", 1);
+    EXPECT_EQ(w.cell("?List", w.choice("?List"), 2), "Зонд");
+    EXPECT_TRUE(w.widget("?List")->hasFocus());
+    // By country.
+    w.choose("?Pages", 1).choose("?Sheet", 3).choose("?Pages", 2).choose("?Found", 2);
+    EXPECT_EQ(w.cell("?List", w.choice("?List"), 5), "Китай");
+    lib::setJobStarters({}, {});
+    w.press("?Close");
+    driver.run();
 }
 
 } // namespace

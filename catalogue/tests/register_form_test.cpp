@@ -7,6 +7,8 @@
 #include "library/dictionary/dictionary_registry.h"
 #include "runtime/windows/window.h"
 
+#include <QDir>
+#include <QFile>
 #include <QWidget>
 
 using namespace cataloguetest;
@@ -149,6 +151,8 @@ TEST_F(RegisterEntry, AwayFromTheCentreTheEntryOnlyShows)
     auto form = driver.window("Просмотр");
     EXPECT_TRUE(form.hidden("?OK"));
     EXPECT_TRUE(form.hidden("?RG:DEL"));
+    EXPECT_FALSE(form.enabled("?MarkPurpose"));
+    EXPECT_FALSE(form.enabled("?MarkArea"));
     form.press("?Cancel");
     driver.run();
 }
@@ -188,6 +192,129 @@ TEST_F(RegisterEntry, TheKindAndTheSphereAreNamedFromTheFirstOpening)
     EXPECT_EQ(other.value("?CP:NAME"), "");
     other.press("?Cancel");
     driver.run();
+}
+
+} // namespace
+
+namespace {
+
+class EntryMarks : public RegisterEntry {
+protected:
+    void SetUp() override
+    {
+        RegisterEntry::SetUp();
+        seed("BB8", {{{"B8:NUM", "10"}, {"B8:NAME", "Диагностика"}},
+                     {{"B8:NUM", "11"}, {"B8:NAME", "Лучевая"}},
+                     {{"B8:NUM", "20"}, {"B8:NAME", "Лечение"}}});
+        seed("BB6",
+             {{{"B6:NUM", "5"}, {"B6:NAME", "Хирургия"}}, {{"B6:NUM", "12"}, {"B6:NAME", "Акушерство"}}});
+        seed("R1REG", {{{"RG:ID", "1"}, {"RG:REGNUM", "ФС 01"}}, {{"RG:ID", "2"}, {"RG:REGNUM", "ФС 02"}}});
+        // A mark of another entry, which this entry's lists never show.
+        seed("R1R1", {{{"R1:ID", "2"}, {"R1:NUM", "11"}}});
+    }
+    static std::vector<std::string> purposeMarks() { return stored("R1R1", "R1:KSYS", {"R1:ID", "R1:NUM"}); }
+    static std::vector<std::string> areaMarks() { return stored("R1R2", "R2:KSYS", {"R2:ID", "R2:NUM"}); }
+};
+
+TEST_F(EntryMarks, PurposesShowAsAnOutlineWithSilverGroupRows)
+{
+    open(2, 1);
+    auto form = driver.window("Редактирование записи");
+    const auto rows = form.rows("?Q:BR");
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"", "10 Диагностика", "   10", "", "Диагностика"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"", "11 Лучевая", "   11", "", "Лучевая"}));
+    const rt::Window& w = form.window();
+    const int list = form.number("?Q:BR");
+    EXPECT_EQ(w.cellStyle(list, 1, 2).background, 0xC0C0C0);
+    EXPECT_EQ(w.cellStyle(list, 1, 2).level, 0);
+    EXPECT_EQ(w.cellStyle(list, 2, 2).level, 1);
+    EXPECT_NE(w.cellStyle(list, 2, 2).background, 0xC0C0C0);
+    form.press("?Cancel");
+    driver.run();
+}
+
+// Marks are written the moment the box is pressed and stay whatever the form's end.
+TEST_F(EntryMarks, MarksAreWrittenAtOnceAndKeptAfterCancel)
+{
+    open(2, 1);
+    auto form = driver.window("Редактирование записи");
+    EXPECT_EQ(form.value("?MarkPurpose"), "0");
+    form.choose("?Q:BR", 2).press("?MarkPurpose");
+    EXPECT_EQ(form.value("?MarkPurpose"), "1");
+    EXPECT_EQ(form.cell("?Q:BR", 2, 4), "11");
+    form.choose("?Q:BR", 1);
+    EXPECT_EQ(form.value("?MarkPurpose"), "0");
+    form.choose("?Q:BR", 2);
+    EXPECT_EQ(form.value("?MarkPurpose"), "1");
+    form.choose("?Q:BR:1", 2).press("?MarkArea");
+    EXPECT_EQ(form.value("?MarkArea"), "1");
+    form.press("?Cancel");
+    driver.run();
+    EXPECT_EQ(purposeMarks(), (std::vector<std::string>{"1|11", "2|11"}));
+    EXPECT_EQ(areaMarks(), std::vector<std::string>{"1|12"});
+
+    // Pressed again, the box removes the mark through the link table's delete routine.
+    open(2, 1);
+    auto again = driver.window("Редактирование записи");
+    again.choose("?Q:BR", 2);
+    EXPECT_EQ(again.value("?MarkPurpose"), "1");
+    again.press("?MarkPurpose");
+    EXPECT_EQ(again.value("?MarkPurpose"), "0");
+    EXPECT_EQ(again.cell("?Q:BR", 2, 4), "");
+    again.press("?Cancel");
+    driver.run();
+    EXPECT_EQ(purposeMarks(), std::vector<std::string>{"2|11"});
+}
+
+TEST_F(EntryMarks, TheAreaTabsSwitchTheOrder)
+{
+    open(2, 1);
+    auto form = driver.window("Редактирование записи");
+    EXPECT_EQ(form.cell("?Q:BR:1", 1, 2), "005");
+    form.choose("?AreaOrder", 2);
+    EXPECT_EQ(form.cell("?Q:BR:1", 1, 3), "Акушерство");
+    EXPECT_TRUE(form.widget("?Q:BR:1")->hasFocus());
+    form.choose("?AreaOrder", 1);
+    EXPECT_EQ(form.cell("?Q:BR:1", 1, 3), "Хирургия");
+    form.press("?Cancel");
+    driver.run();
+}
+
+} // namespace
+
+namespace {
+
+// The picture file: chosen under the descriptions folder and stored by its name there; a file
+// outside the folder or with a name longer than the field is refused with its message and the
+// dialog opens again.
+TEST_F(RegisterEntry, ThePictureFileIsChosenUnderTheDescriptionsFolder)
+{
+    const std::string descriptions = folder + "/Descr";
+    QDir().mkpath(QString::fromStdString(descriptions + "/Sub"));
+    QDir().mkpath(QString::fromStdString(folder + "/Outside"));
+    const std::string longName = std::string(77, 'A') + ".JPG"; // 81 characters
+    for (const std::string& f :
+         {descriptions + "/Sub/Pic1.jpg", folder + "/Outside/Pic2.jpg", descriptions + "/" + longName})
+        QFile(QString::fromStdString(f)).open(QIODevice::WriteOnly);
+    glo::process().PATHIMAGE = folder + "/DESCR/";
+    seed("R1REG", {{{"RG:ID", "1"}, {"RG:REGNUM", "ФС 01"}, {"RG:FILEIMG", "OLD.JPG"}}});
+    open(2, 1);
+    auto form = driver.window("Редактирование записи");
+    driver.expectFileDialog(folder + "/Outside/Pic2.jpg", "Найдите файл");
+    driver.expectMessage("Переместите файл в путь к описаниям\n" + folder + "/DESCR/", "OK");
+    driver.expectFileDialog(descriptions + "/" + longName, "Найдите файл");
+    driver.expectMessage("Имя файла длиннее 80 символов", "OK");
+    driver.expectFileDialog(descriptions + "/Sub/Pic1.jpg", "Найдите файл");
+    form.press("?PickFile");
+    EXPECT_EQ(form.value("?RG:FILEIMG"), "SUB\\PIC1.JPG");
+    driver.expectFileDialog("", "Найдите файл"); // cancelled: the name stays
+    form.press("?PickFile");
+    EXPECT_EQ(form.value("?RG:FILEIMG"), "SUB\\PIC1.JPG");
+    form.press("?OK");
+    driver.run();
+    glo::process().PATHIMAGE.clear();
+    EXPECT_EQ(stored("R1REG", "RG:KID", {"RG:FILEIMG"}), std::vector<std::string>{"SUB\\PIC1.JPG"});
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "library/forms/record_form.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +106,15 @@ enum class DeletionMark {
     MarkOrDelete, // "Вы действительно хотите пометить как удаленное?": yes marks, no calls the form
 };
 
+// A part of a browse window with state of its own (the list of a second page): made after the
+// shape's controls and the buildBrowse hook's, handed every event after the shape, and destroyed
+// before the window.
+class BrowsePart {
+public:
+    virtual ~BrowsePart() = default;
+    virtual void take(ViewBrowse& list, const rt::Event& ev) = 0;
+};
+
 // What a dictionary adds beyond the shape. Every hook is optional.
 struct DictionaryHooks {
     // Browse: controls added after the shape's own (list, reorder buttons, check boxes) and before
@@ -114,7 +124,11 @@ struct DictionaryHooks {
     std::function<std::optional<int>(ViewBrowse&, int code, int argument)> browseCallBack;
     // Every event of the browse window, after the shape handled it.
     std::function<void(ViewBrowse&, const rt::Event&)> browseEvent;
-    // The form procedure the browse calls with GLO:REQUEST set; empty: runDictionaryForm.
+    // The window's part with state of its own, made where buildBrowse left the window adding
+    // controls.
+    std::function<std::unique_ptr<BrowsePart>(rt::Window&)> browsePart;
+    // The form procedure the browse calls with GLO:REQUEST set, and the one registered under the
+    // form's name; empty: runDictionaryForm.
     std::function<void()> form;
     // Select mode: a row the dictionary will not give besides notSelectableField (false: "Выбрать"
     // does nothing), from its record re-read into the table's buffer.
@@ -155,10 +169,14 @@ struct DictionaryDescription {
     std::vector<DictionaryLookup> lookups;
     std::string listText; // a text above the list ("Субъекты Российской Федерации")
     std::vector<DictionaryTab> tabs; // a sheet above the list whose tabs switch the sort order
-    bool locator = false;            // a locator entry showing the typed locator text
-    bool counter = false;            // a record counter ("Выбрано: 12")
-    bool totals = false;             // the totals pass (codes 7, 8, 81) runs at every refill
-    bool loadAll = false;            // the whole list is read at once instead of page by page
+    // Not empty: an outer sheet of pages with these captions; the first holds the list with its
+    // tabs, texts, boxes and the controls of buildBrowse, the others are the browsePart's (its
+    // pages are "?Page2", "?Page3" ...). The buttons stand below the sheet.
+    std::vector<std::string> pages;
+    bool locator = false; // a locator entry showing the typed locator text
+    bool counter = false; // a record counter ("Выбрано: 12")
+    bool totals = false;  // the totals pass (codes 7, 8, 81) runs at every refill
+    bool loadAll = false; // the whole list is read at once instead of page by page
     bool editButtons = true; // false: no "Добавить", "Изменить", "Удалить" and no insert or delete
     std::string closeCaption = "Закрыть";
     std::string firstControl; // the control (by name) that gets the focus at opening; empty: the list
@@ -204,6 +222,22 @@ void runDictionaryBrowse(const DictionaryDescription& description);
 // table's buffer; GLO:RESPONSE 1 written or deleted, 2 cancelled, 0 refused.
 void runDictionaryForm(const DictionaryDescription& description);
 
+// The dictionary's record form. A form that keeps state of its own beside the fields (lists of
+// other tables) derives from it, extends build and takeEvent, and is run by the dictionary's
+// hooks.form, under which its form procedure is registered too.
+class DictionaryForm : public RecordForm {
+public:
+    explicit DictionaryForm(const DictionaryDescription& d);
+
+protected:
+    void build(rt::Window& w) override;
+    bool takeEvent(const rt::Event& ev) override;
+    long ValidateControls() override;
+
+private:
+    const DictionaryDescription& d_;
+};
+
 // The dictionary's form (its hooks.form, or runDictionaryForm) called as a browse calls it: with
 // GLO:REQUEST set to the action; its GLO:RESPONSE.
 int callDictionaryForm(const DictionaryDescription& description, int action);
@@ -212,6 +246,7 @@ int callDictionaryForm(const DictionaryDescription& description, int action);
 namespace dictionaryControl {
 inline constexpr const char* List = "?List";
 inline constexpr const char* Reorder = "?Reorder"; // the group of the up and down buttons
+inline constexpr const char* Pages = "?Pages";     // the outer sheet of pages
 inline constexpr const char* Up = "?Up";
 inline constexpr const char* Down = "?Down";
 inline constexpr const char* Levels = "?Levels";

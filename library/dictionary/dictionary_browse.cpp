@@ -332,6 +332,13 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
 
     rt::Window w(d.browseTitle);
     Controls c;
+    std::vector<int> pages;
+    if (!d.pages.empty()) {
+        const int sheet = w.addSheet(dictionaryControl::Pages);
+        for (std::size_t i = 0; i < d.pages.size(); ++i)
+            pages.push_back(w.addTab(sheet, d.pages[i], "?Page" + std::to_string(i + 1)));
+        w.into(pages.front());
+    }
     if (!d.listText.empty())
         w.addLabel(d.listText, dictionaryControl::ListText);
     if (!d.tabs.empty()) {
@@ -340,7 +347,7 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
             const std::string name = "?Tab" + std::to_string(i + 1);
             w.into(w.addTab(c.sheet, d.tabs[i].caption, name));
             w.addLabel(d.tabs[i].text, name + "Text");
-            w.into(0);
+            w.into(pages.empty() ? 0 : pages.front());
         }
     }
     std::vector<std::string> headers;
@@ -362,7 +369,7 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
         w.setIcon(c.up, d.upIcon);
         c.down = w.addButton("", dictionaryControl::Down);
         w.setIcon(c.down, d.downIcon);
-        w.into(0);
+        w.into(pages.empty() ? 0 : pages.front());
     }
     if (!d.levelField.empty()) {
         c.levels = w.addCheck(d.levelCaption, dictionaryControl::Levels);
@@ -377,6 +384,8 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
     }
     if (d.hooks.buildBrowse)
         d.hooks.buildBrowse(w);
+    std::unique_ptr<BrowsePart> part = d.hooks.browsePart ? d.hooks.browsePart(w) : nullptr;
+    w.into(0);
     c.select = w.addButton("Выбрать", dictionaryControl::Select);
     c.insert = w.addButton("Добавить", dictionaryControl::Insert);
     c.change = w.addButton("Изменить", dictionaryControl::Change);
@@ -442,6 +451,8 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
         list.TakeEvent(ev);
         if (d.hooks.browseEvent)
             d.hooks.browseEvent(list, ev);
+        if (part)
+            part->take(list, ev);
     }
     if (list.REQUEST == 1)
         form.RS = 1;

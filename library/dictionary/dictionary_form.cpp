@@ -34,33 +34,28 @@ FormDescription formDescription(const DictionaryDescription& d)
     return f;
 }
 
-class DictionaryForm final : public RecordForm {
-public:
-    explicit DictionaryForm(const DictionaryDescription& d) : RecordForm(formDescription(d)), d_(d) {}
-
-protected:
-    void build(rt::Window& w) override
-    {
-        if (d_.hooks.buildForm)
-            d_.hooks.buildForm(*this, w);
-    }
-    bool takeEvent(const rt::Event& ev) override
-    {
-        return d_.hooks.formEvent ? d_.hooks.formEvent(*this, ev) : false;
-    }
-    long ValidateControls() override
-    {
-        if (const long refused = RecordForm::ValidateControls(); refused != 0)
-            return refused;
-        const bool writes = RQ == request::Insert || RQ == request::Change;
-        return writes && d_.hooks.validateForm ? d_.hooks.validateForm(*this) : 0;
-    }
-
-private:
-    const DictionaryDescription& d_;
-};
-
 } // namespace
+
+DictionaryForm::DictionaryForm(const DictionaryDescription& d) : RecordForm(formDescription(d)), d_(d) {}
+
+void DictionaryForm::build(rt::Window& w)
+{
+    if (d_.hooks.buildForm)
+        d_.hooks.buildForm(*this, w);
+}
+
+bool DictionaryForm::takeEvent(const rt::Event& ev)
+{
+    return d_.hooks.formEvent ? d_.hooks.formEvent(*this, ev) : false;
+}
+
+long DictionaryForm::ValidateControls()
+{
+    if (const long refused = RecordForm::ValidateControls(); refused != 0)
+        return refused;
+    const bool writes = RQ == request::Insert || RQ == request::Change;
+    return writes && d_.hooks.validateForm ? d_.hooks.validateForm(*this) : 0;
+}
 
 void runDictionaryForm(const DictionaryDescription& description)
 {

@@ -99,7 +99,8 @@ void checkBrowse(const DictionaryDescription& d, FaultList& faults)
     for (std::size_t i = 0; i < d.lookups.size(); ++i) {
         const DictionaryLookup& l = d.lookups[i];
         const rt::TableDescription* other = data::tableByLabel(l.table);
-        if (std::find(d.lookupTables.begin(), d.lookupTables.end(), l.table) == d.lookupTables.end() || !other) {
+        if (std::find(d.lookupTables.begin(), d.lookupTables.end(), l.table) == d.lookupTables.end() ||
+            !other) {
             faults.add(numbered("lookup", i), "no lookup table " + l.table);
             continue;
         }
@@ -183,7 +184,12 @@ void registerDictionary(const DictionaryDescription& description)
     if (!d->browseProcedure.empty())
         registerProcedure(d->browseProcedure, [d] { runDictionaryBrowse(*d); });
     if (!d->formProcedure.empty())
-        registerProcedure(d->formProcedure, [d] { runDictionaryForm(*d); });
+        registerProcedure(d->formProcedure, [d] {
+            if (d->hooks.form)
+                d->hooks.form();
+            else
+                runDictionaryForm(*d);
+        });
     registered().push_back(d);
 }
 

@@ -73,4 +73,25 @@ bool MarkList::toggle()
     return done;
 }
 
+MarkedList::MarkedList(rt::Window& window, rt::TableCopy& table, BrowseDescription description,
+                       MarkListDescription marks, int iconColumn)
+    : ViewBrowse(window, table, std::move(description)), marks_(*this, std::move(marks))
+{
+    marks_.showIcons(window, this->description().list, iconColumn);
+}
+
+int MarkedList::CallBack(int code, int argument)
+{
+    if (code == browseCode::Read) {
+        marks_.read();
+        return 2;
+    }
+    if (code == browseCode::FillRow) {
+        marks_.fillRow();
+        styleRow(fillingRow());
+        return 2;
+    }
+    return ViewBrowse::CallBack(code, argument);
+}
+
 } // namespace lib

@@ -12,6 +12,8 @@
 // The link table must be open on the calling thread while the list lives.
 #pragma once
 
+#include "library/browse/view_browse.h"
+
 #include <functional>
 #include <string>
 
@@ -22,8 +24,6 @@ class Window;
 } // namespace rt
 
 namespace lib {
-
-class ViewBrowse;
 
 // The list's icon of a marked row.
 inline constexpr const char* MarkIcon = "~MARK.ICO";
@@ -63,6 +63,25 @@ private:
     int key_ = -1;
     int column_ = 0;
     bool marked_ = false;
+};
+
+// A list whose rows show their marks: a ViewBrowse with its MarkList, which looks each row's link
+// up as the row is read (code 6) and sets the row's icon in the column given as it is filled (code
+// 5). A derived list answers the other codes, and styles a row further in styleRow.
+class MarkedList : public ViewBrowse {
+public:
+    MarkedList(rt::Window& window, rt::TableCopy& table, BrowseDescription description,
+               MarkListDescription marks, int iconColumn = 1);
+
+    int CallBack(int code, int argument) override;
+    MarkList& marks() { return marks_; }
+
+protected:
+    // After the icon of the row being filled.
+    virtual void styleRow(BrowseRow&) {}
+
+private:
+    MarkList marks_;
 };
 
 } // namespace lib

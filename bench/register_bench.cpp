@@ -1,0 +1,505 @@
+// The register of medical devices BRR1REG as the program runs it (its installation, its window on a
+// program thread of its own) over 100,000 entries, each step against a plain SQLite keyset query of
+// the same rows on the same index, the two by turns in one loop (goal: ratio 3 of the medians):
+//   opening the window on its first page; the last page (End) and the first (Home); a page down and
+//   a page up; each sort tab; a typed prefix located;
+// and the list's search filter over the five texts (number, technical conditions, maker, name,
+// country) for a text that only the last entries hold, against a hand-written loop over the same
+// rows (goal: ratio 20). A step is the scheduler's pass that resumes the window's thread up to its
+// next wait.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
+#include "bench/list_host.h"
+#include "bench/ratio_reporter.h"
+#include <sqlite3.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program_parts.h"
+#include "data/application_tables.h"
+#include "data/directory/table_directory.h"
+#include "data/directory/table_file_names.h"
+#include "data/directory/thread_tables.h"
+#include "library/browse/list_control.h"
+#include "library/browse/view_browse.h"
+#include "library/globals/globals.h"
+#include "library/registry/procedure_registry.h"
+#include "library/setup/installation.h"
+#include "library/stores/library_tables.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/threads/program_thread.h"
+#include "runtime/values/text.h"
+#include "runtime/windows/window.h"
+
+namespace {
+
+constexpr int Entries = 100000;
+// The rows a page of the window's list shows, read once it has opened; the plain side reads as many.
+int Page = 20;
+constexpr const char* Title = "Госреестр МИ";
+constexpr const char* Countries[] = {"Россия", "Германия", "Китай", "Индия", "США", "Япония", "Франция"};
+// The search text: the name of the last hundred entries only.
+constexpr const char* Rare = "ЗОНД РЕДКИЙ";
+
+double since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::string numbered(const char* prefix, int i)
+{
+    char b[48];
+    std::snprintf(b, sizeof b, "%s%06d", prefix, i);
+    return b;
+}
+
+rt::TableCopy& table(const char* label)
+{
+    return data::threadTable(data::tableNumber(label));
+}
+
+void fill()
+{
+    rt::start([] {
+        data::TableDirectory("", "R1REG", 1, 0);
+        data::TableDirectory("", "BB4", 1, 0);
+        rt::TableCopy& entries = table("R1REG");
+        rt::TableCopy& kinds = table("BB4");
+        rt::DataTransaction tx(entries.session(), {&entries, &kinds}, 5);
+        for (int k = 1; k <= 50; ++k) {
+            kinds.record().clear();
+            kinds.record().setText("BB4:V", std::to_string(k));
+            kinds.record().setText("BB4:NAME", numbered("Вид ", k));
+            kinds.add();
+        }
+        for (int i = 1; i <= Entries; ++i) {
+            rt::Record& r = entries.record();
+            r.clear();
+            r.setText("RG:ID", std::to_string(i));
+            r.setText("RG:REGNUM", numbered("ФС ", (i * 7919) % Entries + 1));
+            r.setText("RG:NAME", i > Entries - 100 ? Rare : numbered("Изделие ", (i * 104729) % Entries));
+            r.setText("RG:CTRANA", Countries[i % 7]);
+            r.setText("RG:NAMEP", numbered("Завод ", i % 3000));
+            r.setText("RG:TU", numbered("ТУ ", i % 5000));
+            r.setText("RG:V", std::to_string(i % 50 + 1));
+            r.setText("RG:DTR", std::to_string(70000 + i % 9000));
+            entries.add();
+        }
+        tx.commit();
+        data::TableDirectory("", "BB4", 0, 0);
+        data::TableDirectory("", "R1REG", 0, 0);
+    });
+    rt::processUntilIdle();
+}
+
+// ---- The window side.
+
+int windowThread = 0;
+
+rt::Window* window()
+{
+    return rt::findWindow(Title);
+}
+
+int control(const char* name)
+{
+    rt::Window* w = window();
+    return w ? w->controlNumber(name) : 0;
+}
+
+int shownRows()
+{
+    rt::Window* w = window();
+    return w ? w->rowCount(w->controlNumber("?List")) : 0;
+}
+
+double openWindow()
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    windowThread = rt::start([] { lib::callProcedure("BRR1REG"); });
+    rt::processUntilIdle();
+    return since(t0);
+}
+
+void closeWindow()
+{
+    if (windowThread && rt::findThread(windowThread)) {
+        rt::post(rt::event::CloseWindow, windowThread);
+        rt::processUntilIdle();
+    }
+    windowThread = 0;
+}
+
+// Posts the event to the window's thread; the seconds of the pass that handles it.
+double windowStep(const rt::Event& ev)
+{
+    rt::post(ev, windowThread);
+    const auto t0 = std::chrono::steady_clock::now();
+    QCoreApplication::sendPostedEvents();
+    const double seconds = since(t0);
+    rt::processUntilIdle();
+    return seconds;
+}
+
+double listStep(int number)
+{
+    return windowStep({number, control("?List"), 0, 0});
+}
+
+double chooseTab(int tab)
+{
+    // The tab page shown by the toolkit first (its layout is the toolkit's, not the list's), then the
+    // list's change of order timed.
+    window()->select(control("?Sheet"), tab);
+    QCoreApplication::sendPostedEvents();
+    rt::processUntilIdle();
+    return windowStep({rt::event::NewSelection, control("?Sheet"), 0, 0});
+}
+
+// Types the text into the list (untimed) and times the pass that locates it.
+double locate(const std::string& text)
+{
+    for (char32_t c : QString::fromStdString(text).toUcs4())
+        windowStep({rt::event::AlertKey, control("?List"), 0, int(c)});
+    return windowStep({rt::event::Timer, 0, 0, 0});
+}
+
+// ---- The plain side: pages of the same rows through prepared statements on the same indexes.
+
+struct Plain {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* kind = nullptr;
+    std::vector<std::string> rows;
+
+    Plain()
+    {
+        db = bench::openPlain(table("R1REG").path());
+        const std::string base = table("BB4").path();
+        sqlite3_exec(db, ("ATTACH '" + base + "' AS base").c_str(), nullptr, nullptr, nullptr);
+        kind = prepare("SELECT NAME FROM base.BB4 WHERE V = ?1");
+    }
+    ~Plain()
+    {
+        sqlite3_finalize(kind);
+        sqlite3_close(db);
+    }
+    sqlite3_stmt* prepare(const std::string& sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
+        return st;
+    }
+    static std::string text(sqlite3_stmt* st, int column)
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        std::string s = t ? t : "";
+        while (!s.empty() && s.back() == ' ')
+            s.pop_back();
+        return s;
+    }
+
+    // A page of the order by `field`: from the start or the end, or after or before a key (`from`),
+    // each row with its kind's name, as the list shows them.
+    double page(const std::string& field, const std::string& where, bool descending, const std::string& from)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::string nc = " COLLATE RU_NOCASE";
+        const std::string dir = descending ? " DESC" : "";
+        std::string sql = "SELECT rowid, __rev, REGNUM, NAME, V, * FROM R1REG WHERE " + where;
+        if (!from.empty())
+            sql += " AND " + field + nc + (descending ? " < ?1" : " >= ?1");
+        sql += " ORDER BY " + field + nc + dir + ", rowid" + dir + " LIMIT " + std::to_string(Page);
+        sqlite3_stmt* st = prepare(sql);
+        if (!from.empty())
+            sqlite3_bind_text(st, 1, from.c_str(), int(from.size()), SQLITE_TRANSIENT);
+        rows.clear();
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sqlite3_bind_int64(kind, 1, sqlite3_column_int64(st, 4));
+            std::string k = sqlite3_step(kind) == SQLITE_ROW ? text(kind, 0) : std::string();
+            sqlite3_reset(kind);
+            rows.push_back(text(st, 2) + "|" + text(st, 3) + "|" + k);
+        }
+        sqlite3_finalize(st);
+        return rows.size() == std::size_t(Page) ? since(t0) : -1;
+    }
+
+    // The hand-written search: every entry in number order, its five texts joined in capitals,
+    // until a page of entries holding the text is found.
+    double search()
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        sqlite3_stmt* st = prepare("SELECT REGNUM, TU, NAMEP, NAME, CTRANA FROM R1REG WHERE REGNUM <> '' "
+                                   "ORDER BY REGNUM COLLATE RU_NOCASE, rowid");
+        const std::string wanted = rt::upperText(Rare);
+        rows.clear();
+        while (rows.size() < std::size_t(Page) && sqlite3_step(st) == SQLITE_ROW) {
+            std::string joined;
+            for (int c = 0; c < 5; ++c)
+                joined += text(st, c);
+            if (rt::upperText(joined).find(wanted) != std::string::npos)
+                rows.push_back(text(st, 0));
+        }
+        sqlite3_finalize(st);
+        return rows.size() == std::size_t(Page) ? since(t0) : -1;
+    }
+};
+
+std::unique_ptr<Plain>& plain()
+{
+    static std::unique_ptr<Plain> p;
+    return p;
+}
+
+void withPlain(const std::function<void()>& body)
+{
+    rt::start([body] {
+        data::TableDirectory("", "R1REG", 1, 0);
+        data::TableDirectory("", "BB4", 1, 0);
+        body();
+        data::TableDirectory("", "BB4", 0, 0);
+        data::TableDirectory("", "R1REG", 0, 0);
+    });
+    rt::processUntilIdle();
+}
+
+std::map<std::string, bench::SideBySide>& series()
+{
+    static std::map<std::string, bench::SideBySide> s;
+    return s;
+}
+
+// One window step and one plain step by turns; the window's shown rows must make a full page.
+void sideBySide(benchmark::State& state, const std::string& name, const std::function<double()>& step,
+                const std::function<double()>& baseline)
+{
+    bench::ListHost h;
+    bench::SideBySide& times = series()[name];
+    bench::timeBesideBaseline(
+        state, h,
+        [&] {
+            h.seconds = step();
+            h.rows = shownRows() >= Page ? Page : shownRows();
+        },
+        Page, baseline, times);
+}
+
+const std::string Numbered = "REGNUM <> ''";
+
+void BM_RegisterOpen(benchmark::State& state)
+{
+    closeWindow();
+    bench::ListHost h;
+    bench::timeBesideBaseline(
+        state, h,
+        [&] {
+            closeWindow();
+            h.seconds = openWindow();
+            h.rows = std::min(shownRows(), Page);
+        },
+        Page, [] { return plain()->page("REGNUM", Numbered, false, ""); }, series()["open"]);
+    closeWindow();
+}
+
+void BM_RegisterEndAndHome(benchmark::State& state)
+{
+    openWindow();
+    bool end = true;
+    sideBySide(
+        state, "end and home",
+        [&] {
+            const double s = listStep(end ? lib::listEvent::ScrollBottom : lib::listEvent::ScrollTop);
+            end = !end;
+            return s;
+        },
+        [&] { return plain()->page("REGNUM", Numbered, !end, ""); });
+    closeWindow();
+}
+
+void BM_RegisterPageDownAndUp(benchmark::State& state)
+{
+    openWindow();
+    listStep(lib::listEvent::PageDown);
+    bool down = true;
+    sideBySide(
+        state, "page down and up",
+        [&] {
+            const double s = listStep(down ? lib::listEvent::PageDown : lib::listEvent::PageUp);
+            down = !down;
+            return s;
+        },
+        [&] { return plain()->page("REGNUM", Numbered, !down, numbered("ФС ", 2 * Page + 1)); });
+    closeWindow();
+}
+
+void BM_RegisterSortTabs(benchmark::State& state)
+{
+    openWindow();
+    int tab = 1;
+    static const char* fields[] = {"REGNUM", "NAME", "CTRANA"};
+    sideBySide(
+        state, "sort tabs",
+        [&] {
+            tab = tab % 3 + 1;
+            return chooseTab(tab);
+        },
+        [&] {
+            const std::string f = fields[tab - 1];
+            return plain()->page(f, tab == 3 ? "1" : f + " <> ''", false, "");
+        });
+    closeWindow();
+}
+
+void BM_RegisterLocate(benchmark::State& state)
+{
+    openWindow();
+    int i = 0;
+    sideBySide(
+        state, "typed prefix located",
+        [&] { return locate(numbered("ФС ", (++i * 3571) % (Entries - 100)).substr(0, 8)); },
+        [&] {
+            return plain()->page("REGNUM", Numbered, false,
+                                 numbered("ФС ", (i * 3571) % (Entries - 100)).substr(0, 8));
+        });
+    closeWindow();
+}
+
+// ---- The search filter: a list of the register in a window of its own.
+
+struct SearchHost {
+    int thread = 0;
+    double seconds = 0;
+    int rows = 0;
+};
+
+SearchHost& searchHost()
+{
+    static SearchHost h;
+    return h;
+}
+
+constexpr int SearchStep = 1501;
+
+void searchThread()
+{
+    data::TableDirectory("", "R1REG", 1, 1); // its fields bound for the filter
+    rt::TableCopy& t = table("R1REG");
+    rt::Window w("Поиск");
+    lib::BrowseDescription d;
+    d.list = w.addList({"Рег. номер", "Наименование МИ", "Изготовитель", "Страна"});
+    const auto& desc = t.description();
+    d.columns = {{desc.fieldIndex("RG:REGNUM"), "@s30"},
+                 {desc.fieldIndex("RG:NAME"), "@s255"},
+                 {desc.fieldIndex("RG:NAMEP"), "@s255"},
+                 {desc.fieldIndex("RG:CTRANA"), "@s125"}};
+    d.orders = {lib::BrowseOrder(desc.keyIndex("RG:KREGNUM"), desc.fieldIndex("RG:REGNUM"))};
+    lib::ViewBrowse b(w, t, d);
+    const std::string expression =
+        "instring('" + rt::upperText(Rare) +
+        "', upper(clip(RG:REGNUM) & clip(RG:TU) & clip(RG:NAMEP) & clip(RG:NAME) & clip(RG:CTRANA)), 1, 1)";
+    rt::Event ev;
+    bool on = false;
+    while (w.next(ev)) {
+        if (ev.number == rt::event::OpenWindow)
+            w.post(rt::event::AfterResize);
+        if (ev.number == SearchStep) {
+            on = !on;
+            const auto t0 = std::chrono::steady_clock::now();
+            b.SetSearch(on ? expression : std::string(), on ? Rare : "");
+            searchHost().seconds = since(t0);
+            searchHost().rows = w.rowCount(d.list);
+            continue;
+        }
+        b.TakeEvent(ev);
+    }
+    data::TableDirectory("", "R1REG", 0, 0);
+}
+
+void BM_RegisterSearch(benchmark::State& state)
+{
+    SearchHost& h = searchHost();
+    h.thread = rt::start(searchThread);
+    rt::processUntilIdle();
+    bench::SideBySide& times = series()["search"];
+    times = {};
+    for (auto _ : state) {
+        // Each search is timed; the step that lifts it again is not.
+        rt::post(rt::Event{SearchStep, 0, 0, 0}, h.thread);
+        rt::processUntilIdle();
+        const double listed = h.seconds;
+        const int rows = h.rows;
+        rt::post(rt::Event{SearchStep, 0, 0, 0}, h.thread);
+        rt::processUntilIdle();
+        const double loop = plain()->search();
+        state.SetIterationTime(listed);
+        if (rows < Page || loop < 0) {
+            state.SkipWithError("the search found no page");
+            break;
+        }
+        times.list.push_back(listed);
+        times.baseline.push_back(loop);
+    }
+    rt::post(rt::event::CloseWindow, h.thread);
+    rt::processUntilIdle();
+}
+
+BENCHMARK(BM_RegisterOpen)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterEndAndHome)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegisterPageDownAndUp)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegisterSortTabs)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegisterLocate)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegisterSearch)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const std::string work = bench::runFolder("yarven-register-bench") + "/";
+    data::MainProgramEnd();
+    data::clearTableFileNames();
+    lib::clearLibraryTableFileNames();
+    rt::setDataWorkFolder(work);
+    {
+        lib::Installation installation(app::programParts());
+        data::SETPATH(work, "BASE");
+        data::SETPATH(work, "DICT");
+        glo::process().LEVEL = "CENTER";
+        fill();
+        withPlain([] { plain() = std::make_unique<Plain>(); });
+        openWindow();
+        Page = shownRows();
+        closeWindow();
+        std::printf("a page shows %d rows\n", Page);
+        bench::RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        closeWindow();
+        plain().reset();
+        rt::closeDownAll();
+        for (const auto& [name, goal] :
+             std::vector<std::pair<std::string, double>>{{"open", 3.0},
+                                                         {"end and home", 3.0},
+                                                         {"page down and up", 3.0},
+                                                         {"sort tabs", 3.0},
+                                                         {"typed prefix located", 3.0},
+                                                         {"search", 20.0}})
+            bench::printMedianRatio("register of 100,000 entries: " + name, series()[name], goal);
+    }
+    std::filesystem::remove_all(work);
+    return 0;
+}
