@@ -3,6 +3,7 @@
 // five levels of one tree, loaded as rows are expanded; filters of the device rows, counters of
 // hospitals, a search tab fed by the report job "0,5,0", and a picker mode for the act forms.
 #include "hospital/equipment_rows.h"
+#include "hospital/equipment_tree_edits.h"
 #include "hospital/hospital_procedures.h"
 
 #include "data/directory/open_tables.h"
@@ -50,15 +51,8 @@ constexpr int Sheet = 1, TabTree = 2, Tree = 3, NOOS = 4, RAA1 = 5, PRU = 6, RAA
               Close = 24;
 }
 
-// The row's own fields, after the tree class's.
-namespace rowField {
-constexpr std::size_t AAA_15 = 0, AAA_150 = 1, AA15IDMT = 2, AA15IDMTC = 3, Count = 4;
-}
-
-// The levels of the tree.
-namespace level {
-constexpr int Hospital = 1, Subordinate = 2, Department = 3, Device = 4, Component = 5;
-}
+namespace rowField = treeRowField;
+namespace level = treeLevel;
 
 rt::TableCopy& table(data::TableHandle t)
 {
@@ -110,6 +104,7 @@ public:
     }
 
     EquipmentFilters filters;
+    EquipmentEdits* edits = nullptr; // the window's editing, once it is set up
 
     int CallBack(int level, int code, int argument) override
     {
@@ -133,8 +128,7 @@ public:
             fill(level);
             return 0;
         case lib::treeCode::Update:
-            // The editing buttons stand on the window; what they do comes with the device card.
-            return 0;
+            return edits ? edits->update(level, argument) : 0;
         default:
             return 2;
         }
@@ -350,8 +344,10 @@ public:
 class EquipmentWindow {
 public:
     EquipmentWindow(lib::UpdateForm& form, const std::string& mode)
-        : form_(form), mode_(mode), w_("Оснащение конкретного ЛПУ"), tree_((build(w_), w_))
+        : form_(form), mode_(mode), w_("Оснащение конкретного ЛПУ"), tree_((build(w_), w_)),
+          edits_(tree_, control::BMOV)
     {
+        tree_.edits = &edits_;
     }
 
     void run()
@@ -386,7 +382,7 @@ public:
                 w_.setText(control::RAA1, counter("Кол-во ЛПУ: ", AA1::table));
                 w_.setText(control::RAA2, counter("Обособлен. : ", AA10::table));
             }
-            if (handle(ev))
+            if (edits_.takeEvent(ev) || handle(ev))
                 continue;
             if (found_.TakeEvent(ev))
                 foundRowChosen();
@@ -424,6 +420,12 @@ private:
             return true;
         case control::Find:
             search();
+            return true;
+        case control::BMOV:
+            edits_.pressMove();
+            return true;
+        case control::BUSV:
+            edits_.showUsage();
             return true;
         case control::Close:
             w_.close();
@@ -512,6 +514,7 @@ private:
     const std::string mode_;
     rt::Window w_;
     EquipmentTree tree_;
+    EquipmentEdits edits_;
     FoundList found_;
 };
 

@@ -9,6 +9,7 @@
 #include "hospital/hospital_procedures.h"
 #include "hospital/usage_records.h"
 #include "hospital/usage_rules.h"
+#include "hospital/worker_name.h"
 
 #include "data/application_tables.h"
 #include "data/directory/table_directory.h"
@@ -21,6 +22,7 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
+#include "runtime/values/collation.h"
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
@@ -79,6 +81,76 @@ std::vector<Entry> deviceEntries(const std::string& device)
 }
 
 const char* const OpenPeriodNotice = "?SNEPR";
+const char* const StaffList = "?Q:BR";
+
+// A person permitted to use the device, as the staff list shows it.
+struct StaffRow {
+    std::vector<std::string> cells; // surname, name, patronymic, person's code, device, worker's number
+    bool dismissed = false;         // dismissed from the device's department
+};
+
+// The records from the one whose key field `field` equals value, while it does (the key's further
+// fields from their lowest).
+template <class Each>
+void eachWith(rt::TableCopy& t, const char* key, const char* field, const std::string& value, Each each)
+{
+    rt::Record& r = t.record();
+    r.clear();
+    const int k = t.description().keyIndex(key);
+    for (const auto& c : t.description().keys[std::size_t(k)].components)
+        c.descending ? r.setHighest(c.field) : r.setLowest(c.field);
+    r.setText(r.description().fieldIndex(field), value);
+    if (t.setAtBuffer(k) != 0)
+        return;
+    while (t.next() == 0 && Fields{r}.text(field) == value)
+        if (!each(r))
+            return;
+}
+
+// Whether the person's appointment in the department has a dismissal date: the person's
+// appointments are read until the one in the department.
+bool dismissedFrom(const std::string& person, const std::string& department)
+{
+    bool dismissed = false;
+    eachWith(tableOf("AA131"), "AA131:KIDU", "AA131:IDU", person, [&](const rt::Record& a) {
+        if (Fields{a}.text("AA131:IDO") != department)
+            return true;
+        dismissed = a.integer(a.description().fieldIndex("AA131:DUV")) != 0;
+        return false;
+    });
+    return dismissed;
+}
+
+// The persons AA132 links to the device, each with its AA13 record, by surname, name and
+// patronymic.
+std::vector<StaffRow> permittedStaff(const std::string& device, const std::string& department)
+{
+    std::vector<std::pair<std::string, std::string>> links; // person, device
+    eachWith(tableOf("AA132"), "AA132:KIDMAT", "AA132:IDMT", device, [&](const rt::Record& l) {
+        links.emplace_back(Fields{l}.text("AA132:IDU"), Fields{l}.text("AA132:IDMT"));
+        return true;
+    });
+    rt::TableCopy& persons = tableOf("AA13");
+    std::vector<StaffRow> rows;
+    for (const auto& [person, linked] : links) {
+        rt::Record& p = persons.record();
+        p.clear();
+        p.setText(p.description().fieldIndex("AA13:IDU"), person);
+        if (persons.get(persons.description().keyIndex("AA13:KNUM")) != 0)
+            p.clear();
+        const Fields f{p};
+        rows.push_back({{f.text("AA13:FIO"), f.text("AA13:IM"), f.text("AA13:OTECH"), person, linked,
+                         f.text("AA13:IDV")},
+                        dismissedFrom(person, department)});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const StaffRow& a, const StaffRow& b) {
+        for (std::size_t i = 0; i < 3; ++i)
+            if (const int c = rt::compareText(a.cells[i], b.cells[i], rt::Case::Insensitive); c != 0)
+                return c < 0;
+        return false;
+    });
+    return rows;
+}
 
 lib::FormDescription usageDescription()
 {
@@ -146,6 +218,11 @@ lib::FormDescription usageDescription()
         {.prompt = "Суммарная наработка за смену*:", .field = "AA156:SUMCLI", .picture = "@s15"},
         {.prompt = " ", .kind = FieldKind::Label, .name = "?ED3", .beside = true},
         {.prompt = "ФИО медработника:", .field = "AA156:FIO", .picture = "@s90"},
+        {.prompt = "...", .kind = FieldKind::Button, .name = "?BFIO", .beside = true},
+        {.kind = FieldKind::List,
+         .name = StaffList,
+         .columns = {"Фамилия", "Имя", "Отечество", "Идентификационный номер (код) врача",
+                     "Унакальный индекс MT", "Идентификационный номер (код) врача"}},
         {.prompt = "Комментарий:", .field = "AA156:COMM", .picture = "@s250"},
         {.prompt = " ", .kind = FieldKind::Label, .name = OpenPeriodNotice, .hidden = true},
     };
@@ -204,7 +281,44 @@ private:
         w().setText(control("?ED1"), unit());
         w().setText(control("?ED2"), unit());
         w().setText(control("?ED3"), unit());
+        showStaff();
         refreshEntry();
+    }
+
+    // The staff list, the surname red for a person dismissed from the device's department; the
+    // list and its button hidden while it is empty (the list does not change while the form is
+    // open).
+    void showStaff()
+    {
+        const rt::Record& device = tableOf("AA15").record();
+        staff_ = permittedStaff(deviceId(), Fields{device}.text("AA15:IDO"));
+        const int list = control(StaffList);
+        std::vector<std::vector<std::string>> rows;
+        for (const StaffRow& row : staff_)
+            rows.push_back(row.cells);
+        w().setRows(list, rows);
+        constexpr int Red = 255;
+        for (std::size_t i = 0; i < staff_.size(); ++i)
+            if (staff_[i].dismissed)
+                w().setCellStyle(list, int(i) + 1, 1, {.text = Red, .selectedText = Red});
+        if (staff_.empty()) {
+            w().hide(list);
+            w().hide(control("?BFIO"));
+        }
+    }
+
+    // "?BFIO": the selected person's number and name with initials.
+    void chooseWorker()
+    {
+        const int chosen = w().choice(control(StaffList));
+        if (staff_.empty() || chosen < 1 || chosen > int(staff_.size()))
+            return;
+        const std::vector<std::string>& person = staff_[std::size_t(chosen - 1)].cells;
+        takeFields();
+        rt::Record& r = record();
+        r.setText(r.description().fieldIndex("AA156:IDV"), person[5]);
+        r.setText(r.description().fieldIndex("AA156:FIO"), workerName(person[0], person[1], person[2]));
+        showRecord();
     }
 
     // The unit the device's operating time is counted in (S7ED by AA15:COD), blank when none.
@@ -283,6 +397,8 @@ private:
             apply([&](Entry& e) { usage::copyTotal(e, spins, deviceTotal_); });
         else if (is("?AA156:RNR"))
             refreshEntry();
+        else if (is("?BFIO"))
+            chooseWorker();
         else
             return takeButton(ev.control);
         return true;
@@ -364,6 +480,7 @@ private:
     }
 
     std::string deviceTotal_;
+    std::vector<StaffRow> staff_;
     std::int32_t openStart_ = 0;
     std::int32_t openingDt_ = 0;
     std::int32_t openingDk_ = 0;

@@ -6,6 +6,7 @@
 
 #include "app/program_parts.h"
 #include "library/globals/globals.h"
+#include "library/registry/procedure_registry.h"
 #include "library/registry/shipped_jobs.h"
 #include "library/stores/settings_store.h"
 #include "library/testing/data_folder.h"
@@ -207,7 +208,8 @@ TEST_F(EquipmentTreeTest, CountersButtonsAndTheSearchTabByLevel)
         EXPECT_EQ(w.font(Tree).size, larger + 2);
         w.press("?BM");
         EXPECT_EQ(w.font(Tree).size, 8);
-        // The editing buttons stand; until the device card is built they change nothing.
+        // A change of a device that the card leaves undone changes nothing.
+        lib::registerProcedure("UPAA15", [] { glo::thread().RESPONSE = 2; });
         w.choose(Tree, 5).press("?BCHAN");
         EXPECT_EQ(w.rowCount(Tree), 19);
         w.press("?CANCELBUTTON");

@@ -298,5 +298,89 @@ TEST_F(UsageFormTest, TheTotalIsStoredWithoutTheCallersUnsavedEdits)
     EXPECT_EQ(s.name, "Аппарат ИВЛ");
 }
 
+struct StaffCase {
+    int row;
+    const char* worker; // the name ?BFIO puts into the entry
+    const char* number;
+    bool red;
+};
+
+TEST_F(UsageFormTest, TheStaffListGivesTheWorkerWithInitialsAndMarksTheDismissed)
+{
+    auto person = [](const char* idu, const char* fio, const char* im, const char* otech) {
+        return Values{{"AA13:IDU", idu},
+                      {"AA13:FIO", fio},
+                      {"AA13:IM", im},
+                      {"AA13:OTECH", otech},
+                      {"AA13:IDV", std::string("V-") + idu}};
+    };
+    auto appointment = [](const char* idu, const std::string& ido, const std::string& duv) {
+        return Values{{"AA131:IDU", idu},
+                      {"AA131:IDO", ido},
+                      {"AA131:ID", testing::id::CityHospital},
+                      {"AA131:DUV", duv}};
+    };
+    seed("AA13", {person("P1", "Сидоров", "Пётр", "Ильич"), person("P2", "Иванов", "Олег", "Петрович"),
+                  person("P3", "Андреев", "Ян", ""), person("P4", "Петров", "", "")});
+    seed("AA132", {{{"AA132:IDMT", Ventilator}, {"AA132:IDU", "P1"}},
+                   {{"AA132:IDMT", Ventilator}, {"AA132:IDU", "P2"}},
+                   {{"AA132:IDMT", Ventilator}, {"AA132:IDU", "P3"}},
+                   {{"AA132:IDMT", Ventilator}, {"AA132:IDU", "P4"}},
+                   {{"AA132:IDMT", testing::id::Monitor}, {"AA132:IDU", "P1"}}});
+    // Sidorov left the surgery; Andreev left another department and still works in the surgery.
+    seed("AA131",
+         {appointment("P1", testing::id::Surgery, day(5)), appointment("P2", testing::id::Surgery, "0"),
+          appointment("P3", testing::id::Intensive, day(5)), appointment("P3", testing::id::Surgery, "0")});
+    lib::WindowDriver driver;
+    start(driver, glo::request::Insert);
+    auto form = driver.window("Добавление записи");
+    EXPECT_FALSE(form.hidden("?Q:BR"));
+    EXPECT_FALSE(form.hidden("?BFIO"));
+    EXPECT_EQ(form.rows("?Q:BR"), (std::vector<std::vector<std::string>>{
+                                      {"Андреев", "Ян", "", "P3", Ventilator, "V-P3"},
+                                      {"Иванов", "Олег", "Петрович", "P2", Ventilator, "V-P2"},
+                                      {"Петров", "", "", "P4", Ventilator, "V-P4"},
+                                      {"Сидоров", "Пётр", "Ильич", "P1", Ventilator, "V-P1"}}));
+    const StaffCase cases[] = {
+        {1, "Андреев Я", "V-P3", false},
+        {2, "Иванов О.П.", "V-P2", false},
+        {3, "Петров", "V-P4", false},
+        {4, "Сидоров П.И.", "V-P1", true},
+    };
+    const int list = form.number("?Q:BR");
+    for (const StaffCase& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(form.window().cellStyle(list, c.row, 1).text == 255, c.red);
+        EXPECT_EQ(form.window().cellStyle(list, c.row, 1).selectedText == 255, c.red);
+        EXPECT_EQ(form.window().cellStyle(list, c.row, 2).text == 255, false);
+        form.choose("?Q:BR", c.row).press("?BFIO");
+        EXPECT_EQ(form.value("?AA156:FIO"), c.worker);
+    }
+    form.type("?AA156:SUMCLI", "20").press("?OK");
+    EXPECT_FALSE(driver.hasWindow("Добавление записи"));
+    auto stored = std::make_shared<std::string>();
+    driver.start([stored] {
+        data::TableDirectory("", "AA156", 1, 0);
+        rt::TableCopy& aa156 = table("AA156");
+        aa156.setStart(aa156.description().keyIndex("AA156:KMDT"));
+        ASSERT_EQ(aa156.next(), 0);
+        *stored = fieldText(aa156.record(), "AA156:FIO") + "|" + fieldText(aa156.record(), "AA156:IDV");
+        data::TableDirectory("", "AA156", 0, 0);
+    });
+    EXPECT_EQ(*stored, "Сидоров П.И.|V-P1");
+}
+
+TEST_F(UsageFormTest, WithoutPermittedStaffTheListAndItsButtonAreHidden)
+{
+    lib::WindowDriver driver;
+    start(driver, glo::request::Insert);
+    auto form = driver.window("Добавление записи");
+    EXPECT_TRUE(form.hidden("?Q:BR"));
+    EXPECT_TRUE(form.hidden("?BFIO"));
+    form.type("?AA156:FIO", "Кузнецов К.К.");
+    EXPECT_EQ(form.value("?AA156:FIO"), "Кузнецов К.К.");
+    form.press("?Cancel");
+}
+
 } // namespace
 } // namespace hospital
