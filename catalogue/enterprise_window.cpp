@@ -312,28 +312,18 @@ void BRPREDSERT()
     data::OpenTables tables{"APRED",     "APROD",     "P1LIZ",  "P1PRED",  "P2CONCERN", "P2IMAGE",
                             "P4GOBOROT", "P5LIZVIDD", "P5VIDD", "PP1SERT", "R1PROD",    "R1VIDD",
                             "R2COMPL",   "R2IMAGE",   "S1OKSM", "S4VIDD",  "S4VIDDOC"};
-    glo::ThreadGlobals& g = glo::thread();
-    const bool selecting = g.REQUEST == glo::request::Select;
+    // Declared before the window, so that it hands the response over after the window closed.
+    lib::WindowProtocol protocol;
     rt::Window w("Предприятия");
-    EnterpriseWindow window(w, selecting);
-    lib::UpdateForm form;
-    form.Init();
-    struct End {
-        lib::UpdateForm& form;
-        ~End()
-        {
-            form.W = nullptr;
-            form.Kill();
-        }
-    } end{form};
-    form.Open(w, w.controlNumber("?Q:BR"));
+    EnterpriseWindow window(w, protocol.selectMode());
+    protocol.form().Open(w, w.controlNumber("?Q:BR"));
     rt::Event ev;
     while (w.next(ev)) {
-        form.TakeEvent(ev);
+        protocol.form().TakeEvent(ev);
         if (window.take(ev))
             w.close();
     }
-    form.RS = window.chosen() ? 1 : 2;
+    protocol.form().RS = window.chosen() ? 1 : 2;
 }
 
 } // namespace catalogue
