@@ -3,6 +3,7 @@
 #include "catalogue/catalogue_procedures.h"
 
 #include "library/dictionary/dictionary_registry.h"
+#include "library/registry/procedure_registry.h"
 #include "library/setup/installation.h"
 
 namespace catalogue {
@@ -11,8 +12,10 @@ void registerCatalogueProcedures()
 {
     for (const lib::DictionaryDescription* d :
          {&enterpriseForm(), &enterpriseTwinForm(), &okvedForm(), &enterpriseSelection(), &spheres(),
-          &registerOfDevices(), &registerEntryForm()})
+          &registerOfDevices(), &registerEntryForm(), &licenceForm(), &suspensionForm(),
+          &descriptionFileForm(), &turnoverForm()})
         lib::registerDictionary(*d);
+    lib::registerProcedure("BRPREDSERT", BRPREDSERT);
 }
 
 lib::InstallationPart installationPart()

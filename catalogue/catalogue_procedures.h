@@ -30,6 +30,16 @@ const lib::DictionaryDescription& registerOfDevices();
 // The entry form UPR1REG of the register, called by name.
 const lib::DictionaryDescription& registerEntryForm();
 
+// The forms of what belongs to an enterprise, called by name: its licences UPP1LIZ with their
+// suspensions UPP1LIZD, its description files UPP2IMAGE and its yearly turnover UPP4GOBOROT.
+const lib::DictionaryDescription& licenceForm();
+const lib::DictionaryDescription& suspensionForm();
+const lib::DictionaryDescription& descriptionFileForm();
+const lib::DictionaryDescription& turnoverForm();
+
+// The enterprises window BRPREDSERT "Предприятия" (GLO:REQUEST 4: choose an enterprise into P1PRED).
+void BRPREDSERT();
+
 // The spheres of application: the list BRR1CP "Сферы применения" and the form UPR1CP.
 const lib::DictionaryDescription& spheres();
 

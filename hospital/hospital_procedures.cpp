@@ -30,6 +30,8 @@ void registerHospitalProcedures()
     lib::registerProcedure("SELAA13", SELAA13);
     // The incident card: the device card's incidents, the incidents window and the call by name.
     lib::registerProcedure("UPAA3", UPAA3);
+    // The quick device list of the frame's menu and the call by name.
+    lib::registerProcedure("BRAA15X1", BRAA15X1);
     lib::shipJob(hospitalSearchJob());
 }
 

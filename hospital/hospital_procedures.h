@@ -51,6 +51,8 @@ void UPAA10();
 void UPAA11();
 // The departments of the subordinate hospital whose AA10:IDF the caller left; always answers 1.
 void UPBRAA11();
+// The quick device list "Быстрый просмотр" of every device of the data (GLO:REQUEST 4: a picker).
+void BRAA15X1();
 
 // The hospital search "0,5,1" that the tree's search tab runs from the job list of "0,5,0": asks
 // for a part of a name and puts a row per matching hospital and subordinate hospital into the

@@ -1,0 +1,456 @@
+// The quick device list "BRAA15X1" ("Быстрый просмотр"): every device record of the data (sets
+// left out) in one flat list by name or by inventory number, with a header of where the selected
+// device stands, a search tab filled by the search job, and the device card and usage log opened
+// from it. Deleting a device here leaves its components as ordinary devices of their departments.
+#include "hospital/hospital_procedures.h"
+
+#include "data/application_tables.h"
+#include "data/directory/open_tables.h"
+#include "data/directory/thread_tables.h"
+#include "library/browse/queue_browse.h"
+#include "library/browse/view_browse.h"
+#include "library/forms/update_form.h"
+#include "library/globals/globals.h"
+#include "library/memtables/memory_table.h"
+#include "library/registry/job_starts.h"
+#include "library/registry/procedure_registry.h"
+#include "library/search/search_dialogs.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/values/text.h"
+#include "runtime/windows/window.h"
+
+#include <memory>
+#include <string>
+
+namespace hospital {
+
+namespace {
+
+constexpr int Red = 255;
+constexpr int Blue = 255 * 65536;
+constexpr int Black = 0;
+constexpr int Yellow = 255 + 255 * 256;
+constexpr int Silver = 192 + 192 * 256 + 192 * 65536;
+
+rt::TableCopy& opened(const char* label)
+{
+    return data::threadTable(data::tableNumber(label));
+}
+
+int fieldOf(const rt::TableCopy& t, const char* label)
+{
+    return t.description().fieldIndex(label);
+}
+
+int keyOf(const rt::TableCopy& t, const char* label)
+{
+    return t.description().keyIndex(label);
+}
+
+std::string textOf(const rt::TableCopy& t, const char* label)
+{
+    return std::string(rt::clip(t.record().text(fieldOf(t, label))));
+}
+
+// Reads `t` by one key field's value; the buffer is cleared when there is no such record.
+bool readBy(rt::TableCopy& t, const char* key, const char* field, const std::string& value)
+{
+    t.record().clear();
+    t.record().setText(fieldOf(t, field), value);
+    if (t.get(keyOf(t, key)) == 0)
+        return true;
+    t.record().clear();
+    return false;
+}
+
+// The components of a deleted device become ordinary devices of their departments: their parent
+// link is cleared, so that the equipment tree lists them again.
+void freeComponentsOf(rt::TableCopy& devices, const std::string& parent)
+{
+    if (parent.empty())
+        return;
+    const int link = fieldOf(devices, "AA15:IDMTC");
+    const int key = keyOf(devices, "AA15:KIDMTC");
+    for (;;) {
+        devices.record().clear();
+        devices.record().setText(link, parent);
+        if (devices.setAtBuffer(key) != 0 || devices.next() != 0 ||
+            std::string(rt::clip(devices.record().text(link))) != parent)
+            return;
+        devices.record().setText(link, "");
+        if (devices.put() != 0)
+            return;
+    }
+}
+
+const char* statusText(const std::string& status)
+{
+    if (status == "1")
+        return "Нет в наличии";
+    if (status == "2")
+        return "Заявлено";
+    if (status == "3")
+        return "Заявка подтверждена";
+    if (status == "9")
+        return "Группа/Набор/Комплект";
+    return "";
+}
+
+// The device list: the card for a change or a delete; "Добавить" creates nothing.
+class DeviceList final : public lib::ViewBrowse {
+public:
+    DeviceList(rt::Window& w, lib::BrowseDescription d) : ViewBrowse(w, opened("AA15"), std::move(d)) {}
+
+    int CallBack(int code, int argument) override
+    {
+        if (code != lib::browseCode::Update)
+            return ViewBrowse::CallBack(code, argument);
+        if (argument != glo::request::Change && argument != glo::request::Delete)
+            return 0;
+        const std::string device = textOf(table(), "AA15:IDMT");
+        glo::ThreadGlobals& g = glo::thread();
+        g.REQUEST = argument;
+        g.RESPONSE = 0;
+        lib::callProcedure("UPAA15");
+        const int response = int(g.RESPONSE);
+        if (argument == glo::request::Delete && response == 1 &&
+            !readBy(table(), "AA15:KIDMT", "AA15:IDMT", device))
+            freeComponentsOf(table(), device);
+        return response;
+    }
+};
+
+class FoundDevices final : public lib::QueueBrowse {
+public:
+    int CallBack(int) override { return 0; }
+
+    void load()
+    {
+        rows.clear();
+        const lib::MemoryTable& m = lib::memoryTable(0);
+        for (std::size_t i = 0; i < m.size(); ++i) {
+            const lib::MemoryRow& r = m.row(i);
+            rows.push_back({r.text[0], r.text[1], r.text[2], r.text[3], r.text[4], r.text[5]});
+        }
+    }
+
+    lib::QueueRows rows;
+};
+
+class QuickDeviceList {
+public:
+    QuickDeviceList(rt::Window& w, bool selecting)
+        : w_(w), devices_(opened("AA15")), kinds_(opened("BB4")), departments_(opened("AA11")),
+          units_(opened("AA10")), hospitals_(opened("AA1"))
+    {
+        w.into(w.addGroup("", "?PANEL1"));
+        header("Регион:", "?AA10:RNAME");
+        header("Район:", "?AA10:RANAME");
+        header("Головное ЛПУ:", "?AA1:NAME");
+        header("ЛПУ:", "?AA10:NAME");
+        header("Отделение:", "?AA11:NAME");
+        w.into(0);
+        sheet_ = w.addSheet("?SHEET1");
+        w.into(w.addTab(sheet_, "Перечень МИ", "?TAB1"));
+        orders_ = w.addSheet("?SHEET2");
+        w.addTab(orders_, "По наименованию", "?TAB3");
+        w.addTab(orders_, "По инвентарным №", "?TAB4");
+        lib::BrowseDescription d;
+        d.list = w.addList({"Наименование МИ",
+                            "Комплектующее",
+                            "Инвентарный №",
+                            "Марка, модель",
+                            "Изготовитель",
+                            "Заводской №",
+                            "Дата постановки на баланс",
+                            "Дата списания с баланса",
+                            "Наработка от начала эксплуатации",
+                            "Форма 30",
+                            "Справочник вида",
+                            "Системный код вида",
+                            "Наименование вида",
+                            "Вид",
+                            "Уникальный индекс отделения",
+                            "Уникальный индекс MT",
+                            "Уникальный индекс комплектующего",
+                            "Дата коррекции",
+                            "Кто корректировал",
+                            "Признак"},
+                           "?Q:BR");
+        locatorLabel_ = w.addLabel("По наименованию", "?SLOC");
+        w.sameLine();
+        d.locatorControl = w.addLabel("", "?L");
+        w.sameLine();
+        individual_ = w.addCheck("Индивидуальный учет", "?NAR");
+        w.sameLine();
+        usage_ = w.addButton("Интенсивность", "?BUTTON8");
+        w.sameLine();
+        w.addLabel("Кол-во:", "?STRING11");
+        w.sameLine();
+        count_ = w.addLabel("", "?KOL");
+        find_ = w.addButton("Найти", "?BFIND");
+        w.setIcon(find_, "FIND.GIF");
+        w.sameLine();
+        const int select = w.addButton("Выбрать", "?BSEL");
+        if (selecting)
+            d.selectButton = select;
+        else
+            w.hide(select);
+        w.sameLine();
+        d.insertButton = w.addButton("Добавить", "?BINS");
+        w.sameLine();
+        d.changeButton = w.addButton("Изменить", "?BCHAN");
+        w.sameLine();
+        d.deleteButton = w.addButton("Удалить", "?BDEL");
+        w.setColours(w.addLabel("Требует замены", "?STRING14"), Black, Yellow);
+        w.sameLine();
+        w.setColours(w.addLabel("Снято с баланса", "?STRING13"), Red);
+
+        w.into(w.addTab(sheet_, "Поиск", "?TAB2"));
+        w.addLabel("Найдено:", "?H2");
+        w.sameLine();
+        foundCount_ = w.addLabel("0", "?STRING16");
+        w.sameLine();
+        foundLocator_ = w.addLabel("", "?L2");
+        found_ = w.addList(
+            {"Инвентарный N", "Наименование", "Марка, модель", "Изготовитель", "Заводской N", "IDMT"},
+            "?Q:FM");
+        search_ = w.addButton("Найти", "?BREF:2");
+        w.setIcon(search_, "Find.gif");
+        foundList_.Init(w, found_, foundList_.rows, {"@s20", "@s200", "@s50", "@s150", "@s30", "@s40"});
+        w.into(0);
+        close_ = w.addButton("Закрыть", "?CLOSE");
+        describe(d);
+        list_ = std::make_unique<DeviceList>(w, d);
+    }
+
+    ~QuickDeviceList() { foundList_.Kill(); }
+
+    // Every event: true when the window is to close.
+    bool take(const rt::Event& ev)
+    {
+        if (ev.number == rt::event::OpenWindow)
+            w_.setText(count_, std::to_string(devices_.records(keyOf(devices_, "AA15:KIDON"))));
+        if (ev.number == rt::event::Accepted && ev.control != 0) {
+            if (ev.control == close_)
+                return true;
+            if (ev.control == individual_) {
+                list_->ResetToStart();
+                w_.select(list_->description().list);
+                followDevice();
+                return false;
+            }
+            if (ev.control == usage_) {
+                openUsage();
+                return false;
+            }
+            if (ev.control == find_) {
+                std::string expression;
+                if (lib::SearchExpressionDialog(list_->SFND, &expression, FindFields) == "1")
+                    list_->SetSearch(expression, list_->SFND, find_);
+                else
+                    w_.select(list_->description().list);
+                return false;
+            }
+            if (ev.control == search_) {
+                runSearch();
+                return false;
+            }
+        }
+        if (ev.number == rt::event::NewSelection && ev.control == orders_) {
+            const int order = w_.choice(orders_) == 2 ? 2 : 1;
+            list_->SetSortOrder(order);
+            w_.setText(locatorLabel_, order == 2 ? "По инв.№" : "По наименованию");
+            w_.select(list_->description().list);
+            followDevice();
+            return false;
+        }
+        if (ev.number == rt::event::NewSelection && ev.control == sheet_) {
+            w_.post(rt::event::AfterResize);
+            if (w_.choice(sheet_) == 1)
+                showFound();
+        }
+        if (foundList_.TakeEvent(ev) == 1) {
+            w_.setText(foundLocator_, foundList_.LOC);
+            return false;
+        }
+        if (list_->TakeEvent(ev) == 1 || ev.number == rt::event::OpenWindow)
+            followDevice();
+        return false;
+    }
+
+    bool chosen() const { return list_->REQUEST == 1; }
+
+private:
+    static constexpr const char* FindFields =
+        "clip(AA15:NAMEMT) & ' ' & clip(AA15:MODEL) & ' ' & clip(AA15:NAMEPR) & ' ' & AA15:INVN";
+
+    void header(const char* prompt, const char* name)
+    {
+        w_.addLabel(prompt);
+        w_.sameLine();
+        w_.addLabel("", name);
+    }
+
+    void describe(lib::BrowseDescription& d)
+    {
+        rt::TableCopy& t = devices_;
+        rt::TableCopy& k = kinds_;
+        auto field = [&t](const char* label, const char* picture) {
+            return lib::BrowseColumn{fieldOf(t, label), picture};
+        };
+        auto computed = [](std::function<std::string()> text) {
+            return lib::BrowseColumn{-1, "", -1, std::move(text)};
+        };
+        d.columns = {
+            field("AA15:NAMEMT", "@s200"),
+            computed([&t] { return textOf(t, "AA15:IDMTC").empty() ? std::string() : "Комплектующее"; }),
+            field("AA15:INVN", "@s20"),
+            field("AA15:MODEL", "@s50"),
+            field("AA15:NAMEPR", "@s150"),
+            field("AA15:SERNUM", "@s30"),
+            field("AA15:DBAL", "@d6.b"),
+            field("AA15:DSBAL", "@d6.b"),
+            field("AA15:SUMALL", "@s15"),
+            computed([&t] {
+                const std::string v = textOf(t, "AA15:STSTAT");
+                return v == "0" ? std::string() : v;
+            }),
+            computed([&k] { return textOf(k, "BB4:NAME"); }),
+            computed([&k] {
+                const long v = long(k.record().integer(fieldOf(k, "BB4:V")));
+                return v ? std::to_string(v) : std::string();
+            }),
+            computed([&t] {
+                return t.record().integer(fieldOf(t, "AA15:V")) == 0 ? std::string(" *Нет*")
+                                                                     : textOf(t, "AA15:NAME");
+            }),
+            field("AA15:V", "@n_5"),
+            field("AA15:IDO", "@s40"),
+            field("AA15:IDMT", "@s40"),
+            field("AA15:IDMTC", "@s40"),
+            field("AA15:DAT", "@d6.b"),
+            field("AA15:USERID", "@s20"),
+            computed([&t] { return std::string(statusText(textOf(t, "AA15:PR1"))); }),
+        };
+        d.orders = {lib::BrowseOrder(keyOf(t, "AA15:KNAME"), fieldOf(t, "AA15:NAMEMT")),
+                    lib::BrowseOrder(keyOf(t, "AA15:KINVN"), fieldOf(t, "AA15:INVN"))};
+        d.lookup = [&t, &k] {
+            const long kind = long(t.record().integer(fieldOf(t, "AA15:V")));
+            k.record().clear();
+            k.record().setInteger(fieldOf(k, "BB4:V"), kind);
+            if (kind == 0 || k.get(keyOf(k, "BB4:KVID")) != 0)
+                k.record().clear();
+        };
+        // Sets are never listed; with "Индивидуальный учет" only individually accounted devices.
+        d.filter = [this, &t] {
+            if (textOf(t, "AA15:PR1") == "9")
+                return false;
+            return w_.value(individual_) != "1" || t.record().integer(fieldOf(t, "AA15:PINV")) != 0;
+        };
+        auto set = [&t](const char* label) { return [&t, label] { return !textOf(t, label).empty(); }; };
+        d.colours = {
+            {set("AA15:DSBAL"), Red, -1, Red, -1, 1},
+            {set("AA15:TRZ"), -1, Yellow, Black, Yellow, 1},
+            {[&t] { return t.record().integer(fieldOf(t, "AA15:PINV")) == 0; }, -1, Silver, -1, Silver, 9},
+            {[&k] { return !textOf(k, "BB4:DEL").empty(); }, Red, -1, Red, -1, 11},
+            {[&t, &k] { return textOf(t, "AA15:NAME") != textOf(k, "BB4:NAME"); }, Blue, -1, Blue, -1, 11},
+        };
+    }
+
+    // The department, branch and head hospital of the selected device; blank where one is missing.
+    void followDevice()
+    {
+        std::string department;
+        if (!list_->rows().empty() && list_->FetchSelected())
+            department = textOf(devices_, "AA15:IDO");
+        if (department == followed_ && !department.empty())
+            return;
+        followed_ = department;
+        readBy(departments_, "AA11:KIDO", "AA11:IDO", department);
+        readBy(units_, "AA10:KIDF", "AA10:IDF", textOf(departments_, "AA11:IDF"));
+        readBy(hospitals_, "AA1:KID", "AA1:ID", textOf(units_, "AA10:ID"));
+        const std::pair<const char*, std::string> shown[] = {
+            {"?AA10:RNAME", textOf(units_, "AA10:RNAME")},
+            {"?AA10:RANAME", textOf(units_, "AA10:RANAME")},
+            {"?AA1:NAME", textOf(hospitals_, "AA1:NAME")},
+            {"?AA10:NAME", textOf(units_, "AA10:NAME")},
+            {"?AA11:NAME", textOf(departments_, "AA11:NAME")}};
+        for (const auto& [name, value] : shown)
+            w_.setText(w_.controlNumber(name), value);
+    }
+
+    // The usage log of an individually accounted device that is not a set.
+    void openUsage()
+    {
+        if (list_->rows().empty() || !list_->FetchSelected())
+            return;
+        if (textOf(devices_, "AA15:PR1") == "9" ||
+            devices_.record().integer(fieldOf(devices_, "AA15:PINV")) == 0)
+            return;
+        lib::callProcedure("BRAA156");
+    }
+
+    void runSearch()
+    {
+        foundList_.Clear();
+        lib::memoryTable(0).clear();
+        lib::RunJobs("SELEXEC", "0,6,0");
+        foundList_.load();
+        foundList_.Reset();
+        w_.setText(foundCount_, std::to_string(foundList_.rows.size()));
+        w_.select(found_);
+    }
+
+    // Back on the list with a found row selected: the list refilled on that device.
+    void showFound()
+    {
+        const int at = w_.choice(found_);
+        if (at < 1 || std::size_t(at) > foundList_.rows.size())
+            return;
+        const std::string device(rt::clip(foundList_.rows[std::size_t(at - 1)][5]));
+        if (device.empty())
+            return;
+        const rt::Record keep = devices_.record();
+        if (!readBy(devices_, "AA15:KIDMT", "AA15:IDMT", device)) {
+            devices_.record() = keep;
+            return;
+        }
+        list_->ResetToCurrent();
+        followDevice();
+    }
+
+    rt::Window& w_;
+    rt::TableCopy& devices_;
+    rt::TableCopy& kinds_;
+    rt::TableCopy& departments_;
+    rt::TableCopy& units_;
+    rt::TableCopy& hospitals_;
+    int sheet_ = 0, orders_ = 0, locatorLabel_ = 0, individual_ = 0, usage_ = 0, count_ = 0, find_ = 0;
+    int found_ = 0, foundCount_ = 0, foundLocator_ = 0, search_ = 0, close_ = 0;
+    std::string followed_ = "\x01";
+    FoundDevices foundList_;
+    std::unique_ptr<DeviceList> list_;
+};
+
+} // namespace
+
+void BRAA15X1()
+{
+    data::OpenTables tables{"AA1", "AA10", "AA11", "AA15", "BB4"};
+    // Declared before the window, so that it hands the response over after the window closed.
+    lib::WindowProtocol protocol;
+    rt::Window w("Быстрый просмотр");
+    QuickDeviceList window(w, protocol.selectMode());
+    protocol.form().Open(w, w.controlNumber("?Q:BR"));
+    rt::Event ev;
+    while (w.next(ev)) {
+        protocol.form().TakeEvent(ev);
+        if (window.take(ev))
+            w.close();
+    }
+    protocol.form().RS = window.chosen() ? 1 : 2;
+}
+
+} // namespace hospital
