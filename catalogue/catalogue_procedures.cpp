@@ -9,9 +9,28 @@ namespace catalogue {
 
 void registerCatalogueProcedures()
 {
-    for (const lib::DictionaryDescription* d :
-         {&enterpriseForm(), &enterpriseTwinForm(), &okvedForm(), &enterpriseSelection(), &spheres(),
-          &registerOfDevices(), &registerEntryForm()})
+    for (const lib::DictionaryDescription* d : {&enterpriseForm(),
+                                                &enterpriseTwinForm(),
+                                                &okvedForm(),
+                                                &enterpriseSelection(),
+                                                &spheres(),
+                                                &registerOfDevices(),
+                                                &registerEntryForm(),
+                                                &productForm(),
+                                                &productTwinForm(),
+                                                &productSelection(),
+                                                &imageForm(),
+                                                &componentForm(),
+                                                &serviceForm(),
+                                                &characteristicForm(),
+                                                &consumableForm(),
+                                                &instrumentForm(),
+                                                &certifyingOrganisations(),
+                                                &organisationOkvedForm(),
+                                                &priceAttributes(),
+                                                &currencies(),
+                                                &productionStates(),
+                                                &measuringRegister()})
         lib::registerDictionary(*d);
 }
 
