@@ -3,8 +3,11 @@
 
 #include "library/memtables/memory_table.h"
 #include "library/warnings/warning_content.h"
+#include "runtime/expressions/bindings.h"
 #include "runtime/values/date_time.h"
 #include "runtime/windows/window.h"
+
+#include <span>
 
 using namespace cataloguetest;
 
@@ -67,6 +70,26 @@ TEST_F(ProductCard, ABlankOkpOfAnExistingProductIsWrittenOnOk)
     driver.run();
     EXPECT_EQ(out->response, 1);
     EXPECT_EQ(products(), std::vector<std::string>{"1234|N1234|Дефибриллятор|Иванов"});
+}
+
+TEST_F(ProductCard, ACopyGetsTheNextNumberAndKeepsEveryOtherField)
+{
+    seed("R1PROD", {product(5, "Дозатор", {{"PRO:OKP", "555"}, {"PRO:LNAME", "Д-1"}, {"PRO:SIMN", "1"}})});
+    driver.start([out = out] {
+        glo::thread().DUPREC = 1; // the catalogue leaves the selected product for an insert
+        call(out, {.procedure = "UPR1PROD",
+                   .request = 1,
+                   .label = "R1PROD",
+                   .buffer = {{"PRO:SYSMT", "5"}},
+                   .readBy = "PRO:KSYSMT"})();
+    });
+    auto form = driver.window("Добавление записи");
+    EXPECT_EQ(form.value("?PRO:NAME"), "Дозатор");
+    form.press("?OK");
+    driver.run();
+    EXPECT_EQ(out->response, 1);
+    EXPECT_EQ(products({"PRO:SYSMT", "PRO:OKP", "PRO:NAME", "PRO:LNAME", "PRO:SIMN"}),
+              (std::vector<std::string>{"5|555|Дозатор|Д-1|1", "6|555|Дозатор|Д-1|1"}));
 }
 
 struct ProductStampCase {
@@ -306,6 +329,27 @@ TEST_F(ProductSelection, ABannedProductIsRedAndCanBeChosen)
     driver.run();
     EXPECT_EQ(out->response, 1);
     EXPECT_EQ(out->fields["AP:SYSMT"], "2");
+}
+
+TEST_F(ProductSelection, FindSearchesNameMarkAndVersion)
+{
+    auto fields = std::make_shared<std::string>();
+    driver.start([out = out, fields] {
+        // The formula vocabulary's CompileFind, as the program binds it, stands in here.
+        rt::currentBindings().bindProcedure("CompileFind", 3, [fields](std::span<const std::string> p) {
+            *fields = p[1];
+            return p[2].empty() ? std::string("instring('А-1', clip(AP:LNAME), 1, 1) > 0")
+                                : std::string("Ok!\r\n");
+        });
+        call(out, {.procedure = "BRAPROD1", .request = 4, .label = "APROD"})();
+    });
+    auto w = driver.window("Выбрать изделие");
+    w.press("?Find");
+    driver.window("Поисковое выражение").type("?Text", "А-1").press("?Find");
+    EXPECT_EQ(column(w, "?List"), std::vector<std::string>{"Аппарат"});
+    EXPECT_EQ(*fields, "clip(AP:NAME) & ' ' & clip(AP:LNAME) & ' ' & clip(AP:MOD)");
+    w.press("?Close");
+    driver.run();
 }
 
 TEST_F(ProductSelection, AwayFromTheCentreTheListChoosesNothingAndTheCardOnlyShows)
