@@ -13,7 +13,10 @@ void registerCatalogueProcedures()
     for (const lib::DictionaryDescription* d :
          {&enterpriseForm(), &enterpriseTwinForm(), &okvedForm(), &enterpriseSelection(), &spheres(),
           &registerOfDevices(), &registerEntryForm(), &licenceForm(), &suspensionForm(),
-          &descriptionFileForm(), &turnoverForm()})
+          &descriptionFileForm(), &turnoverForm(), &productForm(), &productTwinForm(), &productSelection(),
+          &imageForm(), &componentForm(), &serviceForm(), &characteristicForm(), &consumableForm(),
+          &instrumentForm(), &certifyingOrganisations(), &organisationOkvedForm(), &priceAttributes(),
+          &currencies(), &productionStates(), &measuringRegister()})
         lib::registerDictionary(*d);
     lib::registerProcedure("BRPREDSERT", BRPREDSERT);
 }

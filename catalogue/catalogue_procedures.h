@@ -43,4 +43,36 @@ void BRPREDSERT();
 // The spheres of application: the list BRR1CP "Сферы применения" and the form UPR1CP.
 const lib::DictionaryDescription& spheres();
 
+// The product card UPR1PROD (R1PROD) and its twin UPAPROD1 (APROD, without the replacing product,
+// the implant and single-use marks and the deletion mark), and the selection list BRAPROD1
+// "Выбрать изделие" of the products not marked deleted.
+const lib::DictionaryDescription& productForm();
+const lib::DictionaryDescription& productTwinForm();
+const lib::DictionaryDescription& productSelection();
+
+// The forms of a product's detail records, called by name with the product in the R1PROD buffer:
+// description files UPR2IMAGE, items of a set UPR2COMPL, medical services UPR2PMU, characteristic
+// values UPR1X, consumables UPRASH and built-in measuring instruments UPR2CIZM.
+const lib::DictionaryDescription& imageForm();
+const lib::DictionaryDescription& componentForm();
+const lib::DictionaryDescription& serviceForm();
+const lib::DictionaryDescription& characteristicForm();
+const lib::DictionaryDescription& consumableForm();
+const lib::DictionaryDescription& instrumentForm();
+
+// The certifying organisations: the list BRP2ORGAN "Все предприятия" with its card UPPP2ORGAN
+// (P2ORGAN), and the form UPP5OKVEDO of an organisation's OKVED code.
+const lib::DictionaryDescription& certifyingOrganisations();
+const lib::DictionaryDescription& organisationOkvedForm();
+
+// The dictionaries of supply prices: BRS9PC/UPS9PC "Признаки цены", BRSVAL/UPSVAL "Валюта" and
+// BRS4SP1/UPS4SP "Справочник состояния производства".
+const lib::DictionaryDescription& priceAttributes();
+const lib::DictionaryDescription& currencies();
+const lib::DictionaryDescription& productionStates();
+
+// The state register of measuring instruments: the list BRR1REGCI "Госреестр СИ" and its entry form
+// UPR1REGCI (R1REGCI).
+const lib::DictionaryDescription& measuringRegister();
+
 } // namespace catalogue

@@ -28,4 +28,10 @@ struct CodedLookup {
 // derived values; false when the event was none of theirs.
 bool runCodedLookup(lib::RecordForm& form, const rt::Event& ev, const std::vector<CodedLookup>& lookups);
 
+// The classifier lookups of a card whose fields carry the prefix (KFC, KOPF, OKCM, REGION): the
+// ownership and legal forms (`?BKFC`, `?BKOPF`) primed with the first three characters, the country
+// (`?BUTTON5`) and the region (`?BUTTON5:2`) read by their keys first (cleared when missing), the
+// region kept as text and looked up as a number.
+std::vector<CodedLookup> classifierLookups(const std::string& prefix);
+
 } // namespace catalogue

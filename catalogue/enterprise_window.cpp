@@ -6,16 +6,14 @@
 #include "catalogue/enterprise_tabs.h"
 
 #include "data/directory/open_tables.h"
-#include "library/browse/queue_browse.h"
 #include "library/browse/view_browse.h"
 #include "library/browse/window_resizer.h"
 #include "library/dialogs/text_window.h"
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
-#include "library/memtables/memory_table.h"
-#include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
 #include "library/rights/check_right.h"
+#include "library/search/found_list.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
@@ -24,6 +22,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace catalogue {
 
@@ -71,22 +70,6 @@ private:
     }
 };
 
-// The search tab's list: the rows the search job left in the thread's memory table, not edited.
-class FoundEnterprises final : public lib::QueueBrowse {
-public:
-    int CallBack(int) override { return 0; }
-
-    void load()
-    {
-        rows.clear();
-        const lib::MemoryTable& m = lib::memoryTable(0);
-        for (std::size_t i = 0; i < m.size(); ++i)
-            rows.push_back({m.row(i).text[0], m.row(i).text[1], m.row(i).text[2]});
-    }
-
-    lib::QueueRows rows;
-};
-
 class EnterpriseWindow {
 public:
     EnterpriseWindow(rt::Window& w, bool selecting) : w_(w)
@@ -125,24 +108,22 @@ public:
         describeList(d);
 
         w.into(w.addTab(upper_, "Поиск"));
-        found_ = w.addList(
-            {"Полное наименование предприятия", "Краткое наименование предприятия", "СИСТЕМНЫЙ НОМЕР"},
-            "?Q:FM");
-        w.addLabel("Найдено:");
-        w.sameLine();
-        foundCount_ = w.addLabel("0", "?FoundCount");
-        w.sameLine();
-        foundLocator_ = w.addLabel("", "?FoundLocator");
-        find_ = w.addButton("Найти", "?BREF:2");
-        search_.Init(w, found_, search_.rows, {"@s125", "@s25", "@s10"});
+        // The enterprises the search jobs of the group "0,2,0" found (full and short name, number).
+        found_ = std::make_unique<lib::FoundList>(
+            w, lib::FoundListDescription{.jobGroup = "0,2,0",
+                                         .headers = {"Полное наименование предприятия",
+                                                     "Краткое наименование предприятия", "СИСТЕМНЫЙ НОМЕР"},
+                                         .pictures = {"@s125", "@s25", "@s10"},
+                                         .list = "?Q:FM",
+                                         .count = "?FoundCount",
+                                         .find = "?BREF:2",
+                                         .locator = "?FoundLocator"});
         w.into(0);
 
         tabs_ = std::make_unique<EnterpriseTabs>(w);
         close_ = w.addButton("Закрыть", "?Close");
         list_ = std::make_unique<EnterpriseList>(w, d);
     }
-
-    ~EnterpriseWindow() { search_.Kill(); }
 
     // Every event: true when the window is to close.
     bool take(const rt::Event& ev)
@@ -164,19 +145,15 @@ public:
                 list_->RefreshAll();
                 return false;
             }
-            if (ev.control == find_) {
-                runSearch();
-                return false;
-            }
         }
         if (ev.number == rt::event::NewSelection && ev.control == upper_) {
             w_.post(rt::event::AfterResize);
             if (w_.choice(upper_) == 1)
                 showFound();
         }
-        if (search_.TakeEvent(ev) == 1) {
-            showFoundCount();
-            showFound();
+        if (bool followed = false; found_->take(ev, followed)) {
+            if (followed)
+                showFound();
             return false;
         }
         if (tabs_->take(ev))
@@ -257,30 +234,13 @@ private:
         tabs_->follow(number);
     }
 
-    void runSearch()
-    {
-        search_.Clear();
-        lib::memoryTable(0).clear();
-        lib::RunJobs("SELEXEC", "0,2,0");
-        search_.load();
-        search_.Reset();
-        showFoundCount();
-        w_.select(found_);
-    }
-
-    void showFoundCount()
-    {
-        w_.setText(foundCount_, std::to_string(search_.rows.size()));
-        w_.setText(foundLocator_, search_.LOC);
-    }
-
     // The enterprise of the highlighted search row, by its number; nothing while none is found.
     void showFound()
     {
-        const int at = w_.choice(found_);
-        if (at < 1 || std::size_t(at) > search_.rows.size() || search_.rows[std::size_t(at - 1)].size() < 3)
+        const std::vector<std::string> row = found_->highlighted();
+        if (row.size() < 3)
             return;
-        const long number = std::atol(std::string(rt::clip(search_.rows[std::size_t(at - 1)][2])).c_str());
+        const long number = std::atol(row[2].c_str());
         if (number == 0)
             return;
         rt::TableCopy& t = list_->table();
@@ -297,10 +257,9 @@ private:
 
     rt::Window& w_;
     int upper_ = 0, showDeleted_ = 0, zoomIn_ = 0, zoomOut_ = 0, close_ = 0;
-    int found_ = 0, foundCount_ = 0, foundLocator_ = 0, find_ = 0;
     bool levelApplied_ = false;
     long followed_ = -1;
-    FoundEnterprises search_;
+    std::unique_ptr<lib::FoundList> found_;
     std::unique_ptr<EnterpriseTabs> tabs_;
     std::unique_ptr<EnterpriseList> list_;
 };

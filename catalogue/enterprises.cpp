@@ -46,46 +46,6 @@ long number(const rt::Record& r, const std::string& field)
     return std::atol(text(r, field).c_str());
 }
 
-// The lookups that differ from a plain copy of a field: ownership and legal forms primed with the
-// first three characters, the country and the region read by their keys first (cleared when
-// missing), the region kept as text and looked up as a number.
-std::vector<CodedLookup> codedLookups(const std::string& p)
-{
-    auto firstThree = [](const std::string& label, const std::string& field) {
-        return [label, field](const rt::Record& card) {
-            rt::Record& r = tableOf(label).record();
-            r.clear();
-            r.setText(label == "S11KFC" ? "S11K:KOD" : "S11P:KOD", text(card, field).substr(0, 3));
-        };
-    };
-    return {
-        {"?BKFC", "BRS11KFC", firstThree("S11KFC", p + ":KFC"),
-         [p](rt::Record& card) { card.setText(p + ":KFC", text(tableOf("S11KFC").record(), "S11K:KOD")); }},
-        {"?BKOPF", "BRS11KOPF", firstThree("S11KOPF", p + ":KOPF"),
-         [p](rt::Record& card) { card.setText(p + ":KOPF", text(tableOf("S11KOPF").record(), "S11P:KOD")); }},
-        {"?BUTTON5", "BRS1OKSM",
-         [p](const rt::Record& card) {
-             rt::TableCopy& t = tableOf("S1OKSM");
-             t.record().clear();
-             t.record().setText("S1:A2", text(card, p + ":OKCM"));
-             if (t.get(t.description().keyIndex("S1:KA2")) != 0)
-                 t.record().clear();
-         },
-         [p](rt::Record& card) { card.setText(p + ":OKCM", text(tableOf("S1OKSM").record(), "S1:A2")); }},
-        {"?BUTTON5:2", "BRS2OKATO",
-         [p](const rt::Record& card) {
-             rt::TableCopy& t = tableOf("S2OKATO");
-             t.record().clear();
-             t.record().setText("S2:GAI", std::to_string(number(card, p + ":REGION")));
-             if (t.get(t.description().keyIndex("S2:KGAI")) != 0)
-                 t.record().clear();
-         },
-         [p](rt::Record& card) {
-             card.setText(p + ":REGION", std::to_string(number(tableOf("S2OKATO").record(), "S2:GAI")));
-         }},
-    };
-}
-
 // "N" and the enterprise's number for a blank OKPO, at every opening.
 void defaultOkpo(lib::RecordForm& form, const std::string& p)
 {
@@ -111,7 +71,7 @@ bool cardEvent(lib::RecordForm& form, const rt::Event& ev, const std::string& p)
             passNumber(form);
         return false;
     }
-    return runCodedLookup(form, ev, codedLookups(p));
+    return runCodedLookup(form, ev, classifierLookups(p));
 }
 
 // OK: a blank OKPO or full name keeps the form on that field without a message; otherwise the

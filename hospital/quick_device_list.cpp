@@ -7,13 +7,12 @@
 #include "data/application_tables.h"
 #include "data/directory/open_tables.h"
 #include "data/directory/thread_tables.h"
-#include "library/browse/queue_browse.h"
 #include "library/browse/view_browse.h"
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
-#include "library/memtables/memory_table.h"
-#include "library/registry/job_starts.h"
+#include "library/recordops/device_components.h"
 #include "library/registry/procedure_registry.h"
+#include "library/search/found_list.h"
 #include "library/search/search_dialogs.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
@@ -66,24 +65,6 @@ bool readBy(rt::TableCopy& t, const char* key, const char* field, const std::str
 
 // The components of a deleted device become ordinary devices of their departments: their parent
 // link is cleared, so that the equipment tree lists them again.
-void freeComponentsOf(rt::TableCopy& devices, const std::string& parent)
-{
-    if (parent.empty())
-        return;
-    const int link = fieldOf(devices, "AA15:IDMTC");
-    const int key = keyOf(devices, "AA15:KIDMTC");
-    for (;;) {
-        devices.record().clear();
-        devices.record().setText(link, parent);
-        if (devices.setAtBuffer(key) != 0 || devices.next() != 0 ||
-            std::string(rt::clip(devices.record().text(link))) != parent)
-            return;
-        devices.record().setText(link, "");
-        if (devices.put() != 0)
-            return;
-    }
-}
-
 const char* statusText(const std::string& status)
 {
     if (status == "1")
@@ -116,26 +97,9 @@ public:
         const int response = int(g.RESPONSE);
         if (argument == glo::request::Delete && response == 1 &&
             !readBy(table(), "AA15:KIDMT", "AA15:IDMT", device))
-            freeComponentsOf(table(), device);
+            lib::FreeComponents(device);
         return response;
     }
-};
-
-class FoundDevices final : public lib::QueueBrowse {
-public:
-    int CallBack(int) override { return 0; }
-
-    void load()
-    {
-        rows.clear();
-        const lib::MemoryTable& m = lib::memoryTable(0);
-        for (std::size_t i = 0; i < m.size(); ++i) {
-            const lib::MemoryRow& r = m.row(i);
-            rows.push_back({r.text[0], r.text[1], r.text[2], r.text[3], r.text[4], r.text[5]});
-        }
-    }
-
-    lib::QueueRows rows;
 };
 
 class QuickDeviceList {
@@ -208,24 +172,22 @@ public:
         w.setColours(w.addLabel("Снято с баланса", "?STRING13"), Red);
 
         w.into(w.addTab(sheet_, "Поиск", "?TAB2"));
-        w.addLabel("Найдено:", "?H2");
-        w.sameLine();
-        foundCount_ = w.addLabel("0", "?STRING16");
-        w.sameLine();
-        foundLocator_ = w.addLabel("", "?L2");
-        found_ = w.addList(
-            {"Инвентарный N", "Наименование", "Марка, модель", "Изготовитель", "Заводской N", "IDMT"},
-            "?Q:FM");
-        search_ = w.addButton("Найти", "?BREF:2");
-        w.setIcon(search_, "Find.gif");
-        foundList_.Init(w, found_, foundList_.rows, {"@s20", "@s200", "@s50", "@s150", "@s30", "@s40"});
+        // The devices the search jobs of the group "0,6,0" found, by their identifier in the sixth text.
+        found_ = std::make_unique<lib::FoundList>(
+            w, lib::FoundListDescription{.jobGroup = "0,6,0",
+                                         .headers = {"Инвентарный N", "Наименование", "Марка, модель",
+                                                     "Изготовитель", "Заводской N", "IDMT"},
+                                         .pictures = {"@s20", "@s200", "@s50", "@s150", "@s30", "@s40"},
+                                         .list = "?Q:FM",
+                                         .count = "?STRING16",
+                                         .find = "?BREF:2",
+                                         .locator = "?L2",
+                                         .findIcon = "Find.gif"});
         w.into(0);
         close_ = w.addButton("Закрыть", "?CLOSE");
         describe(d);
         list_ = std::make_unique<DeviceList>(w, d);
     }
-
-    ~QuickDeviceList() { foundList_.Kill(); }
 
     // Every event: true when the window is to close.
     bool take(const rt::Event& ev)
@@ -253,10 +215,6 @@ public:
                     w_.select(list_->description().list);
                 return false;
             }
-            if (ev.control == search_) {
-                runSearch();
-                return false;
-            }
         }
         if (ev.number == rt::event::NewSelection && ev.control == orders_) {
             const int order = w_.choice(orders_) == 2 ? 2 : 1;
@@ -271,10 +229,8 @@ public:
             if (w_.choice(sheet_) == 1)
                 showFound();
         }
-        if (foundList_.TakeEvent(ev) == 1) {
-            w_.setText(foundLocator_, foundList_.LOC);
+        if (bool followed = false; found_->take(ev, followed))
             return false;
-        }
         if (list_->TakeEvent(ev) == 1 || ev.number == rt::event::OpenWindow)
             followDevice();
         return false;
@@ -392,24 +348,11 @@ private:
         lib::callProcedure("BRAA156");
     }
 
-    void runSearch()
-    {
-        foundList_.Clear();
-        lib::memoryTable(0).clear();
-        lib::RunJobs("SELEXEC", "0,6,0");
-        foundList_.load();
-        foundList_.Reset();
-        w_.setText(foundCount_, std::to_string(foundList_.rows.size()));
-        w_.select(found_);
-    }
-
     // Back on the list with a found row selected: the list refilled on that device.
     void showFound()
     {
-        const int at = w_.choice(found_);
-        if (at < 1 || std::size_t(at) > foundList_.rows.size())
-            return;
-        const std::string device(rt::clip(foundList_.rows[std::size_t(at - 1)][5]));
+        const std::vector<std::string> row = found_->highlighted();
+        const std::string device = row.size() > 5 ? row[5] : std::string();
         if (device.empty())
             return;
         const rt::Record keep = devices_.record();
@@ -428,9 +371,9 @@ private:
     rt::TableCopy& units_;
     rt::TableCopy& hospitals_;
     int sheet_ = 0, orders_ = 0, locatorLabel_ = 0, individual_ = 0, usage_ = 0, count_ = 0, find_ = 0;
-    int found_ = 0, foundCount_ = 0, foundLocator_ = 0, search_ = 0, close_ = 0;
+    int close_ = 0;
     std::string followed_ = "\x01";
-    FoundDevices foundList_;
+    std::unique_ptr<lib::FoundList> found_;
     std::unique_ptr<DeviceList> list_;
 };
 

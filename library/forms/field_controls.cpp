@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 namespace lib {
@@ -78,6 +79,14 @@ std::string controlValue(const FormField& f, std::string_view value)
         }
         return number >= 1 && number <= int(f.choices.size()) ? std::to_string(number + first - 1) : "0";
     }
+    case FieldKind::Option:
+        if (!f.values.empty()) {
+            for (std::size_t i = 0; i < f.values.size(); ++i)
+                if (v == rt::clip(f.values[i]))
+                    return std::to_string(i + 1);
+            return "0";
+        }
+        return std::string(value);
     default:
         return std::string(value);
     }
@@ -91,6 +100,12 @@ std::string fieldValue(const FormField& f, std::string_view shown)
     case FieldKind::Choice: {
         const int item = std::atoi(std::string(shown).c_str()) - (f.noChoice.empty() ? 0 : 1);
         return item >= 1 && item <= int(f.choices.size()) ? std::to_string(item) : std::string();
+    }
+    case FieldKind::Option: {
+        const int item = std::atoi(std::string(shown).c_str());
+        if (f.values.empty())
+            return std::string(shown);
+        return item >= 1 && item <= int(f.values.size()) ? f.values[item - 1] : std::string();
     }
     case FieldKind::Spin:
         return blankZero(f.picture) && rt::clip(shown) == "0" ? std::string() : std::string(shown);
@@ -123,33 +138,53 @@ FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fiel
                                const std::function<std::string(std::size_t)>& entryPicture)
 {
     FieldControls out;
+    auto described = [&](const std::string& name) {
+        return std::find_if(groups.begin(), groups.end(),
+                            [&](const FormGroup& fg) { return fg.name == name; });
+    };
+    // A group's box (or tab), inside the group that holds it, which is opened first when it is not yet.
+    std::function<int(const std::string&)> openGroup = [&](const std::string& name) -> int {
+        auto g = described(name);
+        if (g == groups.end())
+            throw std::logic_error("form: group " + name + " is not described");
+        int holder = 0;
+        if (!g->within.empty()) {
+            holder = out.group(g->within);
+            if (!holder)
+                holder = openGroup(g->within);
+        }
+        w.into(holder);
+        int box = 0;
+        if (g->sheet.empty()) {
+            box = w.addGroup(g->caption, g->name);
+        } else {
+            int sheet = out.group(g->sheet);
+            if (!sheet) {
+                sheet = w.addSheet(g->sheet);
+                out.sheets.emplace_back(g->sheet, sheet);
+            }
+            box = w.addTab(sheet, g->caption, g->name);
+        }
+        out.groups.emplace_back(g->name, box);
+        return box;
+    };
     std::string current; // the group being filled
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const FormField& f = fields[i];
         if (f.group != current) {
-            w.into(0);
+            const std::string left = current;
+            current = f.group;
+            // Back in the group or tab that holds the group just left: its fields go on.
+            const int holder = current.empty() ? 0 : out.group(current);
+            const bool back = holder && !left.empty() && described(left) != groups.end() &&
+                              described(left)->within == current;
+            w.into(back ? holder : 0);
             if (f.beside)
                 w.sameLine();
-            current = f.group;
-            if (!current.empty()) {
-                auto g = std::find_if(groups.begin(), groups.end(),
-                                      [&](const FormGroup& fg) { return fg.name == current; });
-                if (g == groups.end() || out.group(current))
-                    throw std::logic_error("form: group " + current +
-                                           (g == groups.end() ? " is not described" : " is split"));
-                int box = 0;
-                if (g->sheet.empty()) {
-                    box = w.addGroup(g->caption, g->name);
-                } else {
-                    int sheet = out.group(g->sheet);
-                    if (!sheet) {
-                        sheet = w.addSheet(g->sheet);
-                        out.sheets.emplace_back(g->sheet, sheet);
-                    }
-                    box = w.addTab(sheet, g->caption, g->name);
-                }
-                out.groups.emplace_back(g->name, box);
-                w.into(box);
+            if (!current.empty() && !back) {
+                if (holder)
+                    throw std::logic_error("form: group " + current + " is split");
+                w.into(openGroup(current));
             }
         } else if (f.beside)
             w.sameLine();

@@ -316,7 +316,7 @@ std::string RecordForm::shownValue(std::size_t i) const
     if (rt::isText(r.type(field)))
         value = std::string(rt::clip(value));
     const FormField& f = d_.fields[i];
-    if (f.kind == FieldKind::Choice)
+    if (f.kind == FieldKind::Choice || f.kind == FieldKind::Option)
         return controlValue(f, value);
     if (f.kind != FieldKind::Check)
         return value;
@@ -372,7 +372,8 @@ void RecordForm::takeField(std::size_t i)
     const int field = bound_[i].index;
     const std::string value = W->value(controls_[i]);
     if (f.kind != FieldKind::Check) {
-        r.setText(field, f.kind == FieldKind::Choice ? fieldValue(f, value) : value);
+        r.setText(field,
+                  f.kind == FieldKind::Choice || f.kind == FieldKind::Option ? fieldValue(f, value) : value);
         return;
     }
     if (value == "1")

@@ -101,6 +101,9 @@ struct FormField {
     std::vector<std::string> choices = {};
     std::string noChoice = {};
     std::vector<std::string> columns = {}; // List: the column headers
+    // Option over a record field: the field's value of each item in turn ("0", "1"); empty: the
+    // item's number from 1.
+    std::vector<std::string> values = {};
 };
 
 // A framed group of fields. Its fields stand together in the description; the box stands where the
@@ -111,6 +114,8 @@ struct FormGroup {
     // Not empty: the group is a tab captioned `caption` on the tab sheet of that name, which stands
     // where its first tab is; the tabs of one sheet follow each other in the description.
     std::string sheet = {};
+    // Not empty: the group stands inside that group or tab, whose fields may go on after its own.
+    std::string within = {};
 };
 
 // When the form shows the record for viewing only, besides the request's own title. The rule runs

@@ -66,6 +66,8 @@ FoundList::FoundList(rt::Window& w, FoundListDescription description)
         w.sameLine();
     }
     s_->find = w.addButton("Найти", d.find);
+    if (!d.findIcon.empty())
+        w.setIcon(s_->find, d.findIcon);
     s_->found.Init(w, s_->list, s_->found.rows, d.pictures);
 }
 

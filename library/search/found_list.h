@@ -26,6 +26,8 @@ struct FoundListDescription {
     int locatorWidth = 20;
     // Not empty: an entry beside "Найти" (the search text the jobs may read).
     std::string searchEntry;
+    // Not empty: the picture of "Найти".
+    std::string findIcon;
 };
 
 class FoundList {

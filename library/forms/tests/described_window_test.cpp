@@ -6,6 +6,7 @@
 #include "runtime/threads/events.h"
 #include "runtime/windows/window.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -176,6 +177,51 @@ TEST(DescribedWindow, ListsAndOptionsAnswerTheirRowAndChoice)
     seen.clear(); // the list's first row became current as the window opened
     w.choose("?LIST", 2).doubleClick("?LIST", 1).choose("?KIND", 2).press("?CLOSE");
     EXPECT_EQ(seen, (std::vector<std::string>{"row 2", "row 1", "open 1", "kind 2"}));
+}
+
+TEST(DescribedWindow, AGroupInsideATabStandsOnItAndTheTabsFieldsGoOnAfterIt)
+{
+    lib::WindowDriver driver;
+    driver.start([&] {
+        lib::WindowDescription d;
+        d.title = "Вложенные";
+        d.groups = {{.name = "?TAB", .caption = "Вкладка", .sheet = "?SHEET"},
+                    {.name = "?INNER", .caption = "Внутри", .within = "?TAB"},
+                    {.name = "?OTHER", .caption = "Другая", .sheet = "?SHEET"}};
+        d.fields = {{.prompt = "Первое:", .picture = "@s5", .name = "?FIRST", .group = "?INNER"},
+                    {.prompt = "Второе:", .picture = "@s5", .name = "?SECOND", .group = "?TAB"},
+                    {.prompt = "Третье:", .picture = "@s5", .name = "?THIRD", .group = "?OTHER"},
+                    {.prompt = "Закрыть", .kind = FieldKind::Button, .name = "?CLOSE"}};
+        lib::DescribedWindow w(d);
+        w.on("?CLOSE", [&w] { w.close(); });
+        w.run();
+    });
+    auto w = driver.window("Вложенные");
+    // The first field opened its tab, then its own group inside it; the tab's next field follows.
+    EXPECT_TRUE(w.widget("?TAB")->isAncestorOf(w.widget("?INNER")));
+    EXPECT_TRUE(w.widget("?INNER")->isAncestorOf(w.widget("?FIRST")));
+    EXPECT_TRUE(w.widget("?TAB")->isAncestorOf(w.widget("?SECOND")));
+    EXPECT_FALSE(w.widget("?INNER")->isAncestorOf(w.widget("?SECOND")));
+    EXPECT_FALSE(w.widget("?INNER")->isAncestorOf(w.widget("?THIRD")));
+    w.press("?CLOSE");
+}
+
+TEST(DescribedWindow, AGroupStandingInsideAnUndescribedGroupIsABrokenDescription)
+{
+    lib::WindowDriver driver;
+    bool broken = false;
+    driver.start([&] {
+        lib::WindowDescription d;
+        d.title = "Сломанное";
+        d.groups = {{.name = "?INNER", .caption = "Внутри", .within = "?MISSING"}};
+        d.fields = {{.prompt = "Первое:", .picture = "@s5", .name = "?FIRST", .group = "?INNER"}};
+        try {
+            lib::DescribedWindow w(d);
+        } catch (const std::logic_error&) {
+            broken = true;
+        }
+    });
+    EXPECT_TRUE(broken);
 }
 
 } // namespace
