@@ -78,7 +78,8 @@ protected:
     {
         DescriptionFiles::SetUp();
         for (const char* file :
-             {"NODOT", "A.DOC", "RUN.EXE", "Page.htm", "PIC.BMP", "PIC.PCX", "DOC.PDF", "DATA.XYZ"})
+             {"NODOT", "A.DOC", "RUN.EXE", "Page.htm", "PIC.BMP", "PIC.PCX", "DOC.PDF", "DATA.XYZ", "A.B.HTM",
+              "SCHEME.REV.PDF", "P1.JPG", "P2.JPEG", "INDEX.HTML", "NOTE.RTF"})
             QFile(QString::fromStdString(root + "/Descr/Sub/" + file)).open(QIODevice::WriteOnly);
         browser = recorder("browser");
         glo::setDocumentOpener(recorder("opener"));
@@ -140,6 +141,13 @@ TEST_F(DescriptionOpening, DocumentsShowTheirKindAndOpenWithoutRunningPrograms)
         {"SUB\\PIC.PCX", "", true, O::Opener, "", "PIC.PCX"},
         {"SUB\\DOC.PDF", "PDF - документ", false, O::Opener, "", "DOC.PDF"},
         {"SUB\\DATA.XYZ", "XYZ - документ", false, O::Opener, "", "DATA.XYZ"},
+        // The kind is the name's second part: "b", "rev", not the last extension.
+        {"SUB\\A.B.HTM", "B - документ", false, O::Opener, "", "A.B.HTM"},
+        {"SUB\\SCHEME.REV.PDF", "REV - документ", false, O::Opener, "", "SCHEME.REV.PDF"},
+        {"SUB\\P1.JPG", "", true, O::Opener, "", "P1.JPG"},
+        {"SUB\\P2.JPEG", "JPEG - документ", false, O::Opener, "", "P2.JPEG"},
+        {"SUB\\INDEX.HTML", "HTML - документ", false, O::Browser, "INDEX.HTML", ""},
+        {"SUB\\NOTE.RTF", "RTF - документ", false, O::Opener, "", "NOTE.RTF"},
         {"..\\DescrOther\\DOC2.PDF", "", false, O::Refused, "", ""},
         {"SUB\\..\\..\\DescrOther\\DOC2.PDF", "", false, O::Refused, "", ""},
         {"/etc/hostname.txt", "Текст - документ", false, O::Refused, "", ""},
