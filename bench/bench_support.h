@@ -2,6 +2,7 @@
 // on a plain SQLite connection so that the baseline reads through the same indexes.
 #pragma once
 
+#include <chrono>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -12,6 +13,12 @@
 #include "runtime/values/collation.h"
 
 namespace bench {
+
+// The seconds since t0.
+inline double since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
 
 // "<temp>/<name>-<pid>", created; the program removes it at its end.
 inline std::string runFolder(const std::string& name)

@@ -95,10 +95,7 @@ std::map<int, Host>& hosts()
     return h;
 }
 
-double since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench::since;
 
 void browseThread(Kind kind)
 {

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/installed_program.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
@@ -46,10 +47,7 @@ constexpr int Devices = 5000;
 constexpr int TreeControl = 3; // the tree list of the window
 constexpr const char* Title = "Оснащение конкретного ЛПУ";
 
-double since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench::since;
 
 std::string numbered(const char* prefix, int i)
 {
@@ -416,17 +414,7 @@ BENCHMARK(BM_EquipmentTreeExpandDepartment)->UseManualTime()->Iterations(15)->Un
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    const std::string work = bench::runFolder("yarven-equipment-tree-bench") + "/";
-    data::MainProgramEnd();
-    data::clearTableFileNames();
-    lib::clearLibraryTableFileNames();
-    rt::setDataWorkFolder(work);
-    {
-        lib::Installation installation(app::programParts());
+    return bench::runInstalled(argc, argv, "yarven-equipment-tree-bench", [](const std::string& work) {
         data::SETPATH(work, "BASE");
         data::SETPATH(work, "DICT");
         glo::process().LEVEL = "LPU";
@@ -440,7 +428,5 @@ int main(int argc, char** argv)
             std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "opening the tree on 100 hospitals", ms,
                         ms < 100.0 ? "ok" : "OVER");
         bench::printMedianRatio("a department of 5,000 devices expanded", sideBySide(), 3.0);
-    }
-    std::filesystem::remove_all(work);
-    return 0;
+    });
 }

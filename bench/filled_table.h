@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "data/application_tables.h"
 #include "data/directory/table_directory.h"
 #include "data/directory/thread_tables.h"
@@ -18,11 +19,6 @@
 #include "runtime/threads/program_thread.h"
 
 namespace bench {
-
-inline double since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 inline std::string codeOf(int i)
 {

@@ -104,7 +104,8 @@ inline void timeStepsBesideBaseline(benchmark::State& state, ListHost& h, const 
                                     SideBySide& times)
 {
     const auto run = startHost(h, body, before);
-    timeBesideBaseline(state, h, [&] { run(step); }, page, baseline, times);
+    timeBesideBaseline(
+        state, h, [&] { run(step); }, page, baseline, times);
 }
 
 inline double mean(const std::vector<double>& v)
@@ -123,8 +124,8 @@ inline void printMedianRatio(const std::string& what, const SideBySide& times, d
     if (b <= 0 || times.list.empty())
         return;
     const double r = median(times.list) / b;
-    std::printf("%-60s ratio %.2f (goal %.1f) %s   medians %.1f / %.1f us, ratio of means %.2f\n", what.c_str(), r,
-                goal, r <= goal ? "ok" : "OVER", median(times.list) * 1e6, b * 1e6,
+    std::printf("%-60s ratio %.2f (goal %.1f) %s   medians %.1f / %.1f us, ratio of means %.2f\n",
+                what.c_str(), r, goal, r <= goal ? "ok" : "OVER", median(times.list) * 1e6, b * 1e6,
                 mean(times.list) / mean(times.baseline));
 }
 

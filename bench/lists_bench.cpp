@@ -8,6 +8,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/filled_table.h"
+#include "bench/installed_program.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
@@ -250,17 +251,7 @@ BENCHMARK(BM_ListsPageUp)->UseManualTime()->Iterations(2000)->Unit(benchmark::kM
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    const std::string work = bench::runFolder("yarven-lists-bench") + "/";
-    data::MainProgramEnd();
-    data::clearTableFileNames();
-    lib::clearLibraryTableFileNames();
-    rt::setDataWorkFolder(work);
-    {
-        lib::Installation installation(app::programParts());
+    return bench::runInstalled(argc, argv, "yarven-lists-bench", [](const std::string& work) {
         data::SETPATH(bench::dataFolder(work, "YARVEN_LISTS_BENCH_KEEP", "yarven-lists-bench-kept-v1"),
                       "DICT");
         bench::RatioReporter reporter;
@@ -276,7 +267,5 @@ int main(int argc, char** argv)
              std::map<int, std::string>{{PageDown, "page down"}, {PageUp, "page up"}})
             if (const auto it = sideBySide().find(step); it != sideBySide().end())
                 bench::printMedianRatio(what, it->second, 3.0);
-    }
-    std::filesystem::remove_all(work);
-    return 0;
+    });
 }

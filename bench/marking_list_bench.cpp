@@ -8,6 +8,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/filled_table.h"
+#include "bench/installed_program.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
@@ -312,17 +313,7 @@ BENCHMARK(BM_MarkingLocate)->UseManualTime()->Iterations(200)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    const std::string work = bench::runFolder("yarven-marking-bench") + "/";
-    data::MainProgramEnd();
-    data::clearTableFileNames();
-    lib::clearLibraryTableFileNames();
-    rt::setDataWorkFolder(work);
-    {
-        lib::Installation installation(app::programParts());
+    return bench::runInstalled(argc, argv, "yarven-marking-bench", [](const std::string& work) {
         data::SETPATH(bench::dataFolder(work, "YARVEN_MARKING_BENCH_KEEP", "yarven-marking-bench-kept-v1"),
                       "DICT");
         jobFile() = work + "marking.j";
@@ -343,7 +334,5 @@ int main(int argc, char** argv)
         if (ms > 0)
             std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "opening at the end of 1,000,000 records", ms,
                         ms < 100.0 ? "ok" : "OVER");
-    }
-    std::filesystem::remove_all(work);
-    return 0;
+    });
 }

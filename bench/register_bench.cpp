@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/installed_program.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
@@ -53,10 +54,7 @@ constexpr const char* Countries[] = {"Россия", "Германия", "Кит
 // The search text: the name of the last hundred entries only.
 constexpr const char* Rare = "ЗОНД РЕДКИЙ";
 
-double since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench::since;
 
 std::string numbered(const char* prefix, int i)
 {
@@ -466,17 +464,7 @@ BENCHMARK(BM_RegisterSearch)->UseManualTime()->Iterations(10)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    const std::string work = bench::runFolder("yarven-register-bench") + "/";
-    data::MainProgramEnd();
-    data::clearTableFileNames();
-    lib::clearLibraryTableFileNames();
-    rt::setDataWorkFolder(work);
-    {
-        lib::Installation installation(app::programParts());
+    return bench::runInstalled(argc, argv, "yarven-register-bench", [](const std::string& work) {
         data::SETPATH(work, "BASE");
         data::SETPATH(work, "DICT");
         glo::process().LEVEL = "CENTER";
@@ -499,7 +487,5 @@ int main(int argc, char** argv)
                                                          {"typed prefix located", 3.0},
                                                          {"search", 20.0}})
             bench::printMedianRatio("register of 100,000 entries: " + name, series()[name], goal);
-    }
-    std::filesystem::remove_all(work);
-    return 0;
+    });
 }

@@ -106,10 +106,7 @@ void ensureFilled(int groupCount)
     tx.commit();
 }
 
-double since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench::since;
 
 // ---- The tree side: a program thread per tree that keeps its window open and runs the steps sent.
 

@@ -1,0 +1,49 @@
+// The start of a benchmark that runs the program's own windows and data: the offscreen platform, the
+// application, the benchmark library's options, and the program installed on a work folder of its
+// own, which is removed at the end. The body does the benchmark's work with the program installed;
+// the program threads it leaves are closed down after it.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/program_parts.h"
+#include "bench/bench_support.h"
+#include "data/directory/table_directory.h"
+#include "data/directory/table_file_names.h"
+#include "data/directory/thread_tables.h"
+#include "library/setup/installation.h"
+#include "library/stores/library_tables.h"
+#include "runtime/data/data_session.h"
+#include "runtime/threads/program_thread.h"
+
+namespace bench {
+
+inline int runInstalled(int argc, char** argv, const std::string& name,
+                        const std::function<void(const std::string& work)>& body)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const std::string work = runFolder(name) + "/";
+    // A fresh program: no table names or open files left from the directory's defaults.
+    data::MainProgramEnd();
+    data::clearTableFileNames();
+    lib::clearLibraryTableFileNames();
+    rt::setDataWorkFolder(work);
+    {
+        lib::Installation installation(app::programParts());
+        body(work);
+        rt::closeDownAll();
+    }
+    std::filesystem::remove_all(work);
+    return 0;
+}
+
+} // namespace bench
