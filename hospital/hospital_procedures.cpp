@@ -30,6 +30,9 @@ void registerHospitalProcedures()
     lib::registerProcedure("SELAA13", SELAA13);
     // The incident card: the device card's incidents, the incidents window and the call by name.
     lib::registerProcedure("UPAA3", UPAA3);
+    // The device card: the equipment trees, the quick device list, the hospital's and the service
+    // organisation's cards and the equipment tables (not in the call-by-name table).
+    lib::registerProcedure("UPAA15", UPAA15);
     lib::shipJob(hospitalSearchJob());
 }
 

@@ -68,6 +68,12 @@ std::string controlValue(const FormField& f, std::string_view value)
         return isSet(v) ? "1" : "0";
     case FieldKind::Choice: {
         const int first = f.noChoice.empty() ? 1 : 2;
+        if (!f.codes.empty()) {
+            for (std::size_t i = 0; i < f.codes.size(); ++i)
+                if (rt::clip(f.codes[i]) == v)
+                    return std::to_string(int(i) + first);
+            return "0";
+        }
         if (v.empty())
             return f.noChoice.empty() ? "0" : "1";
         int number = 0;
@@ -90,7 +96,9 @@ std::string fieldValue(const FormField& f, std::string_view shown)
         return shown == "1" ? f.on : f.off ? *f.off : std::string();
     case FieldKind::Choice: {
         const int item = std::atoi(std::string(shown).c_str()) - (f.noChoice.empty() ? 0 : 1);
-        return item >= 1 && item <= int(f.choices.size()) ? std::to_string(item) : std::string();
+        if (item < 1 || item > int(f.choices.size()))
+            return std::string();
+        return f.codes.empty() ? std::to_string(item) : f.codes[std::size_t(item - 1)];
     }
     case FieldKind::Spin:
         return blankZero(f.picture) && rt::clip(shown) == "0" ? std::string() : std::string(shown);
@@ -123,33 +131,51 @@ FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fiel
                                const std::function<std::string(std::size_t)>& entryPicture)
 {
     FieldControls out;
+    // A group's box, made the first time one of its fields (or one of its inner groups) comes: an
+    // outer group is entered again after its inner groups, any other group only once.
+    const auto outer = [&](const std::string& name) {
+        return std::any_of(groups.begin(), groups.end(),
+                           [&](const FormGroup& g) { return g.within == name; });
+    };
+    std::function<int(const std::string&, bool)> enter = [&](const std::string& name, bool beside) -> int {
+        auto g =
+            std::find_if(groups.begin(), groups.end(), [&](const FormGroup& fg) { return fg.name == name; });
+        if (g == groups.end())
+            throw std::logic_error("form: group " + name + " is not described");
+        if (const int made = out.group(name)) {
+            if (!outer(name))
+                throw std::logic_error("form: group " + name + " is split");
+            return made;
+        }
+        const int parent = g->within.empty() ? 0 : enter(g->within, false);
+        w.into(parent);
+        if (beside)
+            w.sameLine();
+        int box = 0;
+        if (g->sheet.empty()) {
+            box = w.addGroup(g->caption, g->name);
+        } else {
+            int sheet = out.group(g->sheet);
+            if (!sheet) {
+                sheet = w.addSheet(g->sheet);
+                out.sheets.emplace_back(g->sheet, sheet);
+            }
+            box = w.addTab(sheet, g->caption, g->name);
+        }
+        out.groups.emplace_back(g->name, box);
+        return box;
+    };
     std::string current; // the group being filled
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const FormField& f = fields[i];
         if (f.group != current) {
             w.into(0);
-            if (f.beside)
-                w.sameLine();
             current = f.group;
-            if (!current.empty()) {
-                auto g = std::find_if(groups.begin(), groups.end(),
-                                      [&](const FormGroup& fg) { return fg.name == current; });
-                if (g == groups.end() || out.group(current))
-                    throw std::logic_error("form: group " + current +
-                                           (g == groups.end() ? " is not described" : " is split"));
-                int box = 0;
-                if (g->sheet.empty()) {
-                    box = w.addGroup(g->caption, g->name);
-                } else {
-                    int sheet = out.group(g->sheet);
-                    if (!sheet) {
-                        sheet = w.addSheet(g->sheet);
-                        out.sheets.emplace_back(g->sheet, sheet);
-                    }
-                    box = w.addTab(sheet, g->caption, g->name);
-                }
-                out.groups.emplace_back(g->name, box);
-                w.into(box);
+            if (current.empty()) {
+                if (f.beside)
+                    w.sameLine();
+            } else {
+                w.into(enter(current, f.beside));
             }
         } else if (f.beside)
             w.sameLine();

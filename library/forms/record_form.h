@@ -100,6 +100,8 @@ struct FormField {
     // (Choice; empty: none).
     std::vector<std::string> choices = {};
     std::string noChoice = {};
+    // Choice: the value each item stores (a code such as "1" or " "); empty: its number.
+    std::vector<std::string> codes = {};
     std::vector<std::string> columns = {}; // List: the column headers
 };
 
@@ -111,6 +113,9 @@ struct FormGroup {
     // Not empty: the group is a tab captioned `caption` on the tab sheet of that name, which stands
     // where its first tab is; the tabs of one sheet follow each other in the description.
     std::string sheet = {};
+    // Not empty: the group stands inside that group (a box on a tab). The outer group may take
+    // fields again after its inner groups.
+    std::string within = {};
 };
 
 // When the form shows the record for viewing only, besides the request's own title. The rule runs
@@ -208,7 +213,8 @@ struct FormDescription {
     std::string rightsArea; // "DICT", "CLAS", "SERT" for CHECKRIGHT; empty: no check
     std::vector<FormField> fields;
     std::vector<FormGroup> groups;
-    std::string okGroup; // the group OK stands in, after the group's fields; empty: the window
+    std::string okGroup;          // the group OK stands in, after the group's fields; empty: the window
+    std::string okCaption = "OK"; // the caption of OK (its name stays "?OK")
     // What the view rule hides besides OK: record fields by label ("S3:LVL": the control and its
     // prompt), groups and other controls by name ("?Hierarchy").
     std::vector<std::string> viewHides;
