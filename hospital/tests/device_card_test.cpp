@@ -10,6 +10,7 @@
 #include "data/directory/thread_tables.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
+#include "library/stores/settings_store.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/date_time.h"
@@ -455,6 +456,65 @@ TEST_F(DeviceCardTest, UsageSharesAndTheLogsTotalKeptWithTheUsersEdits)
     EXPECT_FALSE(d->hasWindow(Change));
     EXPECT_EQ(device("D9", "AA15:SUMALL"), "400");
     EXPECT_EQ(device("D9", "AA15:FIELD1"), "правка");
+}
+
+TEST_F(DeviceCardTest, OwnershipChoicesFromTheGlobalSetting)
+{
+    start(glo::request::Change, id::Ventilator);
+    auto plain = d->window(Change);
+    EXPECT_EQ(plain.rowCount("?AA15:FS"), 2);
+    plain.press("?Cancel");
+
+    lib::setStoreBases(folder + "app", folder + "app");
+    struct Reset {
+        ~Reset() { lib::setStoreBases({}, {}); }
+    } reset;
+    onDriver([] {
+        lib::Prop("GLOSET", "FORMASOB", "Аренда|Лизинг|Безвозмездное пользование", "Формы владения");
+        EXPECT_EQ(lib::Glo("FORMASOB"), "Аренда|Лизинг|Безвозмездное пользование");
+    });
+    start(glo::request::Change, id::Ventilator);
+    auto set = d->window(Change);
+    EXPECT_EQ(set.rows("?AA15:FS"),
+              (std::vector<std::vector<std::string>>{{"Аренда"}, {"Лизинг"}, {"Безвозмездное пользование"}}));
+    set.press("?Cancel");
+}
+
+// The programme lookup stand-in answers as the programmes window does: the kind chosen in GLO:MODE
+// and the programme in FIN2 or FIN3.
+TEST_F(DeviceCardTest, ProgrammeLookupOpensOnItsKindAndResetClearsIt)
+{
+    std::vector<std::string> openedOn;
+    lib::registerProcedure("BRFIN3R", [&openedOn] {
+        openedOn.push_back(glo::process().MODE);
+        rt::Record& own = table("FIN3").record();
+        own.setText("F3:R", "12");
+        own.setText("F3:COD", "4");
+        own.setText("F3:NAME", "Региональная программа");
+        glo::process().MODE = "1";
+        glo::thread().RESPONSE = 1;
+    });
+    // A group-accounted device: its first tab shows the financing.
+    seedDevice({{"AA15:PRV", "1"}, {"AA15:R", "12"}, {"AA15:PINV", "0"}});
+    start(glo::request::Change, "D9");
+    auto card = d->window(Change);
+    card.press("?BIFIN:4");
+    EXPECT_EQ(openedOn, std::vector<std::string>{"0"}); // a regional programme with code 0 opens on federal
+    EXPECT_EQ(rt::clip(card.value("?AA15:PONAME:2")), "Региональная программа");
+    card.press("?BIFIN:4");
+    EXPECT_EQ(openedOn, (std::vector<std::string>{"0", "1"}));
+    card.press("?OK");
+    EXPECT_EQ(device("D9", "AA15:PRV"), "1");
+    EXPECT_EQ(device("D9", "AA15:R"), "12");
+    EXPECT_EQ(device("D9", "AA15:СPO"), "4");
+
+    start(glo::request::Change, "D9");
+    auto again = d->window(Change);
+    again.press("?BCL2:2").press("?OK");
+    EXPECT_EQ(device("D9", "AA15:PRV"), "0");
+    EXPECT_EQ(device("D9", "AA15:R"), "0");
+    EXPECT_EQ(device("D9", "AA15:СPO"), "0");
+    EXPECT_EQ(device("D9", "AA15:PONAME"), "");
 }
 
 TEST_F(DeviceCardTest, LevelRules)
