@@ -72,6 +72,8 @@ long extensionTotal(const std::string& device)
     rt::Record& r = t.record();
     r.clear();
     r.setText("AA15S:IDMT", device);
+    // The dates run newest first in the key: the device's first extension stands at the highest.
+    r.setHighest(r.description().fieldIndex("AA15S:DT"));
     long total = 0;
     if (t.setAtBuffer(t.description().keyIndex("AA15S:KIDMT")) != 0)
         return 0;

@@ -458,6 +458,27 @@ TEST_F(DeviceCardTest, UsageSharesAndTheLogsTotalKeptWithTheUsersEdits)
     EXPECT_EQ(device("D9", "AA15:FIELD1"), "правка");
 }
 
+TEST_F(DeviceCardTest, AnExtensionChangesTheSharesAtOnce)
+{
+    lib::registerProcedure("BRAA15S", [] {
+        data::TableDirectory("", "AA15S", 1, 0);
+        rt::TableCopy& extensions = table("AA15S");
+        extensions.record().clear();
+        extensions.record().setText("AA15S:IDMT", "D9");
+        extensions.record().setText("AA15S:DT", std::to_string(Today));
+        extensions.record().setText("AA15S:KOLGOD", "500");
+        EXPECT_EQ(extensions.add(), 0);
+        data::TableDirectory("", "AA15S", 0, 0);
+    });
+    seedDevice({{"AA15:ED", "1000"}, {"AA15:VYRF", "100"}, {"AA15:SUMALL", "150"}});
+    start(glo::request::Change, "D9");
+    auto card = d->window(Change);
+    EXPECT_EQ(card.text("?PR1"), "25.0");
+    card.press("?BUTTON49");
+    EXPECT_EQ(card.text("?PR1"), "16.7");
+    card.press("?Cancel");
+}
+
 TEST_F(DeviceCardTest, OwnershipChoicesFromTheGlobalSetting)
 {
     start(glo::request::Change, id::Ventilator);
