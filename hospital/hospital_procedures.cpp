@@ -32,6 +32,9 @@ void registerHospitalProcedures()
     lib::registerProcedure("UPAA3", UPAA3);
     // The quick device list of the frame's menu and the call by name.
     lib::registerProcedure("BRAA15X1", BRAA15X1);
+    // The device card: the equipment trees, the quick device list, the hospital's and the service
+    // organisation's cards and the equipment tables (not in the call-by-name table).
+    lib::registerProcedure("UPAA15", UPAA15);
     lib::shipJob(hospitalSearchJob());
 }
 

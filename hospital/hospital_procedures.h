@@ -38,6 +38,9 @@ void SELAA13();
 // The card of one adverse event with the device in the AA15 buffer (insert) or the incident in the
 // AA3 buffer; OK only with all four kinds of incident code.
 void UPAA3();
+// The device card over the AA15 buffer's device (GLO:REQUEST 1, 2, 3 or 0); a new device goes under
+// the department in the AA11 buffer, as a component of GLO:IDMTC's device when that is not blank.
+void UPAA15();
 
 // The hospital card over the AA1 buffer's hospital (GLO:REQUEST 1, 2, 3 or 0), and the form of one
 // of its OKVED codes, called by the card's OKVED list.

@@ -69,6 +69,12 @@ std::string controlValue(const FormField& f, std::string_view value)
         return isSet(v) ? "1" : "0";
     case FieldKind::Choice: {
         const int first = f.noChoice.empty() ? 1 : 2;
+        if (!f.codes.empty()) {
+            for (std::size_t i = 0; i < f.codes.size(); ++i)
+                if (rt::clip(f.codes[i]) == v)
+                    return std::to_string(int(i) + first);
+            return "0";
+        }
         if (v.empty())
             return f.noChoice.empty() ? "0" : "1";
         int number = 0;
@@ -99,7 +105,9 @@ std::string fieldValue(const FormField& f, std::string_view shown)
         return shown == "1" ? f.on : f.off ? *f.off : std::string();
     case FieldKind::Choice: {
         const int item = std::atoi(std::string(shown).c_str()) - (f.noChoice.empty() ? 0 : 1);
-        return item >= 1 && item <= int(f.choices.size()) ? std::to_string(item) : std::string();
+        if (item < 1 || item > int(f.choices.size()))
+            return std::string();
+        return f.codes.empty() ? std::to_string(item) : f.codes[std::size_t(item - 1)];
     }
     case FieldKind::Option: {
         const int item = std::atoi(std::string(shown).c_str());

@@ -614,7 +614,7 @@ void RecordForm::run()
             throw std::logic_error("record form: OK's group " + d_.okGroup + " holds no field");
         w.into(groupControl(d_.okGroup));
     }
-    ok_ = w.addButton("OK", "?OK");
+    ok_ = w.addButton(d_.okCaption, "?OK");
     w.into(0);
     cancel_ = w.addButton("Отменить", "?Cancel");
     const int first = d_.firstField.empty() ? 0 : fieldControl(d_.firstField);

@@ -100,6 +100,8 @@ struct FormField {
     // (Choice; empty: none).
     std::vector<std::string> choices = {};
     std::string noChoice = {};
+    // Choice: the value each item stores (a code such as "1" or " "); empty: its number.
+    std::vector<std::string> codes = {};
     std::vector<std::string> columns = {}; // List: the column headers
     // Option over a record field: the field's value of each item in turn ("0", "1"); empty: the
     // item's number from 1.
@@ -213,7 +215,8 @@ struct FormDescription {
     std::string rightsArea; // "DICT", "CLAS", "SERT" for CHECKRIGHT; empty: no check
     std::vector<FormField> fields;
     std::vector<FormGroup> groups;
-    std::string okGroup; // the group OK stands in, after the group's fields; empty: the window
+    std::string okGroup;          // the group OK stands in, after the group's fields; empty: the window
+    std::string okCaption = "OK"; // the caption of OK (its name stays "?OK")
     // What the view rule hides besides OK: record fields by label ("S3:LVL": the control and its
     // prompt), groups and other controls by name ("?Hierarchy").
     std::vector<std::string> viewHides;

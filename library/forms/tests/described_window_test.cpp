@@ -134,6 +134,70 @@ TEST(DescribedWindow, SwitchesChoicesAndSpinsHoldTheirFieldsTexts)
     w.press("?CLOSE");
 }
 
+// A choice with codes holds the code of its item; a box may stand inside a tab, and the tab takes
+// fields again after it.
+TEST(DescribedWindow, CodedChoicesAndBoxesInsideTabs)
+{
+    lib::WindowDescription d;
+    d.title = "Коды";
+    d.fields = {
+        {.prompt = "Наличие",
+         .kind = FieldKind::Choice,
+         .name = "?STATUS",
+         .group = "?T1",
+         .choices = {"Есть", "Нет", "Набор"},
+         .codes = {" ", "1", "9"}},
+        {.prompt = "Внутри", .kind = FieldKind::Button, .name = "?IN", .group = "?BOX"},
+        {.prompt = "После", .kind = FieldKind::Button, .name = "?AFTER", .group = "?T1"},
+        {.prompt = "Вторая", .kind = FieldKind::Button, .name = "?SECOND", .group = "?T2"},
+        {.prompt = "Закрыть", .kind = FieldKind::Button, .name = "?CLOSE"},
+    };
+    d.groups = {{.name = "?T1", .caption = "Один", .sheet = "?S"},
+                {.name = "?BOX", .caption = "Рамка", .within = "?T1"},
+                {.name = "?T2", .caption = "Два", .sheet = "?S"}};
+    std::string status = "9";
+    lib::WindowDriver driver;
+    driver.start([&] {
+        lib::DescribedWindow w(d);
+        w.bind("?STATUS", status, 2);
+        w.on("?CLOSE", [&w] { w.close(); });
+        // The box and its button go with their tab.
+        w.window().disable(w.window().controlNumber("?T1"));
+        EXPECT_FALSE(w.window().enabled(w.window().controlNumber("?IN")));
+        EXPECT_TRUE(w.window().enabled(w.window().controlNumber("?SECOND")));
+        w.window().enable(w.window().controlNumber("?T1"));
+        w.run();
+    });
+    auto w = driver.window("Коды");
+    EXPECT_EQ(w.text("?STATUS"), "Набор");
+    w.choose("?STATUS", "Нет");
+    EXPECT_EQ(status, "1");
+    w.choose("?STATUS", "Есть");
+    EXPECT_EQ(status.find_first_not_of(' '), std::string::npos);
+    w.press("?CLOSE");
+}
+
+TEST(DescribedWindow, ABoxOutsideItsTabIsABrokenDescription)
+{
+    lib::WindowDescription d;
+    d.title = "Сломано";
+    d.fields = {{.prompt = "А", .kind = FieldKind::Button, .name = "?A", .group = "?BOX"},
+                {.prompt = "Б", .kind = FieldKind::Button, .name = "?B", .group = "?OTHER"},
+                {.prompt = "В", .kind = FieldKind::Button, .name = "?C", .group = "?BOX"}};
+    d.groups = {{.name = "?BOX", .caption = "Рамка"}, {.name = "?OTHER"}};
+    lib::WindowDriver driver;
+    bool thrown = false;
+    driver.start([&] {
+        try {
+            lib::DescribedWindow w(d);
+        } catch (const std::logic_error&) {
+            thrown = true;
+        }
+    });
+    driver.runUntil([&] { return thrown; }, 2000);
+    EXPECT_TRUE(thrown);
+}
+
 TEST(DescribedWindow, RepaintingTellsWhetherTheWindowWasClosedMeanwhile)
 {
     std::vector<bool> answers;
