@@ -2,8 +2,12 @@
 // registered with its list and form names.
 #include "catalogue/catalogue_procedures.h"
 
+#include "library/dialogs/job_state.h"
 #include "library/dictionary/dictionary_registry.h"
+#include "library/registry/procedure_registry.h"
 #include "library/setup/installation.h"
+
+#include <cstdlib>
 
 namespace catalogue {
 
@@ -13,6 +17,25 @@ void registerCatalogueProcedures()
          {&enterpriseForm(), &enterpriseTwinForm(), &okvedForm(), &enterpriseSelection(), &spheres(),
           &registerOfDevices(), &registerEntryForm()})
         lib::registerDictionary(*d);
+    lib::registerProcedure("BRPRODSERT", BRPRODSERT);
+}
+
+namespace {
+// The thread's named strings carry the code: each program thread has its own.
+constexpr const char* CertificateCaller = "UPPP1SERT:CALLER";
+} // namespace
+
+void setCertificateCaller(int code)
+{
+    lib::removeNamed(CertificateCaller);
+    if (code != 0)
+        lib::keepNamed(CertificateCaller, std::to_string(code));
+}
+
+int takeCertificateCaller()
+{
+    const std::string code = lib::keepNamed(CertificateCaller, "");
+    return std::atoi(code.c_str());
 }
 
 lib::InstallationPart installationPart()

@@ -4,6 +4,8 @@
 // installation registers them (installationPart).
 #pragma once
 
+#include <string>
+
 namespace lib {
 struct DictionaryDescription;
 struct InstallationPart;
@@ -32,5 +34,17 @@ const lib::DictionaryDescription& registerEntryForm();
 
 // The spheres of application: the list BRR1CP "Сферы применения" and the form UPR1CP.
 const lib::DictionaryDescription& spheres();
+
+// The device catalogue BRPRODSERT "Медицинские изделия" (also the product lookup, request 4).
+void BRPRODSERT();
+// The text of a product's codifier link: the five codes with 2, 2, 2, 3 and 3 digits joined by
+// "." ("01.02.03.004.005"); blank for class 0.
+std::string classifierCode(long cla, long pcla, long gru, long pgru, long typ);
+
+// The caller code of the certificate form (1 the catalogue: the product fixed, 2 the enterprises
+// window: the enterprise fixed, 0 neither), set by its caller just before the call and taken by the
+// form, so that it applies to that one call of the calling thread.
+void setCertificateCaller(int code);
+int takeCertificateCaller();
 
 } // namespace catalogue
