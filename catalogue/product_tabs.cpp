@@ -2,6 +2,7 @@
 
 #include "catalogue/application_tab.h"
 #include "catalogue/catalogue_procedures.h"
+#include "catalogue/composition_tab.h"
 
 #include "data/directory/thread_tables.h"
 #include "data/tables/P1PRED.h"
@@ -92,6 +93,7 @@ struct ProductTabs::Lists {
     std::unique_ptr<lib::ViewBrowse> kindList;
     std::unique_ptr<FormList> descriptionList;
     std::unique_ptr<ApplicationTab> application;
+    std::unique_ptr<CompositionTabs> composition;
 };
 
 ProductTabs::ProductTabs(rt::Window& w)
@@ -129,10 +131,14 @@ ProductTabs::ProductTabs(rt::Window& w)
     w.setTip(application, "Применение\r\nНазначение");
     l.application = std::make_unique<ApplicationTab>(
         w, application, [this] { return product_(); }, [this] { productsChanged_(); });
-    for (const char* tab : {"Встроенные СИ", "Комплектующие", "К изделиям", "Расходные материалы",
-                            "Медицинские услуги", "Характеристики"})
+    std::vector<int> composition;
+    for (const char* tab : {"Встроенные СИ", "Комплектующие", "К изделиям"})
+        composition.push_back(w.addTab(l.sheet, tab));
+    w.setTip(composition[1], "Комплектующие\r\nПринадлежности");
+    for (const char* tab : {"Расходные материалы", "Медицинские услуги", "Характеристики"})
         w.addTab(l.sheet, tab);
     w.into(0);
+    l.composition = std::make_unique<CompositionTabs>(w, composition, [this] { return product_(); });
 
     auto product = [this] { return std::to_string(product_()); };
 
@@ -241,6 +247,7 @@ void ProductTabs::productChanged()
     lists_->descriptionList->ResetToStart();
     showDescription();
     lists_->application->productChanged();
+    lists_->composition->productChanged();
 }
 
 void ProductTabs::TakeEvent(const rt::Event& ev)
@@ -256,6 +263,7 @@ void ProductTabs::TakeEvent(const rt::Event& ev)
     if (l.descriptionList->TakeEvent(ev))
         showDescription();
     l.application->take(ev);
+    l.composition->TakeEvent(ev);
 }
 
 void ProductTabs::levelRule()
@@ -267,6 +275,7 @@ void ProductTabs::levelRule()
     l.certificateList->RefuseInsertDelete();
     l.descriptionList->RefuseInsertDelete();
     l.application->levelRule();
+    l.composition->levelRule();
 }
 
 int ProductTabs::certificateList() const
