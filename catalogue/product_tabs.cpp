@@ -3,6 +3,7 @@
 #include "catalogue/application_tab.h"
 #include "catalogue/catalogue_procedures.h"
 #include "catalogue/composition_tab.h"
+#include "catalogue/detail_tabs.h"
 
 #include "data/directory/thread_tables.h"
 #include "data/tables/P1PRED.h"
@@ -47,12 +48,13 @@ void readProduct(long product)
     }
 }
 
-// A list's form by name with the action; only a change away from exactly "CENTER".
-int callForm(const char* procedure, int action, long product, int certificateCaller = 0)
+} // namespace productTabs
+
+int callProductForm(const char* procedure, int action, long product, int certificateCaller)
 {
     if (!glo::atCentre() && action != glo::request::Change)
         return 0;
-    readProduct(product);
+    productTabs::readProduct(product);
     if (certificateCaller != 0)
         setCertificateCaller(certificateCaller);
     auto& g = glo::thread();
@@ -61,6 +63,8 @@ int callForm(const char* procedure, int action, long product, int certificateCal
     lib::callProcedure(procedure);
     return int(g.RESPONSE);
 }
+
+namespace productTabs {
 
 class FormList final : public lib::ViewBrowse {
 public:
@@ -94,6 +98,7 @@ struct ProductTabs::Lists {
     std::unique_ptr<FormList> descriptionList;
     std::unique_ptr<ApplicationTab> application;
     std::unique_ptr<CompositionTabs> composition;
+    std::unique_ptr<DetailTabs> details;
 };
 
 ProductTabs::ProductTabs(rt::Window& w)
@@ -135,10 +140,12 @@ ProductTabs::ProductTabs(rt::Window& w)
     for (const char* tab : {"Встроенные СИ", "Комплектующие", "К изделиям"})
         composition.push_back(w.addTab(l.sheet, tab));
     w.setTip(composition[1], "Комплектующие\r\nПринадлежности");
-    for (const char* tab : {"Расходные материалы", "Медицинские услуги", "Характеристики"})
-        w.addTab(l.sheet, tab);
+    const int consumables = w.addTab(l.sheet, "Расходные материалы");
+    w.addTab(l.sheet, "Медицинские услуги");
+    const int characteristics = w.addTab(l.sheet, "Характеристики");
     w.into(0);
     l.composition = std::make_unique<CompositionTabs>(w, composition, [this] { return product_(); });
+    l.details = std::make_unique<DetailTabs>(w, consumables, characteristics, [this] { return product_(); });
 
     auto product = [this] { return std::to_string(product_()); };
 
@@ -193,7 +200,7 @@ ProductTabs::ProductTabs(rt::Window& w)
     c.colours = {{[] { return tableOf(R1VIDD::table).record().integer(R1VIDD::KOD.index) != 0; }, -1, Cyan,
                   Black, Cyan, 1}};
     l.certificateList = std::make_unique<FormList>(w, tableOf(PP1SERT::table), c, [this](int action) {
-        return callForm("UPPP1SERT", action, product_(), 1);
+        return callProductForm("UPPP1SERT", action, product_(), 1);
     });
 
     // The kinds of activity whose certificates are highlighted.
@@ -220,7 +227,7 @@ ProductTabs::ProductTabs(rt::Window& w)
     d.changeButton = l.descChange;
     d.deleteButton = l.descDelete;
     l.descriptionList = std::make_unique<FormList>(w, tableOf(R2IMAGE::table), d, [this](int action) {
-        return callForm("UPR2IMAGE", action, product_());
+        return callProductForm("UPR2IMAGE", action, product_());
     });
 }
 
@@ -248,6 +255,7 @@ void ProductTabs::productChanged()
     showDescription();
     lists_->application->productChanged();
     lists_->composition->productChanged();
+    lists_->details->productChanged();
 }
 
 void ProductTabs::TakeEvent(const rt::Event& ev)
@@ -264,6 +272,7 @@ void ProductTabs::TakeEvent(const rt::Event& ev)
         showDescription();
     l.application->take(ev);
     l.composition->TakeEvent(ev);
+    l.details->TakeEvent(ev);
 }
 
 void ProductTabs::levelRule()
@@ -276,6 +285,7 @@ void ProductTabs::levelRule()
     l.descriptionList->RefuseInsertDelete();
     l.application->levelRule();
     l.composition->levelRule();
+    l.details->levelRule();
 }
 
 int ProductTabs::certificateList() const

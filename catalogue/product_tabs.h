@@ -18,6 +18,11 @@ class Window;
 
 namespace catalogue {
 
+// A tab's form by name with the action, the selected product read into the R1PROD buffer first (and
+// the certificate form's caller code set when given); only a change away from exactly "CENTER".
+// The form's response, 0 when not called.
+int callProductForm(const char* procedure, int action, long product, int certificateCaller = 0);
+
 class ProductTabs {
 public:
     // Builds the sheet and its tabs where the window adds controls now.
