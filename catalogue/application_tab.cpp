@@ -1,4 +1,5 @@
 #include "catalogue/application_tab.h"
+#include "catalogue/catalogue_records.h"
 
 #include "data/directory/thread_tables.h"
 #include "data/links/integrity.h"
@@ -32,20 +33,10 @@ namespace applicationTab {
 constexpr std::array<data::FieldHandle, 5> Flags = {BB6P::TYP1, BB6P::TYP2, BB6P::TYP3, BB6P::TYP4,
                                                     BB6P::TYP5};
 
-rt::TableCopy& tableOf(data::TableHandle t)
-{
-    return data::threadTable(t.number);
-}
-
-long number(data::FieldHandle f)
-{
-    return long(tableOf(f.owner()).record().integer(f.index));
-}
-
 // Reads by a key after setting its fields; a miss clears the buffer. True when found.
 bool readBy(data::KeyHandle key, std::initializer_list<std::pair<data::FieldHandle, long>> values)
 {
-    rt::TableCopy& t = tableOf(data::TableHandle{key.table});
+    rt::TableCopy& t = threadTableOf(data::TableHandle{key.table});
     t.record().clear();
     for (const auto& [field, value] : values)
         t.record().setInteger(field.index, value);
@@ -89,7 +80,7 @@ public:
 class AreaList final : public lib::ViewBrowse {
 public:
     AreaList(rt::Window& w, lib::BrowseDescription d, std::function<long()> product)
-        : ViewBrowse(w, tableOf(BB6::table), std::move(d)), product_(std::move(product))
+        : ViewBrowse(w, threadTableOf(BB6::table), std::move(d)), product_(std::move(product))
     {
         rt::setListIcon(w, description().list, 1, lib::MarkIcon);
     }
@@ -98,7 +89,7 @@ public:
     {
         if (code == lib::browseCode::Read) {
             if (!readBy(BB6P::KSYS, {{BB6P::SYSMT, product_()}, {BB6P::NUM, number(BB6::NUM)}}))
-                tableOf(BB6P::table).record().clear();
+                threadTableOf(BB6P::table).record().clear();
             return 2;
         }
         if (code == lib::browseCode::FillRow) {
@@ -116,7 +107,7 @@ private:
 class PurposeList final : public lib::ViewBrowse {
 public:
     PurposeList(rt::Window& w, lib::BrowseDescription d, std::function<long()> product)
-        : ViewBrowse(w, tableOf(BB7::table), std::move(d)),
+        : ViewBrowse(w, threadTableOf(BB7::table), std::move(d)),
           marks(*this, {.linkTable = "BB7P",
                         .linkKey = "B7P:KSYS",
                         .setLink =
@@ -236,7 +227,7 @@ void ApplicationTab::showKind()
 {
     std::string name;
     if (readBy(DV::KSYSMT, {{DV::SYSMT, product_()}}) && readBy(BB4::KVID, {{BB4::V, number(DV::V)}}))
-        name = std::string(rt::clip(tableOf(BB4::table).record().text(BB4::NAME.index)));
+        name = std::string(rt::clip(threadTableOf(BB4::table).record().text(BB4::NAME.index)));
     w_.setText(lists_->kindName, name);
 }
 
@@ -303,7 +294,7 @@ void ApplicationTab::chooseKind()
         return;
     const long remembered = readBy(DV::KSYSMT, {{DV::SYSMT, product}}) ? number(DV::V) : 0;
     readBy(BB4::KVID, {{BB4::V, remembered}});
-    tableOf(BB4::table).record().setInteger(BB4::V.index, remembered);
+    threadTableOf(BB4::table).record().setInteger(BB4::V.index, remembered);
     auto& g = glo::thread();
     g.REQUEST = glo::request::Select;
     g.RESPONSE = 0;
@@ -314,13 +305,13 @@ void ApplicationTab::chooseKind()
     if (chosen == remembered)
         return;
     const bool accounted = number(BB4::PRMI) != 0;
-    rt::TableCopy& products = tableOf(R1PROD::table);
+    rt::TableCopy& products = threadTableOf(R1PROD::table);
     if (readBy(R1PROD::KSYSMT, {{R1PROD::SYSMT, product}})) {
         products.record().setInteger(R1PROD::PINV.index, accounted ? 1 : 0);
         products.put();
     }
-    rt::TableCopy& kinds = tableOf(DV::table);
-    rt::TableCopy& history = tableOf(DVHIST::table);
+    rt::TableCopy& kinds = threadTableOf(DV::table);
+    rt::TableCopy& history = threadTableOf(DVHIST::table);
     rt::DataTransaction tx(kinds.session(), {&kinds, &history}, 1);
     if (tx.error() != 0)
         return;
@@ -363,7 +354,7 @@ void ApplicationTab::resetKind()
     const long product = product_();
     if (!readBy(R1PROD::KSYSMT, {{R1PROD::SYSMT, product}}) || !readBy(DV::KSYSMT, {{DV::SYSMT, product}}))
         return;
-    rt::TableCopy& kinds = tableOf(DV::table);
+    rt::TableCopy& kinds = threadTableOf(DV::table);
     rt::DataTransaction tx(kinds.session(), {&kinds}, 1);
     if (tx.error() != 0 || kinds.erase() != 0 || tx.commit() != 0)
         return;
@@ -379,7 +370,7 @@ void ApplicationTab::toggleArea(int flag)
     if (!glo::atCentre() || areas.rows().empty() || !areas.FetchSelected())
         return;
     const long product = product_(), area = number(BB6::NUM);
-    rt::TableCopy& marks = tableOf(BB6P::table);
+    rt::TableCopy& marks = threadTableOf(BB6P::table);
     const int field = Flags[std::size_t(flag)].index;
     if (!readBy(BB6P::KSYS, {{BB6P::SYSMT, product}, {BB6P::NUM, area}})) {
         marks.record().setInteger(BB6P::SYSMT.index, product);

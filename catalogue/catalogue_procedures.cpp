@@ -15,7 +15,7 @@ void registerCatalogueProcedures()
 {
     for (const lib::DictionaryDescription* d :
          {&enterpriseForm(), &enterpriseTwinForm(), &okvedForm(), &enterpriseSelection(), &spheres(),
-          &registerOfDevices(), &registerEntryForm()})
+          &registerOfDevices(), &registerEntryForm(), &certificateFormDescription()})
         lib::registerDictionary(*d);
     lib::registerProcedure("BRPRODSERT", BRPRODSERT);
 }
@@ -30,6 +30,14 @@ void setCertificateCaller(int code)
     lib::removeNamed(CertificateCaller);
     if (code != 0)
         lib::keepNamed(CertificateCaller, std::to_string(code));
+}
+
+int peekCertificateCaller()
+{
+    const std::string code = lib::keepNamed(CertificateCaller, "");
+    if (!code.empty())
+        lib::keepNamed(CertificateCaller, code);
+    return std::atoi(code.c_str());
 }
 
 int takeCertificateCaller()

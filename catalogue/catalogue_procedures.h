@@ -35,6 +35,9 @@ const lib::DictionaryDescription& registerEntryForm();
 // The spheres of application: the list BRR1CP "Сферы применения" and the form UPR1CP.
 const lib::DictionaryDescription& spheres();
 
+// The certificate form UPPP1SERT.
+const lib::DictionaryDescription& certificateFormDescription();
+
 // The device catalogue BRPRODSERT "Медицинские изделия" (also the product lookup, request 4).
 void BRPRODSERT();
 // The text of a product's codifier link: the five codes with 2, 2, 2, 3 and 3 digits joined by
@@ -46,5 +49,7 @@ std::string classifierCode(long cla, long pcla, long gru, long pgru, long typ);
 // form, so that it applies to that one call of the calling thread.
 void setCertificateCaller(int code);
 int takeCertificateCaller();
+// The code without taking it, for the form's steps before it opens.
+int peekCertificateCaller();
 
 } // namespace catalogue

@@ -1,4 +1,5 @@
 #include "catalogue/composition_tab.h"
+#include "catalogue/catalogue_records.h"
 
 #include "data/directory/thread_tables.h"
 #include "data/tables/APROD.h"
@@ -21,16 +22,6 @@
 namespace catalogue {
 
 namespace compositionTab {
-
-rt::TableCopy& tableOf(data::TableHandle t)
-{
-    return data::threadTable(t.number);
-}
-
-long number(data::FieldHandle f)
-{
-    return long(tableOf(f.owner()).record().integer(f.index));
-}
 
 // One list of links of the product: its table, order, owner and position, quantity, the lookup
 // that adds a row and the form that changes one.
@@ -59,7 +50,7 @@ struct Shape {
 // The next position of the owner's rows: the highest plus 1, or 1.
 long nextPosition(const Shape& s, long owner)
 {
-    rt::TableCopy& t = tableOf(s.table);
+    rt::TableCopy& t = threadTableOf(s.table);
     const rt::Record saved = t.record();
     t.record().clear();
     t.record().setInteger(s.positionOwner.index, owner);
@@ -74,7 +65,7 @@ long nextPosition(const Shape& s, long owner)
 class LinkList final : public lib::ViewBrowse {
 public:
     LinkList(rt::Window& w, lib::BrowseDescription d, const Shape& s, std::function<long()> product)
-        : ViewBrowse(w, tableOf(s.table), std::move(d)), shape_(s), product_(std::move(product))
+        : ViewBrowse(w, threadTableOf(s.table), std::move(d)), shape_(s), product_(std::move(product))
     {
     }
 
@@ -116,15 +107,16 @@ namespace {
 std::vector<Shape> shapes()
 {
     auto register_ = [] {
-        rt::TableCopy& r = tableOf(R1REGCI::table);
+        rt::TableCopy& r = threadTableOf(R1REGCI::table);
         r.record().clear();
-        r.record().setText(R1REGCI::REGNUM.index, tableOf(R2CIZM::table).record().text(R2CIZM::REGNUM.index));
+        r.record().setText(R1REGCI::REGNUM.index,
+                           threadTableOf(R2CIZM::table).record().text(R2CIZM::REGNUM.index));
         if (r.get(R1REGCI::KREGNUM.index) != 0)
             r.record().clear();
     };
     auto product = [](data::FieldHandle f) {
         return [f] {
-            rt::TableCopy& p = tableOf(APROD::table);
+            rt::TableCopy& p = threadTableOf(APROD::table);
             p.record().clear();
             p.record().setInteger(APROD::SYSMT.index, number(f));
             if (p.get(APROD::KSYSMT.index) != 0)
@@ -144,22 +136,22 @@ std::vector<Shape> shapes()
         {R2CIZM::PP.index, "@n4"},
         {R2CIZM::KOL.index, "@n4"},
         {-1, "@s255", -1,
-         [] { return std::string(tableOf(R1REGCI::table).record().text(R1REGCI::NAME.index)); }},
+         [] { return std::string(threadTableOf(R1REGCI::table).record().text(R1REGCI::NAME.index)); }},
         {-1, "@s100", -1,
-         [] { return std::string(tableOf(R1REGCI::table).record().text(R1REGCI::MARKA.index)); }},
+         [] { return std::string(threadTableOf(R1REGCI::table).record().text(R1REGCI::MARKA.index)); }},
         {-1, "@s255", -1,
-         [] { return std::string(tableOf(R1REGCI::table).record().text(R1REGCI::NAMEP.index)); }},
+         [] { return std::string(threadTableOf(R1REGCI::table).record().text(R1REGCI::NAMEP.index)); }},
         {R2CIZM::SYSNMT.index, "@n9"},
         {R2CIZM::REGNUM.index, "@s30"}};
     built.readRow = register_;
     built.prime = [] {
-        tableOf(R1REGCI::table)
+        threadTableOf(R1REGCI::table)
             .record()
-            .setText(R1REGCI::REGNUM.index, tableOf(R2CIZM::table).record().text(R2CIZM::REGNUM.index));
+            .setText(R1REGCI::REGNUM.index, threadTableOf(R2CIZM::table).record().text(R2CIZM::REGNUM.index));
     };
     built.fill = [](long product) {
-        rt::Record& r = tableOf(R2CIZM::table).record();
-        const std::string regnum = tableOf(R1REGCI::table).record().text(R1REGCI::REGNUM.index);
+        rt::Record& r = threadTableOf(R2CIZM::table).record();
+        const std::string regnum = threadTableOf(R1REGCI::table).record().text(R1REGCI::REGNUM.index);
         r.clear();
         r.setInteger(R2CIZM::SYSNMT.index, product);
         r.setText(R2CIZM::REGNUM.index, regnum);
@@ -174,11 +166,11 @@ std::vector<Shape> shapes()
     auto productColumns = [] {
         return std::vector<lib::BrowseColumn>{
             {-1, "@s200", -1,
-             [] { return std::string(tableOf(APROD::table).record().text(APROD::NAME.index)); }},
+             [] { return std::string(threadTableOf(APROD::table).record().text(APROD::NAME.index)); }},
             {-1, "@s50", -1,
-             [] { return std::string(tableOf(APROD::table).record().text(APROD::LNAME.index)); }},
+             [] { return std::string(threadTableOf(APROD::table).record().text(APROD::LNAME.index)); }},
             {-1, "@s50", -1,
-             [] { return std::string(tableOf(APROD::table).record().text(APROD::MOD.index)); }},
+             [] { return std::string(threadTableOf(APROD::table).record().text(APROD::MOD.index)); }},
             {R2COMPL::SYSNCOM.index, "@n9"},
             {R2COMPL::SYSNIZD.index, "@n9"}};
     };
@@ -192,13 +184,13 @@ std::vector<Shape> shapes()
         components.columns.push_back(c);
     components.readRow = product(R2COMPL::SYSNIZD);
     components.prime = [] {
-        tableOf(APROD::table).record().setInteger(APROD::SYSMT.index, number(R2COMPL::SYSNCOM));
+        threadTableOf(APROD::table).record().setInteger(APROD::SYSMT.index, number(R2COMPL::SYSNCOM));
     };
     components.fill = [](long product) {
         const long chosen = number(APROD::SYSMT);
         if (chosen == product)
             return false;
-        rt::Record& r = tableOf(R2COMPL::table).record();
+        rt::Record& r = threadTableOf(R2COMPL::table).record();
         r.clear();
         r.setInteger(R2COMPL::SYSNCOM.index, product);
         r.setInteger(R2COMPL::SYSNIZD.index, chosen);
@@ -226,13 +218,13 @@ std::vector<Shape> shapes()
         sets.columns.push_back(c);
     sets.readRow = product(R2COMPL::SYSNCOM);
     sets.prime = [] {
-        tableOf(APROD::table).record().setInteger(APROD::SYSMT.index, number(R2COMPL::SYSNIZD));
+        threadTableOf(APROD::table).record().setInteger(APROD::SYSMT.index, number(R2COMPL::SYSNIZD));
     };
     sets.fill = [](long product) {
         const long chosen = number(APROD::SYSMT);
         if (chosen == product)
             return false;
-        rt::Record& r = tableOf(R2COMPL::table).record();
+        rt::Record& r = threadTableOf(R2COMPL::table).record();
         r.clear();
         r.setInteger(R2COMPL::SYSNCOM.index, chosen);
         r.setInteger(R2COMPL::SYSNIZD.index, product);
@@ -360,7 +352,7 @@ void CompositionTabs::add(Links& l)
     lib::callProcedure(s.lookup);
     if (g.RESPONSE != 1 || !s.fill(product))
         return;
-    rt::TableCopy& t = tableOf(s.table);
+    rt::TableCopy& t = threadTableOf(s.table);
     const long owner = s.setOwner(product);
     const long position = nextPosition(s, owner);
     t.record().setInteger(s.quantity.index, 1);
@@ -376,7 +368,7 @@ void CompositionTabs::erase(Links& l)
 {
     if (!glo::atCentre() || l.browse->rows().empty() || !l.browse->FetchSelected())
         return;
-    rt::TableCopy& t = tableOf(l.shape.table);
+    rt::TableCopy& t = threadTableOf(l.shape.table);
     rt::DataTransaction tx(t.session(), {&t}, 1);
     if (tx.error() == 0 && t.erase() == 0)
         tx.commit();
@@ -393,7 +385,7 @@ void CompositionTabs::setQuantity(Links& l)
     }
     const long typed = std::atol(w.value(l.spin).c_str());
     if (l.browse->FetchSelected()) {
-        rt::TableCopy& t = tableOf(l.shape.table);
+        rt::TableCopy& t = threadTableOf(l.shape.table);
         rt::DataTransaction tx(t.session(), {&t}, 1);
         if (tx.error() == 0) {
             t.record().setInteger(l.shape.quantity.index, typed);

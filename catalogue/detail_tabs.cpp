@@ -1,4 +1,5 @@
 #include "catalogue/detail_tabs.h"
+#include "catalogue/catalogue_records.h"
 
 #include "catalogue/product_tabs.h"
 
@@ -24,33 +25,6 @@
 namespace catalogue {
 
 namespace detailTabs {
-
-rt::TableCopy& tableOf(data::TableHandle t)
-{
-    return data::threadTable(t.number);
-}
-
-long number(data::FieldHandle f)
-{
-    return long(tableOf(f.owner()).record().integer(f.index));
-}
-
-std::string text(data::FieldHandle f)
-{
-    return std::string(rt::clip(tableOf(f.owner()).record().text(f.index)));
-}
-
-// Reads the record with the number in a single-field key; a miss clears the buffer.
-bool readBy(data::KeyHandle key, data::FieldHandle field, long value)
-{
-    rt::TableCopy& t = tableOf(field.owner());
-    t.record().clear();
-    t.record().setInteger(field.index, value);
-    if (t.get(key.index) == 0)
-        return true;
-    t.record().clear();
-    return false;
-}
 
 // A unit's text of the units dictionary by its code; blank when there is none.
 std::string unit(long code, data::FieldHandle field)
@@ -139,7 +113,7 @@ DetailTabs::DetailTabs(rt::Window& w, int consumablesTab, int characteristicsTab
     r.insertButton = l.rInsert;
     r.changeButton = l.rChange;
     r.deleteButton = l.rDelete;
-    l.consumableList = std::make_unique<FormList>(w, tableOf(RASH::table), r, [this](int action) {
+    l.consumableList = std::make_unique<FormList>(w, threadTableOf(RASH::table), r, [this](int action) {
         return callProductForm("UPRASH", action, product_());
     });
 
@@ -162,7 +136,7 @@ DetailTabs::DetailTabs(rt::Window& w, int consumablesTab, int characteristicsTab
     x.insertButton = l.xInsert;
     x.changeButton = l.xChange;
     x.deleteButton = l.xDelete;
-    l.valueList = std::make_unique<FormList>(w, tableOf(R1X::table), x, [this](int action) {
+    l.valueList = std::make_unique<FormList>(w, threadTableOf(R1X::table), x, [this](int action) {
         return callProductForm("UPR1X", action, product_());
     });
 
@@ -182,7 +156,7 @@ DetailTabs::DetailTabs(rt::Window& w, int consumablesTab, int characteristicsTab
     k.noUpdate = 1;
     k.popupUpdates = false;
     k.lookup = [] { readBy(BX::KSYS, BX::SYSID, number(BB4X::SYSID)); };
-    l.kindCharacteristics = std::make_unique<lib::ViewBrowse>(w, tableOf(BB4X::table), k);
+    l.kindCharacteristics = std::make_unique<lib::ViewBrowse>(w, threadTableOf(BB4X::table), k);
 }
 
 DetailTabs::~DetailTabs() = default;
@@ -235,8 +209,8 @@ void DetailTabs::addCharacteristics(bool all)
         return;
     if (!all && !l.kindCharacteristics->FetchSelected())
         return;
-    rt::TableCopy& values = tableOf(R1X::table);
-    rt::TableCopy& kind = tableOf(BB4X::table);
+    rt::TableCopy& values = threadTableOf(R1X::table);
+    rt::TableCopy& kind = threadTableOf(BB4X::table);
     const long selected = number(BB4X::SYSID);
     rt::DataTransaction tx(values.session(), {&values}, 2);
     if (tx.error() != 0)
@@ -279,7 +253,7 @@ void DetailTabs::move(bool up)
     lib::ViewBrowse& values = *lists_->valueList;
     if (values.rows().empty() || !values.FetchSelected())
         return;
-    if (lib::ExchangeOrder(tableOf(R1X::table), R1X::KXPP.index, R1X::PP.index,
+    if (lib::ExchangeOrder(threadTableOf(R1X::table), R1X::KXPP.index, R1X::PP.index,
                            up ? lib::OrderStep::Up : lib::OrderStep::Down, 10))
         values.ResetToCurrent();
     w_.select(lists_->values);

@@ -5,6 +5,7 @@
 // their certificates are written only at exactly "CENTER"; elsewhere the window shows.
 // As a lookup it hands back the product, the certificate last read and its enterprise.
 #include "catalogue/catalogue_procedures.h"
+#include "catalogue/catalogue_records.h"
 #include "catalogue/product_tabs.h"
 
 #include "data/directory/open_tables.h"
@@ -51,16 +52,6 @@ const std::vector<std::string> Tables = {
     "APROD",  "BB4",    "BB4X",    "BB6",    "BB6P",    "BB7",    "BB7P", "BX",     "CL5",     "DV",
     "DVHIST", "P1PRED", "PP1SERT", "R1PROD", "R1REGCI", "R1VIDD", "R1X",  "R2CIZM", "R2COMPL", "R2IMAGE",
     "R2PMU",  "RASH",   "S1OKSM",  "S4VIDD", "S7ED",    "SMU0",   "SMU1", "SMU2",   "SMU3"};
-
-rt::TableCopy& tableOf(data::TableHandle t)
-{
-    return data::threadTable(t.number);
-}
-
-std::string text(data::FieldHandle f)
-{
-    return std::string(rt::clip(tableOf(f.owner()).record().text(f.index)));
-}
 
 struct Controls {
     int upper = 0, products = 0, list = 0, locator = 0, total = 0, insert = 0, change = 0, erase = 0;
@@ -116,9 +107,10 @@ Controls build(rt::Window& w)
 // or with class 0.
 std::string classifierLink()
 {
-    rt::TableCopy& cl = tableOf(CL5::table);
+    rt::TableCopy& cl = threadTableOf(CL5::table);
     cl.record().clear();
-    cl.record().setInteger(CL5::SYSMT.index, tableOf(R1PROD::table).record().integer(R1PROD::SYSMT.index));
+    cl.record().setInteger(CL5::SYSMT.index,
+                           threadTableOf(R1PROD::table).record().integer(R1PROD::SYSMT.index));
     if (cl.get(CL5::KSYSMT.index) != 0) {
         cl.record().clear();
         return {};
@@ -143,7 +135,8 @@ bool deleted()
 // delete, only a change away from "CENTER").
 class ProductList final : public lib::ViewBrowse {
 public:
-    ProductList(rt::Window& w, lib::BrowseDescription d) : ViewBrowse(w, tableOf(R1PROD::table), std::move(d))
+    ProductList(rt::Window& w, lib::BrowseDescription d)
+        : ViewBrowse(w, threadTableOf(R1PROD::table), std::move(d))
     {
     }
 
@@ -291,8 +284,8 @@ private:
                      F{BB4::V.index, "@n6", -1, {}, 2},
                      {R1PROD::DEL.index, "@s1"},
                      {R1PROD::SYSMTNEW.index, "@n9"}};
-        d.joins = {{&tableOf(DV::table), 0, {{DV::SYSMT.index, R1PROD::SYSMT.index}}, DV::KSYSMT.index},
-                   {&tableOf(BB4::table), 1, {{BB4::V.index, DV::V.index}}, BB4::KVID.index}};
+        d.joins = {{&threadTableOf(DV::table), 0, {{DV::SYSMT.index, R1PROD::SYSMT.index}}, DV::KSYSMT.index},
+                   {&threadTableOf(BB4::table), 1, {{BB4::V.index, DV::V.index}}, BB4::KVID.index}};
         d.orders = {{R1PROD::KNAMELNAME.index, R1PROD::NAME.index}};
         d.colours = {{[] { return banned() && !deleted(); }, Red, -1, Red, Silver, 1},
                      {[] { return banned() && deleted(); }, Red, PaleYellow, Red, PaleYellow, 1},
@@ -300,7 +293,7 @@ private:
         d.filter = [this] {
             if (text(R1PROD::NAME).empty())
                 return false;
-            const rt::Record& r = tableOf(R1PROD::table).record();
+            const rt::Record& r = threadTableOf(R1PROD::table).record();
             if (w_.value(c_.pinv) == "1" && r.integer(R1PROD::PINV.index) == 0)
                 return false;
             const std::string shown = w_.value(c_.deleted) == "1" ? "1" : "";
@@ -396,7 +389,7 @@ private:
         const std::string number = found_.currentNumber(w_, c_.found);
         if (number.empty())
             return;
-        rt::TableCopy& t = tableOf(R1PROD::table);
+        rt::TableCopy& t = threadTableOf(R1PROD::table);
         const rt::Record saved = t.record();
         t.record().clear();
         t.record().setText(R1PROD::SYSMT.index, number);
@@ -410,8 +403,11 @@ private:
 
     void productChanged()
     {
-        const long now = long(tableOf(R1PROD::table).record().integer(R1PROD::SYSMT.index));
-        if (products_->rows().empty() || now == product_)
+        // An empty list leaves no product for the tabs to show.
+        const long now = products_->rows().empty()
+                             ? 0
+                             : long(threadTableOf(R1PROD::table).record().integer(R1PROD::SYSMT.index));
+        if (now == product_)
             return;
         product_ = now;
         tabs_.productChanged();

@@ -2,6 +2,7 @@
 
 #include "catalogue/application_tab.h"
 #include "catalogue/catalogue_procedures.h"
+#include "catalogue/catalogue_records.h"
 #include "catalogue/composition_tab.h"
 #include "catalogue/detail_tabs.h"
 
@@ -31,15 +32,10 @@ namespace productTabs {
 constexpr int Cyan = 16776960;
 constexpr int Black = 0;
 
-rt::TableCopy& tableOf(data::TableHandle t)
-{
-    return data::threadTable(t.number);
-}
-
 // Reads the selected product again into the R1PROD buffer, for the forms that take it from there.
 void readProduct(long product)
 {
-    rt::TableCopy& t = tableOf(R1PROD::table);
+    rt::TableCopy& t = threadTableOf(R1PROD::table);
     t.record().clear();
     t.record().setInteger(R1PROD::SYSMT.index, product);
     if (t.get(R1PROD::KSYSMT.index) != 0) {
@@ -155,7 +151,9 @@ ProductTabs::ProductTabs(rt::Window& w)
     c.columns = {
         {P1PRED::NAME.index, "@s255", -1, {}, 1},
         {S1OKSM::SNAME.index, "@s60", -1,
-         [] { return std::string(rt::clip(tableOf(S1OKSM::table).record().text(S1OKSM::SNAME.index))); }},
+         [] {
+             return std::string(rt::clip(threadTableOf(S1OKSM::table).record().text(S1OKSM::SNAME.index)));
+         }},
         {P1PRED::SITY.index, "@s50", -1, {}, 1},
         {P1PRED::ADDR.index, "@s255", -1, {}, 1},
         {P1PRED::LNAME.index, "@s100", -1, {}, 1},
@@ -165,12 +163,14 @@ ProductTabs::ProductTabs(rt::Window& w)
         {PP1SERT::SYSMT.index, "@n9"},
         {PP1SERT::ID.index, "@n9"},
         {R1VIDD::KOD.index, "@n6", -1,
-         [] { return std::to_string(tableOf(R1VIDD::table).record().integer(R1VIDD::KOD.index)); }},
+         [] { return std::to_string(threadTableOf(R1VIDD::table).record().integer(R1VIDD::KOD.index)); }},
         {P1PRED::OKCM.index, "@s3", -1, {}, 1}};
     c.columns[1].field = -1;
     c.columns[10].field = -1;
-    c.joins = {
-        {&tableOf(P1PRED::table), 0, {{P1PRED::SYSPR.index, PP1SERT::SYSPR.index}}, P1PRED::KSYSPR.index}};
+    c.joins = {{&threadTableOf(P1PRED::table),
+                0,
+                {{P1PRED::SYSPR.index, PP1SERT::SYSPR.index}},
+                P1PRED::KSYSPR.index}};
     lib::BrowseOrder byProduct(PP1SERT::KPROD.index);
     byProduct.range = {{PP1SERT::SYSMT.index, product}};
     byProduct.queueSort = {1};
@@ -181,25 +181,26 @@ ProductTabs::ProductTabs(rt::Window& w)
     c.changeButton = l.certChange;
     c.deleteButton = l.certDelete;
     c.lookup = [this] {
-        rt::TableCopy& country = tableOf(S1OKSM::table);
+        rt::TableCopy& country = threadTableOf(S1OKSM::table);
         country.record().clear();
-        country.record().setText(S1OKSM::A2.index, tableOf(P1PRED::table).record().text(P1PRED::OKCM.index));
+        country.record().setText(S1OKSM::A2.index,
+                                 threadTableOf(P1PRED::table).record().text(P1PRED::OKCM.index));
         if (country.get(S1OKSM::KA2.index) != 0)
             country.record().clear();
-        rt::TableCopy& marks = tableOf(R1VIDD::table);
+        rt::TableCopy& marks = threadTableOf(R1VIDD::table);
         marks.record().clear();
         const long kind = selectedKind();
         if (kind == 0)
             return;
         marks.record().setInteger(R1VIDD::ID.index,
-                                  tableOf(PP1SERT::table).record().integer(PP1SERT::ID.index));
+                                  threadTableOf(PP1SERT::table).record().integer(PP1SERT::ID.index));
         marks.record().setInteger(R1VIDD::KOD.index, kind);
         if (marks.get(R1VIDD::KID.index) != 0)
             marks.record().clear();
     };
-    c.colours = {{[] { return tableOf(R1VIDD::table).record().integer(R1VIDD::KOD.index) != 0; }, -1, Cyan,
-                  Black, Cyan, 1}};
-    l.certificateList = std::make_unique<FormList>(w, tableOf(PP1SERT::table), c, [this](int action) {
+    c.colours = {{[] { return threadTableOf(R1VIDD::table).record().integer(R1VIDD::KOD.index) != 0; }, -1,
+                  Cyan, Black, Cyan, 1}};
+    l.certificateList = std::make_unique<FormList>(w, threadTableOf(PP1SERT::table), c, [this](int action) {
         return callProductForm("UPPP1SERT", action, product_(), 1);
     });
 
@@ -211,7 +212,7 @@ ProductTabs::ProductTabs(rt::Window& w)
     k.noUpdate = 1;
     k.pageRows = 10;
     k.popupUpdates = false;
-    lists_->kindList = std::make_unique<lib::ViewBrowse>(w, tableOf(S4VIDD::table), k);
+    lists_->kindList = std::make_unique<lib::ViewBrowse>(w, threadTableOf(S4VIDD::table), k);
 
     // The description files of the product.
     lib::BrowseDescription d;
@@ -226,7 +227,7 @@ ProductTabs::ProductTabs(rt::Window& w)
     d.insertButton = l.descInsert;
     d.changeButton = l.descChange;
     d.deleteButton = l.descDelete;
-    l.descriptionList = std::make_unique<FormList>(w, tableOf(R2IMAGE::table), d, [this](int action) {
+    l.descriptionList = std::make_unique<FormList>(w, threadTableOf(R2IMAGE::table), d, [this](int action) {
         return callProductForm("UPR2IMAGE", action, product_());
     });
 }
@@ -307,7 +308,7 @@ void ProductTabs::showDescription()
     w_.setIcon(l.picture, "");
     if (l.descriptionList->rows().empty() || !l.descriptionList->FetchSelected())
         return;
-    const std::string stored = tableOf(R2IMAGE::table).record().text(R2IMAGE::FILENAME.index);
+    const std::string stored = threadTableOf(R2IMAGE::table).record().text(R2IMAGE::FILENAME.index);
     const lib::DescriptionLabel label = lib::DescriptionKindLabel(stored);
     if (label.picture) {
         if (const auto file = lib::describedFile(glo::process().PATHIMAGE, stored)) {
@@ -324,7 +325,7 @@ void ProductTabs::openDescription()
 {
     if (!lists_->descriptionList->rows().empty() && lists_->descriptionList->FetchSelected())
         lib::ShowDescriptionFile(glo::process().PATHIMAGE,
-                                 tableOf(R2IMAGE::table).record().text(R2IMAGE::FILENAME.index));
+                                 threadTableOf(R2IMAGE::table).record().text(R2IMAGE::FILENAME.index));
 }
 
 } // namespace catalogue
