@@ -188,7 +188,7 @@ ApplicationTab::ApplicationTab(rt::Window& w, int tab, std::function<long()> pro
                  {BB6P::TYP5.index, "@s1", -1, [] { return std::string(); }, 0},
                  {BB6::NAME.index, "@s255"},
                  {BB6::COMM.index, "@s255"},
-                 {BB6::NUM.index, "@n6"}};
+                 {BB6::NUM.index, "@n_6"}};
     for (int i = 0; i < 5; ++i)
         a.columns[std::size_t(i)].field = -1;
     a.orders = {{BB6::KNAME.index, BB6::NAME.index}};
@@ -203,7 +203,7 @@ ApplicationTab::ApplicationTab(rt::Window& w, int tab, std::function<long()> pro
 
     lib::BrowseDescription p;
     p.list = l.purposes;
-    p.columns = {{BB7::NAME.index, "@s255"}, {BB7::COMM.index, "@s255"}, {BB7::NUM.index, "@n6"}};
+    p.columns = {{BB7::NAME.index, "@s255"}, {BB7::COMM.index, "@s255"}, {BB7::NUM.index, "@n_6"}};
     p.orders = {{BB7::KNAME.index, BB7::NAME.index}};
     p.noUpdate = 1;
     p.popupUpdates = false;

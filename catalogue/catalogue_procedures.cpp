@@ -15,7 +15,8 @@ void registerCatalogueProcedures()
 {
     for (const lib::DictionaryDescription* d :
          {&enterpriseForm(), &enterpriseTwinForm(), &okvedForm(), &enterpriseSelection(), &spheres(),
-          &registerOfDevices(), &registerEntryForm(), &certificateFormDescription()})
+          &registerOfDevices(), &registerEntryForm(), &certificateFormDescription(), &yearlyOutputForm(),
+          &supplyPriceForm()})
         lib::registerDictionary(*d);
     lib::registerProcedure("BRPRODSERT", BRPRODSERT);
 }

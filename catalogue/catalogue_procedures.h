@@ -37,6 +37,9 @@ const lib::DictionaryDescription& spheres();
 
 // The certificate form UPPP1SERT.
 const lib::DictionaryDescription& certificateFormDescription();
+// Its lists' forms: the yearly output UPPP5GOBJEM and the supply price UPPP3UPOST.
+const lib::DictionaryDescription& yearlyOutputForm();
+const lib::DictionaryDescription& supplyPriceForm();
 
 // The device catalogue BRPRODSERT "Медицинские изделия" (also the product lookup, request 4).
 void BRPRODSERT();

@@ -341,7 +341,7 @@ const lib::DictionaryDescription& certificateFormDescription()
                               .table = "PP5GOBJEM",
                               .key = "GOBM:KKOD",
                               .range = {{"GOBM:ID", "PR1:ID"}},
-                              .columns = {{"GOBM:GOD", "@n4"}, {"GOBM:OB", "@n9"}},
+                              .columns = {{"GOBM:GOD", "@n_4"}, {"GOBM:OB", "@n_9"}},
                               .form = "UPPP5GOBJEM",
                               .insert = "?BINS",
                               .change = "?BCHAN",
@@ -360,7 +360,7 @@ const lib::DictionaryDescription& certificateFormDescription()
                                           {"UPO:PRCENA", "@s20"},
                                           {"UPO:OPLATA", "@s60"},
                                           {"UPO:DOPUSL", "@s60"},
-                                          {"UPO:ID", "@n9"}},
+                                          {"UPO:ID", "@n_9"}},
                               .form = "UPPP3UPOST",
                               .insert = "?BINS:2",
                               .change = "?BCHAN:2",
@@ -369,7 +369,7 @@ const lib::DictionaryDescription& certificateFormDescription()
                               .table = "PP4GAROBSL",
                               .key = "GAR:KKOD",
                               .range = {{"GAR:ID", "PR1:ID"}},
-                              .columns = {{"GAR:ID", "@n9"}, {"GAR:SYSPR", "@n9"}}}};
+                              .columns = {{"GAR:ID", "@n_9"}, {"GAR:SYSPR", "@n_9"}}}};
         d.form.update = [] { return data::RIUpdate(PP1SERT::table, 1); };
         d.form.erase = [] { return data::RIDelete(PP1SERT::table); };
         d.form.snapshot = [] { data::RISnap("PP1SERT"); };

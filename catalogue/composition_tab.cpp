@@ -133,15 +133,15 @@ std::vector<Shape> shapes()
                      "Код МИ с ВСИ",
                      "N госреестра СИ"};
     built.columns = {
-        {R2CIZM::PP.index, "@n4"},
-        {R2CIZM::KOL.index, "@n4"},
+        {R2CIZM::PP.index, "@n_4"},
+        {R2CIZM::KOL.index, "@n_4"},
         {-1, "@s255", -1,
          [] { return std::string(threadTableOf(R1REGCI::table).record().text(R1REGCI::NAME.index)); }},
         {-1, "@s100", -1,
          [] { return std::string(threadTableOf(R1REGCI::table).record().text(R1REGCI::MARKA.index)); }},
         {-1, "@s255", -1,
          [] { return std::string(threadTableOf(R1REGCI::table).record().text(R1REGCI::NAMEP.index)); }},
-        {R2CIZM::SYSNMT.index, "@n9"},
+        {R2CIZM::SYSNMT.index, "@n_9"},
         {R2CIZM::REGNUM.index, "@s30"}};
     built.readRow = register_;
     built.prime = [] {
@@ -171,15 +171,15 @@ std::vector<Shape> shapes()
              [] { return std::string(threadTableOf(APROD::table).record().text(APROD::LNAME.index)); }},
             {-1, "@s50", -1,
              [] { return std::string(threadTableOf(APROD::table).record().text(APROD::MOD.index)); }},
-            {R2COMPL::SYSNCOM.index, "@n9"},
-            {R2COMPL::SYSNIZD.index, "@n9"}};
+            {R2COMPL::SYSNCOM.index, "@n_9"},
+            {R2COMPL::SYSNIZD.index, "@n_9"}};
     };
     Shape components{R2COMPL::table, "R2COMPL",        R2COMPL::KPP, R2COMPL::SYSNCOM,
                      R2COMPL::KPP,   R2COMPL::SYSNCOM, R2COMPL::PP,  R2COMPL::KOL,
                      "COM:Kpp",      "COM:PP",         "BRAPROD1",   "UPR2COMPL"};
     components.headers = {"П/П", "Кол-во", "Наименование МИ, которые используются с данным изделием"};
     components.headers.insert(components.headers.end(), productHeaders.begin(), productHeaders.end());
-    components.columns = {{R2COMPL::PP.index, "@n4"}, {R2COMPL::KOL.index, "@n4"}};
+    components.columns = {{R2COMPL::PP.index, "@n_4"}, {R2COMPL::KOL.index, "@n_4"}};
     for (auto& c : productColumns())
         components.columns.push_back(c);
     components.readRow = product(R2COMPL::SYSNIZD);
@@ -213,7 +213,7 @@ std::vector<Shape> shapes()
                ""};
     sets.headers = {"Кол-во", "Наименование МИ, с которыми используется данное изделие"};
     sets.headers.insert(sets.headers.end(), productHeaders.begin(), productHeaders.end());
-    sets.columns = {{R2COMPL::KOL.index, "@n4"}};
+    sets.columns = {{R2COMPL::KOL.index, "@n_4"}};
     for (auto& c : productColumns())
         sets.columns.push_back(c);
     sets.readRow = product(R2COMPL::SYSNCOM);
@@ -255,7 +255,7 @@ CompositionTabs::CompositionTabs(rt::Window& w, const std::vector<int>& tabs, st
         }
         l->erase = w.addButton("Удалить", "?LinkDelete" + n);
         w.sameLine();
-        l->spin = w.addSpin("@n4", 0, 9999, 1, "?LinkQuantity" + n);
+        l->spin = w.addSpin("@n_4", 0, 9999, 1, "?LinkQuantity" + n);
         if (*s.orderKey) {
             w.sameLine();
             l->up = w.addButton("Вверх", "?LinkUp" + n);

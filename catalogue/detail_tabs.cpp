@@ -101,10 +101,10 @@ DetailTabs::DetailTabs(rt::Window& w, int consumablesTab, int characteristicsTab
 
     lib::BrowseDescription r;
     r.list = l.consumables;
-    r.columns = {{RASH::NPP.index, "@n6"},      {RASH::NAME.index, "@s255"}, {RASH::MODEL.index, "@s100"},
+    r.columns = {{RASH::NPP.index, "@n_6"},      {RASH::NAME.index, "@s255"}, {RASH::MODEL.index, "@s100"},
                  {RASH::SORTAM.index, "@s100"}, {RASH::TU.index, "@s30"},    {RASH::NAMEPR.index, "@s255"},
                  {RASH::KOL.index, "@s30"},     {RASH::ED.index, "@s20"},    {RASH::COMM.index, "@s255"},
-                 {RASH::SYSMT.index, "@n9"}};
+                 {RASH::SYSMT.index, "@n_9"}};
     lib::BrowseOrder consumablesOf(RASH::KSYSMT.index, RASH::NPP.index);
     consumablesOf.range = {{RASH::SYSMT.index, ownProduct}};
     r.orders = {consumablesOf};
@@ -119,10 +119,10 @@ DetailTabs::DetailTabs(rt::Window& w, int consumablesTab, int characteristicsTab
 
     lib::BrowseDescription x;
     x.list = l.values;
-    x.columns = {{R1X::PP.index, "@n4"},   {-1, "@s255", -1, [] { return text(BX::NAME); }},
+    x.columns = {{R1X::PP.index, "@n_4"},   {-1, "@s255", -1, [] { return text(BX::NAME); }},
                  {R1X::V.index, "@s100"},  {-1, "@s20", -1, [this] { return lists_->unit; }},
                  {R1X::EV.index, "@s100"}, {-1, "@s20", -1, [this] { return lists_->englishUnit; }},
-                 {R1X::SYSID.index, "@n9"}};
+                 {R1X::SYSID.index, "@n_9"}};
     lib::BrowseOrder valuesOf(R1X::KXPP.index, R1X::PP.index);
     valuesOf.range = {{R1X::SYSMT.index, ownProduct}};
     x.orders = {valuesOf};
@@ -142,10 +142,10 @@ DetailTabs::DetailTabs(rt::Window& w, int consumablesTab, int characteristicsTab
 
     lib::BrowseDescription k;
     k.list = l.kindList;
-    k.columns = {{BB4X::PP.index, "@n4"},
+    k.columns = {{BB4X::PP.index, "@n_4"},
                  {-1, "@s255", -1, [] { return text(BX::NAME); }},
                  {-1, "@s255", -1, [] { return text(BX::ENAME); }},
-                 {BB4X::V.index, "@n6"}};
+                 {BB4X::V.index, "@n_6"}};
     lib::BrowseOrder ofKind(BB4X::KXPP.index, BB4X::PP.index);
     ofKind.range = {{BB4X::V.index, [this] {
                          return std::to_string(readBy(DV::KSYSMT, DV::SYSMT, product_()) ? number(DV::V) : 0);

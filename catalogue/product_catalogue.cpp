@@ -273,17 +273,17 @@ private:
                      {R1PROD::REGNUM.index, "@s25"},
                      {R1PROD::NPRIZ.index, "@s25"},
                      F{-1, "@s20", -1, [] { return classifierLink(); }},
-                     {R1PROD::PINV.index, "@n1"},
-                     {R1PROD::SIMN.index, "@n1"},
+                     {R1PROD::PINV.index, "@n_1"},
+                     {R1PROD::SIMN.index, "@n_1"},
                      {R1PROD::DAT.index, "@d6.b"},
                      {R1PROD::USERID.index, "@s20"},
-                     {R1PROD::SYSMT.index, "@n9"},
+                     {R1PROD::SYSMT.index, "@n_9"},
                      F{BB4::NAME.index, "@s255", -1, {}, 2},
-                     F{DV::V.index, "@n6", -1, {}, 1},
-                     F{DV::SYSMT.index, "@n9", -1, {}, 1},
-                     F{BB4::V.index, "@n6", -1, {}, 2},
+                     F{DV::V.index, "@n_6", -1, {}, 1},
+                     F{DV::SYSMT.index, "@n_9", -1, {}, 1},
+                     F{BB4::V.index, "@n_6", -1, {}, 2},
                      {R1PROD::DEL.index, "@s1"},
-                     {R1PROD::SYSMTNEW.index, "@n9"}};
+                     {R1PROD::SYSMTNEW.index, "@n_9"}};
         d.joins = {{&threadTableOf(DV::table), 0, {{DV::SYSMT.index, R1PROD::SYSMT.index}}, DV::KSYSMT.index},
                    {&threadTableOf(BB4::table), 1, {{BB4::V.index, DV::V.index}}, BB4::KVID.index}};
         d.orders = {{R1PROD::KNAMELNAME.index, R1PROD::NAME.index}};

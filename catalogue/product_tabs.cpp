@@ -159,10 +159,10 @@ ProductTabs::ProductTabs(rt::Window& w)
         {P1PRED::LNAME.index, "@s100", -1, {}, 1},
         {PP1SERT::USERID.index, "@s20"},
         {PP1SERT::DAT.index, "@d6.b"},
-        {PP1SERT::SYSPR.index, "@n9"},
-        {PP1SERT::SYSMT.index, "@n9"},
-        {PP1SERT::ID.index, "@n9"},
-        {R1VIDD::KOD.index, "@n6", -1,
+        {PP1SERT::SYSPR.index, "@n_9"},
+        {PP1SERT::SYSMT.index, "@n_9"},
+        {PP1SERT::ID.index, "@n_9"},
+        {R1VIDD::KOD.index, "@n_6", -1,
          [] { return std::to_string(threadTableOf(R1VIDD::table).record().integer(R1VIDD::KOD.index)); }},
         {P1PRED::OKCM.index, "@s3", -1, {}, 1}};
     c.columns[1].field = -1;
@@ -207,7 +207,7 @@ ProductTabs::ProductTabs(rt::Window& w)
     // The kinds of activity whose certificates are highlighted.
     lib::BrowseDescription k;
     k.list = l.kinds;
-    k.columns = {{S4VIDD::NAME.index, "@s100"}, {S4VIDD::KOD.index, "@n6"}, {S4VIDD::PP.index, "@n4"}};
+    k.columns = {{S4VIDD::NAME.index, "@s100"}, {S4VIDD::KOD.index, "@n_6"}, {S4VIDD::PP.index, "@n_4"}};
     k.orders = {{S4VIDD::KKOD.index, S4VIDD::KOD.index}};
     k.noUpdate = 1;
     k.pageRows = 10;
@@ -218,7 +218,7 @@ ProductTabs::ProductTabs(rt::Window& w)
     lib::BrowseDescription d;
     d.list = l.descriptions;
     d.columns = {
-        {R2IMAGE::ID.index, "@n4"}, {R2IMAGE::NAME.index, "@s100"}, {R2IMAGE::FILENAME.index, "@s100"}};
+        {R2IMAGE::ID.index, "@n_4"}, {R2IMAGE::NAME.index, "@s100"}, {R2IMAGE::FILENAME.index, "@s100"}};
     lib::BrowseOrder descriptionsOf(R2IMAGE::KNUM.index, R2IMAGE::ID.index);
     descriptionsOf.range = {{R2IMAGE::SYSMT.index, product}};
     d.orders = {descriptionsOf};

@@ -2,6 +2,7 @@
 // stamp and the blanks of unnumbered certificates on OK, and the form away from the centre.
 #include "catalogue/tests/catalogue_fixture.h"
 
+#include "library/warnings/warning_content.h"
 #include "runtime/values/date_time.h"
 #include "runtime/windows/window.h"
 
@@ -132,6 +133,31 @@ TEST_F(Certificate, AwayFromTheCentreTheFormOnlyShows)
     form.press("?Cancel");
     driver.run();
     EXPECT_EQ(certificates(), std::vector<std::string>{"7|1|11|||С-1|0"});
+}
+
+TEST_F(Certificate, ASecondOutputOfTheSameYearIsRefused)
+{
+    seed("PP1SERT", {{{"PR1:ID", "7"}, {"PR1:SYSMT", "1"}, {"PR1:SYSPR", "11"}}});
+    open(1, 2, {{"PR1:ID", "7"}});
+    auto form = driver.window("Редактирование записи");
+    form.choose("?SHEET1", 3).press("?BINS");
+    auto output = driver.window("Добавление записи");
+    const std::string year = output.value("?GOBM:GOD");
+    EXPECT_EQ(year, std::to_string(rt::civilDate(rt::today()).year));
+    output.type("?GOBM:OB", "100").press("?OK");
+    EXPECT_EQ(column(form, "?Q:BR"), std::vector<std::string>{year});
+    form.press("?BINS");
+    auto again = driver.window("Добавление записи");
+    again.press("?OK");
+    auto warning = driver.window("Ошибка при добавлении записи");
+    EXPECT_EQ(warning.text(lib::WarningNumberControl), "14");
+    warning.press(6);
+    EXPECT_TRUE(again.isOpen());
+    again.press("?Cancel");
+    form.press("?Cancel");
+    driver.run();
+    EXPECT_EQ(stored("PP5GOBJEM", "GOBM:KKOD", {"GOBM:ID", "GOBM:GOD", "GOBM:OB"}),
+              std::vector<std::string>{"7|" + year + "|100"});
 }
 
 } // namespace certificateformtest
