@@ -2,11 +2,15 @@
 // (UPPP5GOBJEM, one record per year) and a supply price of it (UPPP3UPOST, newest date first).
 // Both take the certificate from its buffer and show only, away from exactly "CENTER".
 #include "catalogue/catalogue_procedures.h"
+#include "catalogue/catalogue_records.h"
 
 #include "data/links/integrity.h"
+#include "data/tables/PP1SERT.h"
 #include "data/tables/PP3UPOST.h"
 #include "data/tables/PP5GOBJEM.h"
+#include "data/tables/R1PROD.h"
 #include "library/dictionary/dictionary.h"
+#include "runtime/threads/events.h"
 
 namespace catalogue {
 
@@ -70,7 +74,14 @@ const lib::DictionaryDescription& supplyPriceForm()
         d.form.insertDefaults = {{"UPO:ID", "PR1:ID"},
                                  {"UPO:DATCENA", {}, lib::InsertValue::Today},
                                  {"UPO:DAT", {}, lib::InsertValue::Today}};
-        d.form.lookups = {{"R1PROD", "PRO:KSYSMT", {{"PRO:SYSMT", "PR1:SYSMT"}}}};
+        // The certificate's product, shown above the price.
+        d.hooks.formEvent = [](lib::RecordForm& form, const rt::Event& ev) {
+            if (ev.number == rt::event::OpenWindow) {
+                readBy(R1PROD::KSYSMT, R1PROD::SYSMT, number(PP1SERT::SYSMT));
+                form.showRecord();
+            }
+            return false;
+        };
         d.form.lookupRules = {
             {"?BVL", "BRSVAL", "SVAL", {{"V:VL", "UPO:VL"}}, {{"UPO:VL", "V:VL"}}},
             {"?BUTTON4", "BRS9PC", "S9PC", {{"PC:PRC", "UPO:PRCENA"}}, {{"UPO:PRCENA", "PC:PRC"}}}};

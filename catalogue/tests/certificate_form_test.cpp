@@ -160,4 +160,19 @@ TEST_F(Certificate, ASecondOutputOfTheSameYearIsRefused)
               std::vector<std::string>{"7|" + year + "|100"});
 }
 
+TEST_F(Certificate, ASupplyPriceShowsTheProductAndStartsToday)
+{
+    seed("PP1SERT", {{{"PR1:ID", "7"}, {"PR1:SYSMT", "1"}, {"PR1:SYSPR", "11"}}});
+    open(1, 2, {{"PR1:ID", "7"}});
+    auto form = driver.window("Редактирование записи");
+    form.choose("?SHEET1", 4).press("?BINS:2");
+    auto price = driver.window("Добавление записи");
+    EXPECT_EQ(std::string(rt::clip(price.value("?PRO:NAME"))), "Аппарат");
+    price.type("?UPO:PRCENA", "Опт").press("?OK");
+    form.press("?Cancel");
+    driver.run();
+    EXPECT_EQ(stored("PP3UPOST", "UPO:KKOD", {"UPO:ID", "UPO:DATCENA", "UPO:PRCENA"}),
+              std::vector<std::string>{"7|" + std::to_string(rt::today()) + "|Опт"});
+}
+
 } // namespace certificateformtest
