@@ -2,9 +2,12 @@
 // registered with its list and form names.
 #include "catalogue/catalogue_procedures.h"
 
+#include "library/dialogs/job_state.h"
 #include "library/dictionary/dictionary_registry.h"
 #include "library/registry/procedure_registry.h"
 #include "library/setup/installation.h"
+
+#include <cstdlib>
 
 namespace catalogue {
 
@@ -16,9 +19,37 @@ void registerCatalogueProcedures()
           &descriptionFileForm(), &turnoverForm(), &productForm(), &productTwinForm(), &productSelection(),
           &imageForm(), &componentForm(), &serviceForm(), &characteristicForm(), &consumableForm(),
           &instrumentForm(), &certifyingOrganisations(), &organisationOkvedForm(), &priceAttributes(),
-          &currencies(), &productionStates(), &measuringRegister()})
+          &currencies(), &productionStates(), &measuringRegister(), &certificateFormDescription(),
+          &yearlyOutputForm(), &supplyPriceForm()})
         lib::registerDictionary(*d);
     lib::registerProcedure("BRPREDSERT", BRPREDSERT);
+    lib::registerProcedure("BRPRODSERT", BRPRODSERT);
+}
+
+namespace {
+// The thread's named strings carry the code: each program thread has its own.
+constexpr const char* CertificateCaller = "UPPP1SERT:CALLER";
+} // namespace
+
+void setCertificateCaller(int code)
+{
+    lib::removeNamed(CertificateCaller);
+    if (code != 0)
+        lib::keepNamed(CertificateCaller, std::to_string(code));
+}
+
+int peekCertificateCaller()
+{
+    const std::string code = lib::keepNamed(CertificateCaller, "");
+    if (!code.empty())
+        lib::keepNamed(CertificateCaller, code);
+    return std::atoi(code.c_str());
+}
+
+int takeCertificateCaller()
+{
+    const std::string code = lib::keepNamed(CertificateCaller, "");
+    return std::atoi(code.c_str());
 }
 
 lib::InstallationPart installationPart()

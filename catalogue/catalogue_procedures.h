@@ -4,6 +4,8 @@
 // installation registers them (installationPart).
 #pragma once
 
+#include <string>
+
 namespace lib {
 struct DictionaryDescription;
 struct InstallationPart;
@@ -74,5 +76,25 @@ const lib::DictionaryDescription& productionStates();
 // The state register of measuring instruments: the list BRR1REGCI "Госреестр СИ" and its entry form
 // UPR1REGCI (R1REGCI).
 const lib::DictionaryDescription& measuringRegister();
+
+// The certificate form UPPP1SERT.
+const lib::DictionaryDescription& certificateFormDescription();
+// Its lists' forms: the yearly output UPPP5GOBJEM and the supply price UPPP3UPOST.
+const lib::DictionaryDescription& yearlyOutputForm();
+const lib::DictionaryDescription& supplyPriceForm();
+
+// The device catalogue BRPRODSERT "Медицинские изделия" (also the product lookup, request 4).
+void BRPRODSERT();
+// The text of a product's codifier link: the five codes with 2, 2, 2, 3 and 3 digits joined by
+// "." ("01.02.03.004.005"); blank for class 0.
+std::string classifierCode(long cla, long pcla, long gru, long pgru, long typ);
+
+// The caller code of the certificate form (1 the catalogue: the product fixed, 2 the enterprises
+// window: the enterprise fixed, 0 neither), set by its caller just before the call and taken by the
+// form, so that it applies to that one call of the calling thread.
+void setCertificateCaller(int code);
+int takeCertificateCaller();
+// The code without taking it, for the form's steps before it opens.
+int peekCertificateCaller();
 
 } // namespace catalogue

@@ -1,5 +1,7 @@
 #include "catalogue/enterprise_tabs.h"
 
+#include "catalogue/catalogue_procedures.h"
+
 #include "data/application_tables.h"
 #include "data/directory/thread_tables.h"
 #include "data/links/integrity.h"
@@ -265,12 +267,14 @@ void EnterpriseTabs::State::buildCertificates()
              });
          },
          colour::Black, colour::LightCyan, colour::Black, colour::LightCyan, 1}};
-    // The certificate form takes the enterprise from the P1PRED buffer, read again before each call.
+    // The certificate form takes the enterprise from the P1PRED buffer, read again before each call,
+    // and knows by the caller's code that the enterprise is given.
     d.form = [this] {
         if (!readEnterprise() && glo::thread().REQUEST == glo::request::Insert) {
             glo::thread().RESPONSE = 0;
             return;
         }
+        setCertificateCaller(2);
         callListForm("UPPP1SERT");
     };
     certificateList = std::make_unique<lib::ViewBrowse>(w, certificates, d);

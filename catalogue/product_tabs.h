@@ -1,0 +1,60 @@
+// The lower sheet of the device catalogue: the tabs about the selected product. "Предприятия "
+// lists the product's certificates with their enterprises, highlighting those that hold the kind of
+// activity chosen beside them; "Описание  МИ" lists its description files with what each one is;
+// "Применение" shows its kind, areas of use and purposes.
+// The lists follow the product the catalogue hands them; their forms open at exactly "CENTER", and
+// elsewhere only for a change.
+#pragma once
+
+#include "library/browse/view_browse.h"
+
+#include <functional>
+#include <memory>
+
+namespace rt {
+struct Event;
+class Window;
+} // namespace rt
+
+namespace catalogue {
+
+// A tab's form by name with the action, the selected product read into the R1PROD buffer first (and
+// the certificate form's caller code set when given); only a change away from exactly "CENTER".
+// The form's response, 0 when not called.
+int callProductForm(const char* procedure, int action, long product, int certificateCaller = 0);
+
+class ProductTabs {
+public:
+    // Builds the sheet and its tabs where the window adds controls now.
+    explicit ProductTabs(rt::Window& w);
+    ~ProductTabs();
+    ProductTabs(const ProductTabs&) = delete;
+    ProductTabs& operator=(const ProductTabs&) = delete;
+
+    // The selected product's number (PRO:SYSMT), asked each time a list reads, and the refill of
+    // the product list on its current product after a tab changed the product's kind.
+    void follow(std::function<long()> product, std::function<void()> productsChanged);
+    // The product changed: every list starts again from its first row.
+    void productChanged();
+    // Every event of the window.
+    void TakeEvent(const rt::Event& ev);
+    // Away from exactly "CENTER": the editing buttons hidden, the certificate's "Изменить" reads
+    // "Просмотр", and the lists refuse insert and delete.
+    void levelRule();
+
+    int certificateList() const;
+    int certificateCount() const;
+
+private:
+    struct Lists;
+    long selectedKind() const; // the code of the highlighted kind of activity; 0 none
+    void showDescription();
+    void openDescription();
+
+    rt::Window& w_;
+    std::function<long()> product_;
+    std::function<void()> productsChanged_;
+    std::unique_ptr<Lists> lists_;
+};
+
+} // namespace catalogue
