@@ -18,6 +18,7 @@ void registerRegionProcedures()
     lib::registerProcedure("UPFIN3", UPFIN3);
     lib::registerProcedure("UPFIN3V", UPFIN3V);
     lib::registerProcedure("BRFIN3R", BRFIN3R);
+    lib::registerProcedure("UPAA_RO1REM", UPAA_RO1REM);
 }
 
 lib::InstallationPart installationPart()

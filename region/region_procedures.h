@@ -26,6 +26,8 @@ void TRFIN3();
 void UPFIN3();
 void UPFIN3V();
 void BRFIN3R();
+// The card of a service organisation, a supplier or a hospital registered as an organisation.
+void UPAA_RO1REM();
 
 // Registers every procedure of this folder by its name.
 void registerRegionProcedures();

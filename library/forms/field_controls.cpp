@@ -138,6 +138,13 @@ FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fiel
                     throw std::logic_error("form: group " + current +
                                            (g == groups.end() ? " is not described" : " is split"));
                 int box = 0;
+                if (!g->in.empty()) {
+                    const int parent = out.group(g->in);
+                    if (!parent)
+                        throw std::logic_error("form: group " + current + " stands in " + g->in +
+                                               ", which is not there before it");
+                    w.into(parent);
+                }
                 if (g->sheet.empty()) {
                     box = w.addGroup(g->caption, g->name);
                 } else {

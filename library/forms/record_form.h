@@ -111,6 +111,9 @@ struct FormGroup {
     // Not empty: the group is a tab captioned `caption` on the tab sheet of that name, which stands
     // where its first tab is; the tabs of one sheet follow each other in the description.
     std::string sheet = {};
+    // Not empty: the group box stands inside that group or tab (named as `name`), which is described
+    // and filled before it.
+    std::string in = {};
 };
 
 // When the form shows the record for viewing only, besides the request's own title. The rule runs
