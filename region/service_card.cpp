@@ -252,7 +252,9 @@ protected:
         if (ev.number == rt::event::NewSelection && ev.control == window().controlNumber("?SHEET") &&
             window().choice(ev.control) == 3)
             contractsShown_ = true;
-        if (ev.number == rt::event::Accepted && ev.control == markButton_) {
+        const bool doubleClick = ev.number == rt::event::AlertKey && ev.control == worksControl_ &&
+                                 ev.keyCode == rt::key::MouseLeft2;
+        if ((ev.number == rt::event::Accepted && ev.control == markButton_) || doubleClick) {
             toggleWork();
             return true;
         }
@@ -292,6 +294,8 @@ private:
         k.popupUpdates = false;
         k.loadAll = true;
         k.child = true;
+        // A double click on a kind toggles its mark, as "Отметить" does.
+        w.alert(rt::key::MouseLeft2, worksControl_);
         onlyMarked_ = w.addCheck("Только отмеченные", "?M");
         works_ = std::make_unique<WorksList>(
             w, k, [this] { return storedCode(); }, [this] { return window().value(onlyMarked_) == "1"; });

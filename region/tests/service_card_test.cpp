@@ -122,10 +122,11 @@ TEST_F(ServiceCard, UnmarkingAKindOfWorksTakesItFromEveryLicence)
     // Only the kinds of level 0.
     EXPECT_EQ(card.rowCount("?Q:BR:2"), 2);
     card.choose("?Q:BR:2", 1).press("?BMK");
+    // A double click toggles too: the second kind unmarked (and taken from its licence), then marked.
+    card.doubleClick("?Q:BR:2", 2).doubleClick("?Q:BR:2", 2);
     card.press("Отменить");
     EXPECT_EQ(stored("AA_RO1VD", "AV:KOKPO", {"AV:KOD"}), std::vector<std::string>{"2"});
-    EXPECT_EQ(stored("AA_RO1LIZVID", "ALV:KOKPO", {"ALV:REGNOM", "ALV:KOD"}),
-              std::vector<std::string>{"Л-2|2"});
+    EXPECT_TRUE(stored("AA_RO1LIZVID", "ALV:KOKPO", {"ALV:REGNOM", "ALV:KOD"}).empty());
 }
 
 TEST_F(ServiceCard, OnlyMarkedWithNothingMarkedIsEmptyAndALicenceWithoutEndIsRed)
