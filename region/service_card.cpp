@@ -29,6 +29,7 @@
 #include "runtime/windows/window.h"
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ using lib::FieldKind;
 
 namespace {
 
-constexpr int Red = 0x0000FF;
+constexpr int Red = 0x0000FF, Expired = 0x80FFFF;
 
 rt::TableCopy& tableOf(int number)
 {
@@ -88,7 +89,7 @@ KindCaption serviceKindCaption(const std::string& mode)
     }
 }
 
-lib::FormDescription serviceCardDescription()
+lib::FormDescription serviceCardDescription(std::function<void()> refreshed)
 {
     lib::FormDescription d = organisationCardDescription();
     d.lookupTables = {"AA_RO1LIZ", "AA_RO1LIZD", "AA_RO1LIZVID", "AA_RO1OKV", "AA_RO1VD", "AA1",      "AA15",
@@ -116,6 +117,8 @@ lib::FormDescription serviceCardDescription()
                                         .hidden = true,
                                         .beside = true,
                                         .group = "?TAB1"}});
+    // Every refresh, after a look-up too, shows the controls by kind again.
+    d.refresh = [refreshed = std::move(refreshed)](lib::RecordForm&) { refreshed(); };
     return d;
 }
 
@@ -199,8 +202,27 @@ private:
 
 class ServiceCard final : public OrganisationCard {
 public:
-    ServiceCard() : OrganisationCard(serviceCardDescription()) {}
+    ServiceCard();
     ~ServiceCard() override = default;
+
+    // What the kind shows: the metrology group, the fill buttons, the kind option, the contracts.
+    void showKind()
+    {
+        rt::Window& w = window();
+        const std::string k = kind();
+        auto show = [&w](int control, bool on) { on ? w.unhide(control) : w.hide(control); };
+        if (k == "2" || k == "3") {
+            show(groupControl("?GROUP1"), k == "2");
+            show(w.controlNumber("?BPRED"), true);
+            show(contractsTab_, k == "3" || glo::process().FROMCONTRACT != 1);
+        } else if (k == "4") {
+            show(groupControl("?GROUP1"), false);
+            show(w.controlNumber("?BAA1"), true);
+            show(kindOption_, false);
+            show(contractsTab_, true);
+        }
+        recordShown();
+    }
 
 protected:
     KindCaption kindCaption() const override { return serviceKindCaption(mode()); }
@@ -215,6 +237,8 @@ protected:
         w.into(w.addTab(sheet, "Лицензии", "?TAB2"));
         buildLicencesTab(w);
         contractsTab_ = w.addTab(sheet, "Договоры", "?TAB3");
+        w.into(contractsTab_);
+        buildContractsTab(w);
         w.into(0);
     }
 
@@ -249,9 +273,12 @@ protected:
             fillFromHospital();
             return true;
         }
+        // The contracts are read once their tab was first shown.
         if (ev.number == rt::event::NewSelection && ev.control == window().controlNumber("?SHEET") &&
-            window().choice(ev.control) == 3)
+            window().choice(ev.control) == 3 && !contractsShown_) {
             contractsShown_ = true;
+            contracts_->ResetToStart();
+        }
         const bool doubleClick = ev.number == rt::event::AlertKey && ev.control == worksControl_ &&
                                  ev.keyCode == rt::key::MouseLeft2;
         if ((ev.number == rt::event::Accepted && ev.control == markButton_) || doubleClick) {
@@ -265,23 +292,15 @@ protected:
         }
         works_->TakeEvent(ev);
         licences_->TakeEvent(ev);
+        contracts_->TakeEvent(ev);
         const bool handled = OrganisationCard::takeEvent(ev);
-        // A look-up may have changed what the kind shows.
-        if (handled || (ev.number == rt::event::Accepted && isLookupButton(ev.control)))
+        if (handled)
             showKind();
         return handled;
     }
 
 private:
     std::string kind() const { return std::string(rt::clip(record().text(AA_RO1::VID.index))); }
-
-    bool isLookupButton(int control) const
-    {
-        for (const auto& rule : description().lookupRules)
-            if (control == window().controlNumber(rule.button))
-                return true;
-        return false;
-    }
 
     void buildLicencesTab(rt::Window& w)
     {
@@ -336,6 +355,55 @@ private:
         licences_ = std::make_unique<lib::ViewBrowse>(w, tableOf(AA_RO1LIZ::table.number), l);
     }
 
+    // The organisation's contracts with a validity date, with their hospitals; an expired one on
+    // light yellow.
+    void buildContractsTab(rt::Window& w)
+    {
+        lib::BrowseDescription c;
+        c.list = w.addList({"Номер договора", "Дата начала договора", "Срок действия договора",
+                            "Стоимость договора", "ЛПУ", "Содержание", "Уникальный индекс ЛПУ", "ОКПО орг.",
+                            "Уникальный индекс договора"},
+                           "?Q:BR:4");
+        c.locatorControl = w.addLabel("", "?C:Q:BR:4:LOC");
+        const int legend = w.addLabel("Истекший срок", "?LEGEND");
+        w.setColours(legend, 0, Expired);
+        c.columns = {{AA17::ND.index, "@s50"},
+                     {AA17::DN.index, "@d6.b"},
+                     {AA17::DK.index, "@d6.b"},
+                     {AA17::CENA.index, "@n_15.2"},
+                     {.field = -1,
+                      .picture = "@s125",
+                      .text =
+                          [] {
+                              return std::string(
+                                  rt::clip(tableOf(AAA1::table.number).record().text(AAA1::NAME.index)));
+                          }},
+                     {AA17::MES.index, "@s255"},
+                     {AA17::ID.index, "@s40"},
+                     {AA17::OOKPO.index, "@s11"},
+                     {AA17::IDD.index, "@s60"}};
+        lib::BrowseOrder order(AA17::KORG.index, AA17::DN.index);
+        order.range = {{AA17::OOKPO.index, [this] { return storedCode(); }}};
+        c.orders = {order};
+        c.child = true;
+        c.noUpdate = 1;
+        c.popupUpdates = false;
+        c.lookup = [] {
+            rt::TableCopy& hospitals = tableOf(AAA1::table.number);
+            hospitals.record().clear();
+            hospitals.record().setText(AAA1::ID.index,
+                                       tableOf(AA17::table.number).record().text(AA17::ID.index));
+            if (hospitals.get(AAA1::KID.index) != 0)
+                hospitals.record().clear();
+        };
+        c.filter = [] { return tableOf(AA17::table.number).record().integer(AA17::DK.index) != 0; };
+        const auto expired = [] {
+            return tableOf(AA17::table.number).record().integer(AA17::DK.index) < rt::today();
+        };
+        c.colours = {{expired, 0, Expired, 0, Expired}};
+        contracts_ = std::make_unique<lib::ViewBrowse>(w, tableOf(AA17::table.number), c);
+    }
+
     // The licence's document kind by its number.
     static std::string documentKind()
     {
@@ -373,25 +441,6 @@ private:
     }
 
     bool hasContracts() const;
-
-    // What the kind shows: the metrology group, the fill buttons, the kind option, the contracts.
-    void showKind()
-    {
-        rt::Window& w = window();
-        const std::string k = kind();
-        auto show = [&w](int control, bool on) { on ? w.unhide(control) : w.hide(control); };
-        if (k == "2" || k == "3") {
-            show(groupControl("?GROUP1"), k == "2");
-            show(w.controlNumber("?BPRED"), true);
-            show(contractsTab_, k == "3" || glo::process().FROMCONTRACT != 1);
-        } else if (k == "4") {
-            show(groupControl("?GROUP1"), false);
-            show(w.controlNumber("?BAA1"), true);
-            show(kindOption_, false);
-            show(contractsTab_, true);
-        }
-        recordShown();
-    }
 
     void fillFromEnterprise()
     {
@@ -440,22 +489,15 @@ private:
     bool contractsShown_ = false;
     std::unique_ptr<WorksList> works_;
     std::unique_ptr<lib::ViewBrowse> licences_;
+    std::unique_ptr<lib::ViewBrowse> contracts_;
 };
 
-// Whether the organisation has a service contract with a validity date, as its contracts list
-// shows them.
+ServiceCard::ServiceCard() : OrganisationCard(serviceCardDescription([this] { showKind(); })) {}
+
+// Whether the card's contracts list holds a contract.
 bool ServiceCard::hasContracts() const
 {
-    rt::TableCopy& t = tableOf(AA17::table.number);
-    const std::string code = storedCode();
-    t.record().clear();
-    t.record().setText(AA17::OOKPO.index, code);
-    if (t.setAtBuffer(AA17::KORG.index) != 0)
-        return false;
-    while (t.next() == 0 && rt::clip(t.record().text(AA17::OOKPO.index)) == rt::clip(code))
-        if (t.record().integer(AA17::DK.index) != 0)
-            return true;
-    return false;
+    return !contracts_->rows().empty();
 }
 
 } // namespace

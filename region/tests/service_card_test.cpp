@@ -105,6 +105,34 @@ TEST_F(ServiceCard, AServiceOrganisationWithContractsStaysOne)
     EXPECT_EQ(stored("AA_RO1", "RO1:KOKPO", {"RO1:VID"})[0], "2");
 }
 
+TEST_F(ServiceCard, ContractsWithAValidityAreListedAndAnExpiredOneIsLightYellow)
+{
+    seed("AA1", {{{"AA1:ID", "H1"}, {"AA1:OKPO", "777"}, {"AA1:NAME", "Городская больница"}}});
+    const std::string future = std::to_string(rt::today() + 100), past = std::to_string(rt::today() - 1);
+    seed("AA17",
+         {{{"AA17:ID", "H1"}, {"AA17:OOKPO", "100"}, {"AA17:ND", "Д-1"}, {"AA17:DN", "1"}, {"AA17:DK", past}},
+          {{"AA17:ID", "H1"},
+           {"AA17:OOKPO", "100"},
+           {"AA17:ND", "Д-2"},
+           {"AA17:DN", "2"},
+           {"AA17:DK", future}},
+          {{"AA17:ID", "H1"}, {"AA17:OOKPO", "100"}, {"AA17:ND", "Д-3"}, {"AA17:DN", "3"}},
+          {{"AA17:ID", "H1"}, {"AA17:OOKPO", "200"}, {"AA17:ND", "Д-4"}, {"AA17:DK", future}}});
+    auto out = std::make_shared<Outcome>();
+    WindowDriver driver;
+    driver.start(onCard(out, "100", "2"));
+    auto card = driver.window(Change);
+    EXPECT_EQ(card.rowCount("?Q:BR:4"), 0);
+    card.choose("?SHEET", 3);
+    ASSERT_EQ(card.rowCount("?Q:BR:4"), 2);
+    EXPECT_EQ(card.cell("?Q:BR:4", 1, 1), "Д-1");
+    EXPECT_EQ(card.cell("?Q:BR:4", 1, 5), "Городская больница");
+    EXPECT_EQ(card.cell("?Q:BR:4", 2, 1), "Д-2");
+    EXPECT_EQ(card.window().cellStyle(card.number("?Q:BR:4"), 1, 1).background, 0x80FFFF);
+    EXPECT_NE(card.window().cellStyle(card.number("?Q:BR:4"), 2, 1).background, 0x80FFFF);
+    card.press("Отменить");
+}
+
 TEST_F(ServiceCard, UnmarkingAKindOfWorksTakesItFromEveryLicence)
 {
     seed("AA_RO1VD", {{{"AV:OKPO", "100"}, {"AV:KOD", "1"}}, {{"AV:OKPO", "100"}, {"AV:KOD", "2"}}});
