@@ -1,6 +1,7 @@
 // The organisation card (UPAA_RO1) of the healthcare, insurance and other organisations of the
 // region, with its list of OKVED codes, and the form of one OKVED code (UPAA_RO1OKV), which the
 // service organisation's card uses as well. Neither checks the installation level or a right.
+#include "region/organisation_card.h"
 #include "region/card_steps.h"
 #include "region/region_procedures.h"
 
@@ -28,14 +29,33 @@ namespace {
 
 constexpr const char* OkvedHint = "Ins - дабавить\r\nCtrl-Enter - Изменить\r\nDel - удалить";
 
+// The form of one OKVED code of the organisation in the AA_RO1 buffer.
+lib::FormDescription okvedDescription()
+{
+    lib::FormDescription d;
+    d.table = "AA_RO1OKV";
+    d.lookupTables = {"AA_RO1", "S11OKVED"};
+    d.viewRule = lib::ViewRule::None;
+    d.fields = {{.prompt = "Код ОКВЭД:", .field = "AA1ROKV:OKVED", .picture = "@S20"},
+                {.prompt = "...", .kind = FieldKind::Button, .name = "?BUTTON3", .beside = true}};
+    d.lookupRules = {{"?BUTTON3",
+                      "BRS11OKVED",
+                      "S11OKVED",
+                      {{"S11V:OKVED", "AA1ROKV:OKVED"}},
+                      {{"AA1ROKV:OKVED", "S11V:OKVED"}}}};
+    // The organisation's code from the card's buffer: the code it is stored under.
+    d.insertDefaults = {{"AA1ROKV:OKPO", "RO1:OKPO"}};
+    d.update = [] { return data::RIUpdate(AA_RO1OKV::table, 1); };
+    d.erase = [] { return data::RIDelete(AA_RO1OKV::table); };
+    d.snapshot = [] { data::RISnap("AA_RO1OKV"); };
+    return d;
+}
+
+} // namespace
+
 // The caption of the card's main group by the first character of the kind it was opened for, and
 // whether the metrology group shows.
-struct KindCaption {
-    std::string caption;
-    bool metrology = true;
-};
-
-KindCaption kindCaption(const std::string& mode)
+KindCaption organisationKindCaption(const std::string& mode)
 {
     switch (mode.empty() ? ' ' : mode.front()) {
     case '0':
@@ -49,7 +69,7 @@ KindCaption kindCaption(const std::string& mode)
     }
 }
 
-lib::FormDescription cardDescription()
+lib::FormDescription organisationCardDescription()
 {
     lib::FormDescription d;
     d.table = "AA_RO1";
@@ -129,107 +149,83 @@ lib::FormDescription cardDescription()
     return d;
 }
 
-class OrganisationCard final : public lib::RecordForm {
-public:
-    OrganisationCard() : RecordForm(cardDescription()), mode_(glo::process().MODE) {}
-
-    int CallBack(int write, int action) override
-    {
-        // Removing the record added in advance goes by the code it was stored under, with which
-        // the OKVED codes added meanwhile went in, whatever the user typed since.
-        if (write == 1 && action == 3 && ORQ == lib::request::Insert)
-            record().setText(AA_RO1::OKPO.index, storedCode_);
-        return RecordForm::CallBack(write, action);
-    }
-
-protected:
-    void build(rt::Window& w) override
-    {
-        storedCode_ = std::string(rt::clip(record().text(AA_RO1::OKPO.index)));
-        const int list = w.addList({"Код ОКВЭД"}, "?Q:BR:1");
-        w.setTip(list, OkvedHint);
-        lib::BrowseDescription d;
-        d.list = list;
-        d.columns = {{AA_RO1OKV::OKVED.index, "@s20"}};
-        lib::BrowseOrder order(AA_RO1OKV::KOKPO.index);
-        order.range = {{AA_RO1OKV::OKPO.index, [this] { return storedCode_; }}};
-        d.orders = {order};
-        d.loadAll = true;
-        d.form = [this] {
-            // The code's form takes the organisation's code from the card's buffer: the stored one.
-            rt::Record& r = record();
-            const std::string typed(r.text(AA_RO1::OKPO.index));
-            r.setText(AA_RO1::OKPO.index, storedCode_);
-            lib::callProcedure("UPAA_RO1OKV");
-            r.setText(AA_RO1::OKPO.index, typed);
-        };
-        okved_ = std::make_unique<lib::ViewBrowse>(w, data::threadTable(AA_RO1OKV::table.number), d);
-    }
-
-    void opened() override
-    {
-        if (once_)
-            return;
-        once_ = true;
-        rt::Window& w = window();
-        const KindCaption k = kindCaption(mode_);
-        w.setText(groupControl("?SORG"), k.caption);
-        if (!k.metrology)
-            w.hide(groupControl("?GROUP1"));
-        const std::string kind(rt::clip(record().text(AA_RO1::VID.index)));
-        long number = 0;
-        try {
-            number = kind.empty() ? 0 : std::stol(kind);
-        } catch (const std::exception&) {
-            number = 0;
-        }
-        if (number > 2) {
-            w.hide(fieldControl("RO1:NPIPLE"));
-            w.hide(w.controlNumber("?RO1:NPIPLE:PROMPT"));
-        }
-    }
-
-    bool takeEvent(const rt::Event& ev) override
-    {
-        if (okved_)
-            okved_->TakeEvent(ev);
-        return takeRegionButtons(*this, ev);
-    }
-
-private:
-    std::string mode_;
-    std::string storedCode_;
-    bool once_ = false;
-    std::unique_ptr<lib::ViewBrowse> okved_;
-};
-
-// The form of one OKVED code of the organisation in the AA_RO1 buffer.
-lib::FormDescription okvedDescription()
+OrganisationCard::OrganisationCard(lib::FormDescription description)
+    : RecordForm(std::move(description)), mode_(glo::process().MODE)
 {
-    lib::FormDescription d;
-    d.table = "AA_RO1OKV";
-    d.lookupTables = {"AA_RO1", "S11OKVED"};
-    d.viewRule = lib::ViewRule::None;
-    d.fields = {{.prompt = "Код ОКВЭД:", .field = "AA1ROKV:OKVED", .picture = "@S20"},
-                {.prompt = "...", .kind = FieldKind::Button, .name = "?BUTTON3", .beside = true}};
-    d.lookupRules = {{"?BUTTON3",
-                      "BRS11OKVED",
-                      "S11OKVED",
-                      {{"S11V:OKVED", "AA1ROKV:OKVED"}},
-                      {{"AA1ROKV:OKVED", "S11V:OKVED"}}}};
-    // The organisation's code from the card's buffer: the code it is stored under.
-    d.insertDefaults = {{"AA1ROKV:OKPO", "RO1:OKPO"}};
-    d.update = [] { return data::RIUpdate(AA_RO1OKV::table, 1); };
-    d.erase = [] { return data::RIDelete(AA_RO1OKV::table); };
-    d.snapshot = [] { data::RISnap("AA_RO1OKV"); };
-    return d;
 }
 
-} // namespace
+OrganisationCard::~OrganisationCard() = default;
+
+int OrganisationCard::CallBack(int write, int action)
+{
+    // Removing the record added in advance goes by the code it was stored under, with which
+    // the OKVED codes added meanwhile went in, whatever the user typed since.
+    if (write == 1 && action == 3 && ORQ == lib::request::Insert)
+        record().setText(AA_RO1::OKPO.index, storedCode_);
+    return RecordForm::CallBack(write, action);
+}
+
+KindCaption OrganisationCard::kindCaption() const
+{
+    return organisationKindCaption(mode_);
+}
+
+void OrganisationCard::build(rt::Window& w)
+{
+    storedCode_ = std::string(rt::clip(record().text(AA_RO1::OKPO.index)));
+    const int list = w.addList({"Код ОКВЭД"}, "?Q:BR:1");
+    w.setTip(list, OkvedHint);
+    lib::BrowseDescription d;
+    d.list = list;
+    d.columns = {{AA_RO1OKV::OKVED.index, "@s20"}};
+    lib::BrowseOrder order(AA_RO1OKV::KOKPO.index);
+    order.range = {{AA_RO1OKV::OKPO.index, [this] { return storedCode_; }}};
+    d.orders = {order};
+    d.loadAll = true;
+    d.form = [this] {
+        // The code's form takes the organisation's code from the card's buffer: the stored one.
+        rt::Record& r = record();
+        const std::string typed(r.text(AA_RO1::OKPO.index));
+        r.setText(AA_RO1::OKPO.index, storedCode_);
+        lib::callProcedure("UPAA_RO1OKV");
+        r.setText(AA_RO1::OKPO.index, typed);
+    };
+    okved_ = std::make_unique<lib::ViewBrowse>(w, data::threadTable(AA_RO1OKV::table.number), d);
+}
+
+void OrganisationCard::opened()
+{
+    if (once_)
+        return;
+    once_ = true;
+    rt::Window& w = window();
+    const KindCaption k = kindCaption();
+    w.setText(groupControl("?SORG"), k.caption);
+    if (!k.metrology)
+        w.hide(groupControl("?GROUP1"));
+    const std::string kind(rt::clip(record().text(AA_RO1::VID.index)));
+    long number = 0;
+    try {
+        number = kind.empty() ? 0 : std::stol(kind);
+    } catch (const std::exception&) {
+        number = 0;
+    }
+    if (number > 2) {
+        w.hide(fieldControl("RO1:NPIPLE"));
+        w.hide(w.controlNumber("?RO1:NPIPLE:PROMPT"));
+    }
+}
+
+bool OrganisationCard::takeEvent(const rt::Event& ev)
+{
+    if (okved_)
+        okved_->TakeEvent(ev);
+    return takeRegionButtons(*this, ev);
+}
 
 void UPAA_RO1()
 {
-    OrganisationCard().run();
+    OrganisationCard(organisationCardDescription()).run();
 }
 
 void UPAA_RO1OKV()

@@ -14,6 +14,11 @@ void registerRegionProcedures()
     lib::registerProcedure("BRAAA1", BRAAA1);
     lib::registerProcedure("UPAA_RO1LIZ", UPAA_RO1LIZ);
     lib::registerProcedure("UPAA_RO1LIZD", UPAA_RO1LIZD);
+    lib::registerProcedure("TRFIN3", TRFIN3);
+    lib::registerProcedure("UPFIN3", UPFIN3);
+    lib::registerProcedure("UPFIN3V", UPFIN3V);
+    lib::registerProcedure("BRFIN3R", BRFIN3R);
+    lib::registerProcedure("UPAA_RO1REM", UPAA_RO1REM);
 }
 
 lib::InstallationPart installationPart()

@@ -20,6 +20,14 @@ void BRAAA1();
 // An organisation's licence and a suspension of it.
 void UPAA_RO1LIZ();
 void UPAA_RO1LIZD();
+// The regional and agency procurement programmes: their tree, the form of a programme and of one
+// of its items, and the choice of a programme of any kind.
+void TRFIN3();
+void UPFIN3();
+void UPFIN3V();
+void BRFIN3R();
+// The card of a service organisation, a supplier or a hospital registered as an organisation.
+void UPAA_RO1REM();
 
 // Registers every procedure of this folder by its name.
 void registerRegionProcedures();

@@ -354,6 +354,23 @@ TEST_F(FormKinds, ControlsStandInTheDescriptionsOrder)
     EXPECT_EQ(after.at("S4:LVL"), "4");
 }
 
+TEST_F(FormKinds, AGroupStandsInsideTheTabItNames)
+{
+    WindowDriver driver;
+    seed(driver, {{"S4:KOD", "5"}});
+    lib::FormDescription d = kindsForm({
+        {.prompt = "Наименование:", .field = "S4:NAME", .picture = "@s40", .group = "?Tab"},
+        {.prompt = "Уровень:", .field = "S4:LVL", .picture = "@n1b", .group = "?Inner"},
+    });
+    d.groups = {{"?Tab", "Вкладка", "?Sheet"}, {.name = "?Inner", .caption = "Внутри", .within = "?Tab"}};
+    driver.start([d] { callForm(d); });
+    auto w = driver.window("Редактирование записи");
+    EXPECT_TRUE(w.widget("?Tab")->isAncestorOf(w.widget("?Inner")));
+    EXPECT_TRUE(w.widget("?Inner")->isAncestorOf(w.widget("?S4:LVL")));
+    EXPECT_FALSE(w.widget("?Inner")->isAncestorOf(w.widget("?S4:NAME")));
+    w.press("?Cancel");
+}
+
 TEST_F(FormKinds, TheViewRuleHidesTheNamedGroupAndFieldsBesidesOk)
 {
     glo::process().LEVEL = "REGION";
