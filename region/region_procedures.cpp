@@ -14,6 +14,9 @@ void registerRegionProcedures()
     lib::registerProcedure("BRAAA1", BRAAA1);
     lib::registerProcedure("UPAA_RO1LIZ", UPAA_RO1LIZ);
     lib::registerProcedure("UPAA_RO1LIZD", UPAA_RO1LIZD);
+    lib::registerProcedure("TRREG", TRREG);
+    lib::registerProcedure("UPAA_R1", UPAA_R1);
+    lib::registerProcedure("BRLPU1", BRLPU1);
 }
 
 lib::InstallationPart installationPart()

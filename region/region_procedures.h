@@ -20,6 +20,13 @@ void BRAAA1();
 // An organisation's licence and a suspension of it.
 void UPAA_RO1LIZ();
 void UPAA_RO1LIZD();
+// The equipment of the region's hospitals by region and by governing agency, with the list of the
+// hospitals subordinate to each healthcare organisation.
+void TRREG();
+// The card of a region of the federation.
+void UPAA_R1();
+// The region's hospitals as a list, with the equipment of the selected one as a tree.
+void BRLPU1();
 
 // Registers every procedure of this folder by its name.
 void registerRegionProcedures();
