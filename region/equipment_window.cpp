@@ -77,10 +77,6 @@ public:
         lib::WindowResizer resizer;
         resizer.Init(w_, 0, false);
         form_.Open(w_, regionList_);
-        struct Forget {
-            lib::UpdateForm& form;
-            ~Forget() { form.W = nullptr; }
-        } forget{form_};
 
         rt::Event ev;
         while (w_.next(ev)) {
@@ -199,15 +195,10 @@ private:
 
 void TRREG()
 {
-    lib::UpdateForm form;
-    form.Init();
-    struct End {
-        lib::UpdateForm& form;
-        ~End() { form.Kill(); }
-    } end{form};
+    lib::WindowProtocol protocol;
     WindowTables tables{"AA_R1", "AA_RO1", "AA1", "AA10", "AA11",     "AA15",      "AAA1",
                         "AAA15", "BB3",    "BB4", "DS1",  "S11OKOGU", "S23OKATOR", "S2OKATO"};
-    EquipmentWindow window(form);
+    EquipmentWindow window(protocol.form());
     window.run();
 }
 

@@ -261,10 +261,6 @@ public:
         lib::WindowResizer resizer;
         resizer.Init(w_, 0, false);
         form_.Open(w_, list_);
-        struct Forget {
-            lib::UpdateForm& form;
-            ~Forget() { form.W = nullptr; }
-        } forget{form_};
         bool counted = false;
 
         rt::Event ev;
@@ -342,15 +338,10 @@ private:
 
 void BRLPU1()
 {
-    lib::UpdateForm form;
-    form.Init();
-    struct End {
-        lib::UpdateForm& form;
-        ~End() { form.Kill(); }
-    } end{form};
+    lib::WindowProtocol protocol;
     WindowTables tables{"AA1",   "AA10", "AA11", "AA12", "AA15", "AA150",  "AA156",
                         "AAA15", "BB3",  "BB4",  "BB5",  "DS1",  "R1PROD", "SMU3"};
-    HospitalListWindow window(form);
+    HospitalListWindow window(protocol.form());
     window.run();
 }
 

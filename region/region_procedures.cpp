@@ -17,6 +17,7 @@ void registerRegionProcedures()
     lib::registerProcedure("TRREG", TRREG);
     lib::registerProcedure("UPAA_R1", UPAA_R1);
     lib::registerProcedure("BRLPU1", BRLPU1);
+    lib::registerProcedure("BRAA_RO2", BRAA_RO2);
 }
 
 lib::InstallationPart installationPart()

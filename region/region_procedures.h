@@ -27,6 +27,8 @@ void TRREG();
 void UPAA_R1();
 // The region's hospitals as a list, with the equipment of the selected one as a tree.
 void BRLPU1();
+// The administrative actions taken on the adverse events of the region's devices.
+void BRAA_RO2();
 
 // Registers every procedure of this folder by its name.
 void registerRegionProcedures();
