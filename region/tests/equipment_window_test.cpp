@@ -376,6 +376,10 @@ TEST_F(EquipmentWindow, ADeviceSearchShowsTheMatchingDevicesAndClearsTheOtherTre
     auto t = texts(w, "?Q:BR");
     EXPECT_EQ(std::count(t.begin(), t.end(), "Генератор  Г-4   [ Инв.  5 ]"), 1);
     EXPECT_EQ(std::count(t.begin(), t.end(), "Аппарат  А-1   [Кол-во:12]"), 0);
+    const rt::Window::CellStyle found =
+        w.window().cellStyle(w.number("?Q:BR"), row(w, "?Q:BR", "Генератор  Г-4   [ Инв.  5 ]"), 1);
+    EXPECT_EQ(found.background, 0xFFFF00);
+    EXPECT_EQ(found.selectedBackground, 0xFF8000);
     w.choose("?SHEET1", 2);
     w.press("?BFIND4");
     driver.window("Поисковое выражение").type("?Text", "Весы").press("?Find");
