@@ -45,7 +45,8 @@ void addHospitals(rt::TableCopy& hospitals, const std::string& code, std::int64_
     h.clear();
     h.setText(AA1::OKPOV.index, code);
     if (hospitals.setAtBuffer(AA1::KOKPOV.index) == 0) {
-        while (hospitals.next() == 0 && clipped(h, AA1::OKPOV) == code)
+        // The superior's code is compared in the record's own storage: no text is made per record.
+        while (hospitals.next() == 0 && rt::clip(h.slot(AA1::OKPOV.index).s) == code)
             if (h.integer(AA1::GAI.index) == gai)
                 found.push_back({clipped(h, AA1::NAME), 3, clipped(h, AA1::ID)});
     }
