@@ -392,6 +392,48 @@ TEST_F(EquipmentWindow, ADeviceSearchShowsTheMatchingDevicesAndClearsTheOtherTre
     w.press("?CLOSE");
 }
 
+TEST_F(EquipmentWindow, TheAgencyTreeChangesOnlyAndOpensAComponentInComponentMode)
+{
+    WindowDriver driver;
+    driver.start([] { lib::callProcedure("TRREG"); });
+    auto w = driver.window(Window);
+    w.choose("?SHEET1", 2);
+    w.check("?PRU1");
+    expandAll(w, "?Q:BR1");
+    auto t = texts(w, "?Q:BR1");
+    EXPECT_EQ(std::count(t.begin(), t.end(), "Аппарат  А-1   [Кол-во:12]"), 0);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "Датчик  Д-1   [Кол-во:1]"), 0);
+    w.choose("?Q:BR1", row(w, "?Q:BR1", "Емкость  Е-2   [ Не инв. учет 8 ]")).press("?BCHAN1");
+    w.choose("?Q:BR1", row(w, "?Q:BR1", "Весы  В-3   [ Не инв. учет 77 ]")).press("?BCHAN1");
+    ASSERT_EQ(calls_->size(), 2u);
+    EXPECT_EQ(calls_->front().request, 2);
+    EXPECT_EQ(calls_->front().idmtc, "M4");
+    EXPECT_EQ(calls_->front().fields.at("AA15:IDMT"), "C2");
+    EXPECT_EQ(calls_->back().idmtc, "");
+    EXPECT_EQ(calls_->back().fields.at("AA15:IDMT"), "M3");
+    w.press("?CLOSE");
+}
+
+TEST_F(EquipmentWindow, TheHospitalSearchOfTheAgencyTreeColoursTheHospitals)
+{
+    WindowDriver driver;
+    driver.start([] {
+        rt::currentBindings().bindProcedure("CompileFind", 3, [](std::span<const std::string> p) {
+            return p[2].empty() ? "(clip(AA1:NAME) = '" + p[0] + "')" : std::string("Ok!\r\n");
+        });
+        lib::callProcedure("TRREG");
+    });
+    auto w = driver.window(Window);
+    w.choose("?SHEET1", 2);
+    w.press("?BFIND3");
+    driver.window("Поисковое выражение").type("?Text", "Больница 1").press("?Find");
+    const rt::Window::CellStyle found =
+        w.window().cellStyle(w.number("?Q:BR1"), row(w, "?Q:BR1", "Больница 1"), 1);
+    EXPECT_EQ(found.background, 0xFFFF00);
+    EXPECT_EQ(found.selectedBackground, 0xFF8000);
+    w.press("?CLOSE");
+}
+
 struct DistrictCase {
     const char* okato2;
     bool autonomous;
