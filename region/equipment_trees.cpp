@@ -138,6 +138,27 @@ bool detachComponents(const std::string& parent)
 
 } // namespace
 
+void addDepartmentLevels(lib::TreeBrowse& tree)
+{
+    tree.AddLevel(table(AA11::table), AA11::KPP.index, false, true);
+    tree.AddRange(AA11::IDF.index, AA10::IDF.index);
+    tree.AddLevel(table(AA15::table), AA15::KIDON.index, false, true);
+    tree.AddRange(AA15::IDO.index, AA11::IDO.index);
+    tree.AddLevel(table(AAA15::table), AAA15::KIDMTC.index, false, true);
+    tree.AddRange(AAA15::IDMTC.index, AA15::IDMT.index);
+}
+
+void addHospitalLevels(lib::TreeBrowse& tree)
+{
+    tree.AddLevel(table(AA1::table), AA1::KREG.index, false, true);
+    tree.AddRange(AA1::OKATO1.index, S23OKATOR::OKATO1.index);
+    tree.AddRange(AA1::GAI.index, S23OKATOR::GAI.index);
+    tree.AddRange(AA1::OKATO2.index, S23OKATOR::OKATO2.index);
+    tree.AddLevel(table(AA10::table), AA10::KID.index, false, true);
+    tree.AddRange(AA10::ID.index, AA1::ID.index);
+    addDepartmentLevels(tree);
+}
+
 bool inventoryFilterPasses(const rt::Record& device, bool component, bool onlyInventory)
 {
     if (!component && !clipped(device, AA15::IDMTC).empty())
@@ -169,18 +190,7 @@ RegionEquipmentTree::RegionEquipmentTree(rt::Window& w, int list, const bool& on
     AddLevel(table(AA_R1::table), AA_R1::KNAME.index, false, true);
     AddLevel(table(S23OKATOR::table), S23OKATOR::KOKATOG.index, false, true);
     AddRange(S23OKATOR::OKATO1.index, AA_R1::OKATO1.index);
-    AddLevel(table(AA1::table), AA1::KREG.index, false, true);
-    AddRange(AA1::OKATO1.index, S23OKATOR::OKATO1.index);
-    AddRange(AA1::GAI.index, S23OKATOR::GAI.index);
-    AddRange(AA1::OKATO2.index, S23OKATOR::OKATO2.index);
-    AddLevel(table(AA10::table), AA10::KID.index, false, true);
-    AddRange(AA10::ID.index, AA1::ID.index);
-    AddLevel(table(AA11::table), AA11::KPP.index, false, true);
-    AddRange(AA11::IDF.index, AA10::IDF.index);
-    AddLevel(table(AA15::table), AA15::KIDON.index, false, true);
-    AddRange(AA15::IDO.index, AA11::IDO.index);
-    AddLevel(table(AAA15::table), AAA15::KIDMTC.index, false, true);
-    AddRange(AAA15::IDMTC.index, AA15::IDMT.index);
+    addHospitalLevels(*this);
     readInOneTransaction = true;
 }
 
@@ -411,18 +421,7 @@ AgencyEquipmentTree::AgencyEquipmentTree(rt::Window& w, int list, const bool& on
     AddLevel(table(S23OKATOR::table), S23OKATOR::KOKATOG.index, false, true);
     AddRange(S23OKATOR::OKATO1.index, S2OKATO::OKATO1.index);
     AddRange(S23OKATOR::GAI.index, S2OKATO::GAI.index);
-    AddLevel(table(AA1::table), AA1::KREG.index, false, true);
-    AddRange(AA1::OKATO1.index, S23OKATOR::OKATO1.index);
-    AddRange(AA1::GAI.index, S23OKATOR::GAI.index);
-    AddRange(AA1::OKATO2.index, S23OKATOR::OKATO2.index);
-    AddLevel(table(AA10::table), AA10::KID.index, false, true);
-    AddRange(AA10::ID.index, AA1::ID.index);
-    AddLevel(table(AA11::table), AA11::KPP.index, false, true);
-    AddRange(AA11::IDF.index, AA10::IDF.index);
-    AddLevel(table(AA15::table), AA15::KIDON.index, false, true);
-    AddRange(AA15::IDO.index, AA11::IDO.index);
-    AddLevel(table(AAA15::table), AAA15::KIDMTC.index, false, true);
-    AddRange(AAA15::IDMTC.index, AA15::IDMT.index);
+    addHospitalLevels(*this);
 }
 
 // Whether a hospital of the agency answers the level's test: any at the agency level, in the region

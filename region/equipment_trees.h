@@ -35,6 +35,13 @@ constexpr int Agency = 1, Region = 2, District = 3, Hospital = 4, Subordinate = 
               Component = 8;
 }
 
+// The levels below a subordinate hospital (AA10): its departments, their devices and the devices'
+// components, each limited to its parent.
+void addDepartmentLevels(lib::TreeBrowse& tree);
+// The levels below a district (S23OKATOR): its hospitals, their subordinate hospitals and the levels
+// below those.
+void addHospitalLevels(lib::TreeBrowse& tree);
+
 // Whether the device (component false) or component in the record passes the inventory filter of
 // a tree: a device only when it is no component, and with the filter on only an individually
 // accounted record.

@@ -61,12 +61,7 @@ public:
     HospitalEquipment(rt::Window& w, int list) : lib::TreeBrowse(w, list, false, false, false, true)
     {
         AddLevel(table(AA10::table), AA10::KID.index, false, true);
-        AddLevel(table(AA11::table), AA11::KPP.index, false, true);
-        AddRange(AA11::IDF.index, AA10::IDF.index);
-        AddLevel(table(AA15::table), AA15::KIDON.index, false, true);
-        AddRange(AA15::IDO.index, AA11::IDO.index);
-        AddLevel(table(AAA15::table), AAA15::KIDMTC.index, false, true);
-        AddRange(AAA15::IDMTC.index, AA15::IDMT.index);
+        addDepartmentLevels(*this);
         readInOneTransaction = true;
     }
 
