@@ -241,10 +241,11 @@ public:
                      {AA1::ID.index, "@s40"}};
         d.orders = {lib::BrowseOrder(AA1::KNAME.index, AA1::NAME.index)};
         d.changeButton = view_;
-        d.noUpdate = 2;
         d.popupUpdates = false;
         d.form = [] { lib::callProcedure("UPAA1"); };
         hospitals_ = std::make_unique<lib::ViewBrowse>(w_, table(AA1::table), d);
+        // "Просмотр" opens the hospital card for a change; no road inserts or deletes a hospital.
+        hospitals_->RefuseInsertDelete();
         equipment_ = std::make_unique<HospitalEquipment>(w_, tree_);
         equipment_->CHA = viewTree_;
         equipment_->NOUPD = 0;

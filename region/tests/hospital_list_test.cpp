@@ -172,4 +172,20 @@ TEST_F(HospitalList, ViewingADeviceOpensTheCardAsADevice)
     w.press("?CLOSE");
 }
 
+TEST_F(HospitalList, ViewingAHospitalOpensItsCardForAChange)
+{
+    auto seen = std::make_shared<std::vector<std::string>>();
+    lib::registerProcedure("UPAA1", [seen] {
+        seen->push_back(std::to_string(glo::thread().REQUEST) + "|" + fieldText(table("AA1"), "AA1:ID"));
+        glo::thread().RESPONSE = 2;
+    });
+    WindowDriver driver;
+    driver.start([] { lib::callProcedure("BRLPU1"); });
+    auto w = driver.window(Window);
+    EXPECT_EQ(w.text("?BCHAN:2"), "Просмотр");
+    w.choose("?Q:BR:2", 2).press("?BCHAN:2");
+    EXPECT_EQ(*seen, std::vector<std::string>{"2|H2"});
+    w.press("?CLOSE");
+}
+
 } // namespace hospital_list_test
