@@ -2,9 +2,9 @@
 // subordinate hospitals (AA10), departments (AA11), devices (AA15) and components (AAA15) as the
 // five levels of one tree, loaded as rows are expanded; filters of the device rows, counters of
 // hospitals, a search tab fed by the report job "0,5,0", and a picker mode for the act forms.
-#include "hospital/equipment_rows.h"
 #include "hospital/equipment_tree_edits.h"
 #include "hospital/hospital_procedures.h"
+#include "library/equipment/equipment_rows.h"
 
 #include "data/directory/open_tables.h"
 #include "data/directory/table_directory.h"
@@ -39,6 +39,11 @@
 namespace hospital {
 
 namespace {
+
+using lib::deviceRowShown;
+using lib::EquipmentFilters;
+using lib::fillDepartmentRow;
+using lib::fillDeviceRow;
 
 constexpr std::array<const char*, 14> Tables = {"AA1",   "AA10", "AA11", "AA12", "AA15", "AA150",  "AA156",
                                                 "AAA15", "BB3",  "BB4",  "BB5",  "DS1",  "R1PROD", "SMU3"};
@@ -170,7 +175,7 @@ private:
     {
         rt::TreeRow& row = rowToFill();
         row.cells[0] = "    Л П У";
-        row.icon = treeIcon::Root;
+        row.icon = lib::equipmentIcon::Root;
     }
 
     // The related records of the record just read (the department's kind, the device's product, the
@@ -218,12 +223,12 @@ private:
         case level::Hospital:
             row.cells[0] = clipped(table(AA1::table), AA1::NAME);
             row.background = rt::colourNumber(174, 255, 215);
-            row.icon = treeIcon::Device;
+            row.icon = lib::equipmentIcon::Device;
             f[rowField::AA15IDMT] = clipped(table(AA1::table), AA1::ID);
             break;
         case level::Subordinate:
             row.cells[0] = clipped(table(AA10::table), AA10::NAME);
-            row.icon = treeIcon::SubordinateHospital;
+            row.icon = lib::equipmentIcon::SubordinateHospital;
             f[rowField::AA15IDMT] = clipped(table(AA10::table), AA10::ID);
             f[rowField::AA15IDMTC] = clipped(table(AA10::table), AA10::IDF);
             break;

@@ -3,6 +3,7 @@
 #include "data/application_tables.h"
 #include "data/directory/thread_tables.h"
 #include "data/tables/AA_RO1.h"
+#include "library/browse/view_browse.h"
 #include "library/dialogs/message_function.h"
 #include "library/forms/record_form.h"
 #include "library/functions/shared_functions.h"
@@ -168,6 +169,31 @@ bool periodReversed(long start, long end, bool endMayBeBlank)
 void tellPeriodReversed()
 {
     lib::Mes("Ош: Дата окончания меньше начала!");
+}
+
+void runPickList(rt::Window& w, lib::UpdateForm& form, lib::ViewBrowse& list, int sel, int close,
+                 const std::function<void()>& moved)
+{
+    const bool selectMode = form.RQ == glo::request::Select;
+    rt::Event ev;
+    while (w.next(ev)) {
+        if (form.TakeEvent(ev) && !selectMode)
+            w.hide(sel);
+        if (ev.number == rt::event::Accepted && ev.control == close) {
+            form.RS = 2;
+            w.close();
+            continue;
+        }
+        if (ev.number == rt::event::Accepted && ev.control == sel) {
+            if (selectMode && list.FetchSelected()) {
+                form.RS = 1;
+                w.close();
+            }
+            continue;
+        }
+        if (list.TakeEvent(ev) == 1 && moved)
+            moved();
+    }
 }
 
 } // namespace region

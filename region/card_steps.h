@@ -4,14 +4,18 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace lib {
 class RecordForm;
+class UpdateForm;
+class ViewBrowse;
 struct FormDescription;
 } // namespace lib
 namespace rt {
 class Record;
+class Window;
 struct Event;
 } // namespace rt
 
@@ -28,6 +32,12 @@ int treeKindNumber();
 // Calls the procedure by its name on the caller's thread with GLO:REQUEST set, as a card calls a
 // look-up or a tree calls its card; answers GLO:RESPONSE.
 long callWith(const std::string& procedure, long request);
+
+// The events of a list window that picks a record for a caller: "Выбрать" (sel, shown only in
+// select mode) ends with the chosen record in the buffer and response 1, "Закрыть" (close) with 2;
+// every other event goes to the list, and moved runs whenever its current row changed.
+void runPickList(rt::Window& w, lib::UpdateForm& form, lib::ViewBrowse& list, int sel, int close,
+                 const std::function<void()>& moved = {});
 
 // The region and district buttons of an organisation card (AA_RO1): "?BRG" chooses the region
 // (BRS2OKATO; the district is blanked), "?BRA" the district (BRS23OKATOR), the region first when the

@@ -154,25 +154,7 @@ void BRAAA1()
     } forget{form};
     if (selectMode)
         lib::setDefaultButton(w, sel);
-
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (form.TakeEvent(ev) && !selectMode)
-            w.hide(sel);
-        if (ev.number == rt::event::Accepted && ev.control == close) {
-            form.RS = 2;
-            w.close();
-            continue;
-        }
-        if (ev.number == rt::event::Accepted && ev.control == sel) {
-            if (selectMode && list.FetchSelected()) {
-                form.RS = 1;
-                w.close();
-            }
-            continue;
-        }
-        list.TakeEvent(ev);
-    }
+    runPickList(w, form, list, sel, close);
 }
 
 } // namespace region

@@ -19,6 +19,10 @@ void registerRegionProcedures()
     lib::registerProcedure("UPFIN3V", UPFIN3V);
     lib::registerProcedure("BRFIN3R", BRFIN3R);
     lib::registerProcedure("UPAA_RO1REM", UPAA_RO1REM);
+    lib::registerProcedure("TRREG", TRREG);
+    lib::registerProcedure("UPAA_R1", UPAA_R1);
+    lib::registerProcedure("BRLPU1", BRLPU1);
+    lib::registerProcedure("BRAA_RO2", BRAA_RO2);
 }
 
 lib::InstallationPart installationPart()

@@ -28,6 +28,15 @@ void UPFIN3V();
 void BRFIN3R();
 // The card of a service organisation, a supplier or a hospital registered as an organisation.
 void UPAA_RO1REM();
+// The equipment of the region's hospitals by region and by governing agency, with the list of the
+// hospitals subordinate to each healthcare organisation.
+void TRREG();
+// The card of a region of the federation.
+void UPAA_R1();
+// The region's hospitals as a list, with the equipment of the selected one as a tree.
+void BRLPU1();
+// The administrative actions taken on the adverse events of the region's devices.
+void BRAA_RO2();
 
 // Registers every procedure of this folder by its name.
 void registerRegionProcedures();

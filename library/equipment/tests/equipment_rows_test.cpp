@@ -1,6 +1,6 @@
 // The device rows of the hospital equipment tree as tables of records: the row's text, colours and
 // icon, and which filter check boxes let a device or a component through.
-#include "hospital/equipment_rows.h"
+#include "library/equipment/equipment_rows.h"
 
 #include "data/application_tables.h"
 #include "data/tables/AA15.h"
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace hospital {
+namespace lib {
 namespace {
 
 using Values = std::vector<std::pair<std::string, std::string>>;
@@ -167,4 +167,4 @@ TEST(EquipmentRows, TheFilterMatrix)
 }
 
 } // namespace
-} // namespace hospital
+} // namespace lib

@@ -1,5 +1,6 @@
-// What the hospital equipment tree shows for a department, a device and a component: the row's
-// text, colours and icon, and whether the filter check boxes let a device or component through.
+// What the equipment trees of a hospital and of the region show for a department, a device and a
+// component: the row's text, colours and icon, and whether the filter check boxes let a device or
+// component through; the root text of the region's trees.
 // A device's record is AA15's, a component's the alias AAA15's; both have AA15's layout, so the
 // functions read either through AA15's field handles.
 #pragma once
@@ -12,17 +13,17 @@ class Record;
 struct TreeRow;
 } // namespace rt
 
-namespace hospital {
+namespace lib {
 
 // The tree's icon numbers (its icon list, from 1).
-namespace treeIcon {
+namespace equipmentIcon {
 constexpr int Department = 1;            // "~BUL_B.BMP"
 constexpr int SubordinateHospital = 2;   // "~BUL_R.bmp"
 constexpr int SubordinateDepartment = 3; // "~DWR.ICO"
 constexpr int Device = 4;                // "~fold.bmp"; also a hospital
 constexpr int DeviceWithStatus = 5;      // "~FOLD1.BMP"
 constexpr int Root = 6;                  // "~pick.ico"
-} // namespace treeIcon
+} // namespace equipmentIcon
 
 // The four filter check boxes of the tree, set or not.
 struct EquipmentFilters {
@@ -50,4 +51,8 @@ void fillDepartmentRow(const rt::Record& department, const rt::Record& kind, rt:
 // builtIn: the record has at least one built-in measuring instrument (AA150).
 bool deviceRowShown(const rt::Record& device, bool builtIn, bool component, const EquipmentFilters& filters);
 
-} // namespace hospital
+// The root text of the region's equipment trees: the federal centre at exactly "CENTER", the
+// regional centre at every other level.
+std::string regionRootText(bool centre);
+
+} // namespace lib

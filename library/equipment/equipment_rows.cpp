@@ -1,4 +1,4 @@
-#include "hospital/equipment_rows.h"
+#include "library/equipment/equipment_rows.h"
 
 #include "data/tables/AA11.h"
 #include "data/tables/AA15.h"
@@ -7,7 +7,7 @@
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
-namespace hospital {
+namespace lib {
 namespace {
 
 constexpr int Red = rt::colourNumber(255, 0, 0);
@@ -86,7 +86,7 @@ void fillDeviceRow(const rt::Record& device, bool component, rt::TreeRow& row)
         colours(row, Black, Silver, Black, Silver);
     else if (status)
         colours(row, Grey, rt::DefaultColour, Silver, rt::DefaultColour);
-    row.icon = status ? treeIcon::DeviceWithStatus : treeIcon::Device;
+    row.icon = status ? equipmentIcon::DeviceWithStatus : equipmentIcon::Device;
 }
 
 void fillDepartmentRow(const rt::Record& department, const rt::Record& kind, rt::TreeRow& row)
@@ -95,7 +95,7 @@ void fillDepartmentRow(const rt::Record& department, const rt::Record& kind, rt:
         row.cells.resize(1);
     const bool subordinate = number(department, AA11::CHILD) != 0;
     row.cells[0] = (subordinate ? "    " : "") + std::string(text(department, AA11::NAME));
-    row.icon = subordinate ? treeIcon::SubordinateDepartment : treeIcon::Department;
+    row.icon = subordinate ? equipmentIcon::SubordinateDepartment : equipmentIcon::Department;
     const std::int64_t code = number(kind, BB5::KOD);
     if (code == 0)
         colours(row, Blue, rt::DefaultColour, Blue, rt::DefaultColour);
@@ -125,4 +125,9 @@ bool deviceRowShown(const rt::Record& device, bool builtIn, bool component, cons
     return !f.PRF || formular;
 }
 
-} // namespace hospital
+std::string regionRootText(bool centre)
+{
+    return centre ? "     Ф Е Д Е Р А Л Ь Н Ы Й   Ц Е Н Т Р" : "     Р Е Г И О Н А Л Ь Н Ы Й   Ц Е Н Т Р";
+}
+
+} // namespace lib

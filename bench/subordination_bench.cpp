@@ -1,0 +1,226 @@
+// The list "Подчиненность" of the region's window "Оснащение" over 100 healthcare organisations of
+// one region and 10,000 hospitals (100 under each organisation), as the window builds it on a
+// program thread, against one plain SQLite query that joins the regions, organisations and
+// hospitals in the same order, the two by turns in one loop (goal: ratio 3 of the medians).
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
+#include "bench/list_host.h"
+#include "bench/ratio_reporter.h"
+#include <sqlite3.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/program_parts.h"
+#include "data/application_tables.h"
+#include "data/directory/table_directory.h"
+#include "data/directory/table_file_names.h"
+#include "data/directory/thread_tables.h"
+#include "library/globals/globals.h"
+#include "library/setup/installation.h"
+#include "library/stores/library_tables.h"
+#include "region/subordination.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/program_thread.h"
+
+namespace {
+
+constexpr int Organisations = 100;
+constexpr int Hospitals = 10000;
+constexpr const char* Labels[] = {"AA_R1", "AA_RO1", "AA1"};
+
+double since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::string numbered(const char* prefix, int i)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%s%05d", prefix, i);
+    return b;
+}
+
+rt::TableCopy& table(const char* label)
+{
+    return data::threadTable(data::tableNumber(label));
+}
+
+void add(rt::TableCopy& t, const std::vector<std::pair<const char*, std::string>>& values)
+{
+    t.record().clear();
+    for (const auto& [field, value] : values)
+        t.record().setText(field, value);
+    t.add();
+}
+
+void openTables(int how)
+{
+    for (const char* l : Labels)
+        data::TableDirectory("", l, how, 0);
+}
+
+// One region, its organisations, and the hospitals spread over them (and a few of another region).
+void fill()
+{
+    rt::start([] {
+        openTables(1);
+        rt::TableCopy &regions = table("AA_R1"), &organisations = table("AA_RO1"), &hospitals = table("AA1");
+        rt::DataTransaction tx(regions.session(), {&regions, &organisations, &hospitals}, 5);
+        add(regions, {{"AAR1:GAI", "77"}, {"AAR1:OKATO1", "45"}, {"AAR1:NAME", "Москва"}});
+        for (int o = 1; o <= Organisations; ++o)
+            add(organisations, {{"RO1:OKPO", numbered("O", o)},
+                                {"RO1:NAME", numbered("Орган ", o)},
+                                {"RO1:VID", o % 10 == 0 ? "" : "0"},
+                                {"RO1:OKATO1", "45"},
+                                {"RO1:GAI", "77"}});
+        for (int h = 1; h <= Hospitals; ++h)
+            add(hospitals, {{"AA1:ID", numbered("H", h)},
+                            {"AA1:NAME", numbered("Больница ", (h * 7919) % Hospitals)},
+                            {"AA1:OKPOV", numbered("O", h % Organisations + 1)},
+                            {"AA1:GAI", h % 50 == 0 ? "50" : "77"}});
+        tx.commit();
+        openTables(0);
+    });
+    rt::processUntilIdle();
+}
+
+// The same rows through one query.
+struct Plain {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* rows = nullptr;
+
+    Plain(const std::vector<std::string>& paths)
+    {
+        db = bench::openPlain(paths[0]);
+        std::set<std::string> attached = {paths[0]};
+        int n = 0;
+        for (const std::string& p : paths)
+            if (attached.insert(p).second)
+                sqlite3_exec(db, ("ATTACH '" + p + "' AS f" + std::to_string(++n)).c_str(), nullptr, nullptr,
+                             nullptr);
+        const std::string nc = " COLLATE RU_NOCASE";
+        const std::string sql = "SELECT r.NAME, r.GAI, o.NAME, o.OKPO, h.NAME, h.ID FROM AA_R1 r "
+                                "LEFT JOIN AA_RO1 o ON o.OKATO1 = r.OKATO1" +
+                                nc +
+                                " AND o.GAI = r.GAI AND CAST(o.VID AS INTEGER) = 0 "
+                                "LEFT JOIN AA1 h ON h.OKPOV = o.OKPO" +
+                                nc + " AND h.GAI = o.GAI ORDER BY r.NAME" + nc + ", r.rowid, o.OKATO1" + nc +
+                                ", o.GAI, o.OKATO2" + nc + ", o.OKATO3" + nc + ", o.NAME" + nc +
+                                ", o.rowid, h.NAME" + nc + ", h.rowid";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &rows, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
+    }
+    ~Plain()
+    {
+        sqlite3_finalize(rows);
+        sqlite3_close(db);
+    }
+
+    // The list's rows: the heading, each region, organisation and hospital once.
+    std::size_t load()
+    {
+        std::size_t n = 1;
+        std::string region = "\x01", organisation = "\x01";
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            const auto* r = reinterpret_cast<const char*>(sqlite3_column_text(rows, 1));
+            const auto* o = reinterpret_cast<const char*>(sqlite3_column_text(rows, 3));
+            if (r && region != r) {
+                region = r;
+                organisation = "\x01";
+                ++n;
+            }
+            if (o && organisation != o) {
+                organisation = o;
+                ++n;
+            }
+            if (sqlite3_column_type(rows, 5) != SQLITE_NULL)
+                ++n;
+        }
+        sqlite3_reset(rows);
+        return n;
+    }
+};
+
+bench::SideBySide& sideBySide()
+{
+    static bench::SideBySide times;
+    return times;
+}
+
+void BM_SubordinationList(benchmark::State& state)
+{
+    std::vector<std::string> paths;
+    rt::start([&paths] {
+        openTables(1);
+        for (const char* l : Labels)
+            paths.push_back(table(l).path());
+        openTables(0);
+    });
+    rt::processUntilIdle();
+    Plain plain(paths);
+    bench::SideBySide& times = sideBySide();
+    times = {};
+    constexpr std::size_t Expected = 1 + 1 + Organisations + Hospitals - Hospitals / 50;
+    for (auto _ : state) {
+        double seconds = 0;
+        std::size_t rows = 0;
+        rt::start([&] {
+            openTables(1);
+            const auto t0 = std::chrono::steady_clock::now();
+            rows = region::subordinationRows().size();
+            seconds = since(t0);
+            openTables(0);
+        });
+        rt::processUntilIdle();
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::size_t plainRows = plain.load();
+        times.baseline.push_back(since(t0));
+        times.list.push_back(seconds);
+        state.SetIterationTime(seconds);
+        if (rows != Expected || plainRows != Expected) {
+            std::fprintf(stderr, "rows %zu, plain %zu, expected %zu\n", rows, plainRows, Expected);
+            state.SkipWithError("the list is not complete");
+            break;
+        }
+    }
+}
+
+BENCHMARK(BM_SubordinationList)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const std::string work = bench::runFolder("yarven-subordination-bench") + "/";
+    data::MainProgramEnd();
+    data::clearTableFileNames();
+    lib::clearLibraryTableFileNames();
+    rt::setDataWorkFolder(work);
+    {
+        lib::Installation installation(app::programParts());
+        data::SETPATH(work, "BASE");
+        data::SETPATH(work, "DICT");
+        glo::process().LEVEL = "REGION";
+        fill();
+        bench::RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        rt::closeDownAll();
+        bench::printMedianRatio("the subordination list of 100 organisations, 10,000 hospitals", sideBySide(),
+                                3.0);
+    }
+    std::filesystem::remove_all(work);
+    return 0;
+}
