@@ -300,7 +300,7 @@ TEST_F(MainFrame, MenuCommandsStartTheirProceduresOnNewThreads)
     EXPECT_NE(ranOn, frame);
 
     const int before = rt::liveThreadCount();
-    choose("?RO1"); // TRREG is not built yet
+    choose("?RO1"); // the frame alone: no procedure is registered under TRREG here
     EXPECT_EQ(rt::liveThreadCount(), before);
     EXPECT_EQ(lib::runLog(), std::vector<std::string>{"Процедура не построена: TRREG"});
 }
