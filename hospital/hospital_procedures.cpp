@@ -30,6 +30,10 @@ void registerHospitalProcedures()
     lib::registerProcedure("SELAA13", SELAA13);
     // The incident card: the device card's incidents, the incidents window and the call by name.
     lib::registerProcedure("UPAA3", UPAA3);
+    // The service contract and its item: the hospital card's contracts, the service organisation's
+    // contracts and the call by name.
+    lib::registerProcedure("UPAA17", UPAA17);
+    lib::registerProcedure("UPAA18", UPAA18);
     lib::shipJob(hospitalSearchJob());
 }
 

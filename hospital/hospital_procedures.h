@@ -52,6 +52,13 @@ void UPAA11();
 // The departments of the subordinate hospital whose AA10:IDF the caller left; always answers 1.
 void UPBRAA11();
 
+// The service contract in the AA17 buffer (a new one: of the hospital in the AA1 buffer), with
+// the kinds of work of its organisation marked at once.
+void UPAA17();
+// The item of the contract in the AA17 buffer standing in the AA18 buffer: the device's maintenance
+// cost, coefficient, justification and whether it was taken off maintenance.
+void UPAA18();
+
 // The hospital search "0,5,1" that the tree's search tab runs from the job list of "0,5,0": asks
 // for a part of a name and puts a row per matching hospital and subordinate hospital into the
 // memory table M_ (full name, address, type, the head hospital's identifier, the subordinate
