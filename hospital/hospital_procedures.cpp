@@ -34,6 +34,9 @@ void registerHospitalProcedures()
     // contracts and the call by name.
     lib::registerProcedure("UPAA17", UPAA17);
     lib::registerProcedure("UPAA18", UPAA18);
+    // A hospital licence and its suspension: the hospital card's licences and the call by name.
+    lib::registerProcedure("UPAA1L", UPAA1L);
+    lib::registerProcedure("UPAA1LP", UPAA1LP);
     lib::shipJob(hospitalSearchJob());
 }
 

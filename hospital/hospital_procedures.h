@@ -58,6 +58,11 @@ void UPAA17();
 // The item of the contract in the AA17 buffer standing in the AA18 buffer: the device's maintenance
 // cost, coefficient, justification and whether it was taken off maintenance.
 void UPAA18();
+// The licence or attestation in the AA1L buffer (a new one: of the hospital in the AA1 buffer), with
+// the hospital's kinds of work it covers, marked at once, and its suspensions.
+void UPAA1L();
+// A suspension of the licence in the AA1L buffer, standing in the AA1LP buffer.
+void UPAA1LP();
 
 // The hospital search "0,5,1" that the tree's search tab runs from the job list of "0,5,0": asks
 // for a part of a name and puts a row per matching hospital and subordinate hospital into the

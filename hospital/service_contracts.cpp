@@ -7,13 +7,13 @@
 // only: the form writes nothing there, whatever it was called for.
 #include "hospital/card_lookups.h"
 #include "hospital/hospital_procedures.h"
+#include "hospital/mark_records.h"
 
 #include "data/links/integrity.h"
 #include "library/dialogs/message_function.h"
 #include "library/forms/record_form.h"
 #include "library/functions/shared_functions.h"
 #include "library/globals/globals.h"
-#include "runtime/data/data_session.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
@@ -40,15 +40,13 @@ std::int64_t integerOf(const rt::Record& r, const char* label)
     return r.integer(r.description().fieldIndex(label));
 }
 
-// Whether the contract's kind of work is marked; the AA17VD buffer holds the pair afterwards.
-bool kindMarked(const std::string& contract, std::int64_t kind)
+// The mark of the contract's kind of work in AA17VD.
+MarkKey contractKind(const std::string& contract, std::int64_t kind)
 {
-    rt::Record& r = tableOf("AA17VD").record();
-    r.clear();
-    r.setText("AA17V:IDD", contract);
-    r.setInteger(r.description().fieldIndex("AA17V:KOD"), kind);
-    rt::TableCopy& t = tableOf("AA17VD");
-    return t.get(t.description().keyIndex("AA17V:KIDDKOD")) == 0;
+    return [contract, kind](rt::Record& r) {
+        r.setText("AA17V:IDD", contract);
+        r.setInteger(r.description().fieldIndex("AA17V:KOD"), kind);
+    };
 }
 
 // The organisation's kinds of activity in the order of their codes: {code, name}.
@@ -73,20 +71,6 @@ std::vector<std::pair<std::int64_t, std::string>> organisationKinds(const std::s
         name = readByKey("S4VIDD", "S4:KKOD") ? textOf(s4, "S4:NAME") : std::string();
     }
     return out;
-}
-
-// Adds the mark at once (a failure leaves it missing) or removes it in a 1-second transaction.
-void toggleKind(const std::string& contract, std::int64_t kind)
-{
-    rt::TableCopy& marks = tableOf("AA17VD");
-    if (!kindMarked(contract, kind)) {
-        marks.add();
-        return;
-    }
-    rt::DataTransaction transaction(marks.session(), {&marks}, 1);
-    if (transaction.error() == 0 && marks.get(marks.description().keyIndex("AA17V:KIDDKOD")) == 0 &&
-        marks.erase() == 0)
-        transaction.commit();
 }
 
 std::vector<FormField> contractFields()
@@ -161,7 +145,9 @@ private:
         const int chosen = window().choice(list());
         window().setRows(list(), rows);
         for (std::size_t i = 0; i < shown_.size(); ++i)
-            rt::setCellIcon(window(), list(), int(i) + 1, 1, kindMarked(contract, shown_[i].first) ? 1 : 0);
+            rt::setCellIcon(
+                window(), list(), int(i) + 1, 1,
+                markExists("AA17VD", "AA17V:KIDDKOD", contractKind(contract, shown_[i].first)) ? 1 : 0);
         if (!rows.empty())
             window().select(list(), chosen >= 1 && chosen <= int(rows.size()) ? chosen : 1);
     }
@@ -191,7 +177,8 @@ private:
         const int row = window().choice(list());
         if (readOnly() || textOf(record(), "AA17:OOKPO").empty() || row < 1 || row > int(shown_.size()))
             return;
-        toggleKind(textOf(record(), "AA17:IDD"), shown_[std::size_t(row - 1)].first);
+        toggleMark("AA17VD", "AA17V:KIDDKOD",
+                   contractKind(textOf(record(), "AA17:IDD"), shown_[std::size_t(row - 1)].first));
         showKinds();
         window().select(list(), row);
     }
