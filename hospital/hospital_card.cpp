@@ -6,6 +6,7 @@
 // their own, whatever the card's OK or Cancel does later. A completed card whose OKPO code changed
 // carries the new code into the region's organisation that held the old one through the
 // organisation's update routine, so that the records naming the organisation by its code follow it.
+#include "hospital/card_contracts.h"
 #include "hospital/card_lookups.h"
 #include "hospital/hospital_procedures.h"
 
@@ -143,9 +144,10 @@ std::vector<FormField> cardFields()
          .group = "?TabMore"},
         {.prompt = "Замечания:", .field = "AA1:POG", .kind = FieldKind::Text, .group = "?TabMore"},
         // The tabs the contracts and licences windows fill.
-        {.prompt = " ", .kind = FieldKind::Label, .name = "?ContractsPlace", .group = "?TabContracts"},
         {.prompt = " ", .kind = FieldKind::Label, .name = "?LicencesPlace", .group = "?TabLicences"},
     };
+    const auto contracts = contractsTabFields();
+    f.insert(f.end() - 1, contracts.begin(), contracts.end());
     return f;
 }
 
@@ -191,7 +193,7 @@ bool writeInsurer(const std::string& hospital, const std::string& okpo, bool add
 
 class HospitalCard : public lib::RecordForm {
 public:
-    explicit HospitalCard(lib::FormDescription d) : RecordForm(std::move(d)) {}
+    explicit HospitalCard(lib::FormDescription d) : RecordForm(std::move(d)), contracts_(*this) {}
 
     // The OKPO code the card opened with.
     std::string openedOkpo;
@@ -219,10 +221,13 @@ protected:
     {
         openedOkpo = textOf(record(), "AA1:OKPO");
         showInsurers();
+        contracts_.opened();
     }
 
     bool takeEvent(const rt::Event& ev) override
     {
+        if (contracts_.take(ev))
+            return true;
         if (ev.number != rt::event::Accepted || ev.control == 0)
             return false;
         const auto is = [&](const char* name) { return ev.control == window().controlNumber(name); };
@@ -298,6 +303,7 @@ private:
     }
 
     std::vector<std::string> shown_;
+    ContractsTab contracts_;
 };
 
 // The derived values: the higher organisation, the type text and the region's name.
@@ -348,8 +354,12 @@ lib::FormDescription hospitalCard()
                 {"?TabLicences", "Лицензии", "?Tabs"}};
     d.lookupTables = {"AA_RO1",  "AA1OKV",   "AA1OR",     "B2",      "S11KFC",
                       "S11KOPF", "S11OKOGU", "S23OKATOR", "S2OKATO", "S9GO"};
+    for (const std::string& table : contractsTabTables())
+        d.lookupTables.push_back(table);
     d.viewRule = lib::ViewRule::Reg;
     d.viewHides = {"?BVO", "?BORG", "?BADD", "?BDEL:2"};
+    for (const std::string& name : contractsTabWrites())
+        d.viewHides.push_back(name);
     d.viewDisables = {"?Q:BR:2"};
     d.insertDefaults = {{"AA1:OKATO2", "", lib::InsertValue::Text}};
     d.numbering = {{"AA1:KID", "AA1:ID"}};

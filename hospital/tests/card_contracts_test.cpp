@@ -1,0 +1,168 @@
+// The hospital card's tab "Договоры" on the hospital fixture: the listed contracts, the devices
+// added to a contract and their sum, the copy of a contract, and the REG levels.
+#include "hospital/hospital_procedures.h"
+#include "hospital/tests/device_window_test.h"
+
+#include "data/directory/table_directory.h"
+#include "library/globals/globals.h"
+#include "library/testing/window_driver.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/date_time.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hospital::card_contracts {
+namespace {
+
+using hospital::testing::id::CityHospital;
+using hospital::testing::id::Defibrillator;
+using hospital::testing::id::Ventilator;
+
+constexpr const char* Card = "Редактирование записи";
+
+class CardContractsTest : public hospital::testing::DeviceWindowTest {
+protected:
+    void SetUp() override
+    {
+        DeviceWindowTest::SetUp();
+        driverOwned = std::make_unique<lib::WindowDriver>();
+        d = driverOwned.get();
+        d->fixClock(rt::dayNumber(2026, 3, 10), 0);
+    }
+
+    void TearDown() override
+    {
+        driverOwned.reset();
+        DeviceWindowTest::TearDown();
+    }
+
+    static std::string day(int dd) { return std::to_string(rt::dayNumber(2026, 3, dd)); }
+
+    static void seedContract(const std::string& idd, const std::string& number, const std::string& end)
+    {
+        seed("AA17", {{{"AA17:ID", CityHospital},
+                       {"AA17:ND", number},
+                       {"AA17:DN", day(1)},
+                       {"AA17:DK", end},
+                       {"AA17:IDD", idd}}});
+    }
+
+    lib::DriverWindow open()
+    {
+        d->start([] {
+            data::TableDirectory("", "AA1", 1, 0);
+            rt::TableCopy& aa1 = table("AA1");
+            aa1.record().clear();
+            aa1.record().setText("AA1:ID", CityHospital);
+            ASSERT_EQ(aa1.get(aa1.description().keyIndex("AA1:KID")), 0);
+            glo::thread().REQUEST = glo::request::Change;
+            UPAA1();
+            data::TableDirectory("", "AA1", 0, 0);
+        });
+        return d->window(Card).choose("?Tabs", 3);
+    }
+
+    std::vector<std::string> now(const std::string& label, const std::string& key,
+                                 const std::vector<std::string>& fields)
+    {
+        auto out = std::make_shared<std::vector<std::string>>();
+        d->start([=] { *out = storedHere(label, key, fields); });
+        return *out;
+    }
+
+    static std::vector<std::string> column(lib::DriverWindow& w, const char* list, int col)
+    {
+        std::vector<std::string> out;
+        for (int row = 1; row <= w.rowCount(list); ++row)
+            out.push_back(w.cell(list, row, col));
+        return out;
+    }
+
+    std::unique_ptr<lib::WindowDriver> driverOwned;
+    lib::WindowDriver* d = nullptr;
+};
+
+TEST_F(CardContractsTest, NoContractsNothingToAddTo)
+{
+    seedContract("C0", "без срока", "0"); // no validity: not listed
+    auto card = open();
+    EXPECT_EQ(card.rowCount("?Contracts"), 0);
+    card.press("?BAD");
+    EXPECT_TRUE(now("AA18", "AA18:KIDD", {"AA18:IDMT"}).empty());
+    card.press("?Cancel");
+}
+
+TEST_F(CardContractsTest, AddedDeviceMovesAcrossAndKeepsCostZeroOnCancel)
+{
+    seedContract("C1", "12", day(31));
+    auto card = open();
+    ASSERT_EQ(card.rowCount("?Contracts"), 1);
+    // Only individually accounted devices are offered.
+    const auto offered = column(card, "?Devices", 4);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), Ventilator), 1);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), hospital::testing::id::Syringes), 0);
+    const int before = card.rowCount("?Devices");
+    const auto row = int(std::find(offered.begin(), offered.end(), Ventilator) - offered.begin()) + 1;
+    card.choose("?Devices", row).press("?BAD");
+    d->window(Card).press("?Cancel"); // the item form, opened on the new row
+    EXPECT_EQ(now("AA18", "AA18:KIDD", {"AA18:IDD", "AA18:IDMT", "AA18:CENA"}),
+              std::vector<std::string>{"C1|" + Ventilator + "|0"});
+    EXPECT_EQ(card.rowCount("?Devices"), before - 1);
+    EXPECT_EQ(column(card, "?Items", 10), std::vector<std::string>{Ventilator});
+    // Removed without a question: back among the devices.
+    card.choose("?Items", 1).press("?BDL");
+    EXPECT_EQ(card.rowCount("?Items"), 0);
+    EXPECT_EQ(card.rowCount("?Devices"), before);
+    card.press("?Cancel");
+}
+
+TEST_F(CardContractsTest, SumCountsAZeroCoefficientAsOne)
+{
+    seedContract("C1", "12", day(31));
+    seed("AA18", {{{"AA18:IDD", "C1"}, {"AA18:IDMT", Ventilator}, {"AA18:CENA", "100"}, {"AA18:KF", "0"}},
+                  {{"AA18:IDD", "C1"}, {"AA18:IDMT", Defibrillator}, {"AA18:CENA", "50"}, {"AA18:KF", "2"}}});
+    auto card = open();
+    EXPECT_EQ(card.text("?Sum"), "200.00");
+    EXPECT_EQ(column(card, "?Items", 8), (std::vector<std::string>{"Аппарат ИВЛ", "Дефибриллятор"}));
+    card.press("?Cancel");
+}
+
+TEST_F(CardContractsTest, CopyStartsAndEndsADayLaterWithKindsAndItems)
+{
+    seedContract("C1", "12", day(10));
+    seed("AA17VD", {{{"AA17V:IDD", "C1"}, {"AA17V:KOD", "4"}}});
+    seed("AA18", {{{"AA18:IDD", "C1"}, {"AA18:IDMT", Ventilator}, {"AA18:CENA", "100"}}});
+    auto card = open();
+    card.press("?BCOP");
+    ASSERT_EQ(card.rowCount("?Contracts"), 2);
+    const std::string copy = card.cell("?Contracts", card.choice("?Contracts"), 8);
+    EXPECT_NE(copy, "C1");
+    EXPECT_EQ(card.cell("?Contracts", card.choice("?Contracts"), 1), "xx-" + copy);
+    EXPECT_EQ(
+        now("AA17", "AA17:KIDD", {"AA17:IDD", "AA17:DN", "AA17:DK"}),
+        (std::vector<std::string>{copy + "|" + day(2) + "|" + day(11), "C1|" + day(1) + "|" + day(10)}));
+    EXPECT_EQ(now("AA17VD", "AA17V:KIDDKOD", {"AA17V:IDD", "AA17V:KOD"}),
+              (std::vector<std::string>{copy + "|4", "C1|4"}));
+    EXPECT_EQ(card.rowCount("?Items"), 1);
+    card.press("?Cancel");
+}
+
+TEST_F(CardContractsTest, RegLevelsHideWhatWrites)
+{
+    seedContract("C1", "12", day(31));
+    glo::process().LEVEL = "REGION";
+    auto card = open();
+    for (const char* control : {"?BINS", "?BDEL", "?BCOP", "?BAD", "?BDL"})
+        EXPECT_TRUE(card.hidden(control)) << control;
+    for (const char* control : {"?BCH", "?BCHI", "?BCARD"})
+        EXPECT_FALSE(card.hidden(control)) << control;
+    card.press("?Cancel");
+}
+
+} // namespace
+} // namespace hospital::card_contracts
