@@ -17,15 +17,15 @@
 #include <vector>
 
 namespace hospital::card_contracts {
-namespace {
 
 using hospital::testing::id::CityHospital;
 using hospital::testing::id::Defibrillator;
 using hospital::testing::id::Ventilator;
 
-constexpr const char* Card = "Редактирование записи";
+inline constexpr const char* Card = "Редактирование записи";
 
-class CardContractsTest : public hospital::testing::DeviceWindowTest {
+// The hospital card at its tabs, on the fixture's city hospital.
+class CardTabsTest : public hospital::testing::DeviceWindowTest {
 protected:
     void SetUp() override
     {
@@ -52,7 +52,7 @@ protected:
                        {"AA17:IDD", idd}}});
     }
 
-    lib::DriverWindow open()
+    lib::DriverWindow open(int tab = 3)
     {
         d->start([] {
             data::TableDirectory("", "AA1", 1, 0);
@@ -64,7 +64,7 @@ protected:
             UPAA1();
             data::TableDirectory("", "AA1", 0, 0);
         });
-        return d->window(Card).choose("?Tabs", 3);
+        return d->window(Card).choose("?Tabs", tab);
     }
 
     std::vector<std::string> now(const std::string& label, const std::string& key,
@@ -86,6 +86,10 @@ protected:
     std::unique_ptr<lib::WindowDriver> driverOwned;
     lib::WindowDriver* d = nullptr;
 };
+
+class CardContractsTest : public CardTabsTest {};
+
+namespace {
 
 TEST_F(CardContractsTest, NoContractsNothingToAddTo)
 {
@@ -166,3 +170,66 @@ TEST_F(CardContractsTest, RegLevelsHideWhatWrites)
 
 } // namespace
 } // namespace hospital::card_contracts
+
+namespace hospital::card_licences {
+namespace {
+
+using hospital::testing::id::CityHospital;
+
+class CardLicencesTest : public hospital::card_contracts::CardTabsTest {};
+
+TEST_F(CardLicencesTest, UnmarkingAKindTakesItFromEveryLicence)
+{
+    seed("BB9", {{{"B9:NUM", "5"}, {"B9:NAME", "Хирургия"}}, {{"B9:NUM", "12"}, {"B9:NAME", "Терапия"}}});
+    seed("AA1LV", {{{"AA1LV:ID", CityHospital}, {"AA1LV:KOD", "5"}}});
+    seed("AA1L", {{{"AL1L:ID", CityHospital}, {"AL1L:IDL", "L1"}, {"AL1L:DATENDLIC", day(31)}},
+                  {{"AL1L:ID", CityHospital}, {"AL1L:IDL", "L2"}, {"AL1L:DATENDLIC", day(31)}}});
+    seed("AA1V", {{{"AA1V:ID", CityHospital}, {"AA1V:IDL", "L1"}, {"AA1V:KOD", "5"}},
+                  {{"AA1V:ID", CityHospital}, {"AA1V:IDL", "L2"}, {"AA1V:KOD", "5"}}});
+    auto card = open(4);
+    EXPECT_EQ(column(card, "?WorkKinds", 2), (std::vector<std::string>{"Терапия", "Хирургия"}));
+    EXPECT_EQ(card.rowCount("?Licences"), 2);
+    EXPECT_EQ(column(card, "?LicenceKinds", 1), std::vector<std::string>{"Хирургия"});
+    card.check("?OnlyMarked");
+    EXPECT_EQ(column(card, "?WorkKinds", 2), std::vector<std::string>{"Хирургия"});
+    card.choose("?WorkKinds", 1).press("?BMK");
+    EXPECT_TRUE(now("AA1V", "AA1V:KID", {"AA1V:IDL"}).empty());
+    EXPECT_TRUE(now("AA1LV", "AA1LV:KID", {"AA1LV:KOD"}).empty());
+    EXPECT_EQ(card.rowCount("?LicenceKinds"), 0);
+    // A double click marks it again, for the hospital only.
+    card.check("?OnlyMarked", false).doubleClick("?WorkKinds", 2);
+    EXPECT_EQ(now("AA1LV", "AA1LV:KID", {"AA1LV:KOD"}), std::vector<std::string>{"5"});
+    card.press("?Cancel");
+}
+
+TEST_F(CardLicencesTest, AnnulledAndExpiredLicencesOnlyWithShowAll)
+{
+    seed(
+        "AA1L",
+        {{{"AL1L:ID", CityHospital}, {"AL1L:IDL", "L1"}, {"AL1L:DATENDLIC", day(31)}},
+         {{"AL1L:ID", CityHospital}, {"AL1L:IDL", "L2"}, {"AL1L:DATENDLIC", day(31)}, {"AL1L:DATAN", day(5)}},
+         {{"AL1L:ID", CityHospital}, {"AL1L:IDL", "L3"}, {"AL1L:DATENDLIC", day(9)}}});
+    auto card = open(4);
+    EXPECT_EQ(column(card, "?Licences", 10), std::vector<std::string>{"L1"});
+    card.check("?ShowAll");
+    EXPECT_EQ(column(card, "?Licences", 10), (std::vector<std::string>{"L1", "L2", "L3"}));
+    EXPECT_EQ(card.window().cellStyle(card.number("?Licences"), 3, 5).text, rt::colourNumber(255, 0, 0));
+    card.press("?Cancel");
+}
+
+TEST_F(CardLicencesTest, RegLevelsHideWhatWrites)
+{
+    seed("BB9", {{{"B9:NUM", "5"}, {"B9:NAME", "Хирургия"}}});
+    glo::process().LEVEL = "REGION";
+    auto card = open(4);
+    for (const char* control : {"?BMK", "?BINS:2", "?BDEL:3"})
+        EXPECT_TRUE(card.hidden(control)) << control;
+    EXPECT_FALSE(card.hidden("?BCH:2"));
+    // A double click marks nothing there.
+    card.doubleClick("?WorkKinds", 1);
+    EXPECT_TRUE(now("AA1LV", "AA1LV:KID", {"AA1LV:KOD"}).empty());
+    card.press("?Cancel");
+}
+
+} // namespace
+} // namespace hospital::card_licences
