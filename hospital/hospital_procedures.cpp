@@ -37,6 +37,12 @@ void registerHospitalProcedures()
     // A hospital licence and its suspension: the hospital card's licences and the call by name.
     lib::registerProcedure("UPAA1L", UPAA1L);
     lib::registerProcedure("UPAA1LP", UPAA1LP);
+    // A device's works journal entry, its units and spare parts: the device card's works journal
+    // and the call by name.
+    lib::registerProcedure("UPAA151", UPAA151);
+    lib::registerProcedure("UPAA153", UPAA153);
+    lib::registerProcedure("UPAA152", UPAA152);
+    lib::registerProcedure("BRAA18", BRAA18);
     lib::shipJob(hospitalSearchJob());
 }
 

@@ -1,7 +1,7 @@
 // The hospital card's tab "Договоры" on the hospital fixture: the listed contracts, the devices
 // added to a contract and their sum, the copy of a contract, and the REG levels.
 #include "hospital/hospital_procedures.h"
-#include "hospital/tests/device_window_test.h"
+#include "hospital/tests/driven_form_test.h"
 
 #include "data/directory/table_directory.h"
 #include "library/globals/globals.h"
@@ -25,22 +25,8 @@ using hospital::testing::id::Ventilator;
 inline constexpr const char* Card = "Редактирование записи";
 
 // The hospital card at its tabs, on the fixture's city hospital.
-class CardTabsTest : public hospital::testing::DeviceWindowTest {
+class CardTabsTest : public hospital::testing::DrivenFormTest {
 protected:
-    void SetUp() override
-    {
-        DeviceWindowTest::SetUp();
-        driverOwned = std::make_unique<lib::WindowDriver>();
-        d = driverOwned.get();
-        d->fixClock(rt::dayNumber(2026, 3, 10), 0);
-    }
-
-    void TearDown() override
-    {
-        driverOwned.reset();
-        DeviceWindowTest::TearDown();
-    }
-
     static std::string day(int dd) { return std::to_string(rt::dayNumber(2026, 3, dd)); }
 
     static void seedContract(const std::string& idd, const std::string& number, const std::string& end)
@@ -54,25 +40,16 @@ protected:
 
     lib::DriverWindow open(int tab = 3)
     {
-        d->start([] {
-            data::TableDirectory("", "AA1", 1, 0);
-            rt::TableCopy& aa1 = table("AA1");
-            aa1.record().clear();
-            aa1.record().setText("AA1:ID", CityHospital);
-            ASSERT_EQ(aa1.get(aa1.description().keyIndex("AA1:KID")), 0);
-            glo::thread().REQUEST = glo::request::Change;
-            UPAA1();
-            data::TableDirectory("", "AA1", 0, 0);
-        });
+        call(
+            {"AA1"},
+            [] {
+                rt::TableCopy& aa1 = table("AA1");
+                aa1.record().clear();
+                aa1.record().setText("AA1:ID", CityHospital);
+                ASSERT_EQ(aa1.get(aa1.description().keyIndex("AA1:KID")), 0);
+            },
+            UPAA1, glo::request::Change);
         return d->window(Card).choose("?Tabs", tab);
-    }
-
-    std::vector<std::string> now(const std::string& label, const std::string& key,
-                                 const std::vector<std::string>& fields)
-    {
-        auto out = std::make_shared<std::vector<std::string>>();
-        d->start([=] { *out = storedHere(label, key, fields); });
-        return *out;
     }
 
     static std::vector<std::string> column(lib::DriverWindow& w, const char* list, int col)
@@ -82,9 +59,6 @@ protected:
             out.push_back(w.cell(list, row, col));
         return out;
     }
-
-    std::unique_ptr<lib::WindowDriver> driverOwned;
-    lib::WindowDriver* d = nullptr;
 };
 
 class CardContractsTest : public CardTabsTest {};
@@ -148,10 +122,13 @@ TEST_F(CardContractsTest, CopyStartsAndEndsADayLaterWithKindsAndItems)
     EXPECT_NE(copy, "C1");
     EXPECT_EQ(card.cell("?Contracts", card.choice("?Contracts"), 1), "xx-" + copy);
     EXPECT_EQ(
-        now("AA17", "AA17:KIDD", {"AA17:IDD", "AA17:DN", "AA17:DK"}),
-        (std::vector<std::string>{copy + "|" + day(2) + "|" + day(11), "C1|" + day(1) + "|" + day(10)}));
-    EXPECT_EQ(now("AA17VD", "AA17V:KIDDKOD", {"AA17V:IDD", "AA17V:KOD"}),
-              (std::vector<std::string>{copy + "|4", "C1|4"}));
+        now("AA17", "AA17:KOKPOPP", {"AA17:IDD", "AA17:DN", "AA17:DK"}),
+        (std::vector<std::string>{"C1|" + day(1) + "|" + day(10), copy + "|" + day(2) + "|" + day(11)}));
+    auto kinds = now("AA17VD", "AA17V:KIDDKOD", {"AA17V:IDD", "AA17V:KOD"});
+    std::vector<std::string> expected{"C1|4", copy + "|4"};
+    std::sort(kinds.begin(), kinds.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kinds, expected);
     EXPECT_EQ(card.rowCount("?Items"), 1);
     card.press("?Cancel");
 }

@@ -2,7 +2,7 @@
 // as a user drives them: the suspension's date checks, the kind of a new document, its dates on OK,
 // the covered kinds of work and what they keep from being cancelled, and the REG levels.
 #include "hospital/hospital_procedures.h"
-#include "hospital/tests/device_window_test.h"
+#include "hospital/tests/driven_form_test.h"
 
 #include "data/directory/table_directory.h"
 #include "library/globals/globals.h"
@@ -27,26 +27,17 @@ constexpr const char* Insert = "Добавление записи";
 constexpr const char* Change = "Редактирование записи";
 constexpr const char* OutOfRange = "Дата начала или окончания \nвне диапоазона срока действия лицензии!";
 
-class LicencesTest : public hospital::testing::DeviceWindowTest {
+class LicencesTest : public hospital::testing::DrivenFormTest {
 protected:
     void SetUp() override
     {
-        DeviceWindowTest::SetUp();
+        DrivenFormTest::SetUp();
         seed("S4VIDDOC", {{{"S41:KOD", "1"}, {"S41:NAME", "Лицензия"}, {"S41:PP", "1"}},
                           {{"S41:KOD", "2"}, {"S41:NAME", "Аттестат"}, {"S41:PP", "2"}}});
         seed("BB9", {{{"B9:NUM", "5"}, {"B9:NAME", "Хирургия"}, {"B9:COMM", "общая"}},
                      {{"B9:NUM", "12"}, {"B9:NAME", "Терапия"}}});
         seed("AA1LV", {{{"AA1LV:ID", CityHospital}, {"AA1LV:KOD", "5"}},
                        {{"AA1LV:ID", CityHospital}, {"AA1LV:KOD", "12"}}});
-        driverOwned = std::make_unique<lib::WindowDriver>();
-        d = driverOwned.get();
-        d->fixClock(rt::dayNumber(2026, 3, 10), 0);
-    }
-
-    void TearDown() override
-    {
-        driverOwned.reset();
-        DeviceWindowTest::TearDown();
     }
 
     static std::string day(int m, int dd) { return std::to_string(rt::dayNumber(2026, m, dd)); }
@@ -65,32 +56,18 @@ protected:
     // Calls UPAA1L: a new document of the city hospital, or the licence L1.
     void start(long request)
     {
-        d->start([request] {
-            for (const char* t : {"AA1", "AA1L"})
-                data::TableDirectory("", t, 1, 0);
-            table("AA1").record().setText("AA1:ID", CityHospital);
-            rt::TableCopy& aa1l = table("AA1L");
-            if (request != glo::request::Insert) {
-                aa1l.record().setText("AL1L:IDL", "L1");
-                ASSERT_EQ(aa1l.get(aa1l.description().keyIndex("AL1L:KIDL")), 0);
-            }
-            glo::thread().REQUEST = request;
-            UPAA1L();
-            for (const char* t : {"AA1L", "AA1"})
-                data::TableDirectory("", t, 0, 0);
-        });
+        call(
+            {"AA1", "AA1L"},
+            [request] {
+                table("AA1").record().setText("AA1:ID", CityHospital);
+                rt::TableCopy& aa1l = table("AA1L");
+                if (request != glo::request::Insert) {
+                    aa1l.record().setText("AL1L:IDL", "L1");
+                    ASSERT_EQ(aa1l.get(aa1l.description().keyIndex("AL1L:KIDL")), 0);
+                }
+            },
+            UPAA1L, request);
     }
-
-    std::vector<std::string> now(const std::string& label, const std::string& key,
-                                 const std::vector<std::string>& fields)
-    {
-        auto out = std::make_shared<std::vector<std::string>>();
-        d->start([=] { *out = storedHere(label, key, fields); });
-        return *out;
-    }
-
-    std::unique_ptr<lib::WindowDriver> driverOwned;
-    lib::WindowDriver* d = nullptr;
 };
 
 TEST_F(LicencesTest, SuspensionDatesLieInTheLicencesPeriod)

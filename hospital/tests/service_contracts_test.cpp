@@ -1,7 +1,7 @@
 // The service contract form UPAA17 and the contract item form UPAA18 on the hospital fixture,
 // driven as a user drives them, with a stand-in for the tree of service organisations.
 #include "hospital/hospital_procedures.h"
-#include "hospital/tests/device_window_test.h"
+#include "hospital/tests/driven_form_test.h"
 
 #include "data/directory/table_directory.h"
 #include "library/globals/globals.h"
@@ -50,11 +50,11 @@ void treeStandIn()
     glo::thread().RESPONSE = tree.chosen.empty() ? 2 : 1;
 }
 
-class ServiceContractsTest : public hospital::testing::DeviceWindowTest {
+class ServiceContractsTest : public hospital::testing::DrivenFormTest {
 protected:
     void SetUp() override
     {
-        DeviceWindowTest::SetUp();
+        DrivenFormTest::SetUp();
         tree = {};
         lib::registerProcedure("TRAA_RO11REM", treeStandIn);
         seed("AA_RO1", {{{"RO1:OKPO", "500"}, {"RO1:NAME", "Медтехника"}, {"RO1:VID", "2"}},
@@ -65,15 +65,6 @@ protected:
         seed("AA_RO1VD", {{{"AV:OKPO", "500"}, {"AV:KOD", "1"}},
                           {{"AV:OKPO", "500"}, {"AV:KOD", "2"}},
                           {{"AV:OKPO", "600"}, {"AV:KOD", "3"}}});
-        driverOwned = std::make_unique<lib::WindowDriver>();
-        d = driverOwned.get();
-        d->fixClock(rt::dayNumber(2026, 3, 10), 0);
-    }
-
-    void TearDown() override
-    {
-        driverOwned.reset();
-        DeviceWindowTest::TearDown();
     }
 
     static std::string day(int d) { return std::to_string(rt::dayNumber(2026, 3, d)); }
@@ -91,30 +82,19 @@ protected:
     // Calls UPAA17 with the request: a new contract of the city hospital, or the contract `idd`.
     void start(long request, const std::string& idd = "C1")
     {
-        d->start([request, idd] {
-            for (const char* t : {"AA1", "AA17"})
-                data::TableDirectory("", t, 1, 0);
-            table("AA1").record().setText("AA1:ID", CityHospital);
-            rt::TableCopy& aa17 = table("AA17");
-            if (request != glo::request::Insert) {
-                aa17.record().setText("AA17:IDD", idd);
-                ASSERT_EQ(aa17.get(aa17.description().keyIndex("AA17:KIDD")), 0);
-            }
-            glo::thread().REQUEST = request;
-            UPAA17();
-            for (const char* t : {"AA17", "AA1"})
-                data::TableDirectory("", t, 0, 0);
-        });
+        call(
+            {"AA1", "AA17"},
+            [request, idd] {
+                table("AA1").record().setText("AA1:ID", CityHospital);
+                rt::TableCopy& aa17 = table("AA17");
+                if (request != glo::request::Insert) {
+                    aa17.record().setText("AA17:IDD", idd);
+                    ASSERT_EQ(aa17.get(aa17.description().keyIndex("AA17:KIDD")), 0);
+                }
+            },
+            UPAA17, request);
     }
 
-    // The stored records read on a thread of the test's driver, so that its windows stay open.
-    std::vector<std::string> now(const std::string& label, const std::string& key,
-                                 const std::vector<std::string>& fields)
-    {
-        auto out = std::make_shared<std::vector<std::string>>();
-        d->start([=] { *out = storedHere(label, key, fields); });
-        return *out;
-    }
     std::vector<std::string> contracts()
     {
         return now("AA17", "AA17:KOKPOPP", {"AA17:ID", "AA17:OOKPO", "AA17:ND", "AA17:DN", "AA17:DK"});
@@ -128,9 +108,6 @@ protected:
             out.push_back(rt::cellIcon(form.window(), form.number("?KindsList"), row, 1));
         return out;
     }
-
-    std::unique_ptr<lib::WindowDriver> driverOwned;
-    lib::WindowDriver* d = nullptr;
 };
 
 TEST_F(ServiceContractsTest, NewContractNeedsAValidityFromItsStartOn)
@@ -271,18 +248,15 @@ TEST_F(ServiceContractsTest, ItemFormWritesCostCoefficientAndState)
 {
     seedContract();
     seed("AA18", {{{"AA18:IDD", "C1"}, {"AA18:IDMT", "D1"}, {"AA18:CENA", "10"}}});
-    d->start([] {
-        for (const char* t : {"AA17", "AA18"})
-            data::TableDirectory("", t, 1, 0);
-        rt::TableCopy& aa18 = table("AA18");
-        aa18.record().setText("AA18:IDD", "C1");
-        aa18.record().setText("AA18:IDMT", "D1");
-        ASSERT_EQ(aa18.get(aa18.description().keyIndex("AA18:KIDD")), 0);
-        glo::thread().REQUEST = glo::request::Change;
-        UPAA18();
-        for (const char* t : {"AA18", "AA17"})
-            data::TableDirectory("", t, 0, 0);
-    });
+    call(
+        {"AA17", "AA18"},
+        [] {
+            rt::TableCopy& aa18 = table("AA18");
+            aa18.record().setText("AA18:IDD", "C1");
+            aa18.record().setText("AA18:IDMT", "D1");
+            ASSERT_EQ(aa18.get(aa18.description().keyIndex("AA18:KIDD")), 0);
+        },
+        UPAA18, glo::request::Change);
     d->window(Change)
         .type("?AA18:CENA", "-12.5")
         .type("?AA18:KF", "1.25")

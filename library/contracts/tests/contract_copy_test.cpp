@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,9 +76,14 @@ TEST_F(ContractCopyTest, CopiesTheContractItsKindsAndItemsOneDayLater)
                                "H1||7|80001|0|0||C2",
                                "H1|500|" + number + "|80001|80366|1500.5|Обслуживание|" + *copy,
                            }));
-    EXPECT_EQ(kinds(), (std::vector<std::string>{*copy + "|3", *copy + "|9", "C1|3", "C1|9", "C2|4"}));
-    EXPECT_EQ(items(), (std::vector<std::string>{*copy + "|D1|100|2|0", *copy + "|D2|0|0|1", "C1|D1|100|2|0",
-                                                 "C1|D2|0|0|1", "C2|D1|0|0|0"}));
+    // The copy's identifier is random: compared in one order.
+    const auto sorted = [](std::vector<std::string> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(sorted(kinds()), sorted({*copy + "|3", *copy + "|9", "C1|3", "C1|9", "C2|4"}));
+    EXPECT_EQ(sorted(items()), sorted({*copy + "|D1|100|2|0", *copy + "|D2|0|0|1", "C1|D1|100|2|0",
+                                       "C1|D2|0|0|1", "C2|D1|0|0|0"}));
 }
 
 TEST_F(ContractCopyTest, AnEmptyDateStaysEmpty)
