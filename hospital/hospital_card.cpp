@@ -6,6 +6,8 @@
 // their own, whatever the card's OK or Cancel does later. A completed card whose OKPO code changed
 // carries the new code into the region's organisation that held the old one through the
 // organisation's update routine, so that the records naming the organisation by its code follow it.
+#include "hospital/card_contracts.h"
+#include "hospital/card_licences.h"
 #include "hospital/card_lookups.h"
 #include "hospital/hospital_procedures.h"
 
@@ -143,9 +145,9 @@ std::vector<FormField> cardFields()
          .group = "?TabMore"},
         {.prompt = "Замечания:", .field = "AA1:POG", .kind = FieldKind::Text, .group = "?TabMore"},
         // The tabs the contracts and licences windows fill.
-        {.prompt = " ", .kind = FieldKind::Label, .name = "?ContractsPlace", .group = "?TabContracts"},
-        {.prompt = " ", .kind = FieldKind::Label, .name = "?LicencesPlace", .group = "?TabLicences"},
     };
+    for (const auto& tab : {contractsTabFields(), licencesTabFields()})
+        f.insert(f.end(), tab.begin(), tab.end());
     return f;
 }
 
@@ -191,7 +193,10 @@ bool writeInsurer(const std::string& hospital, const std::string& okpo, bool add
 
 class HospitalCard : public lib::RecordForm {
 public:
-    explicit HospitalCard(lib::FormDescription d) : RecordForm(std::move(d)) {}
+    explicit HospitalCard(lib::FormDescription d)
+        : RecordForm(std::move(d)), contracts_(*this), licences_(*this)
+    {
+    }
 
     // The OKPO code the card opened with.
     std::string openedOkpo;
@@ -219,10 +224,14 @@ protected:
     {
         openedOkpo = textOf(record(), "AA1:OKPO");
         showInsurers();
+        contracts_.opened();
+        licences_.opened();
     }
 
     bool takeEvent(const rt::Event& ev) override
     {
+        if (contracts_.take(ev) || licences_.take(ev))
+            return true;
         if (ev.number != rt::event::Accepted || ev.control == 0)
             return false;
         const auto is = [&](const char* name) { return ev.control == window().controlNumber(name); };
@@ -298,6 +307,8 @@ private:
     }
 
     std::vector<std::string> shown_;
+    ContractsTab contracts_;
+    LicencesTab licences_;
 };
 
 // The derived values: the higher organisation, the type text and the region's name.
@@ -348,8 +359,12 @@ lib::FormDescription hospitalCard()
                 {"?TabLicences", "Лицензии", "?Tabs"}};
     d.lookupTables = {"AA_RO1",  "AA1OKV",   "AA1OR",     "B2",      "S11KFC",
                       "S11KOPF", "S11OKOGU", "S23OKATOR", "S2OKATO", "S9GO"};
+    for (const auto& tables : {contractsTabTables(), licencesTabTables()})
+        d.lookupTables.insert(d.lookupTables.end(), tables.begin(), tables.end());
     d.viewRule = lib::ViewRule::Reg;
     d.viewHides = {"?BVO", "?BORG", "?BADD", "?BDEL:2"};
+    for (const auto& names : {contractsTabWrites(), licencesTabWrites()})
+        d.viewHides.insert(d.viewHides.end(), names.begin(), names.end());
     d.viewDisables = {"?Q:BR:2"};
     d.insertDefaults = {{"AA1:OKATO2", "", lib::InsertValue::Text}};
     d.numbering = {{"AA1:KID", "AA1:ID"}};

@@ -35,6 +35,19 @@ void registerHospitalProcedures()
     // The device card: the equipment trees, the quick device list, the hospital's and the service
     // organisation's cards and the equipment tables (not in the call-by-name table).
     lib::registerProcedure("UPAA15", UPAA15);
+    // The service contract and its item: the hospital card's contracts, the service organisation's
+    // contracts and the call by name.
+    lib::registerProcedure("UPAA17", UPAA17);
+    lib::registerProcedure("UPAA18", UPAA18);
+    // A hospital licence and its suspension: the hospital card's licences and the call by name.
+    lib::registerProcedure("UPAA1L", UPAA1L);
+    lib::registerProcedure("UPAA1LP", UPAA1LP);
+    // A device's works journal entry, its units and spare parts: the device card's works journal
+    // and the call by name.
+    lib::registerProcedure("UPAA151", UPAA151);
+    lib::registerProcedure("UPAA153", UPAA153);
+    lib::registerProcedure("UPAA152", UPAA152);
+    lib::registerProcedure("BRAA18", BRAA18);
     lib::shipJob(hospitalSearchJob());
 }
 

@@ -57,6 +57,27 @@ void UPBRAA11();
 // The quick device list "Быстрый просмотр" of every device of the data (GLO:REQUEST 4: a picker).
 void BRAA15X1();
 
+// The service contract in the AA17 buffer (a new one: of the hospital in the AA1 buffer), with
+// the kinds of work of its organisation marked at once.
+void UPAA17();
+// The item of the contract in the AA17 buffer standing in the AA18 buffer: the device's maintenance
+// cost, coefficient, justification and whether it was taken off maintenance.
+void UPAA18();
+// The licence or attestation in the AA1L buffer (a new one: of the hospital in the AA1 buffer), with
+// the hospital's kinds of work it covers, marked at once, and its suspensions.
+void UPAA1L();
+// A suspension of the licence in the AA1L buffer, standing in the AA1LP buffer.
+void UPAA1LP();
+// A works journal entry of the device in the AA15 buffer (change, delete: the entry in the AA151
+// buffer), whose contract is chosen through "BRAA18"; and a unit (UPAA153) or spare part (UPAA152)
+// of the entry in the AA151 buffer.
+void UPAA151();
+void UPAA153();
+void UPAA152();
+// "Действующие договора": the contract items of the works entry's device in the AA151 buffer, one
+// row per kind of work of each contract; with GLO:REQUEST 4 a picker.
+void BRAA18();
+
 // The hospital search "0,5,1" that the tree's search tab runs from the job list of "0,5,0": asks
 // for a part of a name and puts a row per matching hospital and subordinate hospital into the
 // memory table M_ (full name, address, type, the head hospital's identifier, the subordinate

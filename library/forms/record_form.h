@@ -56,7 +56,8 @@ enum class FieldKind {
     Entry,  // one-line entry with the picture
     Text,   // multi-line text
     Spin,   // number with up and down arrows in low..high; the picture shows it ("@n4b": 0 is blank)
-    Check,  // check box captioned by the prompt: the field holds `on` when ticked, `off` when clear
+    Check,  // check box captioned by the prompt: the field holds `on` when ticked, `off` when clear;
+            // without a field, a switch of the window's own that its hooks read by its name
     Button, // a button captioned by the prompt, standing among the fields; no record field, the form's
             // hooks answer it (takeEvent) by its name
     Label,  // a text (the prompt) standing among the fields, such as a hint beside an entry; no record
