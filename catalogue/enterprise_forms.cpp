@@ -3,7 +3,7 @@
 // "SERT" right at exactly "CENTER"; elsewhere they only show, the suspensions of a licence included.
 #include "catalogue/catalogue_procedures.h"
 
-#include "library/descriptions/description_files.h"
+#include "library/descriptions/description_field.h"
 #include "library/dialogs/message_function.h"
 #include "library/dictionary/dictionary.h"
 #include "library/globals/globals.h"
@@ -207,22 +207,11 @@ namespace {
 constexpr const char* FileButton = "?BUTTON3";
 constexpr const char* FolderText = "?PATHIMAGE";
 
+// The file button: a file picked under the descriptions folder, stored by its name there.
 bool imageEvent(lib::RecordForm& form, const rt::Event& ev)
 {
-    rt::Window& w = form.window();
-    if (ev.number == rt::event::OpenWindow) {
-        w.setText(w.controlNumber(FolderText), glo::process().PATHIMAGE);
-        return false;
-    }
-    if (ev.number != rt::event::Accepted || ev.control == 0 || ev.control != w.controlNumber(FileButton))
-        return false;
-    form.takeFields();
-    std::string name = text(form.record(), "P2I:FILENAME");
-    if (lib::PickDescriptionFile(glo::process().PATHIMAGE, name, {.width = 80, .outsideSecondLine = name}))
-        form.record().setText("P2I:FILENAME", name);
-    form.showRecord();
-    w.select(ev.control);
-    return true;
+    return lib::descriptionFileEvent(
+        form, ev, {.field = "P2I:FILENAME", .button = FileButton, .folderText = FolderText, .width = 80});
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 
 #include "data/application_tables.h"
 #include "data/directory/thread_tables.h"
-#include "library/descriptions/description_files.h"
+#include "library/descriptions/description_field.h"
 #include "library/dictionary/dictionary.h"
 #include "library/globals/globals.h"
 #include "runtime/data/table_copy.h"
@@ -58,23 +58,11 @@ lib::DictionaryDescription detailForm(const char* table, const char* procedure, 
     return d;
 }
 
-// The file button: the descriptions folder's own dialog, the stored name relative to the folder.
+// The file button: a file picked under the descriptions folder, stored by its name there.
 bool imageEvent(lib::RecordForm& form, const rt::Event& ev)
 {
-    rt::Window& w = form.window();
-    if (ev.number == rt::event::OpenWindow) {
-        w.setText(w.controlNumber(FolderText), glo::process().PATHIMAGE);
-        return false;
-    }
-    if (ev.number != rt::event::Accepted || ev.control == 0 || ev.control != w.controlNumber(FileButton))
-        return false;
-    form.takeFields();
-    std::string name = text(form.record(), "R2I:FILENAME");
-    if (lib::PickDescriptionFile(glo::process().PATHIMAGE, name, {.width = 80, .outsideSecondLine = name}))
-        form.record().setText("R2I:FILENAME", name);
-    form.showRecord();
-    w.select(ev.control);
-    return true;
+    return lib::descriptionFileEvent(
+        form, ev, {.field = "R2I:FILENAME", .button = FileButton, .folderText = FolderText, .width = 80});
 }
 
 // A unit's text of the units dictionary, blank when its code is missing there.

@@ -18,6 +18,7 @@
 #include "data/tables/R1R2.h"
 #include "data/tables/R1REG.h"
 #include "library/browse/view_browse.h"
+#include "library/descriptions/description_field.h"
 #include "library/descriptions/description_files.h"
 #include "library/dialogs/message_function.h"
 #include "library/dictionary/dictionary.h"
@@ -318,12 +319,14 @@ protected:
         }
         if (purposes_->take(ev) || areas_->take(ev))
             return true;
+        if (lib::descriptionFileEvent(*this, ev,
+                                      {.field = "RG:FILEIMG",
+                                       .button = control::PickFile,
+                                       .width = 80,
+                                       .folderOnSecondLine = true}))
+            return true;
         if (ev.number == rt::event::Accepted && ev.control != 0) {
             rt::Window& w = window();
-            if (ev.control == w.controlNumber(control::PickFile)) {
-                pickFile();
-                return true;
-            }
             if (ev.control == w.controlNumber(control::ShowFile)) {
                 takeFields();
                 lib::ShowDescriptionFile(glo::process().PATHIMAGE, text(record(), "RG:FILEIMG"));
@@ -334,18 +337,6 @@ protected:
     }
 
 private:
-    // The picture file chosen under the descriptions folder, stored by its name there.
-    void pickFile()
-    {
-        takeFields();
-        std::string name = text(record(), "RG:FILEIMG");
-        const std::string folder = glo::process().PATHIMAGE;
-        if (lib::PickDescriptionFile(folder, name, {.width = 80, .outsideSecondLine = folder}))
-            record().setText("RG:FILEIMG", name);
-        showRecord();
-        refresh();
-    }
-
     int sheet_ = 0;
     std::unique_ptr<CodeMarks> purposes_, areas_;
 };

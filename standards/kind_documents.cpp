@@ -7,7 +7,7 @@
 
 #include "data/tables/BB4.h"
 #include "data/tables/K1.h"
-#include "library/descriptions/description_files.h"
+#include "library/descriptions/description_field.h"
 #include "library/dictionary/dictionary.h"
 #include "library/globals/globals.h"
 #include "runtime/data/table_copy.h"
@@ -24,23 +24,11 @@ namespace {
 constexpr const char* FileButton = "?PickFile";
 constexpr const char* FolderText = "?PATHIMAGE";
 
+// The file button: a file picked under the descriptions folder, stored by its name there.
 bool documentEvent(lib::RecordForm& form, const rt::Event& ev)
 {
-    rt::Window& w = form.window();
-    if (ev.number == rt::event::OpenWindow) {
-        w.setText(w.controlNumber(FolderText), glo::process().PATHIMAGE);
-        return false;
-    }
-    if (ev.number != rt::event::Accepted || ev.control == 0 || ev.control != w.controlNumber(FileButton))
-        return false;
-    form.takeFields();
-    rt::Record& r = form.record();
-    std::string name = std::string(rt::clip(r.text(K1::PATH.index)));
-    if (lib::PickDescriptionFile(glo::process().PATHIMAGE, name, {.width = 100, .outsideSecondLine = name}))
-        r.setText(K1::PATH.index, name);
-    form.showRecord();
-    w.select(ev.control);
-    return true;
+    return lib::descriptionFileEvent(
+        form, ev, {.field = "K1:PATH", .button = FileButton, .folderText = FolderText, .width = 100});
 }
 
 } // namespace
