@@ -9,7 +9,7 @@
 #include "library/browse/view_browse.h"
 #include "library/browse/window_resizer.h"
 #include "library/dialogs/text_window.h"
-#include "library/forms/update_form.h"
+#include "library/forms/protocol_window.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
 #include "library/rights/check_right.h"
@@ -271,18 +271,7 @@ void BRPREDSERT()
     data::OpenTables tables{"APRED",     "APROD",     "P1LIZ",  "P1PRED",  "P2CONCERN", "P2IMAGE",
                             "P4GOBOROT", "P5LIZVIDD", "P5VIDD", "PP1SERT", "R1PROD",    "R1VIDD",
                             "R2COMPL",   "R2IMAGE",   "S1OKSM", "S4VIDD",  "S4VIDDOC"};
-    // Declared before the window, so that it hands the response over after the window closed.
-    lib::WindowProtocol protocol;
-    rt::Window w("Предприятия");
-    EnterpriseWindow window(w, protocol.selectMode());
-    protocol.form().Open(w, w.controlNumber("?Q:BR"));
-    rt::Event ev;
-    while (w.next(ev)) {
-        protocol.form().TakeEvent(ev);
-        if (window.take(ev))
-            w.close();
-    }
-    protocol.form().RS = window.chosen() ? 1 : 2;
+    lib::runProtocolWindow<EnterpriseWindow>("Предприятия", "?Q:BR");
 }
 
 } // namespace catalogue

@@ -8,7 +8,7 @@
 #include "data/directory/open_tables.h"
 #include "data/directory/thread_tables.h"
 #include "library/browse/view_browse.h"
-#include "library/forms/update_form.h"
+#include "library/forms/protocol_window.h"
 #include "library/globals/globals.h"
 #include "library/recordops/device_components.h"
 #include "library/registry/procedure_registry.h"
@@ -382,18 +382,7 @@ private:
 void BRAA15X1()
 {
     data::OpenTables tables{"AA1", "AA10", "AA11", "AA15", "BB4"};
-    // Declared before the window, so that it hands the response over after the window closed.
-    lib::WindowProtocol protocol;
-    rt::Window w("Быстрый просмотр");
-    QuickDeviceList window(w, protocol.selectMode());
-    protocol.form().Open(w, w.controlNumber("?Q:BR"));
-    rt::Event ev;
-    while (w.next(ev)) {
-        protocol.form().TakeEvent(ev);
-        if (window.take(ev))
-            w.close();
-    }
-    protocol.form().RS = window.chosen() ? 1 : 2;
+    lib::runProtocolWindow<QuickDeviceList>("Быстрый просмотр", "?Q:BR");
 }
 
 } // namespace hospital
