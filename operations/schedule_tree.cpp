@@ -11,6 +11,7 @@
 #include "library/browse/queue_browse.h"
 #include "library/browse/tree_browse.h"
 #include "library/browse/window_resizer.h"
+#include "library/dialogs/job_state.h"
 #include "library/dialogs/text_window.h"
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
@@ -18,6 +19,7 @@
 #include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/expressions/bindings.h"
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
@@ -185,28 +187,18 @@ private:
         }
     }
 
-    // The rates of the position's appointments without a dismissal date, read before the tree reads
-    // the position's persons.
-    double sumOfRates()
+    // The rates of the position's appointments without a dismissal date, summed into B_1 by the
+    // formula language's GetVNT before the tree reads the position's persons.
+    static double sumOfRates()
     {
-        rt::TableCopy& t = appointments_;
-        rt::Record& r = t.record();
-        const std::string department = textOf(rows_.record(), "AA12:IDO");
-        const long position = rows_.record().integer(fieldOf(rows_, "AA12:CODV"));
-        const int ido = fieldOf(t, "AA131:IDO"), codv = fieldOf(t, "AA131:CODV"),
-                  duv = fieldOf(t, "AA131:DUV");
-        const int rate = fieldOf(t, "AA131:STAVKA");
-        r.clear();
-        r.setText(ido, department);
-        r.setInteger(codv, position);
-        r.setLowest(fieldOf(t, "AA131:IDU"));
-        double sum = 0;
-        if (t.setAtBuffer(keyOf(t, "AA131:KIDO")) != 0)
-            return sum;
-        while (t.next() == 0 && rt::clip(r.text(ido)) == department && r.integer(codv) == position)
-            if (r.integer(duv) == 0)
-                sum += std::strtod(std::string(rt::clip(r.text(rate))).c_str(), nullptr);
-        return sum;
+        std::string& b1 = lib::runState().B[0];
+        b1 = "0";
+        rt::currentBindings().call("GetVNT", {"AA131,CALC", "<NumNamfeild1,...>",
+                                              "AA131:IDO=AA12:IDO and AA131:CODV=AA12:CODV", "<+Order>",
+                                              "<куда M_\\M1_\\M2_\\str C,R>",
+                                              "B_1:=choose(AA131:DUV=0,B_1+AA131:STAVKA,B_1)", "<ExpLookUp>",
+                                              "<LookUpFilter>", "<StopFilter>"});
+        return std::strtod(b1.c_str(), nullptr);
     }
 
     void fill(int n)
