@@ -253,6 +253,11 @@ private:
     {
         if (doubleClick || (n != level::Position && n != level::Person))
             return 0;
+        if (n == level::Position && action == glo::request::Delete) {
+            // A position is removed in its department's schedule: "Удалить" opens it.
+            window().post(rt::event::Accepted, control::BCHAN);
+            return 0;
+        }
         if (n == level::Position) {
             const bool underDepartment = rowLevel(CUR) == level::Department;
             setBuffer("AA11", "AA11:IDO", textOf(rows_.record(), "AA12:IDO"));
@@ -379,14 +384,6 @@ private:
         if (ev.control == control::Tree && moving() &&
             (ev.number == rt::event::NewSelection || ev.number == rt::event::Accepted)) {
             moveTo(currentRow());
-            return true;
-        }
-        const bool deleteKey =
-            ev.control == control::Tree && ev.number == rt::event::AlertKey && ev.keyCode == rt::key::Delete;
-        if ((deleteKey || (ev.number == rt::event::Accepted && ev.control == control::BDEL)) &&
-            tree_.rowLevel(currentRow()) == level::Position) {
-            // A position is removed in its department's schedule: "Удалить" opens it.
-            w_.post(rt::event::Accepted, control::BCHAN);
             return true;
         }
         if (ev.number != rt::event::Accepted)
