@@ -3,6 +3,7 @@
 #include "dictionaries/dictionary_procedures.h"
 #include "hospital/hospital_procedures.h"
 #include "region/region_procedures.h"
+#include "operations/operations_procedures.h"
 #include "library/dialogs/calculator.h"
 #include "library/dialogs/pop_up_inputs.h"
 #include "library/lists/browse_any_table.h"
@@ -375,6 +376,7 @@ std::vector<lib::InstallationPart> programParts()
             standards::installationPart(),
             catalogue::installationPart(),
             region::installationPart(),
+            operations::installationPart(),
             sqlFormulas(),
             tableFormulas(),
             libraryFormulas(),

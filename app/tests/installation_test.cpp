@@ -53,8 +53,9 @@ TEST_F(WholeProgram, EveryRegisteredNameOfTheCallByNameTableOpensItsWindow)
         ASSERT_FALSE(driver.windowTitles().empty()) << name << " opened no window: " << *result;
         driver.window(driver.windowTitles().back()).close();
         driver.run();
-        // The departments window always answers 1, so that its caller refreshes.
-        EXPECT_EQ(*result, name == "UPBRAA11" ? "OK" : "") << name;
+        // The departments window and a department's schedule always answer 1, so that their
+        // callers refresh.
+        EXPECT_EQ(*result, name == "UPBRAA11" || name == "UPBRAA12" ? "OK" : "") << name;
         ++reached;
     }
     EXPECT_GE(reached, 4);

@@ -35,7 +35,7 @@ class GenerateLinksTest(unittest.TestCase):
         self.assertIn('{AA10::ID, AA1::ID, Carry::Same}', rows)
         self.assertIn('{LOV::TLPU, B2::T, Carry::TextAsNumber}', rows)
         self.assertEqual(rows.count('LinkUse::Delete'), 179)
-        self.assertEqual(rows.count('LinkUse::Update'), 52)
+        self.assertEqual(rows.count('LinkUse::Update'), 53)
 
     def test_the_library_link_source_generates(self):
         with tempfile.TemporaryDirectory() as folder:

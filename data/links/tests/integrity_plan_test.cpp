@@ -171,6 +171,7 @@ const char* const kPlainDeleteTables =
 
 // The parents of update links: compared fields, transaction list, open list, links in running order.
 const std::vector<ExpectedUpdate> kUpdateParents = {
+    {"AA12", "AA12:IDO, AA12:CODV", "AA12, AA131", "AA131", "AA131"},
     {"AA3", "AA3:IDMT, AA3:DATNS", "AA3, AA31", "AA31", "AA31"},
     {"AA_RO1", "RO1:OKPO",
      "AA_RO1, AA_RO1LIZ, AA_RO1LIZD, AA_RO1LIZVID, AA_RO1OK, AA_RO1OKV, AA_RO1VD, AA1, AA15, AA151, AA17, "
@@ -312,7 +313,7 @@ TEST(IntegrityPlan, OtherDeleteListsAreTheTableAndItsChildren)
 
 TEST(IntegrityPlan, UpdateParentsTheirListsAndTheirLinks)
 {
-    EXPECT_EQ(kUpdateParents.size(), 32u);
+    EXPECT_EQ(kUpdateParents.size(), 33u);
     for (const ExpectedUpdate& e : kUpdateParents) {
         SCOPED_TRACE(e.table);
         const IntegrityPlan& plan = planOf(e.table);
@@ -346,7 +347,7 @@ TEST(IntegrityPlan, TablesWithoutUpdateLinksWriteTheirTableAlone)
         EXPECT_EQ(plan.updateTransaction, std::vector<TableHandle>{plan.stored});
         EXPECT_TRUE(plan.updateOpen.empty());
     }
-    EXPECT_EQ(plain, 157u);
+    EXPECT_EQ(plain, 156u);
 }
 
 TEST(IntegrityPlan, PositionKeysOfUpdates)

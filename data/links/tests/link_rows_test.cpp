@@ -46,8 +46,8 @@ TEST(LinkRows, DeleteAndUpdateCounts)
 {
     const auto all = [](const Link&) { return true; };
     EXPECT_EQ(count(deleteLinks(), all), (Counts{179, 78, 98, 78, 3}));
-    EXPECT_EQ(count(updateLinks(), all), (Counts{52, 32, 50, 2, 0}));
-    EXPECT_EQ(links().size(), 179u + 52u);
+    EXPECT_EQ(count(updateLinks(), all), (Counts{53, 33, 51, 2, 0}));
+    EXPECT_EQ(links().size(), 179u + 53u);
     for (const Link& link : deleteLinks())
         EXPECT_EQ(link.use, LinkUse::Delete);
     for (const Link& link : updateLinks())

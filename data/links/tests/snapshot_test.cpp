@@ -11,7 +11,7 @@ namespace {
 using testing::label;
 using testing::table;
 
-TEST(Snapshot, ThirtyTwoTablesInTheOrderOfTheirPrefixes)
+TEST(Snapshot, ThirtyThreeTablesInTheOrderOfTheirPrefixes)
 {
     std::vector<std::string> names, prefixes;
     for (const SnapshotTable& s : snapshotTables()) {
@@ -20,10 +20,10 @@ TEST(Snapshot, ThirtyTwoTablesInTheOrderOfTheirPrefixes)
     }
     // The labels the snapshot answers to, in label order.
     const std::vector<std::string> expected = {
-        "AA_RO1",  "AA_RO1LIZ", "AA_RO2", "AA3",   "AN0",  "B2",    "B2P",    "BB3",
-        "BB4G",    "BB4P",      "BB5",    "BB6",   "BB7",  "BGX",   "CL1",    "CL2",
-        "CL3",     "CL4",       "D1",     "DS1",   "LV",   "P1LIZ", "P5VIDD", "R1REG",
-        "R1REGCI", "S3OKOFG",   "S5RISK", "S7EDG", "SMU0", "SMU1",  "SMU2",   "ZGUSER"};
+        "AA_RO1", "AA_RO1LIZ", "AA_RO2", "AA12", "AA3",   "AN0",    "B2",    "B2P",     "BB3",
+        "BB4G",   "BB4P",      "BB5",    "BB6",  "BB7",   "BGX",    "CL1",   "CL2",     "CL3",
+        "CL4",    "D1",        "DS1",    "LV",   "P1LIZ", "P5VIDD", "R1REG", "R1REGCI", "S3OKOFG",
+        "S5RISK", "S7EDG",     "SMU0",   "SMU1", "SMU2",  "ZGUSER"};
     std::vector<std::string> sorted = names;
     std::sort(sorted.begin(), sorted.end(),
               [](const std::string& a, const std::string& b) { return labelBefore(a, b); });

@@ -1,0 +1,27 @@
+// The operations procedures' entries in the procedure registry.
+#include "operations/operations_procedures.h"
+
+#include "library/registry/procedure_registry.h"
+#include "library/setup/installation.h"
+
+namespace operations {
+
+void registerOperationsProcedures()
+{
+    // A department's schedule: the schedule tree's position rows and the call by name; its row form.
+    lib::registerProcedure("UPBRAA12", UPBRAA12);
+    lib::registerProcedure("UPAA12", UPAA12);
+    // The personnel: the frame's menu "Персонал", the appointment form's picker, the call by name.
+    registerPersonnel();
+    // The hospitals' staff schedule: the frame's menu "Штатное расписание" and the call by name.
+    lib::registerProcedure("TRLPU2", TRLPU2);
+    // An appointment: the schedule tree's position and person rows.
+    lib::registerProcedure("UPAA131", UPAA131);
+}
+
+lib::InstallationPart installationPart()
+{
+    return {registerOperationsProcedures};
+}
+
+} // namespace operations

@@ -1,0 +1,57 @@
+// The record buffers the operations windows share.
+#include "operations/records.h"
+
+#include "data/application_tables.h"
+#include "data/directory/thread_tables.h"
+#include "library/globals/globals.h"
+#include "library/registry/procedure_registry.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/text.h"
+
+namespace operations {
+
+rt::TableCopy& tableOf(const char* label)
+{
+    return data::threadTable(data::tableNumber(label));
+}
+
+data::TableHandle handleOf(const char* label)
+{
+    return {static_cast<std::uint16_t>(data::tableNumber(label))};
+}
+
+std::string textOf(const rt::Record& r, const std::string& label)
+{
+    std::string out;
+    r.text(label, out);
+    return std::string(rt::clip(out));
+}
+
+std::string bufferText(const char* table, const std::string& label)
+{
+    return textOf(tableOf(table).record(), label);
+}
+
+void setBuffer(const char* table, const std::string& label, const std::string& value)
+{
+    tableOf(table).record().setText(label, value);
+}
+
+bool readByKey(const char* table, const char* key)
+{
+    rt::TableCopy& t = tableOf(table);
+    if (t.get(t.description().keyIndex(key)) == 0)
+        return true;
+    t.record().clear();
+    return false;
+}
+
+long callWith(const char* procedure, int request)
+{
+    glo::thread().REQUEST = request;
+    glo::thread().RESPONSE = 0;
+    lib::callProcedure(procedure);
+    return glo::thread().RESPONSE;
+}
+
+} // namespace operations
