@@ -118,10 +118,13 @@ void fill()
 // ---- The program's side: the unit's rows in their key order, each row's count.
 
 std::vector<std::string> counted;
+double countSeconds = 0;
 
+// The tables are open as the tree has them while it draws; the time runs from the first row read.
 void countRows()
 {
     data::OpenTables tables({"AA15", "AA15V", "BB93", "BB94", "BB95"});
+    const auto t0 = std::chrono::steady_clock::now();
     rt::TableCopy& rows = table("BB94");
     const rt::TableDescription& d = rows.description();
     const int ido = d.fieldIndex("BB94:IDO"), idv = d.fieldIndex("BB94:IDV"), kind = d.fieldIndex("BB94:V");
@@ -134,14 +137,14 @@ void countRows()
         counted.push_back(holdings.countText(Department, Capacity, Unit,
                                              std::string(rt::clip(rows.record().text(idv))),
                                              rows.record().integer(kind)));
+    countSeconds = since(t0);
 }
 
 double programCount()
 {
-    const auto t0 = std::chrono::steady_clock::now();
     rt::start(countRows);
     rt::processUntilIdle();
-    return since(t0);
+    return countSeconds;
 }
 
 // ---- The plain side.
