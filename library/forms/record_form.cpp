@@ -504,7 +504,7 @@ bool RecordForm::nextNumber(const InsertNumber& number, long& value)
 
 bool RecordForm::primeInsert()
 {
-    if (d_.numbering.empty())
+    if (d_.numbering.empty() && !d_.addInAdvance)
         return true;
     rt::TableCopy& t = table();
     // The insert defaults went in before the copy, so that every attempt starts from them.

@@ -248,6 +248,9 @@ struct FormDescription {
     // a number inside a parent (from the parent table's buffer), a generated identifier.
     // The insert defaults (the list, then setParent) apply to every insert request.
     std::vector<InsertNumber> numbering;
+    // Added in advance without a number: the record (its identifier given by `numbered`) is added
+    // before the form shows, tried three times, and removed when the form is cancelled.
+    bool addInAdvance = false;
     std::function<void(rt::Record&)> setParent;
     std::vector<InsertDefault> insertDefaults;
     // Insert numbering: after the numbers are stored, before each add: what the new record stores

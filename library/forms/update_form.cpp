@@ -11,6 +11,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -234,9 +235,9 @@ bool UpdateForm::TakeEvent(const rt::Event& event)
 
 namespace {
 
-// Enter completes what was typed into an entry or a spin box before the focus moves on, as
-// leaving it would: the entry's value is taken in and accepted when it changed. The Enter key
-// itself never reaches the control (the form's alert takes it), and the focus change that follows
+// Enter completes what was typed into an entry, a spin box or an editable drop list before the
+// focus moves on, as leaving it would: the entry's value is taken in and accepted when it changed. The Enter
+// key itself never reaches the control (the form's alert takes it), and the focus change that follows
 // completes nothing where the window is not the active one.
 void completeEntry(QWidget* control)
 {
@@ -244,6 +245,9 @@ void completeEntry(QWidget* control)
         spin->interpretText();
     else if (auto* line = qobject_cast<QLineEdit*>(control); line && line->isModified())
         Q_EMIT line->editingFinished();
+    else if (auto* box = qobject_cast<QComboBox*>(control);
+             box && box->isEditable() && box->lineEdit()->isModified())
+        Q_EMIT box->lineEdit()->editingFinished();
 }
 
 } // namespace

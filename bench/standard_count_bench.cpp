@@ -1,0 +1,290 @@
+// The standard count as a hospital's tree computes it while it expands one department: the
+// department's unit has 40 device-kind rows, the department holds 2,000 devices (kinds 1..50, every
+// tenth a component, every twentieth written off) and 200 of them are linked to rows of other
+// kinds. Each expansion reads the unit's rows and computes "held/required" of each with a fresh
+// DepartmentHoldings, against a plain SQLite reading of the same quantities (the held ones by two
+// grouped queries, the required ones by one join), the two by turns in one loop (goal: ratio 5 of
+// the medians, and the expansion under 200 ms).
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
+#include "bench/list_host.h"
+#include "bench/ratio_reporter.h"
+#include <sqlite3.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program_parts.h"
+#include "data/application_tables.h"
+#include "data/directory/open_tables.h"
+#include "data/directory/table_directory.h"
+#include "data/directory/table_file_names.h"
+#include "data/directory/thread_tables.h"
+#include "library/globals/globals.h"
+#include "library/setup/installation.h"
+#include "library/standard_count/standard_count.h"
+#include "library/stores/library_tables.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/program_thread.h"
+#include "runtime/values/text.h"
+#include "standards/department_standard.h"
+
+namespace {
+
+constexpr int Devices = 2000;
+constexpr int Links = 200;
+constexpr int Rows = 40;
+constexpr const char* Department = "O1";
+constexpr const char* Unit = "U1";
+constexpr const char* Capacity = "15";
+
+double since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::string numbered(const char* prefix, int i)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%s%05d", prefix, i);
+    return b;
+}
+
+rt::TableCopy& table(const char* label)
+{
+    return data::threadTable(data::tableNumber(label));
+}
+
+void add(rt::TableCopy& t, const std::vector<std::pair<const char*, std::string>>& values)
+{
+    t.record().clear();
+    for (const auto& [field, value] : values)
+        t.record().setText(field, value);
+    t.add();
+}
+
+void fill()
+{
+    rt::start([] {
+        data::OpenTables tables({"AA15", "AA15V", "BB93", "BB94", "BB95"});
+        rt::TableCopy &devices = table("AA15"), &links = table("AA15V");
+        {
+            rt::DataTransaction tx(devices.session(), {&devices, &links}, 5);
+            for (int d = 1; d <= Devices; ++d)
+                add(devices, {{"AA15:IDO", Department},
+                              {"AA15:IDMT", numbered("D", d)},
+                              {"AA15:IDMTC", d % 10 == 0 ? numbered("D", d - 1) : ""},
+                              {"AA15:NAMEMT", numbered("Прибор ", d)},
+                              {"AA15:INVN", std::to_string(d)},
+                              {"AA15:V", std::to_string(d % 50 + 1)},
+                              {"AA15:KOL", "1"},
+                              {"AA15:DSBAL", d % 20 == 1 ? "80000" : "0"}});
+            for (int l = 1; l <= Links; ++l)
+                add(links, {{"AA15V:IDO", Department},
+                            {"AA15V:IDMT", numbered("D", l * 7 % Devices + 1)},
+                            {"AA15V:ID", numbered("R", l % Rows + 1)}});
+            tx.commit();
+        }
+        rt::TableCopy &levels = table("BB93"), &rows = table("BB94"), &quantities = table("BB95");
+        rt::DataTransaction tx(levels.session(), {&levels, &rows, &quantities}, 5);
+        const char* bounds[] = {"  10", "  20", ">"};
+        for (int l = 0; l < 3; ++l)
+            add(levels, {{"BB93:IDO", Unit}, {"BB93:MAX", bounds[l]}, {"BB93:IDM", numbered("L", l + 1)}});
+        for (int r = 1; r <= Rows; ++r) {
+            add(rows, {{"BB94:IDO", Unit},
+                       {"BB94:NAME", numbered("Вид ", r)},
+                       {"BB94:V", std::to_string(r)},
+                       {"BB94:IDV", numbered("R", r)}});
+            for (int l = 1; l <= 3; ++l)
+                add(quantities, {{"BB95:IDM", numbered("L", l)},
+                                 {"BB95:IDV", numbered("R", r)},
+                                 {"BB95:KOL", std::to_string(l + r % 3)},
+                                 {"BB95:COM", r % 4 == 0 ? "По требованию" : ""}});
+        }
+        tx.commit();
+    });
+    rt::processUntilIdle();
+}
+
+// ---- The program's side: the unit's rows in their key order, each row's count.
+
+std::vector<std::string> counted;
+double countSeconds = 0;
+
+// The tables are open as the tree has them while it draws; the time runs from the first row read.
+void countRows()
+{
+    data::OpenTables tables({"AA15", "AA15V", "BB93", "BB94", "BB95"});
+    const auto t0 = std::chrono::steady_clock::now();
+    rt::TableCopy& rows = table("BB94");
+    const rt::TableDescription& d = rows.description();
+    const int ido = d.fieldIndex("BB94:IDO"), idv = d.fieldIndex("BB94:IDV"), kind = d.fieldIndex("BB94:V");
+    standards::DepartmentHoldings holdings;
+    counted.clear();
+    rows.record().clear();
+    rows.record().setText(ido, Unit);
+    rows.setAtBuffer(d.keyIndex("BB94:KNAME"));
+    while (rows.next() == 0 && rt::clip(rows.record().text(ido)) == Unit)
+        counted.push_back(holdings.countText(Department, Capacity, Unit,
+                                             std::string(rt::clip(rows.record().text(idv))),
+                                             rows.record().integer(kind)));
+    countSeconds = since(t0);
+}
+
+double programCount()
+{
+    rt::start(countRows);
+    rt::processUntilIdle();
+    return countSeconds;
+}
+
+// ---- The plain side.
+
+struct Plain {
+    sqlite3* db = nullptr;
+    sqlite3_stmt *byKind = nullptr, *byRow = nullptr, *required = nullptr, *levels = nullptr;
+    std::vector<std::string> rows;
+
+    Plain(const std::string& lpu, const std::string& base)
+    {
+        db = bench::openPlain(lpu);
+        sqlite3_exec(db, ("ATTACH '" + base + "' AS base").c_str(), nullptr, nullptr, nullptr);
+        auto prepare = [this](const std::string& sql) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+                std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
+            return st;
+        };
+        byKind =
+            prepare("SELECT V, SUM(KOL) FROM AA15 WHERE IDO = ?1 AND IDMTC = '' AND DSBAL = 0 GROUP BY V");
+        byRow = prepare("SELECT v.ID, SUM(d.KOL) FROM AA15V v JOIN AA15 d ON d.IDMT = v.IDMT "
+                        "WHERE v.IDO = ?1 AND d.DSBAL = 0 GROUP BY v.ID");
+        levels = prepare("SELECT MAX, IDM FROM base.BB93 WHERE IDO = ?1 ORDER BY MAX COLLATE RU_NOCASE");
+        required =
+            prepare("SELECT r.IDV, r.V, q.KOL, q.COM FROM base.BB94 r LEFT JOIN base.BB95 q "
+                    "ON q.IDV = r.IDV AND q.IDM = ?2 WHERE r.IDO = ?1 ORDER BY r.NAME COLLATE RU_NOCASE");
+    }
+    ~Plain()
+    {
+        for (sqlite3_stmt* st : {byKind, byRow, required, levels})
+            sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+
+    static std::string text(sqlite3_stmt* st, int column)
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        return t ? std::string(rt::clip(t)) : std::string();
+    }
+
+    void count()
+    {
+        rows.clear();
+        std::map<std::int64_t, std::int64_t> kinds;
+        std::map<std::string, std::int64_t> linked;
+        sqlite3_bind_text(byKind, 1, Department, -1, SQLITE_STATIC);
+        while (sqlite3_step(byKind) == SQLITE_ROW)
+            kinds[sqlite3_column_int64(byKind, 0)] = sqlite3_column_int64(byKind, 1);
+        sqlite3_reset(byKind);
+        sqlite3_bind_text(byRow, 1, Department, -1, SQLITE_STATIC);
+        while (sqlite3_step(byRow) == SQLITE_ROW)
+            linked[text(byRow, 0)] = sqlite3_column_int64(byRow, 1);
+        sqlite3_reset(byRow);
+        std::vector<std::string> labels, ids;
+        sqlite3_bind_text(levels, 1, Unit, -1, SQLITE_STATIC);
+        while (sqlite3_step(levels) == SQLITE_ROW) {
+            labels.push_back(reinterpret_cast<const char*>(sqlite3_column_text(levels, 0)));
+            ids.push_back(text(levels, 1));
+        }
+        sqlite3_reset(levels);
+        const int chosen = lib::chooseCapacityLevel(labels, 15);
+        const std::string level = chosen >= 0 ? ids[std::size_t(chosen)] : std::string();
+        sqlite3_bind_text(required, 1, Unit, -1, SQLITE_STATIC);
+        sqlite3_bind_text(required, 2, level.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(required) == SQLITE_ROW) {
+            const std::string row = text(required, 0);
+            const std::int64_t held = kinds[sqlite3_column_int64(required, 1)] + linked[row];
+            rows.push_back(
+                lib::standardCountText(held, sqlite3_column_int64(required, 2), text(required, 3)));
+        }
+        sqlite3_reset(required);
+    }
+};
+
+std::unique_ptr<Plain> plain;
+
+bench::SideBySide& sideBySide()
+{
+    static bench::SideBySide times;
+    return times;
+}
+
+void BM_DepartmentExpansion(benchmark::State& state)
+{
+    bench::SideBySide& times = sideBySide();
+    times = {};
+    for (auto _ : state) {
+        const double seconds = programCount();
+        const auto t0 = std::chrono::steady_clock::now();
+        plain->count();
+        times.baseline.push_back(since(t0));
+        times.list.push_back(seconds);
+        state.SetIterationTime(seconds);
+        if (counted.size() != std::size_t(Rows) || counted != plain->rows) {
+            state.SkipWithError("the program's counts and the plain ones differ");
+            break;
+        }
+    }
+}
+
+BENCHMARK(BM_DepartmentExpansion)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const std::string work = bench::runFolder("yarven-standard-count-bench") + "/";
+    data::MainProgramEnd();
+    data::clearTableFileNames();
+    lib::clearLibraryTableFileNames();
+    rt::setDataWorkFolder(work);
+    {
+        lib::Installation installation(app::programParts());
+        data::SETPATH(work, "BASE");
+        data::SETPATH(work, "DICT");
+        glo::process().LEVEL = "LPU";
+        fill();
+        std::string lpu, base;
+        rt::start([&lpu, &base] {
+            data::OpenTables tables({"AA15", "BB94"});
+            lpu = table("AA15").path();
+            base = table("BB94").path();
+        });
+        rt::processUntilIdle();
+        plain = std::make_unique<Plain>(lpu, base);
+        bench::RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        plain.reset();
+        rt::closeDownAll();
+        const double ms = bench::median(sideBySide().list) * 1000.0;
+        if (ms > 0)
+            std::printf("%-60s %.2f ms (goal 200 ms) %s\n", "a department's 40 standard counts", ms,
+                        ms < 200.0 ? "ok" : "OVER");
+        bench::printMedianRatio("40 standard counts over 2,000 devices", sideBySide(), 5.0);
+    }
+    std::filesystem::remove_all(work);
+    return 0;
+}

@@ -1,0 +1,117 @@
+#include "standards/department_standard.h"
+
+#include "standards/kind_windows.h"
+
+#include "data/tables/AA15.h"
+#include "data/tables/AA15V.h"
+#include "data/tables/BB93.h"
+#include "data/tables/BB95.h"
+#include "library/standard_count/standard_count.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/number_text.h"
+#include "runtime/values/text.h"
+
+namespace standards {
+
+namespace {
+
+std::string clipped(const rt::Record& r, int field)
+{
+    return std::string(rt::clip(r.text(field)));
+}
+
+} // namespace
+
+std::vector<UnitLevel> unitLevels(const std::string& unit, std::size_t limit)
+{
+    std::vector<UnitLevel> levels;
+    rt::TableCopy& t = threadTable(BB93::table);
+    t.record().clear();
+    t.record().setText(BB93::IDO.index, unit);
+    if (t.setAtBuffer(BB93::KID.index) != 0)
+        return levels;
+    while (levels.size() < limit && t.next() == 0 && clipped(t.record(), BB93::IDO.index) == unit)
+        levels.push_back({clipped(t.record(), BB93::MAX.index), clipped(t.record(), BB93::IDM.index)});
+    return levels;
+}
+
+void DepartmentHoldings::clear()
+{
+    departments_.clear();
+    units_.clear();
+}
+
+const DepartmentHoldings::Department& DepartmentHoldings::department(const std::string& id)
+{
+    if (auto found = departments_.find(id); found != departments_.end())
+        return found->second;
+    Department& d = departments_[id];
+    rt::TableCopy& devices = threadTable(AA15::table);
+    devices.record().clear();
+    devices.record().setText(AA15::IDO.index, id);
+    if (devices.setAtBuffer(AA15::KIDON.index) == 0)
+        while (devices.next() == 0 && clipped(devices.record(), AA15::IDO.index) == id) {
+            const rt::Record& r = devices.record();
+            if (clipped(r, AA15::IDMTC.index).empty() && r.integer(AA15::DSBAL.index) == 0)
+                d.byKind[r.integer(AA15::V.index)] += r.integer(AA15::KOL.index);
+        }
+    // The links first, then each linked device by its identifier: the two reads keep apart.
+    std::vector<std::pair<std::string, std::string>> links;
+    rt::TableCopy& linked = threadTable(AA15V::table);
+    linked.record().clear();
+    linked.record().setText(AA15V::IDO.index, id);
+    if (linked.setAtBuffer(AA15V::KIDO.index) == 0)
+        while (linked.next() == 0 && clipped(linked.record(), AA15V::IDO.index) == id)
+            links.emplace_back(clipped(linked.record(), AA15V::ID.index),
+                               clipped(linked.record(), AA15V::IDMT.index));
+    for (const auto& [row, device] : links) {
+        devices.record().clear();
+        devices.record().setText(AA15::IDMT.index, device);
+        if (devices.get(AA15::KIDMT.index) == 0 && devices.record().integer(AA15::DSBAL.index) == 0)
+            d.byRow[row] += devices.record().integer(AA15::KOL.index);
+    }
+    return d;
+}
+
+const std::vector<UnitLevel>& DepartmentHoldings::levels(const std::string& unit)
+{
+    if (auto found = units_.find(unit); found != units_.end())
+        return found->second;
+    return units_[unit] = unitLevels(unit);
+}
+
+std::int64_t DepartmentHoldings::held(const std::string& id, const std::string& row, std::int64_t kind)
+{
+    const Department& d = department(id);
+    std::int64_t held = 0;
+    if (auto own = d.byKind.find(kind); own != d.byKind.end())
+        held += own->second;
+    if (auto links = d.byRow.find(row); links != d.byRow.end())
+        held += links->second;
+    return held;
+}
+
+std::string DepartmentHoldings::countText(const std::string& id, std::string_view capacity,
+                                          const std::string& unit, const std::string& row, std::int64_t kind)
+{
+    const std::vector<UnitLevel>& levelsOfUnit = levels(unit);
+    std::vector<std::string> labels;
+    for (const UnitLevel& l : levelsOfUnit)
+        labels.push_back(l.bound);
+    const int chosen = lib::chooseCapacityLevel(labels, rt::textToNumber(capacity).toInt());
+    std::int64_t required = 0;
+    std::string comment;
+    if (chosen >= 0) {
+        rt::TableCopy& t = threadTable(BB95::table);
+        t.record().clear();
+        t.record().setText(BB95::IDV.index, row);
+        t.record().setText(BB95::IDM.index, levelsOfUnit[std::size_t(chosen)].id);
+        if (t.get(BB95::KIDV.index) == 0) {
+            required = t.record().integer(BB95::KOL.index);
+            comment = clipped(t.record(), BB95::COM.index);
+        }
+    }
+    return lib::standardCountText(held(id, row, kind), required, comment);
+}
+
+} // namespace standards
