@@ -12,6 +12,7 @@
 #include "standards/position_links.h"
 #include "standards/positions.h"
 #include "standards/requirements.h"
+#include "standards/type_departments.h"
 #include "standards/workplaces.h"
 
 #include "library/dictionary/dictionary_registry.h"
@@ -38,6 +39,7 @@ void registerStandardsProcedures()
     registerDepartmentLinks();
     registerPositionLinks();
     registerKindLinks();
+    registerTypeDepartments();
 }
 
 lib::InstallationPart installationPart()
