@@ -13,6 +13,7 @@
 #include "standards/positions.h"
 #include "standards/requirements.h"
 #include "standards/type_departments.h"
+#include "standards/type_equipment.h"
 #include "standards/workplaces.h"
 
 #include "library/dictionary/dictionary_registry.h"
@@ -40,6 +41,7 @@ void registerStandardsProcedures()
     registerPositionLinks();
     registerKindLinks();
     registerTypeDepartments();
+    registerTypeEquipment();
 }
 
 lib::InstallationPart installationPart()
