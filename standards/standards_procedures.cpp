@@ -4,6 +4,7 @@
 // from the windows of this folder only.
 #include "standards/standards_procedures.h"
 
+#include "standards/codifier.h"
 #include "standards/department_links.h"
 #include "standards/departments.h"
 #include "standards/equipment_by_workplace.h"
@@ -42,6 +43,7 @@ void registerStandardsProcedures()
     registerKindLinks();
     registerTypeDepartments();
     registerTypeEquipment();
+    registerCodifier();
 }
 
 lib::InstallationPart installationPart()
