@@ -105,6 +105,39 @@ TEST_F(Codifier, TheTreeShowsDottedCodesAndColours)
     w.press(cc::Close);
 }
 
+TEST_F(Codifier, AGroupWithKindsIsNotDeleted)
+{
+    WindowDriver driver;
+    driver.start(call(std::make_shared<Outcome>(), "TRCLASS1", 0));
+    auto w = driver.window("Кодификатор оборудования");
+    w.expand(cc::Tree, 2).expand(cc::Tree, 3);
+    ASSERT_EQ(rt::clip(w.cell(cc::Tree, 4, 1)), "01.02.03 Томография");
+    driver.expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "OK",
+                         "Подтвердите удаление");
+    w.choose(cc::Tree, 4).press(cc::Delete);
+    driver.window("Разрушение связей при удалении записи").press(6);
+    w.press(cc::Close);
+    EXPECT_EQ(stored("CL3", "CL3:KNUM", {"CL3:CLA", "CL3:PCLA", "CL3:GRU"}),
+              std::vector<std::string>{"1|2|3"});
+}
+
+TEST_F(Codifier, AnEmptyGroupIsDeleted)
+{
+    seed("CL3", {{{"CL3:CLA", "1"}, {"CL3:PCLA", "2"}, {"CL3:GRU", "9"}, {"CL3:NAME", "Пустая"}}});
+    WindowDriver driver;
+    driver.start(call(std::make_shared<Outcome>(), "TRCLASS1", 0));
+    auto w = driver.window("Кодификатор оборудования");
+    w.expand(cc::Tree, 2).expand(cc::Tree, 3);
+    ASSERT_EQ(rt::clip(w.cell(cc::Tree, 5, 1)), "01.02.09 Пустая");
+    driver.expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "OK",
+                         "Подтвердите удаление");
+    w.choose(cc::Tree, 5).press(cc::Delete);
+    driver.verifyScriptDone();
+    w.press(cc::Close);
+    EXPECT_EQ(stored("CL3", "CL3:KNUM", {"CL3:CLA", "CL3:PCLA", "CL3:GRU"}),
+              std::vector<std::string>{"1|2|3"});
+}
+
 TEST_F(Codifier, AwayFromTheCentreTheFormsOnlyShow)
 {
     for (const char* level : {"CENTER1", "LPU"}) {
