@@ -14,6 +14,7 @@ namespace codifier_test {
 constexpr int DarkGreen = 0x008000;
 constexpr int Blue = 0xFF0000;
 constexpr int Red = 255;
+constexpr int WarningOk = 6;
 
 class Codifier : public ::testing::Test, protected StandardsFixture {
 protected:
@@ -55,6 +56,25 @@ protected:
         seed("R1PROD", {{{"PRO:SYSMT", "77"}, {"PRO:NAME", "Томограф"}, {"PRO:LNAME", "T-5"}}});
     }
     void TearDown() override { tearDown(); }
+    // Deletes the group on that row of the tree (class 1 and its subclass expanded); only the group
+    // 01.02.03 stays either way.
+    static void deleteGroup(int row, const char* text, bool refused)
+    {
+        WindowDriver driver;
+        driver.start(call(std::make_shared<Outcome>(), "TRCLASS1", 0));
+        auto w = driver.window("Кодификатор оборудования");
+        w.expand(cc::Tree, 2).expand(cc::Tree, 3);
+        ASSERT_EQ(rt::clip(w.cell(cc::Tree, row, 1)), text);
+        driver.expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "OK",
+                             "Подтвердите удаление");
+        w.choose(cc::Tree, row).press(cc::Delete);
+        if (refused)
+            driver.window("Разрушение связей при удалении записи").press(WarningOk);
+        driver.verifyScriptDone();
+        w.press(cc::Close);
+        EXPECT_EQ(stored("CL3", "CL3:KNUM", {"CL3:CLA", "CL3:PCLA", "CL3:GRU"}),
+                  std::vector<std::string>{"1|2|3"});
+    }
     // The form of the level asked to insert under the parent whose numbers the buffer holds.
     static void insert(const char* form, const char* parent, Values numbers, const std::string& name)
     {
@@ -107,35 +127,13 @@ TEST_F(Codifier, TheTreeShowsDottedCodesAndColours)
 
 TEST_F(Codifier, AGroupWithKindsIsNotDeleted)
 {
-    WindowDriver driver;
-    driver.start(call(std::make_shared<Outcome>(), "TRCLASS1", 0));
-    auto w = driver.window("Кодификатор оборудования");
-    w.expand(cc::Tree, 2).expand(cc::Tree, 3);
-    ASSERT_EQ(rt::clip(w.cell(cc::Tree, 4, 1)), "01.02.03 Томография");
-    driver.expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "OK",
-                         "Подтвердите удаление");
-    w.choose(cc::Tree, 4).press(cc::Delete);
-    driver.window("Разрушение связей при удалении записи").press(6);
-    w.press(cc::Close);
-    EXPECT_EQ(stored("CL3", "CL3:KNUM", {"CL3:CLA", "CL3:PCLA", "CL3:GRU"}),
-              std::vector<std::string>{"1|2|3"});
+    deleteGroup(4, "01.02.03 Томография", true);
 }
 
 TEST_F(Codifier, AnEmptyGroupIsDeleted)
 {
     seed("CL3", {{{"CL3:CLA", "1"}, {"CL3:PCLA", "2"}, {"CL3:GRU", "9"}, {"CL3:NAME", "Пустая"}}});
-    WindowDriver driver;
-    driver.start(call(std::make_shared<Outcome>(), "TRCLASS1", 0));
-    auto w = driver.window("Кодификатор оборудования");
-    w.expand(cc::Tree, 2).expand(cc::Tree, 3);
-    ASSERT_EQ(rt::clip(w.cell(cc::Tree, 5, 1)), "01.02.09 Пустая");
-    driver.expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "OK",
-                         "Подтвердите удаление");
-    w.choose(cc::Tree, 5).press(cc::Delete);
-    driver.verifyScriptDone();
-    w.press(cc::Close);
-    EXPECT_EQ(stored("CL3", "CL3:KNUM", {"CL3:CLA", "CL3:PCLA", "CL3:GRU"}),
-              std::vector<std::string>{"1|2|3"});
+    deleteGroup(5, "01.02.09 Пустая", false);
 }
 
 TEST_F(Codifier, AwayFromTheCentreTheFormsOnlyShow)
