@@ -165,12 +165,12 @@ void runLinkWindow(rt::Window& w, const char* focus, const std::function<bool(co
     }
 }
 
-int writeInTransaction(rt::TableCopy& table, const std::function<int(rt::TableCopy&)>& write)
+int writeInTransaction(rt::TableCopy& table, const std::function<int(rt::TableCopy&)>& write, int seconds)
 {
     int error = 0;
     bool transaction = false;
     {
-        rt::DataTransaction tx(table.session(), {&table}, 1);
+        rt::DataTransaction tx(table.session(), {&table}, seconds);
         if (tx.error() != 0) {
             lib::SaveFileError(table.session());
             error = tx.error();

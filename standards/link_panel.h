@@ -123,10 +123,11 @@ void runLinkWindow(rt::Window& w, const char* focus, const std::function<bool(co
 // else the error after its warning.
 inline constexpr int LinkRefused = -2;
 int writeLink(rt::TableCopy& links, const std::function<bool(rt::TableCopy&)>& fill);
-// Runs write in a transaction of one second on the table: 0 commits; LinkRefused rolls back
+// Runs write in a transaction of `seconds` (one unless asked) on the table: 0 commits; LinkRefused rolls back
 // silently; 40 (a duplicate) rolls back without a message; any other error rolls back after the
 // warning. Returns what write returned (or the transaction's error).
-int writeInTransaction(rt::TableCopy& table, const std::function<int(rt::TableCopy&)>& write);
+int writeInTransaction(rt::TableCopy& table, const std::function<int(rt::TableCopy&)>& write,
+                       int seconds = 1);
 // Deletes the link record the table's buffer holds in a transaction of one second.
 int eraseLink(rt::TableCopy& links);
 

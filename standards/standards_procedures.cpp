@@ -4,6 +4,7 @@
 // from the windows of this folder only.
 #include "standards/standards_procedures.h"
 
+#include "standards/codifier.h"
 #include "standards/department_links.h"
 #include "standards/departments.h"
 #include "standards/equipment_by_workplace.h"
@@ -13,6 +14,8 @@
 #include "standards/positions.h"
 #include "standards/requirements.h"
 #include "standards/standard_forms.h"
+#include "standards/type_departments.h"
+#include "standards/type_equipment.h"
 #include "standards/workplaces.h"
 
 #include "library/dictionary/dictionary_registry.h"
@@ -40,6 +43,9 @@ void registerStandardsProcedures()
     registerPositionLinks();
     registerKindLinks();
     registerStandardsTree();
+    registerTypeDepartments();
+    registerTypeEquipment();
+    registerCodifier();
 }
 
 lib::InstallationPart installationPart()

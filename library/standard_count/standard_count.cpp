@@ -55,6 +55,11 @@ std::optional<std::string> capacityLevel(std::string_view typed)
     return std::nullopt;
 }
 
+std::string shownLevel(std::string_view stored)
+{
+    return std::string(trimmed(stored));
+}
+
 int chooseCapacityLevel(const std::vector<std::string>& labels, std::int64_t capacity)
 {
     for (std::size_t i = 0; i < labels.size(); ++i) {

@@ -18,6 +18,9 @@ namespace lib {
 // is refused (0, a number above 9999, a fraction, a negative number, any other text).
 std::optional<std::string> capacityLevel(std::string_view typed);
 
+// A stored level as it is shown: its leading blanks removed.
+std::string shownLevel(std::string_view stored);
+
 // The index of the level chosen for a capacity among a unit's level labels given in key order:
 // the first label that is ">" or, for a capacity other than 0, whose bound is at least the
 // capacity. -1 when none fits.

@@ -1,0 +1,231 @@
+// "Кодификатор оборудования", TRCLASS1: the codifier's five levels in one tree, each row its dotted
+// code and name; kinds green, product types blue when linked to a catalogue product, red when not.
+// With request 4 "Выбрать" leaves the chosen entry in its table's buffer and answers 1.
+#include "standards/codifier.h"
+
+#include "standards/link_panel.h"
+
+#include "data/application_tables.h"
+#include "data/directory/open_tables.h"
+#include "data/directory/thread_tables.h"
+#include "library/browse/tree_browse.h"
+#include "library/browse/window_resizer.h"
+#include "library/dictionary/dictionary_registry.h"
+#include "library/forms/update_form.h"
+#include "library/globals/globals.h"
+#include "library/registry/procedure_registry.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/values/text.h"
+#include "runtime/windows/window.h"
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+namespace standards {
+
+namespace {
+
+namespace cc = codifierControl;
+
+constexpr std::array<const char*, 5> Labels = {"CL1", "CL2", "CL3", "CL4", "CL5"};
+constexpr std::array<const char*, 5> Numbers = {"CLA", "PCLA", "GRU", "PGRU", "TYP"};
+constexpr int DarkGreen = 128 * 256; // RGB 0, 128, 0
+constexpr int Blue = 255 * 65536;    // RGB 0, 0, 255
+constexpr int Red = 255;
+constexpr std::size_t NameLength = 200;
+
+rt::TableCopy& level(int n)
+{
+    return openedTable(Labels[std::size_t(n - 1)]);
+}
+
+std::string label(int n, const char* name)
+{
+    return std::string(Labels[std::size_t(n - 1)]) + ":" + name;
+}
+
+std::string text(rt::TableCopy& t, const std::string& field)
+{
+    return std::string(rt::clip(t.record().text(t.description().fieldIndex(field))));
+}
+
+class CodifierTree final : public lib::TreeBrowse {
+public:
+    explicit CodifierTree(rt::Window& w, int tree) : lib::TreeBrowse(w, tree, false, true, true, false)
+    {
+        for (int n = 1; n <= 5; ++n) {
+            rt::TableCopy& t = level(n);
+            AddLevel(t, keyOf(t, label(n, "KNUM").c_str()), n == 5, true);
+            for (int i = 0; i < n - 1; ++i)
+                AddRange(fieldOf(t, label(n, Numbers[std::size_t(i)]).c_str()),
+                         fieldOf(level(n - 1), label(n - 1, Numbers[std::size_t(i)]).c_str()));
+        }
+    }
+
+    int CallBack(int n, int code, int argument) override
+    {
+        rt::TreeRow& row = fillingRow().shown;
+        if (row.cells.empty())
+            row.cells.resize(1);
+        if (n == 0 && code == lib::treeCode::Root) {
+            row.cells[0] = "Классификатор МИ";
+            return 1;
+        }
+        if (code == lib::treeCode::FillRow) {
+            row.cells[0] = codifierCode(n, level(n)) + " " +
+                           (n == 5 ? productTypeName() : text(level(n), label(n, "NAME")));
+            if (n == 4)
+                row.text = DarkGreen;
+            if (n == 5)
+                row.text = linked() ? Blue : Red;
+            return 0;
+        }
+        if (code == lib::treeCode::Update) {
+            auto& g = glo::thread();
+            g.REQUEST = argument;
+            g.RESPONSE = 0;
+            lib::callProcedure("UP" + std::string(Labels[std::size_t(n - 1)]));
+            return int(g.RESPONSE);
+        }
+        return 2;
+    }
+
+private:
+    // The linked product read into R1PROD's buffer: false (the buffer cleared) when there is none.
+    bool linked()
+    {
+        rt::TableCopy& cl5 = level(5);
+        rt::TableCopy& pro = openedTable("R1PROD");
+        const auto sysmt = cl5.record().integer(fieldOf(cl5, "CL5:SYSMT"));
+        pro.record().clear();
+        if (sysmt == 0)
+            return false;
+        pro.record().setInteger(fieldOf(pro, "PRO:SYSMT"), sysmt);
+        if (pro.get(keyOf(pro, "PRO:KSYSMT")) == 0)
+            return true;
+        pro.record().clear();
+        return false;
+    }
+
+    // A product type's name: the linked product's name and brand, else its own.
+    std::string productTypeName()
+    {
+        rt::TableCopy& cl5 = level(5);
+        rt::TableCopy& pro = openedTable("R1PROD");
+        const std::string name = linked() ? text(pro, "PRO:NAME") + " " + text(pro, "PRO:LNAME")
+                                          : text(cl5, "CL5:NAME") + " " + text(cl5, "CL5:LNAME");
+        return rt::firstChars(name, NameLength);
+    }
+};
+
+void zoom(rt::Window& w, int tree, int size)
+{
+    rt::Font f;
+    f.size = size;
+    w.setFont(tree, f);
+    w.select(tree);
+}
+
+void browse(lib::UpdateForm& form)
+{
+    OpenTables tables{"CL1", "CL2", "CL3", "CL4", "CL5", "R1PROD"};
+    rt::Window w("Кодификатор оборудования");
+    const int zoomIn = w.addButton("+", "?ZoomIn");
+    w.sameLine();
+    const int zoomOut = w.addButton("-", "?ZoomOut");
+    w.sameLine();
+    w.addLabel("Развернуто:");
+    w.sameLine();
+    const int counter = w.addLabel("", cc::Counter);
+    const int tree = w.addTree({"Кодификатор"}, cc::Tree);
+    const int find = w.addButton("Найти", cc::Find);
+    w.sameLine();
+    const int select = w.addButton("Выбрать", cc::Select);
+    w.sameLine();
+    const int insert = w.addButton("Добавить", cc::Insert);
+    w.sameLine();
+    const int change = w.addButton("Изменить", cc::Change);
+    w.sameLine();
+    const int erase = w.addButton("Удалить", cc::Delete);
+    w.sameLine();
+    const int close = w.addButton("Закрыть", cc::Close);
+
+    lib::WindowResizer resizer;
+    resizer.Init(w, 0, true);
+    CodifierTree codifier(w, tree);
+    codifier.INS = insert;
+    codifier.CHA = change;
+    codifier.DEL = erase;
+    const bool selectMode = form.RQ == glo::request::Select;
+    form.Open(w, tree);
+    struct Forget {
+        lib::UpdateForm& form;
+        ~Forget() { form.W = nullptr; }
+    } forget{form};
+
+    rt::Event ev;
+    while (w.next(ev)) {
+        resizer.TakeEvent(ev.number);
+        if (form.TakeEvent(ev) && !selectMode)
+            w.hide(select);
+        if (ev.number == rt::event::Accepted) {
+            if (ev.control == zoomIn) {
+                zoom(w, tree, w.font(tree).size + 2);
+                continue;
+            }
+            if (ev.control == zoomOut) {
+                zoom(w, tree, 8);
+                continue;
+            }
+            if (ev.control == find) {
+                codifier.SearchDialog(
+                    find, 5,
+                    "choose(CL5:SYSMT=0,clip(CL5:NAME) & ' ' & CL5:LNAME,clip(PRO:NAME) & ' ' & "
+                    "PRO:LNAME)");
+                continue;
+            }
+            if (ev.control == select) {
+                const int row = w.choice(tree);
+                if (row >= 1 && row <= int(codifier.rows().size()) &&
+                    codifier.rows()[std::size_t(row - 1)].level != 0 && codifier.FetchSelected()) {
+                    form.RS = 1;
+                    w.close();
+                }
+                continue;
+            }
+            if (ev.control == close) {
+                form.RS = 2;
+                w.close();
+                continue;
+            }
+        }
+        if (codifier.TakeEvent(ev))
+            w.setText(counter, std::to_string(codifier.REC));
+    }
+    codifier.Kill();
+    resizer.Kill();
+}
+
+} // namespace
+
+void TRCLASS1()
+{
+    lib::UpdateForm form;
+    form.Init();
+    struct End {
+        lib::UpdateForm& form;
+        ~End() { form.Kill(); }
+    } end{form};
+    browse(form);
+}
+
+void registerCodifier()
+{
+    lib::registerProcedure("TRCLASS1", TRCLASS1);
+    for (int n = 1; n <= 5; ++n)
+        lib::registerDictionary(codifierForm(n));
+}
+
+} // namespace standards
