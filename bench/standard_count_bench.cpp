@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/installed_program.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
@@ -47,10 +48,7 @@ constexpr const char* Department = "O1";
 constexpr const char* Unit = "U1";
 constexpr const char* Capacity = "15";
 
-double since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench::since;
 
 std::string numbered(const char* prefix, int i)
 {
@@ -252,17 +250,7 @@ BENCHMARK(BM_DepartmentExpansion)->UseManualTime()->Iterations(30)->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    const std::string work = bench::runFolder("yarven-standard-count-bench") + "/";
-    data::MainProgramEnd();
-    data::clearTableFileNames();
-    lib::clearLibraryTableFileNames();
-    rt::setDataWorkFolder(work);
-    {
-        lib::Installation installation(app::programParts());
+    return bench::runInstalled(argc, argv, "yarven-standard-count-bench", [](const std::string& work) {
         data::SETPATH(work, "BASE");
         data::SETPATH(work, "DICT");
         glo::process().LEVEL = "LPU";
@@ -284,7 +272,5 @@ int main(int argc, char** argv)
             std::printf("%-60s %.2f ms (goal 200 ms) %s\n", "a department's 40 standard counts", ms,
                         ms < 200.0 ? "ok" : "OVER");
         bench::printMedianRatio("40 standard counts over 2,000 devices", sideBySide(), 5.0);
-    }
-    std::filesystem::remove_all(work);
-    return 0;
+    });
 }

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/installed_program.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
@@ -37,10 +38,7 @@ constexpr int Organisations = 100;
 constexpr int Hospitals = 10000;
 constexpr const char* Labels[] = {"AA_R1", "AA_RO1", "AA1"};
 
-double since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench::since;
 
 std::string numbered(const char* prefix, int i)
 {
@@ -200,17 +198,7 @@ BENCHMARK(BM_SubordinationList)->UseManualTime()->Iterations(15)->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    const std::string work = bench::runFolder("yarven-subordination-bench") + "/";
-    data::MainProgramEnd();
-    data::clearTableFileNames();
-    lib::clearLibraryTableFileNames();
-    rt::setDataWorkFolder(work);
-    {
-        lib::Installation installation(app::programParts());
+    return bench::runInstalled(argc, argv, "yarven-subordination-bench", [](const std::string& work) {
         data::SETPATH(work, "BASE");
         data::SETPATH(work, "DICT");
         glo::process().LEVEL = "REGION";
@@ -220,7 +208,5 @@ int main(int argc, char** argv)
         rt::closeDownAll();
         bench::printMedianRatio("the subordination list of 100 organisations, 10,000 hospitals", sideBySide(),
                                 3.0);
-    }
-    std::filesystem::remove_all(work);
-    return 0;
+    });
 }
