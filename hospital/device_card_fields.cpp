@@ -72,7 +72,7 @@ FormField statusList()
     FormField f{.prompt = "Наличие в ЛПУ:", .field = "AA15:PR1", .kind = FieldKind::Choice, .group = "?TAB1"};
     for (const StatusChoice& c : statusChoices(false)) {
         f.choices.push_back(c.text);
-        f.codes.push_back(c.code);
+        f.values.push_back(c.code);
     }
     return f;
 }

@@ -57,6 +57,15 @@ bool blankZero(const std::string& picture)
 
 } // namespace
 
+// The item (from 0) whose stored value is v; -1 when none stores it.
+int storedItem(const FormField& f, std::string_view v)
+{
+    for (std::size_t i = 0; i < f.values.size(); ++i)
+        if (rt::clip(f.values[i]) == v)
+            return int(i);
+    return -1;
+}
+
 std::string controlValue(const FormField& f, std::string_view value)
 {
     const std::string_view v = rt::clip(value);
@@ -69,11 +78,9 @@ std::string controlValue(const FormField& f, std::string_view value)
         return isSet(v) ? "1" : "0";
     case FieldKind::Choice: {
         const int first = f.noChoice.empty() ? 1 : 2;
-        if (!f.codes.empty()) {
-            for (std::size_t i = 0; i < f.codes.size(); ++i)
-                if (rt::clip(f.codes[i]) == v)
-                    return std::to_string(int(i) + first);
-            return "0";
+        if (!f.values.empty()) {
+            const int item = storedItem(f, v);
+            return item < 0 ? "0" : std::to_string(item + first);
         }
         if (v.empty())
             return f.noChoice.empty() ? "0" : "1";
@@ -87,10 +94,8 @@ std::string controlValue(const FormField& f, std::string_view value)
     }
     case FieldKind::Option:
         if (!f.values.empty()) {
-            for (std::size_t i = 0; i < f.values.size(); ++i)
-                if (v == rt::clip(f.values[i]))
-                    return std::to_string(i + 1);
-            return "0";
+            const int item = storedItem(f, v);
+            return item < 0 ? "0" : std::to_string(item + 1);
         }
         return std::string(value);
     default:
@@ -107,7 +112,7 @@ std::string fieldValue(const FormField& f, std::string_view shown)
         const int item = std::atoi(std::string(shown).c_str()) - (f.noChoice.empty() ? 0 : 1);
         if (item < 1 || item > int(f.choices.size()))
             return std::string();
-        return f.codes.empty() ? std::to_string(item) : f.codes[std::size_t(item - 1)];
+        return f.values.empty() ? std::to_string(item) : f.values[std::size_t(item - 1)];
     }
     case FieldKind::Option: {
         const int item = std::atoi(std::string(shown).c_str());

@@ -101,11 +101,9 @@ struct FormField {
     // (Choice; empty: none).
     std::vector<std::string> choices = {};
     std::string noChoice = {};
-    // Choice: the value each item stores (a code such as "1" or " "); empty: its number.
-    std::vector<std::string> codes = {};
     std::vector<std::string> columns = {}; // List: the column headers
-    // Option over a record field: the field's value of each item in turn ("0", "1"); empty: the
-    // item's number from 1.
+    // Choice, or Option over a record field: the value each item stores in turn (a code such as "1"
+    // or " "); empty: the item's number from 1.
     std::vector<std::string> values = {};
 };
 

@@ -146,7 +146,7 @@ TEST(DescribedWindow, CodedChoicesAndBoxesInsideTabs)
          .name = "?STATUS",
          .group = "?T1",
          .choices = {"Есть", "Нет", "Набор"},
-         .codes = {" ", "1", "9"}},
+         .values = {" ", "1", "9"}},
         {.prompt = "Внутри", .kind = FieldKind::Button, .name = "?IN", .group = "?BOX"},
         {.prompt = "После", .kind = FieldKind::Button, .name = "?AFTER", .group = "?T1"},
         {.prompt = "Вторая", .kind = FieldKind::Button, .name = "?SECOND", .group = "?T2"},
