@@ -27,4 +27,10 @@ std::string hospitalTypeCode(std::string_view code)
     return text;
 }
 
+std::string hospitalTypeNumberedName(std::string_view code, std::string_view name)
+{
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    return hospitalTypeCode(code) + ' ' + std::string(name);
+}
+
 } // namespace lib

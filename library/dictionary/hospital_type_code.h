@@ -11,4 +11,8 @@ namespace lib {
 // numbers and the last with two digits. A part that is not a number counts as 0.
 std::string hospitalTypeCode(std::string_view code);
 
+// A hospital type as the lists of types name it: its dotted code, a blank and its name without
+// trailing blanks.
+std::string hospitalTypeNumberedName(std::string_view code, std::string_view name);
+
 } // namespace lib

@@ -23,4 +23,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, HospitalTypeCode,
                                            CodeCase{"00000000", "0"}, CodeCase{"12101115", "12.10.11.15"},
                                            CodeCase{"0102    ", "1.2"}, CodeCase{"", "0"}));
 
+struct NameCase {
+    const char* code;
+    const char* name;
+    const char* shown;
+};
+
+class HospitalTypeNumberedName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(HospitalTypeNumberedName, PutsTheCodeBeforeTheName)
+{
+    EXPECT_EQ(lib::hospitalTypeNumberedName(GetParam().code, GetParam().name), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HospitalTypeNumberedName,
+                         ::testing::Values(NameCase{"01000000", "Больница", "1 Больница"},
+                                           NameCase{"01020000", "Больница", "1.2 Больница"},
+                                           NameCase{"01020005", "Больница", "1.2.05 Больница"},
+                                           NameCase{"01000300", "Больница", "1.3 Больница"},
+                                           NameCase{"01020304", "Больница   ", "1.2.3.04 Больница"},
+                                           NameCase{"01000000", "", "1 "}));
+
 } // namespace
