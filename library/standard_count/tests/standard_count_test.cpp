@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace lib {
 namespace {
 
@@ -154,4 +156,38 @@ INSTANTIATE_TEST_SUITE_P(Licences, LicenceTest, ::testing::ValuesIn(licenceCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+// What a typed level entry becomes, and the order the levels take as keys.
+struct LabelCase {
+    const char* typed;
+    const char* label; // empty: no label
+};
+
+class CapacityLabels : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(CapacityLabels, MakesTheLabel)
+{
+    EXPECT_EQ(lib::capacityLevel(GetParam().typed).value_or(""), GetParam().label)
+        << "typed: '" << GetParam().typed << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CapacityLabels,
+                         ::testing::Values(LabelCase{"20", "  20"}, LabelCase{"   20", "  20"},
+                                           LabelCase{"20  ", "  20"}, LabelCase{"5", "   5"},
+                                           LabelCase{"1", "   1"}, LabelCase{"9999", "9999"},
+                                           LabelCase{"0010", "  10"}, LabelCase{"  20", "  20"},
+                                           LabelCase{">", ">"}, LabelCase{"> 50", ">"}, LabelCase{"  >", ">"},
+                                           LabelCase{"0", ""}, LabelCase{"0000", ""}, LabelCase{"abc", ""},
+                                           LabelCase{"10000", ""}, LabelCase{"-3", ""}, LabelCase{"2.5", ""},
+                                           LabelCase{"+5", ""}, LabelCase{"20a", ""}, LabelCase{"", ""},
+                                           LabelCase{"    ", ""}));
+
+TEST(CapacityLabelOrder, NumbersSortNumericallyAndTheOpenLevelLast)
+{
+    std::vector<std::string> labels{*lib::capacityLevel(">"), *lib::capacityLevel("10"),
+                                    *lib::capacityLevel("9999"), *lib::capacityLevel("5"),
+                                    *lib::capacityLevel("200")};
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (std::vector<std::string>{"   5", "  10", " 200", "9999", ">"}));
+}
+
 } // namespace lib
