@@ -101,22 +101,7 @@ void IncidentsTab::call(long request)
 
 bool IncidentsTab::take(const rt::Event& ev)
 {
-    if (ev.number != rt::event::Accepted || ev.control == 0)
-        return false;
-    rt::Window& w = card_.window();
-    const auto is = [&](const char* name) { return ev.control == w.controlNumber(name); };
-    const bool writes = !card_.readOnly();
-    if (is("?BINS")) {
-        if (writes)
-            call(glo::request::Insert);
-    } else if (is("?BCHAN"))
-        call(writes ? glo::request::Change : glo::request::View);
-    else if (is("?BDEL")) {
-        if (writes)
-            call(glo::request::Delete);
-    } else
-        return false;
-    return true;
+    return takeListButtons(card_, ev, "?BINS", "?BCHAN", "?BDEL", [this](long request) { call(request); });
 }
 
 } // namespace hospital::card

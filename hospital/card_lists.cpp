@@ -4,6 +4,7 @@
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
 #include "runtime/pictures/picture.h"
+#include "runtime/threads/events.h"
 #include "runtime/windows/window.h"
 
 #include <cstdio>
@@ -48,6 +49,26 @@ void callForm(lib::RecordForm& card, const char* procedure, long request)
     glo::thread().REQUEST = request;
     lib::callProcedure(procedure);
     card.record() = kept;
+}
+
+bool takeListButtons(lib::RecordForm& card, const rt::Event& ev, const char* insert, const char* change,
+                     const char* erase, const std::function<void(long)>& call)
+{
+    if (ev.number != rt::event::Accepted || ev.control == 0)
+        return false;
+    const rt::Window& w = card.window();
+    const bool writes = !card.readOnly();
+    if (ev.control == w.controlNumber(insert)) {
+        if (writes)
+            call(glo::request::Insert);
+    } else if (ev.control == w.controlNumber(change))
+        call(writes ? glo::request::Change : glo::request::View);
+    else if (ev.control == w.controlNumber(erase)) {
+        if (writes)
+            call(glo::request::Delete);
+    } else
+        return false;
+    return true;
 }
 
 } // namespace hospital::card

@@ -7,6 +7,7 @@
 #include "runtime/data/table_copy.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ class RecordForm;
 }
 namespace rt {
 class Window;
-}
+struct Event;
+} // namespace rt
 
 namespace hospital::card {
 
@@ -50,5 +52,9 @@ std::string nameOf(const char* table, const char* key,
 std::string chosenOf(const rt::Window& w, const char* list, const std::vector<std::string>& keys);
 // Calls the child form by name with the request; the card's own record is kept as it was.
 void callForm(lib::RecordForm& card, const char* procedure, long request);
+// A press of a list's insert, change or delete button: call gets the request. A read-only card
+// neither inserts nor deletes, and its change is a view. True when the event was one of the three.
+bool takeListButtons(lib::RecordForm& card, const rt::Event& ev, const char* insert, const char* change,
+                     const char* erase, const std::function<void(long)>& call);
 
 } // namespace hospital::card

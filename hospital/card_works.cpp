@@ -227,38 +227,11 @@ bool WorksTab::take(const rt::Event& ev)
         showParts();
         return true;
     }
-    if (ev.number != rt::event::Accepted || ev.control == 0)
-        return false;
-    const bool writes = !card_.readOnly();
-    const long change = writes ? glo::request::Change : glo::request::View;
-    struct Button {
-        const char* insert;
-        const char* change;
-        const char* erase;
-        std::function<void(long)> call;
-    };
-    const Button buttons[] = {
-        {"?BINS:3", "?BCHAN:3", "?BDEL:3", [this](long r) { callEntry(r); }},
-        {"?BINS:4", "?BCHAN:4", "?BDEL:4", [this](long r) { callPart("AA152", r); }},
-        {"?BINS:5", "?BCHAN:5", "?BDEL:5", [this](long r) { callPart("AA153", r); }},
-    };
-    for (const Button& b : buttons) {
-        if (is(b.insert)) {
-            if (writes)
-                b.call(glo::request::Insert);
-            return true;
-        }
-        if (is(b.change)) {
-            b.call(change);
-            return true;
-        }
-        if (is(b.erase)) {
-            if (writes)
-                b.call(glo::request::Delete);
-            return true;
-        }
-    }
-    return false;
+    return takeListButtons(card_, ev, "?BINS:3", "?BCHAN:3", "?BDEL:3", [this](long r) { callEntry(r); }) ||
+           takeListButtons(card_, ev, "?BINS:4", "?BCHAN:4", "?BDEL:4",
+                           [this](long r) { callPart("AA152", r); }) ||
+           takeListButtons(card_, ev, "?BINS:5", "?BCHAN:5", "?BDEL:5",
+                           [this](long r) { callPart("AA153", r); });
 }
 
 } // namespace hospital::card

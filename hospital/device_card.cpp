@@ -5,6 +5,7 @@
 // and always writes; Cancel removes a device the card added. At exactly "REGION" the card writes
 // nothing; a view request is read-only at every level.
 #include "hospital/device_card.h"
+#include "hospital/card_consumables.h"
 #include "hospital/card_incidents.h"
 #include "hospital/card_lookups.h"
 #include "hospital/card_staff.h"
@@ -105,7 +106,7 @@ class DeviceCard : public lib::RecordForm {
 public:
     DeviceCard(lib::FormDescription d, std::string parent)
         : RecordForm(std::move(d)), component_(componentMode(parent)), display_(initialCardDisplay()),
-          works_(*this), incidents_(*this), staff_(*this)
+          works_(*this), incidents_(*this), staff_(*this), consumables_(*this)
     {
     }
 
@@ -145,6 +146,7 @@ protected:
         works_.opened();
         incidents_.opened();
         staff_.opened();
+        consumables_.opened();
     }
 
     void recordShown() override
@@ -170,7 +172,7 @@ protected:
             refresh();
             return true;
         }
-        if (works_.take(ev) || incidents_.take(ev) || staff_.take(ev))
+        if (works_.take(ev) || incidents_.take(ev) || staff_.take(ev) || consumables_.take(ev))
             return true;
         if (ev.number != rt::event::Accepted || ev.control == 0)
             return false;
@@ -646,6 +648,7 @@ private:
     WorksTab works_;
     IncidentsTab incidents_;
     StaffTab staff_;
+    ConsumablesTab consumables_;
 };
 
 // What a new device takes from its department and starts with.
@@ -682,7 +685,7 @@ void UPAA15()
     d.table = "AA15";
     d.title = "Изделие";
     d.fields = device_card::cardFields();
-    for (auto&& tab : {worksTabFields(), incidentsTabFields(), staffTabFields()})
+    for (auto&& tab : {worksTabFields(), incidentsTabFields(), staffTabFields(), consumablesTabFields()})
         d.fields.insert(d.fields.end(), tab.begin(), tab.end());
     d.groups = device_card::cardGroups();
     d.okCaption = "Сохранить";

@@ -303,8 +303,6 @@ void operating(std::vector<FormField>& f)
 // The list tabs, which the device's sub-records fill; the metrology tab's instrument box.
 void listTabs(std::vector<FormField>& f)
 {
-    for (const char* tab : {"?TAB7"})
-        f.push_back(label(" ", (std::string(tab) + ":SPACE").c_str(), tab));
     f.push_back(entry("МПИ:", "AA15:PERIODP", "@s20", "?GROUP6"));
     for (const char* tab : {"?TAB4"})
         f.push_back(label(" ", (std::string(tab) + ":SPACE").c_str(), tab));
