@@ -5,7 +5,11 @@
 // and always writes; Cancel removes a device the card added. At exactly "REGION" the card writes
 // nothing; a view request is read-only at every level.
 #include "hospital/device_card.h"
+#include "hospital/card_consumables.h"
+#include "hospital/card_incidents.h"
 #include "hospital/card_lookups.h"
+#include "hospital/card_staff.h"
+#include "hospital/card_works.h"
 #include "hospital/device_codes.h"
 #include "hospital/device_figures.h"
 #include "hospital/hospital_procedures.h"
@@ -101,7 +105,8 @@ std::vector<std::string> items(const std::string& text)
 class DeviceCard : public lib::RecordForm {
 public:
     DeviceCard(lib::FormDescription d, std::string parent)
-        : RecordForm(std::move(d)), component_(componentMode(parent)), display_(initialCardDisplay())
+        : RecordForm(std::move(d)), component_(componentMode(parent)), display_(initialCardDisplay()),
+          works_(*this), incidents_(*this), staff_(*this), consumables_(*this)
     {
     }
 
@@ -138,6 +143,10 @@ protected:
         extensions_ = extensionTotal(textOf(record(), "AA15:IDMT"));
         opening_ = record();
         refresh();
+        works_.opened();
+        incidents_.opened();
+        staff_.opened();
+        consumables_.opened();
     }
 
     void recordShown() override
@@ -163,6 +172,8 @@ protected:
             refresh();
             return true;
         }
+        if (works_.take(ev) || incidents_.take(ev) || staff_.take(ev) || consumables_.take(ev))
+            return true;
         if (ev.number != rt::event::Accepted || ev.control == 0)
             return false;
         const std::string name = controlName(ev.control);
@@ -634,6 +645,10 @@ private:
     int nameColour_ = rt::DefaultColour;
     bool preparing_ = false;
     mutable std::vector<FieldName> names_;
+    WorksTab works_;
+    IncidentsTab incidents_;
+    StaffTab staff_;
+    ConsumablesTab consumables_;
 };
 
 // What a new device takes from its department and starts with.
@@ -670,6 +685,8 @@ void UPAA15()
     d.table = "AA15";
     d.title = "Изделие";
     d.fields = device_card::cardFields();
+    for (auto&& tab : {worksTabFields(), incidentsTabFields(), staffTabFields(), consumablesTabFields()})
+        d.fields.insert(d.fields.end(), tab.begin(), tab.end());
     d.groups = device_card::cardGroups();
     d.okCaption = "Сохранить";
     d.lookupTables = {"AA_RO1",  "AA1",    "AA10",  "AA11",    "AA12",   "AA13",   "AA131",   "AA132",

@@ -303,10 +303,8 @@ void operating(std::vector<FormField>& f)
 // The list tabs, which the device's sub-records fill; the metrology tab's instrument box.
 void listTabs(std::vector<FormField>& f)
 {
-    for (const char* tab : {"?TAB2", "?TAB7"})
-        f.push_back(label(" ", (std::string(tab) + ":SPACE").c_str(), tab));
     f.push_back(entry("МПИ:", "AA15:PERIODP", "@s20", "?GROUP6"));
-    for (const char* tab : {"?TAB11", "?TAB3", "?TAB4"})
+    for (const char* tab : {"?TAB4"})
         f.push_back(label(" ", (std::string(tab) + ":SPACE").c_str(), tab));
 }
 
