@@ -1,4 +1,5 @@
 #include "hospital/card_contracts.h"
+#include "hospital/card_lists.h"
 
 #include "hospital/card_lookups.h"
 
@@ -32,11 +33,6 @@ constexpr int Yellow = rt::colourNumber(255, 255, 0);
 constexpr int Black = rt::colourNumber(0, 0, 0);
 constexpr int Red = rt::colourNumber(255, 0, 0);
 
-std::int64_t integerOf(const rt::Record& r, const char* label)
-{
-    return r.integer(r.description().fieldIndex(label));
-}
-
 double realOf(const rt::Record& r, const char* label)
 {
     return r.real(r.description().fieldIndex(label));
@@ -49,7 +45,8 @@ std::string twoDecimals(double value)
     return text;
 }
 
-std::string dateText(std::int64_t day)
+// A contract's date as the contracts list shows it; blank for 0.
+std::string contractDate(std::int64_t day)
 {
     return day == 0 ? std::string() : rt::formatValue(std::to_string(day), "@d6.b");
 }
@@ -63,23 +60,6 @@ FormField onTab(FormField f)
 FormField button(const char* prompt, const char* name, bool beside = true)
 {
     return onTab({.prompt = prompt, .kind = FieldKind::Button, .name = name, .beside = beside});
-}
-
-// Reads the table's records from the values the fill leaves in the buffer, by the key, while the
-// first field keeps its value.
-template <class Each>
-void readRange(const char* table, const char* key, const char* field, const std::string& value, Each each)
-{
-    rt::TableCopy& t = tableOf(table);
-    rt::Record& r = t.record();
-    r.clear();
-    for (int i = 0; i < r.fieldCount(); ++i)
-        r.setLowest(i);
-    r.setText(field, value);
-    if (t.setAtBuffer(t.description().keyIndex(key)) != 0)
-        return;
-    while (t.next() == 0 && textOf(r, field) == value)
-        each(r);
 }
 
 bool readDevice(const std::string& idmt)
@@ -174,14 +154,6 @@ std::string ContractsTab::hospital() const
     return textOf(card_.record(), "AA1:ID");
 }
 
-namespace {
-std::string chosenOf(const rt::Window& w, const char* list, const std::vector<std::string>& keys)
-{
-    const int row = w.choice(w.controlNumber(list));
-    return row >= 1 && row <= int(keys.size()) ? keys[std::size_t(row - 1)] : std::string();
-}
-} // namespace
-
 std::string ContractsTab::contract() const
 {
     return chosenOf(card_.window(), Contracts, contracts_);
@@ -211,7 +183,7 @@ void ContractsTab::showContracts(const std::string& current)
             return;
         contracts_.push_back(textOf(r, "AA17:IDD"));
         expired.push_back(end < rt::today());
-        rows.push_back({textOf(r, "AA17:ND"), dateText(integerOf(r, "AA17:DN")), dateText(end),
+        rows.push_back({textOf(r, "AA17:ND"), contractDate(integerOf(r, "AA17:DN")), contractDate(end),
                         twoDecimals(realOf(r, "AA17:CENA")), textOf(r, "AA17:OOKPO"), textOf(r, "AA17:MES"),
                         textOf(r, "AA17:ID"), textOf(r, "AA17:IDD"), textOf(r, "AA17:OOKPO")});
     });
