@@ -14,44 +14,6 @@
 
 namespace hospital::card {
 
-rt::TableCopy& tableOf(const char* label)
-{
-    return data::threadTable(data::tableNumber(label));
-}
-
-data::TableHandle handleOf(const char* label)
-{
-    return {static_cast<std::uint16_t>(data::tableNumber(label))};
-}
-
-std::string textOf(const rt::Record& r, const std::string& label)
-{
-    std::string out;
-    r.text(label, out);
-    return std::string(rt::clip(out));
-}
-
-std::string bufferText(const char* table, const std::string& label)
-{
-    return textOf(tableOf(table).record(), label);
-}
-
-void setBuffer(const char* table, const std::string& label, const std::string& value)
-{
-    tableOf(table).record().setText(label, value);
-}
-
-// Reads the record of `table` by `key` from the values already in its buffer; a missing one leaves
-// the buffer cleared with those values kept out (cleared).
-bool readByKey(const char* table, const char* key)
-{
-    rt::TableCopy& t = tableOf(table);
-    if (t.get(t.description().keyIndex(key)) == 0)
-        return true;
-    t.record().clear();
-    return false;
-}
-
 // Calls a registered browse in select mode; its response.
 long select(const char* procedure)
 {

@@ -1,5 +1,7 @@
 #include "library/contracts/contract_copy.h"
 
+#include "library/recordops/record_access.h"
+
 #include "data/application_tables.h"
 #include "data/directory/open_tables.h"
 #include "data/directory/thread_tables.h"
@@ -18,18 +20,6 @@ namespace lib {
 
 namespace {
 
-rt::TableCopy& tableOf(const char* label)
-{
-    return data::threadTable(data::tableNumber(label));
-}
-
-std::string clipped(const rt::Record& r, const char* label)
-{
-    std::string v;
-    r.text(label, v);
-    return std::string(rt::clip(v));
-}
-
 // The records of the table whose field `link` holds `value`, read by `key` from that value on.
 std::vector<rt::Record> recordsOf(rt::TableCopy& t, const char* key, const char* link,
                                   const std::string& value)
@@ -43,7 +33,7 @@ std::vector<rt::Record> recordsOf(rt::TableCopy& t, const char* key, const char*
     r.setText(link, value);
     if (t.setAtBuffer(keyIndex) != 0)
         return out;
-    while (t.next() == 0 && clipped(r, link) == value)
+    while (t.next() == 0 && textOf(r, link) == value)
         out.push_back(r);
     return out;
 }

@@ -1,0 +1,28 @@
+// A table's record buffer by its label, as windows written as code reach it: the thread's copy of
+// the table, a field's text, a field set, and a read by key that clears the buffer when the record
+// is missing.
+#pragma once
+
+#include "data/table_handle.h"
+
+#include <string>
+
+namespace rt {
+class Record;
+class TableCopy;
+} // namespace rt
+
+namespace lib {
+
+rt::TableCopy& tableOf(const char* label);
+data::TableHandle handleOf(const char* label);
+// A field's value as text, trailing blanks cut.
+std::string textOf(const rt::Record& r, const std::string& label);
+// The same of the field in the table's buffer.
+std::string bufferText(const char* table, const std::string& label);
+void setBuffer(const char* table, const std::string& label, const std::string& value);
+// Reads the table's record by the key from the values in its buffer; a missing one leaves the
+// buffer cleared.
+bool readByKey(const char* table, const char* key);
+
+} // namespace lib
