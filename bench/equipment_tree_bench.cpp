@@ -47,27 +47,10 @@ constexpr int Devices = 5000;
 constexpr int TreeControl = 3; // the tree list of the window
 constexpr const char* Title = "Оснащение конкретного ЛПУ";
 
+using bench::add;
+using bench::numbered;
 using bench::since;
-
-std::string numbered(const char* prefix, int i)
-{
-    char b[32];
-    std::snprintf(b, sizeof b, "%s%05d", prefix, i);
-    return b;
-}
-
-void add(rt::TableCopy& t, const std::vector<std::pair<const char*, std::string>>& values)
-{
-    t.record().clear();
-    for (const auto& [field, value] : values)
-        t.record().setText(field, value);
-    t.add();
-}
-
-rt::TableCopy& table(const char* label)
-{
-    return data::threadTable(data::tableNumber(label));
-}
+using bench::table;
 
 // The hospitals, one branch each, the first branch's department and its devices.
 void fill()

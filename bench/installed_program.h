@@ -8,21 +8,49 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/program_parts.h"
 #include "bench/bench_support.h"
+#include "data/application_tables.h"
 #include "data/directory/table_directory.h"
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
 #include "library/setup/installation.h"
 #include "library/stores/library_tables.h"
 #include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
 #include "runtime/threads/program_thread.h"
 
 namespace bench {
+
+// The prefix and the number with as many digits ("D00042").
+inline std::string numbered(const char* prefix, int i, int digits = 5)
+{
+    char b[48];
+    std::snprintf(b, sizeof b, "%s%0*d", prefix, digits, i);
+    return b;
+}
+
+// The thread's copy of a table by its label.
+inline rt::TableCopy& table(const char* label)
+{
+    return data::threadTable(data::tableNumber(label));
+}
+
+// Adds a record of the values given by field label.
+inline void add(rt::TableCopy& t, const std::vector<std::pair<const char*, std::string>>& values)
+{
+    t.record().clear();
+    for (const auto& [field, value] : values)
+        t.record().setText(field, value);
+    t.add();
+}
 
 inline int runInstalled(int argc, char** argv, const std::string& name,
                         const std::function<void(const std::string& work)>& body)

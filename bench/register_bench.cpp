@@ -55,17 +55,11 @@ constexpr const char* Countries[] = {"Россия", "Германия", "Кит
 constexpr const char* Rare = "ЗОНД РЕДКИЙ";
 
 using bench::since;
+using bench::table;
 
 std::string numbered(const char* prefix, int i)
 {
-    char b[48];
-    std::snprintf(b, sizeof b, "%s%06d", prefix, i);
-    return b;
-}
-
-rt::TableCopy& table(const char* label)
-{
-    return data::threadTable(data::tableNumber(label));
+    return bench::numbered(prefix, i, 6);
 }
 
 void fill()

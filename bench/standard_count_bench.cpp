@@ -48,27 +48,10 @@ constexpr const char* Department = "O1";
 constexpr const char* Unit = "U1";
 constexpr const char* Capacity = "15";
 
+using bench::add;
+using bench::numbered;
 using bench::since;
-
-std::string numbered(const char* prefix, int i)
-{
-    char b[32];
-    std::snprintf(b, sizeof b, "%s%05d", prefix, i);
-    return b;
-}
-
-rt::TableCopy& table(const char* label)
-{
-    return data::threadTable(data::tableNumber(label));
-}
-
-void add(rt::TableCopy& t, const std::vector<std::pair<const char*, std::string>>& values)
-{
-    t.record().clear();
-    for (const auto& [field, value] : values)
-        t.record().setText(field, value);
-    t.add();
-}
+using bench::table;
 
 void fill()
 {
