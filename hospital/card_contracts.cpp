@@ -131,6 +131,8 @@ std::vector<FormField> contractsTabFields()
         button("<", "?BAD", false),
         button(">", "?BDL"),
         onTab({.prompt = "Медицинские изделия, эксплуатируемые в ЛПУ", .kind = FieldKind::Label}),
+        button("По инв.", "?BINV"),
+        button("По наим.", "?BNAME"),
         onTab({.kind = FieldKind::List,
                .name = Devices,
                .columns = {"Инв. №", "Завод. №", "Наименование МИ", "Унакальный индекс MT",
@@ -265,13 +267,14 @@ void ContractsTab::showDevices()
     std::vector<std::vector<std::string>> rows;
     devices_.clear();
     std::vector<std::pair<std::string, std::vector<std::string>>> found;
-    readRange("AA15", "AA15:KLPUINV", "AA15:IDLPU", hospital(), [&](const rt::Record& r) {
-        if (integerOf(r, "AA15:PINV") != 1)
-            return;
-        found.push_back({textOf(r, "AA15:IDMT"),
-                         {textOf(r, "AA15:INVN"), textOf(r, "AA15:SERNUM"), textOf(r, "AA15:NAMEMT"),
-                          textOf(r, "AA15:IDMT"), textOf(r, "AA15:IDLPU")}});
-    });
+    readRange(
+        "AA15", byName_ ? "AA15:KIDLPU" : "AA15:KLPUINV", "AA15:IDLPU", hospital(), [&](const rt::Record& r) {
+            if (integerOf(r, "AA15:PINV") != 1)
+                return;
+            found.push_back({textOf(r, "AA15:IDMT"),
+                             {textOf(r, "AA15:INVN"), textOf(r, "AA15:SERNUM"), textOf(r, "AA15:NAMEMT"),
+                              textOf(r, "AA15:IDMT"), textOf(r, "AA15:IDLPU")}});
+        });
     for (auto& [idmt, cells] : found) {
         if (!idd.empty() && readItem(idd, idmt))
             continue;
@@ -361,7 +364,12 @@ bool ContractsTab::take(const rt::Event& ev)
         removeItem();
     else if (is("?BCHI"))
         changeItem(chosenOf(w, Items, items_));
-    else if (is("?BCARD") || is("?BCARD2")) {
+    else if (is("?BINV") || is("?BNAME")) {
+        // The hospital's devices by inventory number or by name.
+        byName_ = is("?BNAME");
+        showDevices();
+        w.select(w.controlNumber(Devices));
+    } else if (is("?BCARD") || is("?BCARD2")) {
         const std::string idmt = is("?BCARD") ? chosenOf(w, Items, items_) : device();
         if (idmt.empty() || !readDevice(idmt))
             return true;

@@ -46,6 +46,7 @@ private:
 
     lib::RecordForm& card_;
     std::vector<std::string> contracts_, items_, devices_;
+    bool byName_ = false; // the devices by name, else by inventory number (at opening)
 };
 
 } // namespace hospital::card

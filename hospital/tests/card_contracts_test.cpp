@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -72,6 +74,28 @@ TEST_F(CardContractsTest, NoContractsNothingToAddTo)
     EXPECT_EQ(card.rowCount("?Contracts"), 0);
     card.press("?BAD");
     EXPECT_TRUE(now("AA18", "AA18:KIDD", {"AA18:IDMT"}).empty());
+    card.press("?Cancel");
+}
+
+// The hospital's devices come by inventory number at opening; "По наим." and "По инв." switch.
+TEST_F(CardContractsTest, TheDevicesSwitchBetweenInventoryAndNameOrder)
+{
+    seedContract("C1", "12", day(31));
+    auto card = open();
+    const auto sorted = [](std::vector<std::string> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const auto byInventory = column(card, "?Devices", 1);
+    ASSERT_GT(byInventory.size(), 1u);
+    EXPECT_EQ(byInventory, sorted(byInventory));
+    card.press("?BNAME");
+    const auto names = column(card, "?Devices", 3);
+    EXPECT_EQ(names, sorted(names));
+    EXPECT_NE(column(card, "?Devices", 1), byInventory);
+    EXPECT_TRUE(card.widget("?Devices")->hasFocus());
+    card.press("?BINV");
+    EXPECT_EQ(column(card, "?Devices", 1), byInventory);
     card.press("?Cancel");
 }
 
