@@ -13,6 +13,7 @@
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
+#include "bench/window_steps.h"
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -98,74 +99,36 @@ void fill()
 
 // ---- The window side.
 
-int windowThread = 0;
-
-rt::Window* window()
-{
-    return rt::findWindow(Title);
-}
-
-int control(const char* name)
-{
-    rt::Window* w = window();
-    return w ? w->controlNumber(name) : 0;
-}
+bench::WindowSteps win{"BRR1REG", Title, "?List"};
 
 int shownRows()
 {
-    rt::Window* w = window();
-    return w ? w->rowCount(w->controlNumber("?List")) : 0;
+    return win.shownRows();
 }
 
 double openWindow()
 {
-    const auto t0 = std::chrono::steady_clock::now();
-    windowThread = rt::start([] { lib::callProcedure("BRR1REG"); });
-    rt::processUntilIdle();
-    return since(t0);
+    return win.open();
 }
 
 void closeWindow()
 {
-    if (windowThread && rt::findThread(windowThread)) {
-        rt::post(rt::event::CloseWindow, windowThread);
-        rt::processUntilIdle();
-    }
-    windowThread = 0;
-}
-
-// Posts the event to the window's thread; the seconds of the pass that handles it.
-double windowStep(const rt::Event& ev)
-{
-    rt::post(ev, windowThread);
-    const auto t0 = std::chrono::steady_clock::now();
-    QCoreApplication::sendPostedEvents();
-    const double seconds = since(t0);
-    rt::processUntilIdle();
-    return seconds;
+    win.close();
 }
 
 double listStep(int number)
 {
-    return windowStep({number, control("?List"), 0, 0});
+    return win.listStep(number);
 }
 
 double chooseTab(int tab)
 {
-    // The tab page shown by the toolkit first (its layout is the toolkit's, not the list's), then the
-    // list's change of order timed.
-    window()->select(control("?Sheet"), tab);
-    QCoreApplication::sendPostedEvents();
-    rt::processUntilIdle();
-    return windowStep({rt::event::NewSelection, control("?Sheet"), 0, 0});
+    return win.chooseTab("?Sheet", tab);
 }
 
-// Types the text into the list (untimed) and times the pass that locates it.
 double locate(const std::string& text)
 {
-    for (char32_t c : QString::fromStdString(text).toUcs4())
-        windowStep({rt::event::AlertKey, control("?List"), 0, int(c)});
-    return windowStep({rt::event::Timer, 0, 0, 0});
+    return win.locate(text);
 }
 
 // ---- The plain side: pages of the same rows through prepared statements on the same indexes.

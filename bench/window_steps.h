@@ -1,0 +1,82 @@
+// A list window of the installed program opened by name on a program thread of its own, and the
+// steps a user takes in it, each timed as the scheduler's pass that resumes the window's thread up to
+// its next wait.
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <chrono>
+#include <string>
+
+#include "bench/bench_support.h"
+#include "library/registry/procedure_registry.h"
+#include "runtime/threads/events.h"
+#include "runtime/threads/program_thread.h"
+#include "runtime/windows/window.h"
+
+namespace bench {
+
+struct WindowSteps {
+    std::string procedure; // "BRR1REG"
+    std::string title;     // "Госреестр МИ"
+    std::string list;      // the list's control name: "?List"
+    int thread = 0;
+
+    rt::Window* window() const { return rt::findWindow(title); }
+    int control(const std::string& name) const
+    {
+        rt::Window* w = window();
+        return w ? w->controlNumber(name) : 0;
+    }
+    int shownRows() const
+    {
+        rt::Window* w = window();
+        return w ? w->rowCount(w->controlNumber(list)) : 0;
+    }
+    // Opens the window; the seconds until it waits.
+    double open()
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        thread = rt::start([p = procedure] { lib::callProcedure(p); });
+        rt::processUntilIdle();
+        return since(t0);
+    }
+    void close()
+    {
+        if (thread && rt::findThread(thread)) {
+            rt::post(rt::event::CloseWindow, thread);
+            rt::processUntilIdle();
+        }
+        thread = 0;
+    }
+    // Posts the event to the window's thread; the seconds of the pass that handles it.
+    double step(const rt::Event& ev)
+    {
+        rt::post(ev, thread);
+        const auto t0 = std::chrono::steady_clock::now();
+        QCoreApplication::sendPostedEvents();
+        const double seconds = since(t0);
+        rt::processUntilIdle();
+        return seconds;
+    }
+    double listStep(int number) { return step({number, control(list), 0, 0}); }
+    // The tab page shown by the toolkit first (its layout is the toolkit's, not the list's), then the
+    // window's change of order timed.
+    double chooseTab(const std::string& sheet, int tab)
+    {
+        window()->select(control(sheet), tab);
+        QCoreApplication::sendPostedEvents();
+        rt::processUntilIdle();
+        return step({rt::event::NewSelection, control(sheet), 0, 0});
+    }
+    // Types the text into the list (untimed) and times the pass that locates it.
+    double locate(const std::string& text)
+    {
+        for (char32_t c : QString::fromStdString(text).toUcs4())
+            step({rt::event::AlertKey, control(list), 0, int(c)});
+        return step({rt::event::Timer, 0, 0, 0});
+    }
+};
+
+} // namespace bench
