@@ -10,6 +10,7 @@
 #include "library/dictionary/move_record.h"
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
+#include "library/recordops/record_access.h"
 #include "library/registry/procedure_registry.h"
 #include "library/warnings/standard_warning.h"
 #include "runtime/data/table_copy.h"
@@ -30,15 +31,8 @@ using card::textOf;
 constexpr int Red = 255;
 constexpr int Blue = 255 * 65536;
 
-int fieldOf(rt::TableCopy& t, const char* label)
-{
-    return t.description().fieldIndex(label);
-}
-
-int keyOf(rt::TableCopy& t, const char* label)
-{
-    return t.description().keyIndex(label);
-}
+using lib::fieldOf;
+using lib::keyOf;
 
 // A department kind as it stands now (ABB5 by its code): false when it is gone or marked deleted.
 bool kindIsLive(long code)

@@ -11,6 +11,7 @@
 #include "library/forms/protocol_window.h"
 #include "library/globals/globals.h"
 #include "library/recordops/device_components.h"
+#include "library/recordops/record_access.h"
 #include "library/registry/procedure_registry.h"
 #include "library/search/found_list.h"
 #include "library/search/search_dialogs.h"
@@ -37,15 +38,8 @@ rt::TableCopy& opened(const char* label)
     return data::threadTable(data::tableNumber(label));
 }
 
-int fieldOf(const rt::TableCopy& t, const char* label)
-{
-    return t.description().fieldIndex(label);
-}
-
-int keyOf(const rt::TableCopy& t, const char* label)
-{
-    return t.description().keyIndex(label);
-}
+using lib::fieldOf;
+using lib::keyOf;
 
 std::string textOf(const rt::TableCopy& t, const char* label)
 {

@@ -16,6 +16,7 @@
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
 #include "library/memtables/memory_table.h"
+#include "library/recordops/record_access.h"
 #include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
 #include "runtime/data/table_copy.h"
@@ -53,15 +54,8 @@ constexpr int Department = 1, Subordinate = 2, SubDepartment = 3, Hospital = 4, 
 constexpr int Red = rt::colourNumber(255, 0, 0);
 constexpr int Blue = rt::colourNumber(0, 0, 255);
 
-int fieldOf(rt::TableCopy& t, const char* label)
-{
-    return t.description().fieldIndex(label);
-}
-
-int keyOf(rt::TableCopy& t, const char* label)
-{
-    return t.description().keyIndex(label);
-}
+using lib::fieldOf;
+using lib::keyOf;
 
 // The record of the key's value now in the buffer, or a cleared buffer.
 void lookUp(rt::TableCopy& t, const char* key)

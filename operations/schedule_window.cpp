@@ -11,6 +11,7 @@
 #include "library/browse/window_resizer.h"
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
+#include "library/recordops/record_access.h"
 #include "library/registry/procedure_registry.h"
 #include "library/search/search_dialogs.h"
 #include "runtime/data/table_copy.h"
@@ -25,15 +26,8 @@ namespace operations {
 
 namespace {
 
-int fieldOf(rt::TableCopy& t, const char* label)
-{
-    return t.description().fieldIndex(label);
-}
-
-int keyOf(rt::TableCopy& t, const char* label)
-{
-    return t.description().keyIndex(label);
-}
+using lib::fieldOf;
+using lib::keyOf;
 
 class ScheduleWindow {
 public:

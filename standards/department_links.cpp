@@ -3,8 +3,8 @@
 // buttons are hidden; the device kinds stay linkable at every level.
 #include "standards/department_links.h"
 
+#include "library/services/service_tree.h"
 #include "standards/link_panel.h"
-#include "standards/service_tree.h"
 
 #include "library/browse/view_browse.h"
 #include "library/globals/globals.h"
@@ -110,7 +110,7 @@ public:
             return kod_ != 0;
         };
         serviceHooks.choose = [this] { return tree_->serviceSelected(); };
-        tree_ = std::make_unique<ServiceTree>(w, tree, ServiceTreeStyle::Department);
+        tree_ = std::make_unique<lib::ServiceTree>(w, tree, lib::ServiceTreeStyle::department());
         services_ = std::make_unique<LinkPanel>(w, b5p_, serviceList(services), addService, removeService,
                                                 std::move(serviceHooks));
 
@@ -281,7 +281,7 @@ private:
 
     lib::BrowseDescription serviceList(int list)
     {
-        ServiceListSetup setup;
+        lib::ServiceListSetup setup;
         setup.list = list;
         setup.links = &b5p_;
         setup.codeField = "B5P:KOD";
@@ -289,7 +289,7 @@ private:
         setup.key = "B5P:KNUM";
         setup.code = [this] { return kod_; };
         setup.withSection = true;
-        return serviceLinkList(setup, smu3_);
+        return lib::serviceLinkList(setup, smu3_);
     }
 
     lib::BrowseDescription workplaceList(int list)
@@ -335,7 +335,7 @@ private:
     int workplaceCount_ = 0, findWorkplace_ = 0;
     std::set<long> linkedKinds_, withKinds_, withDepartment_;
     std::unique_ptr<lib::ViewBrowse> departmentList_;
-    std::unique_ptr<ServiceTree> tree_;
+    std::unique_ptr<lib::ServiceTree> tree_;
     std::unique_ptr<LinkPanel> kinds_, services_, workplaces_;
 };
 

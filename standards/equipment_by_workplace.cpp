@@ -14,6 +14,7 @@
 #include "library/forms/record_form.h"
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
+#include "library/recordops/record_access.h"
 #include "library/registry/procedure_registry.h"
 #include "library/search/search_dialogs.h"
 #include "runtime/data/table_copy.h"
@@ -40,15 +41,8 @@ rt::TableCopy& opened(const char* label)
     return data::threadTable(data::tableNumber(label));
 }
 
-int fieldOf(const rt::TableCopy& t, const char* label)
-{
-    return t.description().fieldIndex(label);
-}
-
-int keyOf(const rt::TableCopy& t, const char* label)
-{
-    return t.description().keyIndex(label);
-}
+using lib::fieldOf;
+using lib::keyOf;
 
 // A group heading: the code written as plain digits has "00" as its third and fourth characters.
 bool isHeading(std::int64_t code)

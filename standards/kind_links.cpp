@@ -3,12 +3,12 @@
 // standards are written only at the centre: elsewhere the link buttons are hidden.
 #include "standards/kind_links.h"
 
+#include "library/services/service_tree.h"
 #include "standards/kind_characteristic_tab.h"
 #include "standards/kind_document_tab.h"
 #include "standards/kind_search_tab.h"
 #include "standards/kind_workplace_tab.h"
 #include "standards/link_panel.h"
-#include "standards/service_tree.h"
 
 #include "data/application_tables.h"
 #include "data/links/integrity.h"
@@ -161,7 +161,7 @@ public:
         departments_ = std::make_unique<LinkPanel>(w, lv_, departmentList(departments), bb5_,
                                                    allDepartmentList(allDepartments), addDepartment,
                                                    removeDepartment, departmentHooks());
-        tree_ = std::make_unique<ServiceTree>(w, tree, ServiceTreeStyle::Kind);
+        tree_ = std::make_unique<lib::ServiceTree>(w, tree, lib::ServiceTreeStyle::kind());
         services_ = std::make_unique<LinkPanel>(w, dp_, serviceList(services), addService, removeService,
                                                 serviceHooks());
         zoomed_ = {kinds_,
@@ -679,7 +679,7 @@ private:
 
     lib::BrowseDescription serviceList(int list)
     {
-        ServiceListSetup setup;
+        lib::ServiceListSetup setup;
         setup.list = list;
         setup.links = &dp_;
         setup.codeField = "DP:V";
@@ -687,7 +687,7 @@ private:
         setup.key = "DP:KV";
         setup.code = [this] { return kind_; };
         setup.withSection = true;
-        lib::BrowseDescription d = serviceLinkList(setup, smu3_);
+        lib::BrowseDescription d = lib::serviceLinkList(setup, smu3_);
         d.columns.resize(1);
         d.columns.push_back({fieldOf(dp_, "DP:V"), "@n_5"});
         d.columns.push_back(
@@ -734,7 +734,7 @@ private:
     int upper_ = 0, replace_ = 0, catalogue_ = 0, pinv_ = 0, simn_ = 0, zoomIn_ = 0, zoomOut_ = 0;
     std::set<long> withProducts_, linkedDepartments_, withKind_, components_, sets_;
     std::unique_ptr<lib::ViewBrowse> kindList_;
-    std::unique_ptr<ServiceTree> tree_;
+    std::unique_ptr<lib::ServiceTree> tree_;
     std::unique_ptr<LinkPanel> products_, departments_, services_;
     std::unique_ptr<KindDocumentTab> documents_;
     std::unique_ptr<KindWorkplaceTab> workplaces_;

@@ -14,6 +14,7 @@
 #include "library/checked/checked_steps.h"
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
+#include "library/recordops/record_access.h"
 #include "library/registry/procedure_registry.h"
 #include "library/search/search_dialogs.h"
 #include "library/warnings/held_error.h"
@@ -36,10 +37,7 @@ rt::TableCopy& opened(const char* label)
     return data::threadTable(data::tableNumber(label));
 }
 
-int fieldOf(const rt::TableCopy& t, const char* label)
-{
-    return t.description().fieldIndex(label);
-}
+using lib::fieldOf;
 
 class KindWorkplaces {
 public:

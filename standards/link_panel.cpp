@@ -8,6 +8,7 @@
 #include "library/dialogs/text_window.h"
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
+#include "library/recordops/record_access.h"
 #include "library/search/search_dialogs.h"
 #include "library/warnings/held_error.h"
 #include "library/warnings/standard_warning.h"
@@ -37,17 +38,7 @@ void warnWrite(rt::TableCopy& table, bool transaction)
 
 rt::TableCopy& openedTable(const char* label)
 {
-    return data::threadTable(data::tableNumber(label));
-}
-
-int fieldOf(const rt::TableCopy& t, const char* label)
-{
-    return t.description().fieldIndex(label);
-}
-
-int keyOf(const rt::TableCopy& t, const char* label)
-{
-    return t.description().keyIndex(label);
+    return lib::tableOf(label);
 }
 
 bool isHeadingWorkplace(std::int64_t code)

@@ -6,6 +6,7 @@
 
 #include "data/directory/open_tables.h"
 #include "library/browse/view_browse.h"
+#include "library/recordops/record_access.h"
 
 #include <cstdint>
 #include <functional>
@@ -79,8 +80,8 @@ private:
 using data::OpenTables;
 
 rt::TableCopy& openedTable(const char* label);
-int fieldOf(const rt::TableCopy& t, const char* label);
-int keyOf(const rt::TableCopy& t, const char* label);
+using lib::fieldOf;
+using lib::keyOf;
 
 // A workplace code whose third and fourth digits are "00" heads a group of workplaces.
 bool isHeadingWorkplace(std::int64_t code);

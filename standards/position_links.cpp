@@ -2,8 +2,8 @@
 // services (DP3). Away from the centre the link buttons are hidden; the form keeps its own rule.
 #include "standards/position_links.h"
 
+#include "library/services/service_tree.h"
 #include "standards/link_panel.h"
-#include "standards/service_tree.h"
 
 #include "library/browse/view_browse.h"
 #include "library/globals/globals.h"
@@ -92,8 +92,8 @@ public:
             return code_ != 0;
         };
         serviceHooks.choose = [this] { return tree_->serviceSelected(); };
-        tree_ = std::make_unique<ServiceTree>(w, tree, ServiceTreeStyle::Position);
-        ServiceListSetup serviceSetup;
+        tree_ = std::make_unique<lib::ServiceTree>(w, tree, lib::ServiceTreeStyle::position());
+        lib::ServiceListSetup serviceSetup;
         serviceSetup.list = services;
         serviceSetup.links = &dp3_;
         serviceSetup.codeField = "DP3:COD";
@@ -101,8 +101,8 @@ public:
         serviceSetup.key = "DP3:KVP";
         serviceSetup.code = [this] { return code_; };
         serviceSetup.withSection = false;
-        services_ = std::make_unique<LinkPanel>(w, dp3_, serviceLinkList(serviceSetup, smu3_), addService,
-                                                removeService, std::move(serviceHooks));
+        services_ = std::make_unique<LinkPanel>(w, dp3_, lib::serviceLinkList(serviceSetup, smu3_),
+                                                addService, removeService, std::move(serviceHooks));
     }
 
     // true: the window closes.
@@ -198,7 +198,7 @@ private:
     int findWorkplace_ = 0, findService_ = 0;
     std::set<long> withKinds_, withWorkplaces_;
     std::unique_ptr<lib::ViewBrowse> positionList_;
-    std::unique_ptr<ServiceTree> tree_;
+    std::unique_ptr<lib::ServiceTree> tree_;
     std::unique_ptr<LinkPanel> workplaces_, services_;
 };
 

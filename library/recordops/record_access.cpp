@@ -14,6 +14,16 @@ rt::TableCopy& tableOf(const char* label)
     return data::threadTable(data::tableNumber(label));
 }
 
+int fieldOf(const rt::TableCopy& t, const char* label)
+{
+    return t.description().fieldIndex(label);
+}
+
+int keyOf(const rt::TableCopy& t, const char* label)
+{
+    return t.description().keyIndex(label);
+}
+
 data::TableHandle handleOf(const char* label)
 {
     return {static_cast<std::uint16_t>(data::tableNumber(label))};

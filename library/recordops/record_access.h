@@ -15,6 +15,9 @@ class TableCopy;
 namespace lib {
 
 rt::TableCopy& tableOf(const char* label);
+// A field's or a key's number in the table by its label.
+int fieldOf(const rt::TableCopy& t, const char* label);
+int keyOf(const rt::TableCopy& t, const char* label);
 data::TableHandle handleOf(const char* label);
 // A field's value as text, trailing blanks cut.
 std::string textOf(const rt::Record& r, const std::string& label);

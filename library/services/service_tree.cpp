@@ -1,6 +1,6 @@
-#include "standards/service_tree.h"
+#include "library/services/service_tree.h"
 
-#include "standards/link_panel.h"
+#include "library/recordops/record_access.h"
 
 #include "runtime/data/table_copy.h"
 #include "runtime/pictures/picture.h"
@@ -9,8 +9,9 @@
 
 #include <array>
 #include <cstdlib>
+#include <utility>
 
-namespace standards {
+namespace lib {
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr int ServiceMint = 159 + 255 * 256 + 207 * 65536;
 
 rt::TableCopy& level(int n)
 {
-    return openedTable(Tables[std::size_t(n - 1)]);
+    return tableOf(Tables[std::size_t(n - 1)]);
 }
 
 int field(int n, const char* name)
@@ -40,8 +41,24 @@ std::string number(int n, const char* name, const char* picture)
 
 } // namespace
 
+ServiceTreeStyle ServiceTreeStyle::department()
+{
+    return {.root = "ПМУ для выбора"};
+}
+
+ServiceTreeStyle ServiceTreeStyle::position()
+{
+    return {.root = "ПМУ для выбора", .servicePicture = "@n02", .serviceBackground = ServiceMint};
+}
+
+ServiceTreeStyle ServiceTreeStyle::kind()
+{
+    return {
+        .root = "Медицинские услуги", .gap = "  ", .subclassNumber = "TYP", .searchExpression = "SMU3:NAME"};
+}
+
 ServiceTree::ServiceTree(rt::Window& w, int tree, ServiceTreeStyle style)
-    : lib::TreeBrowse(w, tree, false, false, false, false), style_(style)
+    : TreeBrowse(w, tree, false, false, false, false), style_(std::move(style))
 {
     AddLevel(level(1), keyOf(level(1), "SMU0:KCHAR"), false, false);
     AddLevel(level(2), keyOf(level(2), "SMU1:KNUM"), false, false);
@@ -65,14 +82,15 @@ int ServiceTree::CallBack(int n, int code, int)
 {
     rt::TreeRow& row = fillingRow().shown;
     row.cells.resize(1);
-    if (n == 0 && code == lib::treeCode::Root) {
-        row.cells[0] = style_ == ServiceTreeStyle::Kind ? "Медицинские услуги" : "ПМУ для выбора";
+    if (n == 0 && code == treeCode::Root) {
+        if (style_.root.empty())
+            return 0;
+        row.cells[0] = style_.root;
         return 1;
     }
-    if (code != lib::treeCode::FillRow)
+    if (code != treeCode::FillRow)
         return 2;
-    const bool kind = style_ == ServiceTreeStyle::Kind;
-    const std::string gap = kind ? "  " : " ";
+    const std::string& gap = style_.gap;
     switch (n) {
     case 1:
         row.cells[0] = text(1, "BUKVA") + " " + text(1, "NAME");
@@ -81,18 +99,14 @@ int ServiceTree::CallBack(int n, int code, int)
         row.cells[0] = number(2, "TYP", "@n02") + gap + text(2, "NAME");
         break;
     case 3:
-        // The device kind window shows a subclass by its class number.
-        row.cells[0] = number(3, kind ? "TYP" : "CLA", "@n02") + gap + text(3, "NAME");
+        row.cells[0] = number(3, style_.subclassNumber, "@n02") + gap + text(3, "NAME");
         break;
     default:
-        if (style_ == ServiceTreeStyle::Position) {
-            row.cells[0] = number(4, "VID", "@n02") + " " + text(4, "NAME");
-            row.background = ServiceMint;
-        } else {
-            row.cells[0] = number(4, "VID", "@n04") + gap + text(4, "NAME");
-            if (!rt::clip(DFLT).empty())
-                row.background = SearchGreen;
-        }
+        row.cells[0] = number(4, "VID", style_.servicePicture) + gap + text(4, "NAME");
+        if (style_.serviceBackground >= 0)
+            row.background = style_.serviceBackground;
+        else if (!rt::clip(DFLT).empty())
+            row.background = SearchGreen;
         break;
     }
     return 0;
@@ -113,13 +127,13 @@ std::string ServiceTree::selectedServiceId() const
 
 void ServiceTree::find(int button)
 {
-    SearchDialog(button, 4, style_ == ServiceTreeStyle::Kind ? "SMU3:NAME" : "clip(SMU3:NAME)");
+    SearchDialog(button, 4, style_.searchExpression);
 }
 
-lib::BrowseDescription serviceLinkList(const ServiceListSetup& setup, rt::TableCopy& services)
+BrowseDescription serviceLinkList(const ServiceListSetup& setup, rt::TableCopy& services)
 {
     rt::TableCopy& links = *setup.links;
-    lib::BrowseDescription d;
+    BrowseDescription d;
     d.list = setup.list;
     const int id = fieldOf(links, setup.idField);
     const int code = fieldOf(links, setup.codeField);
@@ -151,7 +165,7 @@ lib::BrowseDescription serviceLinkList(const ServiceListSetup& setup, rt::TableC
             services.record().clear();
     };
     d.filter = [name] { return !name().empty(); };
-    lib::BrowseOrder order(keyOf(links, setup.key));
+    BrowseOrder order(keyOf(links, setup.key));
     order.range = {{code, [c = setup.code] { return std::to_string(c()); }}};
     d.orders = {order};
     d.loadAll = true;
@@ -160,4 +174,4 @@ lib::BrowseDescription serviceLinkList(const ServiceListSetup& setup, rt::TableC
     return d;
 }
 
-} // namespace standards
+} // namespace lib

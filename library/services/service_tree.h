@@ -1,5 +1,5 @@
 // The medical services classifier (SMU0 sections > SMU1 classes > SMU2 subclasses > SMU3 services)
-// as the tree a link window picks services from, and the list of the services a record links to.
+// as the tree windows pick services from, and the list of the services a record links to.
 #pragma once
 
 #include "library/browse/tree_browse.h"
@@ -8,12 +8,27 @@
 #include <functional>
 #include <string>
 
-namespace standards {
+namespace lib {
 
-// How the rows read: the department window's, the position window's or the device kind window's.
-enum class ServiceTreeStyle { Department, Position, Kind };
+// How the tree's rows read. Each window that shows the classifier has its own habits: the root
+// text, the gap after a number, which number a subclass shows, how wide a service's number is and
+// how service rows are coloured.
+struct ServiceTreeStyle {
+    std::string root;                   // the root row's text; empty: no root row
+    std::string gap = " ";              // between a number and the name
+    const char* subclassNumber = "CLA"; // SMU2 field a subclass row shows, as two digits
+    const char* servicePicture = "@n04";
+    int serviceBackground = -1; // a fixed colour of service rows; -1: green while "Найти" holds
+    const char* searchExpression = "clip(SMU3:NAME)";
 
-class ServiceTree final : public lib::TreeBrowse {
+    // The department links window and the position links window.
+    static ServiceTreeStyle department();
+    static ServiceTreeStyle position();
+    // The device kinds window: a subclass shown by its class number.
+    static ServiceTreeStyle kind();
+};
+
+class ServiceTree final : public TreeBrowse {
 public:
     ServiceTree(rt::Window& w, int tree, ServiceTreeStyle style);
     ~ServiceTree() override;
@@ -43,6 +58,6 @@ struct ServiceListSetup {
     // without it "01.002.0003 name" and the record's code.
     bool withSection = true;
 };
-lib::BrowseDescription serviceLinkList(const ServiceListSetup& setup, rt::TableCopy& services);
+BrowseDescription serviceLinkList(const ServiceListSetup& setup, rt::TableCopy& services);
 
-} // namespace standards
+} // namespace lib
