@@ -25,6 +25,7 @@ namespace {
 using lib::FieldKind;
 using lib::FormField;
 
+constexpr const char* Sheet = "?Tabs"; // the card's tab sheet
 constexpr const char* Tab = "?TabContracts";
 constexpr const char* Contracts = "?Contracts";
 constexpr const char* Items = "?Items";
@@ -168,6 +169,9 @@ std::string ContractsTab::device() const
 
 void ContractsTab::opened()
 {
+    rt::Window& w = card_.window();
+    contractsLocator_ = std::make_unique<lib::RowLocator>(w, w.controlNumber(Contracts), 1);
+    itemsLocator_ = std::make_unique<lib::RowLocator>(w, w.controlNumber(Items), 1);
     showContracts();
 }
 
@@ -343,9 +347,21 @@ bool ContractsTab::take(const rt::Event& ev)
 {
     rt::Window& w = card_.window();
     const auto is = [&](const char* name) { return ev.control != 0 && ev.control == w.controlNumber(name); };
+    if (contractsLocator_ && contractsLocator_->take(ev)) {
+        showItems();
+        return true;
+    }
+    if (itemsLocator_ && itemsLocator_->take(ev))
+        return true;
     if (ev.number == rt::event::NewSelection && is(Contracts)) {
         showItems();
         return true;
+    }
+    if (ev.number == rt::event::NewSelection && is(Sheet) && w.isCurrentTab(w.controlNumber(Tab)) &&
+        w.rowCount(w.controlNumber(Contracts)) == 0 && w.rowCount(w.controlNumber(Devices)) == 0) {
+        // Another window may have added the hospital's first contract or device meanwhile.
+        showContracts();
+        return false;
     }
     if (ev.number != rt::event::Accepted || ev.control == 0)
         return false;

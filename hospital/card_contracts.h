@@ -5,8 +5,10 @@
 // 1-second transaction; "Копировать" copies a contract with its kinds of work and items.
 #pragma once
 
+#include "library/browse/row_locator.h"
 #include "library/forms/record_form.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,7 @@ std::vector<std::string> contractsTabTables();
 class ContractsTab {
 public:
     explicit ContractsTab(lib::RecordForm& card) : card_(card) {}
-    // Fills the lists once the card has opened.
+    // Fills the lists once the card has opened; shown again with both lists empty, the tab reloads.
     void opened();
     // An event of the tab's controls; true when it was one.
     bool take(const rt::Event& ev);
@@ -46,6 +48,8 @@ private:
 
     lib::RecordForm& card_;
     std::vector<std::string> contracts_, items_, devices_;
+    // Type-ahead on the contract's number and on the device's name.
+    std::unique_ptr<lib::RowLocator> contractsLocator_, itemsLocator_;
     bool byName_ = false; // the devices by name, else by inventory number (at opening)
 };
 

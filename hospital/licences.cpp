@@ -11,6 +11,7 @@
 #include "hospital/mark_records.h"
 
 #include "data/links/integrity.h"
+#include "library/browse/row_locator.h"
 #include "library/dialogs/message_function.h"
 #include "library/forms/record_form.h"
 #include "library/functions/shared_functions.h"
@@ -21,6 +22,7 @@
 #include "runtime/windows/window.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,6 +146,7 @@ protected:
         const int suspensions = window().controlNumber(Suspensions);
         window().setColumnHidden(suspensions, 4, true);
         window().setColumnHidden(suspensions, 5, true);
+        locator_ = std::make_unique<lib::RowLocator>(window(), list(), 3, true);
         showKinds();
     }
 
@@ -151,6 +154,8 @@ protected:
 
     bool takeEvent(const rt::Event& ev) override
     {
+        if (locator_->take(ev))
+            return true;
         const bool doubleClick =
             ev.number == rt::event::AlertKey && ev.keyCode == rt::key::MouseLeft2 && ev.control == list();
         if (doubleClick || (ev.number == rt::event::Accepted && ev.control != 0 &&
@@ -205,6 +210,7 @@ private:
     }
 
     std::vector<WorkKind> shown_;
+    std::unique_ptr<lib::RowLocator> locator_; // type-ahead on the kind's code
 };
 
 lib::FormDescription licenceForm()

@@ -7,6 +7,7 @@
 #include "library/globals/globals.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
 #include "runtime/values/date_time.h"
 
 #include <gtest/gtest.h>
@@ -31,23 +32,30 @@ class CardTabsTest : public hospital::testing::DrivenFormTest {
 protected:
     static std::string day(int dd) { return std::to_string(rt::dayNumber(2026, 3, dd)); }
 
-    static void seedContract(const std::string& idd, const std::string& number, const std::string& end)
+    static std::vector<hospital::testing::Values> contract(const std::string& idd, const std::string& number,
+                                                           const std::string& end,
+                                                           const std::string& hospital = CityHospital)
     {
-        seed("AA17", {{{"AA17:ID", CityHospital},
-                       {"AA17:ND", number},
-                       {"AA17:DN", day(1)},
-                       {"AA17:DK", end},
-                       {"AA17:IDD", idd}}});
+        return {{{"AA17:ID", hospital},
+                 {"AA17:ND", number},
+                 {"AA17:DN", day(1)},
+                 {"AA17:DK", end},
+                 {"AA17:IDD", idd}}};
     }
 
-    lib::DriverWindow open(int tab = 3)
+    static void seedContract(const std::string& idd, const std::string& number, const std::string& end)
+    {
+        seed("AA17", contract(idd, number, end));
+    }
+
+    lib::DriverWindow open(int tab = 3, const std::string& hospital = CityHospital)
     {
         call(
             {"AA1"},
-            [] {
+            [hospital] {
                 rt::TableCopy& aa1 = table("AA1");
                 aa1.record().clear();
-                aa1.record().setText("AA1:ID", CityHospital);
+                aa1.record().setText("AA1:ID", hospital);
                 ASSERT_EQ(aa1.get(aa1.description().keyIndex("AA1:KID")), 0);
             },
             UPAA1, glo::request::Change);
@@ -131,6 +139,44 @@ TEST_F(CardContractsTest, SumCountsAZeroCoefficientAsOne)
     auto card = open();
     EXPECT_EQ(card.text("?Sum"), "200.00");
     EXPECT_EQ(column(card, "?Items", 8), (std::vector<std::string>{"Аппарат ИВЛ", "Дефибриллятор"}));
+    card.press("?Cancel");
+}
+
+// Typing on a list moves it to the first row at or after the typed text; the contract's items follow.
+TEST_F(CardContractsTest, TypedNumberLocatesTheContract)
+{
+    seedContract("C1", "12", day(31));
+    seedContract("C2", "34", day(31));
+    seedContract("C3", "56", day(31));
+    seed("AA18", {{{"AA18:IDD", "C2"}, {"AA18:IDMT", Ventilator}},
+                  {{"AA18:IDD", "C2"}, {"AA18:IDMT", Defibrillator}}});
+    auto card = open();
+    ASSERT_EQ(column(card, "?Contracts", 1), (std::vector<std::string>{"12", "34", "56"}));
+    EXPECT_EQ(card.rowCount("?Items"), 0);
+    card.key("?Contracts", '3');
+    EXPECT_EQ(card.choice("?Contracts"), 2);
+    EXPECT_EQ(column(card, "?Items", 10), (std::vector<std::string>{Ventilator, Defibrillator}));
+    card.key("?Contracts", '9');
+    EXPECT_EQ(card.choice("?Contracts"), 3);
+    card.key("?Contracts", rt::key::Backspace);
+    EXPECT_EQ(card.choice("?Contracts"), 2);
+    card.key("?Contracts", '9').key("?Contracts", '9'); // "399": past every number, the last row
+    EXPECT_EQ(card.choice("?Contracts"), 3);
+    // The items locate on the device's name.
+    card.choose("?Contracts", 2).key("?Items", 0x414); // "Д"
+    EXPECT_EQ(card.choice("?Items"), 2);
+    card.press("?Cancel");
+}
+
+// A hospital without contracts and devices: its contracts tab reads them again when shown, so that
+// a contract added meanwhile appears.
+TEST_F(CardContractsTest, ShownWithBothListsEmptyTheTabReloads)
+{
+    auto card = open(1, hospital::testing::id::RegionalHospital);
+    d->start(
+        [] { seedHere("AA17", contract("C9", "77", day(31), hospital::testing::id::RegionalHospital)); });
+    card.choose("?Tabs", 3);
+    EXPECT_EQ(column(card, "?Contracts", 1), std::vector<std::string>{"77"});
     card.press("?Cancel");
 }
 

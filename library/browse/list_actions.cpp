@@ -179,7 +179,9 @@ int applyHeaders(rt::Window& window, int list, std::string description, const st
             fields->push_back({col + 1, rt::upperText(field)});
         const std::size_t bar = head.find('_');
         const bool hidden = head.empty() || trimmed(head) == "_";
-        const std::string shown = hidden ? std::string() : bar == std::string::npos ? head : head.substr(0, bar);
+        const std::string shown = hidden                     ? std::string()
+                                  : bar == std::string::npos ? head
+                                                             : head.substr(0, bar);
         if (described)
             described->push_back({col + 1, named ? field : std::string(), shown, picture});
         if (hidden) {
@@ -301,6 +303,21 @@ void dropLastChar(std::string& s)
 }
 
 } // namespace
+
+bool isLocatorKey(int k)
+{
+    const auto printable = [](int c) { return c >= 0x20 && c < 0x7F && !(c >= 'a' && c <= 'z'); };
+    return k == rt::key::Backspace || printable(k) || (k > rt::key::Shift && printable(k - rt::key::Shift)) ||
+           (k >= 0x410 && k <= 0x44F) || k == 0x401 || k == 0x451;
+}
+
+bool locatorNotBelow(const std::string& value, const std::string& typed, bool numeric)
+{
+    if (numeric)
+        return std::atof(value.c_str()) >= std::atof(typed.c_str());
+    return rt::compareText(rt::upperText(rt::firstChars(value, rt::charCount(typed))),
+                           rt::upperText(typed)) >= 0;
+}
 
 bool editTypedText(std::string& text, const rt::Event& ev, std::size_t limit)
 {

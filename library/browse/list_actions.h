@@ -38,6 +38,11 @@ void alertLocatorKeys(rt::Window& window, int list, bool paged);
 void prepareListButtons(rt::Window& window, int noUpdate, int insert, int change, int erase, int select);
 // Whether the alerted key is one of the scroll keys (arrows, page keys, Home, End, Ctrl+Home/End).
 bool isScrollKey(int keyCode);
+// Whether the key is one that alertLocatorKeys alerts for typing (not a scroll key).
+bool isLocatorKey(int keyCode);
+// Whether a row whose locator column holds value stands at or after the typed text: as numbers for
+// a numeric column, else the value's first characters (as many as typed) compared without case.
+bool locatorNotBelow(const std::string& value, const std::string& typed, bool numeric);
 // The typed locator text after an alerted key: BackSpace drops the last character, a printable one
 // is appended while the text holds fewer than limit characters. False for any other key.
 bool editTypedText(std::string& text, const rt::Event& event, std::size_t limit);

@@ -10,7 +10,6 @@
 #include "runtime/windows/list_icons.h"
 #include "runtime/windows/window.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -447,16 +446,10 @@ void ViewBrowse::locateInRows()
     if (rows_.empty())
         return;
     const std::size_t col = std::size_t(std::max(1, TEKLOC) - 1);
-    const bool numeric =
-        col < desc_.columns.size() && desc_.columns[col].field >= 0 &&
-        !rt::isText(table_.record().type(desc_.columns[col].field));
-    const std::size_t typed = rt::charCount(LOC);
-    const std::string want = rt::upperText(LOC);
+    const bool numeric = col < desc_.columns.size() && desc_.columns[col].field >= 0 &&
+                         !rt::isText(table_.record().type(desc_.columns[col].field));
     auto notBelow = [&](const BrowseRow& r) {
-        const std::string& v = col < r.values.size() ? r.values[col] : std::string();
-        if (numeric)
-            return std::atof(v.c_str()) >= std::atof(LOC.c_str());
-        return rt::compareText(rt::upperText(rt::firstChars(v, typed)), want) >= 0;
+        return locatorNotBelow(col < r.values.size() ? r.values[col] : std::string(), LOC, numeric);
     };
     const int n = int(rows_.size());
     int found = 0;

@@ -77,17 +77,20 @@ public:
     // Adds the records (each a list of field values) to the table.
     static void seed(const std::string& label, const std::vector<Values>& records)
     {
-        onThread([label, records] {
-            data::TableDirectory("", label, 1, 0);
-            rt::TableCopy& t = table(label);
-            for (const Values& values : records) {
-                t.record().clear();
-                for (const auto& [field, value] : values)
-                    ASSERT_TRUE(t.record().setText(field, value)) << field;
-                ASSERT_EQ(t.add(), 0) << label;
-            }
-            data::TableDirectory("", label, 0, 0);
-        });
+        onThread([label, records] { seedHere(label, records); });
+    }
+    // The same, written on the calling program thread (one of a driver whose windows are still open).
+    static void seedHere(const std::string& label, const std::vector<Values>& records)
+    {
+        data::TableDirectory("", label, 1, 0);
+        rt::TableCopy& t = table(label);
+        for (const Values& values : records) {
+            t.record().clear();
+            for (const auto& [field, value] : values)
+                ASSERT_TRUE(t.record().setText(field, value)) << field;
+            ASSERT_EQ(t.add(), 0) << label;
+        }
+        data::TableDirectory("", label, 0, 0);
     }
 
     // The stored records in the key's order, each as "v1|v2|..." of the fields asked for.

@@ -508,8 +508,13 @@ DriverWindow& DriverWindow::key(const ControlRef& control, int keyCode)
     QWidget* w = usableWidget(control);
     if (auto* t = qobject_cast<QTreeWidget*>(w))
         w = t->viewport() ? static_cast<QWidget*>(t) : w;
-    auto [k, mods] = qtKey(keyCode);
-    QTest::keyClick(w, k, mods);
+    if (keyCode == 0x401 || keyCode == 0x451 || (keyCode >= 0x410 && keyCode <= 0x44F)) {
+        // A Cyrillic letter comes as its own character code.
+        typeKeys(w, QString(QChar(char16_t(keyCode))));
+    } else {
+        auto [k, mods] = qtKey(keyCode);
+        QTest::keyClick(w, k, mods);
+    }
     driver_->run();
     return *this;
 }

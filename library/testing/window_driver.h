@@ -78,7 +78,8 @@ public:
     DriverWindow& expand(const ControlRef& tree, int row);
     DriverWindow& contract(const ControlRef& tree, int row);
     DriverWindow& key(const ControlRef& control,
-                      int keyCode); // an rt::key code, e.g. rt::key::Ctrl + rt::key::Enter
+                      int keyCode); // an rt::key code, e.g. rt::key::Ctrl + rt::key::Enter, or a
+                                    // Cyrillic letter's character code
     DriverWindow& focus(const ControlRef& control);
     DriverWindow& close(); // the title bar's close box
     // Input that ends no field: keys typed into an entry that keeps the focus (no Enter, no Tab),

@@ -443,6 +443,14 @@ int Window::choice(int control) const
     return adapterOf(c.kind).choice(c);
 }
 
+bool Window::isCurrentTab(int tab) const
+{
+    const ControlData& c = d->data(tab);
+    if (c.kind != ControlKind::Tab)
+        throw std::logic_error("control " + std::to_string(tab) + " is not a tab");
+    return static_cast<QTabWidget*>(c.widget)->currentWidget() == c.page;
+}
+
 void Window::setRows(int control, const std::vector<std::vector<std::string>>& rows)
 {
     std::vector<TreeRow> flat;

@@ -222,6 +222,8 @@ public:
     // Current choice from 1 (0 none) of a list, tree, option group, drop list, combo or sheet.
     void setChoice(int control, int choice);
     int choice(int control) const;
+    // Whether the tab is the current tab of its sheet.
+    bool isCurrentTab(int tab) const;
     // Rows of a list (each row its columns) and of a tree; choices of a drop list, combo or option
     // group.
     void setRows(int control, const std::vector<std::vector<std::string>>& rows);

@@ -314,3 +314,24 @@ TEST(ZOOMLIST, GrowsByTwoPointsAndResetsToEight)
 }
 
 } // namespace
+
+TEST(LocatorNotBelow, ComparesTheTypedLengthWithoutCaseOrAsNumbers)
+{
+    struct Case {
+        const char* value;
+        const char* typed;
+        bool numeric, notBelow;
+    } cases[] = {
+        {"Дефибриллятор", "де", false, true},
+        {"Аппарат ИВЛ", "Д", false, false},
+        {"Электрокардиограф", "Д", false, true},
+        {"34", "3", false, true},
+        {"299", "3", false, false},
+        {"12", "3", true, true},
+        {"2", "12", true, false},
+        {"", "", false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lib::locatorNotBelow(c.value, c.typed, c.numeric), c.notBelow)
+            << c.value << " / " << c.typed;
+}
