@@ -8,6 +8,7 @@
 #include "data/directory/open_tables.h"
 #include "data/directory/thread_tables.h"
 #include "library/browse/view_browse.h"
+#include "library/browse/window_resizer.h"
 #include "library/forms/protocol_window.h"
 #include "library/globals/globals.h"
 #include "library/recordops/device_components.h"
@@ -186,8 +187,12 @@ public:
     // Every event: true when the window is to close.
     bool take(const rt::Event& ev)
     {
-        if (ev.number == rt::event::OpenWindow)
+        if (ev.number == rt::event::OpenWindow) {
             w_.setText(count_, std::to_string(devices_.records(keyOf(devices_, "AA15:KIDON"))));
+            // The opening size is the least; the list takes what the window grows by.
+            resizer_.Init(w_);
+        }
+        resizer_.TakeEvent(ev.number);
         if (ev.number == rt::event::Accepted && ev.control != 0) {
             if (ev.control == close_)
                 return true;
@@ -369,6 +374,7 @@ private:
     std::string followed_ = "\x01";
     std::unique_ptr<lib::FoundList> found_;
     std::unique_ptr<DeviceList> list_;
+    lib::ProportionalResizer resizer_;
 };
 
 } // namespace

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -68,6 +70,31 @@ protected:
     }
     lib::WindowDriver driver;
 };
+
+// The opening size is the window's least; a taller window shows more of a long list.
+TEST_F(QuickList, GrownWindowShowsMoreDevices)
+{
+    std::vector<Values> many;
+    for (int i = 10; i < 90; ++i)
+        many.push_back({{"AA15:IDLPU", "H2"},
+                        {"AA15:IDO", "O9"},
+                        {"AA15:IDMT", "M" + std::to_string(i)},
+                        {"AA15:NAMEMT", "Монитор " + std::to_string(i)},
+                        {"AA15:PINV", "1"},
+                        {"AA15:INVN", std::to_string(1000 + i)}});
+    seed("AA15", many);
+    open();
+    auto w = driver.window("Быстрый просмотр");
+    QWidget* frame = w.window().frame();
+    EXPECT_EQ(frame->minimumSize(), frame->size());
+    const int rows = w.rowCount("?Q:BR"), height = w.widget("?Q:BR")->height();
+    ASSERT_LT(rows, 80);
+    frame->resize(frame->width(), frame->height() + 300);
+    driver.run();
+    EXPECT_GT(w.widget("?Q:BR")->height(), height);
+    EXPECT_GT(w.rowCount("?Q:BR"), rows);
+    w.press("?CLOSE");
+}
 
 TEST_F(QuickList, ComponentsSetsKindsAndColours)
 {
