@@ -1,0 +1,310 @@
+// The quick device list BRAA15X1 as the program runs it (its installation, its window on a program
+// thread of its own) over the devices of 100 hospitals, 500,000 unless YARVEN_QUICK_LIST_DEVICES says
+// otherwise (one in fifty a set, which the list never shows), each step against a plain SQLite keyset
+// query of the same rows on the same index with the same kind looked up (goal: ratio 3 of the
+// medians): opening the window on its first page with the count of "Кол-во:" (goal also: under
+// 100 ms), the inventory order's tab, a typed inventory number located, a page down and a page up.
+// A step is the scheduler's pass that resumes the window's thread up to its next wait.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
+#include "bench/installed_program.h"
+#include "bench/list_host.h"
+#include "bench/ratio_reporter.h"
+#include "bench/window_steps.h"
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/directory/table_directory.h"
+#include "library/browse/list_control.h"
+#include "library/globals/globals.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/program_thread.h"
+
+namespace {
+
+constexpr int Hospitals = 100;
+constexpr int Kinds = 50;
+int Devices = 500000;
+// The rows a page of the window's list shows, read once it has opened; the plain side reads as many.
+int Page = 20;
+
+using bench::numbered;
+using bench::since;
+using bench::table;
+
+// The name of device i: a few hundred names, so that one name holds many devices.
+std::string deviceName(int i)
+{
+    return numbered("Изделие ", (i * 7919) % 997, 3);
+}
+
+std::string inventoryNumber(int i)
+{
+    return numbered("", (i * 104729) % Devices + 1, 7);
+}
+
+void fill()
+{
+    rt::start([] {
+        const std::vector<const char*> labels = {"AA1", "AA10", "AA11", "AA15", "BB4"};
+        for (const char* l : labels)
+            data::TableDirectory("", l, 1, 0);
+        rt::TableCopy &hospitals = table("AA1"), &branches = table("AA10"), &departments = table("AA11"),
+                      &devices = table("AA15"), &kinds = table("BB4");
+        {
+            rt::DataTransaction tx(hospitals.session(), {&hospitals, &branches, &departments, &kinds}, 5);
+            for (int h = 1; h <= Hospitals; ++h) {
+                bench::add(hospitals, {{"AA1:ID", numbered("H", h)}, {"AA1:NAME", numbered("Больница ", h)}});
+                bench::add(branches, {{"AA10:ID", numbered("H", h)},
+                                      {"AA10:IDF", numbered("F", h)},
+                                      {"AA10:NAME", numbered("Корпус ", h)},
+                                      {"AA10:RNAME", "Область"},
+                                      {"AA10:RANAME", "Район"}});
+                bench::add(departments, {{"AA11:IDF", numbered("F", h)},
+                                         {"AA11:IDO", numbered("O", h)},
+                                         {"AA11:ID", numbered("H", h)},
+                                         {"AA11:NAME", "Хирургия"}});
+            }
+            for (int k = 1; k <= Kinds; ++k)
+                bench::add(kinds, {{"BB4:V", std::to_string(k)}, {"BB4:NAME", numbered("Вид ", k)}});
+            tx.commit();
+        }
+        // The devices in transactions of 10,000 each.
+        for (int from = 1; from <= Devices; from += 10000) {
+            rt::DataTransaction tx(devices.session(), {&devices}, 5);
+            for (int i = from; i < from + 10000 && i <= Devices; ++i) {
+                const int h = i % Hospitals + 1;
+                bench::add(devices, {{"AA15:IDLPU", numbered("H", h)},
+                                     {"AA15:IDO", numbered("O", h)},
+                                     {"AA15:IDMT", numbered("D", i, 7)},
+                                     {"AA15:NAMEMT", deviceName(i)},
+                                     {"AA15:MODEL", numbered("Модель ", i % 37, 2)},
+                                     {"AA15:NAMEPR", numbered("Завод ", i % 300, 3)},
+                                     {"AA15:INVN", inventoryNumber(i)},
+                                     {"AA15:SERNUM", numbered("S", i, 7)},
+                                     {"AA15:V", std::to_string(i % Kinds + 1)},
+                                     {"AA15:NAME", numbered("Вид ", i % Kinds + 1)},
+                                     {"AA15:PINV", "1"},
+                                     {"AA15:PR1", i % 50 == 0 ? "9" : ""}});
+            }
+            tx.commit();
+        }
+        for (auto l = labels.rbegin(); l != labels.rend(); ++l)
+            data::TableDirectory("", *l, 0, 0);
+    });
+    rt::processUntilIdle();
+}
+
+// ---- The window side.
+
+bench::WindowSteps win{"BRAA15X1", "Быстрый просмотр", "?Q:BR"};
+
+// ---- The plain side: pages of the same rows through prepared statements on the same indexes.
+
+struct Plain {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* kind = nullptr;
+    std::vector<std::string> rows;
+
+    Plain()
+    {
+        db = bench::openPlain(table("AA15").path());
+        const std::string base = table("BB4").path();
+        sqlite3_exec(db, ("ATTACH '" + base + "' AS base").c_str(), nullptr, nullptr, nullptr);
+        kind = prepare("SELECT NAME, DEL FROM base.BB4 WHERE V = ?1");
+    }
+    ~Plain()
+    {
+        sqlite3_finalize(kind);
+        sqlite3_close(db);
+    }
+    sqlite3_stmt* prepare(const std::string& sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
+        return st;
+    }
+    static std::string text(sqlite3_stmt* st, int column)
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        std::string s = t ? t : "";
+        while (!s.empty() && s.back() == ' ')
+            s.pop_back();
+        return s;
+    }
+
+    // A page of the order by `field` from the start, or after or before a key (`from`), sets left
+    // out, each row with its kind's name, as the list shows them.
+    double page(const std::string& field, bool descending, const std::string& from)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::string nc = " COLLATE RU_NOCASE";
+        const std::string dir = descending ? " DESC" : "";
+        std::string sql = "SELECT rowid, __rev, NAMEMT, INVN, MODEL, NAMEPR, V, * FROM AA15 WHERE " + field +
+                          " <> '' AND PR1 <> '9'";
+        if (!from.empty())
+            sql += " AND " + field + nc + (descending ? " < ?1" : " >= ?1");
+        sql += " ORDER BY " + field + nc + dir + ", rowid" + dir + " LIMIT " + std::to_string(Page);
+        sqlite3_stmt* st = prepare(sql);
+        if (!from.empty())
+            sqlite3_bind_text(st, 1, from.c_str(), int(from.size()), SQLITE_TRANSIENT);
+        rows.clear();
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sqlite3_bind_int64(kind, 1, sqlite3_column_int64(st, 6));
+            std::string k = sqlite3_step(kind) == SQLITE_ROW ? text(kind, 0) : std::string();
+            sqlite3_reset(kind);
+            rows.push_back(text(st, 2) + "|" + text(st, 3) + "|" + text(st, 4) + "|" + k);
+        }
+        sqlite3_finalize(st);
+        return rows.size() == std::size_t(Page) ? since(t0) : -1;
+    }
+
+    // The first page by name with the count of the devices, as the window opens.
+    double opening()
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        sqlite3_stmt* st = prepare("SELECT count(*) FROM AA15");
+        sqlite3_step(st);
+        sqlite3_finalize(st);
+        const double paged = page("NAMEMT", false, "");
+        return paged < 0 ? -1 : since(t0);
+    }
+};
+
+std::unique_ptr<Plain>& plain()
+{
+    static std::unique_ptr<Plain> p;
+    return p;
+}
+
+std::map<std::string, bench::SideBySide>& series()
+{
+    static std::map<std::string, bench::SideBySide> s;
+    return s;
+}
+
+// One window step and one plain step by turns; the window's shown rows must make a full page.
+void sideBySide(benchmark::State& state, const std::string& name, const std::function<double()>& step,
+                const std::function<double()>& baseline)
+{
+    bench::ListHost h;
+    bench::timeBesideBaseline(
+        state, h,
+        [&] {
+            h.seconds = step();
+            h.rows = std::min(win.shownRows(), Page);
+        },
+        Page, baseline, series()[name]);
+}
+
+void BM_QuickListOpen(benchmark::State& state)
+{
+    win.close();
+    sideBySide(
+        state, "open",
+        [] {
+            win.close();
+            return win.open();
+        },
+        [] { return plain()->opening(); });
+    win.close();
+}
+
+void BM_QuickListInventoryTab(benchmark::State& state)
+{
+    win.open();
+    int tab = 1;
+    sideBySide(
+        state, "inventory order tab",
+        [&] {
+            tab = tab % 2 + 1;
+            return win.chooseTab("?SHEET2", tab);
+        },
+        [&] { return plain()->page(tab == 2 ? "INVN" : "NAMEMT", false, ""); });
+    win.close();
+}
+
+void BM_QuickListLocate(benchmark::State& state)
+{
+    win.open();
+    win.chooseTab("?SHEET2", 2);
+    int i = 0;
+    sideBySide(
+        state, "typed number located",
+        [&] { return win.locate(inventoryNumber((++i * 3571) % (Devices - 1000)).substr(0, 5)); },
+        [&] {
+            return plain()->page("INVN", false, inventoryNumber((i * 3571) % (Devices - 1000)).substr(0, 5));
+        });
+    win.close();
+}
+
+void BM_QuickListPageDownAndUp(benchmark::State& state)
+{
+    win.open();
+    win.listStep(lib::listEvent::PageDown);
+    bool down = true;
+    std::string from;
+    sideBySide(
+        state, "page down and up",
+        [&] {
+            const double s = win.listStep(down ? lib::listEvent::PageDown : lib::listEvent::PageUp);
+            down = !down;
+            return s;
+        },
+        [&] { return plain()->page("NAMEMT", !down, deviceName(3)); });
+    win.close();
+}
+
+BENCHMARK(BM_QuickListOpen)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickListInventoryTab)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuickListLocate)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuickListPageDownAndUp)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (const char* n = std::getenv("YARVEN_QUICK_LIST_DEVICES"); n && std::atoi(n) > 1000)
+        Devices = std::atoi(n);
+    return bench::runInstalled(argc, argv, "yarven-quick-list-bench", [](const std::string& work) {
+        data::SETPATH(work, "BASE");
+        data::SETPATH(work, "DICT");
+        glo::process().LEVEL = "CENTER";
+        const auto t0 = std::chrono::steady_clock::now();
+        fill();
+        std::printf("%d devices written in %.1f s\n", Devices, since(t0));
+        rt::start([] {
+            data::TableDirectory("", "AA15", 1, 0);
+            data::TableDirectory("", "BB4", 1, 0);
+            plain() = std::make_unique<Plain>();
+        });
+        rt::processUntilIdle();
+        win.open();
+        Page = win.shownRows();
+        win.close();
+        std::printf("a page shows %d rows\n", Page);
+        bench::RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        win.close();
+        plain().reset();
+        rt::closeDownAll();
+        const double ms = bench::median(series()["open"].list) * 1000.0;
+        std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "opening the quick list", ms,
+                    ms < 100.0 ? "ok" : "OVER");
+        for (const char* name : {"open", "inventory order tab", "typed number located", "page down and up"})
+            bench::printMedianRatio(std::string("quick list of ") + std::to_string(Devices) +
+                                        " devices: " + name,
+                                    series()[name], 3.0);
+    });
+}
