@@ -96,6 +96,39 @@ TEST_F(QuickList, GrownWindowShowsMoreDevices)
     w.press("?CLOSE");
 }
 
+// In select mode "Выбрать" answers 1 with the chosen device in the buffer; else it is hidden.
+TEST_F(QuickList, SelectModeGivesTheChosenDevice)
+{
+    open();
+    EXPECT_TRUE(driver.window("Быстрый просмотр").hidden("?BSEL"));
+    driver.window("Быстрый просмотр").press("?CLOSE");
+
+    struct Answer {
+        long response = 0;
+        std::string device;
+        bool ended = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    driver.start([answer] {
+        data::TableDirectory("", "AA15", 1, 0);
+        glo::thread().REQUEST = glo::request::Select;
+        lib::callProcedure("BRAA15X1");
+        answer->response = glo::thread().RESPONSE;
+        answer->device = std::string(
+            rt::clip(table("AA15").record().text(table("AA15").description().fieldIndex("AA15:IDMT"))));
+        data::TableDirectory("", "AA15", 0, 0);
+        answer->ended = true;
+    });
+    auto w = driver.window("Быстрый просмотр");
+    ASSERT_FALSE(w.hidden("?BSEL"));
+    const int row = rowOf(w, "Аспиратор");
+    ASSERT_GT(row, 0);
+    w.choose("?Q:BR", row).press("?BSEL");
+    ASSERT_TRUE(driver.runUntil([&] { return answer->ended; }));
+    EXPECT_EQ(answer->response, 1);
+    EXPECT_EQ(answer->device, "D9");
+}
+
 TEST_F(QuickList, ComponentsSetsKindsAndColours)
 {
     open();
