@@ -2,6 +2,9 @@
 
 #include "runtime/values/collation.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace rt {
 
 namespace {
@@ -10,6 +13,17 @@ bool sameLabel(std::string_view a, std::string_view b)
 {
     if (a == b)
         return true;
+    const auto ascii = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(),
+                           [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+    };
+    // Labels are mostly Latin: compared without building upper-case copies, as field look-ups by
+    // label run for every row of a list.
+    if (ascii(a) && ascii(b))
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::toupper(static_cast<unsigned char>(x)) ==
+                          std::toupper(static_cast<unsigned char>(y));
+               });
     return upperText(a) == upperText(b);
 }
 
