@@ -291,7 +291,7 @@ private:
             device.setText(AA15::NAMEMT.index, cells[0]);
             device.setText(AA15::INVN.index, cells[3]);
         }
-        lib::TS_("IDO", department_);
+        lib::keepNamed("IDO", department_);
         if (callWith("BRAA15", glo::request::Select) != 1)
             return;
         const std::string chosen = bufferText(AA15::IDMT);

@@ -1,6 +1,7 @@
 // The hospital's and the region's comparison with the equipment standard: held against required per
 // device-kind row in both trees, the rows a tree hides, the licence colour, the device list's links
 // (the picker and the device card stand-ins under their names), and the region's districts.
+#include "standards/tests/kinds_fixture.h"
 #include "standards/tests/standards_fixture.h"
 
 #include "library/globals/globals.h"
@@ -9,6 +10,8 @@
 #include "runtime/values/text.h"
 
 using namespace standardstest;
+using kindstest::column;
+using kindstest::rowOf;
 using lib::WindowDriver;
 
 namespace comparison_windows_test {
@@ -38,7 +41,17 @@ protected:
         // One kind of help with a unit for the department kind 5: levels 10, 20, ">"; three rows, the
         // third without any requirement.
         seed("BB9", {{{"B9:NUM", "1"}, {"B9:NAME", "Хирургия"}}});
-        seed("BB91", {{{"B91:NUM", "1"}, {"B91:NAME", "Плановая помощь"}, {"B91:ID", "H1"}}});
+        // A second kind of work with a unit for the same department kind, which the hospital does not
+        // declare: neither tree shows it.
+        seed("BB9", {{{"B9:NUM", "2"}, {"B9:NAME", "Терапия"}}});
+        seed("BB91", {{{"B91:NUM", "1"}, {"B91:NAME", "Плановая помощь"}, {"B91:ID", "H1"}},
+                      {{"B91:NUM", "2"}, {"B91:NAME", "Экстренная помощь"}, {"B91:ID", "H2"}}});
+        seed("BB92",
+             {{{"B912:ID", "H2"}, {"B912:NAME", "Приёмная"}, {"B912:CODOID", "5"}, {"B912:IDO", "U2"}}});
+        seed("BB93", {{{"BB93:IDO", "U2"}, {"BB93:MAX", ">"}, {"BB93:IDM", "L9"}}});
+        seed("BB94",
+             {{{"BB94:IDO", "U2"}, {"BB94:NAME", "Дефибриллятор"}, {"BB94:V", "10"}, {"BB94:IDV", "R9"}}});
+        seed("BB95", {{{"BB95:IDM", "L9"}, {"BB95:IDV", "R9"}, {"BB95:KOL", "1"}}});
         seed("BB92",
              {{{"B912:ID", "H1"}, {"B912:NAME", "Операционная"}, {"B912:CODOID", "5"}, {"B912:IDO", "U1"}}});
         seed("BB93", {{{"BB93:IDO", "U1"}, {"BB93:MAX", "  10"}, {"BB93:IDM", "L1"}},
@@ -99,23 +112,6 @@ protected:
         for (int r = 1; r <= w.rowCount(tree); ++r)
             w.expand(tree, r);
     }
-    static std::vector<std::string> texts(lib::DriverWindow& w, const char* tree)
-    {
-        std::vector<std::string> out;
-        for (int r = 1; r <= w.rowCount(tree); ++r)
-            out.push_back(std::string(rt::clip(w.cell(tree, r, 1))));
-        return out;
-    }
-    static int row(lib::DriverWindow& w, const char* tree, const std::string& text)
-    {
-        const auto t = texts(w, tree);
-        for (std::size_t i = 0; i < t.size(); ++i)
-            if (t[i] == text)
-                return int(i) + 1;
-        ADD_FAILURE() << "no row " << text;
-        return 0;
-    }
-
     lib::DriverWindow openHospital()
     {
         driver.start([] { lib::callProcedure("TRLPUSTD"); });
@@ -127,7 +123,7 @@ protected:
     lib::DriverWindow openAtMonitors()
     {
         auto w = openHospital();
-        w.choose(ByHelp, row(w, ByHelp, monitors_));
+        w.choose(ByHelp, rowOf(w, ByHelp, monitors_));
         return w;
     }
     std::vector<std::string> links()
@@ -154,14 +150,15 @@ protected:
 TEST_F(Comparison, TheHospitalSeesHeldAgainstRequiredAndNotTheRowsWithoutRequirement)
 {
     auto w = openHospital();
-    EXPECT_EQ(texts(w, ByHelp),
+    EXPECT_EQ(column(w, ByHelp),
               (std::vector<std::string>{"ЛПУ", "Больница 1", "Хирургия", "Плановая помощь", "Главный корпус",
                                         "Хирургическое отделение", monitors_, "5/1 Насос"}));
-    EXPECT_EQ(w.window().cellStyle(w.number(ByHelp), row(w, ByHelp, "Хирургическое отделение"), 1).background,
-              0x00C4FC03);
+    EXPECT_EQ(
+        w.window().cellStyle(w.number(ByHelp), rowOf(w, ByHelp, "Хирургическое отделение"), 1).background,
+        0x00C4FC03);
     w.choose("?SHEET1", 2);
     expandAll(w, ByDepartment);
-    EXPECT_EQ(texts(w, ByDepartment),
+    EXPECT_EQ(column(w, ByDepartment),
               (std::vector<std::string>{"ЛПУ", "Больница 1", "Главный корпус", "Хирургическое отделение",
                                         "Плановая помощь", "1/2 (По требованию) Монитор прикроватный",
                                         "5/1  Насос инфузионный", "Склад"}));
@@ -189,7 +186,7 @@ TEST_F(Comparison, AKindOfHelpWithoutAValidLicenceIsRed)
         SetUp();
         licence(std::to_string(c.end), std::to_string(c.annulled));
         auto w = openHospital();
-        const auto style = w.window().cellStyle(w.number(ByHelp), row(w, ByHelp, "Плановая помощь"), 1);
+        const auto style = w.window().cellStyle(w.number(ByHelp), rowOf(w, ByHelp, "Плановая помощь"), 1);
         EXPECT_EQ(style.text, c.red ? 0xFF : rt::DefaultColour);
         EXPECT_EQ(style.selectedText, c.red ? 0xFF : rt::DefaultColour);
         w.press("?CANCELBUTTON");
@@ -199,14 +196,34 @@ TEST_F(Comparison, AKindOfHelpWithoutAValidLicenceIsRed)
 TEST_F(Comparison, TheDeviceListFollowsTheDeviceKindRow)
 {
     auto w = openHospital();
-    w.choose(ByHelp, row(w, ByHelp, "Хирургическое отделение"));
+    w.choose(ByHelp, rowOf(w, ByHelp, "Хирургическое отделение"));
     EXPECT_FALSE(w.enabled(Devices));
     EXPECT_FALSE(w.enabled("?BAD"));
-    w.choose(ByHelp, row(w, ByHelp, monitors_));
+    w.choose(ByHelp, rowOf(w, ByHelp, monitors_));
     EXPECT_TRUE(w.enabled(Devices));
     ASSERT_EQ(w.rowCount(Devices), 1);
     EXPECT_EQ(w.cell(Devices, 1, 1), "Монитор А");
     EXPECT_EQ(w.window().cellStyle(w.number(Devices), 1, 1).background, 0x00C0C0C0);
+    w.press("?CANCELBUTTON");
+}
+
+TEST_F(Comparison, TheSecondTabsDeviceKindRowFillsTheListAndATabChangeEmptiesIt)
+{
+    auto w = openHospital();
+    w.choose(ByHelp, rowOf(w, ByHelp, "Хирургическое отделение"));
+    w.choose("?SHEET1", 2);
+    expandAll(w, ByDepartment);
+    w.choose(ByDepartment, rowOf(w, ByDepartment, "1/2 (По требованию) Монитор прикроватный"));
+    ASSERT_EQ(w.rowCount(Devices), 1);
+    EXPECT_EQ(w.cell(Devices, 1, 1), "Монитор А");
+    EXPECT_EQ(w.cell(Devices, 1, 7), "O1");
+    // Back on the first tab its department row is selected: no devices.
+    w.choose("?SHEET1", 1);
+    EXPECT_EQ(w.rowCount(Devices), 0);
+    EXPECT_FALSE(w.enabled(Devices));
+    w.choose(ByHelp, rowOf(w, ByHelp, "5/1 Насос"));
+    ASSERT_EQ(w.rowCount(Devices), 1);
+    EXPECT_EQ(w.cell(Devices, 1, 1), "Насосы");
     w.press("?CANCELBUTTON");
 }
 
@@ -229,7 +246,7 @@ TEST_F(Comparison, APickedDeviceThatCountsOrIsAComponentIsRefused)
         auto w = openAtMonitors();
         driver.expectMessage(c.message, "OK");
         w.press("?BAD");
-        EXPECT_EQ(texts(w, ByHelp)[6], monitors_);
+        EXPECT_EQ(column(w, ByHelp)[6], monitors_);
         w.press("?CANCELBUTTON");
         EXPECT_TRUE(links().empty());
     }
@@ -241,7 +258,7 @@ TEST_F(Comparison, ALinkedDeviceCountsUntilItsLinkIsRemoved)
     chosen_ = "D5";
     auto w = openAtMonitors();
     w.press("?BAD");
-    EXPECT_EQ(texts(w, ByHelp)[6], "2/2 (По требованию) Монитор");
+    EXPECT_EQ(column(w, ByHelp)[6], "2/2 (По требованию) Монитор");
     ASSERT_EQ(w.rowCount(Devices), 2);
     EXPECT_EQ(w.cell(Devices, w.choice(Devices), 1), "Аппарат");
     EXPECT_EQ(links(), std::vector<std::string>{"D5|R1"});
@@ -253,7 +270,7 @@ TEST_F(Comparison, ALinkedDeviceCountsUntilItsLinkIsRemoved)
     w.choose(Devices, 2).press("?BDL");
     EXPECT_EQ(w.rowCount(Devices), 2);
     w.choose(Devices, 1).press("?BDL");
-    EXPECT_EQ(texts(w, ByHelp)[6], monitors_);
+    EXPECT_EQ(column(w, ByHelp)[6], monitors_);
     EXPECT_EQ(w.rowCount(Devices), 1);
     EXPECT_TRUE(links().empty());
     w.press("?CANCELBUTTON");
@@ -273,7 +290,7 @@ TEST_F(Comparison, ALinkedDeviceChangedToTheRequiredKindLosesItsLinkAndStillCoun
     w.press("?BAD");
     w.choose(Devices, 1).press("?BCH");
     EXPECT_TRUE(links().empty());
-    EXPECT_EQ(texts(w, ByHelp)[6], "2/2 (По требованию) Монитор");
+    EXPECT_EQ(column(w, ByHelp)[6], "2/2 (По требованию) Монитор");
     w.press("?CANCELBUTTON");
 }
 
@@ -327,15 +344,15 @@ protected:
 TEST_F(RegionComparison, DistrictsAboveTheHospitalsAndRowsWithoutRequirementShown)
 {
     auto w = openRegion();
-    EXPECT_EQ(texts(w, ByHelp),
+    EXPECT_EQ(column(w, ByHelp),
               (std::vector<std::string>{"ЛПУ", "Область", "Район А", "Больница 1", "Хирургия",
                                         "Плановая помощь", "Главный корпус", "Хирургическое отделение",
                                         monitors_, "5/1 Насос", "2/ Стол", "Район Б"}));
-    EXPECT_EQ(w.window().rowIcon(w.number(ByHelp), row(w, ByHelp, "Район Б")), 3);
-    EXPECT_EQ(w.window().rowIcon(w.number(ByHelp), row(w, ByHelp, "Район А")), 4);
+    EXPECT_EQ(w.window().rowIcon(w.number(ByHelp), rowOf(w, ByHelp, "Район Б")), 3);
+    EXPECT_EQ(w.window().rowIcon(w.number(ByHelp), rowOf(w, ByHelp, "Район А")), 4);
     w.choose("?SHEET1", 2);
     expandAll(w, ByDepartment);
-    EXPECT_EQ(texts(w, ByDepartment),
+    EXPECT_EQ(column(w, ByDepartment),
               (std::vector<std::string>{"ЛПУ", "Область", "Район А", "Больница 1", "Главный корпус",
                                         "Хирургическое отделение", "Плановая помощь",
                                         "1/2 (По требованию) Монитор прикроватный", "5/1  Насос инфузионный",
