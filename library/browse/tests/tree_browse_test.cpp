@@ -152,9 +152,10 @@ struct Proc {
     int noupd = 0;
     bool noClearLeaves = false;
     lib::BrowseLevelRule levelRule = lib::BrowseLevelRule::None;
-    bool levelForms = false; // the levels' forms answer code 9 through the tree's own callback
-    bool keyOnly = false;     // the callbacks keep every record: children looked for by key
-    std::map<int, int> reads; // code 6 per level
+    bool levelForms = false;    // the levels' forms answer code 9 through the tree's own callback
+    bool keyOnly = false;       // the callbacks keep every record: children looked for by key
+    bool leavesByGroup = false; // the leaves' group link taken from the group's buffer, not the subgroup's
+    std::map<int, int> reads;   // code 6 per level
     // Answers code 9 (level, action); the default cancels.
     std::function<int(Tree&, int, int)> update;
     std::function<void(Tree&)> search; // the "?Search" button's action
@@ -187,7 +188,10 @@ struct Proc {
         t.AddLevel(s, 0, false, true);
         t.AddRange(0, 0);
         t.AddLevel(l, 0, noClearLeaves, true);
-        t.AddRange(0, 0);
+        if (leavesByGroup)
+            t.AddRangeFrom(0, g, 0);
+        else
+            t.AddRange(0, 0);
         t.AddRange(1, 1);
         t.INS = ins;
         t.CHA = cha;
@@ -374,6 +378,25 @@ TEST_F(TreeBrowseTest, ChildrenLookedForByKeyAloneMarkTheSameNodes)
         EXPECT_EQ(proc.reads[3], c.leafReads);
         w.expand("?Tree", row(w, "g1.s1"));
         EXPECT_EQ(levels(), (std::vector<int>{0, 1, 2, 3, 3, 2, -2, 1, -1}));
+        w.close();
+        EXPECT_TRUE(driver.runUntil([&w] { return !w.isOpen(); }));
+    }
+}
+
+// A link to a field of a buffer other than the parent level's (here the group, two levels up)
+// ranges the children as a link to the parent does, whether they are read or only looked for.
+TEST_F(TreeBrowseTest, ALinkFromAnotherBufferRangesTheChildren)
+{
+    proc.leavesByGroup = true;
+    for (bool keyOnly : {false, true}) {
+        SCOPED_TRACE(keyOnly);
+        proc.keyOnly = keyOnly;
+        proc.path = folder.file(keyOnly ? "KEYS.TPS" : "RECORDS.TPS");
+        auto w = start({{1, 0}, {2}});
+        w.press("?ExpandAll");
+        EXPECT_EQ(texts(w), (std::vector<std::string>{"Корень", "g1", "g1.s1", "g1.s1.l1", "g1.s2", "g2",
+                                                      "g2.s1", "g2.s1.l1", "g2.s1.l2"}));
+        EXPECT_EQ(levels(), (std::vector<int>{0, 1, 2, 3, 2, 1, 2, 3, 3}));
         w.close();
         EXPECT_TRUE(driver.runUntil([&w] { return !w.isOpen(); }));
     }
