@@ -6,7 +6,7 @@
 #include "data/tables/AA15V.h"
 #include "data/tables/BB93.h"
 #include "data/tables/BB95.h"
-#include "library/recordops/narrow_read.h"
+#include "library/recordops/field_sums.h"
 #include "library/standard_count/standard_count.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/number_text.h"
@@ -73,8 +73,9 @@ void linkedDevicesByKey(const std::vector<std::string>& ids,
 
 } // namespace
 
-// The count needs five fields of a device: they are read alone, which is several times faster than
-// whole records through the keys; the keys remain the way when the table cannot be read so.
+// The count needs only sums of the devices' quantities: they are computed where the devices are
+// stored, several times faster than reading every device through a key; the keys remain the way
+// when the table cannot be read so (the own devices' and the linked devices' callbacks serve both).
 const DepartmentHoldings::Department& DepartmentHoldings::department(const std::string& id)
 {
     if (auto found = departments_.find(id); found != departments_.end())
@@ -85,8 +86,9 @@ const DepartmentHoldings::Department& DepartmentHoldings::department(const std::
         if (clipped(r, AA15::IDMTC.index).empty() && r.integer(AA15::DSBAL.index) == 0)
             d.byKind[r.integer(AA15::V.index)] += r.integer(AA15::KOL.index);
     };
-    if (lib::readFields(devices, {AA15::V.index, AA15::KOL.index, AA15::IDMTC.index, AA15::DSBAL.index},
-                        AA15::IDO.index, {id}, own) != 0) {
+    const lib::FieldSums ownSums{
+        AA15::KOL.index, AA15::V.index, AA15::IDO.index, {id}, {AA15::IDMTC.index, AA15::DSBAL.index}};
+    if (lib::sumFields(devices, ownSums, own) != 0) {
         d.byKind.clear();
         ownDevicesByKey(id, own);
     }
@@ -110,8 +112,9 @@ const DepartmentHoldings::Department& DepartmentHoldings::department(const std::
         for (auto link = first; link != last; ++link)
             d.byRow[link->second] += r.integer(AA15::KOL.index);
     };
-    if (!linkedIds.empty() && lib::readFields(devices, {AA15::IDMT.index, AA15::KOL.index, AA15::DSBAL.index},
-                                              AA15::IDMT.index, linkedIds, counted) != 0) {
+    const lib::FieldSums linkedSums{
+        AA15::KOL.index, AA15::IDMT.index, AA15::IDMT.index, linkedIds, {AA15::DSBAL.index}};
+    if (!linkedIds.empty() && lib::sumFields(devices, linkedSums, counted) != 0) {
         d.byRow.clear();
         linkedDevicesByKey(linkedIds, counted);
     }
