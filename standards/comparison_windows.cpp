@@ -88,14 +88,18 @@ private:
     std::unique_ptr<ComparisonTree> trees_[2];
 };
 
-void resizeAll(lib::ProportionalResizer& resizer, rt::Window& w, int list, int close)
+// The sheet takes the window's growth (with the device list, half of its height each); the device
+// buttons follow the list, "Закрыть" the window's corner.
+void resizeAll(lib::ProportionalResizer& resizer, rt::Window& w, int sheet, int group, int list, int close)
 {
     resizer.Init(w, true, true, true, false);
-    for (int c : w.controlNumbers())
-        if (c == close)
-            resizer.AddControl(c, 1, 1, 0, 0);
-        else if (c != list)
-            resizer.AddControl(c, 0, 0, 1, 1);
+    const double sheetShare = list ? 0.5 : 1.0;
+    resizer.AddControl(sheet, 0, 0, 1, sheetShare);
+    if (list) {
+        resizer.AddControl(group, 0, sheetShare, 0, 0);
+        resizer.AddControl(list, 0, sheetShare, 1, 1 - sheetShare);
+    }
+    resizer.AddControl(close, 1, 1, 0, 0);
 }
 
 // ---- The hospital's device list ------------------------------------------------------------------
@@ -137,6 +141,7 @@ public:
     }
 
     int list() const { return list_; }
+    int group() const { return group_; }
 
     // Whether the event was one of the list's buttons (handled here).
     bool take(const rt::Event& ev)
@@ -373,7 +378,8 @@ void runComparisonWindow(ComparisonScope scope)
     std::unique_ptr<DeviceList> devices = hospital ? std::make_unique<DeviceList>(w, sheet) : nullptr;
     const int close = w.addButton("Закрыть", "?CANCELBUTTON");
     lib::ProportionalResizer resizer;
-    resizeAll(resizer, w, devices ? devices->list() : 0, close);
+    resizeAll(resizer, w, sheet.sheet(), devices ? devices->group() : 0, devices ? devices->list() : 0,
+              close);
     form.Open(w, w.controlNumber("?Q:BR"));
     rt::Event ev;
     while (w.next(ev)) {

@@ -150,6 +150,7 @@ protected:
 TEST_F(Comparison, TheHospitalSeesHeldAgainstRequiredAndNotTheRowsWithoutRequirement)
 {
     auto w = openHospital();
+    EXPECT_TRUE(w.fits());
     EXPECT_EQ(column(w, ByHelp),
               (std::vector<std::string>{"ЛПУ", "Больница 1", "Хирургия", "Плановая помощь", "Главный корпус",
                                         "Хирургическое отделение", monitors_, "5/1 Насос"}));
@@ -344,6 +345,7 @@ protected:
 TEST_F(RegionComparison, DistrictsAboveTheHospitalsAndRowsWithoutRequirementShown)
 {
     auto w = openRegion();
+    EXPECT_TRUE(w.fits());
     EXPECT_EQ(column(w, ByHelp),
               (std::vector<std::string>{"ЛПУ", "Область", "Район А", "Больница 1", "Хирургия",
                                         "Плановая помощь", "Главный корпус", "Хирургическое отделение",
