@@ -204,6 +204,7 @@ int ComparisonTree::CallBack(int level, int code, int)
         if (level != 0)
             return 2;
         holdings_.clear();
+        licences_.clear();
         department_.clear();
         fill(0);
         return 1;
@@ -239,7 +240,11 @@ bool ComparisonTree::keep(int level)
                 !findDepartmentUnit(bufferText(BB91::ID), long(bufferNumber(AA11::CODOID))))
                 return false;
         }
-        licensed_ = licenceCovers(hospital, work, rt::today());
+        // A hospital's licences are read once per kind of work while the tree loads.
+        const auto known = licences_.find({hospital, work});
+        licensed_ = known != licences_.end()
+                        ? known->second
+                        : licences_[{hospital, work}] = licenceCovers(hospital, work, rt::today());
         return true;
     }
     case role::Branch:

@@ -11,7 +11,10 @@
 #include "library/browse/tree_browse.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace standards {
 
@@ -62,6 +65,8 @@ private:
     std::string count_;      // the standard count of the device-kind row read last
     bool licensed_ = true;   // of the kind of help read last
     DepartmentHoldings holdings_;
+    std::map<std::pair<std::string, long>, bool>
+        licences_; // whether a valid licence covers (hospital, kind of work)
 };
 
 } // namespace standards

@@ -74,18 +74,19 @@ protected:
                       {"AA1:OKATO2", "201"}}});
         seed("AA1LV", {{{"AA1LV:ID", "LPU1"}, {"AA1LV:KOD", "1"}}});
         seed("AA10", {{{"AA10:ID", "LPU1"}, {"AA10:IDF", "F1"}, {"AA10:NAME", "Главный корпус"}}});
-        // A surgical department of capacity 15 (level 20), and a store without a unit.
+        // A surgical department of capacity 15 (level 20), after a store without a unit in the branch's
+        // order: the branch is shown because its second department has a unit.
         seed("AA11", {{{"AA11:IDF", "F1"},
                        {"AA11:IDO", "O1"},
                        {"AA11:ID", "LPU1"},
-                       {"AA11:PP", "1"},
+                       {"AA11:PP", "2"},
                        {"AA11:CODOID", "5"},
                        {"AA11:NAME", "Хирургическое отделение"},
                        {"AA11:MO", "15"}},
                       {{"AA11:IDF", "F1"},
                        {"AA11:IDO", "O2"},
                        {"AA11:ID", "LPU1"},
-                       {"AA11:PP", "2"},
+                       {"AA11:PP", "1"},
                        {"AA11:CODOID", "7"},
                        {"AA11:NAME", "Склад"},
                        {"AA11:MO", "15"}}});
@@ -160,9 +161,9 @@ TEST_F(Comparison, TheHospitalSeesHeldAgainstRequiredAndNotTheRowsWithoutRequire
     w.choose("?SHEET1", 2);
     expandAll(w, ByDepartment);
     EXPECT_EQ(column(w, ByDepartment),
-              (std::vector<std::string>{"ЛПУ", "Больница 1", "Главный корпус", "Хирургическое отделение",
-                                        "Плановая помощь", "1/2 (По требованию) Монитор прикроватный",
-                                        "5/1  Насос инфузионный", "Склад"}));
+              (std::vector<std::string>{
+                  "ЛПУ", "Больница 1", "Главный корпус", "Склад", "Хирургическое отделение",
+                  "Плановая помощь", "1/2 (По требованию) Монитор прикроватный", "5/1  Насос инфузионный"}));
     w.press("?CANCELBUTTON");
 }
 
@@ -355,10 +356,10 @@ TEST_F(RegionComparison, DistrictsAboveTheHospitalsAndRowsWithoutRequirementShow
     w.choose("?SHEET1", 2);
     expandAll(w, ByDepartment);
     EXPECT_EQ(column(w, ByDepartment),
-              (std::vector<std::string>{"ЛПУ", "Область", "Район А", "Больница 1", "Главный корпус",
+              (std::vector<std::string>{"ЛПУ", "Область", "Район А", "Больница 1", "Главный корпус", "Склад",
                                         "Хирургическое отделение", "Плановая помощь",
                                         "1/2 (По требованию) Монитор прикроватный", "5/1  Насос инфузионный",
-                                        "2/ Стол операционный", "Склад", "Район Б"}));
+                                        "2/ Стол операционный", "Район Б"}));
     w.press("?CANCELBUTTON");
 }
 
