@@ -1,10 +1,14 @@
 // The standard count as a hospital's tree computes it while it expands one department: the
 // department's unit has 40 device-kind rows, the department holds 2,000 devices (kinds 1..50, every
 // tenth a component, every twentieth written off) and 200 of them are linked to rows of other
-// kinds. Each expansion reads the unit's rows and computes "held/required" of each with a fresh
-// DepartmentHoldings, against a plain SQLite reading of the same quantities (the held ones by two
-// grouped queries, the required ones by one join), the two by turns in one loop (goal: ratio 5 of
-// the medians, and the expansion under 200 ms).
+// kinds. Two measures, each against a plain SQLite reading of the same quantities (the held ones by
+// two grouped queries, the required ones by one join), the two by turns in one loop:
+//   (a) the count alone: the unit's rows read and "held/required" of each computed with a fresh
+//       DepartmentHoldings;
+//   (b) the hospital window "Стандарты оснащения ЛПУ" as the program runs it: its second tab's
+//       department contracted and expanded again with its kind of help open, the tree reloading
+//       from the root and drawing the 40 rows with their counts (goal: ratio 5 of the medians, and
+//       the expansion under 200 ms).
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -35,8 +39,11 @@
 #include "library/stores/library_tables.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
 #include "runtime/threads/program_thread.h"
 #include "runtime/values/text.h"
+#include "runtime/windows/window.h"
+#include "standards/comparison_windows.h"
 #include "standards/department_standard.h"
 
 namespace {
@@ -91,6 +98,34 @@ void fill()
                                  {"BB95:KOL", std::to_string(l + r % 3)},
                                  {"BB95:COM", r % 4 == 0 ? "По требованию" : ""}});
         }
+        tx.commit();
+    });
+    rt::start([] {
+        // The hospital, its branch and the department of capacity 15, declaring the kind of work
+        // whose kind of help has the unit for the department's kind.
+        data::OpenTables tables({"AA1", "AA10", "AA11", "AA1LV", "BB9", "BB91", "BB92"});
+        rt::TableCopy &hospitals = table("AA1"), &branches = table("AA10"), &departments = table("AA11"),
+                      &declared = table("AA1LV");
+        {
+            rt::DataTransaction tx(hospitals.session(), {&hospitals, &branches, &departments, &declared}, 5);
+            add(hospitals, {{"AA1:ID", "H1"}, {"AA1:NAME", "Больница"}});
+            add(branches, {{"AA10:ID", "H1"}, {"AA10:IDF", "F1"}, {"AA10:NAME", "Корпус"}});
+            add(departments, {{"AA11:IDF", "F1"},
+                              {"AA11:IDO", Department},
+                              {"AA11:ID", "H1"},
+                              {"AA11:PP", "1"},
+                              {"AA11:CODOID", "1"},
+                              {"AA11:NAME", "Хирургия"},
+                              {"AA11:MO", Capacity}});
+            add(declared, {{"AA1LV:ID", "H1"}, {"AA1LV:KOD", "1"}});
+            tx.commit();
+        }
+        rt::TableCopy &works = table("BB9"), &helps = table("BB91"), &units = table("BB92");
+        rt::DataTransaction tx(works.session(), {&works, &helps, &units}, 5);
+        add(works, {{"B9:NUM", "1"}, {"B9:NAME", "Хирургия"}});
+        add(helps, {{"B91:NUM", "1"}, {"B91:NAME", "Плановая"}, {"B91:ID", "K1"}});
+        add(units,
+            {{"B912:ID", "K1"}, {"B912:NAME", "Операционная"}, {"B912:CODOID", "1"}, {"B912:IDO", Unit}});
         tx.commit();
     });
     rt::processUntilIdle();
@@ -229,6 +264,69 @@ void BM_DepartmentExpansion(benchmark::State& state)
 
 BENCHMARK(BM_DepartmentExpansion)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
+// ---- The window's side.
+
+constexpr const char* Title = "Стандарты оснащения ЛПУ";
+int windowThread = 0;
+
+rt::Window* window()
+{
+    return rt::findWindow(Title);
+}
+
+int secondTree()
+{
+    rt::Window* w = window();
+    return w ? w->controlNumber("?Q:BR:1") : 0;
+}
+
+// Expands or contracts a row of the second tab's tree as a user does; the seconds of the pass that
+// handles it.
+double treeStep(int event, int row)
+{
+    rt::post(rt::Event{event, secondTree(), 0, row}, windowThread);
+    const auto t0 = std::chrono::steady_clock::now();
+    QCoreApplication::sendPostedEvents();
+    const double seconds = since(t0);
+    rt::processUntilIdle();
+    return seconds;
+}
+
+bench::SideBySide& windowSideBySide()
+{
+    static bench::SideBySide times;
+    return times;
+}
+
+void BM_WindowDepartmentExpansion(benchmark::State& state)
+{
+    windowThread = rt::start([] { standards::TRLPUSTD(); });
+    rt::processUntilIdle();
+    for (int row = 1; row <= 5; ++row) // the root is open: the hospital, branch, department, kind of help
+        treeStep(rt::event::Expanded, row);
+    bench::SideBySide& times = windowSideBySide();
+    times = {};
+    constexpr int Expected = 5 + Rows;
+    for (auto _ : state) {
+        treeStep(rt::event::Contracted, 4);
+        const double seconds = treeStep(rt::event::Expanded, 4);
+        const int rows = window() ? window()->rowCount(secondTree()) : 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        plain->count();
+        times.baseline.push_back(since(t0));
+        times.list.push_back(seconds);
+        state.SetIterationTime(seconds);
+        if (rows != Expected) {
+            state.SkipWithError("the department's device-kind rows are not shown");
+            break;
+        }
+    }
+    rt::post(rt::event::CloseWindow, windowThread);
+    rt::processUntilIdle();
+}
+
+BENCHMARK(BM_WindowDepartmentExpansion)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -252,8 +350,12 @@ int main(int argc, char** argv)
         rt::closeDownAll();
         const double ms = bench::median(sideBySide().list) * 1000.0;
         if (ms > 0)
-            std::printf("%-60s %.2f ms (goal 200 ms) %s\n", "a department's 40 standard counts", ms,
-                        ms < 200.0 ? "ok" : "OVER");
+            std::printf("%-60s %.2f ms\n", "a department's 40 standard counts", ms);
         bench::printMedianRatio("40 standard counts over 2,000 devices", sideBySide(), 5.0);
+        const double expansion = bench::median(windowSideBySide().list) * 1000.0;
+        if (expansion > 0)
+            std::printf("%-60s %.2f ms (goal 200 ms) %s\n", "the department expanded in the hospital window",
+                        expansion, expansion < 200.0 ? "ok" : "OVER");
+        bench::printMedianRatio("the department expanded, 40 counts", windowSideBySide(), 5.0);
     });
 }

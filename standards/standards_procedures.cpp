@@ -5,6 +5,7 @@
 #include "standards/standards_procedures.h"
 
 #include "standards/codifier.h"
+#include "standards/comparison_windows.h"
 #include "standards/department_links.h"
 #include "standards/departments.h"
 #include "standards/equipment_by_workplace.h"
@@ -46,6 +47,7 @@ void registerStandardsProcedures()
     registerTypeDepartments();
     registerTypeEquipment();
     registerCodifier();
+    registerComparisonWindows();
 }
 
 lib::InstallationPart installationPart()

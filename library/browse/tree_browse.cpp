@@ -73,9 +73,16 @@ struct TreeBrowse::Level {
     int key = 0;
     bool noClear = false;
     std::vector<std::pair<int, int>> links; // (field of this level, field of the parent level)
-    Filter filter;                          // SFLT
-    std::string order;                      // SORD
-    std::unique_ptr<rt::DataView> view;     // a level with a filter or an order of its own
+    // Per link the buffer its value comes from when that is not the parent level's (AddRangeFrom).
+    std::vector<const rt::Record*> linkSources;
+
+    const rt::Record& source(std::size_t link, const rt::Record& parent) const
+    {
+        return linkSources[link] ? *linkSources[link] : parent;
+    }
+    Filter filter;                      // SFLT
+    std::string order;                  // SORD
+    std::unique_ptr<rt::DataView> view; // a level with a filter or an order of its own
 
     // Whether the level reads its table by its key and the links are the key's leading fields.
     bool linksLeadKey() const
@@ -133,6 +140,15 @@ void TreeBrowse::AddRange(int childField, int parentField)
     if (levels_.empty())
         throw std::logic_error("TreeBrowse::AddRange before AddLevel");
     levels_.back()->links.emplace_back(childField, parentField);
+    levels_.back()->linkSources.push_back(nullptr);
+}
+
+void TreeBrowse::AddRangeFrom(int childField, const rt::TableCopy& table, int field)
+{
+    if (levels_.empty())
+        throw std::logic_error("TreeBrowse::AddRangeFrom before AddLevel");
+    levels_.back()->links.emplace_back(childField, field);
+    levels_.back()->linkSources.push_back(&table.record());
 }
 
 int TreeBrowse::CallBack(int level, int code, int argument)
@@ -182,11 +198,13 @@ void TreeBrowse::copyLinks(int n)
         return;
     const rt::Record& parent = levels_[std::size_t(n - 2)]->table->record();
     rt::Record& r = l.table->record();
-    for (const auto& [own, theirs] : l.links) {
-        if (r.type(own) == parent.type(theirs))
-            r.slot(own) = parent.slot(theirs);
+    for (std::size_t j = 0; j < l.links.size(); ++j) {
+        const auto& [own, theirs] = l.links[j];
+        const rt::Record& from = l.source(j, parent);
+        if (r.type(own) == from.type(theirs))
+            r.slot(own) = from.slot(theirs);
         else
-            r.setText(own, parent.text(theirs));
+            r.setText(own, from.text(theirs));
     }
 }
 
@@ -249,8 +267,8 @@ int TreeBrowse::nextOfLevel(int n)
         }
         if (n >= 2) {
             const rt::Record& parent = levels_[std::size_t(n - 2)]->table->record();
-            for (const auto& [own, theirs] : l.links)
-                if (!sameValue(t.record(), own, parent, theirs))
+            for (std::size_t j = 0; j < l.links.size(); ++j)
+                if (!sameValue(t.record(), l.links[j].first, l.source(j, parent), l.links[j].second))
                     return 0; // the parent's children end here
         }
         CallBack(n, treeCode::Read, int(REQUEST));
@@ -278,8 +296,8 @@ bool TreeBrowse::probe(int n)
             return false;
         }
         const rt::Record& parent = levels_[std::size_t(n - 2)]->table->record();
-        for (const auto& [own, theirs] : l.links)
-            if (!sameValue(t.record(), own, parent, theirs))
+        for (std::size_t j = 0; j < l.links.size(); ++j)
+            if (!sameValue(t.record(), l.links[j].first, l.source(j, parent), l.links[j].second))
                 return false;
         return true;
     }

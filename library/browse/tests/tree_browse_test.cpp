@@ -152,8 +152,10 @@ struct Proc {
     int noupd = 0;
     bool noClearLeaves = false;
     lib::BrowseLevelRule levelRule = lib::BrowseLevelRule::None;
-    bool levelForms = false; // the levels' forms answer code 9 through the tree's own callback
+    bool levelForms = false;  // the levels' forms answer code 9 through the tree's own callback
     bool keyOnly = false;     // the callbacks keep every record: children looked for by key
+    int leavesOfGroup = 0;    // not 0: the leaves' group link comes from a record of that group the procedure
+                              // holds itself, not from the subgroup
     std::map<int, int> reads; // code 6 per level
     // Answers code 9 (level, action); the default cancels.
     std::function<int(Tree&, int, int)> update;
@@ -164,9 +166,12 @@ struct Proc {
     void run()
     {
         rt::DataSession session;
-        rt::TableCopy g(groups(), session), s(subgroups(), session), l(leaves(), session);
-        for (auto* t : {&g, &s, &l})
+        rt::TableCopy g(groups(), session), s(subgroups(), session), l(leaves(), session),
+            held(groups(), session);
+        for (auto* t : {&g, &s, &l, &held})
             t->open(path);
+        held.record().clear();
+        held.record().setInteger(0, leavesOfGroup);
         auto bg = bindRecord(g.record(), "G");
         auto bs = bindRecord(s.record(), "S");
         auto bl = bindRecord(l.record(), "L");
@@ -187,7 +192,10 @@ struct Proc {
         t.AddLevel(s, 0, false, true);
         t.AddRange(0, 0);
         t.AddLevel(l, 0, noClearLeaves, true);
-        t.AddRange(0, 0);
+        if (leavesOfGroup)
+            t.AddRangeFrom(0, held, 0);
+        else
+            t.AddRange(0, 0);
         t.AddRange(1, 1);
         t.INS = ins;
         t.CHA = cha;
@@ -374,6 +382,26 @@ TEST_F(TreeBrowseTest, ChildrenLookedForByKeyAloneMarkTheSameNodes)
         EXPECT_EQ(proc.reads[3], c.leafReads);
         w.expand("?Tree", row(w, "g1.s1"));
         EXPECT_EQ(levels(), (std::vector<int>{0, 1, 2, 3, 3, 2, -2, 1, -1}));
+        w.close();
+        EXPECT_TRUE(driver.runUntil([&w] { return !w.isOpen(); }));
+    }
+}
+
+// A link to a field of another buffer than the parent level's (a record the procedure holds itself,
+// here of the second group) ranges the children on that buffer's value, whether they are read or only
+// looked for: every subgroup shows the leaves of the second group's subgroup of its number.
+TEST_F(TreeBrowseTest, ALinkFromAnotherBufferRangesTheChildren)
+{
+    proc.leavesOfGroup = 2;
+    for (bool keyOnly : {false, true}) {
+        SCOPED_TRACE(keyOnly);
+        proc.keyOnly = keyOnly;
+        proc.path = folder.file(keyOnly ? "KEYS.TPS" : "RECORDS.TPS");
+        auto w = start({{1, 0}, {2}});
+        w.press("?ExpandAll");
+        EXPECT_EQ(texts(w), (std::vector<std::string>{"Корень", "g1", "g1.s1", "g2.s1.l1", "g2.s1.l2",
+                                                      "g1.s2", "g2", "g2.s1", "g2.s1.l1", "g2.s1.l2"}));
+        EXPECT_EQ(levels(), (std::vector<int>{0, 1, 2, 3, 3, 2, 1, 2, 3, 3}));
         w.close();
         EXPECT_TRUE(driver.runUntil([&w] { return !w.isOpen(); }));
     }
