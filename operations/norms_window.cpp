@@ -13,6 +13,7 @@
 #include "library/browse/tree_browse.h"
 #include "library/browse/view_browse.h"
 #include "library/browse/window_resizer.h"
+#include "library/forms/record_form.h"
 #include "library/forms/update_form.h"
 #include "library/registry/procedure_registry.h"
 #include "runtime/data/record_buffer.h"
@@ -150,6 +151,9 @@ public:
         departments_ =
             std::make_unique<rt::TableCopy>(tableOf("AA11").description(), tableOf("AA15").session());
         departments_->open(tableOf("AA11").path(), tableOf("AA11").nameInFile());
+        // Norms and records a form added for a program that was killed before it finished them.
+        lib::removeUnfinishedInserts(tableOf("AA134"));
+        lib::removeUnfinishedInserts(tableOf("AA133"));
         build();
     }
 
@@ -299,6 +303,13 @@ private:
     // The current tab's selected item is what the marks are computed by: the devices anew.
     void itemChosen()
     {
+        fetchItem();
+        devices_->ResetToStart();
+    }
+
+    // The current tab's selected item, fetched.
+    void fetchItem()
+    {
         item_ = {};
         if (tab_ != tab::Plan && !itemList().rows().empty() && itemList().FetchSelected()) {
             switch (tab_) {
@@ -314,7 +325,6 @@ private:
                 break;
             }
         }
-        devices_->ResetToStart();
     }
 
     // The tie of the device (in the AA15 buffer) with the selected item, in the AA132 buffer.
@@ -353,8 +363,8 @@ private:
                 devices_->ResetToCurrent();
             return;
         }
-        itemChosen();
-        if (!item_.present || !devices_->FetchSelected())
+        fetchItem();
+        if (!item_.present)
             return;
         tieRecord(device);
         rt::TableCopy& ties = tableOf("AA132");

@@ -34,23 +34,25 @@ protected:
 
 TEST_F(NormsWindowTest, TheNormsTieButtonAddsAndRemovesTheTieAndTheMarkFollows)
 {
+    constexpr int TonometerRow = 4;
     lib::WindowDriver driver;
     auto w = openNorms(driver);
     ASSERT_EQ(columnTexts(w, "?Q:BR:1", 3),
               (std::vector<std::string>{"Норма ТО аппаратов ИВЛ", "Норма поверки"}));
     EXPECT_EQ(columnTexts(w, "?Q:BR:1", 5), (std::vector<std::string>{"месяц", ""}));
-    w.choose("?Q:BR:1", 1).choose(DeviceList, 1);
-    EXPECT_EQ(testing::trimmed(w.cell(DeviceList, 1, 2)), "Аппарат ИВЛ");
+    w.choose("?Q:BR:1", 1).choose(DeviceList, TonometerRow);
+    EXPECT_EQ(testing::trimmed(w.cell(DeviceList, TonometerRow, 2)), "Тонометр");
     w.press("?BN");
-    EXPECT_EQ(ties(driver), (std::vector<std::string>{hid::Ventilator + "||" + id::VentilatorNorm +
+    EXPECT_EQ(ties(driver), (std::vector<std::string>{hid::Tonometer + "||" + id::VentilatorNorm +
                                                       "|3|Норма ТО аппаратов ИВЛ"}));
-    EXPECT_EQ(testing::trimmed(w.cell(DeviceList, 1, 2)), "Аппарат ИВЛ");
-    EXPECT_EQ(testing::trimmed(w.cell(DeviceList, 1, 1)), "1");
-    EXPECT_EQ(rt::cellIcon(w.window(), w.number(DeviceList), 1, 1), 1);
+    EXPECT_EQ(w.choice(DeviceList), TonometerRow);
+    EXPECT_EQ(testing::trimmed(w.cell(DeviceList, TonometerRow, 1)), "1");
+    EXPECT_EQ(rt::cellIcon(w.window(), w.number(DeviceList), TonometerRow, 1), 1);
+    EXPECT_EQ(testing::trimmed(w.cell(DeviceList, 1, 1)), "");
     w.press("?BN");
     EXPECT_TRUE(ties(driver).empty());
-    EXPECT_EQ(testing::trimmed(w.cell(DeviceList, 1, 1)), "");
-    EXPECT_EQ(rt::cellIcon(w.window(), w.number(DeviceList), 1, 1), 0);
+    EXPECT_EQ(testing::trimmed(w.cell(DeviceList, TonometerRow, 1)), "");
+    EXPECT_EQ(rt::cellIcon(w.window(), w.number(DeviceList), TonometerRow, 1), 0);
 }
 
 TEST_F(NormsWindowTest, OnlyMarkedShowsTheDeviceListOfTheSelectedItem)

@@ -4,6 +4,7 @@
 #include "operations/tests/norms_fixture.h"
 
 #include "library/browse/list_columns.h"
+#include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
 #include "library/testing/data_folder.h"
 #include "library/testing/window_driver.h"
@@ -13,7 +14,9 @@
 
 #include <QTreeWidget>
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace operations {
@@ -130,6 +133,31 @@ TEST_F(PlanTabTest, AClickOnADeviceInThePlanFindsItsLine)
     w.choose(DeviceList, TonometerRow);
     EXPECT_EQ(w.choice(PlanLines), 3);
     EXPECT_EQ(lib::currentColumn(w.window(), w.number(PlanLines)), 3);
+}
+
+TEST_F(PlanTabTest, ANewPlanComesFromTheReportJob)
+{
+    // The job stands in: it writes the regional hospital's plan header.
+    auto asked = std::make_shared<std::vector<std::string>>();
+    lib::setJobStarters(
+        [asked](std::string_view action, std::string_view key) {
+            asked->push_back(std::string(action) + " " + std::string(key));
+            rt::TableCopy& header = testdata::table("AN2");
+            header.record().clear();
+            header.record().setText(std::string("AN2:ID"), hid::RegionalHospital);
+            header.record().setText(std::string("AN2:GOD"), "2025");
+            header.add();
+            return std::string();
+        },
+        {});
+    lib::WindowDriver driver;
+    auto w = open(driver, 2);
+    EXPECT_EQ(lib::columnHeader(w.window(), w.number(PlanLines), 3), "0");
+    w.press("?BUTTON16");
+    lib::setJobStarters({}, {});
+    EXPECT_EQ(*asked, std::vector<std::string>{"EXEC 0,201,3"});
+    EXPECT_EQ(lib::columnHeader(w.window(), w.number(PlanLines), 3), "2025");
+    EXPECT_EQ(lib::columnHeader(w.window(), w.number(PlanLines), 12), "2034");
 }
 
 } // namespace
