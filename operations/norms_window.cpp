@@ -378,12 +378,17 @@ private:
         devices_->ResetToCurrent();
     }
 
-    // A marked device chosen on the plan tab: the plan list goes to its line.
+    // A marked device chosen on the plan tab: the plan list goes to its line. The device that the
+    // list shows again after a tie or a refresh leaves the plan list where the user put it, so
+    // that the next device goes to the same line and year.
     void showDeviceLine()
     {
         if (devices_->rows().empty() || !devices_->FetchSelected())
             return;
         const std::string device = bufferText("AA15", "AA15:IDMT");
+        if (device == announced_)
+            return;
+        announced_ = device;
         if (markOf(device).empty())
             return;
         plan_->findLine(device);
@@ -407,7 +412,8 @@ private:
     std::pair<int, std::string> place_;
     std::string unitFilter_, departmentFilter_;
     Item item_;
-    std::string mark_; // the mark of the device read last
+    std::string mark_;      // the mark of the device read last
+    std::string announced_; // the device the plan tab last looked up the line of
 };
 
 lib::BrowseDescription NormsWindow::normsList(int list)

@@ -135,6 +135,21 @@ TEST_F(PlanTabTest, AClickOnADeviceInThePlanFindsItsLine)
     EXPECT_EQ(lib::currentColumn(w.window(), w.number(PlanLines)), 3);
 }
 
+TEST_F(PlanTabTest, DevicesAttachedOneAfterAnotherGoToTheSameLineAndYear)
+{
+    constexpr int AspiratorRow = 2;
+    lib::WindowDriver driver;
+    auto w = open(driver);
+    chooseCell(w, 2, 5);
+    w.choose(DeviceList, VentilatorRow).press("?BPLAN");
+    w.choose(DeviceList, AspiratorRow).press("?BPLAN");
+    EXPECT_EQ(w.cell(PlanLines, 2, 5), "4");
+    EXPECT_EQ(attached(driver),
+              (std::vector<std::string>{hid::Ventilator + "|" + hid::CityHospital + "|2||1",
+                                        hid::Tonometer + "|" + hid::CityHospital + "|3|1|",
+                                        id::Aspirator + "|" + hid::CityHospital + "|2||1"}));
+}
+
 TEST_F(PlanTabTest, ANewPlanComesFromTheReportJob)
 {
     // The job stands in: it writes the regional hospital's plan header.
