@@ -122,7 +122,7 @@ lib::BrowseDescription linesDescription(int list)
 PlanTab::PlanTab(rt::Window& w) : window_(w)
 {
     w.addLabel("Год начала плана:");
-    year_ = w.addEntry("@n4b", "?AN2:GOD");
+    year_ = w.addEntry("@n_4b", "?AN2:GOD");
     w.addLabel("Наименование:");
     w.sameLine();
     name_ = w.addEntry("@s255", "?AN2:NAME");

@@ -66,7 +66,9 @@ TEST_F(PlanTabTest, TheYearColumnsStartAtThePlansFirstYear)
         const char* first;
         const char* last;
         const char* planName;
-    } cases[] = {{"a plan from 2014", 1, "2014", "2023", "План развития"}, {"no plan", 2, "0", "9", ""}};
+        const char* startYear;
+    } cases[] = {{"a plan from 2014", 1, "2014", "2023", "План развития", "2014"},
+                 {"no plan", 2, "0", "9", "", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         lib::WindowDriver driver;
@@ -74,6 +76,7 @@ TEST_F(PlanTabTest, TheYearColumnsStartAtThePlansFirstYear)
         EXPECT_EQ(lib::columnHeader(w.window(), w.number(PlanLines), 3), c.first);
         EXPECT_EQ(lib::columnHeader(w.window(), w.number(PlanLines), 12), c.last);
         EXPECT_EQ(w.text("?AN2:NAME"), c.planName);
+        EXPECT_EQ(testing::trimmed(w.text("?AN2:GOD")), c.startYear);
         w.press("?CANCELBUTTON");
     }
 }
