@@ -17,6 +17,12 @@ void registerOperationsProcedures()
     lib::registerProcedure("TRLPU2", TRLPU2);
     // An appointment: the schedule tree's position and person rows.
     lib::registerProcedure("UPAA131", UPAA131);
+    // Norms, responsible persons and the development plan: the frame's menu and the call by name;
+    // the forms of its lists.
+    lib::registerProcedure("BRAA133", BRAA133);
+    lib::registerProcedure("UPAA134", UPAA134);
+    lib::registerProcedure("UPAA133OT", UPAA133OT);
+    lib::registerProcedure("UPAA133VD", UPAA133VD);
 }
 
 lib::InstallationPart installationPart()

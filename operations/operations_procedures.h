@@ -33,4 +33,14 @@ void registerPersonnel();
 // The form of one appointment (AA131) of a person to the schedule row in the AA12 buffer.
 void UPAA131();
 
+// "Нормы, ответственные, план развития в ЛПУ": a hospital's devices tied to its maintenance norms,
+// to the persons who use them, are responsible for them or are attested for work on them, and to
+// the lines of its development plan.
+void BRAA133();
+// The forms of a hospital's norm (AA134), a responsibility (AA133 of type 1) and an attestation
+// (AA133 of type 2), the hospital in the AA1 buffer.
+void UPAA134();
+void UPAA133OT();
+void UPAA133VD();
+
 } // namespace operations

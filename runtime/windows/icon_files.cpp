@@ -15,12 +15,13 @@ struct StandardPicture {
 };
 
 // The buttons' pictures of the library's windows: closing, cancelling a search, opening and closing
-// every node of a tree.
+// every node of a tree, marking a row (tying or untying it).
 constexpr StandardPicture standardPictures[] = {
     {"CANCEL.ICO", QStyle::SP_DialogCancelButton},
     {"UNDO1.ICO", QStyle::SP_DialogResetButton},
     {"DO3.ICO", QStyle::SP_ArrowDown},
     {"UP3.ICO", QStyle::SP_ArrowUp},
+    {"CH1.ICO", QStyle::SP_DialogApplyButton},
 };
 
 } // namespace

@@ -408,7 +408,7 @@ TEST_P(WindowTest, ASmallWindowIsAsWideAsItsTitle)
 TEST_P(WindowTest, IconFilesTheProgramDrawsItselfShowPictures)
 {
     const std::string title = "Окно с картинками на кнопках";
-    const char* const drawn[] = {"CANCEL.ICO", "undo1.ico", "DO3.ICO", "UP3.ICO"};
+    const char* const drawn[] = {"CANCEL.ICO", "undo1.ico", "DO3.ICO", "UP3.ICO", "CH1.ICO"};
     startWithOk(title, [&](rt::Window& w) {
         for (const char* file : drawn)
             w.setIcon(w.addButton("", std::string("?") + file), file);
