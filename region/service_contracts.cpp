@@ -330,6 +330,7 @@ bool ServiceContracts::take(const rt::Event& ev)
         contracts_->TakeEvent(ev);
         covered_->TakeEvent(ev);
         devices_->TakeEvent(ev);
+        // Until the contracts were read there is no selection to follow.
         if (!contracts_->rows().empty() || !contract_.empty())
             followContract();
         return false;

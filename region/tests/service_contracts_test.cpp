@@ -264,4 +264,37 @@ TEST_F(Contracts, ACopyThatCannotBeWrittenLeavesNoRows)
     EXPECT_EQ(rows(), before);
 }
 
+TEST_F(Contracts, TheTreeOfServiceOrganisationsOpensTheCardWithItsContracts)
+{
+    auto out = std::make_shared<Outcome>();
+    WindowDriver driver;
+    driver.start(caller(out, "TRAA_RO11REM", 0, "2"));
+    auto tree = driver.window("Организации");
+    tree.expand("?Q:BR", 2);
+    tree.choose("?Q:BR", 3).press("?BCHAN:4");
+    auto card = driver.window(Change);
+    EXPECT_EQ(card.text("?SORG"), "Сервисная, поставщик");
+    card.choose("?SHEET", 3);
+    EXPECT_EQ(column(card, "?Q:BR:4"), (Names{"12", "13"}));
+    card.press("Отменить");
+    tree.press("?CLOSE");
+    EXPECT_EQ(out->response, 2);
+}
+
+TEST_F(Contracts, ADeletedContractLeavesTheListAndItsNeighboursDevicesShow)
+{
+    auto out = std::make_shared<Outcome>();
+    WindowDriver driver;
+    auto card = openContracts(driver, out);
+    card.choose("?Q:BR:4", 2);
+    EXPECT_EQ(column(card, "?Q:BR:6"), (Names{"Монитор"}));
+    driver.expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "OK",
+                         "Подтвердите удаление");
+    card.press("?BDEL:2");
+    EXPECT_EQ(column(card, "?Q:BR:4"), (Names{"12"}));
+    EXPECT_EQ(column(card, "?Q:BR:5"), (Names{"Аппарат ИВЛ", "Дефибриллятор"}));
+    EXPECT_EQ(column(card, "?Q:BR:6"), (Names{"Электрокардиограф"}));
+    card.press("Отменить");
+}
+
 } // namespace service_contracts_test
