@@ -10,10 +10,10 @@
 #include "data/tables/AA_RO1.h"
 #include "library/browse/view_browse.h"
 #include "library/contracts/contract_copy.h"
+#include "library/contracts/contract_items.h"
 #include "library/forms/record_form.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
-#include "runtime/data/data_session.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
@@ -70,27 +70,6 @@ bool readCovered(const std::string& contract, const std::string& idmt)
         return true;
     items.record().clear();
     return false;
-}
-
-// Adds the device to the contract (no cost, no justification, coefficient 0, on service) or
-// removes its row, in a transaction with a 1-second time-out; a failure is rolled back. False when
-// nothing was written.
-bool writeCovered(const std::string& contract, const std::string& idmt, bool add)
-{
-    rt::TableCopy& items = tableOf(AA18::table.number);
-    rt::DataTransaction tx(items.session(), {&items}, 1);
-    if (tx.error() != 0)
-        return false;
-    int rc = 0;
-    if (add) {
-        items.record().clear();
-        items.record().setText(AA18::IDD.index, contract);
-        items.record().setText(AA18::IDMT.index, idmt);
-        rc = items.add();
-    } else {
-        rc = readCovered(contract, idmt) ? items.erase() : 1;
-    }
-    return rc == 0 && tx.commit() == 0;
 }
 
 // Copies one record into a table of the same layout (a device of the second buffer into the first).
@@ -344,7 +323,7 @@ void ServiceContracts::moveIn()
     if (contract_.empty() || devices_->rows().empty() || !devices_->FetchSelected())
         return;
     const std::string idmt = deviceText(AAA15::IDMT.index);
-    if (!writeCovered(contract_, idmt, true))
+    if (!lib::writeContractItem(contract_, idmt, true))
         return;
     devices_->ResetToCurrent();
     covered_->ResetToStart();
@@ -358,7 +337,8 @@ void ServiceContracts::moveOut()
     if (covered_->rows().empty() || !covered_->FetchSelected())
         return;
     const int row = covered_->current();
-    if (!writeCovered(contract_, clipped(tableOf(AA18::table.number).record(), AA18::IDMT.index), false))
+    if (!lib::writeContractItem(contract_, clipped(tableOf(AA18::table.number).record(), AA18::IDMT.index),
+                                false))
         return;
     devices_->Refresh();
     covered_->ResetToStart();
