@@ -4,9 +4,9 @@
 #include "hospital/card_lookups.h"
 
 #include "library/contracts/contract_copy.h"
+#include "library/contracts/contract_items.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
-#include "runtime/data/data_session.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/pictures/picture.h"
@@ -82,26 +82,6 @@ bool readItem(const std::string& idd, const std::string& idmt)
     setBuffer("AA18", "AA18:IDD", idd);
     setBuffer("AA18", "AA18:IDMT", idmt);
     return readByKey("AA18", "AA18:KIDD");
-}
-
-// Adds the device to the contract (cost 0, on maintenance) or removes its item, in a 1-second
-// transaction; a failure is rolled back without a word.
-bool writeItem(const std::string& idd, const std::string& idmt, bool add)
-{
-    rt::TableCopy& items = tableOf("AA18");
-    rt::DataTransaction transaction(items.session(), {&items}, 1);
-    if (transaction.error() != 0)
-        return false;
-    rt::Record& r = items.record();
-    r.clear();
-    r.setText("AA18:IDD", idd);
-    r.setText("AA18:IDMT", idmt);
-    int rc = 0;
-    if (add)
-        rc = items.add();
-    else if ((rc = items.get(items.description().keyIndex("AA18:KIDD"))) == 0)
-        rc = items.erase();
-    return rc == 0 && transaction.commit() == 0;
 }
 
 } // namespace
@@ -317,7 +297,7 @@ void ContractsTab::addDevice()
 {
     const std::string idd = contract();
     const std::string idmt = device();
-    if (idd.empty() || idmt.empty() || !writeItem(idd, idmt, true))
+    if (idd.empty() || idmt.empty() || !lib::writeContractItem(idd, idmt, true))
         return;
     showItems();
     changeItem(idmt);
@@ -330,7 +310,7 @@ void ContractsTab::removeItem()
     if (idd.empty() || idmt.empty())
         return;
     const int row = card_.window().choice(card_.window().controlNumber(Items));
-    writeItem(idd, idmt, false);
+    lib::writeContractItem(idd, idmt, false);
     showItems(row);
 }
 

@@ -10,6 +10,7 @@
 #include "hospital/mark_records.h"
 
 #include "data/links/integrity.h"
+#include "library/contracts/contract_fields.h"
 #include "library/dialogs/message_function.h"
 #include "library/forms/record_form.h"
 #include "library/functions/shared_functions.h"
@@ -75,23 +76,19 @@ std::vector<std::pair<std::int64_t, std::string>> organisationKinds(const std::s
 
 std::vector<FormField> contractFields()
 {
-    return {
+    std::vector<FormField> fields = {
         {.prompt = "Сервисная организация:", .field = "RO1:NAME", .picture = "@s125", .readOnly = true},
         {.field = "RO1:OKPO", .picture = "@s11", .readOnly = true, .beside = true},
         {.prompt = "...", .kind = FieldKind::Button, .name = "?BORG", .beside = true},
-        {.prompt = "Номер договора:", .field = "AA17:ND", .picture = "@s50"},
-        {.prompt = "Дата начала договора:", .field = "AA17:DN", .picture = "@d6.b"},
-        {.prompt = "...", .kind = FieldKind::Button, .name = "?BDN", .beside = true},
-        {.prompt = "Срок действия договора:", .field = "AA17:DK", .picture = "@d6.b"},
-        {.prompt = "...", .kind = FieldKind::Button, .name = "?BDK", .beside = true},
-        {.prompt = "Стоимость договора:", .field = "AA17:CENA", .picture = "@n-15.2"},
-        {.prompt = "Содержание:", .field = "AA17:MES", .kind = FieldKind::Text},
-        {.prompt = "Виды работ по договору:",
-         .kind = FieldKind::List,
-         .name = KindsList,
-         .columns = {"Виды деятельности сервисной организации", "Код вида деятельности"}},
-        {.prompt = "Отметить", .kind = FieldKind::Button, .name = "?BMK"},
     };
+    for (FormField& f : lib::contractTermsFields())
+        fields.push_back(std::move(f));
+    fields.push_back({.prompt = "Виды работ по договору:",
+                      .kind = FieldKind::List,
+                      .name = KindsList,
+                      .columns = {"Виды деятельности сервисной организации", "Код вида деятельности"}});
+    fields.push_back({.prompt = "Отметить", .kind = FieldKind::Button, .name = "?BMK"});
+    return fields;
 }
 
 class ContractForm : public lib::RecordForm {
@@ -203,7 +200,7 @@ lib::FormDescription contractForm()
         r.setText("AA17:IDD", id);
         r.setText("AA17:ND", ("?XX-" + id).substr(0, 50));
     };
-    d.dateButtons = {{"?BDN", "AA17:DN"}, {"?BDK", "AA17:DK"}};
+    d.dateButtons = lib::contractDateButtons();
     d.lookups = {{"AA_RO1", "RO1:KOKPO", {{"RO1:OKPO", "AA17:OOKPO"}}}};
     d.directWrites = {"?BMK"};
     d.update = [] { return data::RIUpdate(handleOf("AA17"), 1); };

@@ -3,6 +3,8 @@
 #include "data/application_tables.h"
 #include "data/directory/thread_tables.h"
 #include "data/tables/AA_RO1.h"
+#include "data/tables/AA_RO1VD.h"
+#include "data/tables/S4VIDD.h"
 #include "library/browse/view_browse.h"
 #include "library/dialogs/message_function.h"
 #include "library/forms/record_form.h"
@@ -194,6 +196,24 @@ void runPickList(rt::Window& w, lib::UpdateForm& form, lib::ViewBrowse& list, in
         if (list.TakeEvent(ev) == 1 && moved)
             moved();
     }
+}
+
+void describeOrganisationKinds(lib::BrowseDescription& d, std::function<std::string()> okpo)
+{
+    lib::BrowseOrder byOrganisation(AA_RO1VD::KOKPO.index);
+    byOrganisation.range = {{AA_RO1VD::OKPO.index, std::move(okpo)}};
+    d.orders = {byOrganisation};
+    d.noUpdate = 1;
+    d.popupUpdates = false;
+    d.lookup = [] {
+        rt::TableCopy& kinds = data::threadTable(S4VIDD::table.number);
+        kinds.record().clear();
+        kinds.record().setInteger(
+            S4VIDD::KOD.index,
+            data::threadTable(AA_RO1VD::table.number).record().integer(AA_RO1VD::KOD.index));
+        if (kinds.get(S4VIDD::KKOD.index) != 0)
+            kinds.record().clear();
+    };
 }
 
 } // namespace region

@@ -11,6 +11,7 @@ namespace lib {
 class RecordForm;
 class UpdateForm;
 class ViewBrowse;
+struct BrowseDescription;
 struct FormDescription;
 } // namespace lib
 namespace rt {
@@ -64,5 +65,10 @@ void removeUnfinishedOrganisations();
 // 0): the message "Ош: Дата окончания меньше начала!". bothRequired false passes a missing end.
 bool periodReversed(long start, long end, bool endMayBeBlank);
 void tellPeriodReversed();
+
+// A list of the organisation's kinds of activity (AA_RO1VD of the organisation whose code okpo
+// gives, by AV:KOKPO), each row with its kind read into the S4VIDD buffer (cleared when missing);
+// the list changes no row itself. The caller adds the list control and the columns.
+void describeOrganisationKinds(lib::BrowseDescription& d, std::function<std::string()> okpo);
 
 } // namespace region

@@ -199,20 +199,7 @@ protected:
                           return kod ? std::to_string(kod) : std::string();
                       }},
                      {AA_RO1VD::KOD.index, "@n_9"}};
-        lib::BrowseOrder byOrganisation(AA_RO1VD::KOKPO.index);
-        byOrganisation.range = {{AA_RO1VD::OKPO.index, [this] { return stored_.okpo; }}};
-        k.orders = {byOrganisation};
-        k.noUpdate = 1;
-        k.popupUpdates = false;
-        k.lookup = [] {
-            rt::TableCopy& kinds = data::threadTable(S4VIDD::table.number);
-            kinds.record().clear();
-            kinds.record().setInteger(
-                S4VIDD::KOD.index,
-                data::threadTable(AA_RO1VD::table.number).record().integer(AA_RO1VD::KOD.index));
-            if (kinds.get(S4VIDD::KKOD.index) != 0)
-                kinds.record().clear();
-        };
+        describeOrganisationKinds(k, [this] { return stored_.okpo; });
         // Marks go by the licence's key as it stands on the form when the mark is set.
         kinds_ = std::make_unique<KindsList>(w, k, [this] {
             takeFields();

@@ -23,6 +23,7 @@ void registerRegionProcedures()
     lib::registerProcedure("UPAA_R1", UPAA_R1);
     lib::registerProcedure("BRLPU1", BRLPU1);
     lib::registerProcedure("BRAA_RO2", BRAA_RO2);
+    lib::registerProcedure("UPAA17REM", UPAA17REM);
 }
 
 lib::InstallationPart installationPart()

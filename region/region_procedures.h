@@ -28,6 +28,8 @@ void UPFIN3V();
 void BRFIN3R();
 // The card of a service organisation, a supplier or a hospital registered as an organisation.
 void UPAA_RO1REM();
+// A service contract of that organisation with the kinds of works it covers.
+void UPAA17REM();
 // The equipment of the region's hospitals by region and by governing agency, with the list of the
 // hospitals subordinate to each healthcare organisation.
 void TRREG();

@@ -5,9 +5,9 @@
 #include "region/card_steps.h"
 #include "region/organisation_card.h"
 #include "region/region_procedures.h"
+#include "region/service_contracts.h"
 
 #include "data/directory/thread_tables.h"
-#include "data/tables/AA17.h"
 #include "data/tables/AAA1.h"
 #include "data/tables/AA_RO1.h"
 #include "data/tables/AA_RO1LIZ.h"
@@ -40,7 +40,7 @@ using lib::FieldKind;
 
 namespace {
 
-constexpr int Red = 0x0000FF, Expired = 0x80FFFF;
+constexpr int Red = 0x0000FF;
 
 rt::TableCopy& tableOf(int number)
 {
@@ -238,7 +238,7 @@ protected:
         buildLicencesTab(w);
         contractsTab_ = w.addTab(sheet, "Договоры", "?TAB3");
         w.into(contractsTab_);
-        buildContractsTab(w);
+        contracts_->build(w);
         w.into(0);
     }
 
@@ -273,12 +273,12 @@ protected:
             fillFromHospital();
             return true;
         }
-        // The contracts are read once their tab was first shown.
+        // The contracts are read once their tab is shown.
         if (ev.number == rt::event::NewSelection && ev.control == window().controlNumber("?SHEET") &&
-            window().choice(ev.control) == 3 && !contractsShown_) {
-            contractsShown_ = true;
-            contracts_->ResetToStart();
-        }
+            window().choice(ev.control) == 3)
+            contracts_->tabShown();
+        if (contracts_->take(ev))
+            return true;
         const bool doubleClick = ev.number == rt::event::AlertKey && ev.control == worksControl_ &&
                                  ev.keyCode == rt::key::MouseLeft2;
         if ((ev.number == rt::event::Accepted && ev.control == markButton_) || doubleClick) {
@@ -292,7 +292,6 @@ protected:
         }
         works_->TakeEvent(ev);
         licences_->TakeEvent(ev);
-        contracts_->TakeEvent(ev);
         const bool handled = OrganisationCard::takeEvent(ev);
         if (handled)
             showKind();
@@ -345,63 +344,8 @@ private:
                           return end < rt::today();
                       },
                       Red, -1, Red, -1, 4}};
-        l.form = [this] {
-            rt::Record& r = record();
-            const std::string typed(r.text(AA_RO1::OKPO.index));
-            r.setText(AA_RO1::OKPO.index, storedCode());
-            lib::callProcedure("UPAA_RO1LIZ");
-            r.setText(AA_RO1::OKPO.index, typed);
-        };
+        l.form = [this] { callWithStoredCode("UPAA_RO1LIZ"); };
         licences_ = std::make_unique<lib::ViewBrowse>(w, tableOf(AA_RO1LIZ::table.number), l);
-    }
-
-    // The organisation's contracts with a validity date, with their hospitals; an expired one on
-    // light yellow.
-    void buildContractsTab(rt::Window& w)
-    {
-        lib::BrowseDescription c;
-        c.list = w.addList({"Номер договора", "Дата начала договора", "Срок действия договора",
-                            "Стоимость договора", "ЛПУ", "Содержание", "Уникальный индекс ЛПУ", "ОКПО орг.",
-                            "Уникальный индекс договора"},
-                           "?Q:BR:4");
-        c.locatorControl = w.addLabel("", "?C:Q:BR:4:LOC");
-        const int legend = w.addLabel("Истекший срок", "?LEGEND");
-        w.setColours(legend, 0, Expired);
-        c.columns = {{AA17::ND.index, "@s50"},
-                     {AA17::DN.index, "@d6.b"},
-                     {AA17::DK.index, "@d6.b"},
-                     {AA17::CENA.index, "@n_15.2"},
-                     {.field = -1,
-                      .picture = "@s125",
-                      .text =
-                          [] {
-                              return std::string(
-                                  rt::clip(tableOf(AAA1::table.number).record().text(AAA1::NAME.index)));
-                          }},
-                     {AA17::MES.index, "@s255"},
-                     {AA17::ID.index, "@s40"},
-                     {AA17::OOKPO.index, "@s11"},
-                     {AA17::IDD.index, "@s60"}};
-        lib::BrowseOrder order(AA17::KORG.index, AA17::DN.index);
-        order.range = {{AA17::OOKPO.index, [this] { return storedCode(); }}};
-        c.orders = {order};
-        c.child = true;
-        c.noUpdate = 1;
-        c.popupUpdates = false;
-        c.lookup = [] {
-            rt::TableCopy& hospitals = tableOf(AAA1::table.number);
-            hospitals.record().clear();
-            hospitals.record().setText(AAA1::ID.index,
-                                       tableOf(AA17::table.number).record().text(AA17::ID.index));
-            if (hospitals.get(AAA1::KID.index) != 0)
-                hospitals.record().clear();
-        };
-        c.filter = [] { return tableOf(AA17::table.number).record().integer(AA17::DK.index) != 0; };
-        const auto expired = [] {
-            return tableOf(AA17::table.number).record().integer(AA17::DK.index) < rt::today();
-        };
-        c.colours = {{expired, 0, Expired, 0, Expired}};
-        contracts_ = std::make_unique<lib::ViewBrowse>(w, tableOf(AA17::table.number), c);
     }
 
     // The licence's document kind by its number.
@@ -433,14 +377,22 @@ private:
         takeFields();
         const int choice = window().choice(kindOption_);
         std::string chosen = choice == 2 ? "3" : "2";
-        if (chosen == "3" && contractsShown_ && hasContracts())
+        if (chosen == "3" && contracts_->hasContracts())
             chosen = "2";
         record().setText(AA_RO1::VID.index, chosen);
         showRecord();
         showKind();
     }
 
-    bool hasContracts() const;
+    // Calls a form by name with the organisation's stored code in the buffer, the typed one put back.
+    void callWithStoredCode(const char* procedure)
+    {
+        rt::Record& r = record();
+        const std::string typed(r.text(AA_RO1::OKPO.index));
+        r.setText(AA_RO1::OKPO.index, storedCode());
+        lib::callProcedure(procedure);
+        r.setText(AA_RO1::OKPO.index, typed);
+    }
 
     void fillFromEnterprise()
     {
@@ -486,19 +438,14 @@ private:
 
     int kindOption_ = 0, markButton_ = 0, worksControl_ = 0, onlyMarked_ = 0, contractsTab_ = 0;
     bool shown_ = false;
-    bool contractsShown_ = false;
     std::unique_ptr<WorksList> works_;
     std::unique_ptr<lib::ViewBrowse> licences_;
-    std::unique_ptr<lib::ViewBrowse> contracts_;
+    std::unique_ptr<ServiceContracts> contracts_ = std::make_unique<ServiceContracts>(
+        *this, [this] { return storedCode(); },
+        [this](const char* procedure) { callWithStoredCode(procedure); });
 };
 
 ServiceCard::ServiceCard() : OrganisationCard(serviceCardDescription([this] { showKind(); })) {}
-
-// Whether the card's contracts list holds a contract.
-bool ServiceCard::hasContracts() const
-{
-    return !contracts_->rows().empty();
-}
 
 } // namespace
 

@@ -609,5 +609,61 @@ TEST_F(DeviceCardTest, NewDeviceWithAWorksEntryStaysOnCancel)
     EXPECT_EQ(device(added, "AA15:SERNUM"), "W-1");
 }
 
+// The programme button opens the programmes' choice itself: the regional programme chosen there
+// becomes the device's, with its kind and its region.
+TEST_F(DeviceCardTest, TheProgrammeChosenInTheProgrammesWindowIsTheDevices)
+{
+    hospital::testing::changeHospital(id::CityHospital, {{"AA1:GAI", "77"}});
+    seed("AA_R1", {{{"AAR1:GAI", "77"}, {"AAR1:NAME", "Москва"}}});
+    seed("FIN3", {{{"F3:R", "77"}, {"F3:COD", "4"}, {"F3:PP", "1"}, {"F3:NAME", "Региональная программа"}}});
+    seedDevice({{"AA15:PINV", "0"}});
+    start(glo::request::Change, "D9");
+    auto card = d->window(Change);
+    card.press("?BIFIN:4");
+    auto choice = d->window("Программа закупки. Федеральная по регионам и ведомствам");
+    choice.choose("?SHEET", 2);
+    ASSERT_EQ(choice.rowCount("?Q:BR:2"), 2);
+    choice.choose("?Q:BR:2", 2).press("?BSEL:2");
+    EXPECT_EQ(rt::clip(card.value("?AA15:PONAME:2")), "Региональная программа");
+    card.press("?OK");
+    EXPECT_EQ(device("D9", "AA15:PRV"), "1");
+    EXPECT_EQ(device("D9", "AA15:R"), "77");
+    EXPECT_EQ(device("D9", "AA15:СPO"), "4");
+}
+
+// A device covered by a service organisation's contract opens from the organisation's card for
+// viewing, and the organisation's card goes on as it was.
+TEST_F(DeviceCardTest, TheServiceOrganisationsContractShowsItsDevicesCard)
+{
+    seed("AA_RO1", {{{"RO1:OKPO", "100"}, {"RO1:NAME", "Ремсервис"}, {"RO1:VID", "2"}}});
+    seed("AA17", {{{"AA17:ID", id::CityHospital},
+                   {"AA17:OOKPO", "100"},
+                   {"AA17:ND", "12"},
+                   {"AA17:DN", std::to_string(Today - 10)},
+                   {"AA17:DK", std::to_string(Today + 100)},
+                   {"AA17:IDD", "C1"}}});
+    seed("AA18", {{{"AA18:IDD", "C1"}, {"AA18:IDMT", id::Ventilator}}});
+    d->start([] {
+        data::TableDirectory("", "AA_RO1", 1, 0);
+        rt::TableCopy& t = table("AA_RO1");
+        t.record().setText("RO1:OKPO", "100");
+        ASSERT_EQ(t.get(t.description().keyIndex("RO1:KOKPO")), 0);
+        glo::process().MODE = "2";
+        glo::thread().REQUEST = glo::request::Change;
+        lib::callProcedure("UPAA_RO1REM");
+        data::TableDirectory("", "AA_RO1", 0, 0);
+    });
+    auto card = d->window(Change);
+    card.choose("?SHEET", 3);
+    ASSERT_EQ(card.rowCount("?Q:BR:5"), 1);
+    card.choose("?Q:BR:5", 1).press("?BUTTON20");
+    auto view = d->window("Только просмотр");
+    EXPECT_EQ(rt::clip(view.value("?AA15:NAMEMT")), "Аппарат ИВЛ");
+    view.close();
+    EXPECT_TRUE(card.usable());
+    card.press("?OK");
+    glo::process().MODE.clear();
+}
+
 } // namespace
 } // namespace hospital::device_card_tests

@@ -50,6 +50,16 @@ protected:
                 {"RO1:OKATO1", okato},
                 {"RO1:GAI", gai}};
     }
+
+    // The stored records as stored() gives them, read on a thread of the driver while its windows
+    // stay open.
+    static std::vector<std::string> storedNow(lib::WindowDriver& driver, const std::string& label,
+                                              const std::string& key, const std::vector<std::string>& fields)
+    {
+        auto out = std::make_shared<std::vector<std::string>>();
+        driver.start([=] { *out = storedHere(label, key, fields); });
+        return *out;
+    }
 };
 
 // What a procedure left behind: GLO:RESPONSE and fields of a buffer.
