@@ -23,6 +23,12 @@ void registerRegionProcedures()
     lib::registerProcedure("UPAA_R1", UPAA_R1);
     lib::registerProcedure("BRLPU1", BRLPU1);
     lib::registerProcedure("BRAA_RO2", BRAA_RO2);
+    lib::registerProcedure("TRRTABF", TRRTABF);
+    lib::registerProcedure("TRRTABFN", TRRTABFN);
+    lib::registerProcedure("UPBRF11", UPBRF11);
+    lib::registerProcedure("UPBRF12", UPBRF12);
+    lib::registerProcedure("UPBRF13", UPBRF13);
+    lib::registerProcedure("UPBRF13VVN", UPBRF13VVN);
 }
 
 lib::InstallationPart installationPart()
