@@ -4,6 +4,7 @@
 // loading of the department's norm by the report job "0,201,10".
 #include "region/equipment_table.h"
 #include "region/region_procedures.h"
+#include "region/table_window.h"
 #include "region/window_tables.h"
 
 #include "data/links/integrity.h"
@@ -23,7 +24,6 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
-#include "runtime/expressions/bindings.h"
 #include "runtime/values/text.h"
 
 #include <memory>
@@ -36,9 +36,9 @@ namespace {
 constexpr int Silver = 0xC0C0C0, White = 0xFFFFFF, Grey = 0x808080;
 constexpr const char* NormJob = "0,201,10";
 
-class NormWindow {
+class NormWindow final : public TableWindow {
 public:
-    NormWindow(rt::Window& w, bool) : w_(w)
+    NormWindow(rt::Window& w, bool) : TableWindow(w)
     {
         owner_ = numberIn(F12::R);
         type_ = numberIn(F12::T);
@@ -60,7 +60,7 @@ public:
                  "Формат .XLS файла такой!\r\n1. Аппараты и приборы | | |\t\t\t\t\r\n1.1 (5) | Аппарат для "
                  "искусственного дыхания ручной с отсасывателем | шт. | 1\t\r\n...\r\n\r\nЗагружает задание "
                  "0.201.10 из QJB.J");
-        counted_ = w.addCheck("Только подлежащие учету", "?PR");
+        addCountedCheck();
         const int locator = w.addLabel("", "?C:Q:BR:1:LOC");
         const int dictionary =
             w.addList({"Наименование вида", "Признак полноты учета", "Системный код вида"}, "?Q:BR:1");
@@ -72,8 +72,6 @@ public:
         lib::BrowseDescription linked;
         linked.list = w.addList({"Наименование вида", "Код вида", "Кол-во"}, "?Q:BR:2");
         close_ = w.addButton("Закрыть", "?CLOSE");
-        rt::currentBindings().openLevel();
-        rt::currentBindings().bindVariable("PR", countedText_);
 
         items.columns = {
             {F13::NAMEV.index, "@s255"}, {F13::KOL.index, "@s20"},
@@ -87,96 +85,45 @@ public:
                         {F13::T.index, [this] { return std::to_string(type_); }},
                         {F13::D.index, [this] { return std::to_string(department_); }}};
         items.orders = {byCode};
-        items.lookup = [] {
-            tableOf(BB4::table).record().clear();
-            tableOf(BB4::table).record().setInteger(BB4::V.index, numberIn(F13::V));
-            readOrClear(BB4::KVID);
-        };
+        items.lookup = [] { readDeviceKind(numberIn(F13::V)); };
         items.filter = [this] { return !onlyCounted() || numberIn(BB4::PRMI) != 0; };
         items.colours = {{[] { return numberIn(F13::NS) != 0; }, -1, Silver, White, Grey, 0}};
         fixedList(items);
-        items_ = std::make_unique<lib::ViewBrowse>(w, tableOf(F13::table), items);
+        rows_ = std::make_unique<lib::ViewBrowse>(w, tableOf(F13::table), items);
 
-        kinds_ = std::make_unique<lib::ViewBrowse>(w, tableOf(BB4::table),
-                                                   deviceKindList(
-                                                       dictionary, locator,
-                                                       [this] { return itemHas(textIn(BB4::NAME)); },
-                                                       [this] { return onlyCounted(); }));
+        dictionary_ = std::make_unique<lib::ViewBrowse>(w, tableOf(BB4::table),
+                                                        deviceKindList(
+                                                            dictionary, locator,
+                                                            [this] { return itemHas(textIn(BB4::NAME)); },
+                                                            [this] { return onlyCounted(); }));
 
         linked.columns = {{F130::NAME.index, "@s255"}, {F130::V.index, "@n_5"}, {F130::ID.index, "@s32"}};
         lib::BrowseOrder byName(F130::KIDNAME.index);
         byName.range = {{F130::ID.index, [this] { return itemId_; }}};
         linked.orders = {byName};
         fixedList(linked);
-        links_ = std::make_unique<lib::ViewBrowse>(w, tableOf(F130::table), linked);
+        details_ = std::make_unique<lib::ViewBrowse>(w, tableOf(F130::table), linked);
     }
-    ~NormWindow() { rt::currentBindings().closeLevel(); }
-    NormWindow(const NormWindow&) = delete;
-    NormWindow& operator=(const NormWindow&) = delete;
-
-    bool take(const rt::Event& ev)
-    {
-        if (ev.number == rt::event::Accepted && ev.control != 0 && pressed(ev.control))
-            return ev.control == close_;
-        if (ev.number == rt::event::OpenWindow) {
-            for (lib::ViewBrowse* list : {items_.get(), kinds_.get(), links_.get()})
-                list->TakeEvent(ev);
-            followItem();
-            return false;
-        }
-        if (items_->TakeEvent(ev) == 1)
-            followItem();
-        kinds_->TakeEvent(ev);
-        if (links_->TakeEvent(ev) == 1)
-            followLink();
-        return false;
-    }
-
-    bool chosen() const { return true; }
 
 private:
-    static void fixedList(lib::BrowseDescription& d)
+    static std::string heading()
     {
-        d.loadAll = true;
-        d.noUpdate = 1;
-        d.popup = false;
+        return headingOf(
+            {nameOf(S11OKOGU::KKOD, S11OKOGU::OKOGU, std::to_string(numberIn(F13::R)), S11OKOGU::NAME),
+             nameOf(B2::KTYP, B2::T, std::to_string(numberIn(F13::T)), B2::NAME),
+             nameOf(BB5::KNUM, BB5::KOD, std::to_string(numberIn(F13::D)), BB5::NAME)});
     }
 
-    bool onlyCounted() const { return w_.value(counted_) == "1"; }
-
-    std::string heading()
+    bool pressed(int control) override
     {
-        tableOf(S11OKOGU::table).record().clear();
-        tableOf(S11OKOGU::table).record().setText(S11OKOGU::OKOGU.index, std::to_string(numberIn(F13::R)));
-        readOrClear(S11OKOGU::KKOD);
-        tableOf(B2::table).record().clear();
-        tableOf(B2::table).record().setText(B2::T.index, std::to_string(numberIn(F13::T)));
-        readOrClear(B2::KTYP);
-        tableOf(BB5::table).record().clear();
-        tableOf(BB5::table).record().setInteger(BB5::KOD.index, numberIn(F13::D));
-        readOrClear(BB5::KNUM);
-        return headingOf({textIn(S11OKOGU::NAME), textIn(B2::NAME), textIn(BB5::NAME)});
-    }
-
-    bool pressed(int control)
-    {
-        if (control == close_) {
-            if (!items_->rows().empty())
-                items_->FetchSelected();
-        } else if (control == quantity_) {
+        if (control == quantity_) {
             writeQuantity();
         } else if (control == link_) {
             linkKind();
         } else if (control == unlink_) {
             unlinkKind();
-        } else if (control == counted_) {
-            countedText_ = onlyCounted() ? "1" : "0";
-            items_->ResetToStart();
-            kinds_->ResetToStart();
-            followItem();
-            w_.select(kinds_->description().list);
         } else if (control == find_) {
-            findIn(*kinds_, "BB4:NAME", find_);
+            findIn(*dictionary_, "BB4:NAME", find_);
         } else if (control == load_) {
             loadNorm();
         } else {
@@ -185,60 +132,53 @@ private:
         return true;
     }
 
-    // Whether the selected item has the device kind of that name linked; F130's buffer is kept.
+    // Whether the selected item has the device kind of that name linked.
     bool itemHas(const std::string& name)
     {
-        rt::TableCopy& links = tableOf(F130::table);
-        const rt::Record kept = links.record();
-        links.record().clear();
-        links.record().setText(F130::ID.index, itemId_);
-        links.record().setText(F130::NAME.index, name);
-        const bool found = !itemId_.empty() && links.get(F130::KIDNAME.index) == 0;
-        links.record() = kept;
-        return found;
+        return !itemId_.empty() && exists(F130::KIDNAME, [&](rt::Record& r) {
+            r.setText(F130::ID.index, itemId_);
+            r.setText(F130::NAME.index, name);
+        });
     }
 
-    // The selected item into F13's buffer; false when there is none.
-    bool selectedItem() { return !items_->rows().empty() && items_->FetchSelected(); }
-
-    void followItem()
+    void followRow() override
     {
         itemId_.clear();
         w_.setValue(quantity_, "");
-        if (selectedItem()) {
+        if (selected(*rows_)) {
             itemId_ = textIn(F13::ID);
             if (numberIn(F13::NS) == 0)
                 w_.setValue(quantity_, textIn(F13::KOL));
         }
-        links_->ResetToStart();
-        kinds_->Refresh();
+        details_->ResetToStart();
+        dictionary_->Refresh();
     }
 
-    void followLink()
+    void followDetail() override
     {
         if (justUnlinked_) {
             justUnlinked_ = false;
             return;
         }
-        if (links_->rows().empty() || !links_->FetchSelected())
+        if (!selected(*details_))
             return;
         tableOf(BB4::table).record().clear();
         tableOf(BB4::table).record().setText(BB4::NAME.index, textIn(F130::NAME).substr(0, 50));
-        kinds_->ResetToCurrent();
+        dictionary_->ResetToCurrent();
     }
 
     void writeQuantity()
     {
-        if (!selectedItem() || numberIn(F13::NS) != 0)
+        if (!selected(*rows_) || numberIn(F13::NS) != 0)
             return;
         tableOf(F13::table).record().setText(F13::KOL.index, w_.value(quantity_));
         tableOf(F13::table).put();
-        items_->ResetToCurrent();
+        rows_->ResetToCurrent();
     }
 
     void linkKind()
     {
-        if (!selectedItem() || numberIn(F13::NS) != 0 || kinds_->rows().empty() || !kinds_->FetchSelected())
+        if (!selected(*rows_) || numberIn(F13::NS) != 0 || !selected(*dictionary_))
             return;
         rt::TableCopy& links = tableOf(F130::table);
         rt::Record& r = links.record();
@@ -260,27 +200,23 @@ private:
             lib::Mes(std::to_string(error) + " " + rt::dataErrorText(error));
             return;
         }
-        items_->ResetToCurrent();
-        kinds_->ResetToCurrent();
-        links_->ResetToCurrent();
+        rows_->ResetToCurrent();
+        dictionary_->ResetToCurrent();
+        details_->ResetToCurrent();
     }
 
     void unlinkKind()
     {
-        if (links_->rows().empty())
+        if (details_->rows().empty())
             return;
-        if (lib::YesNo("Удалить?\r\nБудет удален вид!", "Подтвердите") != "1" || !links_->FetchSelected())
+        if (lib::YesNo("Удалить?\r\nБудет удален вид!", "Подтвердите") != "1" || !details_->FetchSelected())
             return;
         const long kind = numberIn(F130::V);
         justUnlinked_ = true;
         tableOf(F130::table).erase();
-        links_->ResetToStart();
-        tableOf(BB4::table).record().clear();
-        tableOf(BB4::table).record().setInteger(BB4::V.index, kind);
-        if (tableOf(BB4::table).get(BB4::KVID.index) == 0)
-            kinds_->ResetToCurrent();
-        else
-            kinds_->Refresh();
+        details_->ResetToStart();
+        dictionary_->Refresh();
+        locate(*dictionary_, BB4::KVID, [kind](rt::Record& r) { r.setInteger(BB4::V.index, kind); });
     }
 
     // The department's norm loaded again by the job: its items (with their quantities and links)
@@ -291,7 +227,7 @@ private:
             lib::Mes(std::string("Нет задания ") + NormJob);
             return;
         }
-        if (!items_->rows().empty()) {
+        if (!rows_->rows().empty()) {
             if (lib::Mes("Перезагрузить?", "Норма уже загружена", "6", "2", "4") != "2")
                 return;
             w_.setPointer(rt::Window::Pointer::Wait);
@@ -305,8 +241,8 @@ private:
         department.setInteger(F12::D.index, department_);
         readOrClear(F12::KTYP);
         lib::RunJobs("EXEC", NormJob);
-        items_->ResetToStart();
-        followItem();
+        rows_->ResetToStart();
+        followRow();
     }
 
     void deleteItems()
@@ -324,12 +260,10 @@ private:
             data::RIDelete(F13::table);
     }
 
-    rt::Window& w_;
     long owner_ = 0, type_ = 0, department_ = 0;
-    std::string departmentId_, itemId_, countedText_ = "0";
+    std::string departmentId_, itemId_;
     bool justUnlinked_ = false;
-    int quantity_ = 0, load_ = 0, counted_ = 0, find_ = 0, link_ = 0, unlink_ = 0, close_ = 0;
-    std::unique_ptr<lib::ViewBrowse> items_, kinds_, links_;
+    int quantity_ = 0, load_ = 0, find_ = 0, link_ = 0, unlink_ = 0;
 };
 
 } // namespace

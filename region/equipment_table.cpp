@@ -68,6 +68,21 @@ bool readOrClear(data::KeyHandle key)
     return false;
 }
 
+std::string nameOf(data::KeyHandle key, data::FieldHandle keyField, const std::string& value,
+                   data::FieldHandle name)
+{
+    rt::TableCopy& t = data::threadTable(key.table);
+    t.record().clear();
+    t.record().setText(keyField.index, value);
+    readOrClear(key);
+    return textIn(name);
+}
+
+void readDeviceKind(long kind)
+{
+    nameOf(BB4::KVID, BB4::V, std::to_string(kind), BB4::NAME);
+}
+
 std::vector<CapacityLevel> departmentLevels(const std::string& departmentId, std::size_t limit)
 {
     std::vector<CapacityLevel> out;

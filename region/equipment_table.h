@@ -34,6 +34,14 @@ long codeNumber(std::string_view text);
 // Reads the table by the key from the values in its buffer; a missing record leaves it cleared.
 bool readOrClear(data::KeyHandle key);
 
+// Reads the table by a key of one component, that field set to the value on a cleared buffer (the
+// buffer stays cleared when there is none), and answers the record's field name, trailing blanks
+// cut: the names in the windows' headings.
+std::string nameOf(data::KeyHandle key, data::FieldHandle keyField, const std::string& value,
+                   data::FieldHandle name);
+// The device kind of the code read into BB4's buffer (cleared when there is none).
+void readDeviceKind(long kind);
+
 // A department's capacity levels in key order (F121:KID): the stored label and the level's id.
 struct CapacityLevel {
     std::string label, id;

@@ -5,6 +5,7 @@
 // department of that id.
 #include "region/equipment_table.h"
 #include "region/region_procedures.h"
+#include "region/table_window.h"
 #include "region/window_tables.h"
 
 #include "data/links/integrity.h"
@@ -36,9 +37,9 @@ namespace {
 
 constexpr int Green = 0x00FF00;
 
-class DepartmentsWindow {
+class DepartmentsWindow final : public TableWindow {
 public:
-    DepartmentsWindow(rt::Window& w, bool) : w_(w), agency_(!rt::clip(glo::process().MODE).empty())
+    DepartmentsWindow(rt::Window& w, bool) : TableWindow(w), agency_(!rt::clip(glo::process().MODE).empty())
     {
         w.addLabel(heading(), "?OWNER");
         lib::BrowseDescription owned;
@@ -70,7 +71,7 @@ public:
                         {F12::T.index, [this] { return std::to_string(type_); }}};
         owned.orders = {byName};
         fixedList(owned);
-        owned_ = std::make_unique<lib::ViewBrowse>(w, tableOf(F12::table), owned);
+        rows_ = std::make_unique<lib::ViewBrowse>(w, tableOf(F12::table), owned);
 
         dictionary.columns = {
             {BB5::NAME.index, "@s200"}, {BB5::COMM.index, "@s255"}, {BB5::KOD.index, "@n_5"}};
@@ -78,7 +79,7 @@ public:
         dictionary.filter = [] { return textIn(BB5::DEL).empty() && numberIn(BB5::NS) == 0; };
         dictionary.colours = {{[this] { return typeHas(numberIn(BB5::KOD)); }, -1, Green, Green, -1, 0}};
         fixedList(dictionary);
-        kinds_ = std::make_unique<lib::ViewBrowse>(w, tableOf(BB5::table), dictionary);
+        dictionary_ = std::make_unique<lib::ViewBrowse>(w, tableOf(BB5::table), dictionary);
 
         levels.columns = {{-1, "@s20", -1, [] {
                                return lib::shownLevel(tableOf(F121::table).record().text(F121::MAX.index));
@@ -87,65 +88,26 @@ public:
         byLabel.range = {{F121::ID.index, [this] { return department_; }}};
         levels.orders = {byLabel};
         fixedList(levels);
-        levels_ = std::make_unique<lib::ViewBrowse>(w, tableOf(F121::table), levels);
+        details_ = std::make_unique<lib::ViewBrowse>(w, tableOf(F121::table), levels);
     }
-
-    bool take(const rt::Event& ev)
-    {
-        if (ev.number == rt::event::Accepted && ev.control != 0 && pressed(ev.control))
-            return ev.control == close_;
-        if (ev.number == rt::event::OpenWindow) {
-            for (lib::ViewBrowse* list : {owned_.get(), kinds_.get(), levels_.get()})
-                list->TakeEvent(ev);
-            followDepartment();
-            return false;
-        }
-        if (owned_->TakeEvent(ev) == 1)
-            followDepartment();
-        kinds_->TakeEvent(ev);
-        if (levels_->TakeEvent(ev) == 1)
-            showLevel();
-        return false;
-    }
-
-    bool chosen() const { return true; }
 
 private:
-    static void fixedList(lib::BrowseDescription& d)
-    {
-        d.loadAll = true;
-        d.noUpdate = 1;
-        d.popup = false;
-    }
-
     // Owner and type of the list from F11's buffer; the heading from F12's.
     std::string heading()
     {
         owner_ = numberIn(F11::R);
         type_ = numberIn(F11::T);
-        const long headingOwner = numberIn(F12::R);
-        tableOf(B2::table).record().clear();
-        tableOf(B2::table).record().setText(B2::T.index, std::to_string(numberIn(F12::T)));
-        readOrClear(B2::KTYP);
-        tableOf(AA_R1::table).record().clear();
-        tableOf(AA_R1::table).record().setInteger(AA_R1::GAI.index, headingOwner);
-        readOrClear(AA_R1::KKOD);
-        std::string ownerName = textIn(AA_R1::NAME);
-        if (agency_) {
-            tableOf(S11OKOGU::table).record().clear();
-            tableOf(S11OKOGU::table).record().setText(S11OKOGU::OKOGU.index, std::to_string(headingOwner));
-            readOrClear(S11OKOGU::KKOD);
-            ownerName = textIn(S11OKOGU::NAME);
-        }
-        return headingOf({ownerName, textIn(B2::NAME)});
+        const std::string owner = std::to_string(numberIn(F12::R));
+        const std::string type = nameOf(B2::KTYP, B2::T, std::to_string(numberIn(F12::T)), B2::NAME);
+        std::string ownerName = nameOf(AA_R1::KKOD, AA_R1::GAI, owner, AA_R1::NAME);
+        if (agency_)
+            ownerName = nameOf(S11OKOGU::KKOD, S11OKOGU::OKOGU, owner, S11OKOGU::NAME);
+        return headingOf({ownerName, type});
     }
 
-    bool pressed(int control)
+    bool pressed(int control) override
     {
-        if (control == close_) {
-            if (!owned_->rows().empty())
-                owned_->FetchSelected();
-        } else if (control == add_) {
+        if (control == add_) {
             addDepartment();
         } else if (control == delete_) {
             deleteDepartment();
@@ -156,56 +118,48 @@ private:
         } else if (control == deleteLevel_) {
             deleteLevel();
         } else if (control == find_) {
-            findIn(*kinds_, "B5:name", find_);
+            findIn(*dictionary_, "B5:name", find_);
         } else {
             return false;
         }
         return true;
     }
 
-    // Whether the type has a department of the kind; F12's buffer is kept.
     bool typeHas(long kind)
     {
-        rt::TableCopy& departments = tableOf(F12::table);
-        const rt::Record kept = departments.record();
-        departments.record().clear();
-        departments.record().setInteger(F12::R.index, owner_);
-        departments.record().setInteger(F12::T.index, type_);
-        departments.record().setInteger(F12::D.index, kind);
-        const bool found = departments.get(F12::KTYP.index) == 0;
-        departments.record() = kept;
-        return found;
+        return exists(F12::KTYP, [&](rt::Record& r) {
+            r.setInteger(F12::R.index, owner_);
+            r.setInteger(F12::T.index, type_);
+            r.setInteger(F12::D.index, kind);
+        });
     }
 
-    void followDepartment()
+    void followRow() override
     {
         department_.clear();
-        if (!owned_->rows().empty() && owned_->FetchSelected()) {
+        if (selected(*rows_)) {
             department_ = textIn(F12::ID);
             locateKind(numberIn(F12::D));
         }
-        levels_->ResetToStart();
-        showLevel();
+        details_->ResetToStart();
+        followDetail();
     }
 
     // The dictionary list on the department kind.
     void locateKind(long kind)
     {
-        tableOf(BB5::table).record().clear();
-        tableOf(BB5::table).record().setInteger(BB5::KOD.index, kind);
-        if (tableOf(BB5::table).get(BB5::KNUM.index) == 0)
-            kinds_->ResetToCurrent();
+        locate(*dictionary_, BB5::KNUM, [kind](rt::Record& r) { r.setInteger(BB5::KOD.index, kind); });
     }
 
-    void showLevel()
+    void followDetail() override
     {
-        if (!levels_->rows().empty() && levels_->FetchSelected())
+        if (selected(*details_))
             w_.setValue(level_, lib::shownLevel(tableOf(F121::table).record().text(F121::MAX.index)));
     }
 
     void addDepartment()
     {
-        if (kinds_->rows().empty() || !kinds_->FetchSelected())
+        if (!selected(*dictionary_))
             return;
         const long kind = numberIn(BB5::KOD);
         rt::TableCopy& standard = tableOf(B2P::table);
@@ -231,28 +185,25 @@ private:
         const rt::Record added = departments.record();
         copyStandardDepartment();
         departments.record() = added;
-        owned_->ResetToCurrent();
-        kinds_->Refresh();
-        followDepartment();
+        rows_->ResetToCurrent();
+        dictionary_->Refresh();
+        followRow();
     }
 
     void deleteDepartment()
     {
-        if (owned_->rows().empty())
+        const long kind = selected(*rows_) ? numberIn(F12::D) : 0;
+        if (!deleteAsked(*rows_, F12::table, "Удалить?\r\nБудут удалены виды!"))
             return;
-        if (lib::YesNo("Удалить?\r\nБудут удалены виды!", "Подтвердите") != "1" || !owned_->FetchSelected())
-            return;
-        const long kind = numberIn(F12::D);
-        data::RIDelete(F12::table);
-        owned_->ResetToStart();
-        followDepartment();
-        kinds_->Refresh();
+        rows_->ResetToStart();
+        followRow();
+        dictionary_->Refresh();
         locateKind(kind);
     }
 
     void addLevel()
     {
-        if (owned_->rows().empty() || !owned_->FetchSelected())
+        if (!selected(*rows_))
             return;
         const auto label = lib::capacityLevel(w_.value(level_));
         if (!label)
@@ -264,39 +215,36 @@ private:
         r.setText(F121::IDM.index, lib::NewID(""));
         if (tableOf(F121::table).add() != 0)
             return; // the department has the level already
-        levels_->ResetToCurrent();
+        details_->ResetToCurrent();
     }
 
     void changeLevel()
     {
-        if (levels_->rows().empty())
+        if (details_->rows().empty())
             return;
         const auto label = lib::capacityLevel(w_.value(level_));
-        if (!label || *label == ">" || !levels_->FetchSelected())
+        if (!label || *label == ">" || !details_->FetchSelected())
             return;
         tableOf(F121::table).record().setText(F121::MAX.index, *label);
         if (tableOf(F121::table).put() != 0)
             return; // a level of that label exists
-        levels_->ResetToCurrent();
+        details_->ResetToCurrent();
     }
 
     void deleteLevel()
     {
-        if (levels_->rows().empty() || !levels_->FetchSelected())
+        if (!selected(*details_))
             return;
         if (data::RIDelete(F121::table) != 0)
             return;
-        levels_->ResetToStart();
-        showLevel();
+        details_->ResetToStart();
+        followDetail();
     }
 
-    rt::Window& w_;
     bool agency_;
     long owner_ = 0, type_ = 0;
     std::string department_;
     int add_ = 0, delete_ = 0, find_ = 0, level_ = 0, addLevel_ = 0, changeLevel_ = 0, deleteLevel_ = 0;
-    int close_ = 0;
-    std::unique_ptr<lib::ViewBrowse> owned_, kinds_, levels_;
 };
 
 } // namespace

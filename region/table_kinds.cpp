@@ -3,6 +3,7 @@
 // with the selected kind's quantity at each, which the quantity entry writes.
 #include "region/equipment_table.h"
 #include "region/region_procedures.h"
+#include "region/table_window.h"
 #include "region/window_tables.h"
 
 #include "data/links/integrity.h"
@@ -23,7 +24,6 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
-#include "runtime/expressions/bindings.h"
 #include "runtime/values/text.h"
 
 #include <cstdlib>
@@ -36,9 +36,9 @@ namespace {
 
 constexpr int LightGrey = 0xE0E0E0;
 
-class KindsWindow {
+class KindsWindow final : public TableWindow {
 public:
-    KindsWindow(rt::Window& w, bool) : w_(w)
+    KindsWindow(rt::Window& w, bool) : TableWindow(w)
     {
         readDepartment();
         w.addLabel(heading(), "?OWNER");
@@ -50,7 +50,7 @@ public:
         w.sameLine();
         delete_ = w.addButton("Удалить", "?BDL");
         w.sameLine();
-        counted_ = w.addCheck("Только подлежащие учету", "?PR");
+        addCountedCheck();
         const int locator = w.addLabel("", "?C:Q:BR:1:LOC");
         const int dictionary =
             w.addList({"Наименование вида", "Признак полноты учета", "Системный код вида"}, "?Q:BR:1");
@@ -61,8 +61,6 @@ public:
         w.sameLine();
         quantity_ = w.addSpin("@n5", 0, 9999, 1, "?KOL");
         close_ = w.addButton("Закрыть", "?CLOSE");
-        rt::currentBindings().openLevel();
-        rt::currentBindings().bindVariable("PR", countedText_);
 
         owned.columns = {
             {F13::NAME.index, "@s255"}, {F13::R.index, "@n_10"},
@@ -74,24 +72,17 @@ public:
                         {F13::T.index, [this] { return std::to_string(type_); }},
                         {F13::D.index, [this] { return std::to_string(department_); }}};
         owned.orders = {byName};
-        owned.lookup = [] {
-            rt::TableCopy& kinds = tableOf(BB4::table);
-            kinds.record().clear();
-            kinds.record().setInteger(BB4::V.index, numberIn(F13::V));
-            readOrClear(BB4::KVID);
-        };
+        owned.lookup = [] { readDeviceKind(numberIn(F13::V)); };
         owned.filter = [this] { return !onlyCounted() || numberIn(BB4::PRMI) != 0; };
         owned.colours = {{[] { return numberIn(BB4::PRMI) == 0; }, -1, LightGrey, -1, -1, 0}};
-        owned.loadAll = true;
-        owned.noUpdate = 1;
-        owned.popup = false;
-        owned_ = std::make_unique<lib::ViewBrowse>(w, tableOf(F13::table), owned);
+        fixedList(owned);
+        rows_ = std::make_unique<lib::ViewBrowse>(w, tableOf(F13::table), owned);
 
-        kinds_ = std::make_unique<lib::ViewBrowse>(w, tableOf(BB4::table),
-                                                   deviceKindList(
-                                                       dictionary, locator,
-                                                       [this] { return departmentHas(numberIn(BB4::V)); },
-                                                       [this] { return onlyCounted(); }));
+        dictionary_ = std::make_unique<lib::ViewBrowse>(
+            w, tableOf(BB4::table),
+            deviceKindList(
+                dictionary, locator, [this] { return departmentHas(numberIn(BB4::V)); },
+                [this] { return onlyCounted(); }));
 
         levels.columns = {
             {-1, "@s20", -1,
@@ -103,39 +94,11 @@ public:
         lib::BrowseOrder byLabel(F121::KID.index);
         byLabel.range = {{F121::ID.index, [this] { return departmentId_; }}};
         levels.orders = {byLabel};
-        levels.loadAll = true;
-        levels.noUpdate = 1;
-        levels.popup = false;
-        levels_ = std::make_unique<lib::ViewBrowse>(w, tableOf(F121::table), levels);
+        fixedList(levels);
+        details_ = std::make_unique<lib::ViewBrowse>(w, tableOf(F121::table), levels);
     }
-
-    bool take(const rt::Event& ev)
-    {
-        if (ev.number == rt::event::Accepted && ev.control != 0 && pressed(ev.control))
-            return ev.control == close_;
-        if (ev.number == rt::event::OpenWindow) {
-            for (lib::ViewBrowse* list : {owned_.get(), kinds_.get(), levels_.get()})
-                list->TakeEvent(ev);
-            followKind();
-            return false;
-        }
-        if (owned_->TakeEvent(ev) == 1)
-            followKind();
-        kinds_->TakeEvent(ev);
-        if (levels_->TakeEvent(ev) == 1)
-            showQuantity();
-        return false;
-    }
-
-    ~KindsWindow() { rt::currentBindings().closeLevel(); }
-    KindsWindow(const KindsWindow&) = delete;
-    KindsWindow& operator=(const KindsWindow&) = delete;
-
-    bool chosen() const { return true; }
 
 private:
-    bool onlyCounted() const { return w_.value(counted_) == "1"; }
-
     void readDepartment()
     {
         owner_ = numberIn(F12::R);
@@ -144,89 +107,65 @@ private:
         departmentId_ = departmentIdOf(owner_, type_, department_);
     }
 
-    std::string heading()
+    static std::string heading()
     {
-        tableOf(AA_R1::table).record().clear();
-        tableOf(AA_R1::table).record().setInteger(AA_R1::GAI.index, numberIn(F13::R));
-        readOrClear(AA_R1::KKOD);
-        tableOf(B2::table).record().clear();
-        tableOf(B2::table).record().setText(B2::T.index, std::to_string(numberIn(F13::T)));
-        readOrClear(B2::KTYP);
-        tableOf(BB5::table).record().clear();
-        tableOf(BB5::table).record().setInteger(BB5::KOD.index, numberIn(F13::D));
-        readOrClear(BB5::KNUM);
-        return headingOf({textIn(AA_R1::NAME), textIn(B2::NAME), textIn(BB5::NAME)});
+        return headingOf({nameOf(AA_R1::KKOD, AA_R1::GAI, std::to_string(numberIn(F13::R)), AA_R1::NAME),
+                          nameOf(B2::KTYP, B2::T, std::to_string(numberIn(F13::T)), B2::NAME),
+                          nameOf(BB5::KNUM, BB5::KOD, std::to_string(numberIn(F13::D)), BB5::NAME)});
     }
 
-    bool pressed(int control)
+    bool pressed(int control) override
     {
-        if (control == close_) {
-            if (!owned_->rows().empty())
-                owned_->FetchSelected();
-        } else if (control == add_) {
+        if (control == add_) {
             addKind();
         } else if (control == delete_) {
             deleteKind();
-        } else if (control == counted_) {
-            countedText_ = onlyCounted() ? "1" : "0";
-            owned_->ResetToStart();
-            kinds_->ResetToStart();
-            followKind();
-            w_.select(kinds_->description().list);
         } else if (control == quantity_) {
             writeQuantity();
         } else if (control == find_) {
-            findIn(*kinds_, "BB4:NAME", find_);
+            findIn(*dictionary_, "BB4:NAME", find_);
         } else {
             return false;
         }
         return true;
     }
 
-    // Whether the department has the device kind; F13's buffer is kept.
     bool departmentHas(long kind)
     {
-        rt::TableCopy& kinds = tableOf(F13::table);
-        const rt::Record kept = kinds.record();
-        kinds.record().clear();
-        kinds.record().setInteger(F13::R.index, owner_);
-        kinds.record().setInteger(F13::T.index, type_);
-        kinds.record().setInteger(F13::D.index, department_);
-        kinds.record().setInteger(F13::V.index, kind);
-        const bool found = kinds.get(F13::KTYP.index) == 0;
-        kinds.record() = kept;
-        return found;
+        return exists(F13::KTYP, [&](rt::Record& r) {
+            r.setInteger(F13::R.index, owner_);
+            r.setInteger(F13::T.index, type_);
+            r.setInteger(F13::D.index, department_);
+            r.setInteger(F13::V.index, kind);
+        });
     }
 
-    void followKind()
+    void followRow() override
     {
         kindId_.clear();
-        if (!owned_->rows().empty() && owned_->FetchSelected()) {
+        if (selected(*rows_)) {
             kindId_ = textIn(F13::ID);
             locateKind(numberIn(F13::V));
         }
-        levels_->ResetToStart();
-        showQuantity();
+        details_->ResetToStart();
+        followDetail();
     }
 
     void locateKind(long kind)
     {
-        tableOf(BB4::table).record().clear();
-        tableOf(BB4::table).record().setInteger(BB4::V.index, kind);
-        if (tableOf(BB4::table).get(BB4::KVID.index) == 0)
-            kinds_->ResetToCurrent();
+        locate(*dictionary_, BB4::KVID, [kind](rt::Record& r) { r.setInteger(BB4::V.index, kind); });
     }
 
-    void showQuantity()
+    void followDetail() override
     {
-        if (levels_->rows().empty() || !levels_->FetchSelected())
+        if (!selected(*details_))
             return;
         w_.setValue(quantity_, std::to_string(levelQuantity(kindId_, textIn(F121::IDM))));
     }
 
     void writeQuantity()
     {
-        if (kindId_.empty() || levels_->rows().empty() || !levels_->FetchSelected())
+        if (kindId_.empty() || !selected(*details_))
             return;
         const long wanted = std::strtol(w_.value(quantity_).c_str(), nullptr, 10);
         rt::TableCopy& quantities = tableOf(F131::table);
@@ -245,13 +184,13 @@ private:
             q.setInteger(F131::KOL.index, wanted);
             quantities.add();
         }
-        levels_->ResetToCurrent();
-        w_.select(levels_->description().list);
+        details_->ResetToCurrent();
+        w_.select(details_->description().list);
     }
 
     void addKind()
     {
-        if (kinds_->rows().empty() || !kinds_->FetchSelected())
+        if (!selected(*dictionary_))
             return;
         const long kind = numberIn(BB4::V);
         rt::TableCopy& standard = tableOf(LOV::table);
@@ -281,30 +220,25 @@ private:
         if (tx.commit() != 0)
             return;
         kinds.record() = added;
-        owned_->ResetToCurrent();
-        kinds_->Refresh();
-        followKind();
+        rows_->ResetToCurrent();
+        dictionary_->Refresh();
+        followRow();
     }
 
     void deleteKind()
     {
-        if (owned_->rows().empty())
+        const long kind = selected(*rows_) ? numberIn(F13::V) : 0;
+        if (!deleteAsked(*rows_, F13::table, "Удалить?\r\nБудет удален вид!"))
             return;
-        if (lib::YesNo("Удалить?\r\nБудет удален вид!", "Подтвердите") != "1" || !owned_->FetchSelected())
-            return;
-        const long kind = numberIn(F13::V);
-        data::RIDelete(F13::table);
-        owned_->ResetToStart();
-        followKind();
-        kinds_->Refresh();
+        rows_->ResetToStart();
+        followRow();
+        dictionary_->Refresh();
         locateKind(kind);
     }
 
-    rt::Window& w_;
     long owner_ = 0, type_ = 0, department_ = 0;
-    std::string departmentId_, kindId_, countedText_ = "0";
-    int add_ = 0, delete_ = 0, counted_ = 0, find_ = 0, quantity_ = 0, close_ = 0;
-    std::unique_ptr<lib::ViewBrowse> owned_, kinds_, levels_;
+    std::string departmentId_, kindId_;
+    int add_ = 0, delete_ = 0, find_ = 0, quantity_ = 0;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 // alone. GLO:MODE blank at the start means a region's table, any other value an agency's.
 #include "region/equipment_table.h"
 #include "region/region_procedures.h"
+#include "region/table_window.h"
 #include "region/window_tables.h"
 
 #include "data/links/integrity.h"
@@ -38,9 +39,9 @@ namespace {
 
 constexpr int Silver = 0xC0C0C0;
 
-class TypesWindow {
+class TypesWindow final : public TableWindow {
 public:
-    TypesWindow(rt::Window& w, bool) : w_(w), agency_(!rt::clip(glo::process().MODE).empty())
+    TypesWindow(rt::Window& w, bool) : TableWindow(w), agency_(!rt::clip(glo::process().MODE).empty())
     {
         readOwner();
         w.addLabel(ownerName_, "?OWNER");
@@ -60,10 +61,8 @@ public:
         lib::BrowseOrder byName(F11::KNAME.index);
         byName.range = {{F11::R.index, [this] { return std::to_string(owner_); }}};
         owned.orders = {byName};
-        owned.loadAll = true;
-        owned.noUpdate = 1;
-        owned.popup = false;
-        owned_ = std::make_unique<lib::ViewBrowse>(w, tableOf(F11::table), owned);
+        fixedList(owned);
+        rows_ = std::make_unique<lib::ViewBrowse>(w, tableOf(F11::table), owned);
 
         dictionary.columns = {
             {-1, "@s255", B2::LVL.index,
@@ -77,41 +76,26 @@ public:
         dictionary.orders = {lib::BrowseOrder(B2::KCOD.index)};
         dictionary.filter = [this] { return !ownerHas(codeNumber(textIn(B2::T))); };
         dictionary.colours = {{[] { return numberIn(B2::NS) != 0; }, -1, Silver, 0, Silver, 0}};
-        dictionary.loadAll = true;
-        dictionary.noUpdate = 1;
-        dictionary.popup = false;
-        types_ = std::make_unique<lib::ViewBrowse>(w, tableOf(B2::table), dictionary);
+        fixedList(dictionary);
+        dictionary_ = std::make_unique<lib::ViewBrowse>(w, tableOf(B2::table), dictionary);
     }
-
-    bool take(const rt::Event& ev)
-    {
-        if (ev.number == rt::event::Accepted && ev.control != 0) {
-            if (ev.control == close_) {
-                if (!owned_->rows().empty())
-                    owned_->FetchSelected();
-                return true;
-            }
-            if (ev.control == add_) {
-                addType();
-                return false;
-            }
-            if (ev.control == delete_) {
-                deleteType();
-                return false;
-            }
-            if (ev.control == find_) {
-                findIn(*types_, "B2:name", find_);
-                return false;
-            }
-        }
-        owned_->TakeEvent(ev);
-        types_->TakeEvent(ev);
-        return false;
-    }
-
-    bool chosen() const { return true; } // the tree takes every visit as completed
 
 private:
+    bool pressed(int control) override
+    {
+        if (control == add_)
+            addType();
+        else if (control == delete_)
+            deleteType();
+        else if (control == find_)
+            findIn(*dictionary_, "B2:name", find_);
+        else
+            return false;
+        return true;
+    }
+
+    void followRow() override {}
+
     void readOwner()
     {
         if (agency_) {
@@ -125,22 +109,17 @@ private:
         }
     }
 
-    // Whether the owner's table has the type; F11's buffer is kept.
     bool ownerHas(long type)
     {
-        rt::TableCopy& types = tableOf(F11::table);
-        const rt::Record kept = types.record();
-        types.record().clear();
-        types.record().setInteger(F11::R.index, owner_);
-        types.record().setInteger(F11::T.index, type);
-        const bool found = types.get(F11::KTYP.index) == 0;
-        types.record() = kept;
-        return found;
+        return exists(F11::KTYP, [&](rt::Record& r) {
+            r.setInteger(F11::R.index, owner_);
+            r.setInteger(F11::T.index, type);
+        });
     }
 
     void addType()
     {
-        if (types_->rows().empty() || !types_->FetchSelected() || numberIn(B2::NS) != 0)
+        if (!selected(*dictionary_) || numberIn(B2::NS) != 0)
             return;
         const std::string code = textIn(B2::T);
         const long type = codeNumber(code);
@@ -172,8 +151,8 @@ private:
             copyStandardDepartments(code, type);
         tx.commit();
         types.record() = added;
-        owned_->ResetToCurrent();
-        types_->ResetToStart();
+        rows_->ResetToCurrent();
+        dictionary_->ResetToStart();
     }
 
     // The standard departments of the type, each with its levels, kinds and quantities.
@@ -205,23 +184,16 @@ private:
 
     void deleteType()
     {
-        if (owned_->rows().empty())
+        if (!deleteAsked(*rows_, F11::table, "Удалить?\r\nБудут удалены отделения и виды!"))
             return;
-        if (lib::YesNo("Удалить?\r\nБудут удалены отделения и виды!", "Подтвердите") != "1")
-            return;
-        if (!owned_->FetchSelected())
-            return;
-        data::RIDelete(F11::table);
-        owned_->ResetToStart();
-        types_->ResetToStart();
+        rows_->ResetToStart();
+        dictionary_->ResetToStart();
     }
 
-    rt::Window& w_;
     bool agency_;
     long owner_ = 0;
     std::string ownerName_;
-    int add_ = 0, delete_ = 0, find_ = 0, close_ = 0;
-    std::unique_ptr<lib::ViewBrowse> owned_, types_;
+    int add_ = 0, delete_ = 0, find_ = 0;
 };
 
 } // namespace
