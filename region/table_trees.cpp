@@ -14,6 +14,7 @@
 #include "data/tables/F13.h"
 #include "data/tables/F130.h"
 #include "data/tables/S11OKOGU.h"
+#include "library/browse/stretched_column.h"
 #include "library/browse/tree_browse.h"
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
@@ -260,8 +261,10 @@ void runTableTree(const std::string& title, bool agencies)
         columns.push_back(n);
     w.addLabel("Количество по мощности", "?STRING1");
     const int list = w.addTree(columns, "?Q:BR");
-    if (!agencies)
+    if (!agencies) {
         w.setTreeIcons(list, {"~BUL_B.BMP", "~BUL_G.BMP", "~Pick.ico"});
+        lib::stretchColumn(w, list, 1);
+    }
     const int insert = w.addButton("Добавить", "?BINS");
     w.sameLine();
     const int change = w.addButton("Изменить", "?BCHAN");

@@ -5,6 +5,9 @@
 
 #include "library/globals/globals.h"
 
+#include <QCoreApplication>
+#include <QTreeWidget>
+
 using namespace regiontest;
 using lib::WindowDriver;
 
@@ -429,6 +432,29 @@ TEST_F(EquipmentTables, TheTreeKeepsATypeRowWhoseWindowDeletedNothing)
     spb.choose("?Q:BR:1", "1.2 Поликлиника").press("?BINS").press("?CLOSE");
     w.expand("?Q:BR", rowOf(w, "Санкт-Петербург"));
     EXPECT_EQ(treeTexts(w).back(), "Поликлиника");
+    w.press("?CLOSE");
+}
+
+TEST_F(EquipmentTables, TheTreeColumnTakesEveryChangeOfTheListsWidth)
+{
+    WindowDriver driver;
+    driver.start([] { region::TRRTABF(); });
+    auto w = driver.window(TreeTitle);
+    auto* tree = qobject_cast<QTreeWidget*>(w.widget("?Q:BR"));
+    ASSERT_NE(tree, nullptr);
+    QWidget* frame = w.window().frame();
+    auto widen = [&](int width) {
+        frame->resize(width, frame->height());
+        QCoreApplication::processEvents();
+        driver.run();
+    };
+    widen(1000);
+    const int column = tree->columnWidth(0), figures = tree->columnWidth(1);
+    const int difference = tree->viewport()->width() - column;
+    widen(1200);
+    EXPECT_GT(tree->columnWidth(0), column);
+    EXPECT_EQ(tree->viewport()->width() - tree->columnWidth(0), difference);
+    EXPECT_EQ(tree->columnWidth(1), figures);
     w.press("?CLOSE");
 }
 
