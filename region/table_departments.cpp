@@ -18,7 +18,6 @@
 #include "data/tables/F121.h"
 #include "data/tables/S11OKOGU.h"
 #include "library/browse/view_browse.h"
-#include "library/dialogs/text_window.h"
 #include "library/forms/protocol_window.h"
 #include "library/functions/shared_functions.h"
 #include "library/globals/globals.h"

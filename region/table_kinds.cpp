@@ -6,7 +6,6 @@
 #include "region/table_window.h"
 #include "region/window_tables.h"
 
-#include "data/links/integrity.h"
 #include "data/tables/AA_R1.h"
 #include "data/tables/B2.h"
 #include "data/tables/BB4.h"
@@ -17,7 +16,6 @@
 #include "data/tables/F131.h"
 #include "data/tables/LOV.h"
 #include "library/browse/view_browse.h"
-#include "library/dialogs/text_window.h"
 #include "library/forms/protocol_window.h"
 #include "library/functions/shared_functions.h"
 #include "library/standard_count/standard_count.h"

@@ -7,7 +7,6 @@
 #include "region/table_window.h"
 #include "region/window_tables.h"
 
-#include "data/links/integrity.h"
 #include "data/tables/AA_R1.h"
 #include "data/tables/B2.h"
 #include "data/tables/B2P.h"
@@ -20,7 +19,6 @@
 #include "data/tables/S11OKOGU.h"
 #include "library/browse/view_browse.h"
 #include "library/dialogs/message_function.h"
-#include "library/dialogs/text_window.h"
 #include "library/dictionary/hospital_type_code.h"
 #include "library/forms/protocol_window.h"
 #include "library/globals/globals.h"
