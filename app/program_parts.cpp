@@ -203,8 +203,14 @@ lib::InstallationPart executorFormulas()
 // and the batch window's RunJobByKey.
 lib::InstallationPart jobStarts()
 {
-    return {[] { lib::setJobStarters(reports::executor::RunJobs, reports::executor::RunJobByKey); },
-            [] { lib::setJobStarters({}, {}); }};
+    return {[] {
+                lib::setJobStarters(reports::executor::RunJobs, reports::executor::RunJobByKey);
+                lib::setJobFinder(reports::executor::JobInGlobalStore);
+            },
+            [] {
+                lib::setJobStarters({}, {});
+                lib::setJobFinder({});
+            }};
 }
 
 // The job window of the menu, the job list that RunJobList opens, and the access-code dialog the

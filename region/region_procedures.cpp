@@ -24,6 +24,12 @@ void registerRegionProcedures()
     lib::registerProcedure("BRLPU1", BRLPU1);
     lib::registerProcedure("BRAA_RO2", BRAA_RO2);
     lib::registerProcedure("UPAA17REM", UPAA17REM);
+    lib::registerProcedure("TRRTABF", TRRTABF);
+    lib::registerProcedure("TRRTABFN", TRRTABFN);
+    lib::registerProcedure("UPBRF11", UPBRF11);
+    lib::registerProcedure("UPBRF12", UPBRF12);
+    lib::registerProcedure("UPBRF13", UPBRF13);
+    lib::registerProcedure("UPBRF13VVN", UPBRF13VVN);
 }
 
 lib::InstallationPart installationPart()

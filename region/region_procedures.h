@@ -39,6 +39,15 @@ void UPAA_R1();
 void BRLPU1();
 // The administrative actions taken on the adverse events of the region's devices.
 void BRAA_RO2();
+// The equipment tables of the regions and of the governing agencies: the trees of all of them, an
+// owner's hospital types, a type's departments with their capacity levels, a department's device
+// kinds with their quantities, and an agency department's norm items with their linked kinds.
+void TRRTABF();
+void TRRTABFN();
+void UPBRF11();
+void UPBRF12();
+void UPBRF13();
+void UPBRF13VVN();
 
 // Registers every procedure of this folder by its name.
 void registerRegionProcedures();

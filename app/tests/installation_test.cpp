@@ -53,9 +53,10 @@ TEST_F(WholeProgram, EveryRegisteredNameOfTheCallByNameTableOpensItsWindow)
         ASSERT_FALSE(driver.windowTitles().empty()) << name << " opened no window: " << *result;
         driver.window(driver.windowTitles().back()).close();
         driver.run();
-        // The departments window and a department's schedule always answer 1, so that their
-        // callers refresh.
-        EXPECT_EQ(*result, name == "UPBRAA11" || name == "UPBRAA12" ? "OK" : "") << name;
+        // The departments window, a department's schedule and the equipment tables' windows always
+        // answer 1, so that their callers refresh.
+        const bool completes = name == "UPBRAA11" || name == "UPBRAA12" || name.starts_with("UPBRF1");
+        EXPECT_EQ(*result, completes ? "OK" : "") << name;
         ++reached;
     }
     EXPECT_GE(reached, 4);

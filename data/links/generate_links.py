@@ -47,6 +47,7 @@ class Row:
         self.rest = []    # (child field, highest)
         self.first = []   # child labels
         self.first_rows = []
+        self.shared = None  # parent key index
 
 
 class Tables:
@@ -135,6 +136,12 @@ def parse_link_row(lineno, text, tables):
                 if len(bits) != 2 or bits[1] not in ('lowest', 'highest'):
                     fail(lineno, f'bad key start "{item.strip()}"')
                 row.rest.append((tables.field(bits[0], child, lineno), bits[1] == 'highest'))
+        elif part.startswith('shared:'):
+            if row.shared is not None:
+                fail(lineno, '"shared:" twice')
+            if use != 'delete' or kind != 'cascade':
+                fail(lineno, '"shared:" belongs to a cascade on delete')
+            row.shared = tables.key(part[7:].strip(), parent, lineno)
         elif part.startswith('first:'):
             if row.first:
                 fail(lineno, '"first:" twice')
@@ -142,8 +149,8 @@ def parse_link_row(lineno, text, tables):
             for name in row.first:
                 tables.table(name, lineno)
         else:
-            if row.rest or row.first:
-                fail(lineno, f'a link after "rest:" or "first:": {part}')
+            if row.rest or row.first or row.shared is not None:
+                fail(lineno, f'a link after "rest:", "first:" or "shared:": {part}')
             lm = re.match(r'^(\S+)\s*:=\s*(\S+)(\s+as number)?$', part)
             if not lm:
                 fail(lineno, f'bad link "{part}"')
@@ -159,6 +166,10 @@ def parse_link_row(lineno, text, tables):
     rest = [(c, desc) for c, desc in components[len(row.fields):]]
     if [c for c, _ in rest] != [c for c, _ in row.rest]:
         fail(lineno, f'"rest:" is not the rest of the key {key_label}')
+    if row.shared is not None:
+        shared = parent.keys[row.shared]
+        if [c for c, _ in shared.components] != [p for _, p, _ in row.fields]:
+            fail(lineno, f'the shared key {shared.name} is not the link\'s parent fields')
     return row
 
 
@@ -218,6 +229,12 @@ def handle(table, index, kind):
     return f'{table.label}::{items[index].name}'
 
 
+def shared_handle(row):
+    if row.shared is None:
+        return ''
+    return f', {handle(row.parent, row.shared, "key")}, true'
+
+
 def render(links, snapshots):
     generated = f'// Generated from data/links/{_source} by data/links/generate_links.py: do not edit.'
     out = [generated, '']
@@ -233,7 +250,7 @@ def render(links, snapshots):
         rows.append(f'    {{LinkUse::{USES[row.use]}, {row.parent.label}::table, {row.child.label}::table, '
                     f'LinkKind::{KINDS[row.kind]}, {handle(row.child, row.key, "key")}, '
                     f'{f0}, {len(row.fields)}, {s0}, {len(row.rest)}, {n0}, {len(row.first_rows)}, '
-                    f'{row.lineno}}},')
+                    f'{row.lineno}{shared_handle(row)}}},')
     out += ['inline constexpr LinkField kLinkFields[] = {'] + fields + ['};', '']
     out += ['inline constexpr KeyStart kKeyStarts[] = {'] + (starts or ['    {}']) + ['};', '']
     out += ['inline constexpr std::uint16_t kFirstLinks[] = {'] + (firsts or ['    0']) + ['};', '']

@@ -164,8 +164,43 @@ void openOrClose(const std::vector<TableHandle>& tables, int open)
 
 // ---- Delete ------------------------------------------------------------------------------------
 
+// Whether a parent record other than the current one holds the link values of a shared cascade,
+// whose children then stay. The parent's copy may be the one an outer cascade is walking: its
+// buffer, its reading place and its current record are put back afterwards.
+bool heldByAnotherParent(const Link& link)
+{
+    rt::TableCopy& parent = copyOf(link.parent);
+    const std::int64_t own = parent.recordId();
+    const std::string ownPosition = parent.position(kNoKey);
+    const int order = parent.readingOrder();
+    const auto place = parent.readingPlace();
+    const rt::Record kept = parent.record();
+    const rt::Case mode = keyOf(link.sharedKey).caseInsensitive ? rt::Case::Insensitive : rt::Case::Sensitive;
+    auto sameValues = [&](const rt::Record& r) {
+        for (const LinkField& f : link.fields) {
+            const Slot& a = r.slot(f.parent.index);
+            const Slot& b = kept.slot(f.parent.index);
+            if (isText(f.parent.type) ? rt::compareText(a.s, b.s, mode) != 0 : !sameSlot(f.parent.type, a, b))
+                return false;
+        }
+        return true;
+    };
+    bool held = false;
+    if (parent.setAtBuffer(link.sharedKey.index) == 0)
+        while (!held && parent.next() == 0 && sameValues(parent.record()))
+            held = parent.recordId() != own;
+    if (place)
+        parent.setReadingPlace(order, *place);
+    if (own != 0)
+        parent.getAt(ownPosition);
+    parent.record() = kept;
+    return held;
+}
+
 int deleteScan(const Link& link)
 {
+    if (link.shared && heldByAnotherParent(link))
+        return 0;
     rt::TableCopy& parent = copyOf(link.parent);
     rt::TableCopy& child = copyOf(link.child);
     const LinkValues values(link, child.record(),

@@ -22,6 +22,8 @@ struct LinkRow {
     std::uint16_t firstStart, startCount;
     std::uint16_t firstFirst, firstCount;
     int line;
+    KeyHandle sharedKey = {}; // for a row marked "shared:"
+    bool shared = false;
 };
 
 struct SnapshotRow {
@@ -79,6 +81,8 @@ struct Rows {
             link.rest = source.starts.subspan(row.firstStart, row.startCount);
             link.first = source.firsts.subspan(row.firstFirst, row.firstCount);
             link.sourceLine = row.line;
+            link.shared = row.shared;
+            link.sharedKey = row.sharedKey;
             all.push_back(link);
         }
         for (const SnapshotRow& row : source.snapshots) {

@@ -47,6 +47,11 @@ struct Link {
     std::span<const KeyStart> rest;       // the rest of the key, in key order
     std::span<const std::uint16_t> first; // the child's own links that run first (firstLinksOf)
     int sourceLine = 0;                   // the row's line in links.decl, for messages of the tests
+    // A cascade whose children every parent record with the same link values shares: it runs only
+    // when no other parent record holds them, found through this key of the parent (its
+    // components are the link's parent fields).
+    bool shared = false;
+    KeyHandle sharedKey;
 };
 
 // Every link of the application tables: the delete links, then the update links. The links of one

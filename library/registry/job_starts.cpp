@@ -12,6 +12,7 @@ std::mutex startersMutex;
 RunJobsProcedure runJobsProcedure;
 RunJobByKeyProcedure runJobByKeyProcedure;
 JobListProcedure jobListProcedure;
+JobFinderProcedure jobFinderProcedure;
 
 std::string notBuilt(std::string_view what)
 {
@@ -51,6 +52,22 @@ std::string RunJobByKey(std::string_view key)
     if (!procedure)
         return notBuilt("RunJobByKey " + std::string(key));
     return procedure(key);
+}
+
+void setJobFinder(JobFinderProcedure finder)
+{
+    std::lock_guard lock(startersMutex);
+    jobFinderProcedure = std::move(finder);
+}
+
+bool JobInGlobalStore(std::string_view key)
+{
+    JobFinderProcedure procedure;
+    {
+        std::lock_guard lock(startersMutex);
+        procedure = jobFinderProcedure;
+    }
+    return procedure && procedure(key);
 }
 
 void setJobList(JobListProcedure list)

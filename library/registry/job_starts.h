@@ -29,6 +29,13 @@ void setJobStarters(RunJobsProcedure runJobs, RunJobByKeyProcedure runJobByKey);
 std::string RunJobs(std::string_view action, std::string_view key);
 std::string RunJobByKey(std::string_view key);
 
+// JobInGlobalStore(key): whether the global store's job file holds the job of the key, so that a
+// window can say a job is missing before it does anything the job would follow. Supplied by the
+// report executor; until it has, no job is found.
+using JobFinderProcedure = std::function<bool(std::string_view key)>;
+void setJobFinder(JobFinderProcedure finder);
+bool JobInGlobalStore(std::string_view key);
+
 // The job tables of one job file, each an open table copy of its caller: the groups (ZSQG), the
 // subgroups (ZSQGP) and the jobs (ZSQL). Whoever is handed them reads and writes the jobs through
 // these copies, never through the thread's tables of those names, which may name another file.

@@ -100,4 +100,10 @@ std::string RunJobs(std::string_view action, std::string_view key)
     return {};
 }
 
+bool JobInGlobalStore(std::string_view key)
+{
+    OwnJobTables global;
+    return global.openGlobal().empty() && readJob(global.tables().jobs, parseJobKey(key));
+}
+
 } // namespace reports::executor

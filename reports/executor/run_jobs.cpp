@@ -24,19 +24,6 @@ std::int64_t number(std::string_view text)
     return std::strtoll(digits.c_str(), nullptr, 10);
 }
 
-// Reads the job of the key into the table's buffer; false when the table is not open or holds no
-// such job.
-bool readJob(rt::TableCopy* jobs, const JobKey& key)
-{
-    if (!jobs || !jobs->isOpen())
-        return false;
-    jobs->record().clear();
-    lib::setFieldNumber(*jobs, "ZSQ:GR", key.group);
-    lib::setFieldNumber(*jobs, "ZSQ:PGR", key.subgroup);
-    lib::setFieldNumber(*jobs, "ZSQ:NUM", key.number);
-    return jobs->get(lib::libraryKey(lib::ZSQL, "ZSQ:KNUM")) == 0;
-}
-
 // A spreadsheet program whose workbooks the spreadsheet layer makes itself: LibreOffice (Calc)
 // under its program names, or a path that names Excel.
 bool drivenSpreadsheet(std::string_view program)
@@ -54,6 +41,17 @@ bool drivenSpreadsheet(std::string_view program)
 }
 
 } // namespace
+
+bool readJob(rt::TableCopy* jobs, const JobKey& key)
+{
+    if (!jobs || !jobs->isOpen())
+        return false;
+    jobs->record().clear();
+    lib::setFieldNumber(*jobs, "ZSQ:GR", key.group);
+    lib::setFieldNumber(*jobs, "ZSQ:PGR", key.subgroup);
+    lib::setFieldNumber(*jobs, "ZSQ:NUM", key.number);
+    return jobs->get(lib::libraryKey(lib::ZSQL, "ZSQ:KNUM")) == 0;
+}
 
 void loadSettings(rt::TableCopy& jobs)
 {

@@ -45,6 +45,9 @@ void SetOutputKind(std::string_view kind);
 // to the run-time log.
 std::string RunJobs(std::string_view action, std::string_view key);
 
+// Whether the global store's job table holds the job of the key (group, subgroup and number).
+bool JobInGlobalStore(std::string_view key);
+
 // Runs the command through the job list on the tables, then the batch list the jobs left in the
 // temporary string "_BATCH_" (elements separated by ";", CR LF pairs dropped, an element beginning
 // with "!" skipped, the first empty one ending the list; "_STOP_" left by a batch job ends the batch
@@ -55,6 +58,10 @@ void RunJobList(std::string_view action, std::string_view key, const lib::JobTab
 // element 4. Returns ERR after the run: '' when the job ran without a failure, "Нет задания " and
 // the key when there is no such job.
 std::string RunJobByKey(std::string_view key);
+
+// Reads the job of the key into the table's buffer; false when the table is not open or holds no
+// such job.
+bool readJob(rt::TableCopy* jobs, const JobKey& key);
 
 // The settings block of the job in the table's buffer becomes the run's (the output kind reads
 // YESXLS): what the job list does with the job it chose.

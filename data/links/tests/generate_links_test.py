@@ -59,6 +59,16 @@ class GenerateLinksTest(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertIn('{AA133::DU, true}', rows)
 
+    def test_a_shared_cascade_names_its_parent_key(self):
+        code, err, rows = self.run_generator(
+            'delete F12 F121 cascade F121:KID : F121:ID := F12:ID ; rest: F121:MAX lowest ; shared: F12:KID\n')
+        self.assertEqual(code, 0, err)
+        self.assertIn('F12::KID, true}', rows)
+        code, err, rows = self.run_generator('delete F12 F121 cascade F121:KID : F121:ID := F12:ID ; '
+                                             'rest: F121:MAX lowest\n')
+        self.assertEqual(code, 0, err)
+        self.assertNotIn('true}', rows)
+
     def test_faults_stop_the_build_with_their_line(self):
         cases = [
             ('delete AA1 AA99 restrict AA10:KID : AA10:ID := AA1:ID\n', 'no table AA99'),
@@ -77,6 +87,14 @@ class GenerateLinksTest(unittest.TestCase):
              'has no delete link'),
             ('snapshot ZGUSER : ZGU:NUM LONG\n', 'declared SHORT'),
             ('    rest: AA10:NAME lowest\n', 'continuation line'),
+            ('delete F12 F121 cascade F121:KID : F121:ID := F12:ID ; rest: F121:MAX lowest ; shared: F12:KTYP\n',
+             'is not the link\'s parent fields'),
+            ('delete F12 F121 restrict F121:KID : F121:ID := F12:ID ; rest: F121:MAX lowest ; shared: F12:KID\n',
+             'belongs to a cascade on delete'),
+            ('delete F12 F121 cascade F121:KID : F121:ID := F12:ID ; shared: F12:KID ; shared: F12:KID ; '
+             'rest: F121:MAX lowest\n', '"shared:" twice'),
+            ('delete F12 F121 cascade F121:KID : F121:ID := F12:ID ; rest: F121:MAX lowest ; shared: F12:KXX\n',
+             'no key F12:KXX'),
         ]
         for text, message in cases:
             with self.subTest(message=message):

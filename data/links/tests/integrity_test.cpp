@@ -198,6 +198,45 @@ TEST_F(IntegrityTest, ARestrictReachedThroughACascadeRefusesTheDelete)
     });
 }
 
+// Two departments of one id share their levels: a department (or its hospital type) deleted while
+// another department of that id remains leaves the levels, and the other table's quantities at
+// them; the last one takes them. Each table's own kinds and quantities go with it.
+TEST_F(IntegrityTest, SharedLevelsGoOnlyWithTheLastDepartmentOfTheirId)
+{
+    int first = -1, second = -1;
+    start([&] {
+        for (const char* owner : {"77", "78"}) {
+            add("F11", {{"F11:R", owner}, {"F11:T", "1"}});
+            add("F12", {{"F12:R", owner}, {"F12:T", "1"}, {"F12:D", "10"}, {"F12:ID", "S"}});
+            add("F12",
+                {{"F12:R", owner}, {"F12:T", "1"}, {"F12:D", "20"}, {"F12:ID", std::string("U") + owner}});
+            add("F13", {{"F13:R", owner},
+                        {"F13:T", "1"},
+                        {"F13:D", "10"},
+                        {"F13:V", "5"},
+                        {"F13:ID", std::string("K") + owner}});
+            add("F131", {{"F131:ID", "M1"}, {"F131:IDV", std::string("K") + owner}, {"F131:KOL", "2"}});
+        }
+        add("F121", {{"F121:ID", "S"}, {"F121:MAX", "  10"}, {"F121:IDM", "M1"}});
+        add("F121", {{"F121:ID", "S"}, {"F121:MAX", "  20"}, {"F121:IDM", "M2"}});
+        add("F121", {{"F121:ID", "U77"}, {"F121:MAX", "  10"}, {"F121:IDM", "M3"}});
+        ASSERT_TRUE(readBy("F11", "F11:KTYP", {{"F11:R", "77"}, {"F11:T", "1"}}));
+        first = RIDelete(handle("F11"));
+        EXPECT_EQ(rows("F12", {"F12:R", "F12:D"}), (std::vector<std::string>{"78,10", "78,20"}));
+        EXPECT_EQ(rows("F121", {"F121:IDM"}), (std::vector<std::string>{"M1", "M2"}))
+            << "the shared levels stay; the levels of the table's own department go";
+        EXPECT_EQ(rows("F131", {"F131:IDV"}), std::vector<std::string>{"K78"});
+        ASSERT_TRUE(readBy("F12", "F12:KTYP", {{"F12:R", "78"}, {"F12:T", "1"}, {"F12:D", "10"}}));
+        second = RIDelete(handle("F12"));
+        EXPECT_TRUE(rows("F121", {"F121:IDM"}).empty());
+        EXPECT_TRUE(rows("F131", {"F131:IDV"}).empty());
+        EXPECT_TRUE(rows("F13", {"F13:ID"}).empty());
+    });
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+}
+
 // AA156:KMDT runs the dates, shifts and end dates downwards: the walk starts at their highest
 // values and meets every record of the device.
 TEST_F(IntegrityTest, ACascadeOverDescendingComponentsMeetsEveryChildRecord)

@@ -419,5 +419,23 @@ TEST_F(JobStartTest, RunJobsBeforeTheStoresAreKnownSaysSo)
     EXPECT_TRUE(logged(line));
 }
 
+TEST_F(JobStartTest, OnlyTheGlobalStoresJobsAreFoundThere)
+{
+    writeJobs({memoryJob(2, "Приложение")});
+    writeGlobalJobs({memoryJob(1, "Глобальное")});
+    bool stored = false, applications = true, missing = true;
+    run([&] {
+        stored = JobInGlobalStore("0,4,1");
+        applications = JobInGlobalStore("0,4,2");
+        missing = JobInGlobalStore("0,5,1");
+    });
+    EXPECT_TRUE(stored);
+    EXPECT_FALSE(applications);
+    EXPECT_FALSE(missing);
+    lib::setStoreBases({}, {});
+    run([&] { stored = JobInGlobalStore("0,4,1"); });
+    EXPECT_FALSE(stored) << "no job is found before the global store is known";
+}
+
 } // namespace
 } // namespace reports::executor
