@@ -1,5 +1,6 @@
 // The operations procedures' entries in the procedure registry.
 #include "operations/operations_procedures.h"
+#include "operations/acts/acts.h"
 
 #include "library/registry/procedure_registry.h"
 #include "library/setup/installation.h"
@@ -17,6 +18,8 @@ void registerOperationsProcedures()
     lib::registerProcedure("TRLPU2", TRLPU2);
     // An appointment: the schedule tree's position and person rows.
     lib::registerProcedure("UPAA131", UPAA131);
+    // The accounting acts: the menu "Акты" and the call by name.
+    acts::registerActs();
 }
 
 lib::InstallationPart installationPart()
