@@ -254,5 +254,41 @@ TEST_F(Os1Test, TheReceiverComesFromTheDevicesDepartment)
     EXPECT_EQ(stored("AOC1", "AOC1:KN", {"AOC1:N"}).size(), 0u);
 }
 
+TEST_F(Os1Test, SignatoryYearAndSenderButtonsFillTheirFields)
+{
+    seed("AOD", {{{"AOD:PP", "1"}, {"AOD:FIO", "Иванов И.И."}, {"AOD:DOL", "Главный врач"}}});
+    standInOrganisations("12345678");
+    lib::WindowDriver driver;
+    driver.fixClock(rt::dayNumber(2024, 3, 5), rt::timeNumber(10, 0, 0));
+    open(driver);
+    auto w = driver.window(Title);
+    w.press("?Insert");
+    auto form = driver.window(NewAct);
+    form.press("?SFIOP");
+    driver.window("Фамилии и должности").choose("?List", 1).press("?Select");
+    EXPECT_EQ(form.value("?AOC1:DOLP"), "Главный врач");
+    EXPECT_EQ(form.value("?AOC1:FIOP"), "Иванов И.И.");
+    form.type("?AOC1:FIOP", "Петров П.П.").press("?SFIOP");
+    driver.window("Фамилии и должности").press("?Close");
+    EXPECT_EQ(form.value("?AOC1:FIOP"), "Петров П.П.");
+    form.choose("?Sheet", 4).press("?SFIOGBS");
+    driver.window("Фамилии и должности").choose("?List", 1).press("?Select");
+    EXPECT_EQ(form.value("?AOC1:FIOGBS"), "Иванов И.И.");
+
+    form.choose("?Sheet", 1).type("?AOC1:NAMEC", "ООО Поставщик").press("?BSENDER");
+    EXPECT_EQ(modes, "3;");
+    EXPECT_EQ(openedOn, "ООО Поставщик");
+    EXPECT_EQ(form.value("?AOC1:OKPOC"), "12345678");
+    EXPECT_EQ(form.value("?AOC1:ATFC"), "101000, Москва, ул. Садовая, 2, 222-22-22");
+
+    form.choose("?Sheet", 2).press("?BK1");
+    driver.window("Календарь").press("?OK");
+    EXPECT_EQ(form.value("?AOC1:K1"), "2024");
+    form.press("?Cancel");
+    if (driver.hasWindow("Отмена редактирования"))
+        driver.window("Отмена редактирования").press("Да");
+    w.press("?Close");
+}
+
 } // namespace
 } // namespace operations::os1_acts

@@ -122,5 +122,35 @@ TEST_F(Os1bTest, ABlankAppendixIsRebuiltFromTheFirstLinesDevice)
               std::vector<std::string>{"Свой текст|Siemens,DE"});
 }
 
+// The receiver from a department, and the sender then from the supplier of the first line's
+// device; the "ЛПУ" button takes a department as the sender.
+TEST_F(Os1bTest, TheReceiverButtonAlsoTakesTheFirstLinesSupplier)
+{
+    Values supplied = device("L1", "301", day(2023, 3, 15), "5");
+    supplied.push_back({"AA15:OKPOV", "12345678"});
+    seed("AA15", {supplied});
+    seed("AA_RO1", {{{"RO1:OKPO", "12345678"}, {"RO1:NAME", "ООО Поставщик"}, {"RO1:BANK", "Банк"}}});
+    seed("AOC1B", {{{"AOC1B:ID", "B1"}, {"AOC1B:N", "7"}}});
+    seed("AOC11B", {{{"AOC11B:ID", "B1"}, {"AOC11B:PP", "1"}, {"AOC11B:INVN", "301"}}});
+    standInTree(testing::hid::Surgery);
+    lib::WindowDriver driver;
+    open(driver);
+    auto w = driver.window(Title);
+    w.choose("?List", 1).press("?Change");
+    auto act = driver.window("Редактирование записи");
+    act.press("?BRECEIVER");
+    EXPECT_EQ(modes, "3;");
+    EXPECT_EQ(act.value("?AOC1B:NAMEP"), "Главный корпус");
+    EXPECT_EQ(act.value("?AOC1B:SNAMEP"), "Хирургия");
+    EXPECT_EQ(act.value("?AOC1B:NAMEC"), "ООО Поставщик");
+    EXPECT_EQ(act.value("?AOC1B:BANKC"), "Банк");
+    act.press("?BLPU");
+    EXPECT_EQ(act.value("?AOC1B:NAMEC"), "Главный корпус");
+    EXPECT_EQ(act.value("?AOC1B:SNAMEC"), "Хирургия");
+    EXPECT_EQ(act.value("?AOC1B:BANKC"), "Банк"); // kept: only a blank bank is filled
+    cancel(driver, act);
+    w.press("?Close");
+}
+
 } // namespace
 } // namespace operations::os1b_acts
