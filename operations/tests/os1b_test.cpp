@@ -152,5 +152,31 @@ TEST_F(Os1bTest, TheReceiverButtonAlsoTakesTheFirstLinesSupplier)
     w.press("?Close");
 }
 
+// Lines are numbered after the act's highest number; a deleted line leaves its gap.
+TEST_F(Os1bTest, ANewLineTakesTheHighestNumberPlusOne)
+{
+    seed("AOC1B", {{{"AOC1B:ID", "B1"}, {"AOC1B:N", "7"}, {"AOC1B:PRILOG", "Паспорт"}}});
+    seed("AOC11B", {{{"AOC11B:ID", "B1"}, {"AOC11B:PP", "1"}, {"AOC11B:NAME", "Первая"}},
+                    {{"AOC11B:ID", "B1"}, {"AOC11B:PP", "2"}, {"AOC11B:NAME", "Вторая"}}});
+    lib::WindowDriver driver;
+    open(driver);
+    auto w = driver.window(Title);
+    w.choose("?List", 1).press("?Change");
+    auto act = driver.window("Редактирование записи");
+    act.choose("?Sheet", 2);
+    ASSERT_TRUE(driver.runUntil([&] { return act.rowCount("?Lines") == 2; }));
+    driver.expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "OK");
+    act.choose("?Lines", 1).press("?LinesDelete");
+    driver.verifyScriptDone();
+    act.press("?LinesInsert");
+    auto line = driver.window(NewRecord);
+    EXPECT_EQ(line.value("?AOC11B:PP"), "3");
+    line.type("?AOC11B:NAME", "Третья").press("?OK");
+    act.press("?OK");
+    w.press("?Close");
+    EXPECT_EQ(stored("AOC11B", "AOC11B:KID", {"AOC11B:PP", "AOC11B:NAME"}),
+              (std::vector<std::string>{"2|Вторая", "3|Третья"}));
+}
+
 } // namespace
 } // namespace operations::os1b_acts
