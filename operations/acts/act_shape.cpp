@@ -323,6 +323,18 @@ void actFormProcedure(const lib::DictionaryDescription& d)
     lib::runDictionaryForm(d);
 }
 
+bool pickerButton(lib::RecordForm& form, const rt::Event& ev, const std::string& button,
+                  const char* procedure, const char* mode, const std::function<void(lib::RecordForm&)>& fill)
+{
+    if (ev.number != rt::event::Accepted || !isButton(form, ev.control, button))
+        return false;
+    form.takeFields();
+    if (pick(procedure, mode))
+        fill(form);
+    form.showRecord();
+    return true;
+}
+
 bool pick(const char* procedure, const char* mode)
 {
     if (mode)

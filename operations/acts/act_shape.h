@@ -138,6 +138,11 @@ bool isButton(const lib::RecordForm& form, int control, const std::string& name)
 // Runs the dictionary's form and blanks GLO:MODE when it ends.
 void actFormProcedure(const lib::DictionaryDescription& d);
 
+// The form's button of that name pressed (an Accepted event of it): the picker called as pick() does,
+// the form filled from the choice, and the record shown again; false for any other event.
+bool pickerButton(lib::RecordForm& form, const rt::Event& ev, const std::string& button,
+                  const char* procedure, const char* mode, const std::function<void(lib::RecordForm&)>& fill);
+
 // Calls a picker by name in select mode (GLO:REQUEST 4) with GLO:MODE set first; whether it answered
 // 1 (the choice is in its table's buffer).
 bool pick(const char* procedure, const char* mode);

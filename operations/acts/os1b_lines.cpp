@@ -117,13 +117,7 @@ void fillFromDevice(lib::RecordForm& form)
 
 bool ownEvent(lib::RecordForm& form, const rt::Event& ev)
 {
-    if (ev.number != rt::event::Accepted || !isButton(form, ev.control, DeviceButton))
-        return false;
-    form.takeFields();
-    if (pick("TRLPU1", "4"))
-        fillFromDevice(form);
-    form.showRecord();
-    return true;
+    return pickerButton(form, ev, DeviceButton, "TRLPU1", "4", fillFromDevice);
 }
 
 } // namespace

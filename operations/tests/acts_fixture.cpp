@@ -51,6 +51,13 @@ void ActsTest::standInOrganisations(const std::string& okpo)
     });
 }
 
+void ActsTest::cancel(lib::WindowDriver& driver, lib::DriverWindow& form)
+{
+    form.press("?Cancel");
+    if (driver.hasWindow("Отмена редактирования"))
+        driver.window("Отмена редактирования").press("Да");
+}
+
 std::vector<std::string> ActsTest::storedNow(lib::WindowDriver& driver, const std::string& label,
                                              const std::string& key, const std::vector<std::string>& fields)
 {

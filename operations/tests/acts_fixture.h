@@ -28,6 +28,9 @@ protected:
     // name of the organisation the buffer held when it was called.
     void standInOrganisations(const std::string& okpo);
 
+    // "Отменить" on the form, confirming the cancel when the form asks.
+    static void cancel(lib::WindowDriver& driver, lib::DriverWindow& form);
+
     // The stored records (as DataFolder::stored) read on a thread of the driver whose windows are open.
     static std::vector<std::string> storedNow(lib::WindowDriver& driver, const std::string& label,
                                               const std::string& key, const std::vector<std::string>& fields);

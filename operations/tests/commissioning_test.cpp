@@ -34,12 +34,6 @@ protected:
             lib::callProcedure("BRAKT");
         });
     }
-    static void cancel(lib::WindowDriver& driver, lib::DriverWindow& form)
-    {
-        form.press("?Cancel");
-        if (driver.hasWindow("Отмена редактирования"))
-            driver.window("Отмена редактирования").press("Да");
-    }
 };
 
 TEST_F(CommissioningTest, ANewActHasTodaysDatesAndAWrittenOffDeviceIsRefused)

@@ -147,9 +147,7 @@ TEST_F(Os1Test, ANewActTakesTheNextNumberAndTheSelectedActsHeader)
         EXPECT_EQ(id.size(), 32u);
         EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos);
         EXPECT_EQ(storedNow(driver, "AOC11", "AOC11:KID", {"AOC11:ID"}).size(), c.withAct ? 1u : 0u);
-        form.press("?Cancel");
-        if (driver.hasWindow("Отмена редактирования"))
-            driver.window("Отмена редактирования").press("Да");
+        cancel(driver, form);
         w.press("?Close");
         EXPECT_EQ(stored("AOC1", "AOC1:KN", {"AOC1:N"}).size(), c.withAct ? 1u : 0u);
     }
@@ -246,9 +244,7 @@ TEST_F(Os1Test, TheReceiverComesFromTheDevicesDepartment)
         EXPECT_EQ(form.value("?AOC1:NAMEP"), c.receiver);
         EXPECT_EQ(form.value("?AOC1:ATFP"), c.address);
         EXPECT_EQ(form.value("?AOC1:SNAMEP"), c.subdivision);
-        form.press("?Cancel");
-        if (driver.hasWindow("Отмена редактирования"))
-            driver.window("Отмена редактирования").press("Да");
+        cancel(driver, form);
         w.press("?Close");
     }
     EXPECT_EQ(stored("AOC1", "AOC1:KN", {"AOC1:N"}).size(), 0u);
@@ -284,9 +280,7 @@ TEST_F(Os1Test, SignatoryYearAndSenderButtonsFillTheirFields)
     form.choose("?Sheet", 2).press("?BK1");
     driver.window("Календарь").press("?OK");
     EXPECT_EQ(form.value("?AOC1:K1"), "2024");
-    form.press("?Cancel");
-    if (driver.hasWindow("Отмена редактирования"))
-        driver.window("Отмена редактирования").press("Да");
+    cancel(driver, form);
     w.press("?Close");
 }
 

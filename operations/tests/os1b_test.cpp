@@ -50,12 +50,6 @@ protected:
             lib::callProcedure("BRAOC1B");
         });
     }
-    static void cancel(lib::WindowDriver& driver, lib::DriverWindow& form)
-    {
-        form.press("?Cancel");
-        if (driver.hasWindow("Отмена редактирования"))
-            driver.window("Отмена редактирования").press("Да");
-    }
 };
 
 TEST_F(Os1bTest, TheLineFormComputesTheTimeInServiceAndTheValues)
