@@ -1,5 +1,6 @@
 // The operations procedures' entries in the procedure registry.
 #include "operations/operations_procedures.h"
+#include "operations/acts/acts.h"
 
 #include "library/registry/procedure_registry.h"
 #include "library/setup/installation.h"
@@ -23,6 +24,8 @@ void registerOperationsProcedures()
     lib::registerProcedure("UPAA134", UPAA134);
     lib::registerProcedure("UPAA133OT", UPAA133OT);
     lib::registerProcedure("UPAA133VD", UPAA133VD);
+    // The accounting acts: the menu "Акты" and the call by name.
+    acts::registerActs();
 }
 
 lib::InstallationPart installationPart()

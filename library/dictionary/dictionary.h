@@ -178,6 +178,7 @@ struct DictionaryDescription {
     bool totals = false;  // the totals pass (codes 7, 8, 81) runs at every refill
     bool loadAll = false; // the whole list is read at once instead of page by page
     bool editButtons = true; // false: no "Добавить", "Изменить", "Удалить" and no insert or delete
+    bool copyOnInsert = false; // "Добавить" hands the form a copy of the selected record (GLO:DUPREC)
     std::string closeCaption = "Закрыть";
     std::string firstControl; // the control (by name) that gets the focus at opening; empty: the list
     DictionaryResizer resizer = DictionaryResizer::None;

@@ -204,6 +204,7 @@ BrowseDescription browseDescription(const DictionaryDescription& d, rt::TableCop
     bd.lookup = lookups(d, t);
     bd.totals = d.totals;
     bd.loadAll = d.loadAll;
+    bd.copyOnInsert = d.copyOnInsert;
     bd.locatorControl = c.locator;
     bd.counterControl = c.counter;
     for (const DictionaryOrder& o : d.orders) {

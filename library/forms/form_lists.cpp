@@ -100,6 +100,12 @@ void RecordForm::setUpLists()
     }
 }
 
+void RecordForm::refreshLists()
+{
+    for (const auto& list : lists_)
+        list->ResetToStart();
+}
+
 void RecordForm::takeListEvent(const rt::Event& event)
 {
     if (event.number == rt::event::OpenWindow && readOnly())

@@ -304,6 +304,8 @@ public:
     // Refresh: what the user typed into the record, then the record and the derived values shown
     // anew; nothing while the form is accepting all its controls on OK.
     void refresh();
+    // The lists of child records read again from their start (after the form wrote their rows).
+    void refreshLists();
 
     // Whether the level leaves this form read-only whatever the request (its view rule).
     bool readOnlyHere() const;

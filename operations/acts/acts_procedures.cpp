@@ -1,0 +1,21 @@
+// The acts' entries in the procedure registry: the menu "Акты" and the call by name open the lists.
+#include "operations/acts/acts.h"
+
+#include "library/dictionary/dictionary.h"
+#include "library/dictionary/dictionary_registry.h"
+
+namespace operations::acts {
+
+void registerActs()
+{
+    lib::registerDictionary(signatories());
+    lib::registerDictionary(os1Acts());
+    lib::registerDictionary(os1Lines());
+    lib::registerDictionary(os1bActs());
+    lib::registerDictionary(os1bLines());
+    lib::registerDictionary(commissioningActs());
+    lib::registerDictionary(accessories());
+    lib::registerDictionary(consumables());
+}
+
+} // namespace operations::acts

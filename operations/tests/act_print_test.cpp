@@ -1,0 +1,132 @@
+// The print buttons of the three act lists: the act's job key run with the selected act in its
+// buffer (the job reads the act from its buffer and the act's lines by its identifier), and nothing
+// on an empty list.
+#include "operations/tests/acts_fixture.h"
+
+#include "library/globals/globals.h"
+#include "library/registry/procedure_registry.h"
+#include "library/stores/settings_store.h"
+#include "library/testing/window_driver.h"
+#include "reports/jobs/tests/job_fixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace operations::act_printing {
+namespace {
+
+using testing::Values;
+
+// A job that puts on the clipboard the act's number from its buffer and the names of the lines
+// it reads by the act's identifier.
+reports::jobs::testing::FixtureJob actJob(std::int64_t number, const std::string& actNumber,
+                                          const std::string& actId, const std::string& lines,
+                                          const std::string& lineName)
+{
+    const std::string select = "SELECT(" + lines + ")" + std::string("·······") + " +" + lines +
+                               ":ID := " + actId + std::string("····");
+    reports::jobs::testing::FixtureJob job{
+        0,
+        200,
+        number,
+        "Акт",
+        {{.NNO = "N", .PROG = "B_2 := clip(" + actNumber + ") & ':'", .TYP = "STRING"},
+         {.PROG = select, .TYP = "SELECT"},
+         {.NNO = "N", .PROG = "B_2 := B_2 & clip(" + lineName + ") & ';'", .TYP = "STRING"},
+         {.TYP = "END"},
+         {.NNO = "N", .PROG = "ClipB(B_2)", .TYP = "STRING"}}};
+    job.settings.NOREPORT = "1";
+    return job;
+}
+
+class ActPrintTest : public testing::ActsTest {
+protected:
+    void SetUp() override
+    {
+        ActsTest::SetUp();
+        lib::setStoreBases(folder + "app", folder + "loc");
+    }
+    void TearDown() override
+    {
+        lib::setStoreBases({}, {});
+        ActsTest::TearDown();
+    }
+};
+
+TEST_F(ActPrintTest, ThePrintButtonRunsTheActsJobOnTheSelectedAct)
+{
+    const struct {
+        const char* list;
+        const char* title;
+        const char *table, *number, *lines, *lineName;
+        Values act, line;
+        std::int64_t job;
+    } cases[] = {
+        {"BRAOC1",
+         "Форма № ОС-1  (прием-передача ОС)",
+         "AOC1",
+         "AOC1:N",
+         "AOC11",
+         "AOC11:NAME",
+         {{"AOC1:ID", "P1"}, {"AOC1:N", "5"}},
+         {{"AOC11:ID", "P1"}, {"AOC11:NAME", "Строка"}},
+         1},
+        {"BRAOC1B",
+         "Форма № ОС-1б (прием - передача групп ОС)",
+         "AOC1B",
+         "AOC1B:N",
+         "AOC11B",
+         "AOC11B:NAME",
+         {{"AOC1B:ID", "P2"}, {"AOC1B:N", "5"}},
+         {{"AOC11B:ID", "P2"}, {"AOC11B:PP", "1"}, {"AOC11B:NAME", "Строка"}},
+         4},
+        {"BRAKT",
+         "Акты ввода в эксплуатацию",
+         "AKT",
+         "AKT:INVN",
+         "AKT1",
+         "AKT1:NAME",
+         {{"AKT:ID", "P3"}, {"AKT:INVN", "5"}, {"AKT:DAKT", "80000"}},
+         {{"AKT1:ID", "P3"}, {"AKT1:PP", "1"}, {"AKT1:NAME", "Строка"}},
+         11},
+    };
+    onThread([&] {
+        std::vector<reports::jobs::testing::FixtureJob> jobs;
+        for (const auto& c : cases)
+            jobs.push_back(actJob(c.job, c.number, std::string(c.table) + ":ID", c.lines, c.lineName));
+        ASSERT_EQ(
+            reports::jobs::testing::writeJobFile(folder + "app.G", {{{0, "Акты"}}, {{0, 200, "Акты"}}, jobs}),
+            0);
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        for (bool filled : {false, true}) {
+            if (filled) {
+                seed(c.table, {c.act});
+                seed(c.lines, {c.line, {{std::string(c.lines) + ":ID", "other"}}});
+            }
+            QGuiApplication::clipboard()->setText("nothing ran");
+            lib::WindowDriver driver;
+            driver.start([list = c.list] {
+                glo::thread().REQUEST = 0;
+                lib::callProcedure(list);
+            });
+            auto w = driver.window(c.title);
+            w.press("?Print");
+            const auto clipboard = [] { return QGuiApplication::clipboard()->text().toStdString(); };
+            // The job runs to its end with its progress window.
+            EXPECT_TRUE(driver.runUntil([&] { return !driver.hasWindow("Выполнение..."); }, 20000));
+            EXPECT_EQ(clipboard(), filled ? "5:Строка;" : "nothing ran");
+            w.press("?Close");
+            driver.run();
+        }
+    }
+}
+
+} // namespace
+} // namespace operations::act_printing
