@@ -23,6 +23,9 @@ void registerRegionProcedures()
     lib::registerProcedure("UPAA_R1", UPAA_R1);
     lib::registerProcedure("BRLPU1", BRLPU1);
     lib::registerProcedure("BRAA_RO2", BRAA_RO2);
+    lib::registerProcedure("TRLTABF", TRLTABF);
+    lib::registerProcedure("BRAA15", BRAA15);
+    lib::registerProcedure("TRPLAN", TRPLAN);
 }
 
 lib::InstallationPart installationPart()

@@ -37,6 +37,12 @@ void UPAA_R1();
 void BRLPU1();
 // The administrative actions taken on the adverse events of the region's devices.
 void BRAA_RO2();
+// A hospital's devices against its equipment table (regional, or by agencies when GLO:MODE is not
+// blank), the list of a department's devices that picks one for a kind of a table or a standard,
+// and the analysis of the hospitals' requests against the regional table.
+void TRLTABF();
+void BRAA15();
+void TRPLAN();
 
 // Registers every procedure of this folder by its name.
 void registerRegionProcedures();
