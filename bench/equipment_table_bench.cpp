@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "data/directory/open_tables.h"
+#include "data/directory/table_file_names.h"
 #include "data/tables/AA15.h"
 #include "data/tables/AAA15.h"
 #include "library/globals/globals.h"
@@ -256,16 +257,18 @@ struct Plain {
                            "LEFT JOIN lnk x ON x.IDO = a.IDO AND x.ID = k.ID "
                            "WHERE a.IDF = ?3 ORDER BY a.PP, k.VV COLLATE RU_NOCASE, k.V");
         requests = prepare(
-            held + "SELECT q.IDMT, a.IDO, a.MO, r.ID, k.ID, f.ID, f.KOL, COALESCE(o.n, 0), COALESCE(x.n, 0), "
-                   "CASE WHEN q.IDO = a.IDO AND q.IDMTC = '' AND q.DSBAL = 0 THEN q.KOL ELSE 0 END "
-                   "FROM AA15 q JOIN AA11 a ON a.IDF = ?3 "
-                   "JOIN reg.F12 r ON r.R = ?1 AND r.T = ?2 AND r.D = a.CODOID "
-                   "JOIN reg.F13 k ON k.R = r.R AND k.T = r.T AND k.D = r.D AND k.V = q.V "
-                   "LEFT JOIN reg.F131 f ON f.IDV = k.ID "
-                   "LEFT JOIN own o ON o.IDO = a.IDO AND o.V = k.V "
-                   "LEFT JOIN lnk x ON x.IDO = a.IDO AND x.ID = k.ID "
+            held + "SELECT q.IDMT, dk.IDO, dk.MO, dk.rid, dk.kid, f.ID, f.KOL, COALESCE(o.n, 0), "
+                   "COALESCE(x.n, 0), "
+                   "CASE WHEN q.IDO = dk.IDO AND q.IDMTC = '' AND q.DSBAL = 0 THEN q.KOL ELSE 0 END "
+                   "FROM AA15 q LEFT JOIN (SELECT a.IDO, a.MO, a.PP, r.ID AS rid, k.ID AS kid, k.V AS kv "
+                   "FROM AA11 a JOIN reg.F12 r ON r.R = ?1 AND r.T = ?2 AND r.D = a.CODOID "
+                   "JOIN reg.F13 k ON k.R = r.R AND k.T = r.T AND k.D = r.D WHERE a.IDF = ?3) dk "
+                   "ON dk.kv = q.V "
+                   "LEFT JOIN reg.F131 f ON f.IDV = dk.kid "
+                   "LEFT JOIN own o ON o.IDO = dk.IDO AND o.V = dk.kv "
+                   "LEFT JOIN lnk x ON x.IDO = dk.IDO AND x.ID = dk.kid "
                    "WHERE q.IDLPU = ?4 AND q.PR1 IN ('2', '3') "
-                   "ORDER BY q.NAME COLLATE RU_NOCASE, q.NAMEMT COLLATE RU_NOCASE, q.rowid, a.PP");
+                   "ORDER BY q.NAME COLLATE RU_NOCASE, q.NAMEMT COLLATE RU_NOCASE, q.rowid, dk.PP");
     }
     ~Plain()
     {
@@ -343,6 +346,8 @@ struct Plain {
                 seen.clear();
                 prescribed = present = standIns = 0;
             }
+            if (ido.empty()) // no department's table holds the kind
+                continue;
             if (ido != seen) { // the department's own and linked devices once, whatever its levels
                 seen = ido;
                 present += sqlite3_column_int64(requests, 7) - sqlite3_column_int64(requests, 9);
@@ -413,8 +418,9 @@ BENCHMARK(BM_RequestAnalysisCounts)->UseManualTime()->Iterations(20)->Unit(bench
 int main(int argc, char** argv)
 {
     return bench::runInstalled(argc, argv, "yarven-equipment-table-bench", [](const std::string& work) {
+        data::SETPATH(work, "BASE");
+        data::SETPATH(work, "DICT");
         glo::process().LEVEL = "REGION";
-        (void)work;
         fill();
         std::string lpu, reg;
         rt::start([&lpu, &reg] {

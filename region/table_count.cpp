@@ -118,13 +118,12 @@ const TableCount::Department& TableCount::department(const std::string& id)
 std::int64_t TableCount::own(const std::string& id, std::int64_t kind, const std::string& leftOut)
 {
     const Department& d = department(id);
-    if (leftOut.empty())
-        return lib::heldQuantity(d.devices, kind, {});
-    std::vector<lib::CountedDevice> others;
-    for (std::size_t i = 0; i < d.devices.size(); ++i)
-        if (d.ids[i] != leftOut)
-            others.push_back(d.devices[i]);
-    return lib::heldQuantity(others, kind, {});
+    std::int64_t held = lib::heldQuantity(d.devices, kind, {});
+    // The device left out takes back what it added, by the same rule.
+    for (std::size_t i = 0; i < d.devices.size() && !leftOut.empty(); ++i)
+        if (d.ids[i] == leftOut)
+            held -= lib::heldQuantity({d.devices[i]}, kind, {});
+    return held;
 }
 
 std::int64_t TableCount::linked(const std::string& id, const std::string& kindRow)

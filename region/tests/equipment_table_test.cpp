@@ -5,6 +5,9 @@
 #include "region/tests/region_fixture.h"
 
 #include "library/dialogs/job_state.h"
+#include "runtime/expressions/bindings.h"
+
+#include <span>
 
 using namespace regiontest;
 using lib::WindowDriver;
@@ -331,6 +334,36 @@ TEST_F(DevicePicker, InAStandardsModeTheKindComesFromTheStandard)
                                                              {"Монитор М", "2", "", ""}}));
     EXPECT_EQ(p.legend[1], " В стандарте");
     EXPECT_EQ(p.kind, "Монитор");
+}
+
+TEST_F(DevicePicker, FindNarrowsTheListToTheDevicesFound)
+{
+    WindowDriver driver;
+    auto asked = std::make_shared<std::vector<std::string>>();
+    driver.start([asked] {
+        // The formula vocabulary's CompileFind, as the program binds it, stands in here: the typed
+        // text is the device's name.
+        rt::currentBindings().bindProcedure("CompileFind", 3, [asked](std::span<const std::string> p) {
+            asked->push_back(p[1]);
+            return p[2].empty() ? "(clip(AA15:NAMEMT) = '" + p[0] + "')" : std::string("Ok!\r\n");
+        });
+        data::TableDirectory("", "F13", 1, 0);
+        table("F13").record().setText("F13:V", "100");
+        lib::keepNamed("IDO", "D1");
+        glo::process().MODE = "0";
+        glo::thread().REQUEST = 0;
+        lib::callProcedure("BRAA15");
+    });
+    auto w = driver.window("МИ");
+    EXPECT_TRUE(w.hidden("?BSEL"));
+    w.press("?BFIND");
+    driver.window("Поисковое выражение").type("?Text", "Монитор М").press("?Find");
+    ASSERT_FALSE(asked->empty());
+    EXPECT_EQ(asked->back(),
+              "clip(AA15:NAMEMT) & ' ' & clip(AA15:MODEL) & ' ' & clip(AA15:NAMEPR) & ' ' & AA15:NAME");
+    ASSERT_EQ(w.rowCount("?List"), 1);
+    EXPECT_EQ(w.cell("?List", 1, 1), "Монитор М");
+    w.press("?CLOSE");
 }
 
 } // namespace equipment_table_test
