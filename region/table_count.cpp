@@ -56,6 +56,7 @@ void TableCount::clear()
 {
     departments_.clear();
     levels_.clear();
+    quantities_.clear();
 }
 
 const std::vector<TableLevel>& TableCount::levels(const std::string& departmentRow)
@@ -76,13 +77,24 @@ std::int64_t TableCount::prescribed(const std::string& departmentRow, std::strin
     const int chosen = lib::chooseCapacityLevel(labels, capacity);
     if (chosen < 0)
         return 0;
+    const std::map<std::string, std::int64_t>& kinds = quantities(rowLevels[std::size_t(chosen)].id);
+    const auto found = kinds.find(kindRow);
+    return found == kinds.end() ? 0 : found->second;
+}
+
+const std::map<std::string, std::int64_t>& TableCount::quantities(const std::string& level)
+{
+    if (auto found = quantities_.find(level); found != quantities_.end())
+        return found->second;
+    // The level's quantities read once, in one range of F131 by its level: the first of each kind.
+    std::map<std::string, std::int64_t>& kinds = quantities_[level];
     rt::TableCopy& t = data::threadTable(F131::table.number);
     t.record().clear();
-    t.record().setText(F131::IDV.index, kindRow);
-    t.record().setText(F131::ID.index, rowLevels[std::size_t(chosen)].id);
-    if (t.get(F131::KIDV.index) != 0)
-        return 0;
-    return t.record().integer(F131::KOL.index);
+    t.record().setText(F131::ID.index, level);
+    if (t.setAtBuffer(F131::KID.index) == 0)
+        while (t.next() == 0 && clipped(t.record(), F131::ID) == level)
+            kinds.emplace(clipped(t.record(), F131::IDV), t.record().integer(F131::KOL.index));
+    return kinds;
 }
 
 const TableCount::Department& TableCount::department(const std::string& id)

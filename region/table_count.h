@@ -60,10 +60,13 @@ private:
     };
     const Department& department(const std::string& id);
     const std::vector<TableLevel>& levels(const std::string& departmentRow);
+    // The quantities of a capacity level by kind row.
+    const std::map<std::string, std::int64_t>& quantities(const std::string& level);
 
     data::TableHandle devices_;
     std::map<std::string, Department> departments_;
     std::map<std::string, std::vector<TableLevel>> levels_;
+    std::map<std::string, std::map<std::string, std::int64_t>> quantities_;
 };
 
 // The four figures of a requested device.
