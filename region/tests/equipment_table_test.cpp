@@ -43,15 +43,15 @@ protected:
                        {"AA11:CODOID", "3"},
                        {"AA11:MO", "0"},
                        {"AA11:PP", "2"}}});
-        seed("F12", {{{"F12:R", "77"}, {"F12:T", "5"}, {"F12:D", "3"}, {"F12:ID", "R1"}},
-                     {{"F12:R", "100"}, {"F12:T", "5"}, {"F12:D", "3"}, {"F12:ID", "A1"}}});
+        seed("F12", {{{"F12:R", "77"}, {"F12:T", "5"}, {"F12:D", "3"}, {"F12:ID", "R1"}}});
         seed("F121", {{{"F121:ID", "R1"}, {"F121:MAX", "  10"}, {"F121:IDM", "L10"}},
                       {{"F121:ID", "R1"}, {"F121:MAX", "  30"}, {"F121:IDM", "L30"}},
                       {{"F121:ID", "R1"}, {"F121:MAX", ">"}, {"F121:IDM", "LMAX"}}});
         seed("F13", {kind("77", "100", "K1", "Аппарат ИВЛ"), kind("77", "200", "K2", "Монитор"),
                      kind("77", "300", "K3", "Неизвестный вид"),
                      kind("100", "100", "A100", "", {{"F13:NAMEV", "ИВЛ ведомства"}, {"F13:KOL", "2"}}),
-                     kind("100", "200", "A200", "", {{"F13:NAMEV", "Монитор ведомства"}})});
+                     kind("100", "200", "A200", "", {{"F13:NAMEV", "Монитор ведомства"}}),
+                     kind("100", "300", "A300", "", {{"F13:NAMEV", "Прочее ведомства"}, {"F13:KOL", "1"}})});
         seed("F130", {{{"F130:ID", "A100"}, {"F130:NAME", "ИВЛ"}}});
         seed("F131", {{{"F131:IDV", "K1"}, {"F131:ID", "L30"}, {"F131:KOL", "3"}},
                       {{"F131:IDV", "K1"}, {"F131:ID", "LMAX"}, {"F131:KOL", "4"}},
@@ -262,10 +262,13 @@ TEST_F(EquipmentTable, ByAgenciesTheTableOfTheHospitalsAgencyIsShown)
     expandAll(w);
     // The agency's code "0100" is the table's R 100; the quantity is F13:KOL; a kind without its
     // F130 name is red, a kind with a blank quantity is not shown.
+    // The table has no department row for the agency: its kinds are shown all the same.
     EXPECT_EQ(treeTexts(w),
               (std::vector<std::string>{"ЛПУ", "Больница 1", "Корпус 1", "Терапия", "2/2    ИВЛ ведомства",
-                                        "Хирургия", "1/2    ИВЛ ведомства"}));
+                                        "0/1    Прочее ведомства", "Хирургия", "1/2    ИВЛ ведомства",
+                                        "0/1    Прочее ведомства"}));
     EXPECT_EQ(w.window().cellStyle(w.number("?Q:BR"), 5, 1).text, -1);
+    EXPECT_EQ(w.window().cellStyle(w.number("?Q:BR"), 6, 1).text, 0xFF);
     w.press("?CLOSE");
 }
 
