@@ -9,6 +9,7 @@
 #include "data/directory/thread_tables.h"
 #include "library/browse/view_browse.h"
 #include "library/browse/window_resizer.h"
+#include "library/equipment/equipment_rows.h"
 #include "library/forms/protocol_window.h"
 #include "library/globals/globals.h"
 #include "library/recordops/device_components.h"
@@ -56,21 +57,6 @@ bool readBy(rt::TableCopy& t, const char* key, const char* field, const std::str
         return true;
     t.record().clear();
     return false;
-}
-
-// The components of a deleted device become ordinary devices of their departments: their parent
-// link is cleared, so that the equipment tree lists them again.
-const char* statusText(const std::string& status)
-{
-    if (status == "1")
-        return "Нет в наличии";
-    if (status == "2")
-        return "Заявлено";
-    if (status == "3")
-        return "Заявка подтверждена";
-    if (status == "9")
-        return "Группа/Набор/Комплект";
-    return "";
 }
 
 // The device list: the card for a change or a delete; "Добавить" creates nothing.
@@ -287,7 +273,7 @@ private:
             field("AA15:IDMTC", "@s40"),
             field("AA15:DAT", "@d6.b"),
             field("AA15:USERID", "@s20"),
-            computed([&t] { return std::string(statusText(textOf(t, "AA15:PR1"))); }),
+            computed([&t] { return lib::deviceStatusText(textOf(t, "AA15:PR1")); }),
         };
         d.orders = {lib::BrowseOrder(keyOf(t, "AA15:KNAME"), fieldOf(t, "AA15:NAMEMT")),
                     lib::BrowseOrder(keyOf(t, "AA15:KINVN"), fieldOf(t, "AA15:INVN"))};

@@ -174,7 +174,7 @@ void tellPeriodReversed()
 }
 
 void runPickList(rt::Window& w, lib::UpdateForm& form, lib::ViewBrowse& list, int sel, int close,
-                 const std::function<void()>& moved)
+                 const std::function<void()>& moved, const std::function<bool(const rt::Event&)>& own)
 {
     const bool selectMode = form.RQ == glo::request::Select;
     rt::Event ev;
@@ -193,6 +193,8 @@ void runPickList(rt::Window& w, lib::UpdateForm& form, lib::ViewBrowse& list, in
             }
             continue;
         }
+        if (own && own(ev))
+            continue;
         if (list.TakeEvent(ev) == 1 && moved)
             moved();
     }

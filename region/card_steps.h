@@ -36,9 +36,11 @@ long callWith(const std::string& procedure, long request);
 
 // The events of a list window that picks a record for a caller: "Выбрать" (sel, shown only in
 // select mode) ends with the chosen record in the buffer and response 1, "Закрыть" (close) with 2;
-// every other event goes to the list, and moved runs whenever its current row changed.
+// every other event goes to the list, and moved runs whenever its current row changed. own, when
+// given, sees every event before the list (after the form and the two buttons): true ends it there.
 void runPickList(rt::Window& w, lib::UpdateForm& form, lib::ViewBrowse& list, int sel, int close,
-                 const std::function<void()>& moved = {});
+                 const std::function<void()>& moved = {},
+                 const std::function<bool(const rt::Event&)>& own = {});
 
 // The region and district buttons of an organisation card (AA_RO1): "?BRG" chooses the region
 // (BRS2OKATO; the district is blanked), "?BRA" the district (BRS23OKATOR), the region first when the

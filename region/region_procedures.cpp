@@ -30,6 +30,9 @@ void registerRegionProcedures()
     lib::registerProcedure("UPBRF12", UPBRF12);
     lib::registerProcedure("UPBRF13", UPBRF13);
     lib::registerProcedure("UPBRF13VVN", UPBRF13VVN);
+    lib::registerProcedure("TRLTABF", TRLTABF);
+    lib::registerProcedure("BRAA15", BRAA15);
+    lib::registerProcedure("TRPLAN", TRPLAN);
 }
 
 lib::InstallationPart installationPart()

@@ -48,6 +48,12 @@ void UPBRF11();
 void UPBRF12();
 void UPBRF13();
 void UPBRF13VVN();
+// A hospital's devices against its equipment table (regional, or by agencies when GLO:MODE is not
+// blank), the list of a department's devices that picks one for a kind of a table or a standard,
+// and the analysis of the hospitals' requests against the regional table.
+void TRLTABF();
+void BRAA15();
+void TRPLAN();
 
 // Registers every procedure of this folder by its name.
 void registerRegionProcedures();

@@ -135,7 +135,8 @@ ComparisonTree::ComparisonTree(rt::Window& w, int list, ComparisonScope scope, C
         AddLevel(threadTable(BB91::table), BB91::KNUM.index, false, false);
         AddRange(BB91::NUM.index, AA1LV::KOD.index);
         AddLevel(threadTable(AA10::table), AA10::KID.index, false, false);
-        AddRangeFrom(AA10::ID.index, hospitals, AA1::ID.index);
+        AddRangeValue(AA10::ID.index,
+                      [&hospitals] { return std::string(hospitals.record().text(AA1::ID.index)); });
         AddLevel(threadTable(AA11::table), AA11::KPP.index, false, false);
         AddRange(AA11::IDF.index, AA10::IDF.index);
     } else {
@@ -148,7 +149,7 @@ ComparisonTree::ComparisonTree(rt::Window& w, int list, ComparisonScope scope, C
     }
     roles_.push_back(role::DeviceKind);
     AddLevel(threadTable(BB94::table), BB94::KNAME.index, false, false);
-    AddRangeFrom(BB94::IDO.index, units, BB92::IDO.index);
+    AddRangeValue(BB94::IDO.index, [&units] { return std::string(units.record().text(BB92::IDO.index)); });
     NOUPD = 1;
     readInOneTransaction = true;
 }

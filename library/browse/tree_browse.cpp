@@ -72,14 +72,14 @@ struct TreeBrowse::Level {
     rt::TableCopy* table = nullptr;
     int key = 0;
     bool noClear = false;
-    std::vector<std::pair<int, int>> links; // (field of this level, field of the parent level)
-    // Per link the buffer its value comes from when that is not the parent level's (AddRangeFrom).
-    std::vector<const rt::Record*> linkSources;
-
-    const rt::Record& source(std::size_t link, const rt::Record& parent) const
-    {
-        return linkSources[link] ? *linkSources[link] : parent;
-    }
+    // A link: a field of this level equal to a field of the parent level, or to a value given when
+    // the level is read.
+    struct Link {
+        int own = 0;
+        int theirs = 0;
+        std::function<std::string()> value;
+    };
+    std::vector<Link> links;
     Filter filter;                      // SFLT
     std::string order;                  // SORD
     std::unique_ptr<rt::DataView> view; // a level with a filter or an order of its own
@@ -93,7 +93,19 @@ struct TreeBrowse::Level {
             return false;
         for (std::size_t j = 0; j < links.size(); ++j) {
             const int field = keys[std::size_t(key)].components[j].field;
-            if (std::none_of(links.begin(), links.end(), [field](const auto& l) { return l.first == field; }))
+            if (std::none_of(links.begin(), links.end(), [field](const Link& l) { return l.own == field; }))
+                return false;
+        }
+        return true;
+    }
+
+    // Whether the record in the level's buffer still belongs to the parent (whose record is given
+    // from level 2 on).
+    bool linked(const rt::Record& parent) const
+    {
+        for (const Link& link : links) {
+            if (link.value ? rt::clip(table->record().text(link.own)) != rt::clip(link.value())
+                           : !sameValue(table->record(), link.own, parent, link.theirs))
                 return false;
         }
         return true;
@@ -139,16 +151,14 @@ void TreeBrowse::AddRange(int childField, int parentField)
 {
     if (levels_.empty())
         throw std::logic_error("TreeBrowse::AddRange before AddLevel");
-    levels_.back()->links.emplace_back(childField, parentField);
-    levels_.back()->linkSources.push_back(nullptr);
+    levels_.back()->links.push_back({childField, parentField, {}});
 }
 
-void TreeBrowse::AddRangeFrom(int childField, const rt::TableCopy& table, int field)
+void TreeBrowse::AddRangeValue(int childField, std::function<std::string()> value)
 {
     if (levels_.empty())
-        throw std::logic_error("TreeBrowse::AddRangeFrom before AddLevel");
-    levels_.back()->links.emplace_back(childField, field);
-    levels_.back()->linkSources.push_back(&table.record());
+        throw std::logic_error("TreeBrowse::AddRangeValue before AddLevel");
+    levels_.back()->links.push_back({childField, 0, std::move(value)});
 }
 
 int TreeBrowse::CallBack(int level, int code, int argument)
@@ -194,17 +204,19 @@ bool TreeBrowse::remembered(int level, const std::string& position) const
 void TreeBrowse::copyLinks(int n)
 {
     const Level& l = *levels_[std::size_t(n - 1)];
-    if (n < 2)
-        return;
-    const rt::Record& parent = levels_[std::size_t(n - 2)]->table->record();
     rt::Record& r = l.table->record();
-    for (std::size_t j = 0; j < l.links.size(); ++j) {
-        const auto& [own, theirs] = l.links[j];
-        const rt::Record& from = l.source(j, parent);
-        if (r.type(own) == from.type(theirs))
-            r.slot(own) = from.slot(theirs);
+    for (const Level::Link& link : l.links) {
+        if (link.value) {
+            r.setText(link.own, link.value());
+            continue;
+        }
+        if (n < 2)
+            continue;
+        const rt::Record& parent = levels_[std::size_t(n - 2)]->table->record();
+        if (r.type(link.own) == parent.type(link.theirs))
+            r.slot(link.own) = parent.slot(link.theirs);
         else
-            r.setText(own, from.text(theirs));
+            r.setText(link.own, parent.text(link.theirs));
     }
 }
 
@@ -231,7 +243,7 @@ int TreeBrowse::openLevel(int n)
     const bool caseless = keyed && keys[std::size_t(l.key)].caseInsensitive;
     std::vector<std::pair<int, bool>> match;
     for (const auto& link : l.links)
-        match.emplace_back(link.first, caseless);
+        match.emplace_back(link.own, caseless);
     l.view->setMatch(std::move(match));
     std::vector<rt::ViewOrder> terms;
     if (!l.order.empty()) {
@@ -265,12 +277,8 @@ int TreeBrowse::nextOfLevel(int n)
             fetchError(n);
             return 2;
         }
-        if (n >= 2) {
-            const rt::Record& parent = levels_[std::size_t(n - 2)]->table->record();
-            for (std::size_t j = 0; j < l.links.size(); ++j)
-                if (!sameValue(t.record(), l.links[j].first, l.source(j, parent), l.links[j].second))
-                    return 0; // the parent's children end here
-        }
+        if (!l.linked(n >= 2 ? levels_[std::size_t(n - 2)]->table->record() : t.record()))
+            return 0; // the parent's children end here
         CallBack(n, treeCode::Read, int(REQUEST));
         if (CallBack(n, treeCode::Filter, int(REQUEST)) == 0)
             continue;
@@ -295,11 +303,7 @@ bool TreeBrowse::probe(int n)
                 fetchError(n);
             return false;
         }
-        const rt::Record& parent = levels_[std::size_t(n - 2)]->table->record();
-        for (std::size_t j = 0; j < l.links.size(); ++j)
-            if (!sameValue(t.record(), l.links[j].first, l.source(j, parent), l.links[j].second))
-                return false;
-        return true;
+        return l.linked(levels_[std::size_t(n - 2)]->table->record());
     }
     const int ahead = t.readAhead();
     t.setReadAhead(1);

@@ -76,10 +76,10 @@ public:
                   const std::string& order = {});
     // A link of the level added last: its field childField equals the parent level's parentField.
     void AddRange(int childField, int parentField);
-    // A link of the level added last to a field of another table's buffer, not the parent level's:
-    // a level under a record the procedure reads itself while the parent row is read (a record
-    // found for the parent, or a level further up).
-    void AddRangeFrom(int childField, const rt::TableCopy& table, int field);
+    // A link of the level added last to a value that is not the parent's field (a field of a level
+    // further up, a window's variable): its field childField equals value() as text, asked each
+    // time the level is read.
+    void AddRangeValue(int childField, std::function<std::string()> value);
     // Refuses insert and delete from every road (buttons, keys, popup menu, CallUpdate answers 0):
     // the level rule of a tree that only shows at the level.
     void RefuseInsertDelete(bool refuse = true) { refuseInsertDelete_ = refuse; }

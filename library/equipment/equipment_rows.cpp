@@ -51,20 +51,26 @@ bool statusAboveZero(std::string_view status)
     return !status.empty() && status[0] >= '1' && status[0] <= '9';
 }
 
+std::string deviceStatusText(std::string_view status)
+{
+    if (status == "1")
+        return "Нет в наличии";
+    if (status == "2")
+        return "Заявлено";
+    if (status == "3")
+        return "Заявка подтверждена";
+    if (status == "9")
+        return "Группа/Набор/Комплект";
+    return {};
+}
+
 std::string deviceRowText(const rt::Record& device)
 {
     std::string s(text(device, AA15::NAMEMT));
     s += "  ";
     s += text(device, AA15::MODEL);
-    const std::string_view status = text(device, AA15::PR1);
-    if (status == "1")
-        s += "   (Нет в наличии)";
-    else if (status == "2")
-        s += "   (Заявлено)";
-    else if (status == "3")
-        s += "   (Заявка подтверждена)";
-    else if (status == "9")
-        s += "   (Группа/Набор/Комплект)";
+    if (const std::string status = deviceStatusText(text(device, AA15::PR1)); !status.empty())
+        s += "   (" + status + ")";
     else if (number(device, AA15::PINV) == 0)
         s += "   [Кол-во:" + std::to_string(number(device, AA15::KOL)) + "]";
     else if (!text(device, AA15::OKOF).empty())

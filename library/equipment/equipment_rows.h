@@ -36,6 +36,10 @@ struct EquipmentFilters {
 // The status digit AA15:PR1 above 0 ("1" to "9").
 bool statusAboveZero(std::string_view status);
 
+// The name of a device's status (AA15:PR1): "Нет в наличии" (1), "Заявлено" (2), "Заявка
+// подтверждена" (3), "Группа/Набор/Комплект" (9); blank for any other.
+std::string deviceStatusText(std::string_view status);
+
 // Name, two blanks, model and the suffix of the status or the accounting kind; at most 255
 // characters.
 std::string deviceRowText(const rt::Record& device);

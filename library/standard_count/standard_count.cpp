@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
 namespace lib {
@@ -73,6 +74,11 @@ int chooseCapacityLevel(const std::vector<std::string>& labels, std::int64_t cap
             return static_cast<int>(i);
     }
     return -1;
+}
+
+int chooseCapacityLevel(const std::vector<std::string>& labels, std::string_view capacity)
+{
+    return chooseCapacityLevel(labels, rt::textToNumber(capacity).toInt());
 }
 
 std::string requirementText(std::int64_t quantity, std::string_view comment)

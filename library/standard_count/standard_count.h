@@ -25,6 +25,9 @@ std::string shownLevel(std::string_view stored);
 // the first label that is ">" or, for a capacity other than 0, whose bound is at least the
 // capacity. -1 when none fits.
 int chooseCapacityLevel(const std::vector<std::string>& labels, std::int64_t capacity);
+// The same for a department's capacity as typed (AA11:MO): its value as a number, so that a text
+// that is not a number counts as 0 and takes the ">" level.
+int chooseCapacityLevel(const std::vector<std::string>& labels, std::string_view capacity);
 
 // The text of one requirement cell: a quantity above 0 with one blank after it, then the comment
 // in brackets when it is not blank, all cut to 59 characters; without a quantity the bracketed

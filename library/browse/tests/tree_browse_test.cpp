@@ -152,11 +152,12 @@ struct Proc {
     int noupd = 0;
     bool noClearLeaves = false;
     lib::BrowseLevelRule levelRule = lib::BrowseLevelRule::None;
-    bool levelForms = false;  // the levels' forms answer code 9 through the tree's own callback
-    bool keyOnly = false;     // the callbacks keep every record: children looked for by key
-    int leavesOfGroup = 0;    // not 0: the leaves' group link comes from a record of that group the procedure
-                              // holds itself, not from the subgroup
-    std::map<int, int> reads; // code 6 per level
+    bool levelForms = false; // the levels' forms answer code 9 through the tree's own callback
+    bool keyOnly = false;    // the callbacks keep every record: children looked for by key
+    int leavesOfGroup = 0;   // not 0: the leaves' group link comes from a record of that group the procedure
+                             // holds itself, not from the subgroup
+    bool leafGroupByValue = false; // the leaves' group link is a value read from the group's buffer
+    std::map<int, int> reads;      // code 6 per level
     // Answers code 9 (level, action); the default cancels.
     std::function<int(Tree&, int, int)> update;
     std::function<void(Tree&)> search; // the "?Search" button's action
@@ -193,7 +194,9 @@ struct Proc {
         t.AddRange(0, 0);
         t.AddLevel(l, 0, noClearLeaves, true);
         if (leavesOfGroup)
-            t.AddRangeFrom(0, held, 0);
+            t.AddRangeValue(0, [&held] { return std::string(held.record().text(0)); });
+        if (leafGroupByValue)
+            t.AddRangeValue(0, [&g] { return g.record().text(0); });
         else
             t.AddRange(0, 0);
         t.AddRange(1, 1);
@@ -332,6 +335,16 @@ TEST_F(TreeBrowseTest, ChangeAndDeleteAreDisabledWhileOnlyTheRootShows)
     EXPECT_FALSE(w.enabled("?Change"));
     EXPECT_FALSE(w.enabled("?Delete"));
     EXPECT_TRUE(w.enabled("?Insert"));
+}
+
+TEST_F(TreeBrowseTest, ALinkToAValueFromAboveTheParentLimitsTheChildren)
+{
+    proc.leafGroupByValue = true;
+    auto w = start({{2, 1}, {1}});
+    for (int r = 1; r <= w.rowCount("?Tree"); ++r)
+        w.expand("?Tree", r);
+    EXPECT_EQ(texts(w), (std::vector<std::string>{"Корень", "g1", "g1.s1", "g1.s1.l1", "g1.s1.l2", "g1.s2",
+                                                  "g1.s2.l1", "g2", "g2.s1", "g2.s1.l1"}));
 }
 
 TEST_F(TreeBrowseTest, ExpansionIsRememberedPerNode)

@@ -62,6 +62,38 @@ TEST_P(ChooseLevelTest, FirstFittingLevel)
 
 INSTANTIATE_TEST_SUITE_P(Choices, ChooseLevelTest, ::testing::ValuesIn(choiceCases));
 
+// A department's capacity as typed, read as a number.
+struct TypedCapacityCase {
+    const char* name;
+    std::vector<std::string> labels;
+    const char* capacity;
+    int chosen;
+};
+
+const TypedCapacityCase typedCapacityCases[] = {
+    {"BetweenLevelsTakesTheNextOne", {"  10", "  20", "  30", ">"}, "25", 2},
+    {"ExactBound", {"  10", "  20", "  30", ">"}, "20", 1},
+    {"BlanksAroundTheNumber", {"  10", "  20", "  30", ">"}, "  25  ", 2},
+    {"ZeroTakesTheOpenLevel", {"  10", "  20", "  30", ">"}, "0", 3},
+    {"BlankIsZero", {"  10", "  20", "  30", ">"}, "", 3},
+    {"NotANumberIsZero", {"  10", "  20", "  30", ">"}, "много", 3},
+    {"AboveEveryBoundTakesTheOpenLevel", {"  10", "  20", "  30", ">"}, "60", 3},
+    {"AboveEveryBoundWithoutTheOpenLevel", {"  10", "  20", "  30"}, "60", -1},
+    {"ZeroWithoutTheOpenLevel", {"  10", "  20", "  30"}, "0", -1},
+    {"NoLevels", {}, "25", -1},
+};
+
+class TypedCapacityTest : public ::testing::TestWithParam<TypedCapacityCase> {};
+
+TEST_P(TypedCapacityTest, ChoosesTheLevel)
+{
+    const TypedCapacityCase& c = GetParam();
+    EXPECT_EQ(chooseCapacityLevel(c.labels, std::string_view(c.capacity)), c.chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, TypedCapacityTest, ::testing::ValuesIn(typedCapacityCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct TextCase {
     std::int64_t held;
     std::int64_t required;
