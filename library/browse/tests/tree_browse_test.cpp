@@ -195,7 +195,7 @@ struct Proc {
         t.AddLevel(l, 0, noClearLeaves, true);
         if (leavesOfGroup)
             t.AddRangeValue(0, [&held] { return std::string(held.record().text(0)); });
-        if (leafGroupByValue)
+        else if (leafGroupByValue)
             t.AddRangeValue(0, [&g] { return g.record().text(0); });
         else
             t.AddRange(0, 0);
