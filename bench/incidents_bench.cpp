@@ -146,7 +146,8 @@ struct Plain {
         incidents = "main.AA3";
         devices = in("AA15", "dev");
         actions = in("AA_RO2", "act");
-        name = prepare("SELECT NAME FROM " + in("S6NSKAT", "dir") + " WHERE KOD14 = ?1 AND KOD = ?2");
+        name = prepare("SELECT NAME FROM " + in("S6NSKAT", "dir") +
+                       " WHERE KOD14 = ?1 AND KOD = ?2 AND (KOD14 <> 0 OR KOD <> 0)");
     }
     ~Plain()
     {
@@ -170,14 +171,17 @@ struct Plain {
     {
         const auto t0 = std::chrono::steady_clock::now();
         const std::string nc = " COLLATE RU_NOCASE";
+        // The conditions of the partial indexes (a key that leaves out empty values) stand in the
+        // query, so that it reads through the same indexes as the list.
         std::string sql = "SELECT a.DATNS, a.KOD1, a.KOD2, a.IDMT, d.NAMEMT, d.MODEL, d.NAMEPR, r.KOR FROM " +
                           incidents + " a LEFT JOIN " + devices + " d ON d.IDMT" + nc + " = a.IDMT" + nc +
-                          " LEFT JOIN " + actions + " r ON r.IDMT" + nc + " = a.IDMT" + nc +
-                          " AND r.DATNS = a.DATNS WHERE a.IDMT <> ''";
+                          " AND d.IDMT <> '' LEFT JOIN " + actions + " r ON r.IDMT" + nc + " = a.IDMT" + nc +
+                          " AND r.DATNS = a.DATNS AND (r.IDMT <> '' OR r.DATNS <> 0)" +
+                          " WHERE (a.IDMT <> '' OR a.DATNS <> 0)";
         if (!fromDevice.empty())
-            sql += " AND (a.IDMT" + nc + " > ?1 OR (a.IDMT" + nc + " = ?1 AND a.DATNS <= ?2))";
-        sql += backward ? " ORDER BY a.IDMT" + nc + " DESC, a.DATNS, a.rowid DESC"
-                        : " ORDER BY a.IDMT" + nc + ", a.DATNS DESC, a.rowid";
+            sql += " AND a.IDMT" + nc + " >= ?1 AND NOT (a.IDMT" + nc + " = ?1 AND a.DATNS > ?2)";
+        sql += backward ? " ORDER BY a.IDMT" + nc + " DESC, a.DATNS"
+                        : " ORDER BY a.IDMT" + nc + ", a.DATNS DESC";
         sql += " LIMIT " + std::to_string(Page);
         sqlite3_stmt* st = prepare(sql);
         if (!fromDevice.empty()) {

@@ -341,7 +341,6 @@ void BRAA3()
     data::OpenTables open{"AA_RO2", "AA15", "AA3", "S6NSKAT"};
     rt::TableCopy& incidents = tableOf("AA3");
     rt::TableCopy& devices = tableOf("AA15");
-    rt::TableCopy& actions = tableOf("AA_RO2");
 
     rt::Window w("Неблагоприятные события (инциденты), связанные с МИ");
     lib::BrowseDescription d;
@@ -363,27 +362,25 @@ void BRAA3()
 
     const int incidentDevice = fieldOf("AA3", "AA3:IDMT");
     const int incidentDate = fieldOf("AA3", "AA3:DATNS");
-    d.joins = {
-        {&devices,
-         0,
-         {{fieldOf("AA15", "AA15:IDMT"), incidentDevice}},
-         devices.description().keyIndex("AA15:KIDMT")},
-        {&actions,
-         0,
-         {{fieldOf("AA_RO2", "RO2:IDMT"), incidentDevice}, {fieldOf("AA_RO2", "RO2:DATNS"), incidentDate}},
-         actions.description().keyIndex("RO2:KIDMT")}};
+    // Each incident read takes its device and the names of its two directory codes (a device that
+    // is gone leaves its columns blank): the list pages the incidents by their own key.
     auto names = std::make_shared<std::pair<std::string, std::string>>();
-    d.lookup = [names] {
+    d.lookup = [names, &devices] {
         const rt::Record& r = tableOf("AA3").record();
+        devices.record().clear();
+        setBuffer("AA15", "AA15:IDMT", textOf(r, "AA3:IDMT"));
+        if (!readByKey("AA15", "AA15:KIDMT"))
+            devices.record().clear();
         names->first = categoryName(1, integerOf(r, "AA3:KOD1"));
         names->second = categoryName(2, integerOf(r, "AA3:KOD2"));
     };
+    const auto deviceText = [](const char* field) { return [field] { return bufferText("AA15", field); }; };
     d.columns = {{incidentDate, "@d06.b"},
                  {-1, "@s100", -1, [names] { return names->first; }},
                  {-1, "@s100", -1, [names] { return names->second; }},
-                 {fieldOf("AA15", "AA15:NAMEMT"), "@s200", -1, {}, 1},
-                 {fieldOf("AA15", "AA15:MODEL"), "@s50", -1, {}, 1},
-                 {fieldOf("AA15", "AA15:NAMEPR"), "@s125", -1, {}, 1},
+                 {-1, "@s200", -1, deviceText("AA15:NAMEMT")},
+                 {-1, "@s50", -1, deviceText("AA15:MODEL")},
+                 {-1, "@s125", -1, deviceText("AA15:NAMEPR")},
                  {incidentDevice, "@s40"}};
     d.orders = {lib::BrowseOrder(incidents.description().keyIndex("AA3:KIDMT"), incidentDate)};
     d.popupUpdates = false;
