@@ -150,21 +150,8 @@ struct Plain {
         sqlite3_finalize(kind);
         sqlite3_close(db);
     }
-    sqlite3_stmt* prepare(const std::string& sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-            std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
-        return st;
-    }
-    static std::string text(sqlite3_stmt* st, int column)
-    {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-        std::string s = t ? t : "";
-        while (!s.empty() && s.back() == ' ')
-            s.pop_back();
-        return s;
-    }
+    sqlite3_stmt* prepare(const std::string& sql) { return bench::preparePlain(db, sql); }
+    static std::string text(sqlite3_stmt* st, int column) { return bench::columnText(st, column); }
 
     // A page of the order by `field`: from the start or the end, or after or before a key (`from`),
     // each row with its kind's name, as the list shows them.

@@ -8,6 +8,8 @@
 #include "hospital/card_consumables.h"
 #include "hospital/card_incidents.h"
 #include "hospital/card_lookups.h"
+#include "hospital/card_metrology.h"
+#include "hospital/card_services.h"
 #include "hospital/card_staff.h"
 #include "hospital/card_works.h"
 #include "hospital/device_codes.h"
@@ -51,7 +53,7 @@ constexpr int KindColour = windowsColour(0, 64, 128);
 constexpr const char* RefreshingFields[] = {"?AA15:PR1",   "?AA15:PINV",    "?AA15:PINV:2", "?AA15:BALS",
                                             "?AA15:IZN",   "?AA15:AMOSROK", "?AA15:DBAL",   "?AA15:OBNAME",
                                             "?AA15:VYRS",  "?AA15:VYRF",    "?AA15:ED",     "?AA15:MINCLI",
-                                            "?AA15:KSMEN", "?AA15:KDAY"};
+                                            "?AA15:KSMEN", "?AA15:KDAY",    "?AA15:SIMN",   "?AA15:VPOV"};
 
 long integerOf(const rt::Record& r, const char* label)
 {
@@ -106,7 +108,8 @@ class DeviceCard : public lib::RecordForm {
 public:
     DeviceCard(lib::FormDescription d, std::string parent)
         : RecordForm(std::move(d)), component_(componentMode(parent)), display_(initialCardDisplay()),
-          works_(*this), incidents_(*this), staff_(*this), consumables_(*this)
+          works_(*this), incidents_(*this), staff_(*this), consumables_(*this), services_(*this),
+          metrology_(*this)
     {
     }
 
@@ -147,6 +150,8 @@ protected:
         incidents_.opened();
         staff_.opened();
         consumables_.opened();
+        services_.opened();
+        metrology_.opened();
     }
 
     void recordShown() override
@@ -172,7 +177,8 @@ protected:
             refresh();
             return true;
         }
-        if (works_.take(ev) || incidents_.take(ev) || staff_.take(ev) || consumables_.take(ev))
+        if (works_.take(ev) || incidents_.take(ev) || staff_.take(ev) || consumables_.take(ev) ||
+            services_.take(ev) || metrology_.take(ev))
             return true;
         if (ev.number != rt::event::Accepted || ev.control == 0)
             return false;
@@ -247,15 +253,6 @@ private:
             if (name == f)
                 return true;
         return false;
-    }
-
-    // What the user typed into the record, the button's step on it, and the record shown anew (not
-    // taken again from the controls, which still show the values from before the step).
-    template <class Step> void onRecord(Step step)
-    {
-        takeFields();
-        step();
-        showRecord();
     }
 
     // ---- Refresh: what the record takes before it is shown, then what the window shows of it.
@@ -649,6 +646,8 @@ private:
     IncidentsTab incidents_;
     StaffTab staff_;
     ConsumablesTab consumables_;
+    ServicesTab services_;
+    MetrologyTab metrology_;
 };
 
 // What a new device takes from its department and starts with.
@@ -685,7 +684,8 @@ void UPAA15()
     d.table = "AA15";
     d.title = "Изделие";
     d.fields = device_card::cardFields();
-    for (auto&& tab : {worksTabFields(), incidentsTabFields(), staffTabFields(), consumablesTabFields()})
+    for (auto&& tab : {worksTabFields(), incidentsTabFields(), staffTabFields(), consumablesTabFields(),
+                       servicesTabFields(), metrologyTabFields()})
         d.fields.insert(d.fields.end(), tab.begin(), tab.end());
     d.groups = device_card::cardGroups();
     d.okCaption = "Сохранить";
@@ -727,6 +727,8 @@ void UPAA15()
         {"?BUTTON43", "TRED", "S7ED", {{"S7:COD", "AA15:COD"}}, {{"AA15:COD", "S7:COD"}}},
         {"?BSTAT", "BRSTAT", "STAT", {{"ST:STAT", "AA15:STSTAT"}}, {{"AA15:STSTAT", "ST:STAT"}}},
     };
+    for (lib::FormLookupRule& rule : metrologyLookupRules())
+        d.lookupRules.push_back(std::move(rule));
     d.dateButtons = {{"?BUTTON51", "AA15:DATEND"},
                      {"?BDLPU", "AA15:DLPU"},
                      {"?BUTTON14", "AA15:DBAL"},

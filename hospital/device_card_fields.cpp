@@ -300,14 +300,6 @@ void operating(std::vector<FormField>& f)
            });
 }
 
-// The list tabs, which the device's sub-records fill; the metrology tab's instrument box.
-void listTabs(std::vector<FormField>& f)
-{
-    f.push_back(entry("МПИ:", "AA15:PERIODP", "@s20", "?GROUP6"));
-    for (const char* tab : {"?TAB4"})
-        f.push_back(label(" ", (std::string(tab) + ":SPACE").c_str(), tab));
-}
-
 void metals(std::vector<FormField>& f)
 {
     const char* m = "?METALS";
@@ -328,7 +320,6 @@ std::vector<FormField> cardFields()
     identification(f);
     registration(f);
     operating(f);
-    listTabs(f);
     metals(f);
     return f;
 }

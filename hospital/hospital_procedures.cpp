@@ -48,6 +48,16 @@ void registerHospitalProcedures()
     lib::registerProcedure("UPAA153", UPAA153);
     lib::registerProcedure("UPAA152", UPAA152);
     lib::registerProcedure("BRAA18", BRAA18);
+    // A consumable of a device: the device card's consumables and the call by name.
+    lib::registerProcedure("UPAA1551", UPAA1551);
+    // A measuring instrument built into a device and the catalogue's instruments of its product: the
+    // device card's metrology and the call by name.
+    lib::registerProcedure("UPAA150", UPAA150);
+    lib::registerProcedure("SELR2CIZM", SELR2CIZM);
+    // The incidents and their administrative actions: the frame's menu, the call by name and the
+    // region's administrative actions.
+    lib::registerProcedure("BRAA3", BRAA3);
+    lib::registerProcedure("UPAA3RO2", UPAA3RO2);
     lib::shipJob(hospitalSearchJob());
 }
 

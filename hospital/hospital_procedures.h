@@ -77,6 +77,18 @@ void UPAA152();
 // "Действующие договора": the contract items of the works entry's device in the AA151 buffer, one
 // row per kind of work of each contract; with GLO:REQUEST 4 a picker.
 void BRAA18();
+// A consumable of the device in the AA15 buffer (change, delete: the consumable in the AA155 buffer;
+// an insert starts from the AA155 buffer as the caller left it, cleared or a copy).
+void UPAA1551();
+// A measuring instrument of the device in the AA15 buffer (change, delete, view: the instrument in the
+// AA150 buffer), numbered within the device; and the instruments the catalogue records for the
+// device's product, a chosen one left in the R2CIZM and R1REGCI buffers.
+void UPAA150();
+void SELR2CIZM();
+// "Неблагоприятные события (инциденты), связанные с МИ": every incident of the data with its device,
+// edited through "UPAA3RO2"; and the incident in the AA3 buffer with its administrative actions.
+void BRAA3();
+void UPAA3RO2();
 
 // The hospital search "0,5,1" that the tree's search tab runs from the job list of "0,5,0": asks
 // for a part of a name and puts a row per matching hospital and subordinate hospital into the

@@ -49,6 +49,31 @@ TEST_F(CardConsumablesTest, NewestPurchaseFirstWithTheTotal)
     card.press("?Cancel");
 }
 
+// The departmental menu variant (GLO:MENU not 0) shows the card without its consumables.
+TEST_F(CardConsumablesTest, TabHiddenUnderTheDepartmentalMenu)
+{
+    struct Reset {
+        ~Reset() { glo::process().MENU = 0; }
+    } reset;
+    // A device of individual accounting, which shows the tab otherwise.
+    seed("AA15", {{{"AA15:IDLPU", hospital::testing::id::CityHospital},
+                   {"AA15:IDO", hospital::testing::id::Surgery},
+                   {"AA15:IDMT", "D91"},
+                   {"AA15:NAMEMT", "Аппарат"},
+                   {"AA15:INVN", "910"},
+                   {"AA15:SERNUM", "X91"},
+                   {"AA15:PINV", "1"},
+                   {"AA15:KOL", "1"}}});
+    for (long menu : {0L, 1L}) {
+        SCOPED_TRACE(menu);
+        glo::process().MENU = menu;
+        auto card = CardTabTest::open(glo::request::Change, "Редактирование записи", "Журнал работ", "D91");
+        EXPECT_EQ(card.hidden("?TAB7"), menu != 0);
+        EXPECT_FALSE(card.hidden("?TAB2"));
+        card.press("?Cancel");
+    }
+}
+
 TEST_F(CardConsumablesTest, CopyStartsFromTheSelectedThenAddFromNothing)
 {
     auto card = CardTabTest::open(glo::request::Change, "Редактирование записи", "Расходные материалы");

@@ -93,7 +93,7 @@ protected:
     // At exactly "REGION" and for a view the card on the tab hides the buttons and still lists the
     // rows.
     void expectReadOnly(const std::string& tab, const std::vector<const char*>& buttons, const char* list,
-                        int rows)
+                        int rows, const std::string& device = "D9")
     {
         struct Case {
             const char* level;
@@ -104,7 +104,7 @@ protected:
                               Case{"LPU", glo::request::View, "Только просмотр"}}) {
             SCOPED_TRACE(c.level);
             glo::process().LEVEL = c.level;
-            auto card = open(c.request, c.title, tab);
+            auto card = open(c.request, c.title, tab, device);
             for (const char* b : buttons)
                 EXPECT_TRUE(card.hidden(b)) << b;
             EXPECT_EQ(card.rowCount(list), rows);

@@ -129,7 +129,8 @@ std::string fieldValue(const FormField& f, std::string_view shown)
 
 bool holdsField(const FormField& f)
 {
-    return f.kind != FieldKind::Button && f.kind != FieldKind::Label && f.kind != FieldKind::List;
+    return f.kind != FieldKind::Button && f.kind != FieldKind::Label && f.kind != FieldKind::List &&
+           f.kind != FieldKind::Tree;
 }
 
 std::string controlName(const FormField& f)
@@ -204,7 +205,7 @@ FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fiel
         const std::string name = controlName(f);
         int prompt = 0;
         if (!f.prompt.empty() && f.kind != FieldKind::Check && f.kind != FieldKind::Option &&
-            (holdsField(f) || f.kind == FieldKind::List))
+            (holdsField(f) || f.kind == FieldKind::List || f.kind == FieldKind::Tree))
             prompt = w.addLabel(f.prompt, name + ":PROMPT");
         int control = 0;
         switch (f.kind) {
@@ -238,6 +239,9 @@ FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fiel
             break;
         case FieldKind::Combo:
             control = w.addCombo(f.choices, f.picture, name);
+            break;
+        case FieldKind::Tree:
+            control = w.addTree(f.columns, name);
             break;
         }
         if (!f.tip.empty())

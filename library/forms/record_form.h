@@ -70,6 +70,8 @@ enum class FieldKind {
             // number from 1, 0 none (windows that edit no record)
     Combo,  // a drop list of `choices` that also takes typing; value: the text; picture: what may be
             // typed (windows that edit no record)
+    Tree,   // a tree list headed by `columns`, its prompt before it; no record field, a TreeBrowse of
+            // the window's hooks fills it
 };
 
 // A switch or mark field is set when it is neither blank nor 0 (false for field -1).
@@ -335,6 +337,14 @@ protected:
     // After showRecord (at open, and when a refused write left the stored record in the buffer):
     // the form's own controls follow the record.
     virtual void recordShown() {}
+    // What the user typed into the record, a button's step on it, and the record shown anew (not
+    // taken again from the controls, which still show the values from before the step).
+    template <class Step> void onRecord(Step step)
+    {
+        takeFields();
+        step();
+        showRecord();
+    }
 
 private:
     // Where a field's value lives: a field of the form's table or of a lookup table (read-only).

@@ -1,0 +1,324 @@
+// The incidents window BRAA3 as the program runs it (its installation, its window on a program
+// thread of its own) over 200,000 incidents of 20,000 devices, half of them with administrative
+// actions, each step against a plain SQLite keyset query of the same rows with the same joins (the
+// device, the actions and the two directory names) on the same index, the two by turns in one loop
+// (goal: ratio 3 of the medians): opening the window on its first page; the last page (End) and
+// the first (Home); a page down and a page up; a typed date located.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
+#include "bench/installed_program.h"
+#include "bench/list_host.h"
+#include "bench/ratio_reporter.h"
+#include "bench/window_steps.h"
+#include <sqlite3.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/program_parts.h"
+#include "data/application_tables.h"
+#include "data/directory/table_directory.h"
+#include "data/directory/thread_tables.h"
+#include "library/browse/list_control.h"
+#include "library/globals/globals.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/pictures/picture.h"
+#include "runtime/threads/events.h"
+#include "runtime/threads/program_thread.h"
+#include "runtime/values/date_time.h"
+#include "runtime/windows/window.h"
+
+namespace {
+
+constexpr int Devices = 20000;
+constexpr int PerDevice = 10;
+// The rows a page of the window's list shows, read once it has opened; the plain side reads as many.
+int Page = 20;
+constexpr const char* Title = "Неблагоприятные события (инциденты), связанные с МИ";
+constexpr const char* Tables[] = {"AA3", "AA15", "AA_RO2", "S6NSKAT"};
+
+using bench::since;
+using bench::table;
+
+std::string device(int i)
+{
+    return bench::numbered("MT", i, 6);
+}
+
+std::int32_t day(int k)
+{
+    return rt::dayNumber(2020, 1, 1) + 37 * k;
+}
+
+void openAll(int open)
+{
+    for (const char* t : Tables)
+        data::TableDirectory("", t, open, 0);
+}
+
+void fill()
+{
+    rt::start([] {
+        openAll(1);
+        rt::TableCopy& incidents = table("AA3");
+        rt::TableCopy& devices = table("AA15");
+        rt::TableCopy& actions = table("AA_RO2");
+        rt::TableCopy& names = table("S6NSKAT");
+        rt::DataTransaction tx(incidents.session(), {&incidents, &devices, &actions, &names}, 5);
+        for (int category = 1; category <= 2; ++category)
+            for (int code = 1; code <= 20; ++code) {
+                rt::Record& r = names.record();
+                r.clear();
+                r.setText("S6:KOD14", std::to_string(category));
+                r.setText("S6:KOD", std::to_string(code));
+                r.setText("S6:NAME", bench::numbered(category == 1 ? "Пострадавший " : "Вред ", code, 2));
+                names.add();
+            }
+        for (int i = 1; i <= Devices; ++i) {
+            rt::Record& d = devices.record();
+            d.clear();
+            d.setText("AA15:IDMT", device(i));
+            d.setText("AA15:NAMEMT", bench::numbered("Изделие ", i % 700));
+            d.setText("AA15:MODEL", bench::numbered("М-", i % 90));
+            d.setText("AA15:NAMEPR", bench::numbered("Завод ", i % 300));
+            d.setText("AA15:INVN", std::to_string(i));
+            devices.add();
+            for (int k = 0; k < PerDevice; ++k) {
+                rt::Record& r = incidents.record();
+                r.clear();
+                r.setText("AA3:IDMT", device(i));
+                r.setText("AA3:DATNS", std::to_string(day(k)));
+                r.setText("AA3:KOD1", std::to_string((i + k) % 20 + 1));
+                r.setText("AA3:KOD2", std::to_string((i * 7 + k) % 20 + 1));
+                r.setText("AA3:ZMES", "Заключение");
+                incidents.add();
+                if ((i + k) % 2 == 0) {
+                    rt::Record& a = actions.record();
+                    a.clear();
+                    a.setText("RO2:IDMT", device(i));
+                    a.setText("RO2:DATNS", std::to_string(day(k)));
+                    a.setText("RO2:KOR", "Изъять");
+                    actions.add();
+                }
+            }
+        }
+        tx.commit();
+        openAll(0);
+    });
+    rt::processUntilIdle();
+}
+
+// ---- The window side.
+
+bench::WindowSteps win{"BRAA3", Title, "?Q:BR"};
+
+// ---- The plain side: pages of the same rows through prepared statements on the same index.
+
+struct Plain {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* name = nullptr;
+    std::vector<std::string> rows;
+    std::string incidents, devices, actions;
+
+    Plain()
+    {
+        const std::string main = table("AA3").path();
+        db = bench::openPlain(main);
+        std::set<std::string> attached = {main};
+        const auto in = [&](const char* label, const char* alias) {
+            const std::string path = table(label).path();
+            if (path == main)
+                return std::string("main.") + label;
+            if (attached.insert(path).second)
+                sqlite3_exec(db, ("ATTACH '" + path + "' AS " + alias).c_str(), nullptr, nullptr, nullptr);
+            return std::string(alias) + "." + label;
+        };
+        incidents = "main.AA3";
+        devices = in("AA15", "dev");
+        actions = in("AA_RO2", "act");
+        name = prepare("SELECT NAME FROM " + in("S6NSKAT", "dir") +
+                       " WHERE KOD14 = ?1 AND KOD = ?2 AND (KOD14 <> 0 OR KOD <> 0)");
+    }
+    ~Plain()
+    {
+        sqlite3_finalize(name);
+        sqlite3_close(db);
+    }
+    sqlite3_stmt* prepare(const std::string& sql) { return bench::preparePlain(db, sql); }
+    static std::string text(sqlite3_stmt* st, int column) { return bench::columnText(st, column); }
+    std::string category(int kind, sqlite3_int64 code)
+    {
+        sqlite3_bind_int(name, 1, kind);
+        sqlite3_bind_int64(name, 2, code);
+        std::string s = sqlite3_step(name) == SQLITE_ROW ? text(name, 0) : std::string();
+        sqlite3_reset(name);
+        return s;
+    }
+
+    // A page in the key's order (device, newest event first) or backwards from the end, from the
+    // incident (device, day) on when one is given, each row with its device, actions and names.
+    double page(bool backward, const std::string& fromDevice = {}, std::int32_t fromDay = 0)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::string nc = " COLLATE RU_NOCASE";
+        // The conditions of the partial indexes (a key that leaves out empty values) stand in the
+        // query, so that it reads through the same indexes as the list.
+        std::string sql = "SELECT a.DATNS, a.KOD1, a.KOD2, a.IDMT, d.NAMEMT, d.MODEL, d.NAMEPR, r.KOR FROM " +
+                          incidents + " a LEFT JOIN " + devices + " d ON d.IDMT" + nc + " = a.IDMT" + nc +
+                          " AND d.IDMT <> '' LEFT JOIN " + actions + " r ON r.IDMT" + nc + " = a.IDMT" + nc +
+                          " AND r.DATNS = a.DATNS AND (r.IDMT <> '' OR r.DATNS <> 0)" +
+                          " WHERE (a.IDMT <> '' OR a.DATNS <> 0)";
+        if (!fromDevice.empty())
+            sql += " AND a.IDMT" + nc + " >= ?1 AND NOT (a.IDMT" + nc + " = ?1 AND a.DATNS > ?2)";
+        sql += backward ? " ORDER BY a.IDMT" + nc + " DESC, a.DATNS"
+                        : " ORDER BY a.IDMT" + nc + ", a.DATNS DESC";
+        sql += " LIMIT " + std::to_string(Page);
+        sqlite3_stmt* st = prepare(sql);
+        if (!fromDevice.empty()) {
+            sqlite3_bind_text(st, 1, fromDevice.c_str(), int(fromDevice.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 2, fromDay);
+        }
+        rows.clear();
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows.push_back(text(st, 0) + "|" + category(1, sqlite3_column_int64(st, 1)) + "|" +
+                           category(2, sqlite3_column_int64(st, 2)) + "|" + text(st, 3) + "|" + text(st, 4) +
+                           "|" + text(st, 5) + "|" + text(st, 6) + "|" + text(st, 7));
+        sqlite3_finalize(st);
+        return rows.size() == std::size_t(Page) ? since(t0) : -1;
+    }
+};
+
+std::unique_ptr<Plain>& plain()
+{
+    static std::unique_ptr<Plain> p;
+    return p;
+}
+
+void withPlain(const std::function<void()>& body)
+{
+    rt::start([body] {
+        openAll(1);
+        body();
+        openAll(0);
+    });
+    rt::processUntilIdle();
+}
+
+std::map<std::string, bench::SideBySide>& series()
+{
+    static std::map<std::string, bench::SideBySide> s;
+    return s;
+}
+
+// One window step and one plain step by turns; the window's shown rows must make a full page.
+void sideBySide(benchmark::State& state, const std::string& name, const std::function<double()>& step,
+                const std::function<double()>& baseline)
+{
+    bench::ListHost h;
+    bench::timeBesideBaseline(
+        state, h,
+        [&] {
+            h.seconds = step();
+            h.rows = win.shownRows() >= Page ? Page : win.shownRows();
+        },
+        Page, baseline, series()[name]);
+}
+
+void BM_IncidentsOpen(benchmark::State& state)
+{
+    win.close();
+    bench::ListHost h;
+    bench::timeBesideBaseline(
+        state, h,
+        [&] {
+            win.close();
+            h.seconds = win.open();
+            h.rows = std::min(win.shownRows(), Page);
+        },
+        Page, [] { return plain()->page(false); }, series()["open"]);
+    win.close();
+}
+
+void BM_IncidentsEndAndHome(benchmark::State& state)
+{
+    win.open();
+    bool end = true;
+    sideBySide(
+        state, "end and home",
+        [&] {
+            const double s = win.listStep(end ? lib::listEvent::ScrollBottom : lib::listEvent::ScrollTop);
+            end = !end;
+            return s;
+        },
+        [&] { return plain()->page(!end); });
+    win.close();
+}
+
+void BM_IncidentsPageDownAndUp(benchmark::State& state)
+{
+    win.open();
+    win.listStep(lib::listEvent::PageDown);
+    bool down = true;
+    sideBySide(
+        state, "page down and up",
+        [&] {
+            const double s = win.listStep(down ? lib::listEvent::PageDown : lib::listEvent::PageUp);
+            down = !down;
+            return s;
+        },
+        [&] { return plain()->page(false, device(Page / PerDevice + 1), day(PerDevice - 1)); });
+    win.close();
+}
+
+void BM_IncidentsLocate(benchmark::State& state)
+{
+    win.open();
+    int i = 0;
+    sideBySide(
+        state, "typed date located",
+        [&] {
+            ++i;
+            return win.locate(rt::formatValue(std::to_string(day(i % PerDevice)), "@d6"));
+        },
+        [&] { return plain()->page(false, device(1), day(i % PerDevice)); });
+    win.close();
+}
+
+BENCHMARK(BM_IncidentsOpen)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IncidentsEndAndHome)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IncidentsPageDownAndUp)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IncidentsLocate)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runInstalled(argc, argv, "yarven-incidents-bench", [](const std::string& work) {
+        data::SETPATH(work, "BASE");
+        data::SETPATH(work, "DICT");
+        glo::process().LEVEL = "CENTER";
+        fill();
+        withPlain([] { plain() = std::make_unique<Plain>(); });
+        win.open();
+        Page = win.shownRows();
+        win.close();
+        std::printf("a page shows %d rows\n", Page);
+        bench::RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        win.close();
+        plain().reset();
+        rt::closeDownAll();
+        for (const char* name : {"open", "end and home", "page down and up", "typed date located"})
+            bench::printMedianRatio(std::string("incidents of 200,000: ") + name, series()[name], 3.0);
+    });
+}

@@ -1,0 +1,414 @@
+// The incidents of the whole data with their devices, "BRAA3" ("Неблагоприятные события
+// (инциденты), связанные с МИ"), and the form "UPAA3RO2" that shows an incident's conclusion and
+// safety report together with its administrative actions (AA_RO2, one record per incident, keyed
+// by the incident's device and date). Opening an incident in the form gives it an empty actions
+// record when it has none, at every level; the record follows the incident to a new key and is
+// deleted with it.
+#include "hospital/card_lookups.h"
+#include "hospital/hospital_procedures.h"
+
+#include "data/application_tables.h"
+#include "data/directory/open_tables.h"
+#include "data/links/integrity.h"
+#include "library/browse/view_browse.h"
+#include "library/dialogs/date_dialogs.h"
+#include "library/forms/record_form.h"
+#include "library/forms/update_form.h"
+#include "library/globals/globals.h"
+#include "library/registry/procedure_registry.h"
+#include "library/search/search_dialogs.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/values/text.h"
+#include "runtime/windows/window.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hospital {
+
+namespace {
+
+using lib::FieldKind;
+using lib::FormField;
+using namespace card;
+
+constexpr const char* FindFields =
+    "clip(AA3:ZMES) & ' ' & clip(AA15:NAMEMT) & ' ' & clip(AA15:NAMEPR) & ' ' & clip(AA15:MODEL)";
+
+std::int64_t integerOf(const rt::Record& r, const char* label)
+{
+    return r.integer(r.description().fieldIndex(label));
+}
+
+int fieldOf(const char* table, const char* label)
+{
+    return tableOf(table).description().fieldIndex(label);
+}
+
+// The name of the incident directory's entry (1: who was harmed, 2: the harm); blank when missing.
+std::string categoryName(int category, std::int64_t code)
+{
+    rt::Record& r = tableOf("S6NSKAT").record();
+    r.clear();
+    setBuffer("S6NSKAT", "S6:KOD14", std::to_string(category));
+    setBuffer("S6NSKAT", "S6:KOD", std::to_string(code));
+    return readByKey("S6NSKAT", "S6:KNUM") ? bufferText("S6NSKAT", "S6:NAME") : std::string();
+}
+
+// ---- The administrative actions of the incident in the AA3 buffer.
+
+// Where the actions record stands: the key it was found or added under.
+struct ActionsKey {
+    std::string device;
+    std::int64_t date = 0;
+};
+
+// A new incident that has neither device nor date yet: its actions could be found under no key.
+bool emptyKey(const ActionsKey& key)
+{
+    return key.device.empty() && key.date == 0;
+}
+
+// Reads the incident's actions into the AA_RO2 buffer; adds an empty record when there is none
+// (errors of the add are not reported: the form shows the empty buffer all the same). A new
+// incident without a key gets its record once it is added.
+ActionsKey findOrAddActions()
+{
+    const rt::Record& incident = tableOf("AA3").record();
+    const ActionsKey key{textOf(incident, "AA3:IDMT"), integerOf(incident, "AA3:DATNS")};
+    rt::TableCopy& t = tableOf("AA_RO2");
+    const auto prime = [&] {
+        t.record().clear();
+        t.record().setText(fieldOf("AA_RO2", "RO2:IDMT"), key.device);
+        t.record().setInteger(fieldOf("AA_RO2", "RO2:DATNS"), key.date);
+    };
+    prime();
+    if (t.get(t.description().keyIndex("RO2:KIDMT")) != 0) {
+        prime();
+        if (!emptyKey(key))
+            t.add();
+    }
+    return key;
+}
+
+// Reads the actions record again by the key it stood under: false when it is gone.
+bool readActions(const ActionsKey& key)
+{
+    rt::TableCopy& t = tableOf("AA_RO2");
+    t.record().clear();
+    t.record().setText(fieldOf("AA_RO2", "RO2:IDMT"), key.device);
+    t.record().setInteger(fieldOf("AA_RO2", "RO2:DATNS"), key.date);
+    return t.get(t.description().keyIndex("RO2:KIDMT")) == 0;
+}
+
+// The actions' controls: a date with its button, or a text, each with its prompt.
+struct ActionControl {
+    const char* prompt;
+    const char* promptName;
+    const char* name;
+    const char* field;
+    const char* button; // the date button; nullptr for a text
+};
+constexpr ActionControl Actions[] = {
+    {"Дата начала:", "?AD:DATN:PROMPT", "?RO2:DATN", "RO2:DATN", "?BUTTON3"},
+    {"Дата окончания:", "?AD:DATK:PROMPT", "?RO2:DATK", "RO2:DATK", "?BUTTON4"},
+    {"Корректирующее воздействие:", "?AD:KOR:PROMPT", "?RO2:KOR", "RO2:KOR", nullptr},
+    {"Управляющее воздействие:", "?AD:UPR:PROMPT", "?RO2:UPR", "RO2:UPR", nullptr},
+    {"Дополнительно:", "?AD:DOP:PROMPT", "?RO2:DOP", "RO2:DOP", nullptr},
+};
+
+class IncidentActionsForm final : public lib::RecordForm {
+public:
+    IncidentActionsForm(lib::FormDescription d, ActionsKey key)
+        : RecordForm(std::move(d)), key_(std::move(key))
+    {
+    }
+
+protected:
+    void build(rt::Window& w) override
+    {
+        w.addLabel("Административные воздействия", "?STRING2");
+        for (const ActionControl& a : Actions) {
+            w.addLabel(a.prompt, a.promptName);
+            w.sameLine();
+            w.addEntry(a.button ? "@d6.b" : "@s255", a.name);
+            if (a.button) {
+                w.sameLine();
+                w.addButton("...", a.button);
+            }
+        }
+    }
+
+    void opened() override
+    {
+        rt::Window& w = window();
+        const rt::Record& r = record();
+        w.setText(w.controlNumber("?N1"), categoryName(1, integerOf(r, "AA3:KOD1")));
+        w.setText(w.controlNumber("?N2"), categoryName(2, integerOf(r, "AA3:KOD2")));
+        showActions();
+        if (readOnly())
+            for (const ActionControl& a : Actions) {
+                w.disable(w.controlNumber(a.name));
+                if (a.button)
+                    w.disable(w.controlNumber(a.button));
+            }
+    }
+
+    bool takeEvent(const rt::Event& ev) override
+    {
+        if (ev.number != rt::event::Accepted || ev.control == 0)
+            return false;
+        rt::Window& w = window();
+        if (ev.control == w.controlNumber("?BUTTON5")) {
+            showCard();
+            return true;
+        }
+        for (const ActionControl& a : Actions)
+            if (a.button && ev.control == w.controlNumber(a.button)) {
+                chooseDate(a);
+                return true;
+            }
+        return false;
+    }
+
+    // OK writes the actions first, whatever becomes of the incident (a failed write is not
+    // reported); then the incident completes.
+    long ValidateControls() override
+    {
+        takeActions();
+        if (readActionsKeepingEdits())
+            tableOf("AA_RO2").put();
+        return RecordForm::ValidateControls();
+    }
+
+private:
+    void showActions()
+    {
+        rt::Window& w = window();
+        const rt::Record& r = tableOf("AA_RO2").record();
+        for (const ActionControl& a : Actions) {
+            const std::string v = textOf(r, a.field);
+            w.setValue(w.controlNumber(a.name), a.button && v == "0" ? std::string() : v);
+        }
+    }
+
+    // The actions as the controls show them, into the AA_RO2 buffer.
+    void takeActions()
+    {
+        rt::Window& w = window();
+        rt::Record& r = tableOf("AA_RO2").record();
+        for (const ActionControl& a : Actions) {
+            const std::string v = w.value(w.controlNumber(a.name));
+            if (a.button)
+                r.setInteger(fieldOf("AA_RO2", a.field), std::atoll(v.c_str()));
+            else
+                r.setText(fieldOf("AA_RO2", a.field), v);
+        }
+    }
+
+    // The stored record read again under its key, with the edits in the buffer kept.
+    bool readActionsKeepingEdits()
+    {
+        const rt::Record edits = tableOf("AA_RO2").record();
+        rt::Record& r = tableOf("AA_RO2").record();
+        if (emptyKey(key_) || !readActions(key_)) {
+            r = edits;
+            return false;
+        }
+        for (const ActionControl& a : Actions) {
+            const int f = fieldOf("AA_RO2", a.field);
+            r.setText(f, edits.text(f));
+        }
+        return true;
+    }
+
+    void chooseDate(const ActionControl& a)
+    {
+        takeActions();
+        rt::Record& r = tableOf("AA_RO2").record();
+        const std::string chosen = lib::UserDate(textOf(r, a.field));
+        if (!chosen.empty())
+            r.setInteger(fieldOf("AA_RO2", a.field), std::atoll(chosen.c_str()));
+        showActions();
+    }
+
+    // The incident card, read-only; the form's record and the actions stay as they are.
+    void showCard()
+    {
+        takeFields();
+        takeActions();
+        const rt::Record incident = record();
+        const rt::Record actions = tableOf("AA_RO2").record();
+        glo::thread().REQUEST = glo::request::View;
+        glo::thread().RESPONSE = 0;
+        lib::callProcedure("UPAA3");
+        record() = incident;
+        tableOf("AA_RO2").record() = actions;
+    }
+
+    ActionsKey key_;
+};
+
+lib::FormDescription actionsForm()
+{
+    const auto label = [](const char* text, const char* name, bool beside = false) {
+        return FormField{.prompt = text, .kind = FieldKind::Label, .name = name, .beside = beside};
+    };
+    const auto entry = [](const char* prompt, const char* field, const char* picture = "") {
+        return FormField{.prompt = prompt, .field = field, .picture = picture};
+    };
+    lib::FormDescription d;
+    d.table = "AA3";
+    d.title = "Неблагоприятное событие (инцидент)";
+    d.fields = {
+        label("Неблагоприятное событие (инцидент)", "?STRING1"),
+        entry("Дата события:", "AA3:DATNS", "@d6.b"),
+        {.prompt = "Карточка", .kind = FieldKind::Button, .name = "?BUTTON5", .beside = true},
+        label("Пострадавший:", "?PROMPT13"),
+        label("", "?N1", true),
+        label("Причиненный вред:", "?PROMPT14"),
+        label("", "?N2", true),
+        entry("Заключение:", "AA3:ZMES"),
+        entry("Кто дал заключение:", "AA3:NAMEO"),
+        {.prompt = "Принятые меры:", .field = "AA3:MER", .kind = FieldKind::Text},
+        entry("Номер отчета по безопасности:", "AA3:NOTCH"),
+        entry("Дата отчета:", "AA3:DATOTCH", "@d6.b"),
+        entry("Кем составлен отчет:", "AA3:NAMEP"),
+    };
+    d.lookupTables = {"AA_RO2", "S6NSKAT"};
+    d.viewRule = lib::ViewRule::Level;
+    const auto table = [] { return static_cast<std::uint16_t>(data::tableNumber("AA3")); };
+    d.update = [table] { return data::RIUpdate({table()}, 1); };
+    d.erase = [table] { return data::RIDelete({table()}); };
+    d.snapshot = [] { data::RISnap("AA3"); };
+    return d;
+}
+
+// After the form: the actions follow an incident added or moved to another key, and go with a
+// deleted one.
+void followIncident(long request, const ActionsKey& key)
+{
+    if (glo::thread().RESPONSE != 1)
+        return;
+    rt::TableCopy& actions = tableOf("AA_RO2");
+    const rt::Record& incident = tableOf("AA3").record();
+    if (emptyKey(key)) {
+        // The new incident's actions, as OK left them in the buffer, under its key.
+        if (request == glo::request::Insert) {
+            actions.record().setText(fieldOf("AA_RO2", "RO2:IDMT"), textOf(incident, "AA3:IDMT"));
+            actions.record().setInteger(fieldOf("AA_RO2", "RO2:DATNS"), integerOf(incident, "AA3:DATNS"));
+            actions.add();
+        }
+        return;
+    }
+    if (!readActions(key))
+        return;
+    if (request == glo::request::Delete) {
+        actions.erase();
+        return;
+    }
+    if (request != glo::request::Insert && request != glo::request::Change)
+        return;
+    const std::string device = textOf(incident, "AA3:IDMT");
+    const std::int64_t date = integerOf(incident, "AA3:DATNS");
+    if (device == key.device && date == key.date)
+        return;
+    actions.record().setText(fieldOf("AA_RO2", "RO2:IDMT"), device);
+    actions.record().setInteger(fieldOf("AA_RO2", "RO2:DATNS"), date);
+    actions.put();
+}
+
+} // namespace
+
+void UPAA3RO2()
+{
+    const long request = glo::thread().REQUEST;
+    data::OpenTables open{"AA_RO2", "AA3", "S6NSKAT"};
+    const ActionsKey key = findOrAddActions();
+    IncidentActionsForm(actionsForm(), key).run();
+    followIncident(request, key);
+}
+
+void BRAA3()
+{
+    lib::WindowProtocol protocol;
+    lib::UpdateForm& form = protocol.form();
+    const bool selecting = protocol.selectMode();
+    data::OpenTables open{"AA_RO2", "AA15", "AA3", "S6NSKAT"};
+    rt::TableCopy& incidents = tableOf("AA3");
+    rt::TableCopy& devices = tableOf("AA15");
+
+    rt::Window w("Неблагоприятные события (инциденты), связанные с МИ");
+    lib::BrowseDescription d;
+    d.list = w.addList({"Дата сбытия", "Пострадавший", "Причиненный вред", "Наименование МИ", "Марка, модель",
+                        "Предприятие изготовитель", "Унакальный индекс MT"},
+                       "?Q:BR");
+    d.locatorControl = w.addLabel("", "?C:Q:BR:LOC");
+    const int find = w.addButton("Найти", "?BFIND");
+    w.setIcon(find, "FIND.GIF");
+    const int sel = w.addButton("Выбрать", "?BSEL");
+    d.insertButton = w.addButton("Добавить", "?BINS");
+    d.changeButton = w.addButton("Изменить", "?BCHAN");
+    d.deleteButton = w.addButton("Удалить", "?BDEL");
+    const int close = w.addButton("Закрыть", "?CLOSE");
+    if (!selecting)
+        w.hide(sel);
+    else
+        d.selectButton = sel;
+
+    const int incidentDevice = fieldOf("AA3", "AA3:IDMT");
+    const int incidentDate = fieldOf("AA3", "AA3:DATNS");
+    // Each incident read takes its device and the names of its two directory codes (a device that
+    // is gone leaves its columns blank): the list pages the incidents by their own key.
+    auto names = std::make_shared<std::pair<std::string, std::string>>();
+    d.lookup = [names, &devices] {
+        const rt::Record& r = tableOf("AA3").record();
+        devices.record().clear();
+        setBuffer("AA15", "AA15:IDMT", textOf(r, "AA3:IDMT"));
+        if (!readByKey("AA15", "AA15:KIDMT"))
+            devices.record().clear();
+        names->first = categoryName(1, integerOf(r, "AA3:KOD1"));
+        names->second = categoryName(2, integerOf(r, "AA3:KOD2"));
+    };
+    const auto deviceText = [](const char* field) { return [field] { return bufferText("AA15", field); }; };
+    d.columns = {{incidentDate, "@d06.b"},
+                 {-1, "@s100", -1, [names] { return names->first; }},
+                 {-1, "@s100", -1, [names] { return names->second; }},
+                 {-1, "@s200", -1, deviceText("AA15:NAMEMT")},
+                 {-1, "@s50", -1, deviceText("AA15:MODEL")},
+                 {-1, "@s125", -1, deviceText("AA15:NAMEPR")},
+                 {incidentDevice, "@s40"}};
+    d.orders = {lib::BrowseOrder(incidents.description().keyIndex("AA3:KIDMT"), incidentDate)};
+    d.popupUpdates = false;
+    d.form = [] { lib::callProcedure("UPAA3RO2"); };
+    lib::ViewBrowse list(w, incidents, d);
+    form.Open(w, d.list);
+
+    glo::thread().RESPONSE = 2;
+    rt::Event ev;
+    while (w.next(ev)) {
+        form.TakeEvent(ev);
+        if (ev.number == rt::event::Accepted && ev.control == close) {
+            form.RS = 2;
+            w.close();
+            continue;
+        }
+        if (ev.number == rt::event::Accepted && ev.control == find) {
+            std::string expression;
+            if (lib::SearchExpressionDialog(list.SFND, &expression, FindFields) == "1")
+                list.SetSearch(expression, list.SFND, find);
+            else
+                w.select(d.list);
+            continue;
+        }
+        list.TakeEvent(ev);
+    }
+    if (list.REQUEST == 1)
+        form.RS = 1;
+}
+
+} // namespace hospital

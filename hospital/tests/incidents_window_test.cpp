@@ -1,0 +1,157 @@
+// The incidents window BRAA3 and the form UPAA3RO2 on the hospital fixture: every incident with its
+// device, the actions record created on opening at every level, a date changed here carried into
+// the incident's marked codes and its actions, the read-only incident card, and a delete that
+// takes the actions with the incident.
+#include "hospital/hospital_procedures.h"
+#include "hospital/tests/driven_form_test.h"
+
+#include "library/registry/procedure_registry.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/values/text.h"
+
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace hospital::incidents_window_tests {
+namespace {
+
+using hospital::testing::id::Defibrillator;
+using hospital::testing::id::Ventilator;
+
+constexpr const char* Browse = "Неблагоприятные события (инциденты), связанные с МИ";
+constexpr const char* Change = "Редактирование записи";
+constexpr const char* Viewed = "Просмотр";
+const std::string March1 = std::to_string(rt::dayNumber(2026, 3, 1));
+const std::string March5 = std::to_string(rt::dayNumber(2026, 3, 5));
+const std::string February = std::to_string(rt::dayNumber(2026, 2, 1));
+
+class IncidentsWindowTest : public hospital::testing::DrivenFormTest {
+protected:
+    void SetUp() override
+    {
+        DrivenFormTest::SetUp();
+        glo::process().LEVEL = "CENTER";
+        seed("S6NSKAT", {{{"S6:KOD14", "1"}, {"S6:KOD", "41"}, {"S6:NAME", "Пациент"}},
+                         {{"S6:KOD14", "2"}, {"S6:KOD", "42"}, {"S6:NAME", "Ожог"}}});
+        seed("AA3", {{{"AA3:IDMT", Ventilator},
+                      {"AA3:DATNS", February},
+                      {"AA3:KOD1", "41"},
+                      {"AA3:KOD2", "42"},
+                      {"AA3:ZMES", "Неисправность"}},
+                     {{"AA3:IDMT", Ventilator}, {"AA3:DATNS", March1}, {"AA3:KOD1", "41"}, {"AA3:KOD2", "9"}},
+                     {{"AA3:IDMT", Defibrillator}, {"AA3:DATNS", February}, {"AA3:KOD1", "41"}}});
+        seed("AA31",
+             {{{"AA31:IDMT", Ventilator}, {"AA31:DATNS", March1}, {"AA31:KOD14", "3"}, {"AA31:KOD", "5"}}});
+    }
+    void TearDown() override
+    {
+        glo::process().LEVEL = "LPU";
+        DrivenFormTest::TearDown();
+    }
+
+    // The form on the incident of the device and date, as a browse leaves it in the AA3 buffer.
+    void open(long request, const std::string& device, const std::string& date)
+    {
+        call(
+            {"AA3"},
+            [device, date] {
+                rt::TableCopy& t = table("AA3");
+                t.record().clear();
+                t.record().setText(t.description().fieldIndex("AA3:IDMT"), device);
+                t.record().setText(t.description().fieldIndex("AA3:DATNS"), date);
+                t.watch();
+                ASSERT_EQ(t.get(t.description().keyIndex("AA3:KIDMT")), 0);
+            },
+            hospital::UPAA3RO2, request);
+    }
+
+    std::vector<std::string> actions()
+    {
+        return now("AA_RO2", "RO2:KIDMT", {"RO2:IDMT", "RO2:DATNS", "RO2:KOR"});
+    }
+    std::vector<std::string> incidents() { return now("AA3", "AA3:KIDMT", {"AA3:IDMT", "AA3:DATNS"}); }
+    std::vector<std::string> markedCodes() { return now("AA31", "AA31:KIDMT", {"AA31:IDMT", "AA31:DATNS"}); }
+};
+
+TEST_F(IncidentsWindowTest, EveryIncidentWithItsDeviceNewestFirstWithinADevice)
+{
+    d->start([] { lib::callProcedure("BRAA3"); });
+    auto w = d->window(Browse);
+    auto* list = qobject_cast<QTreeWidget*>(w.widget("?Q:BR"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->headerItem()->text(0).toStdString(), "Дата сбытия");
+    EXPECT_EQ(list->headerItem()->text(6).toStdString(), "Унакальный индекс MT");
+    const auto rows = w.rows("?Q:BR");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], "01.03.2026");
+    EXPECT_EQ(rows[0][1], "Пациент");
+    EXPECT_EQ(rows[0][2], "");
+    EXPECT_EQ(rows[0][6], Ventilator);
+    EXPECT_EQ(rows[1][0], "01.02.2026");
+    EXPECT_EQ(rows[1][2], "Ожог");
+    EXPECT_EQ(rows[1][3], "Аппарат ИВЛ");
+    EXPECT_EQ(rows[2][6], Defibrillator);
+    w.press("?CLOSE");
+}
+
+TEST_F(IncidentsWindowTest, OpeningCreatesTheActionsRecordAtEveryLevel)
+{
+    struct Case {
+        const char* level;
+        const char* title;
+        bool ok;
+    };
+    for (const Case& c : {Case{"CENTER1", Viewed, false}, Case{"CENTER", Change, true}}) {
+        SCOPED_TRACE(c.level);
+        glo::process().LEVEL = c.level;
+        open(glo::request::Change, Ventilator, February);
+        auto form = d->window(c.title);
+        EXPECT_EQ(form.hidden("?OK"), !c.ok);
+        EXPECT_EQ(form.text("?N1"), "Пациент");
+        EXPECT_EQ(form.text("?N2"), "Ожог");
+        form.press("?Cancel");
+        // Once created, the record is found again: never a second one.
+        EXPECT_EQ(actions(), (std::vector<std::string>{Ventilator + "|" + February + "|"}));
+    }
+}
+
+TEST_F(IncidentsWindowTest, OkWritesTheActionsAndADateChangedHereMovesThemWithTheIncident)
+{
+    open(glo::request::Change, Ventilator, March1);
+    auto form = d->window(Change);
+    form.type("?RO2:KOR", "Изъять").type("?AA3:DATNS", "05.03.2026").press("?OK");
+    EXPECT_FALSE(d->hasWindow(Change));
+    EXPECT_EQ(incidents(), (std::vector<std::string>{Ventilator + "|" + March5, Ventilator + "|" + February,
+                                                     Defibrillator + "|" + February}));
+    EXPECT_EQ(markedCodes(), (std::vector<std::string>{Ventilator + "|" + March5}));
+    EXPECT_EQ(actions(), (std::vector<std::string>{Ventilator + "|" + March5 + "|Изъять"}));
+}
+
+TEST_F(IncidentsWindowTest, TheCardShowsTheIncidentReadOnly)
+{
+    open(glo::request::Change, Ventilator, March1);
+    auto form = d->window(Change);
+    form.press("?BUTTON5");
+    auto card = d->window("Только просмотр");
+    EXPECT_TRUE(card.hidden("?OK"));
+    card.press("?Cancel");
+    EXPECT_EQ(form.value("?AA3:DATNS"), March1);
+    form.press("?Cancel");
+}
+
+TEST_F(IncidentsWindowTest, ADeleteAsksAndTakesTheMarkedCodesAndTheActions)
+{
+    d->expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "OK");
+    open(glo::request::Delete, Ventilator, March1);
+    d->run();
+    EXPECT_EQ(incidents(),
+              (std::vector<std::string>{Ventilator + "|" + February, Defibrillator + "|" + February}));
+    EXPECT_TRUE(markedCodes().empty());
+    EXPECT_TRUE(actions().empty());
+}
+
+} // namespace
+} // namespace hospital::incidents_window_tests
