@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -51,6 +52,25 @@ inline sqlite3* openPlain(const std::string& path)
                     nullptr);
     addCollations(db);
     return db;
+}
+
+// A prepared statement of the plain connection; its error on the standard error.
+inline sqlite3_stmt* prepare(sqlite3* db, const std::string& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
+    return st;
+}
+
+// A text column of the current row without its trailing blanks, as a list shows it.
+inline std::string clippedColumn(sqlite3_stmt* st, int column)
+{
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    std::string s = t ? t : "";
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
 }
 
 } // namespace bench
