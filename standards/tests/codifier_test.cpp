@@ -158,6 +158,26 @@ TEST_F(Codifier, AwayFromTheCentreTheFormsOnlyShow)
     }
 }
 
+// A class renumbered carries its new number into every level below it.
+TEST_F(Codifier, ARenumberedClassRenumbersItsDescendants)
+{
+    WindowDriver driver;
+    driver.start(call(std::make_shared<Outcome>(), "TRCLASS1", 0));
+    auto w = driver.window("Кодификатор оборудования");
+    w.choose(cc::Tree, 2).press(cc::Change);
+    driver.window("Редактирование записи").type("?CL1:CLA", "7").press("?OK");
+    EXPECT_FALSE(driver.hasWindow("Редактирование записи"));
+    w.press(cc::Close);
+    driver.run();
+    EXPECT_EQ(stored("CL1", "CL1:KNUM", {"CL1:CLA"}), (std::vector<std::string>{"2", "7"}));
+    EXPECT_EQ(stored("CL2", "CL2:KNUM", {"CL2:CLA", "CL2:PCLA"}),
+              (std::vector<std::string>{"2|1", "2|4", "7|2"}));
+    EXPECT_EQ(stored("CL3", "CL3:KNUM", {"CL3:CLA"}), std::vector<std::string>{"7"});
+    EXPECT_EQ(stored("CL4", "CL4:KNUM", {"CL4:CLA", "CL4:NAME"}),
+              (std::vector<std::string>{"2|Скальпели", "7|Томографы"}));
+    EXPECT_EQ(stored("CL5", "CL5:KNUM", {"CL5:CLA", "CL5:TYP"}), (std::vector<std::string>{"7|5", "7|6"}));
+}
+
 // The product type's link to the catalogue: the linked product shows in blue; "Сброс" and OK
 // leave the type's own name in red; a product chosen in the catalogue is linked.
 TEST_F(Codifier, AProductTypeIsLinkedToTheCatalogueAndUnlinked)
