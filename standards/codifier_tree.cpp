@@ -73,6 +73,11 @@ public:
             row.cells[0] = "Классификатор МИ";
             return 1;
         }
+        // A product type's linked product is read with it, so that the search sees its name.
+        if (code == lib::treeCode::Read && n == 5) {
+            linked();
+            return 2;
+        }
         if (code == lib::treeCode::FillRow) {
             row.cells[0] = codifierCode(n, level(n)) + " " +
                            (n == 5 ? productTypeName() : text(level(n), label(n, "NAME")));

@@ -4,6 +4,9 @@
 #include "standards/tests/standards_fixture.h"
 
 #include "library/globals/globals.h"
+#include "runtime/expressions/bindings.h"
+
+#include <span>
 
 using namespace standardstest;
 using lib::WindowDriver;
@@ -176,6 +179,31 @@ TEST_F(Codifier, ARenumberedClassRenumbersItsDescendants)
     EXPECT_EQ(stored("CL4", "CL4:KNUM", {"CL4:CLA", "CL4:NAME"}),
               (std::vector<std::string>{"2|Скальпели", "7|Томографы"}));
     EXPECT_EQ(stored("CL5", "CL5:KNUM", {"CL5:CLA", "CL5:TYP"}), (std::vector<std::string>{"7|5", "7|6"}));
+}
+
+// "Найти" narrows the product types only: the levels above them stay.
+TEST_F(Codifier, TheSearchNarrowsOnlyProductTypes)
+{
+    WindowDriver driver;
+    // The formula vocabulary's CompileFind stands in: the rows whose searched text is the typed one.
+    driver.start([] {
+        rt::currentBindings().bindProcedure("CompileFind", 3, [](std::span<const std::string> p) {
+            return p[2].empty() ? "(" + p[1] + " = '" + p[0] + "')" : std::string("Ok!\r\n");
+        });
+        call(std::make_shared<Outcome>(), "TRCLASS1", 0)();
+    });
+    auto w = driver.window("Кодификатор оборудования");
+    w.press(cc::Find);
+    driver.window("Поисковое выражение").type("?Text", "Томограф T-5").press("?Find");
+    std::vector<std::string> texts;
+    for (int row = 1; row <= w.rowCount(cc::Tree); ++row)
+        texts.emplace_back(rt::clip(w.cell(cc::Tree, row, 1)));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Классификатор МИ", "01 Диагностика", "01.02 Лучевая",
+                                               "01.02.03 Томография", "01.02.03.004 Томографы",
+                                               "01.02.03.004.006 Томограф T-5", "02 Лечение",
+                                               "02.01 Хирургия", "02.04 Терапия"}));
+    w.press(cc::Close);
+    driver.run();
 }
 
 // The product type's link to the catalogue: the linked product shows in blue; "Сброс" and OK
