@@ -3,7 +3,10 @@
 // buttons at every level.
 #include "catalogue/tests/catalogue_fixture.h"
 
+#include "runtime/expressions/bindings.h"
 #include "runtime/windows/window.h"
+
+#include <span>
 
 using namespace cataloguetest;
 
@@ -36,7 +39,14 @@ protected:
                        {"SMU3:NAME", "Небулайзер"},
                        {"SMU3:ID", "S9"}}});
         seed("R2PMU", {{{"R2P:SYSMT", "2"}, {"R2P:ID", "S9"}}});
-        driver.start(call(out, {.procedure = "BRPRODSERT", .label = "R1PROD"}));
+        // The formula vocabulary's CompileFind stands in for "Найти": the rows whose searched text
+        // is the typed one.
+        driver.start([out = out] {
+            rt::currentBindings().bindProcedure("CompileFind", 3, [](std::span<const std::string> p) {
+                return p[2].empty() ? "(" + p[1] + " = '" + p[0] + "')" : std::string("Ok!\r\n");
+            });
+            call(out, {.procedure = "BRPRODSERT", .label = "R1PROD"})();
+        });
     }
     void TearDown() override
     {
@@ -93,6 +103,19 @@ TEST_P(Services, ALinkIsRemovedAfterTheQuestion)
     EXPECT_EQ(w.rowCount("?Services"), 0);
     w.press("?BUTTON44:2"); // an empty list asks nothing
     EXPECT_FALSE(driver.hasWindow("Подтвердите"));
+    w.press("?Close");
+    driver.run();
+}
+
+// "Найти" keeps the services of that name, drawn in green while the search holds.
+TEST_P(Services, TheSearchShowsTheFoundServicesInGreen)
+{
+    auto w = driver.window(Title);
+    w.press("?ServiceFind");
+    driver.window("Поисковое выражение").type("?Text", "Небулайзер").press("?Find");
+    EXPECT_EQ(w.rowCount("?ServiceTree"), 4);
+    EXPECT_EQ(w.cell("?ServiceTree", 4, 1), "01.02.0009 Небулайзер");
+    EXPECT_EQ(w.window().cellStyle(w.number("?ServiceTree"), 4, 1).background, 65280);
     w.press("?Close");
     driver.run();
 }
