@@ -16,8 +16,10 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,7 +41,8 @@
 
 namespace {
 
-constexpr int Products = 100000;
+// The file of 100,000 products takes a few gigabytes: YARVEN_CATALOGUE_PRODUCTS runs a smaller one.
+int Products = 100000;
 constexpr int Kinds = 50;
 int Page = 20;
 constexpr const char* Title = "Медицинские изделия";
@@ -199,15 +202,7 @@ std::map<std::string, bench::SideBySide>& series()
 void sideBySide(benchmark::State& state, const std::string& name, const std::function<double()>& step,
                 const std::function<double()>& baseline)
 {
-    bench::ListHost h;
-    bench::SideBySide& times = series()[name];
-    bench::timeBesideBaseline(
-        state, h,
-        [&] {
-            h.seconds = step();
-            h.rows = win.shownRows() >= Page ? Page : win.shownRows();
-        },
-        Page, baseline, times);
+    bench::stepBesideBaseline(state, win, Page, step, baseline, series()[name]);
 }
 
 void BM_CatalogueOpen(benchmark::State& state)
@@ -294,6 +289,8 @@ int main(int argc, char** argv)
         data::SETPATH(work, "BASE");
         data::SETPATH(work, "DICT");
         glo::process().LEVEL = "CENTER";
+        if (const char* n = std::getenv("YARVEN_CATALOGUE_PRODUCTS"))
+            Products = std::max(2000, std::atoi(n));
         fill();
         withPlain([] { plain() = std::make_unique<Plain>(); });
         win.open();
