@@ -305,7 +305,7 @@ int main(int argc, char** argv)
         for (const char* name :
              {"open", "page down and up", "typed name located", "page down and up, only instruments",
               "typed name located, only instruments"})
-            bench::printMedianRatio(std::string("catalogue of 100,000 products: ") + name, series()[name],
-                                    3.0);
+            bench::printMedianRatio("catalogue of " + std::to_string(Products) + " products: " + name,
+                                    series()[name], 3.0);
     });
 }
