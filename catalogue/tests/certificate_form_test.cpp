@@ -233,6 +233,29 @@ TEST_F(Certificate, KindsOfActivityAreMarkedAndLinkedToALicence)
     EXPECT_EQ(certificates(), std::vector<std::string>{"7|1|11||Иван||0"});
 }
 
+// An enterprise lookup that leaves another certificate in the buffer: the form reads its own again
+// before it takes the chosen enterprise.
+TEST_F(Certificate, TheCertificateIsReadAgainWhenTheLookupLostIt)
+{
+    seed("PP1SERT", {{{"PR1:ID", "7"}, {"PR1:SYSMT", "1"}, {"PR1:NUMSORT", "С-7"}},
+                     {{"PR1:ID", "8"}, {"PR1:SYSMT", "2"}, {"PR1:NUMSORT", "С-8"}}});
+    lib::registerProcedure("BRAPRED", [] {
+        rt::TableCopy& other = table("PP1SERT");
+        other.record().setText("PR1:ID", "8");
+        other.get(other.description().keyIndex("PR1:KID"));
+        table("APRED").record().setText("APR:SYSPR", "11");
+        glo::thread().RESPONSE = 1;
+    });
+    open(0, 2, {{"PR1:ID", "7"}});
+    auto form = driver.window("Редактирование записи");
+    form.press("?BPR");
+    EXPECT_EQ(std::string(rt::clip(form.value("?PR1:NUMSORT"))), "С-7");
+    form.press("?OK");
+    driver.run();
+    EXPECT_EQ(stored("PP1SERT", "PR1:KID", {"PR1:ID", "PR1:SYSPR", "PR1:NUMSORT"}),
+              (std::vector<std::string>{"7|11|С-7", "8|0|С-8"}));
+}
+
 // A warranty enterprise is added once (its key admits it once) and removed without a question.
 TEST_F(Certificate, WarrantyEnterprisesAreAddedOnceAndRemoved)
 {
