@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <sqlite3.h>
 #include <unistd.h>
 

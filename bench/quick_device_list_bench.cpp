@@ -128,21 +128,8 @@ struct Plain {
         sqlite3_finalize(kind);
         sqlite3_close(db);
     }
-    sqlite3_stmt* prepare(const std::string& sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-            std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
-        return st;
-    }
-    static std::string text(sqlite3_stmt* st, int column)
-    {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-        std::string s = t ? t : "";
-        while (!s.empty() && s.back() == ' ')
-            s.pop_back();
-        return s;
-    }
+    sqlite3_stmt* prepare(const std::string& sql) { return bench::preparePlain(db, sql); }
+    static std::string text(sqlite3_stmt* st, int column) { return bench::columnText(st, column); }
 
     // A page of the order by `field` from the start, or after or before a key (`from`), sets left
     // out, each row with its kind's name, as the list shows them.
@@ -194,18 +181,10 @@ std::map<std::string, bench::SideBySide>& series()
     return s;
 }
 
-// One window step and one plain step by turns; the window's shown rows must make a full page.
 void sideBySide(benchmark::State& state, const std::string& name, const std::function<double()>& step,
                 const std::function<double()>& baseline)
 {
-    bench::ListHost h;
-    bench::timeBesideBaseline(
-        state, h,
-        [&] {
-            h.seconds = step();
-            h.rows = std::min(win.shownRows(), Page);
-        },
-        Page, baseline, series()[name]);
+    bench::stepBesideBaseline(state, win, Page, step, baseline, series()[name]);
 }
 
 void BM_QuickListOpen(benchmark::State& state)

@@ -227,15 +227,7 @@ std::map<std::string, bench::SideBySide>& series()
 void sideBySide(benchmark::State& state, const std::string& name, const std::function<double()>& step,
                 const std::function<double()>& baseline)
 {
-    bench::ListHost h;
-    bench::SideBySide& times = series()[name];
-    bench::timeBesideBaseline(
-        state, h,
-        [&] {
-            h.seconds = step();
-            h.rows = shownRows() >= Page ? Page : shownRows();
-        },
-        Page, baseline, times);
+    bench::stepBesideBaseline(state, win, Page, step, baseline, series()[name]);
 }
 
 const std::string Numbered = "REGNUM <> ''";

@@ -8,9 +8,11 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/list_host.h"
 #include "library/registry/procedure_registry.h"
 #include "runtime/threads/events.h"
 #include "runtime/threads/program_thread.h"
@@ -85,5 +87,21 @@ struct WindowSteps {
         return step({rt::event::Timer, 0, 0, 0});
     }
 };
+
+// One step of the window and one of the plain baseline by turns, kept in `times`; the rows the
+// window shows after its step must make a full page.
+inline void stepBesideBaseline(benchmark::State& state, const WindowSteps& win, int page,
+                               const std::function<double()>& step, const std::function<double()>& baseline,
+                               SideBySide& times)
+{
+    ListHost h;
+    timeBesideBaseline(
+        state, h,
+        [&] {
+            h.seconds = step();
+            h.rows = win.shownRows() >= page ? page : win.shownRows();
+        },
+        page, baseline, times);
+}
 
 } // namespace bench

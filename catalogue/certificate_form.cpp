@@ -6,6 +6,7 @@
 // "SERT" right; elsewhere, and for a view, the form only shows, and its lists write nothing.
 #include "catalogue/catalogue_procedures.h"
 #include "catalogue/catalogue_records.h"
+#include "catalogue/certificate_sheet.h"
 
 #include "data/application_tables.h"
 #include "data/directory/thread_tables.h"
@@ -50,9 +51,13 @@ int callerCode(lib::RecordForm& form)
     return std::atoi(w.text(w.controlNumber("?CallerCode")).c_str());
 }
 
+} // namespace certificateForm
+
 // The risk class of the certificate's product from the product's device kind; blank without one.
-void defaultRisk(rt::Record& certificate)
+void defaultCertificateRisk(rt::Record& certificate)
 {
+    using certificateForm::number;
+    using certificateForm::text;
     std::string risk;
     if (readBy(R1PROD::KSYSMT, R1PROD::SYSMT, number(certificate, PP1SERT::SYSMT)) &&
         readBy(DV::KSYSMT, DV::SYSMT, number(threadTableOf(R1PROD::table).record(), R1PROD::SYSMT)) &&
@@ -62,6 +67,8 @@ void defaultRisk(rt::Record& certificate)
         threadTableOf(BB4::table).record().clear();
     certificate.setText(PP1SERT::KODRISC.index, risk);
 }
+
+namespace certificateForm {
 
 // The shown names that no field holds: the product's mark and version, the three issuers.
 void showNames(lib::RecordForm& form)
@@ -93,7 +100,7 @@ void presetSide(rt::Record& r)
     const int code = peekCertificateCaller();
     if (code == 1) {
         r.setInteger(PP1SERT::SYSMT.index, catalogue::number(R1PROD::SYSMT));
-        defaultRisk(r);
+        defaultCertificateRisk(r);
     } else if (code == 2) {
         r.setInteger(PP1SERT::SYSPR.index, catalogue::number(P1PRED::SYSPR));
     }
@@ -129,6 +136,9 @@ long validate(lib::RecordForm& form)
         return form.window().controlNumber("?BPR");
     if (code == 2 && number(r, PP1SERT::SYSMT) == 0)
         return form.window().controlNumber("?BMI");
+    rt::Window& w = form.window();
+    if (rt::clip(w.value(w.controlNumber("?P2R:NAME"))).empty())
+        r.setInteger(PP1SERT::SYSPRVID.index, 0);
     r.setInteger(PP1SERT::DAT.index, rt::today());
     r.setText(PP1SERT::USERID.index, rt::firstChars(glo::currentUser().USERID, 4));
     if (text(r, PP1SERT::NUMSORT).empty()) {
@@ -163,6 +173,12 @@ lib::FormField label(const char* name, const char* group)
     return {.kind = FieldKind::Label, .name = name, .beside = true, .group = group};
 }
 
+// An issuer's name: typed text is kept nowhere (a blank conformity issuer unlinks it, on its own).
+lib::FormField issuer(const char* name, const char* picture, const char* group)
+{
+    return {.picture = picture, .kind = FieldKind::Entry, .name = name, .beside = true, .group = group};
+}
+
 } // namespace certificateForm
 
 using namespace certificateForm;
@@ -186,7 +202,8 @@ const lib::DictionaryDescription& certificateFormDescription()
                          {"?TabProduction", "Состояние производства", sheet},
                          {"?TabSupply", "Условия поставки", sheet},
                          {"?TabWarranty", "Гарантийное обслуживание", sheet},
-                         {"?TabAccidents", "Несчастные случаи", sheet}};
+                         {"?TabAccidents", "Несчастные случаи", sheet},
+                         {"?TabActivities", "Виды деятельности применительно к данному изделию", sheet}};
         d.form.fields = {
             {.prompt = "Предприятие:", .kind = FieldKind::Button, .name = "?BPR", .group = "?Head"},
             {.field = "P1P:NAME", .picture = "@s125", .readOnly = true, .beside = true, .group = "?Head"},
@@ -207,7 +224,7 @@ const lib::DictionaryDescription& certificateFormDescription()
              .kind = FieldKind::Button,
              .name = "?BUTTON4",
              .group = "?TabConformity"},
-            label("?P2R:NAME", "?TabConformity"),
+            issuer("?P2R:NAME", "@s100", "?TabConformity"),
             entry("Основания аннулирования сертификата:", "PR1:NUMLISH", "", "?TabConformity"),
             date("Дата аннулирования сертификата:", "PR1:DATLISH", "?TabConformity"),
             button("?BUTTON7", "?TabConformity"),
@@ -215,16 +232,16 @@ const lib::DictionaryDescription& certificateFormDescription()
             entry("N сертификата об утверждении типа средства измерения:", "PR1:NUMC", "", "?TabApproval"),
             entry("Экземпляр/Партия:", "PR1:EKPAR2", "", "?TabApproval"),
             date("Срок действия до:", "PR1:DATENDC", "?TabApproval"),
-            button("?BUTTON8", "?TabApproval"),
+            button("?BUTTON15", "?TabApproval"),
             {.prompt = "Организация, выдавшая сертификат:",
              .kind = FieldKind::Button,
              .name = "?BUTTON14",
              .group = "?TabApproval"},
-            label("?NAMEC", "?TabApproval"),
+            issuer("?NAMEC", "@s125", "?TabApproval"),
 
             entry("Каталожный номер:", "PR1:NUMCAT", "", "?TabProduction"),
             date("Дата нач. выпуска:", "PR1:DATSTART", "?TabProduction"),
-            button("?BUTTON9", "?TabProduction"),
+            button("?BUTTON8", "?TabProduction"),
             {.prompt = "Состояние производства:",
              .kind = FieldKind::Button,
              .name = "?BUTTON13",
@@ -253,14 +270,14 @@ const lib::DictionaryDescription& certificateFormDescription()
              .group = "?TabProduction"},
             entry("N сертификата ISO:", "PR1:NUMISO", "", "?TabProduction"),
             date("Дата выдачи сертификата ISO:", "PR1:DATISO", "?TabProduction"),
-            button("?BUTTON10", "?TabProduction"),
+            button("?BUTTON9", "?TabProduction"),
             date("Срок действия сертификата ISO:", "PR1:DATENDISO", "?TabProduction"),
-            button("?BUTTON11", "?TabProduction"),
+            button("?BUTTON10", "?TabProduction"),
             {.prompt = "Кем выдан:",
              .kind = FieldKind::Button,
              .name = "?BUTTON14:2",
              .group = "?TabProduction"},
-            label("?NAMEISO", "?TabProduction"),
+            issuer("?NAMEISO", "@s20", "?TabProduction"),
 
             {.kind = FieldKind::List,
              .name = "?Q:BR:1",
@@ -283,7 +300,13 @@ const lib::DictionaryDescription& certificateFormDescription()
             {.kind = FieldKind::List,
              .name = "?Q:BR:2",
              .group = "?TabWarranty",
-             .columns = {"п/п", "Код изготовителя"}},
+             .columns = {"Полное наименование предприятия", "п/п", "Код изготовителя"}},
+            {.prompt = "Добавить", .kind = FieldKind::Button, .name = "?BUTTON23", .group = "?TabWarranty"},
+            {.prompt = "Удалить",
+             .kind = FieldKind::Button,
+             .name = "?BUTTON24",
+             .beside = true,
+             .group = "?TabWarranty"},
             {.prompt = "Степень риска:",
              .kind = FieldKind::Button,
              .name = "?BUTTON12",
@@ -304,8 +327,27 @@ const lib::DictionaryDescription& certificateFormDescription()
              .group = "?TabAccidents"},
             entry("N регистрационного\r\nдокумента:", "PR1:NUMREG", "", "?TabAccidents"),
             date("Дата регистрационного\r\nдокумента:", "PR1:DATREG", "?TabAccidents"),
-            button("?BUTTON15", "?TabAccidents"),
+            button("?BUTTON11", "?TabAccidents"),
             entry("Доп. сведения:", "PR1:DOP", "", "?TabAccidents"),
+
+            {.kind = FieldKind::List,
+             .name = "?Q:BR:3",
+             .group = "?TabActivities",
+             .columns = {"Виды деятельности предприятия", "Код предприятия"}},
+            {.prompt = "Отметить", .kind = FieldKind::Button, .name = "?BMARK1", .group = "?TabActivities"},
+            {.prompt = "Лицензия, на основании которой осуществляется данный вид деятельности",
+             .kind = FieldKind::Label,
+             .group = "?TabActivities"},
+            {.kind = FieldKind::List,
+             .name = "?Q:BR:4",
+             .group = "?TabActivities",
+             .columns = {"Регистрационный номер", "Дата выдачи лицензии", "Срок действия лицензии",
+                         "Содержание"}},
+            {.prompt = "<>",
+             .kind = FieldKind::Button,
+             .name = "?BUTTON26",
+             .tip = "Связать вид деятельности с данной лицензией",
+             .group = "?TabActivities"},
         };
         d.form.numbering = {{"PR1:KID", "PR1:ID"}};
         d.form.lookups = {{"P1PRED", "P1P:KSYSPR", {{"P1P:SYSPR", "PR1:SYSPR"}}},
@@ -313,8 +355,6 @@ const lib::DictionaryDescription& certificateFormDescription()
                           {"S4SP", "S4S:KKOD", {{"S4S:KOD", "PR1:KODSP"}}},
                           {"S5RISK", "S5:KNUM", {{"S5:KOD", "PR1:KODRISC"}}}};
         d.form.lookupRules = {
-            {"?BPR", "BRAPRED", "APRED", {{"APR:SYSPR", "PR1:SYSPR"}}, {{"PR1:SYSPR", "APR:SYSPR"}}},
-            {"?BMI", "BRAPROD1", "APROD", {{"AP:SYSMT", "PR1:SYSMT"}}, {{"PR1:SYSMT", "AP:SYSMT"}}},
             {"?BUTTON4",
              "BRP2ORGAN",
              "P2ORGAN",
@@ -334,9 +374,9 @@ const lib::DictionaryDescription& certificateFormDescription()
             {"?BUTTON12", "BRS5RISK", "S5RISK", {{"S5:KOD", "PR1:KODRISC"}}, {{"PR1:KODRISC", "S5:KOD"}}},
         };
         d.form.dateButtons = {{"?BUTTON5", "PR1:DATSORT"},    {"?BUTTON6", "PR1:DATEND"},
-                              {"?BUTTON7", "PR1:DATLISH"},    {"?BUTTON8", "PR1:DATENDC"},
-                              {"?BUTTON9", "PR1:DATSTART"},   {"?BUTTON10", "PR1:DATISO"},
-                              {"?BUTTON11", "PR1:DATENDISO"}, {"?BUTTON15", "PR1:DATREG"}};
+                              {"?BUTTON7", "PR1:DATLISH"},    {"?BUTTON15", "PR1:DATENDC"},
+                              {"?BUTTON8", "PR1:DATSTART"},   {"?BUTTON9", "PR1:DATISO"},
+                              {"?BUTTON10", "PR1:DATENDISO"}, {"?BUTTON11", "PR1:DATREG"}};
         d.form.childLists = {{.list = "?Q:BR",
                               .table = "PP5GOBJEM",
                               .key = "GOBM:KKOD",
@@ -364,12 +404,8 @@ const lib::DictionaryDescription& certificateFormDescription()
                               .form = "UPPP3UPOST",
                               .insert = "?BINS:2",
                               .change = "?BCHAN:2",
-                              .erase = "?BDEL:2"},
-                             {.list = "?Q:BR:2",
-                              .table = "PP4GAROBSL",
-                              .key = "GAR:KKOD",
-                              .range = {{"GAR:ID", "PR1:ID"}},
-                              .columns = {{"GAR:ID", "@n_9"}, {"GAR:SYSPR", "@n_9"}}}};
+                              .erase = "?BDEL:2"}};
+        d.form.directWrites = {"?BUTTON23", "?BUTTON24", "?BMARK1", "?BUTTON26"};
         d.form.update = [] { return data::RIUpdate(PP1SERT::table, 1); };
         d.form.erase = [] { return data::RIDelete(PP1SERT::table); };
         d.form.snapshot = [] { data::RISnap("PP1SERT"); };
@@ -381,6 +417,7 @@ const lib::DictionaryDescription& certificateFormDescription()
             return false;
         };
         d.hooks.validateForm = validate;
+        d.hooks.form = runCertificateForm;
         return d;
     }();
     return d;

@@ -32,21 +32,6 @@ std::string unit(long code, data::FieldHandle field)
     return readBy(S7ED::KCOD, S7ED::COD, code) ? text(field) : std::string();
 }
 
-class FormList final : public lib::ViewBrowse {
-public:
-    FormList(rt::Window& w, rt::TableCopy& t, lib::BrowseDescription d, std::function<int(int)> form)
-        : ViewBrowse(w, t, std::move(d)), form_(std::move(form))
-    {
-    }
-    int CallBack(int code, int argument) override
-    {
-        return code == lib::browseCode::Update ? form_(argument) : ViewBrowse::CallBack(code, argument);
-    }
-
-private:
-    std::function<int(int)> form_;
-};
-
 } // namespace detailTabs
 
 using namespace detailTabs;
@@ -56,7 +41,7 @@ struct DetailTabs::Lists {
     int values = 0, xInsert = 0, xChange = 0, xDelete = 0, up = 0, down = 0;
     int kindList = 0, addAll = 0, addOne = 0, find = 0;
     std::string unit, englishUnit;
-    std::unique_ptr<FormList> consumableList, valueList;
+    std::unique_ptr<ProductFormList> consumableList, valueList;
     std::unique_ptr<lib::ViewBrowse> kindCharacteristics;
 };
 
@@ -101,7 +86,7 @@ DetailTabs::DetailTabs(rt::Window& w, int consumablesTab, int characteristicsTab
 
     lib::BrowseDescription r;
     r.list = l.consumables;
-    r.columns = {{RASH::NPP.index, "@n_6"},      {RASH::NAME.index, "@s255"}, {RASH::MODEL.index, "@s100"},
+    r.columns = {{RASH::NPP.index, "@n_6"},     {RASH::NAME.index, "@s255"}, {RASH::MODEL.index, "@s100"},
                  {RASH::SORTAM.index, "@s100"}, {RASH::TU.index, "@s30"},    {RASH::NAMEPR.index, "@s255"},
                  {RASH::KOL.index, "@s30"},     {RASH::ED.index, "@s20"},    {RASH::COMM.index, "@s255"},
                  {RASH::SYSMT.index, "@n_9"}};
@@ -113,15 +98,16 @@ DetailTabs::DetailTabs(rt::Window& w, int consumablesTab, int characteristicsTab
     r.insertButton = l.rInsert;
     r.changeButton = l.rChange;
     r.deleteButton = l.rDelete;
-    l.consumableList = std::make_unique<FormList>(w, threadTableOf(RASH::table), r, [this](int action) {
-        return callProductForm("UPRASH", action, product_());
-    });
+    l.consumableList =
+        std::make_unique<ProductFormList>(w, threadTableOf(RASH::table), r, [this](int action) {
+            return callProductForm("UPRASH", action, product_());
+        });
 
     lib::BrowseDescription x;
     x.list = l.values;
     x.columns = {{R1X::PP.index, "@n_4"},   {-1, "@s255", -1, [] { return text(BX::NAME); }},
-                 {R1X::V.index, "@s100"},  {-1, "@s20", -1, [this] { return lists_->unit; }},
-                 {R1X::EV.index, "@s100"}, {-1, "@s20", -1, [this] { return lists_->englishUnit; }},
+                 {R1X::V.index, "@s100"},   {-1, "@s20", -1, [this] { return lists_->unit; }},
+                 {R1X::EV.index, "@s100"},  {-1, "@s20", -1, [this] { return lists_->englishUnit; }},
                  {R1X::SYSID.index, "@n_9"}};
     lib::BrowseOrder valuesOf(R1X::KXPP.index, R1X::PP.index);
     valuesOf.range = {{R1X::SYSMT.index, ownProduct}};
@@ -136,7 +122,7 @@ DetailTabs::DetailTabs(rt::Window& w, int consumablesTab, int characteristicsTab
     x.insertButton = l.xInsert;
     x.changeButton = l.xChange;
     x.deleteButton = l.xDelete;
-    l.valueList = std::make_unique<FormList>(w, threadTableOf(R1X::table), x, [this](int action) {
+    l.valueList = std::make_unique<ProductFormList>(w, threadTableOf(R1X::table), x, [this](int action) {
         return callProductForm("UPR1X", action, product_());
     });
 

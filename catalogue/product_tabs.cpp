@@ -5,6 +5,7 @@
 #include "catalogue/catalogue_records.h"
 #include "catalogue/composition_tab.h"
 #include "catalogue/detail_tabs.h"
+#include "catalogue/service_tab.h"
 
 #include "data/directory/thread_tables.h"
 #include "data/tables/P1PRED.h"
@@ -60,28 +61,6 @@ int callProductForm(const char* procedure, int action, long product, int certifi
     return int(g.RESPONSE);
 }
 
-namespace productTabs {
-
-class FormList final : public lib::ViewBrowse {
-public:
-    FormList(rt::Window& w, rt::TableCopy& t, lib::BrowseDescription d, std::function<int(int)> form)
-        : ViewBrowse(w, t, std::move(d)), form_(std::move(form))
-    {
-    }
-
-    int CallBack(int code, int argument) override
-    {
-        if (code == lib::browseCode::Update)
-            return form_(argument);
-        return ViewBrowse::CallBack(code, argument);
-    }
-
-private:
-    std::function<int(int)> form_;
-};
-
-} // namespace productTabs
-
 using namespace productTabs;
 
 struct ProductTabs::Lists {
@@ -89,12 +68,13 @@ struct ProductTabs::Lists {
     int certificates = 0, certificateCount = 0, certInsert = 0, certChange = 0, certDelete = 0, kinds = 0;
     int descriptions = 0, descInsert = 0, descChange = 0, descDelete = 0, descShow = 0, picture = 0,
         label = 0;
-    std::unique_ptr<FormList> certificateList;
+    std::unique_ptr<ProductFormList> certificateList;
     std::unique_ptr<lib::ViewBrowse> kindList;
-    std::unique_ptr<FormList> descriptionList;
+    std::unique_ptr<ProductFormList> descriptionList;
     std::unique_ptr<ApplicationTab> application;
     std::unique_ptr<CompositionTabs> composition;
     std::unique_ptr<DetailTabs> details;
+    std::unique_ptr<ServiceTab> services;
 };
 
 ProductTabs::ProductTabs(rt::Window& w)
@@ -137,11 +117,12 @@ ProductTabs::ProductTabs(rt::Window& w)
         composition.push_back(w.addTab(l.sheet, tab));
     w.setTip(composition[1], "Комплектующие\r\nПринадлежности");
     const int consumables = w.addTab(l.sheet, "Расходные материалы");
-    w.addTab(l.sheet, "Медицинские услуги");
+    const int services = w.addTab(l.sheet, "Медицинские услуги");
     const int characteristics = w.addTab(l.sheet, "Характеристики");
     w.into(0);
     l.composition = std::make_unique<CompositionTabs>(w, composition, [this] { return product_(); });
     l.details = std::make_unique<DetailTabs>(w, consumables, characteristics, [this] { return product_(); });
+    l.services = std::make_unique<ServiceTab>(w, services, [this] { return product_(); });
 
     auto product = [this] { return std::to_string(product_()); };
 
@@ -200,9 +181,10 @@ ProductTabs::ProductTabs(rt::Window& w)
     };
     c.colours = {{[] { return threadTableOf(R1VIDD::table).record().integer(R1VIDD::KOD.index) != 0; }, -1,
                   Cyan, Black, Cyan, 1}};
-    l.certificateList = std::make_unique<FormList>(w, threadTableOf(PP1SERT::table), c, [this](int action) {
-        return callProductForm("UPPP1SERT", action, product_(), 1);
-    });
+    l.certificateList =
+        std::make_unique<ProductFormList>(w, threadTableOf(PP1SERT::table), c, [this](int action) {
+            return callProductForm("UPPP1SERT", action, product_(), 1);
+        });
 
     // The kinds of activity whose certificates are highlighted.
     lib::BrowseDescription k;
@@ -227,9 +209,10 @@ ProductTabs::ProductTabs(rt::Window& w)
     d.insertButton = l.descInsert;
     d.changeButton = l.descChange;
     d.deleteButton = l.descDelete;
-    l.descriptionList = std::make_unique<FormList>(w, threadTableOf(R2IMAGE::table), d, [this](int action) {
-        return callProductForm("UPR2IMAGE", action, product_());
-    });
+    l.descriptionList =
+        std::make_unique<ProductFormList>(w, threadTableOf(R2IMAGE::table), d, [this](int action) {
+            return callProductForm("UPR2IMAGE", action, product_());
+        });
 }
 
 ProductTabs::~ProductTabs() = default;
@@ -257,6 +240,7 @@ void ProductTabs::productChanged()
     lists_->application->productChanged();
     lists_->composition->productChanged();
     lists_->details->productChanged();
+    lists_->services->productChanged();
 }
 
 void ProductTabs::TakeEvent(const rt::Event& ev)
@@ -274,6 +258,7 @@ void ProductTabs::TakeEvent(const rt::Event& ev)
     l.application->take(ev);
     l.composition->TakeEvent(ev);
     l.details->TakeEvent(ev);
+    l.services->TakeEvent(ev);
 }
 
 void ProductTabs::levelRule()
@@ -287,6 +272,7 @@ void ProductTabs::levelRule()
     l.application->levelRule();
     l.composition->levelRule();
     l.details->levelRule();
+    l.services->levelRule();
 }
 
 int ProductTabs::certificateList() const

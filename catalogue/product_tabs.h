@@ -23,6 +23,22 @@ namespace catalogue {
 // The form's response, 0 when not called.
 int callProductForm(const char* procedure, int action, long product, int certificateCaller = 0);
 
+// A tab's list whose updates open its form through the given call.
+class ProductFormList final : public lib::ViewBrowse {
+public:
+    ProductFormList(rt::Window& w, rt::TableCopy& t, lib::BrowseDescription d, std::function<int(int)> form)
+        : ViewBrowse(w, t, std::move(d)), form_(std::move(form))
+    {
+    }
+    int CallBack(int code, int argument) override
+    {
+        return code == lib::browseCode::Update ? form_(argument) : ViewBrowse::CallBack(code, argument);
+    }
+
+private:
+    std::function<int(int)> form_;
+};
+
 class ProductTabs {
 public:
     // Builds the sheet and its tabs where the window adds controls now.

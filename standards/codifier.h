@@ -8,8 +8,9 @@
 #include <string>
 
 namespace rt {
+class Record;
 class TableCopy;
-}
+} // namespace rt
 
 namespace standards {
 
@@ -17,6 +18,10 @@ void TRCLASS1();
 void registerCodifier();
 
 const lib::DictionaryDescription& codifierForm(int level); // 1..5
+
+// Keeps the product type on which an insert of that level starts, for the product type form's
+// "Пред. знач." (one row for the whole program run).
+void keepCodifierRow(const rt::Record& productType);
 
 // The dotted code of a codifier row of the level from its table's buffer: "01", "01.02",
 // "01.02.03", "01.02.03.004", "01.02.03.004.005".

@@ -6,9 +6,16 @@
 
 #include "data/application_tables.h"
 #include "data/directory/thread_tables.h"
+#include "library/forms/record_form.h"
+#include "library/globals/globals.h"
+#include "library/registry/procedure_registry.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/windows/window.h"
 
 #include <array>
+#include <mutex>
+#include <optional>
 
 namespace standards {
 
@@ -37,6 +44,94 @@ void copyParent(int level, rt::Record& r)
                   parent.record().text(d.fieldIndex(fieldName(level - 1, Numbers[std::size_t(i)]))));
 }
 
+// The row clipboard: the product type on which the last insert of the level started, kept for the
+// whole run and shared by every window of the program.
+std::mutex clipboardLock;
+std::optional<rt::Record> clipboard;
+
+constexpr std::array<const char*, 5> CopiedTexts = {"CL5:NAME", "CL5:LNAME", "CL5:TU", "CL5:PREDADDR",
+                                                    "CL5:REGNUM"};
+
+namespace productType {
+constexpr const char* ByCodifier = "?ByCodifier";
+constexpr const char* Catalogue = "?Catalogue";
+constexpr const char* Previous = "?Previous";
+constexpr const char* Choose = "?ChooseProduct";
+constexpr const char* Reset = "?ResetProduct";
+} // namespace productType
+
+int field(const rt::Record& r, const char* label)
+{
+    return r.description().fieldIndex(label);
+}
+
+// "Пред. знач.": the texts of the product type the last insert started on; blank without one. The
+// numbers and the link stay.
+void takePrevious(lib::RecordForm& form)
+{
+    form.takeFields();
+    rt::Record& r = form.record();
+    std::lock_guard<std::mutex> hold(clipboardLock);
+    for (const char* label : CopiedTexts)
+        r.setText(field(r, label), clipboard ? clipboard->text(field(*clipboard, label)) : std::string());
+    form.showRecord();
+}
+
+// The catalogue chooses the product; the entry is put back as it was and read again from the file,
+// the values typed so far kept.
+void chooseProduct(lib::RecordForm& form)
+{
+    form.takeFields();
+    rt::Record& r = form.record();
+    const rt::Record kept = r;
+    rt::TableCopy& products = data::threadTable(data::tableNumber("R1PROD"));
+    rt::Record& product = products.record();
+    const auto linked = r.integer(field(r, "CL5:SYSMT"));
+    product.clear();
+    product.setInteger(field(product, "PRO:SYSMT"), linked);
+    if (linked == 0)
+        product.setText(field(product, "PRO:NAME"), r.text(field(r, "CL5:NAME")));
+    auto& g = glo::thread();
+    g.REQUEST = glo::request::Select;
+    g.RESPONSE = 0;
+    const bool chosen = lib::callProcedure("BRPRODSERT") && g.RESPONSE == 1;
+    const auto choice = product.integer(field(product, "PRO:SYSMT"));
+    g.REQUEST = 0;
+    g.RESPONSE = 0;
+    r = kept;
+    form.table().get(form.table().description().keyIndex("CL5:KNUM"));
+    r = kept;
+    if (chosen)
+        r.setInteger(field(r, "CL5:SYSMT"), choice);
+    form.showRecord();
+}
+
+bool productTypeEvent(lib::RecordForm& form, const rt::Event& ev)
+{
+    rt::Window& w = form.window();
+    if (ev.number == rt::event::OpenWindow) {
+        w.select(w.controlNumber(productType::Previous));
+        return false;
+    }
+    if (ev.number != rt::event::Accepted || ev.control == 0)
+        return false;
+    if (ev.control == w.controlNumber(productType::Previous)) {
+        takePrevious(form);
+        return true;
+    }
+    if (ev.control == w.controlNumber(productType::Choose)) {
+        chooseProduct(form);
+        return true;
+    }
+    if (ev.control == w.controlNumber(productType::Reset)) {
+        form.takeFields();
+        form.record().setInteger(field(form.record(), "CL5:SYSMT"), 0);
+        form.showRecord();
+        return true;
+    }
+    return false;
+}
+
 std::vector<lib::FormField> numberFields(int level)
 {
     static constexpr std::array<const char*, 5> prompts = {
@@ -48,6 +143,8 @@ std::vector<lib::FormField> numberFields(int level)
         f.field = fieldName(level, Numbers[std::size_t(i)]);
         f.picture = i < 3 ? "@n02" : "@n03";
         f.readOnly = i < level - 1; // the parent's numbers
+        if (level == 5)
+            f.group = productType::ByCodifier;
         out.push_back(f);
     }
     return out;
@@ -63,7 +160,35 @@ lib::DictionaryDescription levelForm(int level)
     d.formProcedure = "UP" + label;
     d.form.title = "Кодификатор оборудования";
     d.form.viewRule = lib::ViewRule::LevelOrView;
-    d.form.fields = numberFields(level);
+    if (level == 5) {
+        using namespace productType;
+        d.form.groups = {{ByCodifier, "По классификатору"}, {Catalogue, "Связь с базой МИ"}};
+        d.form.fields.push_back(
+            {.prompt = "Пред. знач.", .kind = FieldKind::Button, .name = Previous, .group = ByCodifier});
+    }
+    for (lib::FormField& f : numberFields(level))
+        d.form.fields.push_back(std::move(f));
+    if (level == 5) {
+        using namespace productType;
+        auto shown = [](const char* prompt, const char* label, const char* picture) {
+            return lib::FormField{
+                .prompt = prompt, .field = label, .picture = picture, .readOnly = true, .group = Catalogue};
+        };
+        d.form.fields.push_back(shown("Название:", "PRO:NAME", "@s100"));
+        d.form.fields.push_back(shown("Марка:", "PRO:LNAME", "@s100"));
+        d.form.fields.push_back(shown("ТУ:", "PRO:TU", "@s30"));
+        d.form.fields.push_back(shown("N рег. удостоверения (приказ МЗ):", "PRO:REGNUM", "@s25"));
+        d.form.fields.push_back(
+            {.prompt = "...", .kind = FieldKind::Button, .name = Choose, .group = Catalogue});
+        d.form.fields.push_back({.prompt = "Сброс",
+                                 .kind = FieldKind::Button,
+                                 .name = Reset,
+                                 .beside = true,
+                                 .group = Catalogue});
+        d.lookupTables.emplace_back("R1PROD");
+        d.form.lookups = {{"R1PROD", "PRO:KSYSMT", {{"PRO:SYSMT", "CL5:SYSMT"}}}};
+        d.hooks.formEvent = productTypeEvent;
+    }
     d.form.fields.push_back({.prompt = level == 5 ? names[4] : "",
                              .field = label + ":NAME",
                              .picture = "@s255",
@@ -84,6 +209,12 @@ lib::DictionaryDescription levelForm(int level)
 }
 
 } // namespace
+
+void keepCodifierRow(const rt::Record& productType)
+{
+    std::lock_guard<std::mutex> hold(clipboardLock);
+    clipboard = productType;
+}
 
 const lib::DictionaryDescription& codifierForm(int level)
 {

@@ -73,6 +73,11 @@ public:
             row.cells[0] = "Классификатор МИ";
             return 1;
         }
+        // A product type's linked product is read with it, so that the search sees its name.
+        if (code == lib::treeCode::Read && n == 5) {
+            linked();
+            return 2;
+        }
         if (code == lib::treeCode::FillRow) {
             row.cells[0] = codifierCode(n, level(n)) + " " +
                            (n == 5 ? productTypeName() : text(level(n), label(n, "NAME")));
@@ -83,6 +88,8 @@ public:
             return 0;
         }
         if (code == lib::treeCode::Update) {
+            if (n == 5 && argument == glo::request::Insert)
+                startProductType();
             auto& g = glo::thread();
             g.REQUEST = argument;
             g.RESPONSE = 0;
@@ -93,6 +100,19 @@ public:
     }
 
 private:
+    // The record the tree prepared (the selected product type, or the kind's numbers) kept for
+    // "Пред. знач."; the new entry starts with the kind's numbers only.
+    void startProductType()
+    {
+        rt::TableCopy& cl5 = level(5);
+        rt::Record& r = cl5.record();
+        keepCodifierRow(r);
+        for (const char* number : {"CL5:TYP", "CL5:SYSMT"})
+            r.setInteger(fieldOf(cl5, number), 0);
+        for (const char* copied : {"CL5:NAME", "CL5:LNAME", "CL5:TU", "CL5:PREDADDR", "CL5:REGNUM"})
+            r.setText(fieldOf(cl5, copied), "");
+    }
+
     // The linked product read into R1PROD's buffer: false (the buffer cleared) when there is none.
     bool linked()
     {

@@ -67,6 +67,14 @@ protected:
             "PP1SERT", "PR1:KID",
             {"PR1:ID", "PR1:SYSMT", "PR1:SYSPR", "PR1:KODRISC", "PR1:USERID", "PR1:NUMSORT", "PR1:DATSORT"});
     }
+    // The stored records while the form stays open, read on a thread of the driver.
+    std::vector<std::string> storedHere(const std::string& label, const std::string& key,
+                                        const std::vector<std::string>& fields)
+    {
+        std::vector<std::string> rows;
+        driver.start([&] { rows = DataFolder::storedHere(label, key, fields); });
+        return rows;
+    }
     std::shared_ptr<Outcome> out = std::make_shared<Outcome>();
 };
 
@@ -81,7 +89,7 @@ TEST_F(Certificate, TheCallerCodeFixesOneSide)
 {
     const std::vector<CallerCase> cases = {
         {1, "?BMI", "?BPR", "1|1|11|2а|Иван||0"},
-        {2, "?BPR", "?BMI", "1|1|11||Иван||0"},
+        {2, "?BPR", "?BMI", "1|1|11|2а|Иван||0"}, // the chosen product brings its risk class
         {0, "", "", "1|0|0||Иван||0"},
     };
     for (const CallerCase& c : cases) {
@@ -124,12 +132,19 @@ TEST_F(Certificate, AwayFromTheCentreTheFormOnlyShows)
 {
     glo::process().LEVEL = "REGION";
     seed("PP1SERT", {{{"PR1:ID", "7"}, {"PR1:SYSMT", "1"}, {"PR1:SYSPR", "11"}, {"PR1:NUMSORT", "С-1"}}});
+    seed("S4VIDD", {{{"S4:KOD", "3"}, {"S4:NAME", "Производство"}}});
+    seed("P5VIDD", {{{"P5V:SYSPR", "11"}, {"P5V:KOD", "3"}}});
     open(1, 2, {{"PR1:ID", "7"}});
     auto form = driver.window("Просмотр");
     EXPECT_TRUE(form.hidden("?OK"));
     // The read-only form's lists offer no writing.
     for (const char* button : {"?BINS", "?BDEL", "?BINS:2", "?BDEL:2"})
         EXPECT_TRUE(form.hidden(button)) << button;
+    // Nor do its warranty, activity marks and licence links; the sheet stays open for viewing.
+    for (const char* button : {"?BUTTON23", "?BUTTON24", "?BMARK1", "?BUTTON26"})
+        EXPECT_FALSE(form.enabled(button)) << button;
+    form.choose("?SHEET1", 7);
+    EXPECT_EQ(form.rowCount("?Q:BR:3"), 1);
     form.press("?Cancel");
     driver.run();
     EXPECT_EQ(certificates(), std::vector<std::string>{"7|1|11|||С-1|0"});
@@ -173,6 +188,118 @@ TEST_F(Certificate, ASupplyPriceShowsTheProductAndStartsToday)
     driver.run();
     EXPECT_EQ(stored("PP3UPOST", "UPO:KKOD", {"UPO:ID", "UPO:DATCENA", "UPO:PRCENA"}),
               std::vector<std::string>{"7|" + std::to_string(rt::today()) + "|Опт"});
+}
+
+// The kinds of activity of the certificate's enterprise: the licence link acts only on a marked
+// kind and toggles; "Отметить" toggles the mark; the licences follow the selected kind; choosing
+// the enterprise lists its kinds.
+TEST_F(Certificate, KindsOfActivityAreMarkedAndLinkedToALicence)
+{
+    seed("PP1SERT", {{{"PR1:ID", "7"}, {"PR1:SYSMT", "1"}}});
+    seed("S4VIDD",
+         {{{"S4:KOD", "3"}, {"S4:NAME", "Производство"}}, {{"S4:KOD", "4"}, {"S4:NAME", "Ремонт"}}});
+    seed("P5VIDD", {{{"P5V:SYSPR", "11"}, {"P5V:KOD", "3"}}, {{"P5V:SYSPR", "11"}, {"P5V:KOD", "4"}}});
+    seed("P1LIZ",
+         {{{"P1L:SYSPR", "11"}, {"P1L:DATLIC", "80000"}, {"P1L:REGNOM", "Л-1"}, {"P1L:MES", "Сборка"}}});
+    seed("P5LIZVIDD", {{{"P5LV:SYSPR", "11"},
+                        {"P5LV:DATLIC", "80000"},
+                        {"P5LV:REGNOM", "Л-1"},
+                        {"P5LV:KOD", "3"},
+                        {"P5LV:IDLD", "L1"}}});
+    open(0, 2, {{"PR1:ID", "7"}});
+    auto form = driver.window("Редактирование записи");
+    form.choose("?SHEET1", 7);
+    EXPECT_EQ(form.rowCount("?Q:BR:3"), 0);
+    form.press("?BPR");
+    EXPECT_EQ(column(form, "?Q:BR:3"), (std::vector<std::string>{"Производство", "Ремонт"}));
+    form.choose("?Q:BR:3", 1);
+    EXPECT_EQ(column(form, "?Q:BR:4"), std::vector<std::string>{"Л-1"});
+    EXPECT_EQ(column(form, "?Q:BR:4", 4), std::vector<std::string>{"Сборка"});
+    const auto marks = [this] { return storedHere("R1VIDD", "R1V:KID", {"R1V:ID", "R1V:KOD", "R1V:IDLD"}); };
+    form.press("?BUTTON26");
+    EXPECT_EQ(marks(), std::vector<std::string>{});
+    form.press("?BMARK1");
+    EXPECT_EQ(marks(), std::vector<std::string>{"7|3|"});
+    form.choose("?Q:BR:4", 1).press("?BUTTON26");
+    EXPECT_EQ(marks(), std::vector<std::string>{"7|3|L1"});
+    form.press("?BUTTON26");
+    EXPECT_EQ(marks(), std::vector<std::string>{"7|3|"});
+    form.choose("?Q:BR:3", 1).press("?BMARK1");
+    EXPECT_EQ(marks(), std::vector<std::string>{});
+    form.choose("?Q:BR:3", 2);
+    EXPECT_EQ(form.rowCount("?Q:BR:4"), 0);
+    form.press("?OK");
+    driver.run();
+    EXPECT_EQ(certificates(), std::vector<std::string>{"7|1|11||Иван||0"});
+}
+
+// An enterprise lookup that leaves another certificate in the buffer: the form reads its own again
+// before it takes the chosen enterprise.
+TEST_F(Certificate, TheCertificateIsReadAgainWhenTheLookupLostIt)
+{
+    seed("PP1SERT", {{{"PR1:ID", "7"}, {"PR1:SYSMT", "1"}, {"PR1:NUMSORT", "С-7"}},
+                     {{"PR1:ID", "8"}, {"PR1:SYSMT", "2"}, {"PR1:NUMSORT", "С-8"}}});
+    lib::registerProcedure("BRAPRED", [] {
+        rt::TableCopy& other = table("PP1SERT");
+        other.record().setText("PR1:ID", "8");
+        other.get(other.description().keyIndex("PR1:KID"));
+        table("APRED").record().setText("APR:SYSPR", "11");
+        glo::thread().RESPONSE = 1;
+    });
+    open(0, 2, {{"PR1:ID", "7"}});
+    auto form = driver.window("Редактирование записи");
+    form.press("?BPR");
+    EXPECT_EQ(std::string(rt::clip(form.value("?PR1:NUMSORT"))), "С-7");
+    form.press("?OK");
+    driver.run();
+    EXPECT_EQ(stored("PP1SERT", "PR1:KID", {"PR1:ID", "PR1:SYSPR", "PR1:NUMSORT"}),
+              (std::vector<std::string>{"7|11|С-7", "8|0|С-8"}));
+}
+
+// A warranty enterprise is added once (its key admits it once) and removed without a question.
+TEST_F(Certificate, WarrantyEnterprisesAreAddedOnceAndRemoved)
+{
+    seed("PP1SERT", {{{"PR1:ID", "7"}, {"PR1:SYSMT", "1"}, {"PR1:SYSPR", "11"}}});
+    open(1, 2, {{"PR1:ID", "7"}});
+    auto form = driver.window("Редактирование записи");
+    form.choose("?SHEET1", 5).press("?BUTTON23").press("?BUTTON23");
+    const auto services = [this] { return storedHere("PP4GAROBSL", "GAR:KKOD", {"GAR:ID", "GAR:SYSPR"}); };
+    EXPECT_EQ(services(), std::vector<std::string>{"7|11"});
+    EXPECT_EQ(column(form, "?Q:BR:2"), std::vector<std::string>{"Завод Север"});
+    form.choose("?Q:BR:2", 1).press("?BUTTON24");
+    EXPECT_EQ(services(), std::vector<std::string>{});
+    EXPECT_EQ(form.rowCount("?Q:BR:2"), 0);
+    form.press("?Cancel");
+    driver.run();
+}
+
+struct IssuerCase {
+    const char* typed;  // into the conformity issuer's name
+    const char* stored; // PR1:SYSPRVID after OK
+};
+
+TEST_F(Certificate, ABlankConformityIssuerUnlinksIt)
+{
+    seed("P2ORGAN", {{{"P2R:SYSNUM", "5"}, {"P2R:NAME", "ЦСМ"}}});
+    for (const IssuerCase& c : {IssuerCase{"", "0"}, IssuerCase{"Другой", "5"}}) {
+        SCOPED_TRACE(c.typed);
+        seed("PP1SERT", {{{"PR1:ID", "7"},
+                          {"PR1:SYSMT", "1"},
+                          {"PR1:SYSPR", "11"},
+                          {"PR1:NUMSORT", "С-1"},
+                          {"PR1:SYSPRVID", "5"}}});
+        open(1, 2, {{"PR1:ID", "7"}});
+        auto form = driver.window("Редактирование записи");
+        EXPECT_EQ(std::string(rt::clip(form.value("?P2R:NAME"))), "ЦСМ");
+        form.type("?P2R:NAME", c.typed).press("?OK");
+        driver.run();
+        EXPECT_EQ(stored("PP1SERT", "PR1:KID", {"PR1:SYSPRVID"}), std::vector<std::string>{c.stored});
+        driver.start([] {
+            data::TableDirectory("", "PP1SERT", 1, 0);
+            table("PP1SERT").empty();
+            data::TableDirectory("", "PP1SERT", 0, 0);
+        });
+    }
 }
 
 } // namespace certificateformtest

@@ -132,11 +132,13 @@ void checkForm(const DictionaryDescription& d, FaultList& faults)
         const std::string where = numbered("form field", i);
         const bool bound = field.kind != FieldKind::Button && field.kind != FieldKind::Label &&
                            field.kind != FieldKind::List;
-        if (bound) {
-            if (field.field.empty())
-                faults.add(where, "no record field");
+        // A check box or an entry of the form's own holds no record field; its name finds it.
+        const bool own =
+            (field.kind == FieldKind::Check || field.kind == FieldKind::Entry) && field.field.empty();
+        if (bound && own && field.name.empty())
+            faults.add(where, "no record field");
+        if (bound && !own)
             faults.field(where, field.field, field.readOnly);
-        }
         if (field.kind != FieldKind::Check)
             faults.picture(where, field.picture);
         if (!field.group.empty() && !named(f.groups, field.group))

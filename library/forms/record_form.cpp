@@ -262,8 +262,9 @@ bool RecordForm::openTables()
     bound_.clear();
     for (const FormField& f : d_.fields) {
         Bound b;
-        // A check box without a field is a switch of the form's own, bound to nothing.
-        if (holdsField(f) && !(f.kind == FieldKind::Check && f.field.empty())) {
+        // A check box or an entry without a field is the form's own, bound to nothing.
+        if (holdsField(f) &&
+            !((f.kind == FieldKind::Check || f.kind == FieldKind::Entry) && f.field.empty())) {
             b.table = table_;
             b.index = table_->description().fieldIndex(f.field);
             // A read-only field may show a field of a lookup table (a parent's name).

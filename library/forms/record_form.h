@@ -53,7 +53,8 @@ class ViewBrowse;
 
 // How a form field is shown.
 enum class FieldKind {
-    Entry,  // one-line entry with the picture
+    Entry,  // one-line entry with the picture; without a field (a picture given), an entry of the
+            // window's own that its hooks read by its name
     Text,   // multi-line text
     Spin,   // number with up and down arrows in low..high; the picture shows it ("@n4b": 0 is blank)
     Check,  // check box captioned by the prompt: the field holds `on` when ticked, `off` when clear;

@@ -57,6 +57,11 @@ ServiceTreeStyle ServiceTreeStyle::kind()
         .root = "Медицинские услуги", .gap = "  ", .subclassNumber = "TYP", .searchExpression = "SMU3:NAME"};
 }
 
+ServiceTreeStyle ServiceTreeStyle::catalogue()
+{
+    return {.searchExpression = "SMU3:NAME", .dottedCodes = true};
+}
+
 ServiceTree::ServiceTree(rt::Window& w, int tree, ServiceTreeStyle style)
     : TreeBrowse(w, tree, false, false, false, false), style_(std::move(style))
 {
@@ -99,10 +104,13 @@ int ServiceTree::CallBack(int n, int code, int)
         row.cells[0] = number(2, "TYP", "@n02") + gap + text(2, "NAME");
         break;
     case 3:
-        row.cells[0] = number(3, style_.subclassNumber, "@n02") + gap + text(3, "NAME");
+        row.cells[0] = (style_.dottedCodes ? number(3, "TYP", "@n02") + "." : std::string()) +
+                       number(3, style_.subclassNumber, "@n02") + gap + text(3, "NAME");
         break;
     default:
-        row.cells[0] = number(4, "VID", style_.servicePicture) + gap + text(4, "NAME");
+        row.cells[0] = (style_.dottedCodes ? number(4, "TYP", "@n02") + "." + number(4, "CLA", "@n02") + "."
+                                           : std::string()) +
+                       number(4, "VID", style_.servicePicture) + gap + text(4, "NAME");
         if (style_.serviceBackground >= 0)
             row.background = style_.serviceBackground;
         else if (!rt::clip(DFLT).empty())

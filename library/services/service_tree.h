@@ -20,12 +20,17 @@ struct ServiceTreeStyle {
     const char* servicePicture = "@n04";
     int serviceBackground = -1; // a fixed colour of service rows; -1: green while "Найти" holds
     const char* searchExpression = "clip(SMU3:NAME)";
+    // A subclass row shows "class.subclass" and a service row "class.subclass.service".
+    bool dottedCodes = false;
 
     // The department links window and the position links window.
     static ServiceTreeStyle department();
     static ServiceTreeStyle position();
     // The device kinds window: a subclass shown by its class number.
     static ServiceTreeStyle kind();
+    // The device catalogue's services tab: no root row, dotted codes, green services while
+    // "Найти" holds.
+    static ServiceTreeStyle catalogue();
 };
 
 class ServiceTree final : public TreeBrowse {

@@ -4,6 +4,9 @@
 #include "standards/tests/standards_fixture.h"
 
 #include "library/globals/globals.h"
+#include "runtime/expressions/bindings.h"
+
+#include <span>
 
 using namespace standardstest;
 using lib::WindowDriver;
@@ -56,6 +59,15 @@ protected:
         seed("R1PROD", {{{"PRO:SYSMT", "77"}, {"PRO:NAME", "Томограф"}, {"PRO:LNAME", "T-5"}}});
     }
     void TearDown() override { tearDown(); }
+    // The codifier with class 1 opened down to its product types (rows 6 and 7).
+    static lib::DriverWindow openExpanded(WindowDriver& driver)
+    {
+        driver.start(call(std::make_shared<Outcome>(), "TRCLASS1", 0));
+        auto w = driver.window("Кодификатор оборудования");
+        for (int row = 2; row <= 5; ++row)
+            w.expand(cc::Tree, row);
+        return w;
+    }
     // Deletes the group on that row of the tree (class 1 and its subclass expanded); only the group
     // 01.02.03 stays either way.
     static void deleteGroup(int row, const char* text, bool refused)
@@ -147,6 +159,107 @@ TEST_F(Codifier, AwayFromTheCentreTheFormsOnlyShow)
         EXPECT_TRUE(w.hidden("?OK")) << level;
         w.press("?Cancel");
     }
+}
+
+// A class renumbered carries its new number into every level below it.
+TEST_F(Codifier, ARenumberedClassRenumbersItsDescendants)
+{
+    WindowDriver driver;
+    driver.start(call(std::make_shared<Outcome>(), "TRCLASS1", 0));
+    auto w = driver.window("Кодификатор оборудования");
+    w.choose(cc::Tree, 2).press(cc::Change);
+    driver.window("Редактирование записи").type("?CL1:CLA", "7").press("?OK");
+    EXPECT_FALSE(driver.hasWindow("Редактирование записи"));
+    w.press(cc::Close);
+    driver.run();
+    EXPECT_EQ(stored("CL1", "CL1:KNUM", {"CL1:CLA"}), (std::vector<std::string>{"2", "7"}));
+    EXPECT_EQ(stored("CL2", "CL2:KNUM", {"CL2:CLA", "CL2:PCLA"}),
+              (std::vector<std::string>{"2|1", "2|4", "7|2"}));
+    EXPECT_EQ(stored("CL3", "CL3:KNUM", {"CL3:CLA"}), std::vector<std::string>{"7"});
+    EXPECT_EQ(stored("CL4", "CL4:KNUM", {"CL4:CLA", "CL4:NAME"}),
+              (std::vector<std::string>{"2|Скальпели", "7|Томографы"}));
+    EXPECT_EQ(stored("CL5", "CL5:KNUM", {"CL5:CLA", "CL5:TYP"}), (std::vector<std::string>{"7|5", "7|6"}));
+}
+
+// "Найти" narrows the product types only: the levels above them stay.
+TEST_F(Codifier, TheSearchNarrowsOnlyProductTypes)
+{
+    WindowDriver driver;
+    // The formula vocabulary's CompileFind stands in: the rows whose searched text is the typed one.
+    driver.start([] {
+        rt::currentBindings().bindProcedure("CompileFind", 3, [](std::span<const std::string> p) {
+            return p[2].empty() ? "(" + p[1] + " = '" + p[0] + "')" : std::string("Ok!\r\n");
+        });
+        call(std::make_shared<Outcome>(), "TRCLASS1", 0)();
+    });
+    auto w = driver.window("Кодификатор оборудования");
+    w.press(cc::Find);
+    driver.window("Поисковое выражение").type("?Text", "Томограф T-5").press("?Find");
+    std::vector<std::string> texts;
+    for (int row = 1; row <= w.rowCount(cc::Tree); ++row)
+        texts.emplace_back(rt::clip(w.cell(cc::Tree, row, 1)));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Классификатор МИ", "01 Диагностика", "01.02 Лучевая",
+                                               "01.02.03 Томография", "01.02.03.004 Томографы",
+                                               "01.02.03.004.006 Томограф T-5", "02 Лечение",
+                                               "02.01 Хирургия", "02.04 Терапия"}));
+    w.press(cc::Close);
+    driver.run();
+}
+
+// The product type's link to the catalogue: the linked product shows in blue; "Сброс" and OK
+// leave the type's own name in red; a product chosen in the catalogue is linked.
+TEST_F(Codifier, AProductTypeIsLinkedToTheCatalogueAndUnlinked)
+{
+    auto primed = std::make_shared<std::string>();
+    lib::registerProcedure("BRPRODSERT", [primed] {
+        rt::Record& r = table("R1PROD").record();
+        *primed = std::string(rt::clip(r.text(r.description().fieldIndex("PRO:NAME"))));
+        r.setInteger(r.description().fieldIndex("PRO:SYSMT"), 77);
+        glo::thread().RESPONSE = 1;
+    });
+    WindowDriver driver;
+    auto w = openExpanded(driver);
+    w.choose(cc::Tree, 7).press(cc::Change);
+    auto form = driver.window("Редактирование записи");
+    EXPECT_EQ(rt::clip(form.value("?PRO:NAME")), "Томограф");
+    form.press("?ResetProduct");
+    EXPECT_EQ(rt::clip(form.value("?PRO:NAME")), "");
+    form.press("?OK");
+    EXPECT_EQ(rt::clip(w.cell(cc::Tree, 7, 1)), "01.02.03.004.006 Свой");
+    EXPECT_EQ(w.rowTextColour(cc::Tree, 7), Red);
+    w.choose(cc::Tree, 6).press(cc::Change);
+    auto other = driver.window("Редактирование записи");
+    other.press("?ChooseProduct");
+    EXPECT_EQ(*primed, "Сканер"); // an unlinked type hands the catalogue its own name
+    EXPECT_EQ(rt::clip(other.value("?PRO:LNAME")), "T-5");
+    EXPECT_EQ(rt::clip(other.value("?CL5:NAME")), "Сканер");
+    other.press("?OK");
+    EXPECT_EQ(rt::clip(w.cell(cc::Tree, 6, 1)), "01.02.03.004.005 Томограф T-5");
+    EXPECT_EQ(w.rowTextColour(cc::Tree, 6), Blue);
+    w.press(cc::Close);
+    driver.run();
+    EXPECT_EQ(stored("CL5", "CL5:KNUM", {"CL5:TYP", "CL5:SYSMT", "CL5:NAME"}),
+              (std::vector<std::string>{"5|77|Сканер", "6|0|Свой"}));
+}
+
+// An insert beside a product type starts blank with the kind's next number; "Пред. знач." takes
+// the texts of the type it started on and keeps the new number.
+TEST_F(Codifier, PreviousValuesComeFromTheTypeTheInsertStartedOn)
+{
+    WindowDriver driver;
+    auto w = openExpanded(driver);
+    w.choose(cc::Tree, 6).press(cc::Insert);
+    auto form = driver.window("Добавление записи");
+    EXPECT_EQ(rt::clip(form.value("?CL5:NAME")), "");
+    EXPECT_EQ(rt::clip(form.value("?CL5:TYP")), "7");
+    form.press("?Previous");
+    EXPECT_EQ(rt::clip(form.value("?CL5:NAME")), "Сканер");
+    EXPECT_EQ(rt::clip(form.value("?CL5:LNAME")), "X1");
+    form.press("?OK");
+    w.press(cc::Close);
+    driver.run();
+    EXPECT_EQ(stored("CL5", "CL5:KNUM", {"CL5:TYP", "CL5:SYSMT", "CL5:NAME", "CL5:LNAME"}),
+              (std::vector<std::string>{"5|0|Сканер|X1", "6|77|Свой|", "7|0|Сканер|X1"}));
 }
 
 } // namespace codifier_test

@@ -1,0 +1,311 @@
+// The device catalogue BRPRODSERT as the program runs it (its installation, its window on a program
+// thread of its own) over 100,000 products, each with its device kind (DV, BB4) and, for every
+// second one, a codifier entry (CL5) read per row; each step against a plain SQLite keyset query of
+// the same rows with the same lookups, the two by turns in one loop (goal: ratio 3 of the medians):
+//   opening the window on its first page; a page down and a page up; a typed name located;
+// and the same page steps and locate with "Только СИ", where one product in ten is a measuring
+// instrument. A step is the scheduler's pass that resumes the window's thread up to its next wait.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
+#include "bench/installed_program.h"
+#include "bench/list_host.h"
+#include "bench/ratio_reporter.h"
+#include "bench/window_steps.h"
+#include <sqlite3.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program_parts.h"
+#include "data/application_tables.h"
+#include "data/directory/table_directory.h"
+#include "data/directory/thread_tables.h"
+#include "library/browse/list_control.h"
+#include "library/globals/globals.h"
+#include "library/registry/procedure_registry.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
+#include "runtime/threads/program_thread.h"
+#include "runtime/windows/window.h"
+
+namespace {
+
+// The file of 100,000 products takes a few gigabytes: YARVEN_CATALOGUE_PRODUCTS runs a smaller one.
+int Products = 100000;
+constexpr int Kinds = 50;
+int Page = 20;
+constexpr const char* Title = "Медицинские изделия";
+constexpr const char* Tables[] = {"R1PROD", "DV", "BB4", "CL5"};
+
+using bench::since;
+using bench::table;
+
+std::string name(int i)
+{
+    return bench::numbered("Изделие ", i, 6);
+}
+
+void openAll(int mode)
+{
+    for (const char* t : Tables)
+        data::TableDirectory("", t, mode, 0);
+}
+
+void fill()
+{
+    rt::start([] {
+        openAll(1);
+        rt::TableCopy& products = table("R1PROD");
+        rt::TableCopy& kinds = table("DV");
+        rt::TableCopy& kindNames = table("BB4");
+        rt::TableCopy& codifier = table("CL5");
+        rt::DataTransaction tx(products.session(), {&products, &kinds, &kindNames, &codifier}, 5);
+        for (int k = 1; k <= Kinds; ++k) {
+            kindNames.record().clear();
+            kindNames.record().setText("BB4:V", std::to_string(k));
+            kindNames.record().setText("BB4:NAME", bench::numbered("Вид ", k));
+            kindNames.add();
+        }
+        for (int i = 1; i <= Products; ++i) {
+            rt::Record& p = products.record();
+            p.clear();
+            p.setText("PRO:SYSMT", std::to_string(i));
+            p.setText("PRO:NAME", name((i * 104729) % Products));
+            p.setText("PRO:LNAME", bench::numbered("М-", i % 100));
+            p.setText("PRO:SIMN", i % 10 == 0 ? "1" : "0");
+            p.setText("PRO:PINV", "1");
+            products.add();
+            kinds.record().clear();
+            kinds.record().setText("DV:SYSMT", std::to_string(i));
+            kinds.record().setText("DV:V", std::to_string(i % Kinds + 1));
+            kinds.add();
+            if (i % 2 == 0) {
+                rt::Record& c = codifier.record();
+                c.clear();
+                c.setText("CL5:CLA", "1");
+                c.setText("CL5:PCLA", "2");
+                c.setText("CL5:GRU", "3");
+                c.setText("CL5:PGRU", std::to_string(i / 1000));
+                c.setText("CL5:TYP", std::to_string(i % 1000));
+                c.setText("CL5:SYSMT", std::to_string(i));
+                codifier.add();
+            }
+        }
+        tx.commit();
+        openAll(0);
+    });
+    rt::processUntilIdle();
+}
+
+bench::WindowSteps win{"BRPRODSERT", Title, "?List"};
+
+// "Только СИ" ticked as a user ticks it.
+double onlyInstruments(bool on)
+{
+    win.window()->setValue(win.control("?SI"), on ? "1" : "0");
+    return win.step({rt::event::Accepted, win.control("?SI"), 0, 0});
+}
+
+// ---- The plain side: pages of the same rows with the kind joined and the codifier read per row.
+
+struct Plain {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* code = nullptr;
+    std::vector<std::string> rows;
+
+    Plain()
+    {
+        db = bench::openPlain(table("R1PROD").path());
+        int n = 0;
+        for (const char* t : {"DV", "BB4", "CL5"}) {
+            const std::string path = table(t).path();
+            if (path != table("R1PROD").path())
+                sqlite3_exec(db, ("ATTACH '" + path + "' AS f" + std::to_string(++n)).c_str(), nullptr,
+                             nullptr, nullptr);
+        }
+        code = prepare("SELECT CLA, PCLA, GRU, PGRU, TYP FROM CL5 WHERE SYSMT = ?1 LIMIT 1");
+    }
+    ~Plain()
+    {
+        sqlite3_finalize(code);
+        sqlite3_close(db);
+    }
+    sqlite3_stmt* prepare(const std::string& sql) { return bench::preparePlain(db, sql); }
+    static std::string text(sqlite3_stmt* st, int column) { return bench::columnText(st, column); }
+
+    // A page in the order of name and mark, from the start or from a name on, forwards or
+    // backwards, each row with its kind's name and its codifier code.
+    double page(bool instruments, bool descending, const std::string& from)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::string nc = " COLLATE RU_NOCASE";
+        const std::string dir = descending ? " DESC" : "";
+        std::string sql = "SELECT p.NAME, p.LNAME, p.SYSMT, k.NAME FROM R1PROD p LEFT JOIN DV d ON d.SYSMT = "
+                          "p.SYSMT LEFT JOIN BB4 k ON k.V = d.V WHERE p.NAME <> '' AND p.DEL = ''";
+        if (instruments)
+            sql += " AND p.SIMN <> 0";
+        if (!from.empty())
+            sql += " AND p.NAME" + nc + (descending ? " < ?1" : " >= ?1");
+        sql += " ORDER BY p.NAME" + nc + dir + ", p.LNAME" + nc + dir + ", p.rowid" + dir + " LIMIT " +
+               std::to_string(Page);
+        sqlite3_stmt* st = prepare(sql);
+        if (!from.empty())
+            sqlite3_bind_text(st, 1, from.c_str(), int(from.size()), SQLITE_TRANSIENT);
+        rows.clear();
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sqlite3_bind_int64(code, 1, sqlite3_column_int64(st, 2));
+            std::string c;
+            if (sqlite3_step(code) == SQLITE_ROW)
+                for (int i = 0; i < 5; ++i)
+                    c += text(code, i) + ".";
+            sqlite3_reset(code);
+            rows.push_back(text(st, 0) + "|" + text(st, 1) + "|" + text(st, 3) + "|" + c);
+        }
+        sqlite3_finalize(st);
+        return rows.size() == std::size_t(Page) ? since(t0) : -1;
+    }
+};
+
+std::unique_ptr<Plain>& plain()
+{
+    static std::unique_ptr<Plain> p;
+    return p;
+}
+
+void withPlain(const std::function<void()>& body)
+{
+    rt::start([body] {
+        openAll(1);
+        body();
+        openAll(0);
+    });
+    rt::processUntilIdle();
+}
+
+std::map<std::string, bench::SideBySide>& series()
+{
+    static std::map<std::string, bench::SideBySide> s;
+    return s;
+}
+
+void sideBySide(benchmark::State& state, const std::string& name, const std::function<double()>& step,
+                const std::function<double()>& baseline)
+{
+    bench::stepBesideBaseline(state, win, Page, step, baseline, series()[name]);
+}
+
+void BM_CatalogueOpen(benchmark::State& state)
+{
+    win.close();
+    bench::ListHost h;
+    bench::timeBesideBaseline(
+        state, h,
+        [&] {
+            win.close();
+            h.seconds = win.open();
+            h.rows = std::min(win.shownRows(), Page);
+        },
+        Page, [] { return plain()->page(false, false, ""); }, series()["open"]);
+    win.close();
+}
+
+void pageDownAndUp(benchmark::State& state, bool instruments)
+{
+    win.open();
+    if (instruments)
+        onlyInstruments(true);
+    win.listStep(lib::listEvent::PageDown);
+    bool down = true;
+    // The plain side starts where a second page starts: one instrument in ten in the name order.
+    const int from = instruments ? 20 * Page : 2 * Page;
+    sideBySide(
+        state, instruments ? "page down and up, only instruments" : "page down and up",
+        [&] {
+            const double s = win.listStep(down ? lib::listEvent::PageDown : lib::listEvent::PageUp);
+            down = !down;
+            return s;
+        },
+        [&] { return plain()->page(instruments, !down, name(from)); });
+    win.close();
+}
+
+void locate(benchmark::State& state, bool instruments)
+{
+    win.open();
+    if (instruments)
+        onlyInstruments(true);
+    int i = 0;
+    sideBySide(
+        state, instruments ? "typed name located, only instruments" : "typed name located",
+        [&] { return win.locate(name((++i * 3571) % (Products - 1000)).substr(0, 12)); },
+        [&] {
+            return plain()->page(instruments, false, name((i * 3571) % (Products - 1000)).substr(0, 12));
+        });
+    win.close();
+}
+
+void BM_CataloguePageDownAndUp(benchmark::State& state)
+{
+    pageDownAndUp(state, false);
+}
+
+void BM_CatalogueLocate(benchmark::State& state)
+{
+    locate(state, false);
+}
+
+void BM_InstrumentsPageDownAndUp(benchmark::State& state)
+{
+    pageDownAndUp(state, true);
+}
+
+void BM_InstrumentsLocate(benchmark::State& state)
+{
+    locate(state, true);
+}
+
+BENCHMARK(BM_CatalogueOpen)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CataloguePageDownAndUp)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CatalogueLocate)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InstrumentsPageDownAndUp)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InstrumentsLocate)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runInstalled(argc, argv, "yarven-catalogue-bench", [](const std::string& work) {
+        data::SETPATH(work, "BASE");
+        data::SETPATH(work, "DICT");
+        glo::process().LEVEL = "CENTER";
+        if (const char* n = std::getenv("YARVEN_CATALOGUE_PRODUCTS"))
+            Products = std::max(2000, std::atoi(n));
+        fill();
+        withPlain([] { plain() = std::make_unique<Plain>(); });
+        win.open();
+        Page = win.shownRows();
+        win.close();
+        std::printf("a page shows %d rows\n", Page);
+        bench::RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        win.close();
+        plain().reset();
+        rt::closeDownAll();
+        for (const char* name :
+             {"open", "page down and up", "typed name located", "page down and up, only instruments",
+              "typed name located, only instruments"})
+            bench::printMedianRatio("catalogue of " + std::to_string(Products) + " products: " + name,
+                                    series()[name], 3.0);
+    });
+}
