@@ -1,5 +1,6 @@
 // The operations procedures' entries in the procedure registry.
 #include "operations/operations_procedures.h"
+#include "operations/consumables.h"
 
 #include "library/registry/procedure_registry.h"
 #include "library/setup/installation.h"
@@ -17,6 +18,11 @@ void registerOperationsProcedures()
     lib::registerProcedure("TRLPU2", TRLPU2);
     // An appointment: the schedule tree's position and person rows.
     lib::registerProcedure("UPAA131", UPAA131);
+    // Consumables: an invoice, its line (the consumables window) and an issued consumable (the
+    // consumables window and the call by name).
+    lib::registerProcedure("UPAN0", UPAN0);
+    lib::registerProcedure("UPAN1", UPAN1);
+    lib::registerProcedure("UPAA155", UPAA155);
 }
 
 lib::InstallationPart installationPart()

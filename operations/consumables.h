@@ -1,0 +1,70 @@
+// Consumables received on invoices and issued from the invoice lines to a device or a department.
+// Quantities are decimal numbers held as text (a blank counts as 0). The remainder of a line is its
+// quantity less its used quantity, and the used quantity is kept equal to the sum of the issue
+// records of the line: an issue and a take-back each write the line and the issue record in one
+// transaction, reading the line again inside it.
+#pragma once
+
+#include "runtime/values/decimal.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rt {
+class Record;
+}
+
+namespace operations {
+
+// The record forms of the consumables (on the caller's thread, GLO:REQUEST 1, 2 or 3; GLO:RESPONSE
+// 1 written or deleted, 2 cancelled): an invoice of the department in the AA11 buffer, a line of
+// the invoice in the AN0 buffer, a consumable issued to a device or a department.
+void UPAN0();
+void UPAN1();
+void UPAA155();
+
+namespace consumables {
+
+// A stored quantity: blank is 0; nullopt when the text is no number.
+std::optional<rt::Decimal> quantity(std::string_view text);
+// A typed quantity: a decimal number with a comma or a point; nullopt for anything else (a blank
+// answer, a formula).
+std::optional<rt::Decimal> typedQuantity(std::string_view text);
+// A quantity as it is stored and shown: blank when it is not above 0.
+std::string quantityText(const rt::Decimal& value);
+// The remainder of the line in the record (AN1): AN1:KOL less AN1:KOLI; nullopt when either is no
+// number.
+std::optional<rt::Decimal> remainder(const rt::Record& line);
+// The remainder as a list shows it: blank when it is exactly 0.
+std::string remainderText(const rt::Record& line);
+
+// Who receives an issue: a device (its AA15:IDMT) or a department (its AA11:IDO).
+struct Receiver {
+    std::string id;
+    bool department = false;
+};
+
+enum class Outcome {
+    Done,    // written
+    Nothing, // nothing to do, or refused without a message
+    Failed,  // a step failed and was reported; nothing was written
+};
+
+// Asks how much to issue, offering the remainder; nullopt when the question was cancelled.
+using AskQuantity = std::function<std::optional<std::string>(const std::string& remainder)>;
+
+// Issues from the line (invoice, line number) to the receiver. Nothing is issued from a line whose
+// quantity is not above 0 or which has no remainder, nor for an answer that is not a number above
+// 0; an answer above the remainder issues the remainder. A receiver already holding a record of the
+// line gets the quantity added to it, its price and cost recomputed.
+Outcome issue(const Receiver& receiver, const std::string& invoice, long line, const AskQuantity& ask);
+
+// Takes the issued record (receiver, invoice, line from the record given, AA155) back into its line:
+// the line's used quantity less the record's, the record deleted. Nothing for a record without an
+// invoice, or whose line or record no longer exists.
+Outcome takeBack(const rt::Record& issued);
+
+} // namespace consumables
+} // namespace operations
