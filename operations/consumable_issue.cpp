@@ -1,5 +1,6 @@
 // Issuing consumables from an invoice line and taking them back: the line's used quantity and the
-// issue record are written together in one transaction over both data files.
+// issue record are written together in one transaction over both data files. Assigning an invoice
+// to a department and taking it back.
 #include "operations/consumables.h"
 #include "operations/records.h"
 
@@ -11,6 +12,8 @@
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace operations::consumables {
@@ -23,6 +26,11 @@ constexpr int Wait = 2;
 int field(const rt::TableCopy& t, const char* label)
 {
     return t.description().fieldIndex(label);
+}
+
+std::int64_t integerOf(const rt::Record& r, const char* label)
+{
+    return r.integer(r.description().fieldIndex(label));
 }
 
 // The failed step's error kept (the transaction rolled back) and its warning shown.
@@ -60,17 +68,37 @@ bool readIssued(const std::string& receiver, const std::string& invoice, long li
     return issued.get(issued.description().keyIndex("AA155:KIDMTMO")) == 0;
 }
 
+// Reads the invoice into the AN0 buffer; false when there is none.
+bool readInvoice(const std::string& invoice)
+{
+    rt::TableCopy& invoices = tableOf("AN0");
+    invoices.record().clear();
+    invoices.record().setText(field(invoices, "AN0:ID"), invoice);
+    return invoices.get(invoices.description().keyIndex("AN0:KID")) == 0;
+}
+
 // The day the invoice is dated (today when it has no date or cannot be read).
 long invoiceDay(const std::string& invoice)
 {
-    rt::TableCopy& invoices = tableOf("AN0");
-    rt::Record& r = invoices.record();
-    r.clear();
-    r.setText(field(invoices, "AN0:ID"), invoice);
-    long day = 0;
-    if (invoices.get(invoices.description().keyIndex("AN0:KID")) == 0)
-        day = long(r.integer(field(invoices, "AN0:DT")));
+    const long day = readInvoice(invoice) ? long(integerOf(tableOf("AN0").record(), "AN0:DT")) : 0;
     return day != 0 ? day : long(rt::today());
+}
+
+// Each line of the invoice read into the AN1 buffer in turn, in the order of their numbers; the
+// visit answers false to stop. False when a visit stopped.
+bool eachLine(const std::string& invoice, const std::function<bool(rt::TableCopy&)>& visit)
+{
+    rt::TableCopy& lines = tableOf("AN1");
+    rt::Record& r = lines.record();
+    r.clear();
+    r.setText(field(lines, "AN1:ID"), invoice);
+    r.setLowest(field(lines, "AN1:PS"));
+    if (lines.setAtBuffer(lines.description().keyIndex("AN1:KIDPS")) != 0)
+        return true;
+    while (lines.next() == 0 && textOf(r, "AN1:ID") == invoice)
+        if (!visit(lines))
+            return false;
+    return true;
 }
 
 // Price of one unit of the line: its sum over its quantity (the quantity is above 0).
@@ -86,7 +114,7 @@ void setPrice(rt::Record& r, const rt::Decimal& price, const rt::Decimal& quanti
     const rt::TableDescription& d = r.description();
     r.setText(d.fieldIndex("AA155:KOL"), quantityText(quantity));
     r.setReal(d.fieldIndex("AA155:CENA1"), price.toDouble());
-    r.setReal(d.fieldIndex("AA155:CENA"), (price * quantity).rounded(2).toDouble());
+    r.setReal(d.fieldIndex("AA155:CENA"), (price * quantity).toDouble());
 }
 
 // A new issue record of the line in the buffers for the receiver.
@@ -128,7 +156,7 @@ std::optional<rt::Decimal> quantity(std::string_view text)
 {
     if (rt::clip(text).find_first_not_of(' ') == std::string_view::npos)
         return rt::Decimal();
-    return rt::Decimal::parseRounded(text);
+    return typedQuantity(text);
 }
 
 std::optional<rt::Decimal> typedQuantity(std::string_view text)
@@ -239,6 +267,83 @@ Outcome takeBack(const rt::Record& given)
         return failed(issued, 17);
     if (transaction.commit() != 0)
         return failed(lines, 15);
+    return Outcome::Done;
+}
+
+InvoiceTotals invoiceTotals(const std::string& invoice)
+{
+    InvoiceTotals totals;
+    eachLine(invoice, [&](rt::TableCopy& lines) {
+        const auto received = quantity(textOf(lines.record(), "AN1:KOL"));
+        const auto used = quantity(textOf(lines.record(), "AN1:KOLI"));
+        totals.unreadable = totals.unreadable || !received || !used;
+        totals.received = totals.received + received.value_or(rt::Decimal());
+        totals.used = totals.used + used.value_or(rt::Decimal());
+        return true;
+    });
+    return totals;
+}
+
+InvoiceUse invoiceUse(const InvoiceTotals& totals)
+{
+    if (totals.received == totals.used)
+        return InvoiceUse::Everything;
+    return compare(totals.used, rt::Decimal()) > 0 ? InvoiceUse::Part : InvoiceUse::Nothing;
+}
+
+Outcome attach(const std::string& invoice, const std::string& department)
+{
+    if (!readInvoice(invoice) || !rt::clip(textOf(tableOf("AN0").record(), "AN0:IDO")).empty())
+        return Outcome::Nothing;
+    rt::TableCopy& invoices = tableOf("AN0");
+    invoices.record().setText(field(invoices, "AN0:IDO"), department);
+    if (invoices.put() != 0)
+        return failed(invoices, 15);
+    return Outcome::Done;
+}
+
+Outcome detach(const std::string& invoice)
+{
+    rt::TableCopy& invoices = tableOf("AN0");
+    rt::TableCopy& lines = tableOf("AN1");
+    rt::TableCopy& issued = tableOf("AA155");
+    rt::DataTransaction transaction(invoices.session(), {&invoices, &lines, &issued}, Wait);
+    if (transaction.error() != 0)
+        return failed(invoices, 34);
+    // Judged inside the transaction: nothing of the invoice may be issued meanwhile.
+    const InvoiceTotals totals = invoiceTotals(invoice);
+    if (totals.unreadable || !totals.used.isZero() || !readInvoice(invoice))
+        return Outcome::Nothing;
+    invoices.record().setText(field(invoices, "AN0:IDO"), "");
+    if (invoices.put() != 0)
+        return failed(invoices, 15);
+    // Each line's used quantity blanked and the issue records of the line deleted (none while
+    // nothing is issued, unless they were entered elsewhere).
+    Outcome outcome = Outcome::Done;
+    eachLine(invoice, [&](rt::TableCopy& t) {
+        t.record().setText(field(t, "AN1:KOLI"), "");
+        if (t.put() != 0) {
+            outcome = failed(t, 15);
+            return false;
+        }
+        const std::int64_t line = integerOf(t.record(), "AN1:PS");
+        rt::Record& r = issued.record();
+        r.clear();
+        r.setText(field(issued, "AA155:IDN"), invoice);
+        r.setInteger(field(issued, "AA155:PS"), line);
+        if (issued.setAtBuffer(issued.description().keyIndex("AA155:KNSPS")) == 0)
+            while (issued.next() == 0 && textOf(r, "AA155:IDN") == invoice &&
+                   integerOf(r, "AA155:PS") == line)
+                if (issued.erase() != 0) {
+                    outcome = failed(issued, 17);
+                    return false;
+                }
+        return true;
+    });
+    if (outcome != Outcome::Done)
+        return outcome;
+    if (transaction.commit() != 0)
+        return failed(invoices, 15);
     return Outcome::Done;
 }
 

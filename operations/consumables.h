@@ -1,4 +1,5 @@
-// Consumables received on invoices and issued from the invoice lines to a device or a department.
+// Consumables received on invoices and issued from the invoice lines to a device or a department;
+// invoices assigned to a department and taken from it.
 // Quantities are decimal numbers held as text (a blank counts as 0). The remainder of a line is its
 // quantity less its used quantity, and the used quantity is kept equal to the sum of the issue
 // records of the line: an issue and a take-back each write the line and the issue record in one
@@ -27,7 +28,8 @@ void UPAA155();
 
 namespace consumables {
 
-// A stored quantity: blank is 0; nullopt when the text is no number.
+// A stored quantity (a decimal comma read as a point): blank is 0; nullopt when the text is no
+// number.
 std::optional<rt::Decimal> quantity(std::string_view text);
 // A typed quantity: a decimal number with a comma or a point; nullopt for anything else (a blank
 // answer, a formula).
@@ -65,6 +67,28 @@ Outcome issue(const Receiver& receiver, const std::string& invoice, long line, c
 // the line's used quantity less the record's, the record deleted. Nothing for a record without an
 // invoice, or whose line or record no longer exists.
 Outcome takeBack(const rt::Record& issued);
+
+// The quantities of an invoice's lines summed: what was received and what was issued.
+struct InvoiceTotals {
+    rt::Decimal received;
+    rt::Decimal used;
+    bool unreadable = false; // a line's quantity or used quantity is no number (counted as 0)
+};
+InvoiceTotals invoiceTotals(const std::string& invoice);
+
+// How far an invoice is issued, as its date is coloured: everything (the totals equal, also an
+// invoice without lines), a part (the totals differ and something is issued), nothing.
+enum class InvoiceUse { Nothing, Part, Everything };
+InvoiceUse invoiceUse(const InvoiceTotals& totals);
+
+// Assigns an invoice without a department to the department; nothing for an invoice that has one
+// or does not exist.
+Outcome attach(const std::string& invoice, const std::string& department);
+
+// Takes the invoice from its department: its department blanked, its lines' used quantities
+// blanked and the issue records of its lines deleted, in one transaction. Nothing while anything
+// of it is issued (or a used quantity is no number), or when the invoice does not exist.
+Outcome detach(const std::string& invoice);
 
 } // namespace consumables
 } // namespace operations

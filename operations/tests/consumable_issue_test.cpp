@@ -41,18 +41,19 @@ protected:
     {
         ConsumablesTest::SetUp();
         seed("AN0", {invoice("I1", "O1", Day, 1)});
-        seed("AN1", {line("I1", 1, "10", "100"), line("I1", 2, "0", "50"), line("I1", 3, "2", "20", "3")});
+        seed("AN1", {line("I1", 1, "10", "100"), line("I2", 2, "0", "50"), line("I2", 3, "2", "20", "3")});
     }
 
     // Issues from the line to the receiver with the answer (none: the question cancelled); the
     // outcome and the remainder offered.
     static std::pair<Outcome, std::string> issue(const Receiver& receiver, long number,
-                                                 std::optional<std::string> answer)
+                                                 std::optional<std::string> answer,
+                                                 const std::string& invoice = "I1")
     {
         auto result = std::make_shared<std::pair<Outcome, std::string>>(Outcome::Failed, "");
         onThread([=] {
             openTables(1);
-            result->first = consumables::issue(receiver, "I1", number, [&](const std::string& remainder) {
+            result->first = consumables::issue(receiver, invoice, number, [&](const std::string& remainder) {
                 result->second = remainder;
                 return answer;
             });
@@ -176,7 +177,7 @@ TEST_F(ConsumableIssueTest, NothingIsIssuedFromALineWithoutRemainder)
 {
     for (const long number : {2L, 3L}) { // quantity 0; quantity below the used quantity
         SCOPED_TRACE(number);
-        EXPECT_EQ(issue({"D1"}, number, "1").first, Outcome::Nothing);
+        EXPECT_EQ(issue({"D1"}, number, "1", "I2").first, Outcome::Nothing);
     }
     EXPECT_TRUE(records().empty());
     EXPECT_EQ(stored("AN1", "AN1:KIDPS", {"AN1:KOLI"}), (std::vector<std::string>{"", "", "3"}));
@@ -217,6 +218,61 @@ TEST_F(ConsumableIssueTest, AnIssueBlockedByAnotherConnectionWritesNothing)
     sqlite3_exec(*other, "ROLLBACK", nullptr, nullptr, nullptr);
     EXPECT_EQ(usedAndLeft(), "|10");
     EXPECT_TRUE(records().empty());
+}
+
+TEST_F(ConsumableIssueTest, AnInvoiceShowsHowFarItIsIssued)
+{
+    seed("AN1", {line("F1", 1, "10", "1", "10"), line("F1", 2, "2,5", "1", "2.5"),
+                 line("P1", 1, "10", "1", "3"), line("Z1", 1, "10", "1")});
+    const struct {
+        const char* invoice;
+        consumables::InvoiceUse use;
+        const char* used;
+    } cases[] = {
+        {"F1", consumables::InvoiceUse::Everything, "12.5"},
+        {"P1", consumables::InvoiceUse::Part, "3"},
+        {"Z1", consumables::InvoiceUse::Nothing, "0"},
+        {"E1", consumables::InvoiceUse::Everything, "0"}, // no lines
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.invoice);
+        auto result = std::make_shared<consumables::InvoiceTotals>();
+        onThread([result, invoice = std::string(c.invoice)] {
+            openTables(1);
+            *result = consumables::invoiceTotals(invoice);
+            openTables(0);
+        });
+        EXPECT_EQ(consumables::invoiceUse(*result), c.use);
+        EXPECT_EQ(result->used.toString(), c.used);
+    }
+}
+
+TEST_F(ConsumableIssueTest, AnInvoiceIsDetachedOnlyWhenNothingOfItIsIssued)
+{
+    const auto run = [](std::function<Outcome()> step) {
+        auto result = std::make_shared<Outcome>(Outcome::Failed);
+        onThread([result, step] {
+            openTables(1);
+            *result = step();
+            openTables(0);
+        });
+        return *result;
+    };
+    const auto department = [] { return stored("AN0", "AN0:KID", {"AN0:IDO"}).front(); };
+    ASSERT_EQ(issue({"D1"}, 1, "3").first, Outcome::Done);
+    EXPECT_EQ(run([] { return consumables::detach("I1"); }), Outcome::Nothing);
+    EXPECT_EQ(department(), "O1");
+    EXPECT_EQ(records().size(), 1u);
+
+    ASSERT_EQ(takeBack("D1"), Outcome::Done);
+    EXPECT_EQ(run([] { return consumables::detach("I1"); }), Outcome::Done);
+    EXPECT_EQ(department(), ""); // among the invoices without a department now
+    EXPECT_EQ(stored("AN1", "AN1:KIDPS", {"AN1:KOLI"}), (std::vector<std::string>{"", "", "3"}));
+
+    EXPECT_EQ(run([] { return consumables::attach("I1", "O2"); }), Outcome::Done);
+    EXPECT_EQ(department(), "O2");
+    EXPECT_EQ(run([] { return consumables::attach("I1", "O3"); }), Outcome::Nothing);
+    EXPECT_EQ(department(), "O2");
 }
 
 } // namespace
