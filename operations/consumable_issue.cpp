@@ -5,6 +5,7 @@
 #include "operations/records.h"
 
 #include "library/checked/checked_steps.h"
+#include "library/dialogs/pop_up_inputs.h"
 #include "library/warnings/standard_warning.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/record_buffer.h"
@@ -190,6 +191,14 @@ std::string remainderText(const rt::Record& line)
     if (!left)
         return {};
     return left->isZero() ? std::string() : left->toString();
+}
+
+std::optional<std::string> askHowMuch(const std::string& remainder)
+{
+    std::string answer = lib::STpop(remainder, "Сколько?");
+    if (rt::clip(answer).empty())
+        return std::nullopt;
+    return answer;
 }
 
 Outcome issue(const Receiver& receiver, const std::string& invoice, long line, const AskQuantity& ask)

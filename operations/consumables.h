@@ -57,6 +57,10 @@ enum class Outcome {
 // Asks how much to issue, offering the remainder; nullopt when the question was cancelled.
 using AskQuantity = std::function<std::optional<std::string>(const std::string& remainder)>;
 
+// The question "Сколько?" on the calling thread: a line holding the remainder; "Отменить" or an
+// empty line answers nothing.
+std::optional<std::string> askHowMuch(const std::string& remainder);
+
 // Issues from the line (invoice, line number) to the receiver. Nothing is issued from a line whose
 // quantity is not above 0 or which has no remainder, nor for an answer that is not a number above
 // 0; an answer above the remainder issues the remainder. A receiver already holding a record of the

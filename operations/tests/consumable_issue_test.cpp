@@ -173,6 +173,36 @@ TEST_F(ConsumableIssueTest, IssuesKeepTheUsedQuantityTheSumOfTheRecords)
     EXPECT_TRUE(records().empty());
 }
 
+TEST_F(ConsumableIssueTest, TheQuantityIsAskedWithTheRemainder)
+{
+    const struct {
+        const char* typed;
+        const char* button;
+        Outcome outcome;
+        const char* usedAndLeft;
+    } cases[] = {
+        {"2,5", "Ok", Outcome::Done, "2.5|7.5"},
+        {"1", "Отменить", Outcome::Nothing, "2.5|7.5"},
+        {"=3", "Ok", Outcome::Nothing, "2.5|7.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto outcome = std::make_shared<std::optional<Outcome>>();
+        lib::WindowDriver driver;
+        driver.start([outcome] {
+            openTables(1);
+            *outcome = consumables::issue({"D1"}, "I1", 1, consumables::askHowMuch);
+            openTables(0);
+        });
+        auto question = driver.window("Сколько?");
+        EXPECT_FALSE(question.value(1).empty());
+        question.type(1, c.typed).press(c.button);
+        ASSERT_TRUE(driver.runUntil([&] { return outcome->has_value(); }));
+        EXPECT_EQ(**outcome, c.outcome);
+        EXPECT_EQ(usedAndLeft(), c.usedAndLeft);
+    }
+}
+
 TEST_F(ConsumableIssueTest, NothingIsIssuedFromALineWithoutRemainder)
 {
     for (const long number : {2L, 3L}) { // quantity 0; quantity below the used quantity
