@@ -6,6 +6,7 @@
 #include "library/registry/procedure_registry.h"
 #include "library/stores/settings_store.h"
 #include "library/testing/window_driver.h"
+#include "library/warnings/warning_content.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/values/date_time.h"
 
@@ -105,6 +106,23 @@ TEST_F(ConsumableFormsTest, ACancelledNewInvoiceIsRemoved)
     driver.window("Добавление записи").press("?Cancel");
     EXPECT_FALSE(driver.hasWindow("Добавление записи"));
     EXPECT_TRUE(stored("AN0", "AN0:KDTNS", {"AN0:NS"}).empty());
+}
+
+TEST_F(ConsumableFormsTest, AnInvoiceCannotTakeTheDateAndNumberOfAnother)
+{
+    seed("AN0", {invoice("I1", "O1", Day, 1), invoice("I2", "O1", Day, 2)});
+    lib::WindowDriver driver;
+    open(driver, "UPAN0", glo::request::Change, "AN0", {{"AN0:ID", "I2"}}, "AN0:KID");
+    auto form = driver.window("Редактирование записи");
+    form.type("?AN0:NS", "1").press("?OK");
+    ASSERT_GT(driver.windowTitles().size(), 1u);
+    lib::DriverWindow warning = driver.window(driver.windowTitles().back());
+    EXPECT_EQ(warning.text(lib::WarningNumberControl), "15");
+    warning.press(lib::WarningButton6);
+    ASSERT_TRUE(form.isOpen());
+    form.type("?AN0:NS", "3").press("?OK");
+    EXPECT_FALSE(driver.hasWindow("Редактирование записи"));
+    EXPECT_EQ(stored("AN0", "AN0:KID", {"AN0:ID", "AN0:NS"}), (std::vector<std::string>{"I1|1", "I2|3"}));
 }
 
 TEST_F(ConsumableFormsTest, ANewLineTakesTheNextNumberOfItsInvoice)
