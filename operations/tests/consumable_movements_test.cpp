@@ -35,7 +35,7 @@ void openTables(int mode)
         data::TableDirectory("", label, mode, 0);
 }
 
-class ConsumableIssueTest : public testing::ConsumablesTest {
+class ConsumableMovementsTest : public testing::ConsumablesTest {
 protected:
     void SetUp() override
     {
@@ -104,7 +104,7 @@ protected:
     }
 };
 
-TEST_F(ConsumableIssueTest, IssuesKeepTheUsedQuantityTheSumOfTheRecords)
+TEST_F(ConsumableMovementsTest, IssuesKeepTheUsedQuantityTheSumOfTheRecords)
 {
     const Receiver device{"D1"}, department{"O1", true}, other{"D2"};
     const struct {
@@ -173,7 +173,7 @@ TEST_F(ConsumableIssueTest, IssuesKeepTheUsedQuantityTheSumOfTheRecords)
     EXPECT_TRUE(records().empty());
 }
 
-TEST_F(ConsumableIssueTest, TheQuantityIsAskedWithTheRemainder)
+TEST_F(ConsumableMovementsTest, TheQuantityIsAskedWithTheRemainder)
 {
     const struct {
         const char* typed;
@@ -203,7 +203,7 @@ TEST_F(ConsumableIssueTest, TheQuantityIsAskedWithTheRemainder)
     }
 }
 
-TEST_F(ConsumableIssueTest, NothingIsIssuedFromALineWithoutRemainder)
+TEST_F(ConsumableMovementsTest, NothingIsIssuedFromALineWithoutRemainder)
 {
     for (const long number : {2L, 3L}) { // quantity 0; quantity below the used quantity
         SCOPED_TRACE(number);
@@ -213,7 +213,7 @@ TEST_F(ConsumableIssueTest, NothingIsIssuedFromALineWithoutRemainder)
     EXPECT_EQ(stored("AN1", "AN1:KIDPS", {"AN1:KOLI"}), (std::vector<std::string>{"", "", "3"}));
 }
 
-TEST_F(ConsumableIssueTest, AnIssueBlockedByAnotherConnectionWritesNothing)
+TEST_F(ConsumableMovementsTest, AnIssueBlockedByAnotherConnectionWritesNothing)
 {
     // The second connection takes the file once the tables are open, before the issue.
     auto other = std::make_shared<sqlite3*>(nullptr);
@@ -250,7 +250,7 @@ TEST_F(ConsumableIssueTest, AnIssueBlockedByAnotherConnectionWritesNothing)
     EXPECT_TRUE(records().empty());
 }
 
-TEST_F(ConsumableIssueTest, AnInvoiceShowsHowFarItIsIssued)
+TEST_F(ConsumableMovementsTest, AnInvoiceShowsHowFarItIsIssued)
 {
     seed("AN1", {line("F1", 1, "10", "1", "10"), line("F1", 2, "2,5", "1", "2.5"),
                  line("P1", 1, "10", "1", "3"), line("Z1", 1, "10", "1")});
@@ -277,7 +277,7 @@ TEST_F(ConsumableIssueTest, AnInvoiceShowsHowFarItIsIssued)
     }
 }
 
-TEST_F(ConsumableIssueTest, AnInvoiceIsDetachedOnlyWhenNothingOfItIsIssued)
+TEST_F(ConsumableMovementsTest, AnInvoiceIsDetachedOnlyWhenNothingOfItIsIssued)
 {
     const auto run = [](std::function<Outcome()> step) {
         auto result = std::make_shared<Outcome>(Outcome::Failed);
