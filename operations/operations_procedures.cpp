@@ -1,6 +1,7 @@
 // The operations procedures' entries in the procedure registry.
 #include "operations/operations_procedures.h"
 #include "operations/acts/acts.h"
+#include "operations/consumables.h"
 
 #include "library/registry/procedure_registry.h"
 #include "library/setup/installation.h"
@@ -26,6 +27,11 @@ void registerOperationsProcedures()
     lib::registerProcedure("UPAA133VD", UPAA133VD);
     // The accounting acts: the menu "Акты" and the call by name.
     acts::registerActs();
+    // Consumables: an invoice, its line (the consumables window) and an issued consumable (the
+    // consumables window and the call by name).
+    lib::registerProcedure("UPAN0", UPAN0);
+    lib::registerProcedure("UPAN1", UPAN1);
+    lib::registerProcedure("UPAA155", UPAA155);
 }
 
 lib::InstallationPart installationPart()
