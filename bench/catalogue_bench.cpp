@@ -44,7 +44,6 @@ namespace {
 // The file of 100,000 products takes a few gigabytes: YARVEN_CATALOGUE_PRODUCTS runs a smaller one.
 int Products = 100000;
 constexpr int Kinds = 50;
-int Page = 20;
 constexpr const char* Title = "Медицинские изделия";
 constexpr const char* Tables[] = {"R1PROD", "DV", "BB4", "CL5"};
 
@@ -108,7 +107,8 @@ void fill()
     rt::processUntilIdle();
 }
 
-bench::WindowSteps win{"BRPRODSERT", Title, "?List"};
+bench::WindowBench b{{"BRPRODSERT", Title, "?List"}};
+bench::WindowSteps& win = b.win;
 
 // "Только СИ" ticked as a user ticks it.
 double onlyInstruments(bool on)
@@ -158,7 +158,7 @@ struct Plain {
         if (!from.empty())
             sql += " AND p.NAME" + nc + (descending ? " < ?1" : " >= ?1");
         sql += " ORDER BY p.NAME" + nc + dir + ", p.LNAME" + nc + dir + ", p.rowid" + dir + " LIMIT " +
-               std::to_string(Page);
+               std::to_string(b.page);
         sqlite3_stmt* st = prepare(sql);
         if (!from.empty())
             sqlite3_bind_text(st, 1, from.c_str(), int(from.size()), SQLITE_TRANSIENT);
@@ -173,7 +173,7 @@ struct Plain {
             rows.push_back(text(st, 0) + "|" + text(st, 1) + "|" + text(st, 3) + "|" + c);
         }
         sqlite3_finalize(st);
-        return rows.size() == std::size_t(Page) ? since(t0) : -1;
+        return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 };
 
@@ -185,39 +185,16 @@ std::unique_ptr<Plain>& plain()
 
 void withPlain(const std::function<void()>& body)
 {
-    rt::start([body] {
+    bench::onProgramThread([body] {
         openAll(1);
         body();
         openAll(0);
     });
-    rt::processUntilIdle();
-}
-
-std::map<std::string, bench::SideBySide>& series()
-{
-    static std::map<std::string, bench::SideBySide> s;
-    return s;
-}
-
-void sideBySide(benchmark::State& state, const std::string& name, const std::function<double()>& step,
-                const std::function<double()>& baseline)
-{
-    bench::stepBesideBaseline(state, win, Page, step, baseline, series()[name]);
 }
 
 void BM_CatalogueOpen(benchmark::State& state)
 {
-    win.close();
-    bench::ListHost h;
-    bench::timeBesideBaseline(
-        state, h,
-        [&] {
-            win.close();
-            h.seconds = win.open();
-            h.rows = std::min(win.shownRows(), Page);
-        },
-        Page, [] { return plain()->page(false, false, ""); }, series()["open"]);
-    win.close();
+    b.opening(state, [] { return plain()->page(false, false, ""); });
 }
 
 void pageDownAndUp(benchmark::State& state, bool instruments)
@@ -228,8 +205,8 @@ void pageDownAndUp(benchmark::State& state, bool instruments)
     win.listStep(lib::listEvent::PageDown);
     bool down = true;
     // The plain side starts where a second page starts: one instrument in ten in the name order.
-    const int from = instruments ? 20 * Page : 2 * Page;
-    sideBySide(
+    const int from = instruments ? 20 * b.page : 2 * b.page;
+    b.sideBySide(
         state, instruments ? "page down and up, only instruments" : "page down and up",
         [&] {
             const double s = win.listStep(down ? lib::listEvent::PageDown : lib::listEvent::PageUp);
@@ -246,7 +223,7 @@ void locate(benchmark::State& state, bool instruments)
     if (instruments)
         onlyInstruments(true);
     int i = 0;
-    sideBySide(
+    b.sideBySide(
         state, instruments ? "typed name located, only instruments" : "typed name located",
         [&] { return win.locate(name((++i * 3571) % (Products - 1000)).substr(0, 12)); },
         [&] {
@@ -293,19 +270,17 @@ int main(int argc, char** argv)
             Products = std::max(2000, std::atoi(n));
         fill();
         withPlain([] { plain() = std::make_unique<Plain>(); });
-        win.open();
-        Page = win.shownRows();
-        win.close();
-        std::printf("a page shows %d rows\n", Page);
+        b.measurePage();
         bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         win.close();
         plain().reset();
         rt::closeDownAll();
-        for (const char* name :
-             {"open", "page down and up", "typed name located", "page down and up, only instruments",
-              "typed name located, only instruments"})
-            bench::printMedianRatio("catalogue of " + std::to_string(Products) + " products: " + name,
-                                    series()[name], 3.0);
+        b.print("catalogue of " + std::to_string(Products) + " products: ",
+                {{"open", 3.0},
+                 {"page down and up", 3.0},
+                 {"typed name located", 3.0},
+                 {"page down and up, only instruments", 3.0},
+                 {"typed name located, only instruments", 3.0}});
     });
 }

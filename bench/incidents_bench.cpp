@@ -42,8 +42,6 @@ namespace {
 
 constexpr int Devices = 20000;
 constexpr int PerDevice = 10;
-// The rows a page of the window's list shows, read once it has opened; the plain side reads as many.
-int Page = 20;
 constexpr const char* Title = "Неблагоприятные события (инциденты), связанные с МИ";
 constexpr const char* Tables[] = {"AA3", "AA15", "AA_RO2", "S6NSKAT"};
 
@@ -120,7 +118,8 @@ void fill()
 
 // ---- The window side.
 
-bench::WindowSteps win{"BRAA3", Title, "?Q:BR"};
+bench::WindowBench b{{"BRAA3", Title, "?Q:BR"}};
+bench::WindowSteps& win = b.win;
 
 // ---- The plain side: pages of the same rows through prepared statements on the same index.
 
@@ -182,7 +181,7 @@ struct Plain {
             sql += " AND a.IDMT" + nc + " >= ?1 AND NOT (a.IDMT" + nc + " = ?1 AND a.DATNS > ?2)";
         sql += backward ? " ORDER BY a.IDMT" + nc + " DESC, a.DATNS"
                         : " ORDER BY a.IDMT" + nc + ", a.DATNS DESC";
-        sql += " LIMIT " + std::to_string(Page);
+        sql += " LIMIT " + std::to_string(b.page);
         sqlite3_stmt* st = prepare(sql);
         if (!fromDevice.empty()) {
             sqlite3_bind_text(st, 1, fromDevice.c_str(), int(fromDevice.size()), SQLITE_TRANSIENT);
@@ -194,7 +193,7 @@ struct Plain {
                            category(2, sqlite3_column_int64(st, 2)) + "|" + text(st, 3) + "|" + text(st, 4) +
                            "|" + text(st, 5) + "|" + text(st, 6) + "|" + text(st, 7));
         sqlite3_finalize(st);
-        return rows.size() == std::size_t(Page) ? since(t0) : -1;
+        return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 };
 
@@ -206,54 +205,23 @@ std::unique_ptr<Plain>& plain()
 
 void withPlain(const std::function<void()>& body)
 {
-    rt::start([body] {
+    bench::onProgramThread([body] {
         openAll(1);
         body();
         openAll(0);
     });
-    rt::processUntilIdle();
-}
-
-std::map<std::string, bench::SideBySide>& series()
-{
-    static std::map<std::string, bench::SideBySide> s;
-    return s;
-}
-
-// One window step and one plain step by turns; the window's shown rows must make a full page.
-void sideBySide(benchmark::State& state, const std::string& name, const std::function<double()>& step,
-                const std::function<double()>& baseline)
-{
-    bench::ListHost h;
-    bench::timeBesideBaseline(
-        state, h,
-        [&] {
-            h.seconds = step();
-            h.rows = win.shownRows() >= Page ? Page : win.shownRows();
-        },
-        Page, baseline, series()[name]);
 }
 
 void BM_IncidentsOpen(benchmark::State& state)
 {
-    win.close();
-    bench::ListHost h;
-    bench::timeBesideBaseline(
-        state, h,
-        [&] {
-            win.close();
-            h.seconds = win.open();
-            h.rows = std::min(win.shownRows(), Page);
-        },
-        Page, [] { return plain()->page(false); }, series()["open"]);
-    win.close();
+    b.opening(state, [] { return plain()->page(false); });
 }
 
 void BM_IncidentsEndAndHome(benchmark::State& state)
 {
     win.open();
     bool end = true;
-    sideBySide(
+    b.sideBySide(
         state, "end and home",
         [&] {
             const double s = win.listStep(end ? lib::listEvent::ScrollBottom : lib::listEvent::ScrollTop);
@@ -269,14 +237,14 @@ void BM_IncidentsPageDownAndUp(benchmark::State& state)
     win.open();
     win.listStep(lib::listEvent::PageDown);
     bool down = true;
-    sideBySide(
+    b.sideBySide(
         state, "page down and up",
         [&] {
             const double s = win.listStep(down ? lib::listEvent::PageDown : lib::listEvent::PageUp);
             down = !down;
             return s;
         },
-        [&] { return plain()->page(false, device(Page / PerDevice + 1), day(PerDevice - 1)); });
+        [&] { return plain()->page(false, device(b.page / PerDevice + 1), day(PerDevice - 1)); });
     win.close();
 }
 
@@ -284,7 +252,7 @@ void BM_IncidentsLocate(benchmark::State& state)
 {
     win.open();
     int i = 0;
-    sideBySide(
+    b.sideBySide(
         state, "typed date located",
         [&] {
             ++i;
@@ -309,16 +277,14 @@ int main(int argc, char** argv)
         glo::process().LEVEL = "CENTER";
         fill();
         withPlain([] { plain() = std::make_unique<Plain>(); });
-        win.open();
-        Page = win.shownRows();
-        win.close();
-        std::printf("a page shows %d rows\n", Page);
+        b.measurePage();
         bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         win.close();
         plain().reset();
         rt::closeDownAll();
-        for (const char* name : {"open", "end and home", "page down and up", "typed date located"})
-            bench::printMedianRatio(std::string("incidents of 200,000: ") + name, series()[name], 3.0);
+        b.print(
+            "incidents of 200,000: ",
+            {{"open", 3.0}, {"end and home", 3.0}, {"page down and up", 3.0}, {"typed date located", 3.0}});
     });
 }

@@ -35,8 +35,6 @@ namespace {
 constexpr int Hospitals = 100;
 constexpr int Kinds = 50;
 int Devices = 500000;
-// The rows a page of the window's list shows, read once it has opened; the plain side reads as many.
-int Page = 20;
 
 using bench::numbered;
 using bench::since;
@@ -107,7 +105,8 @@ void fill()
 
 // ---- The window side.
 
-bench::WindowSteps win{"BRAA15X1", "Быстрый просмотр", "?Q:BR"};
+bench::WindowBench b{{"BRAA15X1", "Быстрый просмотр", "?Q:BR"}};
+bench::WindowSteps& win = b.win;
 
 // ---- The plain side: pages of the same rows through prepared statements on the same indexes.
 
@@ -142,7 +141,7 @@ struct Plain {
                           " <> '' AND PR1 <> '9'";
         if (!from.empty())
             sql += " AND " + field + nc + (descending ? " < ?1" : " >= ?1");
-        sql += " ORDER BY " + field + nc + dir + ", rowid" + dir + " LIMIT " + std::to_string(Page);
+        sql += " ORDER BY " + field + nc + dir + ", rowid" + dir + " LIMIT " + std::to_string(b.page);
         sqlite3_stmt* st = prepare(sql);
         if (!from.empty())
             sqlite3_bind_text(st, 1, from.c_str(), int(from.size()), SQLITE_TRANSIENT);
@@ -154,7 +153,7 @@ struct Plain {
             rows.push_back(text(st, 2) + "|" + text(st, 3) + "|" + text(st, 4) + "|" + k);
         }
         sqlite3_finalize(st);
-        return rows.size() == std::size_t(Page) ? since(t0) : -1;
+        return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 
     // The first page by name with the count of the devices, as the window opens.
@@ -175,36 +174,16 @@ std::unique_ptr<Plain>& plain()
     return p;
 }
 
-std::map<std::string, bench::SideBySide>& series()
-{
-    static std::map<std::string, bench::SideBySide> s;
-    return s;
-}
-
-void sideBySide(benchmark::State& state, const std::string& name, const std::function<double()>& step,
-                const std::function<double()>& baseline)
-{
-    bench::stepBesideBaseline(state, win, Page, step, baseline, series()[name]);
-}
-
 void BM_QuickListOpen(benchmark::State& state)
 {
-    win.close();
-    sideBySide(
-        state, "open",
-        [] {
-            win.close();
-            return win.open();
-        },
-        [] { return plain()->opening(); });
-    win.close();
+    b.opening(state, [] { return plain()->opening(); });
 }
 
 void BM_QuickListInventoryTab(benchmark::State& state)
 {
     win.open();
     int tab = 1;
-    sideBySide(
+    b.sideBySide(
         state, "inventory order tab",
         [&] {
             tab = tab % 2 + 1;
@@ -219,7 +198,7 @@ void BM_QuickListLocate(benchmark::State& state)
     win.open();
     win.chooseTab("?SHEET2", 2);
     int i = 0;
-    sideBySide(
+    b.sideBySide(
         state, "typed number located",
         [&] { return win.locate(inventoryNumber((++i * 3571) % (Devices - 1000)).substr(0, 5)); },
         [&] {
@@ -234,7 +213,7 @@ void BM_QuickListPageDownAndUp(benchmark::State& state)
     win.listStep(lib::listEvent::PageDown);
     bool down = true;
     std::string from;
-    sideBySide(
+    b.sideBySide(
         state, "page down and up",
         [&] {
             const double s = win.listStep(down ? lib::listEvent::PageDown : lib::listEvent::PageUp);
@@ -263,27 +242,23 @@ int main(int argc, char** argv)
         const auto t0 = std::chrono::steady_clock::now();
         fill();
         std::printf("%d devices written in %.1f s\n", Devices, since(t0));
-        rt::start([] {
+        bench::onProgramThread([] {
             data::TableDirectory("", "AA15", 1, 0);
             data::TableDirectory("", "BB4", 1, 0);
             plain() = std::make_unique<Plain>();
         });
-        rt::processUntilIdle();
-        win.open();
-        Page = win.shownRows();
-        win.close();
-        std::printf("a page shows %d rows\n", Page);
+        b.measurePage();
         bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         win.close();
         plain().reset();
         rt::closeDownAll();
-        const double ms = bench::median(series()["open"].list) * 1000.0;
+        const double ms = bench::median(b.series["open"].list) * 1000.0;
         std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "opening the quick list", ms,
                     ms < 100.0 ? "ok" : "OVER");
-        for (const char* name : {"open", "inventory order tab", "typed number located", "page down and up"})
-            bench::printMedianRatio(std::string("quick list of ") + std::to_string(Devices) +
-                                        " devices: " + name,
-                                    series()[name], 3.0);
+        b.print("quick list of " + std::to_string(Devices) + " devices: ", {{"open", 3.0},
+                                                                            {"inventory order tab", 3.0},
+                                                                            {"typed number located", 3.0},
+                                                                            {"page down and up", 3.0}});
     });
 }

@@ -48,8 +48,6 @@
 namespace {
 
 constexpr int Entries = 100000;
-// The rows a page of the window's list shows, read once it has opened; the plain side reads as many.
-int Page = 20;
 constexpr const char* Title = "Госреестр МИ";
 constexpr const char* Countries[] = {"Россия", "Германия", "Китай", "Индия", "США", "Япония", "Франция"};
 // The search text: the name of the last hundred entries only.
@@ -99,37 +97,8 @@ void fill()
 
 // ---- The window side.
 
-bench::WindowSteps win{"BRR1REG", Title, "?List"};
-
-int shownRows()
-{
-    return win.shownRows();
-}
-
-double openWindow()
-{
-    return win.open();
-}
-
-void closeWindow()
-{
-    win.close();
-}
-
-double listStep(int number)
-{
-    return win.listStep(number);
-}
-
-double chooseTab(int tab)
-{
-    return win.chooseTab("?Sheet", tab);
-}
-
-double locate(const std::string& text)
-{
-    return win.locate(text);
-}
+bench::WindowBench b{{"BRR1REG", Title, "?List"}};
+bench::WindowSteps& win = b.win;
 
 // ---- The plain side: pages of the same rows through prepared statements on the same indexes.
 
@@ -163,7 +132,7 @@ struct Plain {
         std::string sql = "SELECT rowid, __rev, REGNUM, NAME, V, * FROM R1REG WHERE " + where;
         if (!from.empty())
             sql += " AND " + field + nc + (descending ? " < ?1" : " >= ?1");
-        sql += " ORDER BY " + field + nc + dir + ", rowid" + dir + " LIMIT " + std::to_string(Page);
+        sql += " ORDER BY " + field + nc + dir + ", rowid" + dir + " LIMIT " + std::to_string(b.page);
         sqlite3_stmt* st = prepare(sql);
         if (!from.empty())
             sqlite3_bind_text(st, 1, from.c_str(), int(from.size()), SQLITE_TRANSIENT);
@@ -175,7 +144,7 @@ struct Plain {
             rows.push_back(text(st, 2) + "|" + text(st, 3) + "|" + k);
         }
         sqlite3_finalize(st);
-        return rows.size() == std::size_t(Page) ? since(t0) : -1;
+        return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 
     // The hand-written search: every entry in number order, its five texts joined in capitals,
@@ -187,7 +156,7 @@ struct Plain {
                                    "ORDER BY REGNUM COLLATE RU_NOCASE, rowid");
         const std::string wanted = rt::upperText(Rare);
         rows.clear();
-        while (rows.size() < std::size_t(Page) && sqlite3_step(st) == SQLITE_ROW) {
+        while (rows.size() < std::size_t(b.page) && sqlite3_step(st) == SQLITE_ROW) {
             std::string joined;
             for (int c = 0; c < 5; ++c)
                 joined += text(st, c);
@@ -195,7 +164,7 @@ struct Plain {
                 rows.push_back(text(st, 0));
         }
         sqlite3_finalize(st);
-        return rows.size() == std::size_t(Page) ? since(t0) : -1;
+        return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 };
 
@@ -207,107 +176,83 @@ std::unique_ptr<Plain>& plain()
 
 void withPlain(const std::function<void()>& body)
 {
-    rt::start([body] {
+    bench::onProgramThread([body] {
         data::TableDirectory("", "R1REG", 1, 0);
         data::TableDirectory("", "BB4", 1, 0);
         body();
         data::TableDirectory("", "BB4", 0, 0);
         data::TableDirectory("", "R1REG", 0, 0);
     });
-    rt::processUntilIdle();
-}
-
-std::map<std::string, bench::SideBySide>& series()
-{
-    static std::map<std::string, bench::SideBySide> s;
-    return s;
-}
-
-// One window step and one plain step by turns; the window's shown rows must make a full page.
-void sideBySide(benchmark::State& state, const std::string& name, const std::function<double()>& step,
-                const std::function<double()>& baseline)
-{
-    bench::stepBesideBaseline(state, win, Page, step, baseline, series()[name]);
 }
 
 const std::string Numbered = "REGNUM <> ''";
 
 void BM_RegisterOpen(benchmark::State& state)
 {
-    closeWindow();
-    bench::ListHost h;
-    bench::timeBesideBaseline(
-        state, h,
-        [&] {
-            closeWindow();
-            h.seconds = openWindow();
-            h.rows = std::min(shownRows(), Page);
-        },
-        Page, [] { return plain()->page("REGNUM", Numbered, false, ""); }, series()["open"]);
-    closeWindow();
+    b.opening(state, [] { return plain()->page("REGNUM", Numbered, false, ""); });
 }
 
 void BM_RegisterEndAndHome(benchmark::State& state)
 {
-    openWindow();
+    win.open();
     bool end = true;
-    sideBySide(
+    b.sideBySide(
         state, "end and home",
         [&] {
-            const double s = listStep(end ? lib::listEvent::ScrollBottom : lib::listEvent::ScrollTop);
+            const double s = win.listStep(end ? lib::listEvent::ScrollBottom : lib::listEvent::ScrollTop);
             end = !end;
             return s;
         },
         [&] { return plain()->page("REGNUM", Numbered, !end, ""); });
-    closeWindow();
+    win.close();
 }
 
 void BM_RegisterPageDownAndUp(benchmark::State& state)
 {
-    openWindow();
-    listStep(lib::listEvent::PageDown);
+    win.open();
+    win.listStep(lib::listEvent::PageDown);
     bool down = true;
-    sideBySide(
+    b.sideBySide(
         state, "page down and up",
         [&] {
-            const double s = listStep(down ? lib::listEvent::PageDown : lib::listEvent::PageUp);
+            const double s = win.listStep(down ? lib::listEvent::PageDown : lib::listEvent::PageUp);
             down = !down;
             return s;
         },
-        [&] { return plain()->page("REGNUM", Numbered, !down, numbered("ФС ", 2 * Page + 1)); });
-    closeWindow();
+        [&] { return plain()->page("REGNUM", Numbered, !down, numbered("ФС ", 2 * b.page + 1)); });
+    win.close();
 }
 
 void BM_RegisterSortTabs(benchmark::State& state)
 {
-    openWindow();
+    win.open();
     int tab = 1;
     static const char* fields[] = {"REGNUM", "NAME", "CTRANA"};
-    sideBySide(
+    b.sideBySide(
         state, "sort tabs",
         [&] {
             tab = tab % 3 + 1;
-            return chooseTab(tab);
+            return win.chooseTab("?Sheet", tab);
         },
         [&] {
             const std::string f = fields[tab - 1];
             return plain()->page(f, tab == 3 ? "1" : f + " <> ''", false, "");
         });
-    closeWindow();
+    win.close();
 }
 
 void BM_RegisterLocate(benchmark::State& state)
 {
-    openWindow();
+    win.open();
     int i = 0;
-    sideBySide(
+    b.sideBySide(
         state, "typed prefix located",
-        [&] { return locate(numbered("ФС ", (++i * 3571) % (Entries - 100)).substr(0, 8)); },
+        [&] { return win.locate(numbered("ФС ", (++i * 3571) % (Entries - 100)).substr(0, 8)); },
         [&] {
             return plain()->page("REGNUM", Numbered, false,
                                  numbered("ФС ", (i * 3571) % (Entries - 100)).substr(0, 8));
         });
-    closeWindow();
+    win.close();
 }
 
 // ---- The search filter: a list of the register in a window of its own.
@@ -366,7 +311,7 @@ void BM_RegisterSearch(benchmark::State& state)
     SearchHost& h = searchHost();
     h.thread = rt::start(searchThread);
     rt::processUntilIdle();
-    bench::SideBySide& times = series()["search"];
+    bench::SideBySide& times = b.series["search"];
     times = {};
     for (auto _ : state) {
         // Each search is timed; the step that lifts it again is not.
@@ -378,7 +323,7 @@ void BM_RegisterSearch(benchmark::State& state)
         rt::processUntilIdle();
         const double loop = plain()->search();
         state.SetIterationTime(listed);
-        if (rows < Page || loop < 0) {
+        if (rows < b.page || loop < 0) {
             state.SkipWithError("the search found no page");
             break;
         }
@@ -406,22 +351,17 @@ int main(int argc, char** argv)
         glo::process().LEVEL = "CENTER";
         fill();
         withPlain([] { plain() = std::make_unique<Plain>(); });
-        openWindow();
-        Page = shownRows();
-        closeWindow();
-        std::printf("a page shows %d rows\n", Page);
+        b.measurePage();
         bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        closeWindow();
+        win.close();
         plain().reset();
         rt::closeDownAll();
-        for (const auto& [name, goal] :
-             std::vector<std::pair<std::string, double>>{{"open", 3.0},
-                                                         {"end and home", 3.0},
-                                                         {"page down and up", 3.0},
-                                                         {"sort tabs", 3.0},
-                                                         {"typed prefix located", 3.0},
-                                                         {"search", 20.0}})
-            bench::printMedianRatio("register of 100,000 entries: " + name, series()[name], goal);
+        b.print("register of 100,000 entries: ", {{"open", 3.0},
+                                                  {"end and home", 3.0},
+                                                  {"page down and up", 3.0},
+                                                  {"sort tabs", 3.0},
+                                                  {"typed prefix located", 3.0},
+                                                  {"search", 20.0}});
     });
 }

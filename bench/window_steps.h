@@ -4,12 +4,17 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/list_host.h"
@@ -88,20 +93,62 @@ struct WindowSteps {
     }
 };
 
-// One step of the window and one of the plain baseline by turns, kept in `times`; the rows the
-// window shows after its step must make a full page.
-inline void stepBesideBaseline(benchmark::State& state, const WindowSteps& win, int page,
-                               const std::function<double()>& step, const std::function<double()>& baseline,
-                               SideBySide& times)
+// A window benchmark's state beside its steps: the window, the rows a page shows (read once it has
+// opened; the plain side reads as many) and the timed series by step name, each a step of the window
+// and one of its plain baseline by turns.
+struct WindowBench {
+    WindowSteps win;
+    int page = 20;
+    std::map<std::string, SideBySide> series;
+
+    // The rows a page of the window shows, from one opening.
+    void measurePage()
+    {
+        win.open();
+        page = win.shownRows();
+        win.close();
+        std::printf("a page shows %d rows\n", page);
+    }
+    // The step and its baseline by turns, kept under the name; the rows the window shows after its
+    // step must make a full page.
+    void sideBySide(benchmark::State& state, const std::string& name, const std::function<double()>& step,
+                    const std::function<double()>& baseline)
+    {
+        ListHost h;
+        timeBesideBaseline(
+            state, h,
+            [&] {
+                h.seconds = step();
+                h.rows = std::min(win.shownRows(), page);
+            },
+            page, baseline, series[name]);
+    }
+    // The window opened afresh each time, under "open".
+    void opening(benchmark::State& state, const std::function<double()>& baseline)
+    {
+        win.close();
+        sideBySide(
+            state, "open",
+            [this] {
+                win.close();
+                return win.open();
+            },
+            baseline);
+        win.close();
+    }
+    // Each named series' ratio of medians against its goal, after the prefix.
+    void print(const std::string& prefix, const std::vector<std::pair<std::string, double>>& goals)
+    {
+        for (const auto& [name, goal] : goals)
+            printMedianRatio(prefix + name, series[name], goal);
+    }
+};
+
+// Runs body on a program thread of its own to its end.
+inline void onProgramThread(std::function<void()> body)
 {
-    ListHost h;
-    timeBesideBaseline(
-        state, h,
-        [&] {
-            h.seconds = step();
-            h.rows = win.shownRows() >= page ? page : win.shownRows();
-        },
-        page, baseline, times);
+    rt::start(std::move(body));
+    rt::processUntilIdle();
 }
 
 } // namespace bench
