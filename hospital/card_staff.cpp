@@ -114,6 +114,7 @@ std::vector<FormField> staffTabFields()
                .name = Staff,
                .columns = {"ФИО", "Ид. номер (код) врача", "Дата увольнения", "Ид. номер (код) врача",
                            "Унакальный индекс филиала", "Унакальный индекс отделения", "Код ОКПО"}}),
+        onTab({.kind = FieldKind::Label, .name = "?L"}),
     };
 }
 
@@ -123,6 +124,7 @@ void StaffTab::opened()
     w.setColumnHidden(w.controlNumber(Permitted), 4, true);
     w.setColumnHidden(w.controlNumber(Staff), 4, true);
     w.setColumnHidden(w.controlNumber(Staff), 5, true);
+    locator_ = std::make_unique<lib::RowLocator>(w, w.controlNumber(Staff), 1, false, w.controlNumber("?L"));
     showPermitted();
     showStaff();
 }
@@ -236,6 +238,8 @@ void StaffTab::note()
 
 bool StaffTab::take(const rt::Event& ev)
 {
+    if (locator_ && locator_->take(ev))
+        return true;
     if (ev.number != rt::event::Accepted || ev.control == 0)
         return false;
     rt::Window& w = card_.window();

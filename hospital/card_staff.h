@@ -3,8 +3,10 @@
 // staff, and a permitted person's note stored, directly in AA132.
 #pragma once
 
+#include "library/browse/row_locator.h"
 #include "library/forms/record_form.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,9 +34,10 @@ private:
     void note();
 
     lib::RecordForm& card_;
-    std::vector<std::string> permitted_; // the persons (AA132:IDU) of the left list
-    std::vector<std::string> staff_;     // the persons (AA131:IDU) of the right list
-    std::vector<bool> dismissed_;        // per row of the right list
+    std::vector<std::string> permitted_;       // the persons (AA132:IDU) of the left list
+    std::vector<std::string> staff_;           // the persons (AA131:IDU) of the right list
+    std::vector<bool> dismissed_;              // per row of the right list
+    std::unique_ptr<lib::RowLocator> locator_; // type-ahead on the right list's names, shown in "?L"
 };
 
 } // namespace hospital::card

@@ -3,6 +3,7 @@
 // dismissed and permitted persons, adding and removing a permitted person, and the read-only card.
 #include "hospital/tests/card_tab_test.h"
 
+#include "runtime/threads/events.h"
 #include "runtime/windows/window.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,21 @@ protected:
         return stored("AA132", "AA132:KIDMAT", {"AA132:IDMT", "AA132:IDU", "AA132:COMM"});
     }
 };
+
+// Typing on the whole staff moves it to the first name at or after the typed text, shown in "?L".
+TEST_F(CardStaffTest, TypedNameLocatesAPersonOfTheStaff)
+{
+    auto card = open();
+    card.key("?Q:BR:11", 0x421); // "С"
+    EXPECT_EQ(card.choice("?Q:BR:11"), 3);
+    EXPECT_EQ(card.text("?L"), "С");
+    card.key("?Q:BR:11", rt::key::Backspace).key("?Q:BR:11", 0x43F); // "п"
+    EXPECT_EQ(card.choice("?Q:BR:11"), 2);
+    EXPECT_EQ(card.text("?L"), "п");
+    card.choose("?Q:BR:11", 1);
+    EXPECT_EQ(card.text("?L"), "");
+    card.press("?Cancel");
+}
 
 TEST_F(CardStaffTest, PermittedStaffBesideTheBranchStaffOncePerPerson)
 {

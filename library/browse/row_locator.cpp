@@ -7,10 +7,17 @@
 
 namespace lib {
 
-RowLocator::RowLocator(rt::Window& w, int list, int column, bool numeric)
-    : w_(w), list_(list), column_(column), numeric_(numeric)
+RowLocator::RowLocator(rt::Window& w, int list, int column, bool numeric, int shown)
+    : w_(w), list_(list), column_(column), shown_(shown), numeric_(numeric)
 {
     alertLocatorKeys(w_, list_, false);
+}
+
+void RowLocator::clear()
+{
+    text_.clear();
+    if (shown_)
+        w_.setText(shown_, text_);
 }
 
 bool RowLocator::take(const rt::Event& ev)
@@ -18,11 +25,13 @@ bool RowLocator::take(const rt::Event& ev)
     if (ev.control != list_ || list_ == 0)
         return false;
     if (ev.number == rt::event::NewSelection) {
-        text_.clear();
+        clear();
         return false;
     }
     if (ev.number != rt::event::AlertKey || !isLocatorKey(ev.keyCode) || !editTypedText(text_, ev, 50))
         return false;
+    if (shown_)
+        w_.setText(shown_, text_);
     const int rows = w_.rowCount(list_);
     if (rows == 0)
         return true;

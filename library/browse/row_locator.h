@@ -16,18 +16,19 @@ namespace lib {
 
 class RowLocator {
 public:
-    // Alerts the locator keys on the list; column is the list's column from 1.
-    RowLocator(rt::Window& w, int list, int column, bool numeric = false);
+    // Alerts the locator keys on the list; column is the list's column from 1; shown, when not 0, is
+    // a text control that shows the typed text.
+    RowLocator(rt::Window& w, int list, int column, bool numeric = false, int shown = 0);
     // A locator key on the list: true when it moved the choice (which is set quietly, so the caller
     // follows the new row as it would a selection). A new selection made by the user clears the text
     // and returns false.
     bool take(const rt::Event& ev);
-    void clear() { text_.clear(); }
+    void clear();
     const std::string& text() const { return text_; }
 
 private:
     rt::Window& w_;
-    int list_, column_;
+    int list_, column_, shown_;
     bool numeric_;
     std::string text_;
 };
