@@ -10,6 +10,7 @@
 #include "data/application_tables.h"
 #include "data/directory/open_tables.h"
 #include "data/links/integrity.h"
+#include "library/browse/row_locator.h"
 #include "library/dialogs/date_dialogs.h"
 #include "library/dialogs/job_state.h"
 #include "library/dialogs/message_function.h"
@@ -373,6 +374,8 @@ void SELR2CIZM()
     win.setRows(list, cells);
     if (!cells.empty())
         win.setChoice(list, 1);
+    lib::RowLocator locator(win, list, 1, true); // on the running number
+    w.onEvent([&locator](const rt::Event& ev) { locator.take(ev); });
     glo::thread().RESPONSE = 2;
     w.on("?BSEL", [&] {
         const int row = win.choice(list);

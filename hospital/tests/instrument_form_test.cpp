@@ -8,6 +8,8 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/values/text.h"
 
+#include "runtime/threads/events.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -168,6 +170,25 @@ TEST_F(InstrumentFormTest, TheKindShownRedWhenRenamedOrGone)
         EXPECT_EQ(form.textColour("?AA150:NAME"), c.colour);
         form.press("?Cancel");
     }
+}
+
+// The product's instruments locate on the typed running number.
+TEST_F(InstrumentFormTest, InstrumentsLocateOnTheRunningNumber)
+{
+    seed("R2CIZM", {{{"VC:SYSNMT", Product}, {"VC:PP", "1"}, {"VC:REGNUM", "1"}},
+                    {{"VC:SYSNMT", Product}, {"VC:PP", "2"}, {"VC:REGNUM", "2"}},
+                    {{"VC:SYSNMT", Product}, {"VC:PP", "12"}, {"VC:REGNUM", "12"}}});
+    open(glo::request::Insert);
+    auto form = d->window(Insert);
+    form.press("?BCI");
+    auto list = d->window("СИ");
+    ASSERT_EQ(list.rowCount("?Q:BR"), 3);
+    list.key("?Q:BR", '2');
+    EXPECT_EQ(list.choice("?Q:BR"), 2);
+    list.key("?Q:BR", rt::key::Backspace).key("?Q:BR", '1').key("?Q:BR", '0');
+    EXPECT_EQ(list.choice("?Q:BR"), 3);
+    list.press("?CLOSE");
+    form.press("?Cancel");
 }
 
 TEST_F(InstrumentFormTest, BuiltInInstrumentsOfTheProductOrNone)

@@ -83,6 +83,8 @@ void DescribedWindow::run()
     display();
     rt::Event ev;
     while (window_->next(ev)) {
+        if (hook_)
+            hook_(ev);
         if (ev.number == rt::event::Accepted)
             take(ev.control);
         if (const auto a = actions_.find({ev.number, ev.control}); a != actions_.end() && a->second)

@@ -63,6 +63,8 @@ public:
     // what that event of the control does (rt::event::NewSelection of a list or a tab sheet).
     void on(std::string_view name, std::function<void()> action);
     void on(int eventNumber, std::string_view name, std::function<void()> action);
+    // What every event does first, before the actions of its control (a list's typed locator).
+    void onEvent(std::function<void(const rt::Event&)> hook) { hook_ = std::move(hook); }
     // What moving the current row of the list (or the choice of a drop list) of that name does.
     void onSelection(std::string_view name, std::function<void()> action)
     {
@@ -97,6 +99,7 @@ private:
     FieldControls controls_;
     std::map<int, Binding> bound_;
     std::map<std::pair<int, int>, std::function<void()>> actions_; // by event and control
+    std::function<void(const rt::Event&)> hook_;
 };
 
 } // namespace lib
