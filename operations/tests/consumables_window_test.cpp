@@ -4,13 +4,17 @@
 #include "operations/tests/consumables_fixture.h"
 
 #include "hospital/tests/hospital_fixture.h"
+#include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
 #include "library/testing/window_driver.h"
+#include "runtime/data/record_buffer.h"
+#include "runtime/data/table_copy.h"
 #include "runtime/windows/window.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace operations {
@@ -50,12 +54,25 @@ protected:
         return 1;
     }
 
-    // Opens the tree down to the surgery's devices and chooses the row starting with the text.
-    static void chooseRow(lib::DriverWindow& w, const std::string& text)
+    // Opens the window.
+    static lib::DriverWindow open(lib::WindowDriver& driver)
+    {
+        driver.start([] { lib::callProcedure("TRLPU155"); });
+        return driver.window(Title);
+    }
+
+    // Opens the tree down to the surgery's devices.
+    static void openSurgery(lib::DriverWindow& w)
     {
         w.expand(Tree, rowOf(w, "Городская больница № 1"));
         w.expand(Tree, rowOf(w, "Главный корпус"));
         w.expand(Tree, rowOf(w, "1 Хирургия"));
+    }
+
+    // Opens the tree down to the surgery's devices and chooses the row starting with the text.
+    static void chooseRow(lib::DriverWindow& w, const std::string& text)
+    {
+        openSurgery(w);
         w.choose(Tree, rowOf(w, text));
     }
 
@@ -74,8 +91,7 @@ TEST_F(ConsumablesWindowTest, TheDepartmentsInvoicesAreColouredByHowMuchOfThemIs
     seed("AN1",
          {line("I1", 1, "10", "100", "10"), line("I2", 1, "10", "100", "3"), line("I3", 1, "10", "100")});
     lib::WindowDriver driver;
-    driver.start([] { lib::callProcedure("TRLPU155"); });
-    auto w = driver.window(Title);
+    auto w = open(driver);
     EXPECT_EQ(w.cell(Tree, 1, 1), "    Л П У");
     EXPECT_TRUE(w.hidden("?TAB1"));
     EXPECT_TRUE(w.hidden("?TAB2"));
@@ -121,8 +137,7 @@ TEST_F(ConsumablesWindowTest, ConsumablesAreIssuedToADeviceAndItsDepartmentAndTa
     seed("AN0", {invoice("I1", "O1", Day, 1), invoice("I2", "O2", Day, 2)});
     seed("AN1", {line("I1", 1, "10", "100"), line("I2", 1, "5", "50")});
     lib::WindowDriver driver;
-    driver.start([] { lib::callProcedure("TRLPU155"); });
-    auto w = driver.window(Title);
+    auto w = open(driver);
     chooseRow(w, "Шприцы");
     EXPECT_TRUE(w.hidden("?TAB1"));
     EXPECT_FALSE(w.hidden("?TAB2"));
@@ -158,6 +173,120 @@ TEST_F(ConsumablesWindowTest, ConsumablesAreIssuedToADeviceAndItsDepartmentAndTa
     EXPECT_EQ(stored("AN1", "AN1:KIDPS", {"AN1:KOLI"}), (std::vector<std::string>{"7", ""}));
     EXPECT_EQ(stored("AA155", "AA155:KNSPS", {"AA155:IDMTO", "AA155:PR", "AA155:KOL"}),
               (std::vector<std::string>{"O1|1|7"}));
+}
+
+TEST_F(ConsumablesWindowTest, AnInvoiceIsTakenFromTheDepartmentOnlyWhenNothingOfItIsIssued)
+{
+    seed("AN0", {invoice("I1", "O1", Day, 1)});
+    seed("AN1", {line("I1", 1, "10", "100", "2")});
+    seed("AA155", {{{"AA155:IDMTO", "O1"},
+                    {"AA155:PR", "1"},
+                    {"AA155:IDN", "I1"},
+                    {"AA155:PS", "1"},
+                    {"AA155:KOL", "2"},
+                    {"AA155:NAME", "Электроды"}}});
+    // The accounting system's spreadsheet brings one invoice without a department.
+    lib::setJobStarters(
+        [](std::string_view action, std::string_view key) {
+            if (action == "EXEC" && key == "0,201,1") {
+                rt::TableCopy& invoices = testdata::table("AN0");
+                invoices.record().clear();
+                for (const auto& [field, value] : invoice("I9", "", Day + 1, 1))
+                    invoices.record().setText(field, value);
+                invoices.add();
+            }
+            return std::string();
+        },
+        {});
+    struct Forget {
+        ~Forget() { lib::setJobStarters({}, {}); }
+    } forget;
+    lib::WindowDriver driver;
+    auto w = open(driver);
+    chooseRow(w, "1 Хирургия");
+    w.choose(Invoices, 1).press("?BRIGHT");
+    w.choose("?SHEET2", 2);
+    EXPECT_EQ(w.rowCount(Invoices), 1); // two are issued to the department
+    EXPECT_EQ(w.rowCount(AllInvoices), 0);
+
+    w.choose(Tree, rowOf(w, "Шприцы"));
+    ASSERT_TRUE(driver.runUntil([&] { return w.rowCount(DepartmentItems) == 1; }));
+    w.choose(DepartmentItems, 1).press("?BRET:4");
+    ASSERT_TRUE(driver.runUntil([&] { return w.rowCount(DepartmentItems) == 0; }));
+
+    w.choose(Tree, rowOf(w, "1 Хирургия"));
+    ASSERT_TRUE(driver.runUntil([&] { return w.rowCount(Invoices) == 1; }));
+    w.choose(Invoices, 1).press("?BRIGHT");
+    ASSERT_TRUE(driver.runUntil([&] { return w.rowCount(Invoices) == 0; }));
+    ASSERT_TRUE(driver.runUntil([&] { return w.rowCount(AllInvoices) == 1; }));
+    EXPECT_EQ(trimmed(w.cell(AllInvoices, 1, 4)), "I1");
+
+    w.press("?BXLS");
+    ASSERT_TRUE(driver.runUntil([&] { return w.rowCount(AllInvoices) == 2; }));
+    EXPECT_EQ(trimmed(w.cell(AllInvoices, 1, 4)), "I9"); // the newest first
+    w.press("?CANCELBUTTON");
+    EXPECT_EQ(stored("AN0", "AN0:KID", {"AN0:ID", "AN0:IDO"}), (std::vector<std::string>{"I1|", "I9|"}));
+    EXPECT_EQ(stored("AN1", "AN1:KIDPS", {"AN1:KOLI"}), (std::vector<std::string>{""}));
+}
+
+TEST_F(ConsumablesWindowTest, AComponentRowStandsForTheDeviceAndOffersItsDepartmentsLines)
+{
+    seed("AN0", {invoice("I1", "O1", Day, 1)});
+    seed("AN1", {line("I1", 1, "10", "100", "1")});
+    seed("AA155", {{{"AA155:IDMTO", "C1"},
+                    {"AA155:IDN", "I1"},
+                    {"AA155:PS", "1"},
+                    {"AA155:KOL", "1"},
+                    {"AA155:NAME", "Электроды"}}});
+    lib::WindowDriver driver;
+    auto w = open(driver);
+    openSurgery(w);
+    w.expand(Tree, rowOf(w, "Набор хирургический"));
+    w.choose(Tree, rowOf(w, "Зажим"));
+    EXPECT_FALSE(w.hidden("?TAB2"));
+    ASSERT_TRUE(driver.runUntil([&] { return w.rowCount(DeviceItems) == 1 && w.rowCount(Remaining) == 1; }));
+    EXPECT_EQ(trimmed(w.cell(Remaining, 1, 1)), "9");
+    w.choose(Remaining, 1).press("?BISS:5");
+    driver.window("Сколько?").type(1, "2").press("Ok");
+    ASSERT_TRUE(driver.runUntil([&] { return trimmed(w.cell(DeviceItems, 1, 6)) == "3"; }));
+    w.press("?CANCELBUTTON");
+    EXPECT_EQ(stored("AA155", "AA155:KNSPS", {"AA155:IDMTO", "AA155:KOL"}),
+              (std::vector<std::string>{"C1|3"}));
+}
+
+TEST_F(ConsumablesWindowTest, TheBoxesFilterTheDevices)
+{
+    const struct {
+        const char* box;
+        std::vector<std::string> shown; // of the ventilator, syringes, tonometer, set, monitor
+    } cases[] = {
+        {"?NOOS", {"Шприцы", "Тонометр", "Монитор пациента"}},
+        {"?PRU", {"Аппарат ИВЛ", "Набор хирургический", "Монитор пациента"}},
+        {"?PRS", {"Тонометр", "Набор хирургический", "Монитор пациента"}}, // the monitor by its instrument
+    };
+    lib::WindowDriver driver;
+    auto w = open(driver);
+    openSurgery(w);
+    auto shown = [&] {
+        std::vector<std::string> out;
+        for (const char* name :
+             {"Аппарат ИВЛ", "Шприцы", "Тонометр", "Набор хирургический", "Монитор пациента"})
+            for (int row = 1; row <= w.rowCount(Tree); ++row)
+                if (trimmed(w.cell(Tree, row, 1)).rfind(name, 0) == 0) {
+                    out.push_back(name);
+                    break;
+                }
+        return out;
+    };
+    EXPECT_EQ(shown().size(), 5u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        w.check(c.box);
+        EXPECT_TRUE(driver.runUntil([&] { return shown() == c.shown; }));
+        w.check(c.box, false);
+        EXPECT_TRUE(driver.runUntil([&] { return shown().size() == 5u; }));
+    }
+    w.press("?CANCELBUTTON");
 }
 
 } // namespace
