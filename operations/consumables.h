@@ -25,6 +25,9 @@ namespace operations {
 void UPAN0();
 void UPAN1();
 void UPAA155();
+// The consumables window "Расходные материалы, накладные" (its own thread, the menu and the call by
+// name).
+void TRLPU155();
 
 namespace consumables {
 

@@ -32,6 +32,8 @@ void registerOperationsProcedures()
     lib::registerProcedure("UPAN0", UPAN0);
     lib::registerProcedure("UPAN1", UPAN1);
     lib::registerProcedure("UPAA155", UPAA155);
+    // The consumables window: the frame's menu "Расходные материалы, накладные" and the call by name.
+    lib::registerProcedure("TRLPU155", TRLPU155);
 }
 
 lib::InstallationPart installationPart()

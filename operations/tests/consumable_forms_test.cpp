@@ -27,12 +27,7 @@ using testing::Values;
 
 using testing::Day;
 
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(' ');
-    return first == std::string::npos ? std::string()
-                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+using testing::trimmed;
 
 bool holds(const std::vector<std::string>& rows, const std::string& row)
 {

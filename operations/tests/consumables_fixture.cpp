@@ -27,6 +27,13 @@ Values line(const std::string& invoice, long number, const std::string& quantity
             {"AN1:VID", "Электроды"}};
 }
 
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string()
+                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 void prime(const std::string& label, const Values& values)
 {
     data::TableDirectory("", label, 1, 0);

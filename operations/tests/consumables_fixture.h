@@ -23,6 +23,8 @@ Values invoice(const std::string& id, const std::string& department, long day, l
 // A line (AN1) of the invoice: its quantity, sum and used quantity.
 Values line(const std::string& invoice, long number, const std::string& quantity, const std::string& sum,
             const std::string& used = "");
+// A cell's text without the blanks around it.
+std::string trimmed(const std::string& text);
 // The buffer of the table on the calling program thread set to the values, the table open.
 void prime(const std::string& label, const Values& values);
 
