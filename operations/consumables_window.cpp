@@ -247,9 +247,13 @@ public:
     {
         lib::WindowResizer resizer;
         resizer.Init(w_, 0, true);
-        if (form_.RQ == glo::request::Select)
+        // To pick, the filter boxes go and the tree picks as a tree does: a double-click or Enter on a
+        // row takes it and closes the window with answer 1.
+        if (form_.RQ == glo::request::Select) {
             for (int c : {noos_, pru_, prs_})
                 w_.hide(c);
+            tree_->SEL = select_;
+        }
         w_.hide(invoicesTab_);
         w_.hide(consumablesTab_);
         form_.Open(w_, treeList_);
@@ -276,6 +280,7 @@ public:
                 consumableChosen(*deviceItems_);
             remaining_->TakeEvent(ev);
         }
+        form_.RS = tree_->REQUEST == 1 ? 1 : 2;
         tree_->Kill();
         resizer.Kill();
     }
@@ -473,6 +478,7 @@ private:
     rt::Window w_;
     std::unique_ptr<rt::TableCopy> invoicesOfLines_;
     int treeList_ = 0, noos_ = 0, pru_ = 0, prs_ = 0, close_ = 0, invoicesTab_ = 0, consumablesTab_ = 0;
+    int select_ = 0; // the tree's pick, never shown
     int attach_ = 0, detach_ = 0, load_ = 0, all_control_ = 0, onlyLeft_ = 0;
     ConsumableControls department_, device_;
     std::unique_ptr<HospitalTree> tree_;
@@ -655,6 +661,8 @@ void ConsumablesWindow::build()
     prs_ = w.addCheck("Только средства измерения", "?PRS");
     w.sameLine();
     close_ = w.addButton("Закрыть", "?CANCELBUTTON");
+    select_ = w.addButton("", "?BSEL");
+    w.hide(select_);
 
     const int sheet = w.addSheet("?SHEET1");
     invoicesTab_ = w.addTab(sheet, "Накладные в отделении", "?TAB1");

@@ -3,16 +3,20 @@
 // department, issuing from a line to a device and to its department and taking it back.
 #include "operations/tests/consumables_fixture.h"
 
+#include "data/directory/table_directory.h"
 #include "hospital/tests/hospital_fixture.h"
+#include "library/globals/globals.h"
 #include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -252,6 +256,37 @@ TEST_F(ConsumablesWindowTest, AComponentRowStandsForTheDeviceAndOffersItsDepartm
     w.press("?CANCELBUTTON");
     EXPECT_EQ(stored("AA155", "AA155:KNSPS", {"AA155:IDMTO", "AA155:KOL"}),
               (std::vector<std::string>{"C1|3"}));
+}
+
+// Opened to pick, the window hides its filter boxes and a double-click on a device row takes it:
+// the answer is 1 with the device in its buffer.
+TEST_F(ConsumablesWindowTest, ToPickTheTreeTakesTheDoubleClickedDevice)
+{
+    struct Answer {
+        long response = 0;
+        std::string device;
+        bool ended = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    lib::WindowDriver driver;
+    driver.start([answer] {
+        data::TableDirectory("", "AA15", 1, 0);
+        glo::thread().REQUEST = glo::request::Select;
+        lib::callProcedure("TRLPU155");
+        answer->response = glo::thread().RESPONSE;
+        const rt::Record& r = table("AA15").record();
+        answer->device = std::string(rt::clip(r.text(r.description().fieldIndex("AA15:IDMT"))));
+        data::TableDirectory("", "AA15", 0, 0);
+        answer->ended = true;
+    });
+    auto w = driver.window(Title);
+    for (const char* box : {"?NOOS", "?PRU", "?PRS"})
+        EXPECT_TRUE(w.hidden(box)) << box;
+    openSurgery(w);
+    w.doubleClick(Tree, rowOf(w, "Шприцы"));
+    ASSERT_TRUE(driver.runUntil([&] { return answer->ended; }));
+    EXPECT_EQ(answer->response, 1);
+    EXPECT_EQ(answer->device, hospital::testing::id::Syringes);
 }
 
 TEST_F(ConsumablesWindowTest, TheBoxesFilterTheDevices)
