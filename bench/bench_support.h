@@ -74,4 +74,22 @@ inline std::string columnText(sqlite3_stmt* st, int column)
     return s;
 }
 
+// The plain side's own connection to a table's file, other files attached by name. A side finalizes
+// the statements it prepared in its own destructor, before the connection closes.
+struct PlainConnection {
+    sqlite3* db = nullptr;
+
+    explicit PlainConnection(const std::string& path) : db(openPlain(path)) {}
+    ~PlainConnection() { sqlite3_close(db); }
+    PlainConnection(const PlainConnection&) = delete;
+    PlainConnection& operator=(const PlainConnection&) = delete;
+
+    void attach(const std::string& path, const std::string& alias)
+    {
+        sqlite3_exec(db, ("ATTACH '" + path + "' AS " + alias).c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_stmt* prepare(const std::string& sql) { return preparePlain(db, sql); }
+    static std::string text(sqlite3_stmt* st, int column) { return columnText(st, column); }
+};
+
 } // namespace bench

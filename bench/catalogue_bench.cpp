@@ -119,30 +119,21 @@ double onlyInstruments(bool on)
 
 // ---- The plain side: pages of the same rows with the kind joined and the codifier read per row.
 
-struct Plain {
-    sqlite3* db = nullptr;
+struct Plain : bench::PlainConnection {
     sqlite3_stmt* code = nullptr;
     std::vector<std::string> rows;
 
-    Plain()
+    Plain() : PlainConnection(table("R1PROD").path())
     {
-        db = bench::openPlain(table("R1PROD").path());
         int n = 0;
         for (const char* t : {"DV", "BB4", "CL5"}) {
             const std::string path = table(t).path();
             if (path != table("R1PROD").path())
-                sqlite3_exec(db, ("ATTACH '" + path + "' AS f" + std::to_string(++n)).c_str(), nullptr,
-                             nullptr, nullptr);
+                attach(path, "f" + std::to_string(++n));
         }
         code = prepare("SELECT CLA, PCLA, GRU, PGRU, TYP FROM CL5 WHERE SYSMT = ?1 LIMIT 1");
     }
-    ~Plain()
-    {
-        sqlite3_finalize(code);
-        sqlite3_close(db);
-    }
-    sqlite3_stmt* prepare(const std::string& sql) { return bench::preparePlain(db, sql); }
-    static std::string text(sqlite3_stmt* st, int column) { return bench::columnText(st, column); }
+    ~Plain() { sqlite3_finalize(code); }
 
     // A page in the order of name and mark, from the start or from a name on, forwards or
     // backwards, each row with its kind's name and its codifier code.
@@ -262,25 +253,21 @@ BENCHMARK(BM_InstrumentsLocate)->UseManualTime()->Iterations(60)->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    return bench::runInstalled(argc, argv, "yarven-catalogue-bench", [](const std::string& work) {
-        data::SETPATH(work, "BASE");
-        data::SETPATH(work, "DICT");
-        glo::process().LEVEL = "CENTER";
-        if (const char* n = std::getenv("YARVEN_CATALOGUE_PRODUCTS"))
-            Products = std::max(2000, std::atoi(n));
-        fill();
-        withPlain([] { plain() = std::make_unique<Plain>(); });
-        b.measurePage();
-        bench::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        win.close();
-        plain().reset();
-        rt::closeDownAll();
-        b.print("catalogue of " + std::to_string(Products) + " products: ",
-                {{"open", 3.0},
-                 {"page down and up", 3.0},
-                 {"typed name located", 3.0},
-                 {"page down and up, only instruments", 3.0},
-                 {"typed name located, only instruments", 3.0}});
-    });
+    if (const char* n = std::getenv("YARVEN_CATALOGUE_PRODUCTS"))
+        Products = std::max(2000, std::atoi(n));
+    return bench::runWindowBench(
+        argc, argv, "yarven-catalogue-bench", b,
+        [] {
+            fill();
+            withPlain([] { plain() = std::make_unique<Plain>(); });
+        },
+        [] { plain().reset(); },
+        [] {
+            b.print("catalogue of " + std::to_string(Products) + " products: ",
+                    {{"open", 3.0},
+                     {"page down and up", 3.0},
+                     {"typed name located", 3.0},
+                     {"page down and up, only instruments", 3.0},
+                     {"typed name located, only instruments", 3.0}});
+        });
 }

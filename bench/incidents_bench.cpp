@@ -123,23 +123,21 @@ bench::WindowSteps& win = b.win;
 
 // ---- The plain side: pages of the same rows through prepared statements on the same index.
 
-struct Plain {
-    sqlite3* db = nullptr;
+struct Plain : bench::PlainConnection {
     sqlite3_stmt* name = nullptr;
     std::vector<std::string> rows;
     std::string incidents, devices, actions;
 
-    Plain()
+    Plain() : PlainConnection(table("AA3").path())
     {
         const std::string main = table("AA3").path();
-        db = bench::openPlain(main);
         std::set<std::string> attached = {main};
         const auto in = [&](const char* label, const char* alias) {
             const std::string path = table(label).path();
             if (path == main)
                 return std::string("main.") + label;
             if (attached.insert(path).second)
-                sqlite3_exec(db, ("ATTACH '" + path + "' AS " + alias).c_str(), nullptr, nullptr, nullptr);
+                attach(path, alias);
             return std::string(alias) + "." + label;
         };
         incidents = "main.AA3";
@@ -148,13 +146,7 @@ struct Plain {
         name = prepare("SELECT NAME FROM " + in("S6NSKAT", "dir") +
                        " WHERE KOD14 = ?1 AND KOD = ?2 AND (KOD14 <> 0 OR KOD <> 0)");
     }
-    ~Plain()
-    {
-        sqlite3_finalize(name);
-        sqlite3_close(db);
-    }
-    sqlite3_stmt* prepare(const std::string& sql) { return bench::preparePlain(db, sql); }
-    static std::string text(sqlite3_stmt* st, int column) { return bench::columnText(st, column); }
+    ~Plain() { sqlite3_finalize(name); }
     std::string category(int kind, sqlite3_int64 code)
     {
         sqlite3_bind_int(name, 1, kind);
@@ -271,20 +263,17 @@ BENCHMARK(BM_IncidentsLocate)->UseManualTime()->Iterations(60)->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
-    return bench::runInstalled(argc, argv, "yarven-incidents-bench", [](const std::string& work) {
-        data::SETPATH(work, "BASE");
-        data::SETPATH(work, "DICT");
-        glo::process().LEVEL = "CENTER";
-        fill();
-        withPlain([] { plain() = std::make_unique<Plain>(); });
-        b.measurePage();
-        bench::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        win.close();
-        plain().reset();
-        rt::closeDownAll();
-        b.print(
-            "incidents of 200,000: ",
-            {{"open", 3.0}, {"end and home", 3.0}, {"page down and up", 3.0}, {"typed date located", 3.0}});
-    });
+    return bench::runWindowBench(
+        argc, argv, "yarven-incidents-bench", b,
+        [] {
+            fill();
+            withPlain([] { plain() = std::make_unique<Plain>(); });
+        },
+        [] { plain().reset(); },
+        [] {
+            b.print("incidents of 200,000: ", {{"open", 3.0},
+                                               {"end and home", 3.0},
+                                               {"page down and up", 3.0},
+                                               {"typed date located", 3.0}});
+        });
 }

@@ -110,25 +110,16 @@ bench::WindowSteps& win = b.win;
 
 // ---- The plain side: pages of the same rows through prepared statements on the same indexes.
 
-struct Plain {
-    sqlite3* db = nullptr;
+struct Plain : bench::PlainConnection {
     sqlite3_stmt* kind = nullptr;
     std::vector<std::string> rows;
 
-    Plain()
+    Plain() : PlainConnection(table("AA15").path())
     {
-        db = bench::openPlain(table("AA15").path());
-        const std::string base = table("BB4").path();
-        sqlite3_exec(db, ("ATTACH '" + base + "' AS base").c_str(), nullptr, nullptr, nullptr);
+        attach(table("BB4").path(), "base");
         kind = prepare("SELECT NAME, DEL FROM base.BB4 WHERE V = ?1");
     }
-    ~Plain()
-    {
-        sqlite3_finalize(kind);
-        sqlite3_close(db);
-    }
-    sqlite3_stmt* prepare(const std::string& sql) { return bench::preparePlain(db, sql); }
-    static std::string text(sqlite3_stmt* st, int column) { return bench::columnText(st, column); }
+    ~Plain() { sqlite3_finalize(kind); }
 
     // A page of the order by `field` from the start, or after or before a key (`from`), sets left
     // out, each row with its kind's name, as the list shows them.
@@ -235,30 +226,26 @@ int main(int argc, char** argv)
 {
     if (const char* n = std::getenv("YARVEN_QUICK_LIST_DEVICES"); n && std::atoi(n) > 1000)
         Devices = std::atoi(n);
-    return bench::runInstalled(argc, argv, "yarven-quick-list-bench", [](const std::string& work) {
-        data::SETPATH(work, "BASE");
-        data::SETPATH(work, "DICT");
-        glo::process().LEVEL = "CENTER";
-        const auto t0 = std::chrono::steady_clock::now();
-        fill();
-        std::printf("%d devices written in %.1f s\n", Devices, since(t0));
-        bench::onProgramThread([] {
-            data::TableDirectory("", "AA15", 1, 0);
-            data::TableDirectory("", "BB4", 1, 0);
-            plain() = std::make_unique<Plain>();
+    return bench::runWindowBench(
+        argc, argv, "yarven-quick-list-bench", b,
+        [] {
+            const auto t0 = std::chrono::steady_clock::now();
+            fill();
+            std::printf("%d devices written in %.1f s\n", Devices, since(t0));
+            bench::onProgramThread([] {
+                data::TableDirectory("", "AA15", 1, 0);
+                data::TableDirectory("", "BB4", 1, 0);
+                plain() = std::make_unique<Plain>();
+            });
+        },
+        [] { plain().reset(); },
+        [] {
+            const double ms = bench::median(b.series["open"].list) * 1000.0;
+            std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "opening the quick list", ms,
+                        ms < 100.0 ? "ok" : "OVER");
+            b.print("quick list of " + std::to_string(Devices) + " devices: ", {{"open", 3.0},
+                                                                                {"inventory order tab", 3.0},
+                                                                                {"typed number located", 3.0},
+                                                                                {"page down and up", 3.0}});
         });
-        b.measurePage();
-        bench::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        win.close();
-        plain().reset();
-        rt::closeDownAll();
-        const double ms = bench::median(b.series["open"].list) * 1000.0;
-        std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "opening the quick list", ms,
-                    ms < 100.0 ? "ok" : "OVER");
-        b.print("quick list of " + std::to_string(Devices) + " devices: ", {{"open", 3.0},
-                                                                            {"inventory order tab", 3.0},
-                                                                            {"typed number located", 3.0},
-                                                                            {"page down and up", 3.0}});
-    });
 }

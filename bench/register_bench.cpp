@@ -102,25 +102,16 @@ bench::WindowSteps& win = b.win;
 
 // ---- The plain side: pages of the same rows through prepared statements on the same indexes.
 
-struct Plain {
-    sqlite3* db = nullptr;
+struct Plain : bench::PlainConnection {
     sqlite3_stmt* kind = nullptr;
     std::vector<std::string> rows;
 
-    Plain()
+    Plain() : PlainConnection(table("R1REG").path())
     {
-        db = bench::openPlain(table("R1REG").path());
-        const std::string base = table("BB4").path();
-        sqlite3_exec(db, ("ATTACH '" + base + "' AS base").c_str(), nullptr, nullptr, nullptr);
+        attach(table("BB4").path(), "base");
         kind = prepare("SELECT NAME FROM base.BB4 WHERE V = ?1");
     }
-    ~Plain()
-    {
-        sqlite3_finalize(kind);
-        sqlite3_close(db);
-    }
-    sqlite3_stmt* prepare(const std::string& sql) { return bench::preparePlain(db, sql); }
-    static std::string text(sqlite3_stmt* st, int column) { return bench::columnText(st, column); }
+    ~Plain() { sqlite3_finalize(kind); }
 
     // A page of the order by `field`: from the start or the end, or after or before a key (`from`),
     // each row with its kind's name, as the list shows them.
@@ -345,23 +336,19 @@ BENCHMARK(BM_RegisterSearch)->UseManualTime()->Iterations(10)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    return bench::runInstalled(argc, argv, "yarven-register-bench", [](const std::string& work) {
-        data::SETPATH(work, "BASE");
-        data::SETPATH(work, "DICT");
-        glo::process().LEVEL = "CENTER";
-        fill();
-        withPlain([] { plain() = std::make_unique<Plain>(); });
-        b.measurePage();
-        bench::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        win.close();
-        plain().reset();
-        rt::closeDownAll();
-        b.print("register of 100,000 entries: ", {{"open", 3.0},
-                                                  {"end and home", 3.0},
-                                                  {"page down and up", 3.0},
-                                                  {"sort tabs", 3.0},
-                                                  {"typed prefix located", 3.0},
-                                                  {"search", 20.0}});
-    });
+    return bench::runWindowBench(
+        argc, argv, "yarven-register-bench", b,
+        [] {
+            fill();
+            withPlain([] { plain() = std::make_unique<Plain>(); });
+        },
+        [] { plain().reset(); },
+        [] {
+            b.print("register of 100,000 entries: ", {{"open", 3.0},
+                                                      {"end and home", 3.0},
+                                                      {"page down and up", 3.0},
+                                                      {"sort tabs", 3.0},
+                                                      {"typed prefix located", 3.0},
+                                                      {"search", 20.0}});
+        });
 }

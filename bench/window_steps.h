@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/installed_program.h"
 #include "bench/list_host.h"
+#include "bench/ratio_reporter.h"
+#include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
 #include "runtime/threads/events.h"
 #include "runtime/threads/program_thread.h"
@@ -149,6 +152,29 @@ inline void onProgramThread(std::function<void()> body)
 {
     rt::start(std::move(body));
     rt::processUntilIdle();
+}
+
+// A window benchmark's run in the installed program on a work folder of its own ("BASE" and "DICT"
+// there, at the level "CENTER"): prepare() writes the tables and makes the plain side, the window's
+// page is measured and the benchmarks run; then the window closes, drop() lets the plain side go, the
+// program threads close down and report() prints the figures.
+inline int runWindowBench(int argc, char** argv, const std::string& name, WindowBench& b,
+                          const std::function<void()>& prepare, const std::function<void()>& drop,
+                          const std::function<void()>& report)
+{
+    return runInstalled(argc, argv, name, [&](const std::string& work) {
+        data::SETPATH(work, "BASE");
+        data::SETPATH(work, "DICT");
+        glo::process().LEVEL = "CENTER";
+        prepare();
+        b.measurePage();
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        b.win.close();
+        drop();
+        rt::closeDownAll();
+        report();
+    });
 }
 
 } // namespace bench
