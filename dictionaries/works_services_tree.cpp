@@ -173,10 +173,7 @@ void browse(lib::UpdateForm& form)
     tree.DEL = control::Delete;
     const bool selectMode = form.RQ == glo::request::Select;
     form.Open(w, control::Tree);
-    struct Forget {
-        lib::UpdateForm& form;
-        ~Forget() { form.W = nullptr; }
-    } forget{form};
+    lib::ForgetWindow forget{form};
 
     rt::Event ev;
     while (w.next(ev)) {

@@ -375,10 +375,7 @@ public:
             tree_.SEL = control::BSEL;
         found_.Init(w_, control::Found, found_.rows, {"@S255", "@S150", "@S60", "@S40", "@S40"});
         form_.Open(w_, control::Tree);
-        struct Forget {
-            lib::UpdateForm& form;
-            ~Forget() { form.W = nullptr; }
-        } forget{form_};
+        lib::ForgetWindow forget{form_};
 
         rt::Event ev;
         while (w_.next(ev)) {

@@ -257,10 +257,7 @@ public:
         w_.hide(invoicesTab_);
         w_.hide(consumablesTab_);
         form_.Open(w_, treeList_);
-        struct Forget {
-            lib::UpdateForm& form;
-            ~Forget() { form.W = nullptr; }
-        } forget{form_};
+        lib::ForgetWindow forget{form_};
 
         rt::Event ev;
         while (w_.next(ev)) {

@@ -163,10 +163,7 @@ public:
         resizer.Init(w_, 0, true);
         w_.alert(rt::key::MouseLeft2, devicesList_);
         form_.Open(w_, treeList_);
-        struct Forget {
-            lib::UpdateForm& form;
-            ~Forget() { form.W = nullptr; }
-        } forget{form_};
+        lib::ForgetWindow forget{form_};
 
         rt::Event ev;
         while (w_.next(ev)) {

@@ -80,10 +80,7 @@ void TRAA_RO11()
     if (selectMode)
         tree.SEL = sel;
     form.Open(w, treeControl);
-    struct Forget {
-        lib::UpdateForm& form;
-        ~Forget() { form.W = nullptr; }
-    } forget{form};
+    lib::ForgetWindow forget{form};
 
     // At the open-window event and after each change of the tree's selection, until the attempt
     // after a change of selection.
@@ -148,10 +145,7 @@ void BRAAA1()
         d.selectButton = sel;
     lib::ViewBrowse list(w, data::threadTable(AAA1::table.number), d);
     form.Open(w, d.list);
-    struct Forget {
-        lib::UpdateForm& form;
-        ~Forget() { form.W = nullptr; }
-    } forget{form};
+    lib::ForgetWindow forget{form};
     if (selectMode)
         lib::setDefaultButton(w, sel);
     runPickList(w, form, list, sel, close);

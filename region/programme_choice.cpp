@@ -149,10 +149,7 @@ void BRFIN3R()
         t->NOUPD = 1;
 
     form.Open(w, tabs[0].list);
-    struct Forget {
-        lib::UpdateForm& form;
-        ~Forget() { form.W = nullptr; }
-    } forget{form};
+    lib::ForgetWindow forget{form};
 
     // The programme of the tab (0 federal) chosen: its kind in GLO:MODE, and in select mode the end.
     auto choose = [&](int tab) {

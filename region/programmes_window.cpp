@@ -132,10 +132,7 @@ void TRFIN3()
     }
 
     form.Open(w, tabs[0].tree);
-    struct Forget {
-        lib::UpdateForm& form;
-        ~Forget() { form.W = nullptr; }
-    } forget{form};
+    lib::ForgetWindow forget{form};
 
     // A programme moved one place within its owner; the row above or below is then selected.
     auto move = [&w](ProgrammeTree& tree, bool up) {

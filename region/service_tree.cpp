@@ -149,10 +149,7 @@ void TRAA_RO11REM()
     lib::WindowResizer resizer;
     resizer.Init(w, 0, true);
     form.Open(w, c.tree);
-    struct Forget {
-        lib::UpdateForm& form;
-        ~Forget() { form.W = nullptr; }
-    } forget{form};
+    lib::ForgetWindow forget{form};
 
     auto locateChoice = [&] {
         if (!selectMode || locate.empty())

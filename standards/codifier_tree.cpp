@@ -180,10 +180,7 @@ void browse(lib::UpdateForm& form)
     codifier.DEL = erase;
     const bool selectMode = form.RQ == glo::request::Select;
     form.Open(w, tree);
-    struct Forget {
-        lib::UpdateForm& form;
-        ~Forget() { form.W = nullptr; }
-    } forget{form};
+    lib::ForgetWindow forget{form};
 
     rt::Event ev;
     while (w.next(ev)) {

@@ -353,10 +353,7 @@ void BROCN()
     rt::Window w("Оснащение");
     EquipmentWindow window(w);
     form.Open(w, w.controlNumber(ec::Workplaces));
-    struct Forget {
-        lib::UpdateForm& form;
-        ~Forget() { form.W = nullptr; }
-    } forget{form};
+    lib::ForgetWindow forget{form};
     rt::Event ev;
     while (w.next(ev)) {
         if (form.TakeEvent(ev))

@@ -258,10 +258,7 @@ void BRBB4V()
     w.addLabel(name, kindWorkplaceControl::KindName);
     KindWorkplaces window(w, kind);
     form.Open(w, w.controlNumber(kindWorkplaceControl::Requirements));
-    struct Forget {
-        lib::UpdateForm& form;
-        ~Forget() { form.W = nullptr; }
-    } forget{form};
+    lib::ForgetWindow forget{form};
     rt::Event ev;
     while (w.next(ev)) {
         form.TakeEvent(ev);

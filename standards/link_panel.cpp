@@ -142,10 +142,7 @@ void runLinkWindow(rt::Window& w, const char* focus, const std::function<bool(co
         ~End() { form.Kill(); }
     } end{form};
     form.Open(w, w.controlNumber(focus));
-    struct Forget {
-        lib::UpdateForm& form;
-        ~Forget() { form.W = nullptr; }
-    } forget{form};
+    lib::ForgetWindow forget{form};
     rt::Event ev;
     while (w.next(ev)) {
         form.TakeEvent(ev);

@@ -171,10 +171,7 @@ void TRSTD()
     tree.CHA = change;
     tree.DEL = erase;
     form.Open(w, list);
-    struct Forget {
-        lib::UpdateForm& form;
-        ~Forget() { form.W = nullptr; }
-    } forget{form};
+    lib::ForgetWindow forget{form};
 
     rt::Event ev;
     while (w.next(ev)) {

@@ -403,10 +403,7 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
         throw std::logic_error("dictionary " + d.table + " has no control " + d.firstControl);
     form.Open(w, c.first);
     Resizer resizer(d, w);
-    struct Forget {
-        UpdateForm& form;
-        ~Forget() { form.W = nullptr; }
-    } forget{form};
+    ForgetWindow forget{form};
 
     rt::Event ev;
     while (w.next(ev)) {

@@ -624,10 +624,7 @@ void RecordForm::run()
         throw std::logic_error("record form: no field " + d_.firstField + " to get the focus first");
     Open(w, first ? first : controls_.empty() ? 0 : controls_.front());
     // The window goes before the End guard's Kill: it must not be closed through a dangling W.
-    struct Forget {
-        UpdateForm* form;
-        ~Forget() { form->W = nullptr; }
-    } forget{this};
+    ForgetWindow forget{*this};
     SetTitle(ok_);
     showRecord();
     setUpLists();

@@ -105,6 +105,13 @@ private:
     QPointer<QObject> resizeWatch_;
 };
 
+// Makes the form forget its window when the scope that opened the form on it ends (the window goes
+// with that scope): a window loop declares it right after UpdateForm::Open.
+struct ForgetWindow {
+    UpdateForm& form;
+    ~ForgetWindow() { form.W = nullptr; }
+};
+
 // The request and response protocol of a window written as code on the library's classes (a browse
 // or tree of its own): an UpdateForm that takes GLO:REQUEST at once and at the end hands RS to
 // GLO:RESPONSE. Declared before the window, so that it outlives it.

@@ -307,10 +307,7 @@ void PropertyFormProcedure::run()
     ok = w.addButton("OK", "?OK");
     cancel = w.addButton("Отменить", "?Cancel");
     Open(w, name);
-    struct Forget {
-        UpdateForm* form;
-        ~Forget() { form->W = nullptr; }
-    } forget{this};
+    ForgetWindow forget{*this};
     SetTitle(ok);
     show();
 
