@@ -130,12 +130,14 @@ TEST_F(Os2Test, ADeviceBringsItsComponentsAndTheSetIsDeletedTogether)
     line.type("?AOC21:KOL", "3").type("?AOC21:CENA1", "1500.50");
     EXPECT_EQ(line.value("?AOC21:CENA"), "4501.5");
     line.press("?OK");
-    const auto set = storedNow(driver, "AOC21", "AOC21:KID", {"AOC21:PP", "AOC21:SPP", "AOC21:NAME"});
+    const auto set =
+        storedNow(driver, "AOC21", "AOC21:KID", {"AOC21:PP", "AOC21:SPP", "AOC21:INVN", "AOC21:NAME"});
     ASSERT_EQ(set.size(), 4u);
-    EXPECT_EQ(set[0], "1||Набор хирургический НХ-1");
-    EXPECT_EQ(set[1], "2|1|" + Indent + "Зажим З-1");
-    EXPECT_EQ(set[2].substr(0, 4 + Indent.size()), "3|2|" + Indent);
-    EXPECT_EQ(set[3], "5||Стол");
+    EXPECT_EQ(set[0], "1|||Набор хирургический НХ-1");
+    // The clamp has an inventory number but no OKOF code: none on its line.
+    EXPECT_EQ(set[1], "2|1||" + Indent + "Зажим З-1");
+    EXPECT_EQ(set[2].substr(0, 5 + Indent.size()), "3|2||" + Indent);
+    EXPECT_EQ(set[3], "5|||Стол");
     // Deleting component "1" takes "2" with it; the next device line stays.
     driver.expectMessage(DeleteQuestion, "OK", "Подтвердите удаление");
     act.choose("?Lines", 2).press("?LinesDelete");
@@ -146,6 +148,35 @@ TEST_F(Os2Test, ADeviceBringsItsComponentsAndTheSetIsDeletedTogether)
     w.press("?Close");
     EXPECT_EQ(stored("AOC21", "AOC21:KID", {"AOC21:PP", "AOC21:SPP"}),
               (std::vector<std::string>{"1|", "5|"}));
+}
+
+TEST_F(Os2Test, DeletingADeviceLineTakesItsSetAndAnAccountingNameIsShown)
+{
+    seed("AA15", {{{"AA15:IDMT", "M1"},
+                   {"AA15:IDO", hid::Surgery},
+                   {"AA15:NAMEMT", "Монитор"},
+                   {"AA15:NAMEN", "Монитор прикроватный (учетное)"},
+                   {"AA15:SERNUM", "S-9"}}});
+    standInTree(hid::SurgicalSet);
+    lib::WindowDriver driver;
+    open(driver);
+    auto w = driver.window(Title);
+    w.press("?Insert");
+    auto act = driver.window(NewRecord);
+    act.press("?LinesInsert");
+    driver.window(NewRecord).press("?BDEVICE").press("?OK");
+    standInTree("M1");
+    act.press("?LinesInsert");
+    driver.window(NewRecord).press("?BDEVICE").press("?OK");
+    EXPECT_EQ(storedNow(driver, "AOC21", "AOC21:KID", {"AOC21:PP", "AOC21:NAME"}).back(),
+              "4|Монитор прикроватный (учетное). Зав.№S-9");
+    driver.expectMessage(DeleteQuestion, "OK", "Подтвердите удаление");
+    act.choose("?Lines", 1).press("?LinesDelete");
+    driver.verifyScriptDone();
+    EXPECT_EQ(storedNow(driver, "AOC21", "AOC21:KID", {"AOC21:PP", "AOC21:SPP"}),
+              std::vector<std::string>{"4|"});
+    cancel(driver, act);
+    w.press("?Close");
 }
 
 } // namespace
