@@ -145,7 +145,7 @@ void checkForm(const DictionaryDescription& d, FaultList& faults)
             faults.add(where, "no group " + field.group);
     }
     if (!f.firstField.empty() && std::none_of(f.fields.begin(), f.fields.end(), [&](const FormField& field) {
-            return field.field == f.firstField;
+            return field.field == f.firstField || (!field.name.empty() && field.name == f.firstField);
         }))
         faults.add("form", "no field " + f.firstField + " to get the focus first");
     if (!f.okGroup.empty() && !named(f.groups, f.okGroup))

@@ -405,6 +405,11 @@ int RecordForm::CallBack(int write, int action)
     return 1;
 }
 
+int RecordForm::AddRecord(rt::TableCopy* table)
+{
+    return d_.insert ? d_.insert() : UpdateForm::AddRecord(table);
+}
+
 long RecordForm::ValidateControls()
 {
     if (RQ != request::Insert && RQ != request::Change)
@@ -619,7 +624,9 @@ void RecordForm::run()
     ok_ = w.addButton(d_.okCaption, "?OK");
     w.into(0);
     cancel_ = w.addButton("Отменить", "?Cancel");
-    const int first = d_.firstField.empty() ? 0 : fieldControl(d_.firstField);
+    const int first = d_.firstField.empty()            ? 0
+                      : d_.firstField.starts_with("?") ? w.controlNumber(d_.firstField)
+                                                       : fieldControl(d_.firstField);
     if (!d_.firstField.empty() && first == 0)
         throw std::logic_error("record form: no field " + d_.firstField + " to get the focus first");
     Open(w, first ? first : controls_.empty() ? 0 : controls_.front());

@@ -233,7 +233,8 @@ struct FormDescription {
     // What the view rule disables besides what it hides: record fields by label, others by name.
     std::vector<std::string> viewDisables;
     std::string helpId;
-    // The field that gets the focus when the form opens ("S2:GAI"); empty: the first control.
+    // The field that gets the focus when the form opens ("S2:GAI", or a control by its name, "?SFIO");
+    // empty: the first control.
     std::string firstField;
 
     // The table's routines: update as from a form and delete, 0 done, 1 failed and reported;
@@ -242,6 +243,9 @@ struct FormDescription {
     std::function<int()> update;
     std::function<int()> erase;
     std::function<void()> snapshot;
+    // An insert's add on OK in place of the table's add: 0 added; 1 refused (warning 14 follows);
+    // 2 refused and already told.
+    std::function<int()> insert;
 
     // Insert numbering: the record is added with the next number before the form shows, and the
     // insert goes on as a change of it (an identifier and a display order: two numbers). setParent
@@ -318,6 +322,7 @@ public:
     bool readOnly() const;
 
     int CallBack(int write, int action) override;
+    int AddRecord(rt::TableCopy* table) override;
     // A record that a list key leaves out (every component empty, in a key that leaves empty
     // values out) could be shown by no list of that key: when the user can fill one of those
     // fields, the form refuses it, naming the field, and stays on it.

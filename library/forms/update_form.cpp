@@ -67,6 +67,11 @@ int UpdateForm::CallBack(int write, int)
     return write == 0 ? 0 : 1;
 }
 
+int UpdateForm::AddRecord(rt::TableCopy* table)
+{
+    return table && table->add() == 0 ? 0 : 1;
+}
+
 void UpdateForm::Init()
 {
     glo::ThreadGlobals& g = glo::thread();
@@ -317,12 +322,14 @@ bool UpdateForm::TakeCloseEvent(const rt::Event& event, int mode, rt::TableCopy*
     if (RQ == request::Insert) {
         if (mode == 1)
             return false;
-        if (table && table->add() == 0) {
+        const int added = AddRecord(table);
+        if (added == 0) {
             RS = 1;
             AskClose();
             return true;
         }
-        StandardWarning(14, "", "");
+        if (added == 1)
+            StandardWarning(14, "", "");
         SelectControl(FRST);
         return true;
     }

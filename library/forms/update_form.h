@@ -63,6 +63,9 @@ public:
     // CallBack(1, 2) writes it, CallBack(1, 3) deletes it: 0 done, nonzero failed (and reported).
     // The default changes nothing and can write nothing.
     virtual int CallBack(int write, int action);
+    // Adds an insert's record on OK: 0 added; 1 refused, the form shows warning 14; 2 refused and
+    // already told. By default the table's add.
+    virtual int AddRecord(rt::TableCopy* table);
 
     // RQ := ORQ := GLO:REQUEST; GLO:REQUEST := GLO:RESPONSE := RS := 0; opens a binding level for
     // the names the procedure binds.

@@ -3,9 +3,12 @@
 
 #include "operations/acts/act_shape.h"
 
+#include "library/dialogs/message_function.h"
 #include "library/forms/record_form.h"
+#include "library/functions/shared_functions.h"
 #include "library/recordops/record_access.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/values/text.h"
 
 #include <stdexcept>
 
@@ -43,6 +46,24 @@ void hospitalParty(lib::RecordForm& form, const std::string& prefix, char side)
             setFormText(form, field(prefix, "BANK", side), lib::bufferText("AA1", "AA1:BANK"));
     }
     setFormText(form, field(prefix, "SNAME", side), department);
+}
+
+bool deviceIdentity(lib::RecordForm& form, const std::string& prefix)
+{
+    const rt::Record& card = lib::tableOf("AA15").record();
+    if (card.integer(card.description().fieldIndex("AA15:DSBAL")) != 0) {
+        lib::Mes("Уже списан!");
+        return false;
+    }
+    const auto d = [](const char* label) { return lib::bufferText("AA15", label); };
+    const std::string p = prefix + ":";
+    setFormText(form, p + "IDMT", d("AA15:IDMT"));
+    setFormText(form, p + "INVN", d("AA15:INVN"));
+    setFormText(form, p + "SERNUM", d("AA15:SERNUM").substr(0, 20));
+    setFormText(form, p + "NAME", d("AA15:NAMEMT"));
+    setFormText(form, p + "MOD", d("AA15:MODEL"));
+    setFormText(form, p + "NAMEPR", lib::MkEXP(rt::clip(d("AA15:NAMEPR")), ",", d("AA15:OKCM")));
+    return true;
 }
 
 void organisationSender(lib::RecordForm& form, const std::string& prefix)

@@ -17,6 +17,12 @@ namespace operations::acts {
 // stay. The party's subdivision is the department's name in every case.
 void hospitalParty(lib::RecordForm& form, const std::string& prefix, char side);
 
+// The device in the AA15 buffer into an act that takes one device (prefix "AKT", "AKTS"): its
+// identifier, inventory number, serial number (20), name, model and maker with its country (MkEXP
+// with ","). A device already written off is refused with "Уже списан!" and nothing is copied:
+// false.
+bool deviceIdentity(lib::RecordForm& form, const std::string& prefix);
+
 // From the organisation in the AA_RO1 buffer into the act's sender (OKPOC, NAMEC, ATFC, BANKC).
 void organisationSender(lib::RecordForm& form, const std::string& prefix);
 

@@ -25,6 +25,13 @@ const lib::DictionaryDescription& os1bLines();
 const lib::DictionaryDescription& commissioningActs();
 const lib::DictionaryDescription& accessories();
 const lib::DictionaryDescription& consumables();
+// The write-off certificates (BRAKTS, UPAKTS).
+const lib::DictionaryDescription& writeOffCertificates();
+// The act OS-2 (BRAOC2, UPAOC2) and its line form (UPAOC21).
+const lib::DictionaryDescription& os2Acts();
+const lib::DictionaryDescription& os2Lines();
+// The inventory lists of precious metals, form 8a (BRAO8A, UPAO8A).
+const lib::DictionaryDescription& metalsInventories();
 
 // The OS-1 form's pickers: the receiver from the department of a chosen device, the sender from an
 // organisation of the region, and the whole act from a chosen device card with its components.

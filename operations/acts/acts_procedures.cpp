@@ -16,6 +16,10 @@ void registerActs()
     lib::registerDictionary(commissioningActs());
     lib::registerDictionary(accessories());
     lib::registerDictionary(consumables());
+    lib::registerDictionary(writeOffCertificates());
+    lib::registerDictionary(metalsInventories());
+    lib::registerDictionary(os2Acts());
+    lib::registerDictionary(os2Lines());
 }
 
 } // namespace operations::acts

@@ -2,12 +2,11 @@
 // operation, with its accessories (AKT1, "Комплект") and consumables (AKT2, "Расходный материал"),
 // its precious metals and its metrology data, filled from the device card. A device already
 // written off is refused.
+#include "operations/acts/act_parties.h"
 #include "operations/acts/act_shape.h"
 #include "operations/acts/acts.h"
 
-#include "library/dialogs/message_function.h"
 #include "library/forms/record_form.h"
-#include "library/functions/shared_functions.h"
 #include "library/recordops/record_access.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
@@ -84,21 +83,13 @@ long dayOf(const char* label)
 // The device in the AA15 buffer into the act; a device already written off is refused.
 void fillFromDevice(lib::RecordForm& form)
 {
-    if (dayOf("AA15:DSBAL") != 0) {
-        lib::Mes("Уже списан!");
+    if (!deviceIdentity(form, "AKT"))
         return;
-    }
     const auto d = [](const char* label) { return lib::bufferText("AA15", label); };
     rt::Record& r = form.record();
     const auto setNumber = [&r](const char* label, long value) {
         r.setInteger(r.description().fieldIndex(label), value);
     };
-    setFormText(form, "AKT:IDMT", d("AA15:IDMT"));
-    setFormText(form, "AKT:INVN", d("AA15:INVN"));
-    setFormText(form, "AKT:SERNUM", d("AA15:SERNUM").substr(0, 20));
-    setFormText(form, "AKT:NAME", d("AA15:NAMEMT"));
-    setFormText(form, "AKT:MOD", d("AA15:MODEL"));
-    setFormText(form, "AKT:NAMEPR", lib::MkEXP(d("AA15:NAMEPR"), ",", d("AA15:OKCM")));
     setNumber("AKT:DP", dayOf("AA15:DLPU"));
     setNumber("AKT:DV", dayOf("AA15:OBNAME"));
     setNumber("AKT:GOD", std::atol(d("AA15:GODVYP").c_str()));

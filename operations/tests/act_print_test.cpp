@@ -1,4 +1,4 @@
-// The print buttons of the three act lists: the act's job key run with the selected act in its
+// The print buttons of the act lists: the act's job key run with the selected act in its
 // buffer (the job reads the act from its buffer and the act's lines by its identifier), and nothing
 // on an empty list.
 #include "operations/tests/acts_fixture.h"
@@ -28,18 +28,21 @@ reports::jobs::testing::FixtureJob actJob(std::int64_t number, const std::string
                                           const std::string& actId, const std::string& lines,
                                           const std::string& lineName)
 {
-    const std::string select = "SELECT(" + lines + ")" + std::string("·······") + " +" + lines +
-                               ":ID := " + actId + std::string("····");
     reports::jobs::testing::FixtureJob job{
         0,
         200,
         number,
         "Акт",
-        {{.NNO = "N", .PROG = "B_2 := clip(" + actNumber + ") & ':'", .TYP = "STRING"},
-         {.PROG = select, .TYP = "SELECT"},
-         {.NNO = "N", .PROG = "B_2 := B_2 & clip(" + lineName + ") & ';'", .TYP = "STRING"},
-         {.TYP = "END"},
-         {.NNO = "N", .PROG = "ClipB(B_2)", .TYP = "STRING"}}};
+        {{.NNO = "N", .PROG = "B_2 := clip(" + actNumber + ") & ':'", .TYP = "STRING"}}};
+    if (!lines.empty()) {
+        const std::string select = "SELECT(" + lines + ")" + std::string("·······") + " +" + lines +
+                                   ":ID := " + actId + std::string("····");
+        job.lines.push_back({.PROG = select, .TYP = "SELECT"});
+        job.lines.push_back(
+            {.NNO = "N", .PROG = "B_2 := B_2 & clip(" + lineName + ") & ';'", .TYP = "STRING"});
+        job.lines.push_back({.TYP = "END"});
+    }
+    job.lines.push_back({.NNO = "N", .PROG = "ClipB(B_2)", .TYP = "STRING"});
     job.settings.NOREPORT = "1";
     return job;
 }
@@ -94,6 +97,34 @@ TEST_F(ActPrintTest, ThePrintButtonRunsTheActsJobOnTheSelectedAct)
          {{"AKT:ID", "P3"}, {"AKT:INVN", "5"}, {"AKT:DAKT", "80000"}},
          {{"AKT1:ID", "P3"}, {"AKT1:PP", "1"}, {"AKT1:NAME", "Строка"}},
          11},
+        {"BRAOC2",
+         "Печать Формы ОС-2 (внутреннее перемещение ОС)",
+         "AOC2",
+         "AOC2:N",
+         "AOC21",
+         "AOC21:NAME",
+         {{"AOC2:ID", "P4"}, {"AOC2:N", "5"}},
+         {{"AOC21:ID", "P4"}, {"AOC21:PP", "1"}, {"AOC21:NAME", "Строка"}},
+         2},
+        // The certificate and the inventory list have no lines of their own.
+        {"BRAKTS",
+         "Техническое заключение и справка о списании",
+         "AKTS",
+         "AKTS:N",
+         "",
+         "",
+         {{"AKTS:N", "5"}, {"AKTS:DAKT", "80000"}},
+         {},
+         10},
+        {"BRAO8A",
+         "Печать Формы 8а  (драгметаллы)",
+         "AO8A",
+         "A8A:N",
+         "",
+         "",
+         {{"A8A:ID", "P6"}, {"A8A:N", "5"}},
+         {},
+         6},
     };
     onThread([&] {
         std::vector<reports::jobs::testing::FixtureJob> jobs;
@@ -106,9 +137,11 @@ TEST_F(ActPrintTest, ThePrintButtonRunsTheActsJobOnTheSelectedAct)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
         for (bool filled : {false, true}) {
+            const bool hasLines = *c.lines != '\0';
             if (filled) {
                 seed(c.table, {c.act});
-                seed(c.lines, {c.line, {{std::string(c.lines) + ":ID", "other"}}});
+                if (hasLines)
+                    seed(c.lines, {c.line, {{std::string(c.lines) + ":ID", "other"}}});
             }
             QGuiApplication::clipboard()->setText("nothing ran");
             lib::WindowDriver driver;
@@ -121,7 +154,7 @@ TEST_F(ActPrintTest, ThePrintButtonRunsTheActsJobOnTheSelectedAct)
             const auto clipboard = [] { return QGuiApplication::clipboard()->text().toStdString(); };
             // The job runs to its end with its progress window.
             EXPECT_TRUE(driver.runUntil([&] { return !driver.hasWindow("Выполнение..."); }, 20000));
-            EXPECT_EQ(clipboard(), filled ? "5:Строка;" : "nothing ran");
+            EXPECT_EQ(clipboard(), !filled ? "nothing ran" : hasLines ? "5:Строка;" : "5:");
             w.press("?Close");
             driver.run();
         }

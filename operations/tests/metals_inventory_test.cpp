@@ -1,0 +1,97 @@
+// The inventory lists of precious metals: a new list's number and dates, what a copy carries over,
+// and dates stored as entered.
+#include "operations/tests/acts_fixture.h"
+
+#include "library/globals/globals.h"
+#include "library/registry/procedure_registry.h"
+#include "library/testing/window_driver.h"
+#include "runtime/pictures/picture.h"
+#include "runtime/values/date_time.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace operations::metals_inventory {
+namespace {
+
+constexpr const char* Title = "Печать Формы 8а  (драгметаллы)";
+constexpr const char* NewRecord = "Добавление записи";
+
+const long Today = rt::dayNumber(2024, 3, 5);
+
+class MetalsInventoryTest : public testing::ActsTest {
+protected:
+    static void open(lib::WindowDriver& driver)
+    {
+        driver.fixClock(Today, rt::timeNumber(10, 0, 0));
+        driver.start([] {
+            glo::thread().REQUEST = 0;
+            lib::callProcedure("BRAO8A");
+        });
+    }
+};
+
+TEST_F(MetalsInventoryTest, ANewListInAnEmptyListIsTheFirstOfToday)
+{
+    lib::WindowDriver driver;
+    open(driver);
+    auto w = driver.window(Title);
+    w.press("?Insert");
+    auto form = driver.window(NewRecord);
+    const std::string today = std::to_string(Today);
+    EXPECT_EQ(form.value("?A8A:N"), "1");
+    EXPECT_EQ(form.value("?A8A:DN"), today);
+    form.choose("?Sheet", 2);
+    EXPECT_EQ(form.value("?A8A:DNI"), today);
+    EXPECT_EQ(form.value("?A8A:DKI"), today);
+    EXPECT_EQ(form.value("?A8A:DSO"), "0");
+    // An end before the start is stored as entered.
+    form.type("?A8A:DKI", rt::formatValue(std::to_string(Today - 10), "@D6.b")).press("?OK");
+    w.press("?Close");
+    EXPECT_EQ(stored("AO8A", "A8A:KDN", {"A8A:N", "A8A:DNI", "A8A:DKI", "A8A:DSO"}),
+              std::vector<std::string>{"1|" + today + "|" + std::to_string(Today - 10) + "|0"});
+}
+
+TEST_F(MetalsInventoryTest, ANewListCopiesTheSelectedOne)
+{
+    const std::string past = std::to_string(Today - 40), asAt = std::to_string(Today - 45);
+    seed("AO8A", {{{"A8A:ID", "L12"},
+                   {"A8A:N", "12"},
+                   {"A8A:DN", past},
+                   {"A8A:DNI", past},
+                   {"A8A:DKI", past},
+                   {"A8A:OSN", "приказ"},
+                   {"A8A:DSO", asAt},
+                   {"A8A:DOL1", "Главный врач"},
+                   {"A8A:FIO1", "Иванов И.И."},
+                   {"A8A:FIO6", "Козлов К.К."},
+                   {"A8A:FIOM3", "Петров П.П."},
+                   {"A8A:DOP", "Бухгалтер"},
+                   {"A8A:FIOP", "Сидорова С.С."}}});
+    lib::WindowDriver driver;
+    open(driver);
+    auto w = driver.window(Title);
+    w.choose("?List", 1).press("?Insert");
+    auto form = driver.window(NewRecord);
+    EXPECT_EQ(form.value("?A8A:N"), "13");
+    EXPECT_EQ(form.value("?A8A:DN"), std::to_string(Today));
+    form.choose("?Sheet", 2);
+    EXPECT_EQ(form.value("?A8A:OSN"), "приказ");
+    EXPECT_EQ(form.value("?A8A:DSO"), asAt);
+    EXPECT_EQ(form.value("?A8A:DNI"), std::to_string(Today));
+    EXPECT_EQ(form.value("?A8A:DOL1"), "Главный врач");
+    EXPECT_EQ(form.value("?A8A:FIO1"), "Иванов И.И.");
+    EXPECT_EQ(form.value("?A8A:FIO6"), "Козлов К.К.");
+    EXPECT_EQ(form.value("?A8A:FIOM3"), "Петров П.П.");
+    EXPECT_EQ(form.value("?A8A:DOP"), "Бухгалтер");
+    EXPECT_EQ(form.value("?A8A:FIOP"), "Сидорова С.С.");
+    form.press("?OK");
+    w.press("?Close");
+    EXPECT_EQ(stored("AO8A", "A8A:KDN", {"A8A:N", "A8A:FIOP"}),
+              (std::vector<std::string>{"13|Сидорова С.С.", "12|Сидорова С.С."}));
+}
+
+} // namespace
+} // namespace operations::metals_inventory
