@@ -47,6 +47,7 @@ _source = 'tables.decl'
 class Field:
     def __init__(self, name, type_, size, places):
         self.name, self.type, self.size, self.places = name, type_, size, places
+        self.code = name  # the name of its handle in code
 
 
 class Key:
@@ -222,9 +223,13 @@ def parse(path):
                 parse_key(current, text[4:].strip(), lineno)
             else:
                 parts = text.split()
-                if len(parts) != 2:
+                if len(parts) not in (2, 4) or (len(parts) == 4 and parts[2] != 'code'):
                     fail(lineno, f'cannot read "{text}"')
                 parse_field(current, parts[0], parts[1], lineno)
+                if len(parts) == 4:
+                    if not NAME_RE.match(parts[3]):
+                        fail(lineno, f'{parts[0]}: the code name {parts[3]} is no identifier')
+                    current.fields[-1].code = parts[3]
     if current is not None:
         fail(current.line, f'{current.label or current.prefix} has no "end"')
     return tables
@@ -279,8 +284,8 @@ def check(tables, count=TABLE_COUNT):
         t.file, t.driver, t.options = base.file, base.driver, base.options
         t.in_file = base.label if base.in_file is None else base.in_file
     for t in tables:
-        clash = {f.name for f in t.fields} & {k.name for k in t.keys}
-        if clash or 'table' in {f.name for f in t.fields}:
+        clash = {f.code for f in t.fields} & {k.name for k in t.keys}
+        if clash or 'table' in {f.code for f in t.fields}:
             fail(t.line, f'{t.label}: a field and a key share the name {sorted(clash)}')
     return sorted(tables, key=lambda t: t.number)
 
@@ -370,7 +375,7 @@ def handles(t, source='tables.decl', base=0):
            f'namespace {t.label} {{', '',
            f'inline constexpr data::TableHandle table{{{number}}};', '']
     for i, f in enumerate(t.fields):
-        out.append(f'inline constexpr data::FieldHandle {f.name}{{{number}, {i}, '
+        out.append(f'inline constexpr data::FieldHandle {f.code}{{{number}, {i}, '
                    f'rt::FieldType::{TYPES[f.type]}, {f.size}, {f.places}}};')
     if t.keys:
         out.append('')

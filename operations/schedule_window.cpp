@@ -9,6 +9,7 @@
 #include "data/directory/open_tables.h"
 #include "library/browse/view_browse.h"
 #include "library/browse/window_resizer.h"
+#include "library/dictionary/staff_positions.h"
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
 #include "library/recordops/record_access.h"
@@ -71,8 +72,8 @@ public:
             return true;
         if (ev.number == rt::event::Accepted && ev.control == find_) {
             std::string expression;
-            if (lib::SearchExpressionDialog(dictionaryList_->SFND, &expression,
-                                            "clip(DS1:NAME) & ' ' & clip(DS1:SPEC)") == "1")
+            if (lib::SearchExpressionDialog(dictionaryList_->SFND, &expression, lib::positionSearchText()) ==
+                "1")
                 dictionaryList_->SetSearch(expression, dictionaryList_->SFND, find_);
             return false;
         }
@@ -133,7 +134,7 @@ private:
         d.list = list;
         const int name = fieldOf(positions_, "DS1:NAME");
         d.columns = {{name, "@s100"},
-                     {fieldOf(positions_, "DS1:SPEC"), "@s250"},
+                     {fieldOf(positions_, lib::specialtyLabel().c_str()), "@s250"},
                      {fieldOf(positions_, "DS1:COMM"), "@s255"},
                      {fieldOf(positions_, "DS1:COD"), "@n_5"}};
         lib::BrowseOrder order(keyOf(positions_, "DS1:KNUM"), name);

@@ -2,6 +2,7 @@
 // services (DP3). Away from the centre the link buttons are hidden; the form keeps its own rule.
 #include "standards/position_links.h"
 
+#include "library/dictionary/staff_positions.h"
 #include "library/services/service_tree.h"
 #include "standards/link_panel.h"
 
@@ -116,7 +117,7 @@ public:
             if (ev.control == close_)
                 return true;
             if (ev.control == find_) {
-                findIn(*positionList_, "clip(DS1:NAME) & ' ' & clip(DS1:SPEC)", find_);
+                findIn(*positionList_, lib::positionSearchText(), find_);
                 return false;
             }
             if (ev.control == findService_) {
@@ -161,7 +162,7 @@ private:
         const int cod = fieldOf(ds1_, "DS1:COD");
         d.columns = {{cod, "@n_5"},
                      {fieldOf(ds1_, "DS1:NAME"), "@s100"},
-                     {fieldOf(ds1_, "DS1:SPEC"), "@s250"},
+                     {fieldOf(ds1_, lib::specialtyLabel().c_str()), "@s250"},
                      {fieldOf(ds1_, "DS1:COMM"), "@s255"}};
         d.orders = {lib::BrowseOrder(keyOf(ds1_, "DS1:KNUM"), cod)};
         const auto noWorkplace = [this, cod] {

@@ -6,6 +6,7 @@
 #include "library/browse/view_browse.h"
 #include "library/dictionary/dictionary.h"
 #include "library/dictionary/dictionary_registry.h"
+#include "library/dictionary/staff_positions.h"
 #include "library/globals/globals.h"
 #include "runtime/threads/events.h"
 #include "runtime/windows/window.h"
@@ -40,7 +41,7 @@ const lib::DictionaryDescription& positions()
         d.browseTitle = "Должности медицинского персонала";
         d.columns = {{"п/п", "DS1:PP", "@n_5"},
                      {"Должность", "DS1:NAME", "@s100"},
-                     {"Специальность", "DS1:SPEC", "@s250"},
+                     {"Специальность", lib::specialtyLabel(), "@s250"},
                      {"Комментарий", "DS1:COMM", "@s255"},
                      {"Код", "DS1:COD", "@n_5"},
                      {"Удален", "DS1:DEL", "@s1"}};
@@ -50,7 +51,7 @@ const lib::DictionaryDescription& positions()
         d.deletionMark = lib::DeletionMark::Mark;
         d.markField = "DS1:DEL";
         d.showDeletedCaption = "Показать удаленные";
-        d.findExpression = "clip(DS1:NAME) & ' ' & clip(DS1:SPEC)";
+        d.findExpression = lib::positionSearchText();
         d.reorderKey = "DS1:Kpp";
         d.reorderField = "DS1:PP";
         d.upIcon = "UP1.ICO";
@@ -59,9 +60,10 @@ const lib::DictionaryDescription& positions()
 
         d.form.title = "Должность";
         d.form.numbering = {{"DS1:KNUM", "DS1:COD"}, {"DS1:KPP", "DS1:PP"}};
-        d.form.fields = {{"Код:", "DS1:COD", "@n3b"},           {"П/П:", "DS1:PP", "@n3b"},
-                         {"Должность:", "DS1:NAME", "@s100"},   {"Специальность:", "DS1:SPEC", "@s250"},
-                         {"Комментарий:", "DS1:COMM", "@s255"}, {"Удален", "DS1:DEL", "", FieldKind::Check}};
+        d.form.fields = {
+            {"Код:", "DS1:COD", "@n3b"},           {"П/П:", "DS1:PP", "@n3b"},
+            {"Должность:", "DS1:NAME", "@s100"},   {"Специальность:", lib::specialtyLabel(), "@s250"},
+            {"Комментарий:", "DS1:COMM", "@s255"}, {"Удален", "DS1:DEL", "", FieldKind::Check}};
         return d;
     }();
     return d;

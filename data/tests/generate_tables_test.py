@@ -42,6 +42,14 @@ class Parse(unittest.TestCase):
         self.assertEqual(t.keys[1].components, [(2, True), (1, False)])
         self.assertFalse(t.keys[1].unique or t.keys[1].nocase)
 
+    def test_a_field_handle_may_take_a_code_name(self):
+        [t] = parse(GOOD_TABLE.replace('    AA15:DT     DATE\n', '    AA15:DT     DATE  code DATE_IN\n', 1))
+        self.assertEqual((t.fields[2].name, t.fields[2].code), ('DT', 'DATE_IN'))
+        handles = generate_tables.handles(t)
+        self.assertIn('FieldHandle DATE_IN{', handles)
+        self.assertNotIn('FieldHandle DT{', handles)
+        self.assertIn('"DT", rt::FieldType::Date', generate_tables.rows([t]))
+
     def test_malformed(self):
         cases = [
             ('    AA15:DT     DATE\n', '    AA15:DT     DATE\n    AA15:DT     LONG\n', 'declared twice'),
@@ -53,6 +61,8 @@ class Parse(unittest.TestCase):
             ('per-thread create', 'create', 'per-thread or process-wide'),
             ('end\n', '', 'has no "end"'),
             ('AA15:DT desc', 'AA15:DT down', 'bad component'),
+            ('    AA15:DT     DATE', '    AA15:DT     DATE  handle X', 'cannot read'),
+            ('    AA15:DT     DATE', '    AA15:DT     DATE  code 9X', 'is no identifier'),
         ]
         for old, new, message in cases:
             with self.subTest(message):

@@ -1,6 +1,7 @@
 #include "operations/tests/staff_fixture.h"
 
 #include "app/program_parts.h"
+#include "library/dictionary/staff_positions.h"
 #include "library/testing/data_folder.h"
 
 namespace operations::testing {
@@ -40,17 +41,18 @@ void writeStaff()
 {
     hospital::testing::writeHospital();
     using testdata::DataFolder;
-    DataFolder::seed(
-        "DS1",
-        {{{"DS1:COD", id::Surgeon}, {"DS1:NAME", "Хирург"}, {"DS1:SPEC", "Общая хирургия"}, {"DS1:PP", "1"}},
-         {{"DS1:COD", id::Anaesthetist},
-          {"DS1:NAME", "Анестезиолог"},
-          {"DS1:SPEC", "Реаниматология"},
-          {"DS1:PP", "2"}},
-         {{"DS1:COD", id::Nurse},
-          {"DS1:NAME", "Медицинская сестра"},
-          {"DS1:SPEC", "Сестринское дело"},
-          {"DS1:PP", "3"}}});
+    DataFolder::seed("DS1", {{{"DS1:COD", id::Surgeon},
+                              {"DS1:NAME", "Хирург"},
+                              {lib::specialtyLabel(), "Общая хирургия"},
+                              {"DS1:PP", "1"}},
+                             {{"DS1:COD", id::Anaesthetist},
+                              {"DS1:NAME", "Анестезиолог"},
+                              {lib::specialtyLabel(), "Реаниматология"},
+                              {"DS1:PP", "2"}},
+                             {{"DS1:COD", id::Nurse},
+                              {"DS1:NAME", "Медицинская сестра"},
+                              {lib::specialtyLabel(), "Сестринское дело"},
+                              {"DS1:PP", "3"}}});
     DataFolder::seed("AA12", {scheduleRow(hid::Surgery, id::Surgeon, "2", "1"),
                               scheduleRow(hid::Surgery, id::Nurse, "3", "2"),
                               scheduleRow(hid::Intensive, id::Anaesthetist, "1", "3")});

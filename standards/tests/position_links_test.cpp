@@ -3,6 +3,7 @@
 #include "standards/position_links.h"
 #include "standards/tests/standards_fixture.h"
 
+#include "library/dictionary/staff_positions.h"
 #include "library/globals/globals.h"
 
 using namespace standardstest;
@@ -21,8 +22,11 @@ protected:
     {
         setUp();
         seed("DS1",
-             {{{"DS1:COD", "1"}, {"DS1:NAME", "Врач"}, {"DS1:SPEC", "Терапевт"}, {"DS1:PP", "1"}},
-              {{"DS1:COD", "2"}, {"DS1:NAME", "Сестра"}, {"DS1:SPEC", "Процедурная"}, {"DS1:PP", "2"}}});
+             {{{"DS1:COD", "1"}, {"DS1:NAME", "Врач"}, {lib::specialtyLabel(), "Терапевт"}, {"DS1:PP", "1"}},
+              {{"DS1:COD", "2"},
+               {"DS1:NAME", "Сестра"},
+               {lib::specialtyLabel(), "Процедурная"},
+               {"DS1:PP", "2"}}});
         seed("DS2", {{{"DS2:COD", "2"}, {"DS2:RM", "1201"}}});
         seed("BB3", {{{"BB3:RM", "1200"}, {"BB3:NAME", "Операционный блок"}},
                      {{"BB3:RM", "1201"}, {"BB3:NAME", "Операционная"}},
