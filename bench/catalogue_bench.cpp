@@ -2,7 +2,8 @@
 // thread of its own) over 100,000 products, each with its device kind (DV, BB4) and, for every
 // second one, a codifier entry (CL5) read per row; each step against a plain SQLite keyset query of
 // the same rows with the same lookups, the two by turns in one loop (goal: ratio 3 of the medians):
-//   opening the window on its first page; a page down and a page up; a typed name located;
+//   opening the window on its first page (from its showing to its first wait); a page down and a
+//   page up; a typed name located;
 // and the same page steps and locate with "Только СИ", where one product in ten is a measuring
 // instrument. A step is the scheduler's pass that resumes the window's thread up to its next wait.
 #include <benchmark/benchmark.h>

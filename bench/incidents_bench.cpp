@@ -2,8 +2,9 @@
 // thread of its own) over 200,000 incidents of 20,000 devices, half of them with administrative
 // actions, each step against a plain SQLite keyset query of the same rows with the same joins (the
 // device, the actions and the two directory names) on the same index, the two by turns in one loop
-// (goal: ratio 3 of the medians): opening the window on its first page; the last page (End) and
-// the first (Home); a page down and a page up; a typed date located.
+// (goal: ratio 3 of the medians): opening the window on its first page (from its showing to its
+// first wait); the last page (End) and the first (Home); a page down and a page up; a typed date
+// located.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"

@@ -1,8 +1,8 @@
 // The register of medical devices BRR1REG as the program runs it (its installation, its window on a
 // program thread of its own) over 100,000 entries, each step against a plain SQLite keyset query of
 // the same rows on the same index, the two by turns in one loop (goal: ratio 3 of the medians):
-//   opening the window on its first page; the last page (End) and the first (Home); a page down and
-//   a page up; each sort tab; a typed prefix located;
+//   opening the window on its first page (from its showing to its first wait); the last page (End)
+//   and the first (Home); a page down and a page up; each sort tab; a typed prefix located;
 // and the list's search filter over the five texts (number, technical conditions, maker, name,
 // country) for a text that only the last entries hold, against a hand-written loop over the same
 // rows (goal: ratio 20). A step is the scheduler's pass that resumes the window's thread up to its

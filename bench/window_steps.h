@@ -28,6 +28,22 @@
 
 namespace bench {
 
+// The moment the toolkit shows a top-level window of the title.
+struct ShownAt : QObject {
+    explicit ShownAt(const std::string& title) : title(QString::fromStdString(title)) {}
+    QString title;
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w->isWindow() && w->windowTitle() == title)
+                at = std::chrono::steady_clock::now();
+        }
+        return false;
+    }
+};
+
 struct WindowSteps {
     std::string procedure; // "BRR1REG"
     std::string title;     // "Госреестр МИ"
@@ -52,6 +68,18 @@ struct WindowSteps {
         thread = rt::start([p = procedure] { lib::callProcedure(p); });
         rt::processUntilIdle();
         return since(t0);
+    }
+    // Opens the window; the seconds from the toolkit showing it (its controls built) to its thread's
+    // first wait: the window's layout and its list's opening, positioning and first page.
+    double openList()
+    {
+        ShownAt shown(title);
+        qApp->installEventFilter(&shown);
+        thread = rt::start([p = procedure] { lib::callProcedure(p); });
+        const auto end = std::chrono::steady_clock::now();
+        qApp->removeEventFilter(&shown);
+        rt::processUntilIdle();
+        return std::chrono::duration<double>(end - shown.at).count();
     }
     void close()
     {
@@ -126,7 +154,7 @@ struct WindowBench {
             },
             page, baseline, series[name]);
     }
-    // The window opened afresh each time, under "open".
+    // The window opened afresh each time, its list's opening timed under "open" (see openList).
     void opening(benchmark::State& state, const std::function<double()>& baseline)
     {
         win.close();
@@ -134,7 +162,7 @@ struct WindowBench {
             state, "open",
             [this] {
                 win.close();
-                return win.open();
+                return win.openList();
             },
             baseline);
         win.close();
