@@ -38,12 +38,17 @@ ActFields fields()
     f.entry("ОКПО исполнителя:", "AOC3:OKPOC", "@s11", contractor)
         .entry("Наименование:", "AOC3:NAMEC", "@s250", contractor)
         .button(ContractorButton, contractor, "Выбрать исполнителя");
+    // The actual date stands beside the planned one.
+    const auto actual = [&f, &p1](const std::string& field) {
+        f.date("Факт:", field, p1);
+        f.fields[f.fields.size() - 2].beside = true;
+    };
     f.entry("Номер договора:", "AOC3:DOGN", "@s60", p1)
         .date("Дата договора:", "AOC3:DD", p1)
-        .date("Дата начала договора:", "AOC3:DKN", p1)
-        .date("Факт:", "AOC3:DFN", p1)
-        .date("Дата окончания договора:", "AOC3:DKK", p1)
-        .date("Факт:", "AOC3:DFK", p1);
+        .date("Дата начала договора:", "AOC3:DKN", p1);
+    actual("AOC3:DFN");
+    f.date("Дата окончания договора:", "AOC3:DKK", p1);
+    actual("AOC3:DFK");
     f.lines(p1, {"П/П", "п/п", "Наименование", "Инвентарный номер", "Заводской номер",
                  "Восстановительная (остаточная) стоимость, руб.", "Фактический срок эксплуатации",
                  "Вид работы", "Уникалиный ид."});

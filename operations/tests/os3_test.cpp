@@ -25,6 +25,7 @@ constexpr const char* Title = "Печать Формы ОС-3  (передача
 constexpr const char* NewRecord = "Добавление записи";
 constexpr const char* ChangeRecord = "Редактирование записи";
 constexpr const char* Heading = "Установлено:";
+constexpr const char* DeleteQuestion = "Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?";
 
 const long Today = rt::dayNumber(2024, 3, 5);
 
@@ -174,6 +175,29 @@ TEST_F(Os3Test, TheSecondLineIsTheHeadingAndTheLaterOnesAreNumberedUnderIt)
     w.press("?Close");
     EXPECT_EQ(stored("AOC31", "AOC31:KID", {"AOC31:PP", "AOC31:NAME"}),
               (std::vector<std::string>{"1|Аппарат ИВЛ", "2|Установлено:", "3|Клапан", "4|Датчик"}));
+}
+
+TEST_F(Os3Test, ANewActLeftWithoutOkAndADeletedActTakeTheirLines)
+{
+    seed("AOC3", {{{"AOC3:ID", "A1"}, {"AOC3:N", "1"}, {"AOC3:DN", std::to_string(Today - 1)}}});
+    seed("AOC31", {{{"AOC31:ID", "A1"}, {"AOC31:PP", "1"}, {"AOC31:NAME", "Монитор"}},
+                   {{"AOC31:ID", "A1"}, {"AOC31:PP", "2"}, {"AOC31:NAME", Heading}}});
+    lib::WindowDriver driver;
+    open(driver);
+    auto w = driver.window(Title);
+    w.choose("?List", 1);
+    auto act = newAct(driver, w);
+    addLine(driver, act, "Аппарат ИВЛ");
+    EXPECT_EQ(lines(act), std::vector<std::string>{"1|Аппарат ИВЛ"});
+    cancel(driver, act);
+    EXPECT_EQ(storedNow(driver, "AOC31", "AOC31:KID", {"AOC31:ID", "AOC31:NAME"}),
+              (std::vector<std::string>{"A1|Монитор", "A1|Установлено:"}));
+    driver.expectMessage(DeleteQuestion, "OK", "Подтвердите удаление");
+    w.choose("?List", 1).press("?Delete");
+    driver.verifyScriptDone();
+    w.press("?Close");
+    EXPECT_TRUE(stored("AOC3", "AOC3:KDN", {"AOC3:N"}).empty());
+    EXPECT_TRUE(stored("AOC31", "AOC31:KID", {"AOC31:ID"}).empty());
 }
 
 TEST_F(Os3Test, TheDeviceButtonFillsTheLineWithItsTimeInService)
