@@ -143,7 +143,7 @@ const lib::DictionaryDescription& os3Acts()
         const ActFields f = fields();
         f.into(d);
         d.form.childLists = {childList(LinesList, "AOC31", "AOC31:KID", "AOC31:ID", "AOC3:ID",
-                                       {{"", "@s4", lineLabel},
+                                       {{"", "@s8", lineLabel},
                                         {"AOC31:PP", "@n_6", {}, true},
                                         {"AOC31:NAME", "@s60"},
                                         {"AOC31:INVN", "@s20"},

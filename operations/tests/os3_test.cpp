@@ -7,6 +7,7 @@
 #include "library/testing/window_driver.h"
 #include "runtime/values/date_time.h"
 
+#include <QApplication>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -243,6 +244,7 @@ TEST_F(Os3Test, TheDeviceButtonFillsTheLineWithItsTimeInService)
         EXPECT_EQ(line.value("?AOC31:NPASS"), "");
         line.type("?AOC31:RDCENA", "2500.5").choose("?AOC31:VID", "модернизация");
         line.press("?OK");
+        EXPECT_EQ(glo::process().MODE, "");
         // The heading line after the first.
         if (device == 1)
             addLine(driver, act, "");
@@ -311,7 +313,9 @@ TEST_F(Os3Test, TheCustomerComesFromADepartmentAndItsResponsiblePerson)
     act.press("?BCUSTOMER");
     EXPECT_EQ(act.value("?AOC3:SNAMEP"), "Без корпуса");
     EXPECT_EQ(modes, "3;3;3;3;");
+    EXPECT_EQ(glo::process().MODE, "3");
     cancel(driver, act);
+    EXPECT_EQ(glo::process().MODE, "");
     w.press("?Close");
     EXPECT_TRUE(stored("AOC3", "AOC3:KDN", {"AOC3:N"}).empty());
 }
@@ -347,6 +351,35 @@ TEST_F(Os3Test, TheContractorTreeOpensOnTheOrganisationOfTheAct)
     w.press("?Close");
     EXPECT_EQ(stored("AOC3", "AOC3:KDN", {"AOC3:N", "AOC3:OKPOC", "AOC3:NAMEC"}),
               (std::vector<std::string>{"2|12345678|ООО Нет такой", "1||ООО Сервис"}));
+}
+
+TEST_F(Os3Test, TheSignatoryAndDateButtonsFillTheirFields)
+{
+    seed("AOD", {{{"AOD:PP", "1"}, {"AOD:FIO", "Иванов И.И."}, {"AOD:DOL", "Главный инженер"}}});
+    lib::WindowDriver driver;
+    open(driver);
+    auto w = driver.window(Title);
+    auto act = newAct(driver, w);
+    EXPECT_EQ(QApplication::focusWidget(), act.widget("?AOC3:N"));
+    act.press("?SFIOP");
+    driver.window("Фамилии и должности").choose("?List", 1).press("?Select");
+    EXPECT_EQ(act.value("?AOC3:DOLP"), "Главный инженер");
+    EXPECT_EQ(act.value("?AOC3:FIOP"), "Иванов И.И.");
+    act.press("?BDFN");
+    driver.window("Календарь").press("?OK");
+    EXPECT_EQ(act.value("?AOC3:DFN"), std::to_string(Today));
+    act.choose("?Sheet", 2).press("?SFIP");
+    driver.window("Фамилии и должности").choose("?List", 1).press("?Select");
+    EXPECT_EQ(act.value("?AOC3:DOP"), "Главный инженер");
+    EXPECT_EQ(act.value("?AOC3:FIP"), "Иванов И.И.");
+    act.press("?SFIOGBP");
+    driver.window("Фамилии и должности").choose("?List", 1).press("?Select");
+    EXPECT_EQ(act.value("?AOC3:FIOGBP"), "Иванов И.И.");
+    act.press("?OK");
+    w.press("?Close");
+    EXPECT_EQ(
+        stored("AOC3", "AOC3:KDN", {"AOC3:FIOP", "AOC3:DFN", "AOC3:DOP", "AOC3:FIOGBP"}),
+        std::vector<std::string>{"Иванов И.И.|" + std::to_string(Today) + "|Главный инженер|Иванов И.И."});
 }
 
 } // namespace
