@@ -61,7 +61,9 @@ ActFields fields()
         .choice("По окончании работ", "AOC3:REM", {"ремонта", "реконструкции", "модернизации"}, "", p2);
     for (int i = 1; i <= 4; ++i)
         f.entry(i == 1 ? "Результат:" : "", "AOC3:DX" + std::to_string(i), "@s100", p2);
-    f.commission("AOC3", p2);
+    f.signatory("Председатель комиссии:", "AOC3:DOL1", "AOC3:FIO1", p2).label("Члены комиссии:", p2);
+    for (int i = 2; i <= 6; ++i)
+        f.signatory("Должность:", "AOC3:DOL" + std::to_string(i), "AOC3:FIO" + std::to_string(i), p2);
     f.signatory("Сдал:", "AOC3:DOLS", "AOC3:FIOS", object).date("Дата:", "AOC3:DS", object);
     f.signatory("Принял:", "AOC3:DOP", "AOC3:FIP", object).date("Дата:", "AOC3:DP", object);
     f.nameOnly("Главный бухгалтер:", "AOC3:FIOGBP", object);

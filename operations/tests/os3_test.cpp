@@ -3,6 +3,7 @@
 #include "operations/tests/acts_fixture.h"
 
 #include "library/globals/globals.h"
+#include "library/recordops/record_access.h"
 #include "library/registry/procedure_registry.h"
 #include "library/testing/window_driver.h"
 #include "runtime/values/date_time.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -351,6 +353,25 @@ TEST_F(Os3Test, TheContractorTreeOpensOnTheOrganisationOfTheAct)
     w.press("?Close");
     EXPECT_EQ(stored("AOC3", "AOC3:KDN", {"AOC3:N", "AOC3:OKPOC", "AOC3:NAMEC"}),
               (std::vector<std::string>{"2|12345678|ООО Нет такой", "1||ООО Сервис"}));
+}
+
+TEST_F(Os3Test, InSelectModeTheListGivesTheChosenAct)
+{
+    seed("AOC3", {{{"AOC3:ID", "A1"}, {"AOC3:N", "1"}, {"AOC3:DN", std::to_string(Today - 1)}},
+                  {{"AOC3:ID", "A2"}, {"AOC3:N", "2"}, {"AOC3:DN", std::to_string(Today)}}});
+    auto out = std::make_shared<std::string>();
+    lib::WindowDriver driver;
+    driver.fixClock(Today, rt::timeNumber(10, 0, 0));
+    driver.start([out] {
+        glo::thread().REQUEST = glo::request::Select;
+        lib::callProcedure("BRAOC3");
+        *out = std::to_string(glo::thread().RESPONSE) + "|" + lib::bufferText("AOC3", "AOC3:ID");
+    });
+    auto w = driver.window(Title);
+    EXPECT_EQ(w.window().controlNumber("?Find"), 0); // no search
+    w.choose("?List", 2).press("?Select");
+    driver.run();
+    EXPECT_EQ(*out, "1|A1");
 }
 
 TEST_F(Os3Test, TheSignatoryAndDateButtonsFillTheirFields)
