@@ -14,7 +14,6 @@
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>

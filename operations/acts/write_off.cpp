@@ -13,7 +13,6 @@
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
