@@ -78,8 +78,13 @@ void RecordForm::setUpLists()
         const rt::TableDescription& desc = child.description();
         BrowseDescription bd;
         bd.list = control(*W, l.list);
-        for (const auto& [field, picture] : l.columns)
-            bd.columns.push_back({fieldIndex(desc, field), picture});
+        for (const FormChildColumn& c : l.columns) {
+            if (c.text)
+                bd.columns.push_back(
+                    {-1, c.picture, -1, [record = &child.record(), text = c.text] { return text(*record); }});
+            else
+                bd.columns.push_back({fieldIndex(desc, c.field), c.picture});
+        }
         BrowseOrder order(desc.keyIndex(l.key));
         if (order.key < 0)
             throw std::logic_error("record form: " + l.table + " has no key " + l.key);
@@ -94,6 +99,9 @@ void RecordForm::setUpLists()
         bd.deleteButton = control(*W, l.erase);
         // Read-only: insert and delete hidden and refused, a change shows the child ("Смотреть").
         bd.noUpdate = readOnlyForm ? 2 : 0;
+        for (std::size_t i = 0; i < l.columns.size(); ++i)
+            if (l.columns[i].hidden)
+                W->setColumnHidden(bd.list, int(i) + 1, true);
         auto list = std::make_unique<ChildList>(*this, child, std::move(bd), l.form);
         list->RefuseInsertDelete(readOnlyForm);
         lists_.push_back(std::move(list));

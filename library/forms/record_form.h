@@ -175,6 +175,16 @@ struct FormDateButton {
     std::string title = {}; // the calendar's title; empty: its own
 };
 
+// A column of a list of child records (FormChildList): a field of the child table, or a computed
+// text.
+struct FormChildColumn {
+    std::string field;   // "AA1LP:DATP"; empty for a computed column
+    std::string picture; // "@d6.b"
+    // A computed column: its text from the child table's record buffer as the row is read.
+    std::function<std::string(const rt::Record&)> text = {};
+    bool hidden = false; // the column is in the list but not shown
+};
+
 // A list of child records inside the form: a ViewBrowse of the child table in the List field of that
 // name, ranged on the form's record; its buttons and keys call the child's form by name with
 // GLO:REQUEST the action, and the form refreshes after each. The child's form takes its link to
@@ -184,10 +194,10 @@ struct FormChildList {
     std::string list;  // the List field's control name, "?Suspensions"
     std::string table; // the child table, opened with the form's tables: "AA1LP"
     std::string key;   // the key it is listed by; its first components are the range's
-    std::vector<std::pair<std::string, std::string>> range;   // {child's field, form's field}
-    std::vector<std::pair<std::string, std::string>> columns; // {child's field, picture} per column
-    std::string form;                                         // the child's form procedure by name
-    std::string insert = {}, change = {}, erase = {};         // its Button fields by name; empty: none
+    std::vector<std::pair<std::string, std::string>> range; // {child's field, form's field}
+    std::vector<FormChildColumn> columns;                   // the list's columns in order
+    std::string form;                                       // the child's form procedure by name
+    std::string insert = {}, change = {}, erase = {};       // its Button fields by name; empty: none
 };
 
 // A number the program gives a new record: the last component of the key is the number field; the

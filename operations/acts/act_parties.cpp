@@ -34,8 +34,7 @@ void hospitalParty(lib::RecordForm& form, const std::string& prefix, char side)
     const std::string department = lib::bufferText("AA11", "AA11:NAME");
     lib::setBuffer("AA1", "AA1:ID", lib::bufferText("AA11", "AA11:ID"));
     lib::readByKey("AA1", "AA1:KID");
-    lib::setBuffer("AA10", "AA10:IDF", lib::bufferText("AA11", "AA11:IDF"));
-    if (!lib::bufferText("AA11", "AA11:IDF").empty() && lib::readByKey("AA10", "AA10:KIDF")) {
+    if (subordinateHospital()) {
         setFormText(form, field(prefix, "OKPO", side), lib::bufferText("AA10", "AA10:FOKPO"));
         setFormText(form, field(prefix, "NAME", side), lib::bufferText("AA10", "AA10:NAME"));
         setFormText(form, field(prefix, "FIO", side), lib::bufferText("AA10", "AA10:FIOR"));
@@ -85,18 +84,28 @@ bool supplierSender(lib::RecordForm& form, const std::string& prefix, const std:
     return true;
 }
 
+bool pickOrganisation(const std::string& name, const char* mode)
+{
+    lib::tableOf("AA_RO1").record().clear();
+    if (!name.empty()) {
+        lib::setBuffer("AA_RO1", "RO1:NAME", rt::firstChars(name, 125));
+        lib::readByKey("AA_RO1", "RO1:KNAME");
+    }
+    return pick("TRAA_RO11REM", mode);
+}
+
 void chooseOrganisationSender(lib::RecordForm& form, const std::string& prefix)
 {
     form.takeFields();
-    const std::string current = formText(form, field(prefix, "NAMEC", 0));
-    lib::tableOf("AA_RO1").record().clear();
-    if (!current.empty()) {
-        lib::setBuffer("AA_RO1", "RO1:NAME", current);
-        lib::readByKey("AA_RO1", "RO1:KNAME");
-    }
-    if (pick("TRAA_RO11REM", "3"))
+    if (pickOrganisation(formText(form, field(prefix, "NAMEC", 0)), "3"))
         organisationSender(form, prefix);
     form.showRecord();
+}
+
+bool subordinateHospital()
+{
+    lib::setBuffer("AA10", "AA10:IDF", lib::bufferText("AA11", "AA11:IDF"));
+    return !lib::bufferText("AA11", "AA11:IDF").empty() && lib::readByKey("AA10", "AA10:KIDF");
 }
 
 void eachRecord(const char* table, const char* key, const std::string& value,

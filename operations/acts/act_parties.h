@@ -30,8 +30,17 @@ void organisationSender(lib::RecordForm& form, const std::string& prefix);
 // blank or names no organisation of the region.
 bool supplierSender(lib::RecordForm& form, const std::string& prefix, const std::string& okpo);
 
+// The organisation tree (TRAA_RO11REM) in select mode with GLO:MODE set, opened on the organisation
+// of that name (by the first 125 characters; the AA_RO1 buffer cleared when there is none); whether
+// one was chosen (it is in the AA_RO1 buffer).
+bool pickOrganisation(const std::string& name, const char* mode);
+
 // The sender button: the organisation tree (GLO:MODE "3") opened on the act's current sender.
 void chooseOrganisationSender(lib::RecordForm& form, const std::string& prefix);
+
+// The subordinate hospital of the department in the AA11 buffer read into AA10 (by AA10:KIDF);
+// false when the department names none or it is not found.
+bool subordinateHospital();
 
 // The records of the table from the key's first component equal to value on (the further
 // components from their lowest), while that component keeps the value; each is handed to the

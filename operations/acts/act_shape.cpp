@@ -197,8 +197,7 @@ ActFields& ActFields::metals(const std::string& prefix, const std::string& group
 
 lib::FormChildList childList(const std::string& list, const std::string& table, const std::string& key,
                              const std::string& link, const std::string& actId,
-                             std::vector<std::pair<std::string, std::string>> columns,
-                             const std::string& form)
+                             std::vector<lib::FormChildColumn> columns, const std::string& form)
 {
     return {list,
             table,
@@ -381,6 +380,13 @@ std::string plainNumber(double value)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+std::string shortestNumber(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g", value);
     return text;
 }
 

@@ -46,8 +46,7 @@ inline const std::string LinesList = "?Lines";
 // identifier, its form called by name.
 lib::FormChildList childList(const std::string& list, const std::string& table, const std::string& key,
                              const std::string& link, const std::string& actId,
-                             std::vector<std::pair<std::string, std::string>> columns,
-                             const std::string& form);
+                             std::vector<lib::FormChildColumn> columns, const std::string& form);
 
 // The fields of an act form as they are added: entries, buttons, dates with their calendar buttons
 // ("?B" and the field's name) and signatories with their buttons ("?S" and the name field's name),
@@ -158,5 +157,7 @@ void setFormText(lib::RecordForm& form, const std::string& label, const std::str
 std::string shortDate(long day);
 // A number as plain text: "1500", "12.5".
 std::string plainNumber(double value);
+// A number in its shortest form, at most 15 significant digits: "4501.5", "1500", "3.25".
+std::string shortestNumber(double value);
 
 } // namespace operations::acts

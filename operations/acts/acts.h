@@ -30,6 +30,9 @@ const lib::DictionaryDescription& writeOffCertificates();
 // The act OS-2 (BRAOC2, UPAOC2) and its line form (UPAOC21).
 const lib::DictionaryDescription& os2Acts();
 const lib::DictionaryDescription& os2Lines();
+// The act OS-3 (BRAOC3, UPAOC3) and its line form (UPAOC31).
+const lib::DictionaryDescription& os3Acts();
+const lib::DictionaryDescription& os3Lines();
 // The inventory lists of precious metals, form 8a (BRAO8A, UPAO8A).
 const lib::DictionaryDescription& metalsInventories();
 

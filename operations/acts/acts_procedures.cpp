@@ -20,6 +20,8 @@ void registerActs()
     lib::registerDictionary(metalsInventories());
     lib::registerDictionary(os2Acts());
     lib::registerDictionary(os2Lines());
+    lib::registerDictionary(os3Acts());
+    lib::registerDictionary(os3Lines());
 }
 
 } // namespace operations::acts

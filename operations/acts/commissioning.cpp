@@ -119,7 +119,7 @@ bool ownEvent(lib::RecordForm& form, const rt::Event& ev)
     return pickerButton(form, ev, DeviceButton, "TRLPU1", "4", fillFromDevice);
 }
 
-std::vector<std::pair<std::string, std::string>> itemColumns(const std::string& table)
+std::vector<lib::FormChildColumn> itemColumns(const std::string& table)
 {
     return {{table + ":PP", "@n_6"},
             {table + ":NAME", "@s60"},

@@ -1,6 +1,7 @@
 // The acts OS-2 of internal movement of fixed assets between departments (AOC2): the organisation,
 // the handing-over and receiving departments, the notes and the signatures, with the moved assets
 // as lines (os2_lines.cpp).
+#include "operations/acts/act_parties.h"
 #include "operations/acts/act_shape.h"
 #include "operations/acts/acts.h"
 
@@ -49,14 +50,6 @@ ActFields fields()
         .date("Дата:", "AOC2:DP", g);
     f.nameOnly("Главный бухгалтер:", "AOC2:FIOGBP", g);
     return f;
-}
-
-// The subordinate hospital of the department in the AA11 buffer read into AA10; false when it has
-// none.
-bool subordinateHospital()
-{
-    lib::setBuffer("AA10", "AA10:IDF", lib::bufferText("AA11", "AA11:IDF"));
-    return !lib::bufferText("AA11", "AA11:IDF").empty() && lib::readByKey("AA10", "AA10:KIDF");
 }
 
 // A department from the tree into the act: its subordinate hospital's OKPO (blank without one) and

@@ -14,7 +14,6 @@
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -43,14 +42,6 @@ ActFields fields()
         .entry("Цена за единицу:", "AOC21:CENA1", "@s20", "")
         .entry("Цена всего:", "AOC21:CENA", "@s20", "");
     return f;
-}
-
-// A number in its shortest form, at most 15 significant digits: "4501.5", "1500".
-std::string shortest(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    return text;
 }
 
 double realOf(const char* table, const std::string& label)
@@ -90,8 +81,8 @@ Asset assetOf(const char* table)
             c("INVN"),
             c("SERNUM").substr(0, 20),
             c("KOL"),
-            shortest(price),
-            shortest(price * double(quantity))};
+            shortestNumber(price),
+            shortestNumber(price * double(quantity))};
 }
 
 void setLine(rt::Record& r, const Asset& a)
@@ -121,7 +112,7 @@ void total(lib::RecordForm& form)
     form.takeFields();
     const double unit = std::atof(formText(form, "AOC21:CENA1").c_str());
     const double quantity = std::atof(formText(form, "AOC21:KOL").c_str());
-    setFormText(form, "AOC21:CENA", shortest(unit * quantity));
+    setFormText(form, "AOC21:CENA", shortestNumber(unit * quantity));
     form.showRecord();
 }
 

@@ -13,7 +13,6 @@
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -75,14 +74,6 @@ long cardDay(const char* label)
     return long(card().integer(card().description().fieldIndex(label)));
 }
 
-// A mass as a plain number in its shortest form: "1.5", "3.25", "12".
-std::string mass(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    return text;
-}
-
 // A metal appended to a line of the metals: after ", ", or after two blanks on a blank line.
 std::string appended(const std::string& line, const std::string& metal)
 {
@@ -97,13 +88,13 @@ void fillMetals(lib::RecordForm& form)
         first = "Предположительно содержится";
     } else {
         if (cardReal("AA15:AU") != 0)
-            first = "Золото " + mass(cardReal("AA15:AU"));
+            first = "Золото " + shortestNumber(cardReal("AA15:AU"));
         if (cardReal("AA15:AG") != 0)
-            first = appended(first, "Серебро " + mass(cardReal("AA15:AG")));
+            first = appended(first, "Серебро " + shortestNumber(cardReal("AA15:AG")));
         if (cardReal("AA15:PT") != 0)
-            second = "Платина " + mass(cardReal("AA15:PT"));
+            second = "Платина " + shortestNumber(cardReal("AA15:PT"));
         if (cardReal("AA15:PD") != 0)
-            second = appended(second, "Палладий " + mass(cardReal("AA15:PD")));
+            second = appended(second, "Палладий " + shortestNumber(cardReal("AA15:PD")));
     }
     setFormText(form, "AKTS:SOD", first);
     setFormText(form, "AKTS:SOD1", second);

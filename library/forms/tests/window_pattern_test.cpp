@@ -14,6 +14,8 @@
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
 
+#include <QTreeWidget>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -617,17 +619,21 @@ protected:
             lib::RecordForm(std::move(d)).run();
         });
     }
-    // Opens the device "DEV1" for a change.
-    void openDevice(WindowDriver& driver, lib::ViewRule rule)
+    // Opens the device "DEV1" for a change (its description adjusted first, when given).
+    void openDevice(WindowDriver& driver, lib::ViewRule rule,
+                    std::function<void(lib::FormDescription&)> adjust = {})
     {
-        driver.start([rule, out = out] {
+        driver.start([rule, adjust, out = out] {
             data::TableDirectory("", "AA15", 1, 0);
             rt::TableCopy& t = table("AA15");
             t.record().clear();
             t.record().setText("AA15:IDMT", "DEV1");
             ASSERT_EQ(t.get(t.description().keyIndex("AA15:KIDMT")), 0);
             glo::thread().REQUEST = lib::request::Change;
-            lib::RecordForm(deviceWithConsumables(rule)).run();
+            lib::FormDescription d = deviceWithConsumables(rule);
+            if (adjust)
+                adjust(d);
+            lib::RecordForm(std::move(d)).run();
             out->response = glo::thread().RESPONSE;
             data::TableDirectory("", "AA15", 0, 0);
         });
@@ -662,6 +668,29 @@ TEST_F(ChildLists, AnEditableFormsListAddsThroughTheChildsFormWithTheParentsLink
     w.press("?Cancel");
     EXPECT_EQ(storedNow(driver, "AA155", "AA155:KIDMTMO", {"AA155:IDMTO", "AA155:PS", "AA155:NAME"}),
               (std::vector<std::string>{"DEV1|2|Гель", "DEV1|3|Вата", "DEV2|1|Чужое"}));
+}
+
+// A column computed from the child's record as each row is read, and a column kept out of sight.
+TEST_F(ChildLists, AColumnMayBeComputedFromTheRowOrHidden)
+{
+    WindowDriver driver;
+    openDevice(driver, lib::ViewRule::Level, [](lib::FormDescription& d) {
+        d.fields[1].columns = {"№", "Позиция", "Наименование"};
+        d.childLists[0].columns = {
+            {.picture = "@s10",
+             .text =
+                 [](const rt::Record& r) { return "№ " + r.text(r.description().fieldIndex("AA155:PS")); }},
+            {.field = "AA155:PS", .picture = "@n3", .hidden = true},
+            {.field = "AA155:NAME", .picture = "@s40"}};
+    });
+    auto w = driver.window("Редактирование записи");
+    EXPECT_EQ(w.rows("?Consumables"),
+              (std::vector<std::vector<std::string>>{{"№ 1", "  1", "Бумага"}, {"№ 2", "  2", "Гель"}}));
+    const auto* list = dynamic_cast<QTreeWidget*>(w.widget("?Consumables"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->isColumnHidden(0));
+    EXPECT_TRUE(list->isColumnHidden(1));
+    w.press("?Cancel");
 }
 
 // Read-only at the level: the list's keys, popup menu and buttons add and delete nothing, a change
