@@ -5,6 +5,7 @@
 #include "operations/acts/act_shape.h"
 #include "operations/acts/acts.h"
 
+#include "library/checked/checked_steps.h"
 #include "library/forms/record_form.h"
 #include "library/globals/globals.h"
 #include "library/recordops/record_access.h"
@@ -205,15 +206,37 @@ void addComponents(const std::string& act, long line, const std::string& device)
         lib::StandardWarning(34, "", "Commit для AOC21");
 }
 
-// The lines of the set that followed a deleted line, up to the next line of a device.
-void deleteRestOfSet(const std::string& act, long line)
+// The line and the lines of its set that follow it, up to the next line of a device, deleted in one
+// transaction: all of them go, or none.
+int deleteLineWithSet()
 {
+    rt::TableCopy& t = lib::tableOf("AOC21");
+    const std::string act(rt::clip(lib::textOf(t.record(), "AOC21:ID")));
+    const long line = lineNumber(t.record());
+    std::vector<long> lines{line};
     for (const auto& [number, inSet] : linesAfter(act, line)) {
         if (inSet.empty())
-            return;
-        if (readLine(act, number))
-            lib::tableOf("AOC21").erase();
+            break;
+        lines.push_back(number);
     }
+    rt::DataTransaction transaction(t.session(), {&t}, 5);
+    if (transaction.error() != 0) {
+        lib::StandardWarning(34, "", "Delete для AOC21");
+        return 1;
+    }
+    for (long number : lines) {
+        if (!readLine(act, number)) {
+            lib::StandardWarning(35, "AOC21", "");
+            return 1;
+        }
+        if (lib::CheckedDelete(t, lib::NoKey, "DEL") != 0)
+            return 1;
+    }
+    if (transaction.commit() != 0) {
+        lib::StandardWarning(34, "", "Commit для AOC21");
+        return 1;
+    }
+    return 0;
 }
 
 void lineForm()
@@ -222,7 +245,6 @@ void lineForm()
     const rt::Record& r = lib::tableOf("AOC21").record();
     const std::string act(rt::clip(request == glo::request::Insert ? lib::bufferText("AOC2", "AOC2:ID")
                                                                    : lib::textOf(r, "AOC21:ID")));
-    const long deleted = lineNumber(r);
     chosenDevice.clear();
     actFormProcedure(os2Lines());
     if (glo::thread().RESPONSE != 1)
@@ -231,8 +253,6 @@ void lineForm()
         const long line = lineNumber(lib::tableOf("AOC21").record());
         addComponents(act, line, chosenDevice);
         readLine(act, line);
-    } else if (request == glo::request::Delete) {
-        deleteRestOfSet(act, deleted);
     }
     chosenDevice.clear();
 }
@@ -249,6 +269,7 @@ const lib::DictionaryDescription& os2Lines()
         d.form.insertDefaults = {{"AOC21:ID", "AOC2:ID"}};
         d.form.numbering = {{"AOC21:KID", "AOC21:PP"}};
         actButtons(d, {}, ownEvent);
+        d.form.erase = deleteLineWithSet;
         d.hooks.form = lineForm;
         return d;
     }();

@@ -2,12 +2,17 @@
 // with its components added, totalled and deleted as a set.
 #include "operations/tests/acts_fixture.h"
 
+#include "data/application_tables.h"
+#include "data/directory/table_file_names.h"
+
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
 #include "library/testing/window_driver.h"
+#include "library/warnings/warning_content.h"
 #include "runtime/values/date_time.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <string>
@@ -175,6 +180,37 @@ TEST_F(Os2Test, DeletingADeviceLineTakesItsSetAndAnAccountingNameIsShown)
     driver.verifyScriptDone();
     EXPECT_EQ(storedNow(driver, "AOC21", "AOC21:KID", {"AOC21:PP", "AOC21:SPP"}),
               std::vector<std::string>{"4|"});
+    cancel(driver, act);
+    w.press("?Close");
+}
+
+TEST_F(Os2Test, ASetWhoseDeleteCannotStartStaysWhole)
+{
+    standInTree(hid::SurgicalSet);
+    lib::WindowDriver driver;
+    open(driver);
+    auto w = driver.window(Title);
+    w.press("?Insert");
+    auto act = driver.window(NewRecord);
+    act.press("?LinesInsert");
+    driver.window(NewRecord).press("?BDEVICE").press("?OK");
+    const auto set = storedNow(driver, "AOC21", "AOC21:KID", {"AOC21:PP", "AOC21:SPP"});
+    ASSERT_EQ(set.size(), 3u);
+    // Another station holds the file for writing through the delete's whole wait.
+    const std::string name = data::tableFileName(data::tableNumber("AOC21"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(name.substr(0, name.find("\\!")).c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::size_t windows = driver.windowTitles().size();
+    driver.expectMessage(DeleteQuestion, "OK", "Подтвердите удаление");
+    act.choose("?Lines", 1).press("?LinesDelete");
+    ASSERT_TRUE(driver.runUntil([&] { return driver.windowTitles().size() > windows; }, 30000));
+    lib::DriverWindow warning = driver.window(driver.windowTitles().back());
+    EXPECT_EQ(warning.text(lib::WarningNumberControl), "34");
+    warning.press(lib::WarningButton6);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(storedNow(driver, "AOC21", "AOC21:KID", {"AOC21:PP", "AOC21:SPP"}), set);
     cancel(driver, act);
     w.press("?Close");
 }

@@ -84,7 +84,8 @@ protected:
         return jobTable;
     }
 
-    // On a program thread of the driver: the job table opened at job 0.4.number, then body.
+    // On a program thread of the driver: the job table opened at job 0.4.number, then body. The
+    // wait is generous: a body may start an office process, which is slow on a loaded machine.
     void withJob(int number, std::function<void(rt::TableCopy&)> body)
     {
         bool ended = false;
@@ -94,7 +95,7 @@ protected:
             jobTable.close();
             ended = true;
         });
-        EXPECT_TRUE(driver.runUntil([&] { return ended; }, 20000)) << "the job's thread did not end";
+        EXPECT_TRUE(driver.runUntil([&] { return ended; }, 90000)) << "the job's thread did not end";
     }
 
     std::string jobFile;
