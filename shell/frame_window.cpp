@@ -30,6 +30,14 @@ QString qs(const char* text)
     return QString::fromUtf8(text);
 }
 
+// A line edit repaints itself (and the bar beneath it) whenever its text is set, even to the text
+// it shows: the folders are set again at every refresh and mostly stay the same.
+void showText(QLineEdit* edit, const QString& text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
 } // namespace
 
 FrameWindow::FrameWindow(int thread) : thread_(thread)
@@ -161,8 +169,8 @@ void FrameWindow::applyStates(const MenuStates& states)
 void FrameWindow::refreshFromGlobals()
 {
     const glo::ProcessGlobals& g = glo::process();
-    dictionaries_->setText(QString::fromStdString(g.PATHBASE1));
-    data_->setText(QString::fromStdString(g.PATHBASE));
+    showText(dictionaries_, QString::fromStdString(g.PATHBASE1));
+    showText(data_, QString::fromStdString(g.PATHBASE));
     action(menuNumber("?GLO:YESEDIT"))->setChecked(g.YESEDIT != 0);
     action(menuNumber("?RLP2"))->setChecked(g.YESEDITLPU != 0);
 }
