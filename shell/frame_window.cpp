@@ -30,6 +30,14 @@ QString qs(const char* text)
     return QString::fromUtf8(text);
 }
 
+// A line edit repaints itself (and the bar beneath it) whenever its text is set, even to the text
+// it shows: the folders are set again at every refresh and mostly stay the same.
+void showText(QLineEdit* edit, const QString& text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
 } // namespace
 
 FrameWindow::FrameWindow(int thread) : thread_(thread)
@@ -65,9 +73,13 @@ FrameWindow::~FrameWindow()
     }
 }
 
-QAction* FrameWindow::action(int number) const
+QAction* FrameWindow::action(int number)
 {
     auto it = actions_.find(number);
+    if (it == actions_.end() && !entriesBuilt_) {
+        buildEntries();
+        it = actions_.find(number);
+    }
     return it == actions_.end() ? nullptr : it->second;
 }
 
@@ -76,16 +88,46 @@ void FrameWindow::post(int eventNumber, int control)
     rt::post(eventNumber, thread_, control);
 }
 
+// The menu bar's titles; their entries wait for the first opening of a menu.
 void FrameWindow::buildMenus()
 {
-    std::map<int, QMenu*> menus;
     for (const MenuEntry& e : menuLayout()) {
-        QMenu* parent = e.parent == 0 ? nullptr : menus.at(e.parent);
+        if (e.parent != 0) {
+            continue;
+        }
+        QMenu* menu = menuBar()->addMenu(qs(e.text));
+        menu->setObjectName(qs(e.name));
+        menus_[e.number] = menu;
+        connect(menu, &QMenu::aboutToShow, this, &FrameWindow::buildEntries);
+        if (e.number == menuNumber("?WIND")) {
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillWindowList(menu); });
+        }
+        QAction* action = menu->menuAction();
+        action->setObjectName(qs(e.name));
+        actions_[e.number] = action;
+        if (e.status != nullptr) {
+            action->setStatusTip(qs(e.status));
+        }
+        applyState(e, action);
+    }
+}
+
+void FrameWindow::buildEntries()
+{
+    if (entriesBuilt_) {
+        return;
+    }
+    entriesBuilt_ = true;
+    for (const MenuEntry& e : menuLayout()) {
+        if (e.parent == 0) {
+            continue;
+        }
+        QMenu* parent = menus_.at(e.parent);
         QAction* action = nullptr;
         if (e.kind == MenuKind::Menu) {
-            QMenu* menu = parent == nullptr ? menuBar()->addMenu(qs(e.text)) : parent->addMenu(qs(e.text));
+            QMenu* menu = parent->addMenu(qs(e.text));
             menu->setObjectName(qs(e.name));
-            menus[e.number] = menu;
+            menus_[e.number] = menu;
             action = menu->menuAction();
             if (e.number == menuNumber("?WIND")) {
                 connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillWindowList(menu); });
@@ -100,6 +142,7 @@ void FrameWindow::buildMenus()
                 connect(action, &QAction::triggered, this, [this, standard] { carryOut(standard); });
             } else if (e.kind == MenuKind::Check) {
                 action->setCheckable(true);
+                action->setChecked(e.command.kind == CommandKind::ToggleYesEdit ? yesEdit_ : yesEditLpu_);
                 // The window system keeps the check item's global; the frame's thread then
                 // carries out what the item does besides.
                 const CommandKind kind = e.command.kind;
@@ -120,9 +163,16 @@ void FrameWindow::buildMenus()
         if (e.status != nullptr) {
             action->setStatusTip(qs(e.status));
         }
-        action->setVisible(!e.hidden);
-        action->setEnabled(!e.disabled);
+        applyState(e, action);
     }
+}
+
+// The states last applied, or the layout's before any; an unnamed separator keeps the layout's.
+void FrameWindow::applyState(const MenuEntry& entry, QAction* action) const
+{
+    const bool given = states_ && entry.number != 0;
+    action->setVisible(!(given ? states_->hidden(entry.number) : entry.hidden));
+    action->setEnabled(!(given ? states_->disabled(entry.number) : entry.disabled));
 }
 
 void FrameWindow::buildToolBar()
@@ -152,19 +202,23 @@ void FrameWindow::buildToolBar()
 
 void FrameWindow::applyStates(const MenuStates& states)
 {
+    states_ = states;
     for (auto& [number, action] : actions_) {
-        action->setVisible(!states.hidden(number));
-        action->setEnabled(!states.disabled(number));
+        applyState(*menuEntry(number), action);
     }
 }
 
 void FrameWindow::refreshFromGlobals()
 {
     const glo::ProcessGlobals& g = glo::process();
-    dictionaries_->setText(QString::fromStdString(g.PATHBASE1));
-    data_->setText(QString::fromStdString(g.PATHBASE));
-    action(menuNumber("?GLO:YESEDIT"))->setChecked(g.YESEDIT != 0);
-    action(menuNumber("?RLP2"))->setChecked(g.YESEDITLPU != 0);
+    showText(dictionaries_, QString::fromStdString(g.PATHBASE1));
+    showText(data_, QString::fromStdString(g.PATHBASE));
+    yesEdit_ = g.YESEDIT != 0;
+    yesEditLpu_ = g.YESEDITLPU != 0;
+    if (entriesBuilt_) {
+        action(menuNumber("?GLO:YESEDIT"))->setChecked(yesEdit_);
+        action(menuNumber("?RLP2"))->setChecked(yesEditLpu_);
+    }
 }
 
 void FrameWindow::setStatusText(const std::string& text)

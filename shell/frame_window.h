@@ -7,9 +7,11 @@
 #include <QTimer>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "shell/menu_layout.h"
+#include "shell/menu_rules.h"
 
 class QLabel;
 class QLineEdit;
@@ -18,8 +20,6 @@ class QMenu;
 
 namespace shell {
 
-class MenuStates;
-
 class FrameWindow : public QMainWindow {
 public:
     // thread: the program thread that receives the frame's events.
@@ -27,7 +27,8 @@ public:
     ~FrameWindow() override;
 
     QMdiArea* area() const { return area_; }
-    QAction* action(int number) const;
+    // The entry's action; the menus' entries are made first when they are not yet.
+    QAction* action(int number);
 
     // Shows, hides, enables and disables the menu entries as the states say.
     void applyStates(const MenuStates& states);
@@ -46,6 +47,10 @@ protected:
 
 private:
     void buildMenus();
+    // Makes the entries of the menu bar's menus: at the first opening of any of them, or when an
+    // entry is asked for. The frame opens with the menu bar's titles alone.
+    void buildEntries();
+    void applyState(const MenuEntry& entry, QAction* action) const;
     void buildToolBar();
     void carryOut(StandardAction action);
     void fillWindowList(QMenu* menu);
@@ -54,6 +59,12 @@ private:
     int thread_;
     QMdiArea* area_ = nullptr;
     std::map<int, QAction*> actions_;
+    std::map<int, QMenu*> menus_; // the menu bar's menus, and every other once the entries are made
+    bool entriesBuilt_ = false;
+    // The states and check marks last applied; entries made later take them.
+    std::optional<MenuStates> states_;
+    bool yesEdit_ = false;
+    bool yesEditLpu_ = false;
     QLineEdit* dictionaries_ = nullptr;
     QLineEdit* data_ = nullptr;
     QLabel* status_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -104,6 +105,18 @@ protected:
 
     QAction* action(const std::string& name) const
     {
+        // The frame makes its menus' entries when a menu is first opened: open the menu bar's menu
+        // that holds the entry, as a user would, and close it again.
+        const shell::MenuEntry* top = shell::menuEntry(shell::menuNumber(name));
+        while (top != nullptr && top->parent != 0) {
+            top = shell::menuEntry(top->parent);
+        }
+        if (top != nullptr) {
+            if (auto* menu = shell::frameWindow()->findChild<QMenu*>(QString::fromUtf8(top->name))) {
+                menu->popup(QPoint(0, 0));
+                menu->hide();
+            }
+        }
         QAction* a = shell::frameWindow()->findChild<QAction*>(QString::fromStdString(name));
         if (a == nullptr) {
             throw std::runtime_error("no menu entry " + name);
