@@ -3,14 +3,16 @@
 // safety report together with its administrative actions (AA_RO2, one record per incident, keyed
 // by the incident's device and date). Opening an incident in the form gives it an empty actions
 // record when it has none, at every level; the record follows the incident to a new key and is
-// deleted with it.
+// deleted with it, in the same transaction as the incident.
 #include "hospital/card_lookups.h"
 #include "hospital/hospital_procedures.h"
 
-#include "data/application_tables.h"
 #include "data/directory/open_tables.h"
 #include "data/links/integrity.h"
+#include "data/tables/AA3.h"
+#include "data/tables/AA_RO2.h"
 #include "library/browse/view_browse.h"
+#include "library/checked/checked_steps.h"
 #include "library/dialogs/date_dialogs.h"
 #include "library/forms/record_form.h"
 #include "library/forms/update_form.h"
@@ -253,7 +255,27 @@ private:
     ActionsKey key_;
 };
 
-lib::FormDescription actionsForm()
+// Inside the incident's own update or delete: the actions record read at opening takes the
+// incident's new device and date, or goes with the deleted incident. Nothing to do when it is gone
+// or the key stays; a write that fails is reported and undoes the incident's write too.
+int followIncident(const ActionsKey& key, bool deleted)
+{
+    if (emptyKey(key) || !readActions(key))
+        return 0;
+    rt::TableCopy& actions = tableOf("AA_RO2");
+    if (deleted)
+        return lib::CheckedDelete(actions, lib::NoKey, "DELS");
+    const rt::Record& incident = tableOf("AA3").record();
+    const std::string device = textOf(incident, "AA3:IDMT");
+    const std::int64_t date = integerOf(incident, "AA3:DATNS");
+    if (device == key.device && date == key.date)
+        return 0;
+    actions.record().setText(fieldOf("AA_RO2", "RO2:IDMT"), device);
+    actions.record().setInteger(fieldOf("AA_RO2", "RO2:DATNS"), date);
+    return lib::CheckedPut(actions, 0, lib::NoKey, "UPD");
+}
+
+lib::FormDescription actionsForm(const ActionsKey& key)
 {
     const auto label = [](const char* text, const char* name, bool beside = false) {
         return FormField{.prompt = text, .kind = FieldKind::Label, .name = name, .beside = beside};
@@ -281,45 +303,30 @@ lib::FormDescription actionsForm()
     };
     d.lookupTables = {"AA_RO2", "S6NSKAT"};
     d.viewRule = lib::ViewRule::Level;
-    const auto table = [] { return static_cast<std::uint16_t>(data::tableNumber("AA3")); };
-    d.update = [table] { return data::RIUpdate({table()}, 1); };
-    d.erase = [table] { return data::RIDelete({table()}); };
+    const auto joined = [key](bool deleted) {
+        return data::JoinedWrites{{AA_RO2::table}, [key, deleted] { return followIncident(key, deleted); }};
+    };
+    d.update = [joined] { return data::RIUpdate(AA3::table, 1, joined(false)); };
+    d.erase = [joined] { return data::RIDelete(AA3::table, joined(true)); };
     d.snapshot = [] { data::RISnap("AA3"); };
     return d;
 }
 
-// After the form: the actions follow an incident added or moved to another key, and go with a
-// deleted one.
-void followIncident(long request, const ActionsKey& key)
+// After an insert: the actions, as OK left them in the buffer, under the new incident's key when
+// it had none at opening; else the record added at opening moved to the key the incident took.
+void followInsert(const ActionsKey& key)
 {
     if (glo::thread().RESPONSE != 1)
         return;
+    if (!emptyKey(key)) {
+        followIncident(key, false);
+        return;
+    }
     rt::TableCopy& actions = tableOf("AA_RO2");
     const rt::Record& incident = tableOf("AA3").record();
-    if (emptyKey(key)) {
-        // The new incident's actions, as OK left them in the buffer, under its key.
-        if (request == glo::request::Insert) {
-            actions.record().setText(fieldOf("AA_RO2", "RO2:IDMT"), textOf(incident, "AA3:IDMT"));
-            actions.record().setInteger(fieldOf("AA_RO2", "RO2:DATNS"), integerOf(incident, "AA3:DATNS"));
-            actions.add();
-        }
-        return;
-    }
-    if (!readActions(key))
-        return;
-    if (request == glo::request::Delete) {
-        actions.erase();
-        return;
-    }
-    if (request != glo::request::Insert && request != glo::request::Change)
-        return;
-    const std::string device = textOf(incident, "AA3:IDMT");
-    const std::int64_t date = integerOf(incident, "AA3:DATNS");
-    if (device == key.device && date == key.date)
-        return;
-    actions.record().setText(fieldOf("AA_RO2", "RO2:IDMT"), device);
-    actions.record().setInteger(fieldOf("AA_RO2", "RO2:DATNS"), date);
-    actions.put();
+    actions.record().setText(fieldOf("AA_RO2", "RO2:IDMT"), textOf(incident, "AA3:IDMT"));
+    actions.record().setInteger(fieldOf("AA_RO2", "RO2:DATNS"), integerOf(incident, "AA3:DATNS"));
+    actions.add();
 }
 
 } // namespace
@@ -329,8 +336,9 @@ void UPAA3RO2()
     const long request = glo::thread().REQUEST;
     data::OpenTables open{"AA_RO2", "AA3", "S6NSKAT"};
     const ActionsKey key = findOrAddActions();
-    IncidentActionsForm(actionsForm(), key).run();
-    followIncident(request, key);
+    IncidentActionsForm(actionsForm(key), key).run();
+    if (request == glo::request::Insert)
+        followInsert(key);
 }
 
 void BRAA3()

@@ -155,6 +155,20 @@ std::vector<rt::TableCopy*> transactionCopies(const std::vector<TableHandle>& ta
     return copies;
 }
 
+// The routine's transaction with the caller's joined tables added, each once.
+std::vector<TableHandle> withJoined(std::vector<TableHandle> tables, const JoinedWrites& joined)
+{
+    for (TableHandle table : joined.tables)
+        if (std::find(tables.begin(), tables.end(), table) == tables.end())
+            tables.push_back(table);
+    return tables;
+}
+
+bool joinedWritten(const JoinedWrites& joined)
+{
+    return !joined.write || joined.write() == 0;
+}
+
 void openOrClose(const std::vector<TableHandle>& tables, int open)
 {
     for (TableHandle table : tables)
@@ -363,7 +377,7 @@ void RIUpdateFiles(TableHandle table, int open)
         openOrClose(plan->updateOpen, open);
 }
 
-int RIDelete(TableHandle table)
+int RIDelete(TableHandle table, const JoinedWrites& joined)
 {
     const IntegrityPlan* plan = integrityPlan(table);
     if (!plan || !plan->hasRoutines || !stepsInstalled())
@@ -376,7 +390,7 @@ int RIDelete(TableHandle table)
     {
         // "LOG" reports a start that failed; "DELC" commits and reports a commit that failed; the
         // guard rolls back whatever a failed step left.
-        rt::DataTransaction transaction(own.session(), transactionCopies(plan->deleteTransaction, own),
+        rt::DataTransaction transaction(own.session(), transactionCopies(withJoined(plan->deleteTransaction, joined), own),
                                         kTransactionSeconds);
         if (steps().erase(own, keyIndex(plan->rereadKey), "LOG") == 0) {
             bool scansPassed = true;
@@ -386,7 +400,7 @@ int RIDelete(TableHandle table)
                     break;
                 }
             }
-            if (scansPassed && steps().erase(own, kNoKey, "DELC") == 0)
+            if (scansPassed && joinedWritten(joined) && steps().erase(own, kNoKey, "DELC") == 0)
                 result = 0;
         }
     }
@@ -394,7 +408,7 @@ int RIDelete(TableHandle table)
     return result;
 }
 
-int RIUpdate(TableHandle table, int fromForm)
+int RIUpdate(TableHandle table, int fromForm, const JoinedWrites& joined)
 {
     const IntegrityPlan* plan = integrityPlan(table);
     if (!plan || !plan->hasRoutines || !stepsInstalled())
@@ -407,7 +421,7 @@ int RIUpdate(TableHandle table, int fromForm)
     {
         // "LOGPUT" reports a start that failed; "COMMIT" commits and reports a commit that failed,
         // so that nothing half-written is ever answered as written.
-        rt::DataTransaction transaction(own.session(), transactionCopies(plan->updateTransaction, own),
+        rt::DataTransaction transaction(own.session(), transactionCopies(withJoined(plan->updateTransaction, joined), own),
                                         kTransactionSeconds);
         if (steps().put(own, fromForm, keyIndex(plan->positionKey), "LOGPUT") == 0) {
             bool linksPassed = true;
@@ -419,7 +433,7 @@ int RIUpdate(TableHandle table, int fromForm)
                     }
                 }
             }
-            if (linksPassed && steps().put(own, fromForm, kNoKey, "COMMIT") == 0)
+            if (linksPassed && joinedWritten(joined) && steps().put(own, fromForm, kNoKey, "COMMIT") == 0)
                 result = 0;
         }
     }

@@ -15,6 +15,7 @@
 
 #include "data/table_handle.h"
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -26,8 +27,21 @@ class TableCopy;
 
 namespace data {
 
-int RIDelete(TableHandle table);
-int RIUpdate(TableHandle table, int fromForm);
+// A caller's own writes that go into a delete's or an update's transaction, so that they are
+// stored together with the routine's or not at all. write runs on the same thread after the
+// routine's own steps have passed and before the step that commits (a delete's own record goes in
+// that step): 0 written; anything else is a failure that write has reported itself (through a
+// checked step, which rolls back) and that leaves nothing of the whole transaction stored, the
+// routine answering 1. tables are the tables write changes: the transaction takes them in, so they
+// must be open on the thread beforehand, as the routine's own. write must leave the routine's
+// table's buffer and position as it found them.
+struct JoinedWrites {
+    std::vector<TableHandle> tables;
+    std::function<int()> write;
+};
+
+int RIDelete(TableHandle table, const JoinedWrites& joined = {});
+int RIUpdate(TableHandle table, int fromForm, const JoinedWrites& joined = {});
 
 // Opens (open 1) or closes (open 0) the tables a delete or an update of the table works with,
 // through the table directory; nothing for a table without links of that use.

@@ -101,6 +101,30 @@ TEST_F(CardServicesTest, OnlyAServiceNotYetListedIsAdded)
     card.press("?Cancel");
 }
 
+// "Найти" over the service names: the services found green under their open parents, the button
+// red while the search holds; an empty search shows the whole tree open again.
+TEST_F(CardServicesTest, FindShowsTheServicesFoundGreen)
+{
+    auto card = open(glo::request::Change, "Редактирование записи");
+    const auto tree = [&] {
+        std::vector<std::string> rows;
+        for (int row = 1; row <= card.rowCount(Tree); ++row)
+            rows.push_back(card.cell(Tree, row, 1));
+        return rows;
+    };
+    card.press("?BFIND");
+    driver->window("Поисковое выражение").type("?Text", "Небулайзер").press("?Find");
+    EXPECT_EQ(tree(), (std::vector<std::string>{"Работы и услуги (РУ)", "A Лечение", "01  Процедуры",
+                                                "02  Ингаляции", "0004  Небулайзер"}));
+    EXPECT_EQ(card.window().cellStyle(card.number(Tree), 5, 1).background, 65280);
+    EXPECT_EQ(card.textColour("?BFIND"), 16711680);
+    card.press("?BFIND");
+    driver->window("Поисковое выражение").press("?All");
+    EXPECT_EQ(tree().size(), 6u);
+    EXPECT_EQ(card.textColour("?BFIND"), 0);
+    card.press("?Cancel");
+}
+
 TEST_F(CardServicesTest, ChangeAndDeleteCallTheFormOnTheSelectedService)
 {
     auto card = open(glo::request::Change, "Редактирование записи");

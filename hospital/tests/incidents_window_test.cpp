@@ -1,17 +1,22 @@
 // The incidents window BRAA3 and the form UPAA3RO2 on the hospital fixture: every incident with its
-// device, the actions record created on opening at every level, a date changed here carried into
-// the incident's marked codes and its actions, the read-only incident card, and a delete that
-// takes the actions with the incident.
+// device, the search and the select mode, the actions record created on opening at every level (a
+// new incident's once it is added), a date changed here carried into the incident's marked codes
+// and its actions in one transaction, the read-only incident card, and a delete that takes the
+// actions with the incident.
 #include "hospital/hospital_procedures.h"
 #include "hospital/tests/driven_form_test.h"
 
+#include "data/directory/table_file_names.h"
 #include "library/registry/procedure_registry.h"
+#include "library/warnings/warning_content.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/text.h"
 
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +28,7 @@ using hospital::testing::id::Ventilator;
 
 constexpr const char* Browse = "Неблагоприятные события (инциденты), связанные с МИ";
 constexpr const char* Change = "Редактирование записи";
+constexpr const char* Insert = "Добавление записи";
 constexpr const char* Viewed = "Просмотр";
 const std::string March1 = std::to_string(rt::dayNumber(2026, 3, 1));
 const std::string March5 = std::to_string(rt::dayNumber(2026, 3, 5));
@@ -73,6 +79,27 @@ protected:
         return now("AA_RO2", "RO2:KIDMT", {"RO2:IDMT", "RO2:DATNS", "RO2:KOR"});
     }
     std::vector<std::string> incidents() { return now("AA3", "AA3:KIDMT", {"AA3:IDMT", "AA3:DATNS"}); }
+    // BRAA3 run as a procedure with the request; the response and the incident in the AA3 buffer
+    // when it ends.
+    struct Outcome {
+        long response = -1;
+        std::string incident;
+        bool ended = false;
+    };
+    std::shared_ptr<Outcome> browse(long request)
+    {
+        auto out = std::make_shared<Outcome>();
+        d->start([out, request] {
+            glo::thread().REQUEST = request;
+            lib::callProcedure("BRAA3");
+            out->response = glo::thread().RESPONSE;
+            rt::TableCopy& t = table("AA3");
+            out->incident = std::string(rt::clip(t.record().text(t.description().fieldIndex("AA3:IDMT")))) +
+                            "|" + t.record().text(t.description().fieldIndex("AA3:DATNS"));
+            out->ended = true;
+        });
+        return out;
+    }
     std::vector<std::string> markedCodes() { return now("AA31", "AA31:KIDMT", {"AA31:IDMT", "AA31:DATNS"}); }
 };
 
@@ -128,6 +155,99 @@ TEST_F(IncidentsWindowTest, OkWritesTheActionsAndADateChangedHereMovesThemWithTh
                                                      Defibrillator + "|" + February}));
     EXPECT_EQ(markedCodes(), (std::vector<std::string>{Ventilator + "|" + March5}));
     EXPECT_EQ(actions(), (std::vector<std::string>{Ventilator + "|" + March5 + "|Изъять"}));
+}
+
+// "Найти" keeps the incidents whose conclusion or device holds the text, the button red while the
+// search holds; an empty search lists every incident again.
+TEST_F(IncidentsWindowTest, FindKeepsTheIncidentsFound)
+{
+    browse(glo::request::View);
+    auto w = d->window(Browse);
+    w.press("?BFIND");
+    d->window("Поисковое выражение").type("?Text", "Неисправность").press("?Find");
+    const auto rows = w.rows("?Q:BR");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "01.02.2026");
+    EXPECT_EQ(rows[0][6], Ventilator);
+    EXPECT_EQ(w.textColour("?BFIND"), 16711680);
+    w.press("?BFIND");
+    d->window("Поисковое выражение").press("?All");
+    EXPECT_EQ(w.rowCount("?Q:BR"), 3);
+    EXPECT_EQ(w.textColour("?BFIND"), 0);
+    w.press("?CLOSE");
+}
+
+// In select mode "Выбрать" answers 1 with the chosen incident in the buffer; else it is hidden and
+// "Закрыть" answers 2.
+TEST_F(IncidentsWindowTest, SelectModeGivesTheChosenIncident)
+{
+    auto out = browse(glo::request::View);
+    EXPECT_TRUE(d->window(Browse).hidden("?BSEL"));
+    d->window(Browse).press("?CLOSE");
+    ASSERT_TRUE(d->runUntil([&] { return out->ended; }));
+    EXPECT_EQ(out->response, 2);
+
+    out = browse(glo::request::Select);
+    auto w = d->window(Browse);
+    ASSERT_FALSE(w.hidden("?BSEL"));
+    w.choose("?Q:BR", 2).press("?BSEL");
+    ASSERT_TRUE(d->runUntil([&] { return out->ended; }));
+    EXPECT_EQ(out->response, 1);
+    EXPECT_EQ(out->incident, Ventilator + "|" + February);
+}
+
+// A new incident has no key to find actions under: none is added on opening, and the actions typed
+// are added under the new incident's key when the insert completes (nothing when it is cancelled).
+TEST_F(IncidentsWindowTest, ANewIncidentGetsItsActionsWhenItIsAdded)
+{
+    browse(glo::request::View);
+    auto w = d->window(Browse);
+    w.press("?BINS");
+    auto cancelled = d->window(Insert);
+    EXPECT_TRUE(actions().empty());
+    cancelled.press("?Cancel");
+    EXPECT_TRUE(actions().empty());
+
+    w.press("?BINS");
+    auto form = d->window(Insert);
+    form.type("?AA3:DATNS", "05.03.2026").type("?RO2:KOR", "Изъять").press("?OK");
+    EXPECT_FALSE(d->hasWindow(Insert));
+    EXPECT_EQ(w.rowCount("?Q:BR"), 4);
+    w.press("?CLOSE");
+    EXPECT_EQ(actions(), (std::vector<std::string>{"|" + March5 + "|Изъять"}));
+}
+
+// The actions that cannot take the new date (the file refuses the write) are reported, and the
+// incident's change is undone with them: the incident, its marked codes and its actions all stay
+// under the old date.
+TEST_F(IncidentsWindowTest, AMoveOfTheActionsThatFailsUndoesTheDateChange)
+{
+    open(glo::request::Change, Ventilator, March1);
+    auto form = d->window(Change);
+    EXPECT_EQ(actions(), (std::vector<std::string>{Ventilator + "|" + March1 + "|"}));
+    {
+        std::string file = data::tableFileName(data::tableNumber("AA_RO2"));
+        file = file.substr(0, file.find("\\!"));
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other,
+                               "CREATE TRIGGER refused BEFORE UPDATE ON AA_RO2 WHEN NEW.DATNS <> OLD.DATNS "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(other);
+        sqlite3_close(other);
+    }
+    form.type("?AA3:DATNS", "05.03.2026").press("?OK");
+    ASSERT_TRUE(d->runUntil([&] { return d->windowTitles().size() > 1; }, 10000));
+    lib::DriverWindow warning = d->window(d->windowTitles().back());
+    EXPECT_EQ(warning.text(lib::WarningNumberControl), "15");
+    warning.press(lib::WarningButton6);
+    form.press("?Cancel");
+    EXPECT_EQ(incidents(), (std::vector<std::string>{Ventilator + "|" + March1, Ventilator + "|" + February,
+                                                     Defibrillator + "|" + February}));
+    EXPECT_EQ(markedCodes(), (std::vector<std::string>{Ventilator + "|" + March1}));
+    EXPECT_EQ(actions(), (std::vector<std::string>{Ventilator + "|" + March1 + "|"}));
 }
 
 TEST_F(IncidentsWindowTest, TheCardShowsTheIncidentReadOnly)

@@ -493,6 +493,70 @@ TEST_F(IntegrityTest, AFailedWriteInAClearingScanUndoesTheDelete)
     EXPECT_EQ(result, 1);
 }
 
+// A caller's writes joined to an update or a delete are stored with the routine's own; when one of
+// them fails (a write after a delete of the same record), the warning shows and nothing of the
+// whole transaction is stored: not the joined delete before it, not the routine's record, not the
+// children it carried or cascaded to.
+TEST_F(IntegrityTest, JoinedWritesAreStoredWithTheRoutineOrUndoItAll)
+{
+    struct Case {
+        bool update;
+        bool fails;
+        std::vector<std::string> parent, children, actions;
+    };
+    const std::string oldNumber = "ФС 2006/123", newNumber = "ФС 2010/7";
+    const Case cases[] = {
+        {true, false, {newNumber}, {newNumber}, {}},
+        {true, true, {oldNumber}, {oldNumber}, {"a"}},
+        {false, false, {}, {}, {}},
+        {false, true, {"p"}, {"l1"}, {"a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.update ? "update" : "delete") + (c.fails ? ", failing" : ""));
+        const char* parent = c.update ? "R1REG" : "B2P";
+        const char* child = c.update ? "R1PROD" : "LOV";
+        const char* parentField = c.update ? "RG:REGNUM" : "B2P:ID";
+        const char* childField = c.update ? "PRO:REGNUM" : "LOV:ID";
+        int result = -1;
+        start([&] {
+            for (const char* t : {parent, child, "AA_RO2"})
+                opened(t).empty();
+            add("AA_RO2", {{"RO2:IDMT", "a"}, {"RO2:DATNS", "1"}});
+            const JoinedWrites joined{{handle("AA_RO2")}, [&] {
+                                          if (!readBy("AA_RO2", "RO2:KIDMT", {{"RO2:IDMT", "a"}, {"RO2:DATNS", "1"}}))
+                                              return 1;
+                                          rt::TableCopy& actions = opened("AA_RO2");
+                                          if (int rc = lib::CheckedDelete(actions, lib::NoKey, "DELS"))
+                                              return rc;
+                                          return c.fails ? lib::CheckedPut(actions, 0, lib::NoKey, "UPD") : 0;
+                                      }};
+            if (c.update) {
+                add("R1REG", {{"RG:ID", "1"}, {"RG:REGNUM", oldNumber}});
+                add("R1PROD", {{"PRO:SYSMT", "5"}, {"PRO:REGNUM", oldNumber}});
+                ASSERT_TRUE(readBy("R1REG", "RG:KID", {{"RG:ID", "1"}}));
+                RISnap("R1REG");
+                opened("R1REG").record().setText("RG:REGNUM", newNumber);
+                result = RIUpdate(handle("R1REG"), 1, joined);
+            } else {
+                add("B2P", {{"B2P:T", "01"}, {"B2P:KOD", "1"}, {"B2P:ID", "p"}});
+                add("LOV", {{"LOV:TLPU", "1"}, {"LOV:KOD", "1"}, {"LOV:VID", "1"}, {"LOV:ID", "l1"}});
+                ASSERT_TRUE(readBy("B2P", "B2P:KTOT", {{"B2P:T", "01"}, {"B2P:KOD", "1"}}));
+                result = RIDelete(handle("B2P"), joined);
+            }
+        });
+        if (c.fails)
+            expectWarning("15", fileOf("AA_RO2"));
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(result, c.fails ? 1 : 0);
+        start([&] {
+            EXPECT_FALSE(threadSession().inTransaction());
+            EXPECT_EQ(rows(parent, {parentField}), c.parent);
+            EXPECT_EQ(rows(child, {childField}), c.children);
+            EXPECT_EQ(rows("AA_RO2", {"RO2:IDMT"}), c.actions);
+        });
+    }
+}
+
 // A register number longer than the products' field would be cut there and tie the products to
 // another number: the change is refused and nothing is written.
 TEST_F(IntegrityTest, ANewKeyThatDoesNotFitTheChildsFieldIsRefused)
