@@ -290,16 +290,19 @@ private:
         d.colours = {{[] { return banned() && !deleted(); }, Red, -1, Red, Silver, 1},
                      {[] { return banned() && deleted(); }, Red, PaleYellow, Red, PaleYellow, 1},
                      {[] { return !banned() && deleted(); }, Black, PaleYellow, Black, PaleYellow, 1}};
-        d.filter = [this] {
-            if (text(R1PROD::NAME).empty())
-                return false;
-            const rt::Record& r = threadTableOf(R1PROD::table).record();
-            if (w_.value(c_.pinv) == "1" && r.integer(R1PROD::PINV.index) == 0)
-                return false;
-            const std::string shown = w_.value(c_.deleted) == "1" ? "1" : "";
-            if (deleted() && text(R1PROD::DEL) != shown)
-                return false;
-            return w_.value(c_.si) != "1" || r.integer(R1PROD::SIMN.index) != 0;
+        // The filter, as conditions of the list's query: a name; with "Только подлежащие учету"
+        // the accounting mark; the deletion mark blank or the one "Удаленные" shows; with
+        // "Только СИ" the instrument mark.
+        d.conditions = [this] {
+            using C = rt::ViewCondition;
+            std::vector<C> c = {
+                {0, R1PROD::NAME.index, C::NotEqual, {""}},
+                {0, R1PROD::DEL.index, C::Equal, {"", w_.value(c_.deleted) == "1" ? "1" : ""}}};
+            if (w_.value(c_.pinv) == "1")
+                c.push_back({0, R1PROD::PINV.index, C::NotEqual, {"0"}});
+            if (w_.value(c_.si) == "1")
+                c.push_back({0, R1PROD::SIMN.index, C::NotEqual, {"0"}});
+            return c;
         };
         d.insertButton = c_.insert;
         d.changeButton = c_.change;

@@ -39,6 +39,26 @@ bool numericField(const rt::Record& r, int field)
     return !rt::isText(r.type(field));
 }
 
+// Whether the field holds the value given as text: numbers by value, texts as the file compares them.
+bool fieldEquals(const rt::Record& r, int field, const std::string& value, bool nocase = false)
+{
+    if (numericField(r, field))
+        return r.real(field) == std::atof(value.c_str());
+    return rt::compareText(r.text(field), value, nocase ? rt::Case::Insensitive : rt::Case::Sensitive) == 0;
+}
+
+// Whether the list's record meets the conditions (a list without joins: its own fields only).
+bool meets(const rt::Record& r, const std::vector<rt::ViewCondition>& conditions)
+{
+    for (const rt::ViewCondition& c : conditions) {
+        const bool any = std::any_of(c.values.begin(), c.values.end(),
+                                     [&](const std::string& v) { return fieldEquals(r, c.field, v); });
+        if (any != (c.test == rt::ViewCondition::Equal))
+            return false;
+    }
+    return true;
+}
+
 // Joins two filter expressions with "and". Each side is bracketed, so that a search filter narrows
 // an order's filter that holds an "or" instead of widening it.
 std::string joinFilters(const std::string& a, const std::string& b)
@@ -217,24 +237,18 @@ bool ViewBrowse::inRange() const
     const rt::Record& r = table_.record();
     const auto& keys = table_.description().keys;
     const bool nocase = o.key >= 0 && o.key < int(keys.size()) && keys[std::size_t(o.key)].caseInsensitive;
-    for (const auto& p : o.range) {
-        if (!p.value)
-            continue;
-        const std::string v = p.value();
-        if (numericField(r, p.field)) {
-            if (r.real(p.field) != std::atof(v.c_str()))
-                return false;
-        } else if (rt::compareText(r.text(p.field), v,
-                                   nocase ? rt::Case::Insensitive : rt::Case::Sensitive) != 0) {
+    for (const auto& p : o.range)
+        if (p.value && !fieldEquals(r, p.field, p.value(), nocase))
             return false;
-        }
-    }
     return true;
 }
 
 // The view's filter (the order's and the search's), then codes 6 and 61.
 bool ViewBrowse::passes()
 {
+    // A view's query has tested the conditions already.
+    if (desc_.conditions && !viewed() && !meets(table_.record(), desc_.conditions()))
+        return false;
     if (desc_.lookup)
         desc_.lookup();
     if (filter_->active && !filter_->expression.test(rt::currentBindings()))

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "library/browse/list_control.h"
+#include "runtime/data/data_view.h"
 #include "runtime/windows/window.h"
 
 namespace rt {
@@ -138,6 +139,11 @@ struct BrowseDescription {
     std::vector<BrowseJoin> joins;
     // The record filter of code 61 when CallBack is not overridden for it; empty shows every record.
     std::function<bool()> filter;
+    // Conditions every row meets, asked as the list reads from a new start (a reset, a refresh, a
+    // locate): a field of the list's table or of a joined one, equal to one of the values or to none
+    // of them. With joins they are part of the view's query, so that an index serves them and the
+    // rows they leave out are never read; without, each record read is tested.
+    std::function<std::vector<rt::ViewCondition>()> conditions;
     // The form procedure: called with GLO:REQUEST set to the action; its GLO:RESPONSE is the result.
     std::function<void()> form;
     // Rows of a page; 0 measures the list.

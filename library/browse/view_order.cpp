@@ -122,6 +122,8 @@ int ViewBrowse::startView(bool backward)
             const bool keyed = order().viewOrder.find_first_not_of(' ') == std::string::npos;
             view_->view.setFilter(
                 [this, keyed] { return inRange() && !(keyed && keyLeavesOut(table_, order().key)); });
+            // The query repeats the key's condition, so that the key's index serves its order.
+            view_->view.setKey(keyed ? order().key : -1);
         }
     }
     if (view_->error != 0)
@@ -133,7 +135,10 @@ int ViewBrowse::startView(bool backward)
     for (const BrowseRange& p : order().range)
         if (p.value)
             ranged.push_back(p.value());
-    if (view_->view.isOpen() && ranged != view_->matched)
+    std::vector<rt::ViewCondition> conditions;
+    if (desc_.conditions)
+        conditions = desc_.conditions();
+    if (view_->view.isOpen() && (ranged != view_->matched || conditions != view_->conditions))
         view_->view.close();
     if (!view_->view.isOpen()) {
         const auto& keys = table_.description().keys;
@@ -148,11 +153,13 @@ int ViewBrowse::startView(bool backward)
                 match.emplace_back(p.field, nocase);
             }
         view_->view.setMatch(std::move(match));
+        view_->view.setConditions(conditions);
         const int rc = view_->view.open();
         table_.record() = saved;
         if (rc != 0)
             return rc;
         view_->matched = std::move(ranged);
+        view_->conditions = std::move(conditions);
     }
     return backward ? view_->view.setEnd() : view_->view.setStart();
 }

@@ -16,7 +16,8 @@ struct ViewBrowse::OrderView {
     int order = 0; // the sort order (from 1) the view is set up for
     // The table and record field of each term of the order.
     std::vector<std::pair<rt::TableCopy*, int>> fields;
-    std::vector<std::string> matched; // the range values the view was opened with
+    std::vector<std::string> matched;          // the range values the view was opened with
+    std::vector<rt::ViewCondition> conditions; // and the list's conditions
     int error = 0; // 80 when a term of the order expression is not a field of the list's tables
 };
 

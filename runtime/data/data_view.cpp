@@ -23,7 +23,8 @@ std::string trimmed(std::string_view text)
 
 } // namespace
 
-bool parseViewOrder(const TableDescription& table, const std::string& expression, std::vector<ViewOrder>& terms)
+bool parseViewOrder(const TableDescription& table, const std::string& expression,
+                    std::vector<ViewOrder>& terms)
 {
     terms.clear();
     const std::string_view all(expression);
@@ -62,6 +63,8 @@ struct DataView::Impl {
     std::function<bool()> filter;
     std::vector<ViewOrder> order;
     std::vector<std::pair<int, bool>> match;
+    std::vector<ViewCondition> conditions;
+    int key = -1;
     KeysetReader reader;
     std::vector<int> base; // first column of each table in a row
     int columns = 0;
@@ -97,6 +100,14 @@ void DataView::setOrder(std::vector<ViewOrder> order)
 void DataView::setMatch(std::vector<std::pair<int, bool>> fields)
 {
     impl_->match = std::move(fields);
+}
+void DataView::setConditions(std::vector<ViewCondition> conditions)
+{
+    impl_->conditions = std::move(conditions);
+}
+void DataView::setKey(int key)
+{
+    impl_->key = key;
 }
 bool DataView::isOpen() const
 {
@@ -160,21 +171,57 @@ int DataView::open()
         if (i > 0 && (tables[i].parent < 0 || std::size_t(tables[i].parent) >= i))
             return fail(DataErr::Unsupported, tables[i].table->description().label);
     }
+    // A field's value in the query: as it is in a table every row has (so that an index on it
+    // serves), with the cleared buffer's value where an outer join has no row.
+    auto value = [&](std::size_t table, int field, bool caseInsensitive) {
+        const auto& d = tables[table].table->description();
+        const std::string alias = "t" + std::to_string(table) + ".";
+        if (tables[table].inner)
+            return schema::fieldExpr(d, field, caseInsensitive, alias);
+        const bool text = isText(d.fields[std::size_t(field)].type);
+        std::string expr = "coalesce(" + alias + sql::quoted(schema::columnNames(d)[std::size_t(field)]) +
+                           (text ? ", '')" : ", 0)");
+        if (text)
+            expr += caseInsensitive ? " COLLATE RU_NOCASE" : " COLLATE RU";
+        return expr;
+    };
+    auto validField = [&](int table, int field) {
+        return table >= 0 && std::size_t(table) < tables.size() && field >= 0 &&
+               std::size_t(field) < tables[std::size_t(table)].table->description().fields.size();
+    };
     std::string where;
+    auto addCondition = [&](const std::string& c) { where += (where.empty() ? "(" : " AND (") + c + ")"; };
     {
         const TableCopy& first = *tables[0].table;
         const auto& d = first.description();
         for (const auto& [field, caseInsensitive] : impl_->match) {
-            if (field < 0 || std::size_t(field) >= d.fields.size())
+            if (!validField(0, field))
                 return fail(DataErr::Unsupported, "match");
-            where += (where.empty() ? "" : " AND ") + schema::fieldExpr(d, field, caseInsensitive, "t0.") +
-                     " = " +
-                     literal(schema::storedValue(d.fields[std::size_t(field)], first.record().slot(field)));
+            addCondition(
+                value(0, field, caseInsensitive) + " = " +
+                literal(schema::storedValue(d.fields[std::size_t(field)], first.record().slot(field))));
         }
+        if (impl_->key >= 0 && std::size_t(impl_->key) < d.keys.size())
+            if (const std::string c = schema::keyCondition(d, impl_->key, "t0."); !c.empty())
+                addCondition(c);
+    }
+    for (const ViewCondition& c : impl_->conditions) {
+        if (!validField(c.table, c.field) || c.values.empty())
+            return fail(DataErr::Unsupported, "condition");
+        TableCopy& t = *tables[std::size_t(c.table)].table;
+        const auto& f = t.description().fields[std::size_t(c.field)];
+        // Each value as the field stores it, through a scratch record of the table's layout.
+        Record scratch = t.record();
+        std::string list;
+        for (const std::string& v : c.values) {
+            scratch.setText(c.field, v);
+            list += (list.empty() ? "" : ", ") + literal(schema::storedValue(f, scratch.slot(c.field)));
+        }
+        addCondition(value(std::size_t(c.table), c.field, false) +
+                     (c.test == ViewCondition::Equal ? " IN (" : " NOT IN (") + list + ")");
     }
     for (const auto& o : impl_->order)
-        if (o.table < 0 || std::size_t(o.table) >= tables.size() || o.field < 0 ||
-            std::size_t(o.field) >= tables[std::size_t(o.table)].table->description().fields.size())
+        if (!validField(o.table, o.field))
             return fail(DataErr::Unsupported, "order");
 
     std::string select = "SELECT ";
@@ -210,17 +257,8 @@ int DataView::open()
         select += ", " + expr;
         terms.push_back({std::move(expr), descending, column++});
     };
-    for (const auto& o : impl_->order) {
-        const auto& d = tables[std::size_t(o.table)].table->description();
-        const auto type = d.fields[std::size_t(o.field)].type;
-        const bool text = isText(type);
-        const std::string alias = "t" + std::to_string(o.table) + ".";
-        std::string expr = "coalesce(" + alias + sql::quoted(schema::columnNames(d)[std::size_t(o.field)]) +
-                           (text ? ", '')" : ", 0)");
-        if (text)
-            expr += o.caseInsensitive ? " COLLATE RU_NOCASE" : " COLLATE RU";
-        addTerm(expr, o.descending);
-    }
+    for (const auto& o : impl_->order)
+        addTerm(value(std::size_t(o.table), o.field, o.caseInsensitive), o.descending);
     // The row numbers: bare for a table every row has (the first, an inner join's), so that SQLite
     // seeks to a position and reads in its file order without sorting; one that an outer join may
     // lack needs a value for the rows without it.

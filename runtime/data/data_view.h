@@ -33,10 +33,24 @@ struct ViewOrder {
     bool caseInsensitive = false;
 };
 
+// A condition on a field of one of the view's tables, part of the view's query so that an index can
+// serve it: the field's value is one of the values (Equal) or none of them (NotEqual), compared as
+// the field compares in the file (texts blank-padded and with case). Where an outer join has no
+// row, the field's value is the cleared buffer's (blank or 0).
+struct ViewCondition {
+    enum Test : unsigned char { Equal, NotEqual };
+    int table = 0; // index in the view, as in ViewOrder
+    int field = 0;
+    Test test = Equal;
+    std::vector<std::string> values; // as Record::setText takes them
+    bool operator==(const ViewCondition&) const = default;
+};
+
 // The terms of an order expression over a table: fields separated by commas, each with "+" or "-"
 // before it and UPPER() around it for a case-insensitive term ("-AOC2:DN,+UPPER(AOC2:N)"). False
 // when a term is not a field of the table, or the expression has no term.
-bool parseViewOrder(const TableDescription& table, const std::string& expression, std::vector<ViewOrder>& terms);
+bool parseViewOrder(const TableDescription& table, const std::string& expression,
+                    std::vector<ViewOrder>& terms);
 
 class DataView {
 public:
@@ -56,6 +70,11 @@ public:
     // when the flag says so, as a case-insensitive key compares), so that the view reads one range of
     // an index instead of filtering a scan. Empty: none.
     void setMatch(std::vector<std::pair<int, bool>> fields);
+    // Conditions every row read meets, tested by the query (taken at open()).
+    void setConditions(std::vector<ViewCondition> conditions);
+    // The first table's key that serves the order (-1 none): a key that leaves empty values out
+    // lends the query its condition, so that the key's index can serve the order.
+    void setKey(int key);
 
     // Starts reading (again) with the current filter and order at the start: 0, 37 when a table is
     // not open, 80 when the tables are not of one session.

@@ -5,6 +5,7 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/tests/data_test_support.h"
+#include "runtime/values/text.h"
 
 namespace rt {
 namespace {
@@ -144,6 +145,57 @@ TEST_F(DataViewTest, MatchedFieldsNarrowTheQueryToTheBuffersValues)
     dev.record().setText(2, "x' OR '1'='1");
     ASSERT_EQ(v.open(), 0);
     EXPECT_EQ(readIds(v), std::vector<int>{});
+}
+
+TEST_F(DataViewTest, ConditionsNarrowTheQuery)
+{
+    using C = ViewCondition;
+    struct Case {
+        const char* name;
+        std::vector<C> conditions;
+        std::vector<int> ids;
+    };
+    const std::vector<Case> cases = {
+        {"state not 0", {{0, 3, C::NotEqual, {"0"}}}, {14, 12, 10, 15, 11}},
+        {"one of two names", {{0, 2, C::Equal, {"Весы", "Шприц"}}}, {13, 12}},
+        {"a name with case and a quote", {{0, 2, C::Equal, {"весы", "x' OR '1'='1"}}}, {}},
+        // The device without a hospital has the cleared buffer's blank name.
+        {"joined name blank or Аптека", {{1, 1, C::Equal, {"", "Аптека"}}}, {14, 13, 12}},
+        {"both", {{1, 1, C::NotEqual, {""}}, {0, 3, C::Equal, {"1"}}}, {12, 10, 15, 11}},
+    };
+    for (const Case& c : cases) {
+        DataView v(dev);
+        v.join(hosp, 0, {{0, 1}});
+        v.setOrder({{1, 1, false, true}, {0, 2, true, false}});
+        v.setConditions(c.conditions);
+        ASSERT_EQ(v.open(), 0) << c.name;
+        EXPECT_EQ(readIds(v), c.ids) << c.name;
+    }
+    DataView v(dev);
+    v.setConditions({{2, 0, C::Equal, {"1"}}});
+    EXPECT_EQ(v.open(), DataErr::Unsupported);
+}
+
+TEST_F(DataViewTest, TheKeysConditionLeavesItsEmptyValuesOut)
+{
+    TableDescription d = devices();
+    d.label = d.nameInFile = "DEVN";
+    d.keys = {{"D:KNAME", false, false, true, true, {{2, false}}}};
+    TableCopy named(d, session);
+    ASSERT_EQ(named.open(folder.file("LPU.TPS")), 0);
+    for (const char* name : {"Весы", "", "аппарат"}) {
+        named.record().clear();
+        named.record().setText(2, name);
+        ASSERT_EQ(named.add(), 0);
+    }
+    DataView v(named);
+    v.setOrder({{0, 2, false, true}});
+    v.setKey(0);
+    ASSERT_EQ(v.open(), 0);
+    std::vector<std::string> names;
+    while (v.next() == 0)
+        names.emplace_back(clip(named.record().text(2)));
+    EXPECT_EQ(names, (std::vector<std::string>{"аппарат", "Весы"}));
 }
 
 TEST_F(DataViewTest, TablesMustBeOpenAndOfOneSession)
