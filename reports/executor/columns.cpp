@@ -112,12 +112,16 @@ void EvalColumn(jobs::BlockQueueEntry& block, int line)
     detail::BlockScope scope(block);
     RunOutput& out = runOutput();
     lib::JobState& job = lib::jobState();
+    // The marking list wants only the value: no sums, no row, so no earlier value to compare.
+    if (out.markingList) {
+        if (job.SMS == 0)
+            EvalItems(line, "");
+        return;
+    }
     const jobs::LineQueueEntry& l = lineAt(line);
     const std::string old = detail::levelSummary() ? std::string() : entry->TVAL;
     if (job.SMS == 0)
         EvalItems(line, "");
-    if (out.markingList)
-        return;
     const bool summed = isSum(l.TR) || isSum(l.SR);
     if (job.SMS == 1) {
         if (summed)

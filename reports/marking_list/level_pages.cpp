@@ -113,11 +113,18 @@ int LevelPages::fill(bool backward, int count, const std::string& edge)
     }
     bool skipEdge = !edge.empty();
     // The rows read join the page once, in the order shown, and push as many off its other end.
-    std::vector<MarkRow> read;
-    read.reserve(std::size_t(std::max(0, count)));
-    while (int(read.size()) < count && next(backward)) {
-        MarkRow row;
-        row.place = keyed() ? table().position(line_.HKEY) : reader_.view->position();
+    std::vector<MarkRow>& read = read_;
+    read.clear();
+    while (int(read.size()) < count) {
+        if (spare_.empty())
+            spare_.emplace_back();
+        MarkRow& row = spare_.back();
+        if (!next(backward))
+            break;
+        if (keyed())
+            table().position(line_.HKEY, row.place);
+        else
+            row.place = reader_.view->position();
         if (skipEdge) {
             skipEdge = false;
             if (row.place == edge)
@@ -126,24 +133,35 @@ int LevelPages::fill(bool backward, int count, const std::string& edge)
         table().position(-1, row.BRPOS);
         fill_(row);
         read.push_back(std::move(row));
+        spare_.pop_back();
     }
     const int added = int(read.size());
+    auto drop = [this](std::vector<MarkRow>::iterator from, std::vector<MarkRow>::iterator to) {
+        spare_.insert(spare_.end(), std::make_move_iterator(from), std::make_move_iterator(to));
+        rows.erase(from, to);
+    };
     if (backward) {
         rows.insert(rows.begin(), std::make_move_iterator(read.rbegin()),
                     std::make_move_iterator(read.rend()));
         if (int(rows.size()) > page_)
-            rows.erase(rows.begin() + page_, rows.end());
+            drop(rows.begin() + page_, rows.end());
     } else {
         rows.insert(rows.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
         if (int(rows.size()) > page_)
-            rows.erase(rows.begin(), rows.end() - page_);
+            drop(rows.begin(), rows.end() - page_);
     }
     return added;
 }
 
+void LevelPages::clearRows()
+{
+    spare_.insert(spare_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    rows.clear();
+}
+
 void LevelPages::around(const std::function<void()>& position)
 {
-    rows.clear();
+    clearRows();
     position();
     const int forward = fill(false, page_, {});
     if (forward < page_) {
@@ -161,7 +179,7 @@ void LevelPages::top()
 
 void LevelPages::bottom()
 {
-    rows.clear();
+    clearRows();
     keyStart(true);
     fill(true, page_, {});
     current = int(rows.size());

@@ -75,6 +75,7 @@ private:
     // out of a full page. The rows read.
     int fill(bool backward, int count, const std::string& edge);
     void around(const std::function<void()>& position);
+    void clearRows(); // the page emptied, its rows kept as spares
 
     jobs::LineQueueEntry& line_;
     executor::LevelReader& reader_;
@@ -82,6 +83,8 @@ private:
     int page_;
     FillRow fill_;
     long count_ = -1;
+    // Rows that left the page, and the rows of a fill: their texts' storage serves the next fill.
+    std::vector<MarkRow> spare_, read_;
 };
 
 } // namespace reports::marking

@@ -139,6 +139,7 @@ private:
     std::vector<std::string> marked_;
     std::vector<int> icons_; // the icons the rows show
     std::map<int, std::string> shownTexts_;
+    std::vector<std::vector<std::string>> cells_; // the page's texts, kept for their storage
     std::unordered_set<std::string> listed_;
     bool invert_ = false;
     std::string locator_, search_, searchText_;
@@ -279,7 +280,8 @@ void MarkingWindow::fillRow(MarkRow& row)
     markRow(row);
     row.P.clear();
     const jobs::BlockQueueEntry& block = executor::jobRun().block;
-    for (int number : block.KDC.numbers()) {
+    for (int p = 0; p < block.KDC.K; ++p) {
+        const int number = block.KDC.D[std::size_t(p)];
         LineQueueEntry& l = lineAt(number);
         if (!valueLine(l) && l.OPER != "GET")
             continue;
@@ -291,14 +293,21 @@ void MarkingWindow::fillRow(MarkRow& row)
 
 void MarkingWindow::show()
 {
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(pages_.rows.size());
-    for (MarkRow& r : pages_.rows) {
+    // The texts go into storage kept from page to page: a page step allocates no cell of its own.
+    std::vector<std::vector<std::string>>& rows = cells_;
+    rows.resize(pages_.rows.size());
+    for (std::size_t i = 0; i < pages_.rows.size(); ++i) {
+        MarkRow& r = pages_.rows[i];
         markRow(r);
-        std::vector<std::string> cells{r.MARKP};
-        for (std::size_t c = 0; c < columns_.size(); ++c)
-            cells.push_back(c < r.P.size() ? std::string(rt::clip(r.P[c])) : std::string());
-        rows.push_back(std::move(cells));
+        std::vector<std::string>& cells = rows[i];
+        cells.resize(columns_.size() + 1);
+        cells[0] = r.MARKP;
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            if (c < r.P.size())
+                cells[c + 1].assign(rt::clip(r.P[c]));
+            else
+                cells[c + 1].clear();
+        }
     }
     if (!control_->replaceTexts(rows)) {
         w_.setRows(list_, rows);
@@ -324,12 +333,13 @@ void MarkingWindow::showCounts()
     setText(loc_, locator_);
 }
 
-// A text shown only when it changed: the page steps leave the counters as they were.
+// A text shown only when it changed: the page steps leave the counters as they were. The texts of
+// these controls are set here only, so what was set last is what the window shows.
 void MarkingWindow::setText(int control, const std::string& text)
 {
-    std::string& shown = shownTexts_[control];
-    if (shown != text || w_.text(control) != text)
-        w_.setText(control, shown = text);
+    const auto [it, added] = shownTexts_.try_emplace(control);
+    if (added || it->second != text)
+        w_.setText(control, it->second = text);
 }
 
 void MarkingWindow::open(bool atBuffer)
@@ -664,7 +674,7 @@ void MarkingWindow::run()
             }
             show();
             if (!pages_.rows.empty())
-                w_.setText(markedCount_, "");
+                setText(markedCount_, "");
         } else if (ev.control == insert_) {
             update(1);
         } else if (ev.control == change_) {
