@@ -7,6 +7,7 @@
 #include "runtime/data/table_schema.h"
 #include "runtime/values/collation.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace rt {
@@ -157,6 +158,25 @@ std::string tableSql(TableCopy& t)
     return s.files[t.path()].schema + "." + sql::quoted(t.nameInFile());
 }
 
+// The key of a joined table whose fields are exactly the fields the join matches on (-1 none).
+int joinKey(const TableDescription& d, const std::vector<std::pair<int, int>>& on)
+{
+    if (on.empty())
+        return -1;
+    for (std::size_t k = 0; k < d.keys.size(); ++k) {
+        const auto& components = d.keys[k].components;
+        if (components.size() != on.size())
+            continue;
+        const bool same = std::all_of(on.begin(), on.end(), [&components](const auto& pair) {
+            return std::any_of(components.begin(), components.end(),
+                               [&pair](const KeyComponent& c) { return c.field == pair.first; });
+        });
+        if (same)
+            return int(k);
+    }
+    return -1;
+}
+
 } // namespace
 
 int DataView::open()
@@ -248,6 +268,10 @@ int DataView::open()
                         schema::fieldExpr(pd, tables[i].on[k].second, false,
                                           "t" + std::to_string(tables[i].parent) + ".");
             }
+            // A join on a key that leaves empty values out finds no record for empty values, as a
+            // read by that key does; saying so lets SQLite use the key's partial index for the join.
+            if (const std::string c = schema::keyCondition(d, joinKey(d, tables[i].on), alias); !c.empty())
+                from += " AND (" + c + ")";
         }
     }
     // The order's terms are selected once more, with a value for the rows an outer join lacks, so

@@ -198,6 +198,36 @@ TEST_F(DataViewTest, TheKeysConditionLeavesItsEmptyValuesOut)
     EXPECT_EQ(names, (std::vector<std::string>{"аппарат", "Весы"}));
 }
 
+TEST_F(DataViewTest, AJoinByAKeyThatLeavesEmptyValuesOutFindsNothingForAnEmptyValue)
+{
+    TableDescription d = hospitals();
+    d.label = d.nameInFile = "HOSPE";
+    d.keys = {{"H:KID", true, true, false, true, {{0, false}}}};
+    TableCopy keyed(d, session);
+    ASSERT_EQ(keyed.open(folder.file("LPU.TPS")), 0);
+    for (auto [id, name] : std::vector<std::pair<int, const char*>>{{0, "без номера"}, {1, "больница"}}) {
+        keyed.record().setInteger(0, id);
+        keyed.record().setText(1, name);
+        ASSERT_EQ(keyed.add(), 0);
+    }
+    dev.record().clear();
+    dev.record().setInteger(0, 16);
+    dev.record().setText(2, "Без номера ЛПУ");
+    ASSERT_EQ(dev.add(), 0);
+    for (bool inner : {false, true}) {
+        DataView v(dev);
+        v.join(keyed, 0, {{0, 1}}, inner);
+        ASSERT_EQ(v.open(), 0);
+        std::vector<std::string> rows;
+        while (v.next() == 0)
+            rows.push_back(std::to_string(dev.record().integer(0)) + " " +
+                           std::string(clip(keyed.record().text(1))));
+        const std::vector<std::string> joined = {"10 больница", "11 больница", "15 больница"};
+        std::vector<std::string> outer = {"10 больница", "11 больница", "12 ", "13 ", "14 ", "15 больница", "16 "};
+        EXPECT_EQ(rows, inner ? joined : outer) << inner;
+    }
+}
+
 TEST_F(DataViewTest, TablesMustBeOpenAndOfOneSession)
 {
     DataSession other;
