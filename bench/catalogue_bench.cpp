@@ -42,7 +42,7 @@
 
 namespace {
 
-// The file of 100,000 products takes a few gigabytes: YARVEN_CATALOGUE_PRODUCTS runs a smaller one.
+// YARVEN_CATALOGUE_PRODUCTS sets the number of products (a smaller file fills faster).
 int Products = 100000;
 constexpr int Kinds = 50;
 constexpr const char* Title = "Медицинские изделия";
@@ -132,7 +132,8 @@ struct Plain : bench::PlainConnection {
             if (path != table("R1PROD").path())
                 attach(path, "f" + std::to_string(++n));
         }
-        code = prepare("SELECT CLA, PCLA, GRU, PGRU, TYP FROM CL5 WHERE SYSMT = ?1 LIMIT 1");
+        // With the key's condition on empty values, so that SQLite reads the key's partial index.
+        code = prepare("SELECT CLA, PCLA, GRU, PGRU, TYP FROM CL5 WHERE SYSMT = ?1 AND SYSMT <> 0 LIMIT 1");
     }
     ~Plain() { sqlite3_finalize(code); }
 
@@ -143,8 +144,12 @@ struct Plain : bench::PlainConnection {
         const auto t0 = std::chrono::steady_clock::now();
         const std::string nc = " COLLATE RU_NOCASE";
         const std::string dir = descending ? " DESC" : "";
-        std::string sql = "SELECT p.NAME, p.LNAME, p.SYSMT, k.NAME FROM R1PROD p LEFT JOIN DV d ON d.SYSMT = "
-                          "p.SYSMT LEFT JOIN BB4 k ON k.V = d.V WHERE p.NAME <> '' AND p.DEL = ''";
+        // The joins and the filter carry the keys' conditions on empty values, so that SQLite uses
+        // the keys' partial indexes, as the list's query does.
+        std::string sql = "SELECT p.NAME, p.LNAME, p.SYSMT, k.NAME FROM R1PROD p"
+                          " LEFT JOIN DV d ON d.SYSMT = p.SYSMT AND d.SYSMT <> 0"
+                          " LEFT JOIN BB4 k ON k.V = d.V AND k.V <> 0"
+                          " WHERE p.NAME <> '' AND p.DEL = '' AND (p.NAME <> '' OR p.LNAME <> '')";
         if (instruments)
             sql += " AND p.SIMN <> 0";
         if (!from.empty())
