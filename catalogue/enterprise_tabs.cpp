@@ -29,16 +29,6 @@ rt::TableCopy& windowTable(const char* label)
     return data::threadTable(data::tableNumber(label));
 }
 
-int fieldOf(const rt::TableCopy& table, const char* label)
-{
-    return table.description().fieldIndex(label);
-}
-
-int keyOf(const rt::TableCopy& table, const char* label)
-{
-    return table.description().keyIndex(label);
-}
-
 std::string clippedText(const rt::TableCopy& table, const char* label)
 {
     return std::string(rt::clip(table.record().text(fieldOf(table, label))));

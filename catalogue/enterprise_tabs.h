@@ -4,6 +4,8 @@
 // kinds lists is ranged on the selected enterprise and restarts when another is selected.
 #pragma once
 
+#include "library/recordops/record_access.h"
+
 #include <memory>
 #include <string>
 
@@ -26,8 +28,8 @@ inline constexpr int LightYellow = 8454143; // 80FFFF
 } // namespace colour
 
 rt::TableCopy& windowTable(const char* label);
-int fieldOf(const rt::TableCopy& table, const char* label);
-int keyOf(const rt::TableCopy& table, const char* label);
+using lib::fieldOf;
+using lib::keyOf;
 std::string clippedText(const rt::TableCopy& table, const char* label);
 long numberOf(const rt::TableCopy& table, const char* label);
 

@@ -24,10 +24,7 @@ namespace {
 // How long a transaction waits for the files, in seconds.
 constexpr int Wait = 2;
 
-int field(const rt::TableCopy& t, const char* label)
-{
-    return t.description().fieldIndex(label);
-}
+using lib::fieldOf;
 
 std::int64_t integerOf(const rt::Record& r, const char* label)
 {
@@ -52,8 +49,8 @@ bool readLine(const std::string& invoice, long line)
     rt::TableCopy& lines = tableOf("AN1");
     rt::Record& r = lines.record();
     r.clear();
-    r.setText(field(lines, "AN1:ID"), invoice);
-    r.setInteger(field(lines, "AN1:PS"), line);
+    r.setText(fieldOf(lines, "AN1:ID"), invoice);
+    r.setInteger(fieldOf(lines, "AN1:PS"), line);
     return lines.get(lines.description().keyIndex("AN1:KIDPS")) == 0;
 }
 
@@ -63,9 +60,9 @@ bool readIssued(const std::string& receiver, const std::string& invoice, long li
     rt::TableCopy& issued = tableOf("AA155");
     rt::Record& r = issued.record();
     r.clear();
-    r.setText(field(issued, "AA155:IDMTO"), receiver);
-    r.setText(field(issued, "AA155:IDN"), invoice);
-    r.setInteger(field(issued, "AA155:PS"), line);
+    r.setText(fieldOf(issued, "AA155:IDMTO"), receiver);
+    r.setText(fieldOf(issued, "AA155:IDN"), invoice);
+    r.setInteger(fieldOf(issued, "AA155:PS"), line);
     return issued.get(issued.description().keyIndex("AA155:KIDMTMO")) == 0;
 }
 
@@ -74,7 +71,7 @@ bool readInvoice(const std::string& invoice)
 {
     rt::TableCopy& invoices = tableOf("AN0");
     invoices.record().clear();
-    invoices.record().setText(field(invoices, "AN0:ID"), invoice);
+    invoices.record().setText(fieldOf(invoices, "AN0:ID"), invoice);
     return invoices.get(invoices.description().keyIndex("AN0:KID")) == 0;
 }
 
@@ -92,8 +89,8 @@ bool eachLine(const std::string& invoice, const std::function<bool(rt::TableCopy
     rt::TableCopy& lines = tableOf("AN1");
     rt::Record& r = lines.record();
     r.clear();
-    r.setText(field(lines, "AN1:ID"), invoice);
-    r.setLowest(field(lines, "AN1:PS"));
+    r.setText(fieldOf(lines, "AN1:ID"), invoice);
+    r.setLowest(fieldOf(lines, "AN1:PS"));
     if (lines.setAtBuffer(lines.description().keyIndex("AN1:KIDPS")) != 0)
         return true;
     while (lines.next() == 0 && textOf(r, "AN1:ID") == invoice)
@@ -125,19 +122,19 @@ void newIssued(const Receiver& receiver, const std::string& invoice, long day)
     rt::TableCopy& issued = tableOf("AA155");
     rt::Record& r = issued.record();
     r.clear();
-    r.setText(field(issued, "AA155:IDMTO"), receiver.id);
-    r.setText(field(issued, "AA155:PR"), receiver.department ? "1" : "");
-    r.setInteger(field(issued, "AA155:DP"), day);
-    r.setInteger(field(issued, "AA155:ID"), 0);
-    r.setText(field(issued, "AA155:IDN"), invoice);
-    r.setInteger(field(issued, "AA155:PS"), line.integer(line.description().fieldIndex("AN1:PS")));
+    r.setText(fieldOf(issued, "AA155:IDMTO"), receiver.id);
+    r.setText(fieldOf(issued, "AA155:PR"), receiver.department ? "1" : "");
+    r.setInteger(fieldOf(issued, "AA155:DP"), day);
+    r.setInteger(fieldOf(issued, "AA155:ID"), 0);
+    r.setText(fieldOf(issued, "AA155:IDN"), invoice);
+    r.setInteger(fieldOf(issued, "AA155:PS"), line.integer(line.description().fieldIndex("AN1:PS")));
     const std::pair<const char*, const char*> copied[] = {
         {"AA155:NAME", "AN1:NAME"},   {"AA155:MODEL", "AN1:MARK"}, {"AA155:NAMEPR", "AN1:IZGOT"},
         {"AA155:OKCM", "AN1:STRANA"}, {"AA155:ED", "AN1:ED"},      {"AA155:VID", "AN1:VID"},
     };
     // setText cuts each value to the receiving field.
     for (const auto& [to, from] : copied)
-        r.setText(field(issued, to), textOf(line, from));
+        r.setText(fieldOf(issued, to), textOf(line, from));
 }
 
 // The remainder of the line in the AN1 buffer when something can be issued from it: its quantity
@@ -229,7 +226,7 @@ Outcome issue(const Receiver& receiver, const std::string& invoice, long line, c
     const rt::Decimal amount = compare(*wanted, *left) > 0 ? *left : *wanted;
     const rt::Decimal received = *quantity(textOf(stored, "AN1:KOL"));
     const rt::Decimal used = *quantity(textOf(stored, "AN1:KOLI"));
-    stored.setText(field(lines, "AN1:KOLI"), quantityText(used + amount));
+    stored.setText(fieldOf(lines, "AN1:KOLI"), quantityText(used + amount));
     if (lines.put() != 0)
         return failed(lines, 15);
     const rt::Decimal price = unitPrice(stored, received);
@@ -269,7 +266,7 @@ Outcome takeBack(const rt::Record& given)
     const auto back = quantity(textOf(issued.record(), "AA155:KOL"));
     if (!used || !back)
         return Outcome::Nothing;
-    stored.setText(field(lines, "AN1:KOLI"), quantityText(*used - *back));
+    stored.setText(fieldOf(lines, "AN1:KOLI"), quantityText(*used - *back));
     if (lines.put() != 0)
         return failed(lines, 15);
     if (issued.erase() != 0)
@@ -305,7 +302,7 @@ Outcome attach(const std::string& invoice, const std::string& department)
     if (!readInvoice(invoice) || !rt::clip(textOf(tableOf("AN0").record(), "AN0:IDO")).empty())
         return Outcome::Nothing;
     rt::TableCopy& invoices = tableOf("AN0");
-    invoices.record().setText(field(invoices, "AN0:IDO"), department);
+    invoices.record().setText(fieldOf(invoices, "AN0:IDO"), department);
     if (invoices.put() != 0)
         return failed(invoices, 15);
     return Outcome::Done;
@@ -323,14 +320,14 @@ Outcome detach(const std::string& invoice)
     const InvoiceTotals totals = invoiceTotals(invoice);
     if (totals.unreadable || !totals.used.isZero() || !readInvoice(invoice))
         return Outcome::Nothing;
-    invoices.record().setText(field(invoices, "AN0:IDO"), "");
+    invoices.record().setText(fieldOf(invoices, "AN0:IDO"), "");
     if (invoices.put() != 0)
         return failed(invoices, 15);
     // Each line's used quantity blanked and the issue records of the line deleted (none while
     // nothing is issued, unless they were entered elsewhere).
     Outcome outcome = Outcome::Done;
     eachLine(invoice, [&](rt::TableCopy& t) {
-        t.record().setText(field(t, "AN1:KOLI"), "");
+        t.record().setText(fieldOf(t, "AN1:KOLI"), "");
         if (t.put() != 0) {
             outcome = failed(t, 15);
             return false;
@@ -338,8 +335,8 @@ Outcome detach(const std::string& invoice)
         const std::int64_t line = integerOf(t.record(), "AN1:PS");
         rt::Record& r = issued.record();
         r.clear();
-        r.setText(field(issued, "AA155:IDN"), invoice);
-        r.setInteger(field(issued, "AA155:PS"), line);
+        r.setText(fieldOf(issued, "AA155:IDN"), invoice);
+        r.setInteger(fieldOf(issued, "AA155:PS"), line);
         if (issued.setAtBuffer(issued.description().keyIndex("AA155:KNSPS")) == 0)
             while (issued.next() == 0 && textOf(r, "AA155:IDN") == invoice &&
                    integerOf(r, "AA155:PS") == line)

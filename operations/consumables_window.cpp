@@ -44,15 +44,8 @@ constexpr int Green = rt::colourNumber(0, 255, 0);
 constexpr int LightYellow = rt::colourNumber(255, 255, 128);
 constexpr int Silver = rt::colourNumber(192, 192, 192);
 
-int fieldOf(const rt::TableCopy& t, const char* label)
-{
-    return t.description().fieldIndex(label);
-}
-
-int keyOf(const rt::TableCopy& t, const char* label)
-{
-    return t.description().keyIndex(label);
-}
+using lib::fieldOf;
+using lib::keyOf;
 
 lib::BrowseColumn column(const rt::TableCopy& t, const char* label, const char* picture)
 {
@@ -92,16 +85,10 @@ class HospitalTree final : public lib::TreeBrowse {
 public:
     HospitalTree(rt::Window& w, int list) : lib::TreeBrowse(w, list, false, false, false, false)
     {
-        rt::TableCopy& hospitals = tableOf("AA1");
-        rt::TableCopy& units = tableOf("AA10");
         rt::TableCopy& departments = tableOf("AA11");
         rt::TableCopy& devices = tableOf("AA15");
         rt::TableCopy& components = tableOf("AAA15");
-        AddLevel(hospitals, keyOf(hospitals, "AA1:KNAME"), false, false);
-        AddLevel(units, keyOf(units, "AA10:KID"), false, false);
-        AddRange(fieldOf(units, "AA10:ID"), fieldOf(hospitals, "AA1:ID"));
-        AddLevel(departments, keyOf(departments, "AA11:KPP"), false, false);
-        AddRange(fieldOf(departments, "AA11:IDF"), fieldOf(units, "AA10:IDF"));
+        addPlaceLevels(*this, false);
         AddLevel(devices, keyOf(devices, "AA15:KIDON"), false, false);
         AddRange(fieldOf(devices, "AA15:IDO"), fieldOf(departments, "AA11:IDO"));
         AddLevel(components, keyOf(components, "AAA15:KIDMTC"), false, false);

@@ -44,15 +44,8 @@ constexpr std::array<int, 5> TieKind = {3, 0, 1, 2, -1};
 
 constexpr int LightGrey = rt::colourNumber(224, 224, 224);
 
-int field(rt::TableCopy& t, const char* label)
-{
-    return t.description().fieldIndex(label);
-}
-
-int keyOf(rt::TableCopy& t, const char* label)
-{
-    return t.description().keyIndex(label);
-}
+using lib::fieldOf;
+using lib::keyOf;
 
 lib::BrowseColumn computed(std::function<std::string()> text)
 {
@@ -72,14 +65,7 @@ class PlaceTree final : public lib::TreeBrowse {
 public:
     PlaceTree(rt::Window& w, int list) : lib::TreeBrowse(w, list, false, false, false, false)
     {
-        rt::TableCopy& hospitals = tableOf("AA1");
-        rt::TableCopy& units = tableOf("AA10");
-        rt::TableCopy& departments = tableOf("AA11");
-        AddLevel(hospitals, keyOf(hospitals, "AA1:KNAME"), false, false);
-        AddLevel(units, keyOf(units, "AA10:KID"), false, false);
-        AddRange(field(units, "AA10:ID"), field(hospitals, "AA1:ID"));
-        AddLevel(departments, keyOf(departments, "AA11:KPP"), false, false);
-        AddRange(field(departments, "AA11:IDF"), field(units, "AA10:IDF"));
+        addPlaceLevels(*this, false);
         NOUPD = 1;
         w.setTreeIcons(list, {"~fold.bmp", "~BUL_R.bmp", "~BUL_B.bmp"});
     }
@@ -418,18 +404,18 @@ lib::BrowseDescription NormsWindow::normsList(int list)
     rt::TableCopy& norms = tableOf("AA134");
     lib::BrowseDescription d;
     d.list = list;
-    d.columns = {{field(norms, "AA134:DT"), "@d6.b"},
-                 {field(norms, "AA134:NDOC"), "@s100"},
-                 {field(norms, "AA134:NAME"), "@s255"},
-                 {field(norms, "AA134:NORMA"), "@s255"},
+    d.columns = {{fieldOf(norms, "AA134:DT"), "@d6.b"},
+                 {fieldOf(norms, "AA134:NDOC"), "@s100"},
+                 {fieldOf(norms, "AA134:NAME"), "@s255"},
+                 {fieldOf(norms, "AA134:NORMA"), "@s255"},
                  computed([] { return bufferText("S7ED", "S7:NAME"); }),
                  computed([] { return bufferText("S4VIDD", "S4:NAME"); }),
-                 {field(norms, "AA134:VR"), "@n_7b"},
-                 {field(norms, "AA134:ED"), "@n_5b"},
-                 {field(norms, "AA134:IDAP"), "@s40"},
-                 {field(norms, "AA134:T"), "@n_3"}};
+                 {fieldOf(norms, "AA134:VR"), "@n_7b"},
+                 {fieldOf(norms, "AA134:ED"), "@n_5b"},
+                 {fieldOf(norms, "AA134:IDAP"), "@s40"},
+                 {fieldOf(norms, "AA134:T"), "@n_3"}};
     lib::BrowseOrder byDate(keyOf(norms, "AA134:KDT"));
-    byDate.range = {{field(norms, "AA134:ID"), hospital}};
+    byDate.range = {{fieldOf(norms, "AA134:ID"), hospital}};
     d.orders = {byDate};
     d.lookup = [] {
         tableOf("S7ED").record().clear();
@@ -450,26 +436,26 @@ lib::BrowseDescription NormsWindow::personRecords(int list, int kind)
     lib::BrowseDescription d;
     d.list = list;
     const auto surname = computed([] { return bufferText("AA13", "AA13:FIO"); });
-    const lib::BrowseColumn id{field(records, "AA133:ID"), "@s40"}, idu{field(records, "AA133:IDU"), "@s40"},
-        idap{field(records, "AA133:IDAP"), "@s40"}, vr{field(records, "AA133:VR"), "@n_7b"},
-        type{field(records, "AA133:T"), "@n_3"}, du{field(records, "AA133:DU"), "@d6.b"},
-        up{field(records, "AA133:UP"), "@s100"};
+    const lib::BrowseColumn id{fieldOf(records, "AA133:ID"), "@s40"}, idu{fieldOf(records, "AA133:IDU"), "@s40"},
+        idap{fieldOf(records, "AA133:IDAP"), "@s40"}, vr{fieldOf(records, "AA133:VR"), "@n_7b"},
+        type{fieldOf(records, "AA133:T"), "@n_3"}, du{fieldOf(records, "AA133:DU"), "@d6.b"},
+        up{fieldOf(records, "AA133:UP"), "@s100"};
     if (kind == 1)
         d.columns = {surname, du, up,  computed([] { return bufferText("S4VIDDOT", "S42:NAME"); }), vr, idu,
                      type,    id, idap};
     else
         d.columns = {surname,
-                     {field(records, "AA133:DT"), "@d6.b"},
+                     {fieldOf(records, "AA133:DT"), "@d6.b"},
                      du,
                      up,
-                     {field(records, "AA133:COMM"), "@s255"},
+                     {fieldOf(records, "AA133:COMM"), "@s255"},
                      id,
                      idu,
                      idap,
                      vr,
                      type};
     lib::BrowseOrder byPerson(keyOf(records, "AA133:KID"));
-    byPerson.range = {{field(records, "AA133:ID"), hospital}};
+    byPerson.range = {{fieldOf(records, "AA133:ID"), hospital}};
     d.orders = {byPerson};
     d.lookup = [kind] {
         if (kind == 1) {
@@ -497,20 +483,20 @@ lib::BrowseDescription NormsWindow::devicesDescription(int list)
     lib::BrowseDescription d;
     d.list = list;
     d.columns = {
-        computed([this] { return mark_; }),      {field(devices, "AA15:NAMEMT"), "@s200"},
-        {field(devices, "AA15:MODEL"), "@s100"}, {field(devices, "AA15:NAME"), "@s255"},
-        {field(devices, "AA15:SERNUM"), "@s50"}, {field(devices, "AA15:INVN"), "@s50"},
-        {field(devices, "AA15:IDLPU"), "@s40"},  {field(devices, "AA15:IDO"), "@s40"},
-        {field(devices, "AA15:IDMT"), "@s40"},   {field(departments, "AA11:IDF"), "@s40", -1, {}, 1}};
-    const lib::BrowseRange range{field(devices, "AA15:IDLPU"), hospital};
-    lib::BrowseOrder byName(keyOf(devices, "AA15:KIDLPU"), field(devices, "AA15:NAMEMT"));
+        computed([this] { return mark_; }),      {fieldOf(devices, "AA15:NAMEMT"), "@s200"},
+        {fieldOf(devices, "AA15:MODEL"), "@s100"}, {fieldOf(devices, "AA15:NAME"), "@s255"},
+        {fieldOf(devices, "AA15:SERNUM"), "@s50"}, {fieldOf(devices, "AA15:INVN"), "@s50"},
+        {fieldOf(devices, "AA15:IDLPU"), "@s40"},  {fieldOf(devices, "AA15:IDO"), "@s40"},
+        {fieldOf(devices, "AA15:IDMT"), "@s40"},   {fieldOf(departments, "AA11:IDF"), "@s40", -1, {}, 1}};
+    const lib::BrowseRange range{fieldOf(devices, "AA15:IDLPU"), hospital};
+    lib::BrowseOrder byName(keyOf(devices, "AA15:KIDLPU"), fieldOf(devices, "AA15:NAMEMT"));
     byName.range = {range};
-    lib::BrowseOrder byKind(keyOf(devices, "AA15:KVN"), field(devices, "AA15:NAME"));
+    lib::BrowseOrder byKind(keyOf(devices, "AA15:KVN"), fieldOf(devices, "AA15:NAME"));
     byKind.range = {range};
     d.orders = {byName, byKind};
     d.joins = {{&departments,
                 0,
-                {{field(departments, "AA11:IDO"), field(devices, "AA15:IDO")}},
+                {{fieldOf(departments, "AA11:IDO"), fieldOf(devices, "AA15:IDO")}},
                 keyOf(departments, "AA11:KIDO")}};
     d.locatorControl = w_.controlNumber("?L2");
     // The place's devices are read whole, so that the filtered list scrolls as one.
@@ -520,7 +506,7 @@ lib::BrowseDescription NormsWindow::devicesDescription(int list)
     d.lookup = [this] { mark_ = markOf(bufferText("AA15", "AA15:IDMT")); };
     d.filter = [this, &devices, &departments] {
         const rt::Record& r = devices.record();
-        return textOf(r, "AA15:PR1").empty() && r.integer(field(devices, "AA15:DSBAL")) == 0 &&
+        return textOf(r, "AA15:PR1").empty() && r.integer(fieldOf(devices, "AA15:DSBAL")) == 0 &&
                (!mark_.empty() || w_.value(onlyMarked_) != "1") &&
                (departmentFilter_.empty() || textOf(r, "AA15:IDO") == departmentFilter_) &&
                (unitFilter_.empty() || textOf(departments.record(), "AA11:IDF") == unitFilter_);

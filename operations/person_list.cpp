@@ -33,10 +33,7 @@ std::string capitalised(std::string_view part)
     return rt::upperText(word.substr(0, first)) + rt::lowerText(word.substr(first));
 }
 
-int field(rt::TableCopy& t, const char* label)
-{
-    return t.description().fieldIndex(label);
-}
+using lib::fieldOf;
 
 std::string cellOf(const char* table, const char* label)
 {
@@ -94,22 +91,22 @@ lib::BrowseDescription personList(int list, PersonColumns columns)
     d.columns = {computed(fullNameInBuffer), computed([] { return cellOf("DS1", "DS1:NAME"); }),
                  computed([] { return cellOf("AA11", "AA11:NAME"); })};
     if (columns == PersonColumns::Picker) {
-        d.columns.push_back({field(appointments, "AA131:ID"), "@s40"});
-        d.columns.push_back({field(persons, "AA13:IDU"), "@s40", -1, {}, 1});
+        d.columns.push_back({fieldOf(appointments, "AA131:ID"), "@s40"});
+        d.columns.push_back({fieldOf(persons, "AA13:IDU"), "@s40", -1, {}, 1});
     } else {
-        d.columns.push_back({field(persons, "AA13:IDV"), "@s20", -1, {}, 1});
-        d.columns.push_back({field(persons, "AA13:IDU"), "@s40", -1, {}, 1});
-        d.columns.push_back({field(appointments, "AA131:ID"), "@s40"});
-        d.columns.push_back({field(appointments, "AA131:IDF"), "@s40"});
-        d.columns.push_back({field(appointments, "AA131:IDO"), "@s40"});
+        d.columns.push_back({fieldOf(persons, "AA13:IDV"), "@s20", -1, {}, 1});
+        d.columns.push_back({fieldOf(persons, "AA13:IDU"), "@s40", -1, {}, 1});
+        d.columns.push_back({fieldOf(appointments, "AA131:ID"), "@s40"});
+        d.columns.push_back({fieldOf(appointments, "AA131:IDF"), "@s40"});
+        d.columns.push_back({fieldOf(appointments, "AA131:IDO"), "@s40"});
     }
     lib::BrowseOrder byHospital(appointments.description().keyIndex("AA131:KID"));
-    byHospital.range = {{field(appointments, "AA131:ID"), [] { return bufferText("AA1", "AA1:ID"); }}};
+    byHospital.range = {{fieldOf(appointments, "AA131:ID"), [] { return bufferText("AA1", "AA1:ID"); }}};
     byHospital.queueSort = {1};
     d.orders = {byHospital};
     d.joins = {{&persons,
                 0,
-                {{field(persons, "AA13:IDU"), field(appointments, "AA131:IDU")}},
+                {{fieldOf(persons, "AA13:IDU"), fieldOf(appointments, "AA131:IDU")}},
                 persons.description().keyIndex("AA13:KNUM")}};
     d.loadAll = true;
     d.noUpdate = 1;

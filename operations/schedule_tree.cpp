@@ -84,11 +84,7 @@ public:
           units_(tableOf("AA10")), departments_(tableOf("AA11")), rows_(tableOf("AA12")),
           appointments_(tableOf("AA131"))
     {
-        AddLevel(hospitals_, keyOf(hospitals_, "AA1:KNAME"), false, true);
-        AddLevel(units_, keyOf(units_, "AA10:KID"), false, true);
-        AddRange(fieldOf(units_, "AA10:ID"), fieldOf(hospitals_, "AA1:ID"));
-        AddLevel(departments_, keyOf(departments_, "AA11:KPP"), false, true);
-        AddRange(fieldOf(departments_, "AA11:IDF"), fieldOf(units_, "AA10:IDF"));
+        addPlaceLevels(*this, true);
         // A new schedule row under a department takes the department's identifier.
         AddLevel(rows_, keyOf(rows_, "AA12:KIDOC"), true, true);
         AddRange(fieldOf(rows_, "AA12:IDO"), fieldOf(departments_, "AA11:IDO"));

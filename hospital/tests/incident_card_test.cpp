@@ -8,6 +8,7 @@
 #include "data/directory/table_directory.h"
 #include "data/directory/thread_tables.h"
 #include "library/globals/globals.h"
+#include "library/recordops/record_access.h"
 #include "library/registry/procedure_registry.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/table_copy.h"
@@ -32,10 +33,7 @@ struct StandIns {
 };
 StandIns standIns;
 
-int field(rt::TableCopy& t, const char* label)
-{
-    return t.description().fieldIndex(label);
-}
+using lib::fieldOf;
 
 rt::TableCopy& table(const char* label)
 {
@@ -50,17 +48,17 @@ void directoryStandIn()
     const std::string mode(rt::clip(glo::process().MODE));
     if (mode == "1" || mode == "2") {
         rt::TableCopy& s6 = table("S6NSKAT");
-        s6.record().setInteger(field(s6, "S6:KOD"), standIns.code);
+        s6.record().setInteger(fieldOf(s6, "S6:KOD"), standIns.code);
         glo::thread().RESPONSE = 1;
         return;
     }
     rt::TableCopy& aa3 = table("AA3");
     rt::TableCopy& aa31 = table("AA31");
     aa31.record().clear();
-    aa31.record().setText(field(aa31, "AA31:IDMT"), aa3.record().text(field(aa3, "AA3:IDMT")));
-    aa31.record().setInteger(field(aa31, "AA31:DATNS"), aa3.record().integer(field(aa3, "AA3:DATNS")));
-    aa31.record().setInteger(field(aa31, "AA31:KOD14"), std::stol(mode));
-    aa31.record().setInteger(field(aa31, "AA31:KOD"), standIns.code);
+    aa31.record().setText(fieldOf(aa31, "AA31:IDMT"), aa3.record().text(fieldOf(aa3, "AA3:IDMT")));
+    aa31.record().setInteger(fieldOf(aa31, "AA31:DATNS"), aa3.record().integer(fieldOf(aa3, "AA3:DATNS")));
+    aa31.record().setInteger(fieldOf(aa31, "AA31:KOD14"), std::stol(mode));
+    aa31.record().setInteger(fieldOf(aa31, "AA31:KOD"), standIns.code);
     aa31.add();
     glo::thread().RESPONSE = 2;
 }
@@ -111,7 +109,7 @@ protected:
                 rt::TableCopy& aa3 = table("AA3");
                 aa3.record().clear();
                 aa3.record().setText("AA3:IDMT", Ventilator);
-                aa3.record().setInteger(field(aa3, "AA3:DATNS"), day);
+                aa3.record().setInteger(fieldOf(aa3, "AA3:DATNS"), day);
             }
             glo::thread().REQUEST = request;
             hospital::UPAA3();
