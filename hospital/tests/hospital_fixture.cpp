@@ -1,8 +1,12 @@
 #include "hospital/tests/hospital_fixture.h"
 
+#include "data/application_tables.h"
 #include "data/directory/table_directory.h"
 #include "library/testing/data_folder.h"
+#include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
+
+#include <cstdint>
 
 namespace hospital::testing {
 
@@ -132,6 +136,44 @@ void changeHospital(const std::string& id, const Values& values)
         ASSERT_EQ(aa1.put(), 0);
         data::TableDirectory("", "AA1", 0, 0);
     });
+}
+
+std::pair<std::string, std::string> devicesFile()
+{
+    std::pair<std::string, std::string> file;
+    testdata::DataFolder::onThread([&file] {
+        data::TableDirectory("", "AA15", 1, 0);
+        file = {testdata::table("AA15").path(), testdata::table("AA15").nameInFile()};
+        data::TableDirectory("", "AA15", 0, 0);
+    });
+    return file;
+}
+
+struct DevicesHeld::State {
+    rt::DataSession session;
+    rt::TableCopy devices{data::tableOf({static_cast<std::uint16_t>(data::tableNumber("AA15"))}), session};
+    bool holding = false;
+};
+
+DevicesHeld::DevicesHeld(const std::pair<std::string, std::string>& file) : state_(std::make_unique<State>())
+{
+    rt::TableCopy& t = state_->devices;
+    if (t.open(file.first, file.second) != 0 || state_->session.begin({&t}, 1) != 0)
+        return;
+    t.record().clear();
+    t.record().setText("AA15:IDMT", "D99");
+    state_->holding = t.add() == 0;
+}
+
+DevicesHeld::~DevicesHeld()
+{
+    if (state_->session.inTransaction())
+        state_->session.rollback();
+}
+
+bool DevicesHeld::holding() const
+{
+    return state_->holding;
 }
 
 } // namespace hospital::testing

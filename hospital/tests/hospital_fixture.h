@@ -10,6 +10,7 @@
 // Names and identifiers are the constants below, so that a test names what it looks for.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,5 +45,25 @@ void writeHospital();
 
 // Sets the fields of the stored hospital `id` (AA1) to the values (on a program thread of its own).
 void changeHospital(const std::string& id, const Values& values);
+
+// The devices' data file (AA15) and the table's name in it, as another station opens them (on a
+// program thread of its own).
+std::pair<std::string, std::string> devicesFile();
+
+// Another station holding the devices' data file for writing while it lives: a session of its own
+// with an uncommitted add of a device "D99", rolled back at the end.
+class DevicesHeld {
+public:
+    explicit DevicesHeld(const std::pair<std::string, std::string>& file);
+    ~DevicesHeld();
+    DevicesHeld(const DevicesHeld&) = delete;
+    DevicesHeld& operator=(const DevicesHeld&) = delete;
+    // Whether the add went in, so that the file is held.
+    bool holding() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 } // namespace hospital::testing

@@ -145,31 +145,19 @@ TEST_F(SubordinateCardTest, AMoveThatCannotBeWrittenLeavesEveryRecordAsItWas)
 {
     const auto before = records();
     // A second connection holds the data file past the card's time-out.
-    auto path = std::make_shared<std::pair<std::string, std::string>>();
-    onThread([path] {
-        data::TableDirectory("", "AA15", 1, 0);
-        *path = {table("AA15").path(), table("AA15").nameInFile()};
-        data::TableDirectory("", "AA15", 0, 0);
-    });
+    const auto file = hospital::testing::devicesFile();
     lib::WindowDriver driver;
     open(driver, glo::request::Change, MainBuilding);
     auto card = driver.window("Редактирование записи");
     card.press("?BHEAD");
     {
-        rt::DataSession other;
-        auto theirs = std::make_shared<rt::TableCopy>(
-            data::tableOf({static_cast<std::uint16_t>(data::tableNumber("AA15"))}), other);
-        ASSERT_EQ(theirs->open(path->first, path->second), 0);
-        ASSERT_EQ(other.begin({theirs.get()}, 1), 0);
-        theirs->record().clear();
-        theirs->record().setText("AA15:IDMT", "D99");
-        ASSERT_EQ(theirs->add(), 0);
+        hospital::testing::DevicesHeld held(file);
+        ASSERT_TRUE(held.holding());
         card.press("?OK");
         // The card waits out its one-second time-out first.
         EXPECT_TRUE(driver.runUntil([&driver] { return driver.hasWindow("Ошибка при обновлении записи"); }));
         driver.window("Ошибка при обновлении записи").press("Ok");
         EXPECT_TRUE(card.isOpen());
-        other.rollback();
     }
     card.press("?Cancel");
     EXPECT_EQ(records(), before);

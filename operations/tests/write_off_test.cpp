@@ -256,12 +256,7 @@ TEST_F(WriteOffTest, ADeviceWrittenOffMeanwhileIsRefusedOnOk)
 
 TEST_F(WriteOffTest, ASaveThatCannotWriteTheCardWritesNeitherTheCertificateNorTheMark)
 {
-    auto path = std::make_shared<std::pair<std::string, std::string>>();
-    onThread([path] {
-        data::TableDirectory("", "AA15", 1, 0);
-        *path = {lib::tableOf("AA15").path(), lib::tableOf("AA15").nameInFile()};
-        data::TableDirectory("", "AA15", 0, 0);
-    });
+    const auto file = hospital::testing::devicesFile();
     standInTree(hid::Defibrillator);
     lib::WindowDriver driver;
     open(driver);
@@ -270,19 +265,12 @@ TEST_F(WriteOffTest, ASaveThatCannotWriteTheCardWritesNeitherTheCertificateNorTh
     auto form = driver.window(NewRecord);
     form.press("?BDEVICE").type("?AKTS:N", "1");
     {
-        rt::DataSession other;
-        auto theirs = std::make_shared<rt::TableCopy>(
-            data::tableOf({static_cast<std::uint16_t>(data::tableNumber("AA15"))}), other);
-        ASSERT_EQ(theirs->open(path->first, path->second), 0);
-        ASSERT_EQ(other.begin({theirs.get()}, 1), 0);
-        theirs->record().clear();
-        theirs->record().setText("AA15:IDMT", "D99");
-        ASSERT_EQ(theirs->add(), 0);
+        hospital::testing::DevicesHeld held(file);
+        ASSERT_TRUE(held.holding());
         form.press("?OK");
         EXPECT_TRUE(driver.runUntil([&driver] { return driver.hasWindow("Ошибка при добавлении записи"); }));
         driver.window("Ошибка при добавлении записи").press("Ok");
         EXPECT_TRUE(form.isOpen());
-        other.rollback();
     }
     cancel(driver, form);
     w.press("?Close");
