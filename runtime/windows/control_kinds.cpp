@@ -467,6 +467,10 @@ public:
     {
         auto* t = new QTreeWidget(parent);
         t->setRootIsDecorated(levels_);
+        // Every row is one line of text (with at most a small icon): with uniform heights the view
+        // measures one row instead of every cell of every row each time it lays the rows out, as it
+        // does whenever the current row is set.
+        t->setUniformRowHeights(true);
         t->setColumnCount(std::max<int>(1, static_cast<int>(desc.choices.size())));
         if (desc.choices.empty()) {
             t->setHeaderHidden(true);
