@@ -489,16 +489,16 @@ void ViewBrowse::refill()
 
 // Positions at the record in the buffer: by its own position in the order's key (mode 1) or by the
 // key value the buffer holds (mode 2), then refills around it.
-void ViewBrowse::reset(int mode)
+void ViewBrowse::reset(int mode, bool fresh)
 {
     forgetReadAhead();
     locmode_ = mode;
     const int key = order().key;
     int rc = -1;
     if (viewed()) {
-        rc = resetView(mode);
+        rc = resetView(mode, fresh);
     } else {
-        if (mode == 1 && table_.recordId() != 0 && table_.getAt(table_.position(-1)) == 0)
+        if (mode == 1 && table_.recordId() != 0 && (fresh || table_.getAt(table_.position(-1)) == 0))
             rc = table_.setAtPosition(key, table_.position(key));
         if (rc != 0)
             rc = table_.setAtBuffer(key);

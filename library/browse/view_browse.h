@@ -266,7 +266,7 @@ private:
     // an order expression of its own (view_order.cpp).
     bool viewed() const;
     int startView(bool backward);
-    int resetView(int mode);
+    int resetView(int mode, bool fresh);
     int readRow(bool backward);
     int readAt(const std::string& position);
     std::string readPosition() const;
@@ -281,7 +281,9 @@ private:
     void refill();
     void showRows();
     void showIcons(bool fresh, bool iconed);
-    void reset(int mode);
+    // Positions at the record in the buffer and refills around it (see view_browse.cpp); fresh: the
+    // buffer holds the record as just read from the file, which need not be read again.
+    void reset(int mode, bool fresh = false);
     void display();
     void enableButtons();
     void computeTotals();

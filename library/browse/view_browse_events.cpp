@@ -497,11 +497,11 @@ void ViewBrowse::SetSortOrder(int n)
 {
     if (n == SORTORDER || n < 1 || n > int(desc_.orders.size()))
         return;
-    FetchSelected();
+    const bool fetched = FetchSelected();
     SORTORDER = n;
     clearLocator();
     norset_ = false;
-    reset(1);
+    reset(1, fetched);
 }
 
 } // namespace lib

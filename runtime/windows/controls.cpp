@@ -471,7 +471,9 @@ void Window::setTreeRows(int control, const std::vector<TreeRow>& rows)
         return;
     }
     QTreeWidget* t = tree(c);
-    t->clear();
+    // The rows are taken out rather than the list cleared: clearing resets the whole model, and the
+    // header then measures every column's title again at the next layout.
+    qDeleteAll(t->invisibleRootItem()->takeChildren());
     c.rows.clear();
     std::vector<QTreeWidgetItem*> parents; // parents[k]: the last row of level k + 1
     int columns = t->columnCount();
