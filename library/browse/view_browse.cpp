@@ -454,13 +454,20 @@ void ViewBrowse::refill()
     if (compileFilter() && reopen(false) == 0) {
         tekpos_ = start;
         if (!desc_.loadAll) {
-            const int read = fillPage(false, curw_);
+            // The record stays at its row: the rows below it are read first, then those above it
+            // with as many more as the end of the range left short, then, when the start of the
+            // range came first, the rest below. No row is read to be dropped again.
+            const int above = std::clamp(curp_ - 1, 0, curw_ - 1);
+            const int below = curw_ - above;
+            const int read = fillPage(false, below);
             highpos_ = rows_.empty() ? std::string() : rows_.front().position;
             if (rows_.empty())
                 reopen(true);
             // A count of 0 would read without limit: nothing is missing then.
-            if (const int more = std::max(curw_ - read, curp_ - 1); more > 0)
+            if (const int more = curw_ - read; more > 0)
                 fillPage(true, more);
+            if (const int rest = curw_ - int(rows_.size()); rest > 0 && read == below)
+                fillPage(false, rest);
         } else {
             // The whole range from its start, whatever record the list refills at: that record only
             // stays current.

@@ -446,6 +446,43 @@ TEST_F(ViewBrowseTest, SwitchingTheSortOrderKeepsTheCurrentRecord)
     EXPECT_EQ(current(w), code(5));
 }
 
+// The current record keeps its row in the new order when rows stand above and below it there;
+// at either end of the new order the page is full and the record moves to its row in it.
+TEST_F(ViewBrowseTest, ANewOrderShowsTheCurrentRecordAtItsRowWhereItCan)
+{
+    proc.configure = [](lib::BrowseDescription& d, rt::TableCopy&) { d.orders.push_back({KGRP, GRP}); };
+    start(100); // groups by code % 10; the second order reads group by group
+    std::vector<int> byGroup;
+    for (int g = 0; g < 10; ++g)
+        for (int i = 1; i <= 100; ++i)
+            if (i % 10 == g)
+                byGroup.push_back(i);
+    auto w = driver.window(Title);
+    struct Case {
+        bool atEnd; // the first order's last page, else its first
+        int row;
+        int record;
+    };
+    for (const Case c : {Case{false, 4, 4}, Case{false, 10, 10}, Case{true, 9, 99}, Case{true, 3, 93}}) {
+        proc.browse->SetSortOrder(1);
+        driver.run();
+        w.key("?List", rt::key::Ctrl + (c.atEnd ? rt::key::End : rt::key::Home));
+        w.choose("?List", c.row);
+        ASSERT_EQ(current(w), code(c.record));
+        proc.browse->SetSortOrder(2);
+        driver.run();
+        const int at = int(std::find(byGroup.begin(), byGroup.end(), c.record) - byGroup.begin());
+        const int first = std::clamp(at - (c.row - 1), 0, 90);
+        std::vector<std::string> expected;
+        for (int i = first; i < first + 10; ++i)
+            expected.push_back(code(byGroup[std::size_t(i)]));
+        EXPECT_EQ(column(w), expected) << c.record;
+        EXPECT_EQ(current(w), code(c.record)) << c.record;
+        EXPECT_EQ(w.choice("?List"), at - first + 1) << c.record;
+    }
+    w.close();
+}
+
 TEST_F(ViewBrowseTest, TotalsColoursAndViewOnlyList)
 {
     long total = -1, rowsSeen = 0;
