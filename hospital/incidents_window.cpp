@@ -452,6 +452,8 @@ void BRAA3()
                  {incidentDevice, "@s40"}};
     d.orders = {lib::BrowseOrder(incidents.description().keyIndex("AA3:KIDMT"), incidentDate)};
     d.popupUpdates = false;
+    d.readInOneTransaction = true; // the lookup only reads
+
     d.form = [lookups] {
         lib::callProcedure("UPAA3RO2");
         lookups->forget();
