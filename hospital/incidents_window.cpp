@@ -52,14 +52,37 @@ int fieldOf(const char* table, const char* label)
     return tableOf(table).description().fieldIndex(label);
 }
 
-// The name of the incident directory's entry (1: who was harmed, 2: the harm); blank when missing.
+// The names of the incident directory's entries (1: who was harmed, 2: the harm), read by key
+// into its buffer (cleared when the entry is missing); the fields and the key found once.
+class CategoryNames {
+public:
+    CategoryNames()
+        : names_(tableOf("S6NSKAT")), category_(fieldOf("S6NSKAT", "S6:KOD14")), code_(fieldOf("S6NSKAT", "S6:KOD")),
+          name_(fieldOf("S6NSKAT", "S6:NAME")), key_(names_.description().keyIndex("S6:KNUM"))
+    {
+    }
+    // Blank when missing.
+    std::string operator()(int category, std::int64_t code)
+    {
+        rt::Record& r = names_.record();
+        r.clear();
+        r.setText(category_, std::to_string(category));
+        r.setText(code_, std::to_string(code));
+        if (names_.get(key_) != 0) {
+            r.clear();
+            return {};
+        }
+        return std::string(rt::clip(r.slot(name_).s));
+    }
+
+private:
+    rt::TableCopy& names_;
+    const int category_, code_, name_, key_;
+};
+
 std::string categoryName(int category, std::int64_t code)
 {
-    rt::Record& r = tableOf("S6NSKAT").record();
-    r.clear();
-    setBuffer("S6NSKAT", "S6:KOD14", std::to_string(category));
-    setBuffer("S6NSKAT", "S6:KOD", std::to_string(code));
-    return readByKey("S6NSKAT", "S6:KNUM") ? bufferText("S6NSKAT", "S6:NAME") : std::string();
+    return CategoryNames()(category, code);
 }
 
 // The device and the directory names of the incidents the list reads, each read once in a pass
@@ -114,13 +137,14 @@ private:
     {
         const auto [it, added] = names_.try_emplace({category, code});
         if (added)
-            it->second = categoryName(category, code);
+            it->second = categoryName_(category, code);
         return it->second;
     }
 
     rt::TableCopy& incidents_;
     rt::TableCopy& devices_;
     const int incidentDevice_, harmedCode_, harmCode_, deviceId_, deviceKey_;
+    CategoryNames categoryName_;
     std::map<std::pair<int, std::int64_t>, std::string> names_;
     bool read_ = false;
     std::string device_, held_; // the device asked for last, and the id its read left in the buffer
