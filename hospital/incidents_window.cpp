@@ -57,8 +57,9 @@ int fieldOf(const char* table, const char* label)
 class CategoryNames {
 public:
     CategoryNames()
-        : names_(tableOf("S6NSKAT")), category_(fieldOf("S6NSKAT", "S6:KOD14")), code_(fieldOf("S6NSKAT", "S6:KOD")),
-          name_(fieldOf("S6NSKAT", "S6:NAME")), key_(names_.description().keyIndex("S6:KNUM"))
+        : names_(tableOf("S6NSKAT")), category_(fieldOf("S6NSKAT", "S6:KOD14")),
+          code_(fieldOf("S6NSKAT", "S6:KOD")), name_(fieldOf("S6NSKAT", "S6:NAME")),
+          key_(names_.description().keyIndex("S6:KNUM"))
     {
     }
     // Blank when missing.
@@ -465,7 +466,8 @@ void BRAA3()
     auto lookups = std::make_shared<IncidentLookups>();
     d.lookup = [lookups] { lookups->lookUp(); };
     const auto deviceText = [lookups, &devices](const char* label) {
-        return [lookups, field = devices.description().fieldIndex(label)] { return lookups->deviceText(field); };
+        return
+            [lookups, field = devices.description().fieldIndex(label)] { return lookups->deviceText(field); };
     };
     d.columns = {{incidentDate, "@d06.b"},
                  {-1, "@s100", -1, [lookups] { return *lookups->harmed; }},
