@@ -6,6 +6,7 @@
 
 #include "library/globals/globals.h"
 #include "runtime/data/data_errors.h"
+#include "runtime/data/read_transaction.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/expressions/expression.h"
 #include "runtime/pictures/picture.h"
@@ -119,6 +120,21 @@ private:
 
 } // namespace
 
+// The reads of one step under the list's read transaction, when the list reads in one.
+ViewBrowse::OneRead::OneRead(ViewBrowse& list) : list_(list)
+{
+    if (list_.desc_.readInOneTransaction && !list_.reading_) {
+        list_.reading_ = std::make_unique<rt::ReadTransaction>(list_.table_.session());
+        began_ = true;
+    }
+}
+
+ViewBrowse::OneRead::~OneRead()
+{
+    if (began_)
+        list_.reading_.reset();
+}
+
 ViewBrowse::ViewBrowse(rt::Window& window, rt::TableCopy& table, BrowseDescription description)
     : window_(window), table_(table), desc_(std::move(description)), filter_(std::make_unique<Compiled>())
 {
@@ -178,6 +194,7 @@ bool ViewBrowse::compileFilter()
     filter_->expression = rt::Expression::compile(text);
     if (!filter_->expression.compiled()) {
         filter_->ok = false;
+        reading_.reset(); // the message waits for the user
         rt::message("Ошибка открытия View!\n" + std::to_string(filter_->expression.compileError()) + " " +
                         filter_->expression.compileErrorDetail(),
                     "Сообщение", rt::MessageIcon::Information);
@@ -223,6 +240,7 @@ int ViewBrowse::reopen(bool backward)
                    : order().range.empty() ? (backward ? table_.setEnd(key) : table_.setStart(key))
                                            : table_.setAtBuffer(key);
     if (rc != 0) {
+        reading_.reset(); // the message waits for the user
         rt::message("Ошибка открытия View!\n" + std::to_string(rc) + " " + rt::dataErrorText(rc), "Сообщение",
                     rt::MessageIcon::Information);
     }

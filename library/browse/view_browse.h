@@ -30,6 +30,7 @@
 #include "runtime/windows/window.h"
 
 namespace rt {
+class ReadTransaction;
 class Record;
 class TableCopy;
 struct Event;
@@ -148,6 +149,10 @@ struct BrowseDescription {
     std::function<void()> form;
     // Rows of a page; 0 measures the list.
     int pageRows = 0;
+    // A page step and a located record read under one read transaction (much faster when each row
+    // read looks up records of other tables): for a list whose lookup, filters and callbacks of
+    // codes 5, 6 and 61 only read tables it has open, and neither write nor wait.
+    bool readInOneTransaction = false;
 };
 
 using CellStyle = rt::Window::CellStyle;
@@ -317,6 +322,20 @@ private:
     std::unique_ptr<Compiled> filter_;
     struct OrderView;
     std::unique_ptr<OrderView> view_;
+    // The read transaction of a step that reads in one (readInOneTransaction); ended before a
+    // message waits for the user.
+    class OneRead {
+    public:
+        explicit OneRead(ViewBrowse& list); // begins it unless a step around has
+        ~OneRead();
+        OneRead(const OneRead&) = delete;
+        OneRead& operator=(const OneRead&) = delete;
+
+    private:
+        ViewBrowse& list_;
+        bool began_ = false;
+    };
+    std::unique_ptr<rt::ReadTransaction> reading_;
 };
 
 } // namespace lib

@@ -323,6 +323,7 @@ void ViewBrowse::scroll(const rt::Event& ev)
         }
     }
     const int n = int(rows_.size());
+    const OneRead reading(*this);
     switch (step) {
     case listEvent::ScrollUp:
         if (curp_ <= 1)
@@ -419,6 +420,7 @@ void ViewBrowse::Locate()
     const int field = order().locatorField;
     if (field < 0)
         return;
+    const OneRead reading(*this);
     setRange(false);
     table_.record().setText(field, LOC);
     reset(2);
