@@ -149,9 +149,10 @@ struct BrowseDescription {
     std::function<void()> form;
     // Rows of a page; 0 measures the list.
     int pageRows = 0;
-    // A page step and a located record read under one read transaction (much faster when each row
-    // read looks up records of other tables): for a list whose lookup, filters and callbacks of
-    // codes 5, 6 and 61 only read tables it has open, and neither write nor wait.
+    // The opening, a page step, a change of order and a located record read under one read
+    // transaction (much faster when each row read looks up records of other tables): for a list
+    // whose lookup, filters and callbacks of codes 5, 6 and 61 only read tables it has open, and
+    // neither write nor wait.
     bool readInOneTransaction = false;
 };
 

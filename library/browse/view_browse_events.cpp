@@ -94,6 +94,7 @@ void ViewBrowse::open()
     curw_ = desc_.pageRows > 0 ? desc_.pageRows : list_->visibleRows();
     norset_ = false;
     rows_.clear();
+    const OneRead reading(*this);
     if (desc_.selectButton) {
         // Select mode: the caller's value in the record buffer is found and made current.
         curp_ = 1;
@@ -499,6 +500,7 @@ void ViewBrowse::SetSortOrder(int n)
 {
     if (n == SORTORDER || n < 1 || n > int(desc_.orders.size()))
         return;
+    const OneRead reading(*this);
     const bool fetched = FetchSelected();
     SORTORDER = n;
     clearLocator();

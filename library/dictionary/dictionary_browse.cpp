@@ -202,6 +202,9 @@ BrowseDescription browseDescription(const DictionaryDescription& d, rt::TableCop
             bd.columns.push_back({fieldOf(desc, col.field), col.picture, fieldOf(desc, col.level)});
     }
     bd.lookup = lookups(d, t);
+    // Without a callback of its own a dictionary's rows only read: its lookups, colours and marks
+    // are declared.
+    bd.readInOneTransaction = !d.hooks.browseCallBack;
     bd.totals = d.totals;
     bd.loadAll = d.loadAll;
     bd.copyOnInsert = d.copyOnInsert;
