@@ -12,15 +12,38 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace lib {
 
 namespace {
+
+// The height of a row of a list in the list's font and style before the list has rows of its own
+// (a list opening measures its first page by it): a row of text measured once on a list of one row
+// for each font and style.
+int rowHeightOf(const QTreeWidget& list)
+{
+    static std::map<std::pair<QString, const QStyle*>, int> heights;
+    const auto key = std::pair{list.font().key(), list.style()};
+    if (const auto it = heights.find(key); it != heights.end())
+        return it->second;
+    QTreeWidget probe;
+    probe.setStyle(list.style());
+    probe.setFont(list.font());
+    probe.setUniformRowHeights(true);
+    const auto* row = new QTreeWidgetItem(&probe, QStringList{QStringLiteral("Ag")});
+    int height = probe.visualItemRect(row).height();
+    if (height <= 0)
+        height = list.fontMetrics().height() + 4;
+    heights[key] = height;
+    return height;
+}
 
 QString qs(const std::string& s)
 {
@@ -246,7 +269,7 @@ int ListControl::visibleRows() const
     if (d->tree->topLevelItemCount() > 0)
         rowHeight = d->tree->visualItemRect(d->tree->topLevelItem(0)).height();
     if (rowHeight <= 0)
-        rowHeight = d->tree->fontMetrics().height() + 4;
+        rowHeight = rowHeightOf(*d->tree);
     return std::max(1, d->tree->viewport()->height() / rowHeight);
 }
 
