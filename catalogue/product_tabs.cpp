@@ -25,6 +25,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace catalogue {
 
@@ -65,6 +66,10 @@ using namespace productTabs;
 
 struct ProductTabs::Lists {
     int sheet = 0;
+    // The lower tabs in their order, and whether each still shows an earlier product: a user sees
+    // one tab at a time, so a new product fills only the shown one and the others as they are shown.
+    std::vector<int> tabs;
+    std::vector<bool> stale;
     int certificates = 0, certificateCount = 0, certInsert = 0, certChange = 0, certDelete = 0, kinds = 0;
     int descriptions = 0, descInsert = 0, descChange = 0, descDelete = 0, descShow = 0, picture = 0,
         label = 0;
@@ -82,7 +87,8 @@ ProductTabs::ProductTabs(rt::Window& w)
 {
     Lists& l = *lists_;
     l.sheet = w.addSheet("?SHEET2");
-    w.into(w.addTab(l.sheet, "Предприятия ", "?TabCertificates"));
+    const int certificates = w.addTab(l.sheet, "Предприятия ", "?TabCertificates");
+    w.into(certificates);
     l.certificates = w.addList({"Наименование предприятия", "Страна", "Город", "Адрес предприятия",
                                 "Краткое наименование предприятия", "USERID", "DAT", "Код изготовителя",
                                 "Код МТ", "Код СЕРТИФИКАТА", "Код", "Код страны"},
@@ -96,7 +102,8 @@ ProductTabs::ProductTabs(rt::Window& w)
     w.addLabel("Выделено цветом:", "?KindsLabel");
     l.kinds = w.addList({"Наименование", "Код", "П/П"}, "?Kinds");
 
-    w.into(w.addTab(l.sheet, "Описание  МИ", "?TabDescriptions"));
+    const int descriptions = w.addTab(l.sheet, "Описание  МИ", "?TabDescriptions");
+    w.into(descriptions);
     l.descriptions = w.addList({"П/П", "Название", "Имя файла картинки с расширением"}, "?Descriptions");
     l.descInsert = w.addButton("Добавить", "?DescInsert");
     w.sameLine();
@@ -120,6 +127,10 @@ ProductTabs::ProductTabs(rt::Window& w)
     const int services = w.addTab(l.sheet, "Медицинские услуги");
     const int characteristics = w.addTab(l.sheet, "Характеристики");
     w.into(0);
+    l.tabs = {certificates, descriptions, application};
+    l.tabs.insert(l.tabs.end(), composition.begin(), composition.end());
+    l.tabs.insert(l.tabs.end(), {consumables, services, characteristics});
+    l.stale.assign(l.tabs.size(), false);
     l.composition = std::make_unique<CompositionTabs>(w, composition, [this] { return product_(); });
     l.details = std::make_unique<DetailTabs>(w, consumables, characteristics, [this] { return product_(); });
     l.services = std::make_unique<ServiceTab>(w, services, [this] { return product_(); });
@@ -233,19 +244,50 @@ long ProductTabs::selectedKind() const
 
 void ProductTabs::productChanged()
 {
-    lists_->certificateList->ResetToStart();
-    w_.setText(lists_->certificateCount, std::to_string(lists_->certificateList->rows().size()));
-    lists_->descriptionList->ResetToStart();
-    showDescription();
-    lists_->application->productChanged();
-    lists_->composition->productChanged();
-    lists_->details->productChanged();
-    lists_->services->productChanged();
+    lists_->stale.assign(lists_->tabs.size(), true);
+    showCurrentTab();
+}
+
+void ProductTabs::showCurrentTab()
+{
+    Lists& l = *lists_;
+    for (std::size_t i = 0; i < l.tabs.size(); ++i)
+        if (w_.isCurrentTab(l.tabs[i]))
+            fillStale(i);
+}
+
+void ProductTabs::fillStale(std::size_t tab)
+{
+    Lists& l = *lists_;
+    if (l.stale[tab]) {
+        l.stale[tab] = false;
+        fill(l.tabs[tab]);
+    }
+}
+
+void ProductTabs::fill(int tab)
+{
+    Lists& l = *lists_;
+    if (tab == l.tabs[0]) {
+        l.certificateList->ResetToStart();
+        w_.setText(l.certificateCount, std::to_string(l.certificateList->rows().size()));
+    } else if (tab == l.tabs[1]) {
+        l.descriptionList->ResetToStart();
+        showDescription();
+    } else if (tab == l.tabs[2]) {
+        l.application->productChanged();
+    } else {
+        l.composition->productChanged(tab);
+        l.details->productChanged(tab);
+        l.services->productChanged(tab);
+    }
 }
 
 void ProductTabs::TakeEvent(const rt::Event& ev)
 {
     Lists& l = *lists_;
+    if (ev.number == rt::event::NewSelection && ev.control == l.sheet)
+        showCurrentTab();
     if (ev.number == rt::event::Accepted && ev.control != 0 &&
         (ev.control == l.descShow || ev.control == l.picture))
         openDescription();
@@ -280,8 +322,9 @@ int ProductTabs::certificateList() const
     return lists_->certificates;
 }
 
-int ProductTabs::certificateCount() const
+int ProductTabs::certificateCount()
 {
+    fillStale(0);
     return int(lists_->certificateList->rows().size());
 }
 
