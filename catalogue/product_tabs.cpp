@@ -138,31 +138,25 @@ ProductTabs::ProductTabs(rt::Window& w)
     auto product = [this] { return std::to_string(product_()); };
 
     // The certificates of the product with their enterprises, in the order of the enterprise's name.
+    // Each certificate's enterprise (and its country) is read by its key as the row is read: the list
+    // follows every new product, and a range read by key costs no new query for each one.
+    auto enterprise = [](data::FieldHandle field, const char* picture) {
+        return lib::BrowseColumn{-1, picture, -1, [field] { return text(field); }};
+    };
     lib::BrowseDescription c;
     c.list = l.certificates;
-    c.columns = {
-        {P1PRED::NAME.index, "@s255", -1, {}, 1},
-        {S1OKSM::SNAME.index, "@s60", -1,
-         [] {
-             return std::string(rt::clip(threadTableOf(S1OKSM::table).record().text(S1OKSM::SNAME.index)));
-         }},
-        {P1PRED::SITY.index, "@s50", -1, {}, 1},
-        {P1PRED::ADDR.index, "@s255", -1, {}, 1},
-        {P1PRED::LNAME.index, "@s100", -1, {}, 1},
-        {PP1SERT::USERID.index, "@s20"},
-        {PP1SERT::DAT.index, "@d6.b"},
-        {PP1SERT::SYSPR.index, "@n_9"},
-        {PP1SERT::SYSMT.index, "@n_9"},
-        {PP1SERT::ID.index, "@n_9"},
-        {R1VIDD::KOD.index, "@n_6", -1,
-         [] { return std::to_string(threadTableOf(R1VIDD::table).record().integer(R1VIDD::KOD.index)); }},
-        {P1PRED::OKCM.index, "@s3", -1, {}, 1}};
-    c.columns[1].field = -1;
-    c.columns[10].field = -1;
-    c.joins = {{&threadTableOf(P1PRED::table),
-                0,
-                {{P1PRED::SYSPR.index, PP1SERT::SYSPR.index}},
-                P1PRED::KSYSPR.index}};
+    c.columns = {enterprise(P1PRED::NAME, "@s255"),
+                 {-1, "@s60", -1, [] { return text(S1OKSM::SNAME); }},
+                 enterprise(P1PRED::SITY, "@s50"),
+                 enterprise(P1PRED::ADDR, "@s255"),
+                 enterprise(P1PRED::LNAME, "@s100"),
+                 {PP1SERT::USERID.index, "@s20"},
+                 {PP1SERT::DAT.index, "@d6.b"},
+                 {PP1SERT::SYSPR.index, "@n_9"},
+                 {PP1SERT::SYSMT.index, "@n_9"},
+                 {PP1SERT::ID.index, "@n_9"},
+                 {-1, "@n_6", -1, [] { return std::to_string(number(R1VIDD::KOD)); }},
+                 enterprise(P1PRED::OKCM, "@s3")};
     lib::BrowseOrder byProduct(PP1SERT::KPROD.index);
     byProduct.range = {{PP1SERT::SYSMT.index, product}};
     byProduct.queueSort = {1};
@@ -173,6 +167,7 @@ ProductTabs::ProductTabs(rt::Window& w)
     c.changeButton = l.certChange;
     c.deleteButton = l.certDelete;
     c.lookup = [this] {
+        readBy(P1PRED::KSYSPR, P1PRED::SYSPR, number(PP1SERT::SYSPR));
         rt::TableCopy& country = threadTableOf(S1OKSM::table);
         country.record().clear();
         country.record().setText(S1OKSM::A2.index,
