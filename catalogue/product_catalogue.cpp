@@ -26,6 +26,7 @@
 #include "library/memtables/memory_table.h"
 #include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
+#include "runtime/data/read_transaction.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/collation.h"
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,11 @@ public:
         bool first = true;
         rt::Event ev;
         while (w_.next(ev)) {
+            // A move in the product list reads its rows and the shown tab's lists, nothing else:
+            // under one shared lock of the data files instead of one for each statement.
+            std::optional<rt::ReadTransaction> reading;
+            if (onlyReads(ev))
+                reading.emplace(threadTableOf(R1PROD::table).session());
             resizer.TakeEvent(ev.number);
             if (form_.TakeEvent(ev) && first) {
                 first = false;
@@ -312,6 +319,19 @@ private:
         d.counterControl = c_.total;
         d.pageRows = PageRows;
         return d;
+    }
+
+    // The events that only move through the product list (its scrolling, a row chosen, a typed name
+    // located when the typing pauses) or show another lower tab: they read and neither write nor wait.
+    bool onlyReads(const rt::Event& ev) const
+    {
+        if (ev.number == rt::event::Timer)
+            return true;
+        if (ev.control == tabs_.sheet())
+            return ev.number == rt::event::NewSelection;
+        return ev.control == c_.list &&
+               ((ev.number >= rt::event::NewSelection && ev.number <= rt::event::ScrollDrag) ||
+                ev.number == rt::event::RowAnnounced);
     }
 
     // The window's own events; true when the event ends here.

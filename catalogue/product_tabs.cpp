@@ -312,6 +312,11 @@ void ProductTabs::levelRule()
     l.services->levelRule();
 }
 
+int ProductTabs::sheet() const
+{
+    return lists_->sheet;
+}
+
 int ProductTabs::certificateList() const
 {
     return lists_->certificates;

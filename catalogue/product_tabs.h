@@ -60,6 +60,7 @@ public:
     // "Просмотр", and the lists refuse insert and delete.
     void levelRule();
 
+    int sheet() const;
     int certificateList() const;
     // The selected product's certificates, read now when their tab was left for another.
     int certificateCount();
