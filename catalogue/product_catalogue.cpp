@@ -321,11 +321,13 @@ private:
         return d;
     }
 
-    // The events that only move through the product list (its scrolling, a row chosen, a typed name
-    // located when the typing pauses) or show another lower tab: they read and neither write nor wait.
+    // The events that only open the lists (the window shown, the lists measured), move through the
+    // product list (its scrolling, a row chosen, a typed name located when the typing pauses) or
+    // show another lower tab: they read and neither write nor wait.
     bool onlyReads(const rt::Event& ev) const
     {
-        if (ev.number == rt::event::Timer)
+        if (ev.number == rt::event::Timer || ev.number == rt::event::OpenWindow ||
+            ev.number == rt::event::AfterResize)
             return true;
         if (ev.control == tabs_.sheet())
             return ev.number == rt::event::NewSelection;
