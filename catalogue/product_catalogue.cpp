@@ -476,6 +476,11 @@ void BRPRODSERT()
 {
     lib::WindowProtocol protocol;
     data::OpenTables tables(Tables);
+    // A page of the filtered list ("Только СИ" keeps one product in ten) visits a few hundred product
+    // rows spread over the file, with their kinds and codifier entries: the products' file gets a page
+    // cache that keeps them from one step to the next (KiB).
+    if (rt::TableCopy& products = threadTableOf(R1PROD::table); products.isOpen())
+        products.setFileCache(8192);
     CatalogueWindow window(protocol.form());
     window.run();
 }
