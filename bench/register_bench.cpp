@@ -18,6 +18,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -111,10 +112,17 @@ struct Plain : bench::PlainConnection {
         attach(table("BB4").path(), "base");
         kind = prepare("SELECT NAME FROM base.BB4 WHERE V = ?1");
     }
-    ~Plain() { sqlite3_finalize(kind); }
+    ~Plain()
+    {
+        sqlite3_finalize(kind);
+        for (auto& [sql, st] : kept)
+            sqlite3_finalize(st);
+    }
+    std::map<std::string, sqlite3_stmt*> kept; // statements of around(), by their text
 
     // A page of the order by `field`: from the start or the end, or after or before a key (`from`),
     // each row with its kind's name, as the list shows them.
+    double around(const std::string& field, const std::string& where, const std::string& id, int row, int count);
     double page(const std::string& field, const std::string& where, bool descending, const std::string& from)
     {
         const auto t0 = std::chrono::steady_clock::now();
@@ -158,6 +166,64 @@ struct Plain : bench::PlainConnection {
         return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 };
+
+// The rows the window shows after a change of order: `count` rows of the order by `field` with the
+// entry `id` at row `row` where rows stand above and below it: those below read first, then those
+// above with as many more as the end left short, then, where the start came first, the rest below;
+// each row with its kind's name.
+double Plain::around(const std::string& field, const std::string& where, const std::string& id, int row, int count)
+{
+    // Untimed: where the entry stands in the order.
+    sqlite3_stmt* at = prepare("SELECT " + field + ", rowid FROM R1REG WHERE ID = ?1");
+    sqlite3_bind_text(at, 1, id.c_str(), int(id.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(at) != SQLITE_ROW) {
+        sqlite3_finalize(at);
+        return -1;
+    }
+    std::string value = text(at, 0);
+    sqlite3_int64 rowid = sqlite3_column_int64(at, 1);
+    sqlite3_finalize(at);
+    const auto t0 = std::chrono::steady_clock::now();
+    rows.clear();
+    const std::string term = field + " COLLATE RU_NOCASE";
+    // Reads up to `limit` rows beyond (value, rowid) in the direction; the last one read is kept.
+    const auto read = [&](bool backward, bool withIt, std::string& v, sqlite3_int64& r, int limit) {
+        if (limit <= 0)
+            return 0;
+        const std::string cmp = backward ? " <" : " >";
+        const std::string dir = backward ? " DESC" : "";
+        // Prepared once, as the list keeps its statements.
+        const std::string sql = "SELECT rowid, __rev, REGNUM, NAME, V, " + field + ", * FROM R1REG WHERE " + where +
+                                " AND (" + term + cmp + " ?1 OR (" + term + " = ?1 AND rowid" + cmp +
+                                (withIt ? "=" : "") + " ?2)) ORDER BY " + term + dir + ", rowid" + dir + " LIMIT ?3";
+        sqlite3_stmt*& st = kept[sql];
+        if (!st)
+            st = prepare(sql);
+        sqlite3_bind_text(st, 1, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, r);
+        sqlite3_bind_int(st, 3, limit);
+        int n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sqlite3_bind_int64(kind, 1, sqlite3_column_int64(st, 4));
+            std::string k = sqlite3_step(kind) == SQLITE_ROW ? text(kind, 0) : std::string();
+            sqlite3_reset(kind);
+            rows.push_back(text(st, 2) + "|" + text(st, 3) + "|" + k);
+            v = text(st, 5);
+            r = sqlite3_column_int64(st, 0);
+            ++n;
+        }
+        sqlite3_reset(st);
+        return n;
+    };
+    const int below = count - std::clamp(row - 1, 0, count - 1);
+    std::string lastValue = value, firstValue = value;
+    sqlite3_int64 lastRow = rowid, firstRow = rowid;
+    const int got = read(false, true, lastValue, lastRow, below);
+    const int above = read(true, false, firstValue, firstRow, count - got);
+    if (got == below)
+        read(false, false, lastValue, lastRow, count - got - above);
+    return rows.size() == std::size_t(count) ? since(t0) : -1;
+}
 
 std::unique_ptr<Plain>& plain()
 {
@@ -218,16 +284,29 @@ void BM_RegisterSortTabs(benchmark::State& state)
 {
     win.open();
     int tab = 1;
+    bool stepped = false;
     static const char* fields[] = {"REGNUM", "NAME", "CTRANA"};
     b.sideBySide(
         state, "sort tabs",
         [&] {
             tab = tab % 3 + 1;
+            stepped = true;
             return win.chooseTab("?Sheet", tab);
         },
         [&] {
-            const std::string f = fields[tab - 1];
-            return plain()->page(f, tab == 3 ? "1" : f + " <> ''", false, "");
+            // The rows the window shows in the order of the tab: after its step, those it shows
+            // now; before it, those it will show, around its current entry at its row.
+            const int order = stepped ? tab : tab % 3 + 1;
+            stepped = false;
+            rt::Window* w = win.window();
+            const int list = win.control(win.list);
+            const int row = w->choice(list);
+            std::string id; // the entry's unique code, the last column, as digits
+            for (const char c : w->cell(list, row, 18))
+                if (c >= '0' && c <= '9')
+                    id += c;
+            const std::string f = fields[order - 1];
+            return plain()->around(f, order == 3 ? "1" : f + " <> ''", id, row, win.shownRows());
         });
     win.close();
 }

@@ -25,6 +25,7 @@
 #include "runtime/windows/window.h"
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,15 +52,105 @@ int fieldOf(const char* table, const char* label)
     return tableOf(table).description().fieldIndex(label);
 }
 
-// The name of the incident directory's entry (1: who was harmed, 2: the harm); blank when missing.
+// The names of the incident directory's entries (1: who was harmed, 2: the harm), read by key
+// into its buffer (cleared when the entry is missing); the fields and the key found once.
+class CategoryNames {
+public:
+    CategoryNames()
+        : names_(tableOf("S6NSKAT")), category_(fieldOf("S6NSKAT", "S6:KOD14")),
+          code_(fieldOf("S6NSKAT", "S6:KOD")), name_(fieldOf("S6NSKAT", "S6:NAME")),
+          key_(names_.description().keyIndex("S6:KNUM"))
+    {
+    }
+    // Blank when missing.
+    std::string operator()(int category, std::int64_t code)
+    {
+        rt::Record& r = names_.record();
+        r.clear();
+        r.setText(category_, std::to_string(category));
+        r.setText(code_, std::to_string(code));
+        if (names_.get(key_) != 0) {
+            r.clear();
+            return {};
+        }
+        return std::string(rt::clip(r.slot(name_).s));
+    }
+
+private:
+    rt::TableCopy& names_;
+    const int category_, code_, name_, key_;
+};
+
 std::string categoryName(int category, std::int64_t code)
 {
-    rt::Record& r = tableOf("S6NSKAT").record();
-    r.clear();
-    setBuffer("S6NSKAT", "S6:KOD14", std::to_string(category));
-    setBuffer("S6NSKAT", "S6:KOD", std::to_string(code));
-    return readByKey("S6NSKAT", "S6:KNUM") ? bufferText("S6NSKAT", "S6:NAME") : std::string();
+    return CategoryNames()(category, code);
 }
+
+// The device and the directory names of the incidents the list reads, each read once in a pass
+// of the list: the list's key groups the incidents by device, and a page names a few directory
+// entries many times. The window forgets them before each event it handles and after each form,
+// so that a pass shows what the files held when it began.
+class IncidentLookups {
+public:
+    IncidentLookups()
+        : incidents_(tableOf("AA3")), devices_(tableOf("AA15")), incidentDevice_(fieldOf("AA3", "AA3:IDMT")),
+          harmedCode_(fieldOf("AA3", "AA3:KOD1")), harmCode_(fieldOf("AA3", "AA3:KOD2")),
+          deviceId_(fieldOf("AA15", "AA15:IDMT")), deviceKey_(devices_.description().keyIndex("AA15:KIDMT"))
+    {
+    }
+
+    void forget()
+    {
+        harmed = harm = &blank_;
+        names_.clear();
+        read_ = false;
+    }
+
+    // The incident in the AA3 buffer: its device into the AA15 buffer (cleared when it is gone)
+    // and the names of its two codes.
+    void lookUp()
+    {
+        const rt::Record& r = incidents_.record();
+        const std::string_view id = rt::clip(r.slot(incidentDevice_).s);
+        rt::Record& device = devices_.record();
+        // The buffer still holds what the last read left there: the device, or nothing.
+        if (!read_ || id != device_ || rt::clip(device.slot(deviceId_).s) != held_) {
+            device.clear();
+            device.setText(deviceId_, id);
+            if (devices_.get(deviceKey_) != 0)
+                device.clear();
+            device_.assign(id);
+            held_.assign(rt::clip(device.slot(deviceId_).s));
+            read_ = true;
+        }
+        harmed = &name(1, r.integer(harmedCode_));
+        harm = &name(2, r.integer(harmCode_));
+    }
+
+    // The column's text of the device in the buffer.
+    std::string deviceText(int field) const { return std::string(rt::clip(devices_.record().slot(field).s)); }
+
+    const std::string* harmed = &blank_; // the names of the incident looked up last
+    const std::string* harm = &blank_;
+
+private:
+    const std::string& name(int category, std::int64_t code)
+    {
+        const auto [it, added] = names_.try_emplace({category, code});
+        if (added)
+            it->second = categoryName_(category, code);
+        return it->second;
+    }
+
+    rt::TableCopy& incidents_;
+    rt::TableCopy& devices_;
+    const int incidentDevice_, harmedCode_, harmCode_, deviceId_, deviceKey_;
+    CategoryNames categoryName_;
+    std::map<std::pair<int, std::int64_t>, std::string> names_;
+    bool read_ = false;
+    std::string device_, held_; // the device asked for last, and the id its read left in the buffer
+    const std::string blank_;
+};
 
 // ---- The administrative actions of the incident in the AA3 buffer.
 
@@ -372,33 +463,34 @@ void BRAA3()
     const int incidentDate = fieldOf("AA3", "AA3:DATNS");
     // Each incident read takes its device and the names of its two directory codes (a device that
     // is gone leaves its columns blank): the list pages the incidents by their own key.
-    auto names = std::make_shared<std::pair<std::string, std::string>>();
-    d.lookup = [names, &devices] {
-        const rt::Record& r = tableOf("AA3").record();
-        devices.record().clear();
-        setBuffer("AA15", "AA15:IDMT", textOf(r, "AA3:IDMT"));
-        if (!readByKey("AA15", "AA15:KIDMT"))
-            devices.record().clear();
-        names->first = categoryName(1, integerOf(r, "AA3:KOD1"));
-        names->second = categoryName(2, integerOf(r, "AA3:KOD2"));
+    auto lookups = std::make_shared<IncidentLookups>();
+    d.lookup = [lookups] { lookups->lookUp(); };
+    const auto deviceText = [lookups, &devices](const char* label) {
+        return
+            [lookups, field = devices.description().fieldIndex(label)] { return lookups->deviceText(field); };
     };
-    const auto deviceText = [](const char* field) { return [field] { return bufferText("AA15", field); }; };
     d.columns = {{incidentDate, "@d06.b"},
-                 {-1, "@s100", -1, [names] { return names->first; }},
-                 {-1, "@s100", -1, [names] { return names->second; }},
+                 {-1, "@s100", -1, [lookups] { return *lookups->harmed; }},
+                 {-1, "@s100", -1, [lookups] { return *lookups->harm; }},
                  {-1, "@s200", -1, deviceText("AA15:NAMEMT")},
                  {-1, "@s50", -1, deviceText("AA15:MODEL")},
                  {-1, "@s125", -1, deviceText("AA15:NAMEPR")},
                  {incidentDevice, "@s40"}};
     d.orders = {lib::BrowseOrder(incidents.description().keyIndex("AA3:KIDMT"), incidentDate)};
     d.popupUpdates = false;
-    d.form = [] { lib::callProcedure("UPAA3RO2"); };
+    d.readInOneTransaction = true; // the lookup only reads
+
+    d.form = [lookups] {
+        lib::callProcedure("UPAA3RO2");
+        lookups->forget();
+    };
     lib::ViewBrowse list(w, incidents, d);
     form.Open(w, d.list);
 
     glo::thread().RESPONSE = 2;
     rt::Event ev;
     while (w.next(ev)) {
+        lookups->forget();
         form.TakeEvent(ev);
         if (ev.number == rt::event::Accepted && ev.control == close) {
             form.RS = 2;

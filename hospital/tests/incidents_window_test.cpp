@@ -157,6 +157,48 @@ TEST_F(IncidentsWindowTest, OkWritesTheActionsAndADateChangedHereMovesThemWithTh
     EXPECT_EQ(actions(), (std::vector<std::string>{Ventilator + "|" + March5 + "|Изъять"}));
 }
 
+// A page step shows the names and devices as they are stored then: a directory entry renamed, a
+// device renamed (on both of its incidents) and a device gone (its columns blank) while the window
+// stays open.
+TEST_F(IncidentsWindowTest, APageStepShowsTheNamesAndDevicesAsStoredThen)
+{
+    d->start([] { lib::callProcedure("BRAA3"); });
+    auto w = d->window(Browse);
+    ASSERT_EQ(w.rows("?Q:BR").at(0).at(3), "Аппарат ИВЛ");
+    d->start([] {
+        for (const char* t : {"S6NSKAT", "AA15"})
+            data::TableDirectory("", t, 1, 0);
+        rt::TableCopy& names = table("S6NSKAT");
+        names.record().clear();
+        names.record().setText("S6:KOD14", "1");
+        names.record().setText("S6:KOD", "41");
+        ASSERT_EQ(names.get(names.description().keyIndex("S6:KNUM")), 0);
+        names.record().setText("S6:NAME", "Посетитель");
+        ASSERT_EQ(names.put(), 0);
+        rt::TableCopy& devices = table("AA15");
+        const int byId = devices.description().keyIndex("AA15:KIDMT");
+        for (const std::string& device : {Ventilator, Defibrillator}) {
+            devices.record().clear();
+            devices.record().setText("AA15:IDMT", device);
+            ASSERT_EQ(devices.get(byId), 0);
+            devices.record().setText("AA15:NAMEMT", "ИВЛ-2");
+            ASSERT_EQ(device == Ventilator ? devices.put() : devices.erase(), 0);
+        }
+        for (const char* t : {"AA15", "S6NSKAT"})
+            data::TableDirectory("", t, 0, 0);
+    });
+    w.key("?Q:BR", rt::key::End).key("?Q:BR", rt::key::Home);
+    const auto rows = w.rows("?Q:BR");
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto& row : rows)
+        EXPECT_EQ(row[1], "Посетитель");
+    EXPECT_EQ(rows[0][3], "ИВЛ-2");
+    EXPECT_EQ(rows[1][3], "ИВЛ-2");
+    EXPECT_EQ(rows[2][3], "");
+    EXPECT_EQ(rows[2][6], Defibrillator);
+    w.press("?CLOSE");
+}
+
 // "Найти" keeps the incidents whose conclusion or device holds the text, the button red while the
 // search holds; an empty search lists every incident again.
 TEST_F(IncidentsWindowTest, FindKeepsTheIncidentsFound)

@@ -6,6 +6,7 @@
 
 #include "library/globals/globals.h"
 #include "runtime/data/data_errors.h"
+#include "runtime/data/read_transaction.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/expressions/expression.h"
 #include "runtime/pictures/picture.h"
@@ -119,6 +120,21 @@ private:
 
 } // namespace
 
+// The reads of one step under the list's read transaction, when the list reads in one.
+ViewBrowse::OneRead::OneRead(ViewBrowse& list) : list_(list)
+{
+    if (list_.desc_.readInOneTransaction && !list_.reading_) {
+        list_.reading_ = std::make_unique<rt::ReadTransaction>(list_.table_.session());
+        began_ = true;
+    }
+}
+
+ViewBrowse::OneRead::~OneRead()
+{
+    if (began_)
+        list_.reading_.reset();
+}
+
 ViewBrowse::ViewBrowse(rt::Window& window, rt::TableCopy& table, BrowseDescription description)
     : window_(window), table_(table), desc_(std::move(description)), filter_(std::make_unique<Compiled>())
 {
@@ -178,6 +194,7 @@ bool ViewBrowse::compileFilter()
     filter_->expression = rt::Expression::compile(text);
     if (!filter_->expression.compiled()) {
         filter_->ok = false;
+        reading_.reset(); // the message waits for the user
         rt::message("Ошибка открытия View!\n" + std::to_string(filter_->expression.compileError()) + " " +
                         filter_->expression.compileErrorDetail(),
                     "Сообщение", rt::MessageIcon::Information);
@@ -223,6 +240,7 @@ int ViewBrowse::reopen(bool backward)
                    : order().range.empty() ? (backward ? table_.setEnd(key) : table_.setStart(key))
                                            : table_.setAtBuffer(key);
     if (rc != 0) {
+        reading_.reset(); // the message waits for the user
         rt::message("Ошибка открытия View!\n" + std::to_string(rc) + " " + rt::dataErrorText(rc), "Сообщение",
                     rt::MessageIcon::Information);
     }
@@ -454,13 +472,20 @@ void ViewBrowse::refill()
     if (compileFilter() && reopen(false) == 0) {
         tekpos_ = start;
         if (!desc_.loadAll) {
-            const int read = fillPage(false, curw_);
+            // The record stays at its row: the rows below it are read first, then those above it
+            // with as many more as the end of the range left short, then, when the start of the
+            // range came first, the rest below. No row is read to be dropped again.
+            const int above = std::clamp(curp_ - 1, 0, curw_ - 1);
+            const int below = curw_ - above;
+            const int read = fillPage(false, below);
             highpos_ = rows_.empty() ? std::string() : rows_.front().position;
             if (rows_.empty())
                 reopen(true);
             // A count of 0 would read without limit: nothing is missing then.
-            if (const int more = std::max(curw_ - read, curp_ - 1); more > 0)
+            if (const int more = curw_ - read; more > 0)
                 fillPage(true, more);
+            if (const int rest = curw_ - int(rows_.size()); rest > 0 && read == below)
+                fillPage(false, rest);
         } else {
             // The whole range from its start, whatever record the list refills at: that record only
             // stays current.
@@ -489,16 +514,16 @@ void ViewBrowse::refill()
 
 // Positions at the record in the buffer: by its own position in the order's key (mode 1) or by the
 // key value the buffer holds (mode 2), then refills around it.
-void ViewBrowse::reset(int mode)
+void ViewBrowse::reset(int mode, bool fresh)
 {
     forgetReadAhead();
     locmode_ = mode;
     const int key = order().key;
     int rc = -1;
     if (viewed()) {
-        rc = resetView(mode);
+        rc = resetView(mode, fresh);
     } else {
-        if (mode == 1 && table_.recordId() != 0 && table_.getAt(table_.position(-1)) == 0)
+        if (mode == 1 && table_.recordId() != 0 && (fresh || table_.getAt(table_.position(-1)) == 0))
             rc = table_.setAtPosition(key, table_.position(key));
         if (rc != 0)
             rc = table_.setAtBuffer(key);

@@ -30,6 +30,7 @@
 #include "runtime/windows/window.h"
 
 namespace rt {
+class ReadTransaction;
 class Record;
 class TableCopy;
 struct Event;
@@ -148,6 +149,10 @@ struct BrowseDescription {
     std::function<void()> form;
     // Rows of a page; 0 measures the list.
     int pageRows = 0;
+    // A page step and a located record read under one read transaction (much faster when each row
+    // read looks up records of other tables): for a list whose lookup, filters and callbacks of
+    // codes 5, 6 and 61 only read tables it has open, and neither write nor wait.
+    bool readInOneTransaction = false;
 };
 
 using CellStyle = rt::Window::CellStyle;
@@ -266,7 +271,7 @@ private:
     // an order expression of its own (view_order.cpp).
     bool viewed() const;
     int startView(bool backward);
-    int resetView(int mode);
+    int resetView(int mode, bool fresh);
     int readRow(bool backward);
     int readAt(const std::string& position);
     std::string readPosition() const;
@@ -281,7 +286,9 @@ private:
     void refill();
     void showRows();
     void showIcons(bool fresh, bool iconed);
-    void reset(int mode);
+    // Positions at the record in the buffer and refills around it (see view_browse.cpp); fresh: the
+    // buffer holds the record as just read from the file, which need not be read again.
+    void reset(int mode, bool fresh = false);
     void display();
     void enableButtons();
     void computeTotals();
@@ -315,6 +322,20 @@ private:
     std::unique_ptr<Compiled> filter_;
     struct OrderView;
     std::unique_ptr<OrderView> view_;
+    // The read transaction of a step that reads in one (readInOneTransaction); ended before a
+    // message waits for the user.
+    class OneRead {
+    public:
+        explicit OneRead(ViewBrowse& list); // begins it unless a step around has
+        ~OneRead();
+        OneRead(const OneRead&) = delete;
+        OneRead& operator=(const OneRead&) = delete;
+
+    private:
+        ViewBrowse& list_;
+        bool began_ = false;
+    };
+    std::unique_ptr<rt::ReadTransaction> reading_;
 };
 
 } // namespace lib

@@ -323,6 +323,7 @@ void ViewBrowse::scroll(const rt::Event& ev)
         }
     }
     const int n = int(rows_.size());
+    const OneRead reading(*this);
     switch (step) {
     case listEvent::ScrollUp:
         if (curp_ <= 1)
@@ -419,6 +420,7 @@ void ViewBrowse::Locate()
     const int field = order().locatorField;
     if (field < 0)
         return;
+    const OneRead reading(*this);
     setRange(false);
     table_.record().setText(field, LOC);
     reset(2);
@@ -497,11 +499,11 @@ void ViewBrowse::SetSortOrder(int n)
 {
     if (n == SORTORDER || n < 1 || n > int(desc_.orders.size()))
         return;
-    FetchSelected();
+    const bool fetched = FetchSelected();
     SORTORDER = n;
     clearLocator();
     norset_ = false;
-    reset(1);
+    reset(1, fetched);
 }
 
 } // namespace lib

@@ -168,7 +168,7 @@ int ViewBrowse::startView(bool backward)
 // first) or by the key value the buffer holds (mode 2): at the record the key value names when there
 // is one (select mode finds the caller's record so), else at the first record whose order fields
 // come at or after the buffer's values (a typed locator).
-int ViewBrowse::resetView(int mode)
+int ViewBrowse::resetView(int mode, bool fresh)
 {
     if (const int rc = startView(false))
         return rc;
@@ -184,7 +184,7 @@ int ViewBrowse::resetView(int mode)
     // The position ends with the row numbers of the list's table and of each joined one (0 where an
     // outer join has no record).
     std::vector<std::int64_t> rowids(1 + desc_.joins.size(), 0);
-    const bool found = mode == 1 ? table_.recordId() != 0 && table_.getAt(table_.position(-1)) == 0
+    const bool found = mode == 1 ? table_.recordId() != 0 && (fresh || table_.getAt(table_.position(-1)) == 0)
                                  : table_.get(order().key) == 0;
     if (found) {
         const std::vector<std::int64_t> joined = readJoined();

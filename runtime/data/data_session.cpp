@@ -1,5 +1,7 @@
 #include "runtime/data/data_session.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -166,6 +168,27 @@ int retryWhileBusy(const std::function<int()>& op, int timeoutMs)
         dataWait(int(std::min<long long>(pause, timeoutMs - waited)));
         pause = std::min(pause * 2, 32);
     }
+}
+
+CommittedStamp committedStamp(const std::string& path)
+{
+    CommittedStamp stamp;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return stamp;
+    struct stat st {};
+    unsigned char counter[4];
+    if (::fstat(fd, &st) == 0 && ::pread(fd, counter, sizeof counter, 24) == ssize_t(sizeof counter)) {
+        stamp.device = std::uint64_t(st.st_dev);
+        stamp.inode = std::uint64_t(st.st_ino);
+        stamp.size = std::int64_t(st.st_size);
+        stamp.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        stamp.changes = std::uint32_t(counter[0]) << 24 | std::uint32_t(counter[1]) << 16 |
+                        std::uint32_t(counter[2]) << 8 | std::uint32_t(counter[3]);
+        stamp.valid = true;
+    }
+    ::close(fd);
+    return stamp;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "runtime/data/data_session.h"
 #include "runtime/data/data_session_impl.h"
@@ -671,6 +672,24 @@ void TableCopy::position(int key, std::string& out) const
     appendValue(out, SqlValue{SqlValue::Integer, rowid_, 0, {}});
 }
 
+namespace {
+
+// Counts of records shared by the connections of the process, by file, table and key, with the
+// process's count of writes to the file and the file's committed stamp they were taken at. Only the
+// GUI thread uses data sessions, so the table needs no lock.
+struct SharedCount {
+    std::uint64_t writes = 0;
+    CommittedStamp stamp;
+    std::int64_t records = 0;
+};
+std::map<std::string, SharedCount>& sharedCounts()
+{
+    static std::map<std::string, SharedCount> counts;
+    return counts;
+}
+
+} // namespace
+
 std::int64_t TableCopy::records(int key)
 {
     if (!impl_) {
@@ -702,6 +721,21 @@ std::int64_t TableCopy::records(int key)
         return kept.records;
     }
     kept.valid = false;
+    // Outside a transaction a count is shared by every connection of the process: a list opened
+    // again in a new window (each program thread has its own connection) does not count again while
+    // nothing committed a change to the file. Inside one, the transaction's own writes count.
+    const bool shareable = !impl_->s.transaction;
+    const std::uint64_t fileWrites = impl_->writes->load(std::memory_order_relaxed);
+    const CommittedStamp stamp = shareable ? committedStamp(path_) : CommittedStamp{};
+    const std::string sharedKey = path_ + '\n' + name_ + '\n' + std::to_string(key);
+    if (stamp.valid) {
+        const auto it = sharedCounts().find(sharedKey);
+        if (it != sharedCounts().end() && it->second.writes == fileWrites && it->second.stamp == stamp) {
+            kept = {version != 0, writes, version, it->second.records};
+            ok();
+            return it->second.records;
+        }
+    }
     sql::Statement& st = impl_->counts[std::size_t(key + 1)];
     if (!st) {
         std::string text = "SELECT count(*) FROM " + impl_->table;
@@ -726,6 +760,8 @@ std::int64_t TableCopy::records(int key)
         failSqlite(rc);
     } else {
         kept = {version != 0, writes, version, n};
+        if (stamp.valid)
+            sharedCounts()[sharedKey] = {fileWrites, stamp, n};
         ok();
     }
     return n;

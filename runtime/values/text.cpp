@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "runtime/values/utf8.h"
 
@@ -101,8 +103,19 @@ std::string charSlice(std::string_view text, std::size_t from, std::size_t count
 
 std::string_view clip(std::string_view text)
 {
+    // Fixed-length fields are padded with blanks to their size: the blanks are passed eight at a
+    // time, then one by one.
+    constexpr std::uint64_t blanks = 0x2020202020202020ULL;
+    const char* p = text.data();
     std::size_t end = text.size();
-    while (end > 0 && text[end - 1] == ' ')
+    std::uint64_t word = 0;
+    while (end >= sizeof word) {
+        std::memcpy(&word, p + end - sizeof word, sizeof word);
+        if (word != blanks)
+            break;
+        end -= sizeof word;
+    }
+    while (end > 0 && p[end - 1] == ' ')
         --end;
     return text.substr(0, end);
 }

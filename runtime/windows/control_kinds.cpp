@@ -458,6 +458,55 @@ public:
     int rowCount(const ControlData& c) const override { return as<QTabWidget>(c)->count(); }
 };
 
+// A list's column titles. The view asks the header for its size at every layout of its rows, and
+// the toolkit's header measures every title again whenever its cached size was dropped, which a
+// new page of rows does: every title is drawn in the same font and style, so the title of most
+// lines gives the height, measured once until the titles, the font or the style change.
+class ListHeader final : public QHeaderView {
+public:
+    explicit ListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    void setModel(QAbstractItemModel* model) override
+    {
+        QHeaderView::setModel(model);
+        hint_ = QSize();
+        if (!model)
+            return;
+        const auto drop = [this] { hint_ = QSize(); };
+        connect(model, &QAbstractItemModel::headerDataChanged, this, drop);
+        connect(model, &QAbstractItemModel::modelReset, this, drop);
+        connect(this, &QHeaderView::sectionCountChanged, this, drop);
+    }
+    QSize sizeHint() const override
+    {
+        if (hint_.isValid())
+            return hint_;
+        int tallest = -1;
+        qsizetype lines = -1;
+        for (int i = 0; i < count(); ++i) {
+            if (isSectionHidden(i))
+                continue;
+            const qsizetype n = model()->headerData(i, orientation()).toString().count(u'\n');
+            if (n > lines) {
+                lines = n;
+                tallest = i;
+            }
+        }
+        hint_ = tallest < 0 ? QHeaderView::sizeHint() : sectionSizeFromContents(tallest);
+        return hint_;
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            hint_ = QSize();
+        return QHeaderView::event(e);
+    }
+
+private:
+    mutable QSize hint_;
+};
+
 // Lists and trees: rows of columns in a tree widget; a list's rows all stand at the top level.
 class TreeAdapter final : public ChoiceAdapter {
 public:
@@ -466,7 +515,20 @@ public:
     QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
     {
         auto* t = new QTreeWidget(parent);
+        // The header takes over the view's own header's settings.
+        auto* header = new ListHeader(t);
+        const QHeaderView* own = t->header();
+        header->setSectionsMovable(own->sectionsMovable());
+        header->setStretchLastSection(own->stretchLastSection());
+        header->setDefaultAlignment(own->defaultAlignment());
+        header->setSectionsClickable(own->sectionsClickable());
+        header->setHighlightSections(own->highlightSections());
+        t->setHeader(header);
         t->setRootIsDecorated(levels_);
+        // Every row is one line of text (with at most a small icon): with uniform heights the view
+        // measures one row instead of every cell of every row each time it lays the rows out, as it
+        // does whenever the current row is set.
+        t->setUniformRowHeights(true);
         t->setColumnCount(std::max<int>(1, static_cast<int>(desc.choices.size())));
         if (desc.choices.empty()) {
             t->setHeaderHidden(true);

@@ -471,33 +471,32 @@ void Window::setTreeRows(int control, const std::vector<TreeRow>& rows)
         return;
     }
     QTreeWidget* t = tree(c);
-    t->clear();
+    // The rows are taken out rather than the list cleared: clearing resets the whole model, and the
+    // header then measures every column's title again at the next layout.
+    qDeleteAll(t->invisibleRootItem()->takeChildren());
     c.rows.clear();
-    std::vector<QTreeWidgetItem*> parents; // parents[k]: the last row of level k + 1
+    // A list's rows all stand at the top level. Each is made whole before the list takes them all
+    // at once: a text set on a row in the list would tell the view of each cell's change.
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
     int columns = t->columnCount();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const TreeRow& r = rows[i];
-        const int level = std::max(1, std::abs(r.level));
-        QTreeWidgetItem* item = nullptr;
-        if (level == 1 || parents.size() < static_cast<std::size_t>(level - 1) || c.kind == ControlKind::List)
-            item = new QTreeWidgetItem(t);
-        else
-            item = new QTreeWidgetItem(parents[level - 2]);
-        parents.resize(level);
-        parents[level - 1] = item;
-        for (std::size_t col = 0; col < r.cells.size(); ++col)
-            item->setText(static_cast<int>(col), qs(r.cells[col]));
+        QStringList texts;
+        texts.reserve(static_cast<qsizetype>(r.cells.size()));
+        for (const auto& cell : r.cells)
+            texts << qs(cell);
+        auto* item = new QTreeWidgetItem(texts);
         columns = std::max(columns, static_cast<int>(r.cells.size()));
         item->setData(0, Qt::UserRole, static_cast<int>(i + 1));
         if (r.level < 0)
             item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        items.push_back(item);
         c.rows.push_back(item);
     }
     if (columns > t->columnCount())
         t->setColumnCount(columns);
-    // A positive level with rows below it is an open node; a negative one stays closed.
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        c.rows[i]->setExpanded(rows[i].level > 0 && c.rows[i]->childCount() > 0);
+    t->addTopLevelItems(items);
 }
 
 void Window::setChoices(int control, const std::vector<std::string>& choices)

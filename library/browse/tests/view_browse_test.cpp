@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
@@ -161,6 +162,45 @@ TEST_F(ViewBrowseTest, PagesForwardAndBackWithoutSkippingOrRepeating)
     w.key("?List", rt::key::Ctrl + rt::key::Home);
     EXPECT_EQ(column(w), codes(1, 10));
     w.close();
+}
+
+// A list that reads in one transaction pages and locates as any other; its step's reads hold the
+// file's shared lock (another station's write is refused meanwhile) and release it with the step.
+TEST_F(ViewBrowseTest, ReadingInOneTransactionHoldsTheFileForTheStepOnly)
+{
+    for (const bool one : {false, true}) {
+        SCOPED_TRACE(one ? "in one transaction" : "statement by statement");
+        proc.path = folder.file(one ? "ONE.TPS" : "EACH.TPS");
+        sqlite3* other = nullptr;
+        bool probing = false;
+        std::vector<int> duringStep; // another station's write tried while a step reads its rows
+        // Another station's write, refused at once when the file is held.
+        const auto write = [&] {
+            return sqlite3_exec(other, "UPDATE T SET NAME = NAME WHERE rowid = 1", nullptr, nullptr, nullptr);
+        };
+        proc.configure = [one](lib::BrowseDescription& d, rt::TableCopy&) { d.readInOneTransaction = one; };
+        proc.callback = [&](int code, int) {
+            if (code == lib::browseCode::Read && probing)
+                duringStep.push_back(write());
+            return -1;
+        };
+        start(1000);
+        ASSERT_EQ(sqlite3_open(proc.path.c_str(), &other), SQLITE_OK);
+        auto w = driver.window(Title);
+        probing = true;
+        w.key("?List", rt::key::PageDown);
+        EXPECT_EQ(column(w), codes(11, 20));
+        EXPECT_EQ(write(), SQLITE_OK);
+        w.key("?List", 'K').key("?List", '0').key("?List", '0').key("?List", '5');
+        ASSERT_TRUE(driver.runUntil([&] { return current(w) == code(500); }));
+        EXPECT_EQ(write(), SQLITE_OK);
+        probing = false;
+        ASSERT_FALSE(duringStep.empty());
+        const int held = one ? SQLITE_BUSY : SQLITE_OK;
+        EXPECT_TRUE(std::all_of(duringStep.begin(), duringStep.end(), [&](int rc) { return rc == held; }));
+        w.close();
+        sqlite3_close(other);
+    }
 }
 
 TEST_F(ViewBrowseTest, SelectModeOpensAtTheCallersRecordAndPagesAroundIt)
@@ -444,6 +484,43 @@ TEST_F(ViewBrowseTest, SwitchingTheSortOrderKeepsTheCurrentRecord)
     proc.browse->SetSortOrder(1);
     driver.run();
     EXPECT_EQ(current(w), code(5));
+}
+
+// The current record keeps its row in the new order when rows stand above and below it there;
+// at either end of the new order the page is full and the record moves to its row in it.
+TEST_F(ViewBrowseTest, ANewOrderShowsTheCurrentRecordAtItsRowWhereItCan)
+{
+    proc.configure = [](lib::BrowseDescription& d, rt::TableCopy&) { d.orders.push_back({KGRP, GRP}); };
+    start(100); // groups by code % 10; the second order reads group by group
+    std::vector<int> byGroup;
+    for (int g = 0; g < 10; ++g)
+        for (int i = 1; i <= 100; ++i)
+            if (i % 10 == g)
+                byGroup.push_back(i);
+    auto w = driver.window(Title);
+    struct Case {
+        bool atEnd; // the first order's last page, else its first
+        int row;
+        int record;
+    };
+    for (const Case c : {Case{false, 4, 4}, Case{false, 10, 10}, Case{true, 9, 99}, Case{true, 3, 93}}) {
+        proc.browse->SetSortOrder(1);
+        driver.run();
+        w.key("?List", rt::key::Ctrl + (c.atEnd ? rt::key::End : rt::key::Home));
+        w.choose("?List", c.row);
+        ASSERT_EQ(current(w), code(c.record));
+        proc.browse->SetSortOrder(2);
+        driver.run();
+        const int at = int(std::find(byGroup.begin(), byGroup.end(), c.record) - byGroup.begin());
+        const int first = std::clamp(at - (c.row - 1), 0, 90);
+        std::vector<std::string> expected;
+        for (int i = first; i < first + 10; ++i)
+            expected.push_back(code(byGroup[std::size_t(i)]));
+        EXPECT_EQ(column(w), expected) << c.record;
+        EXPECT_EQ(current(w), code(c.record)) << c.record;
+        EXPECT_EQ(w.choice("?List"), at - first + 1) << c.record;
+    }
+    w.close();
 }
 
 TEST_F(ViewBrowseTest, TotalsColoursAndViewOnlyList)

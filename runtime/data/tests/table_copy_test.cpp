@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <vector>
 
@@ -450,6 +452,44 @@ TEST_F(TableCopyTest, AKeptCountFollowsEveryChangeOfTheFile)
     sqlite3_close(db);
     EXPECT_EQ(people.records(), 5);
     EXPECT_EQ(people.records(0), 5);
+}
+
+// A count taken by one connection serves the process's others while nothing changes the file; a
+// transaction's own writes, another process's commit and the file put back from a copy are seen.
+TEST_F(TableCopyTest, ACountSharedByTheProcessFollowsTheFile)
+{
+    addAll();
+    const auto fresh = [&] {
+        auto session = std::make_unique<DataSession>();
+        auto copy = std::make_unique<TableCopy>(desc, *session);
+        EXPECT_EQ(copy->open(file), 0);
+        return std::pair{std::move(session), std::move(copy)};
+    };
+    EXPECT_EQ(people.records(), 6);
+    EXPECT_EQ(fresh().second->records(), 6);
+    {
+        auto [session, writer] = fresh();
+        DataTransaction tr(*session, {writer.get()}, 1);
+        ASSERT_EQ(tr.error(), 0);
+        writer->record().clear();
+        writer->record().setInteger(0, 7);
+        ASSERT_EQ(writer->add(), 0);
+        EXPECT_EQ(writer->records(), 7);            // its own write, not yet committed
+        EXPECT_EQ(fresh().second->records(), 6);    // others see what is committed
+        ASSERT_EQ(tr.rollback(), 0);
+    }
+    EXPECT_EQ(fresh().second->records(), 6);
+    people.close();
+    const std::string aside = file + ".aside";
+    std::filesystem::copy_file(file, aside);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    registerCollations(db);
+    EXPECT_EQ(sqlite3_exec(db, "DELETE FROM PEOPLE WHERE ID > 4", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(fresh().second->records(), 4);
+    std::filesystem::copy_file(aside, file, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(fresh().second->records(), 6);
 }
 
 // Creating the tables of a new file at once: each is there with its layout, and a second call, or a

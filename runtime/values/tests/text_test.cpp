@@ -76,6 +76,16 @@ TEST(TextTest, ClipRemovesTrailingBlanksOnly)
     EXPECT_EQ(clip("  АБ  "), "  АБ");
     EXPECT_EQ(clip("   "), "");
     EXPECT_EQ(clip("a\t"), "a\t");
+    // Padded fields: the blanks are passed a word at a time, whatever the text's length.
+    for (const std::size_t text : {0, 1, 7, 8, 9, 15, 16, 17})
+        for (const std::size_t pad : {0, 1, 7, 8, 9, 240}) {
+            const std::string kept(text, 'x');
+            const std::string padded = kept + std::string(pad, ' ');
+            EXPECT_EQ(clip(padded), kept) << text << " " << pad;
+            if (text > 0)
+                EXPECT_EQ(clip(" " + padded), " " + kept) << text << " " << pad;
+        }
+    EXPECT_EQ(clip("       x        "), "       x");
 }
 
 TEST(Cp1251Test, EveryDefinedByteRoundTrips)

@@ -8,7 +8,9 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -443,6 +445,30 @@ TEST_P(WindowTest, TheMaximizeBoxAndAMaximizedWindow)
     w.maximize();
     rt::processUntilIdle();
     EXPECT_TRUE(w.maximized());
+    w.post(rt::event::Accepted, w.controlNumber("?OK"));
+    rt::processUntilIdle();
+}
+
+// A list's header is as tall as the toolkit's own header with the same titles: after new rows,
+// and after a title that takes two lines.
+TEST_P(WindowTest, AListHeaderIsAsTallAsItsTitles)
+{
+    const std::string title = "Окно со списком";
+    startWithOk(title, [](rt::Window& w) {
+        const int list = w.addList({"Имя", "Дата", "Стоимость"}, "?LIST");
+        w.setRows(list, {{"a", "1", "2"}, {"b", "3", "4"}});
+    });
+    rt::Window& w = win(title);
+    auto* tree = static_cast<QTreeWidget*>(w.control(w.controlNumber("?LIST")));
+    QTreeWidget plain;
+    plain.setHeaderLabels({"Имя", "Дата", "Стоимость"});
+    EXPECT_EQ(tree->header()->sizeHint().height(), plain.header()->sizeHint().height());
+    w.setRows(w.controlNumber("?LIST"), {{"c", "5", "6"}});
+    EXPECT_EQ(tree->header()->sizeHint().height(), plain.header()->sizeHint().height());
+    tree->headerItem()->setText(1, "Дата\nначала");
+    plain.headerItem()->setText(1, "Дата\nначала");
+    EXPECT_GT(plain.header()->sizeHint().height(), QTreeWidget().header()->sizeHint().height());
+    EXPECT_EQ(tree->header()->sizeHint().height(), plain.header()->sizeHint().height());
     w.post(rt::event::Accepted, w.controlNumber("?OK"));
     rt::processUntilIdle();
 }
