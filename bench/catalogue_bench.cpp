@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QString>
 
 #include <algorithm>
 #include <chrono>
@@ -214,6 +215,12 @@ void pageDownAndUp(benchmark::State& state, bool instruments)
     win.close();
 }
 
+// The first twelve characters of a product's name, as a user types them ("Изделие 0123").
+std::string typedName(int i)
+{
+    return QString::fromStdString(name((i * 3571) % (Products - 1000))).left(12).toStdString();
+}
+
 void locate(benchmark::State& state, bool instruments)
 {
     win.open();
@@ -222,10 +229,14 @@ void locate(benchmark::State& state, bool instruments)
     int i = 0;
     b.sideBySide(
         state, instruments ? "typed name located, only instruments" : "typed name located",
-        [&] { return win.locate(name((++i * 3571) % (Products - 1000)).substr(0, 12)); },
         [&] {
-            return plain()->page(instruments, false, name((i * 3571) % (Products - 1000)).substr(0, 12));
-        });
+            // The locator keeps what was typed: the last name is erased (untimed) before the next.
+            if (i > 0)
+                for (int k = 0; k < 12; ++k)
+                    win.step({rt::event::AlertKey, win.control("?List"), rt::key::Backspace, 0});
+            return win.locate(typedName(++i));
+        },
+        [&] { return plain()->page(instruments, false, typedName(i)); });
     win.close();
 }
 

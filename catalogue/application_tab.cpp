@@ -192,6 +192,7 @@ ApplicationTab::ApplicationTab(rt::Window& w, int tab, std::function<long()> pro
     for (int i = 0; i < 5; ++i)
         a.columns[std::size_t(i)].field = -1;
     a.orders = {{BB6::KNAME.index, BB6::NAME.index}};
+    a.child = true;
     a.noUpdate = 1;
     a.popupUpdates = false;
     a.pageRows = 10;
@@ -205,6 +206,7 @@ ApplicationTab::ApplicationTab(rt::Window& w, int tab, std::function<long()> pro
     p.list = l.purposes;
     p.columns = {{BB7::NAME.index, "@s255"}, {BB7::COMM.index, "@s255"}, {BB7::NUM.index, "@n_6"}};
     p.orders = {{BB7::KNAME.index, BB7::NAME.index}};
+    p.child = true;
     p.noUpdate = 1;
     p.popupUpdates = false;
     p.pageRows = 10;

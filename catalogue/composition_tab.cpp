@@ -98,7 +98,7 @@ using namespace compositionTab;
 
 struct CompositionTabs::Links {
     Shape shape;
-    int list = 0, add = 0, erase = 0, change = 0, spin = 0, up = 0, down = 0;
+    int tab = 0, list = 0, add = 0, erase = 0, change = 0, spin = 0, up = 0, down = 0;
     std::unique_ptr<LinkList> browse;
 };
 
@@ -245,6 +245,7 @@ CompositionTabs::CompositionTabs(rt::Window& w, const std::vector<int>& tabs, st
         l->shape = all[i];
         const Shape& s = l->shape;
         const std::string n = s.names;
+        l->tab = tabs[i];
         w.into(tabs[i]);
         l->list = w.addList(s.headers, "?Links" + n);
         l->add = w.addButton("Добавить", "?LinkAdd" + n);
@@ -281,12 +282,13 @@ CompositionTabs::CompositionTabs(rt::Window& w, const std::vector<int>& tabs, st
 
 CompositionTabs::~CompositionTabs() = default;
 
-void CompositionTabs::productChanged()
+void CompositionTabs::productChanged(int tab)
 {
-    for (auto& l : lists_) {
-        l->browse->ResetToStart();
-        showQuantity(*l);
-    }
+    for (auto& l : lists_)
+        if (l->tab == tab) {
+            l->browse->ResetToStart();
+            showQuantity(*l);
+        }
 }
 
 void CompositionTabs::showQuantity(Links& l)

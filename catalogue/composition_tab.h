@@ -24,7 +24,9 @@ public:
     CompositionTabs(const CompositionTabs&) = delete;
     CompositionTabs& operator=(const CompositionTabs&) = delete;
 
-    void productChanged();
+    // The product changed while the tab (one of the three) is shown: its list starts again from its
+    // first row.
+    void productChanged(int tab);
     void TakeEvent(const rt::Event& ev);
     void levelRule();
 

@@ -37,6 +37,7 @@ std::string unit(long code, data::FieldHandle field)
 using namespace detailTabs;
 
 struct DetailTabs::Lists {
+    int consumablesTab = 0, characteristicsTab = 0;
     int consumables = 0, rInsert = 0, rChange = 0, rDelete = 0;
     int values = 0, xInsert = 0, xChange = 0, xDelete = 0, up = 0, down = 0;
     int kindList = 0, addAll = 0, addOne = 0, find = 0;
@@ -50,6 +51,8 @@ DetailTabs::DetailTabs(rt::Window& w, int consumablesTab, int characteristicsTab
     : w_(w), product_(std::move(product)), lists_(std::make_unique<Lists>())
 {
     Lists& l = *lists_;
+    l.consumablesTab = consumablesTab;
+    l.characteristicsTab = characteristicsTab;
     auto ownProduct = [this] { return std::to_string(product_()); };
 
     w.into(consumablesTab);
@@ -147,11 +150,15 @@ DetailTabs::DetailTabs(rt::Window& w, int consumablesTab, int characteristicsTab
 
 DetailTabs::~DetailTabs() = default;
 
-void DetailTabs::productChanged()
+void DetailTabs::productChanged(int tab)
 {
-    lists_->consumableList->ResetToStart();
-    lists_->valueList->ResetToStart();
-    lists_->kindCharacteristics->ResetToStart();
+    Lists& l = *lists_;
+    if (tab == l.consumablesTab)
+        l.consumableList->ResetToStart();
+    if (tab == l.characteristicsTab) {
+        l.valueList->ResetToStart();
+        l.kindCharacteristics->ResetToStart();
+    }
 }
 
 void DetailTabs::TakeEvent(const rt::Event& ev)

@@ -22,7 +22,9 @@ public:
     DetailTabs(const DetailTabs&) = delete;
     DetailTabs& operator=(const DetailTabs&) = delete;
 
-    void productChanged();
+    // The product changed while the tab (consumables or characteristics) is shown: its lists start
+    // again from their first rows.
+    void productChanged(int tab);
     void TakeEvent(const rt::Event& ev);
     void levelRule();
 

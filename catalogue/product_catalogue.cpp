@@ -26,6 +26,7 @@
 #include "library/memtables/memory_table.h"
 #include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
+#include "runtime/data/read_transaction.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/collation.h"
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,11 @@ public:
         bool first = true;
         rt::Event ev;
         while (w_.next(ev)) {
+            // A move in the product list reads its rows and the shown tab's lists, nothing else:
+            // under one shared lock of the data files instead of one for each statement.
+            std::optional<rt::ReadTransaction> reading;
+            if (onlyReads(ev))
+                reading.emplace(threadTableOf(R1PROD::table).session());
             resizer.TakeEvent(ev.number);
             if (form_.TakeEvent(ev) && first) {
                 first = false;
@@ -312,6 +319,21 @@ private:
         d.counterControl = c_.total;
         d.pageRows = PageRows;
         return d;
+    }
+
+    // The events that only open the lists (the window shown, the lists measured), move through the
+    // product list (its scrolling, a row chosen, a typed name located when the typing pauses) or
+    // show another lower tab: they read and neither write nor wait.
+    bool onlyReads(const rt::Event& ev) const
+    {
+        if (ev.number == rt::event::Timer || ev.number == rt::event::OpenWindow ||
+            ev.number == rt::event::AfterResize)
+            return true;
+        if (ev.control == tabs_.sheet())
+            return ev.number == rt::event::NewSelection;
+        return ev.control == c_.list &&
+               ((ev.number >= rt::event::NewSelection && ev.number <= rt::event::ScrollDrag) ||
+                ev.number == rt::event::RowAnnounced);
     }
 
     // The window's own events; true when the event ends here.
@@ -454,6 +476,11 @@ void BRPRODSERT()
 {
     lib::WindowProtocol protocol;
     data::OpenTables tables(Tables);
+    // A page of the filtered list ("Только СИ" keeps one product in ten) visits a few hundred product
+    // rows spread over the file, with their kinds and codifier entries: the products' file gets a page
+    // cache that keeps them from one step to the next (KiB).
+    if (rt::TableCopy& products = threadTableOf(R1PROD::table); products.isOpen())
+        products.setFileCache(8192);
     CatalogueWindow window(protocol.form());
     window.run();
 }

@@ -25,6 +25,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace catalogue {
 
@@ -65,6 +66,10 @@ using namespace productTabs;
 
 struct ProductTabs::Lists {
     int sheet = 0;
+    // The lower tabs in their order, and whether each still shows an earlier product: a user sees
+    // one tab at a time, so a new product fills only the shown one and the others as they are shown.
+    std::vector<int> tabs;
+    std::vector<bool> stale;
     int certificates = 0, certificateCount = 0, certInsert = 0, certChange = 0, certDelete = 0, kinds = 0;
     int descriptions = 0, descInsert = 0, descChange = 0, descDelete = 0, descShow = 0, picture = 0,
         label = 0;
@@ -82,7 +87,8 @@ ProductTabs::ProductTabs(rt::Window& w)
 {
     Lists& l = *lists_;
     l.sheet = w.addSheet("?SHEET2");
-    w.into(w.addTab(l.sheet, "Предприятия ", "?TabCertificates"));
+    const int certificates = w.addTab(l.sheet, "Предприятия ", "?TabCertificates");
+    w.into(certificates);
     l.certificates = w.addList({"Наименование предприятия", "Страна", "Город", "Адрес предприятия",
                                 "Краткое наименование предприятия", "USERID", "DAT", "Код изготовителя",
                                 "Код МТ", "Код СЕРТИФИКАТА", "Код", "Код страны"},
@@ -96,7 +102,8 @@ ProductTabs::ProductTabs(rt::Window& w)
     w.addLabel("Выделено цветом:", "?KindsLabel");
     l.kinds = w.addList({"Наименование", "Код", "П/П"}, "?Kinds");
 
-    w.into(w.addTab(l.sheet, "Описание  МИ", "?TabDescriptions"));
+    const int descriptions = w.addTab(l.sheet, "Описание  МИ", "?TabDescriptions");
+    w.into(descriptions);
     l.descriptions = w.addList({"П/П", "Название", "Имя файла картинки с расширением"}, "?Descriptions");
     l.descInsert = w.addButton("Добавить", "?DescInsert");
     w.sameLine();
@@ -120,6 +127,10 @@ ProductTabs::ProductTabs(rt::Window& w)
     const int services = w.addTab(l.sheet, "Медицинские услуги");
     const int characteristics = w.addTab(l.sheet, "Характеристики");
     w.into(0);
+    l.tabs = {certificates, descriptions, application};
+    l.tabs.insert(l.tabs.end(), composition.begin(), composition.end());
+    l.tabs.insert(l.tabs.end(), {consumables, services, characteristics});
+    l.stale.assign(l.tabs.size(), false);
     l.composition = std::make_unique<CompositionTabs>(w, composition, [this] { return product_(); });
     l.details = std::make_unique<DetailTabs>(w, consumables, characteristics, [this] { return product_(); });
     l.services = std::make_unique<ServiceTab>(w, services, [this] { return product_(); });
@@ -127,31 +138,25 @@ ProductTabs::ProductTabs(rt::Window& w)
     auto product = [this] { return std::to_string(product_()); };
 
     // The certificates of the product with their enterprises, in the order of the enterprise's name.
+    // Each certificate's enterprise (and its country) is read by its key as the row is read: the list
+    // follows every new product, and a range read by key costs no new query for each one.
+    auto enterprise = [](data::FieldHandle field, const char* picture) {
+        return lib::BrowseColumn{-1, picture, -1, [field] { return text(field); }};
+    };
     lib::BrowseDescription c;
     c.list = l.certificates;
-    c.columns = {
-        {P1PRED::NAME.index, "@s255", -1, {}, 1},
-        {S1OKSM::SNAME.index, "@s60", -1,
-         [] {
-             return std::string(rt::clip(threadTableOf(S1OKSM::table).record().text(S1OKSM::SNAME.index)));
-         }},
-        {P1PRED::SITY.index, "@s50", -1, {}, 1},
-        {P1PRED::ADDR.index, "@s255", -1, {}, 1},
-        {P1PRED::LNAME.index, "@s100", -1, {}, 1},
-        {PP1SERT::USERID.index, "@s20"},
-        {PP1SERT::DAT.index, "@d6.b"},
-        {PP1SERT::SYSPR.index, "@n_9"},
-        {PP1SERT::SYSMT.index, "@n_9"},
-        {PP1SERT::ID.index, "@n_9"},
-        {R1VIDD::KOD.index, "@n_6", -1,
-         [] { return std::to_string(threadTableOf(R1VIDD::table).record().integer(R1VIDD::KOD.index)); }},
-        {P1PRED::OKCM.index, "@s3", -1, {}, 1}};
-    c.columns[1].field = -1;
-    c.columns[10].field = -1;
-    c.joins = {{&threadTableOf(P1PRED::table),
-                0,
-                {{P1PRED::SYSPR.index, PP1SERT::SYSPR.index}},
-                P1PRED::KSYSPR.index}};
+    c.columns = {enterprise(P1PRED::NAME, "@s255"),
+                 {-1, "@s60", -1, [] { return text(S1OKSM::SNAME); }},
+                 enterprise(P1PRED::SITY, "@s50"),
+                 enterprise(P1PRED::ADDR, "@s255"),
+                 enterprise(P1PRED::LNAME, "@s100"),
+                 {PP1SERT::USERID.index, "@s20"},
+                 {PP1SERT::DAT.index, "@d6.b"},
+                 {PP1SERT::SYSPR.index, "@n_9"},
+                 {PP1SERT::SYSMT.index, "@n_9"},
+                 {PP1SERT::ID.index, "@n_9"},
+                 {-1, "@n_6", -1, [] { return std::to_string(number(R1VIDD::KOD)); }},
+                 enterprise(P1PRED::OKCM, "@s3")};
     lib::BrowseOrder byProduct(PP1SERT::KPROD.index);
     byProduct.range = {{PP1SERT::SYSMT.index, product}};
     byProduct.queueSort = {1};
@@ -162,6 +167,7 @@ ProductTabs::ProductTabs(rt::Window& w)
     c.changeButton = l.certChange;
     c.deleteButton = l.certDelete;
     c.lookup = [this] {
+        readBy(P1PRED::KSYSPR, P1PRED::SYSPR, number(PP1SERT::SYSPR));
         rt::TableCopy& country = threadTableOf(S1OKSM::table);
         country.record().clear();
         country.record().setText(S1OKSM::A2.index,
@@ -233,19 +239,50 @@ long ProductTabs::selectedKind() const
 
 void ProductTabs::productChanged()
 {
-    lists_->certificateList->ResetToStart();
-    w_.setText(lists_->certificateCount, std::to_string(lists_->certificateList->rows().size()));
-    lists_->descriptionList->ResetToStart();
-    showDescription();
-    lists_->application->productChanged();
-    lists_->composition->productChanged();
-    lists_->details->productChanged();
-    lists_->services->productChanged();
+    lists_->stale.assign(lists_->tabs.size(), true);
+    showCurrentTab();
+}
+
+void ProductTabs::showCurrentTab()
+{
+    Lists& l = *lists_;
+    for (std::size_t i = 0; i < l.tabs.size(); ++i)
+        if (w_.isCurrentTab(l.tabs[i]))
+            fillStale(i);
+}
+
+void ProductTabs::fillStale(std::size_t tab)
+{
+    Lists& l = *lists_;
+    if (l.stale[tab]) {
+        l.stale[tab] = false;
+        fill(l.tabs[tab]);
+    }
+}
+
+void ProductTabs::fill(int tab)
+{
+    Lists& l = *lists_;
+    if (tab == l.tabs[0]) {
+        l.certificateList->ResetToStart();
+        w_.setText(l.certificateCount, std::to_string(l.certificateList->rows().size()));
+    } else if (tab == l.tabs[1]) {
+        l.descriptionList->ResetToStart();
+        showDescription();
+    } else if (tab == l.tabs[2]) {
+        l.application->productChanged();
+    } else {
+        l.composition->productChanged(tab);
+        l.details->productChanged(tab);
+        l.services->productChanged(tab);
+    }
 }
 
 void ProductTabs::TakeEvent(const rt::Event& ev)
 {
     Lists& l = *lists_;
+    if (ev.number == rt::event::NewSelection && ev.control == l.sheet)
+        showCurrentTab();
     if (ev.number == rt::event::Accepted && ev.control != 0 &&
         (ev.control == l.descShow || ev.control == l.picture))
         openDescription();
@@ -275,13 +312,19 @@ void ProductTabs::levelRule()
     l.services->levelRule();
 }
 
+int ProductTabs::sheet() const
+{
+    return lists_->sheet;
+}
+
 int ProductTabs::certificateList() const
 {
     return lists_->certificates;
 }
 
-int ProductTabs::certificateCount() const
+int ProductTabs::certificateCount()
 {
+    fillStale(0);
     return int(lists_->certificateList->rows().size());
 }
 

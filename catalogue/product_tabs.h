@@ -8,6 +8,7 @@
 
 #include "library/browse/view_browse.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -50,7 +51,8 @@ public:
     // The selected product's number (PRO:SYSMT), asked each time a list reads, and the refill of
     // the product list on its current product after a tab changed the product's kind.
     void follow(std::function<long()> product, std::function<void()> productsChanged);
-    // The product changed: every list starts again from its first row.
+    // The product changed: the lists of the shown tab start again from their first rows; those of
+    // the other tabs when their tab is shown.
     void productChanged();
     // Every event of the window.
     void TakeEvent(const rt::Event& ev);
@@ -58,12 +60,17 @@ public:
     // "Просмотр", and the lists refuse insert and delete.
     void levelRule();
 
+    int sheet() const;
     int certificateList() const;
-    int certificateCount() const;
+    // The selected product's certificates, read now when their tab was left for another.
+    int certificateCount();
 
 private:
     struct Lists;
-    long selectedKind() const; // the code of the highlighted kind of activity; 0 none
+    void showCurrentTab();           // fills the shown tab when it was left stale
+    void fillStale(std::size_t tab); // the tab by its place from 0, when it was left stale
+    void fill(int tab);              // the tab's lists from their start for the selected product
+    long selectedKind() const;       // the code of the highlighted kind of activity; 0 none
     void showDescription();
     void openDescription();
 

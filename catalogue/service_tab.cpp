@@ -23,7 +23,7 @@ struct ServiceTab::Parts {
 };
 
 ServiceTab::ServiceTab(rt::Window& w, int tab, std::function<long()> product)
-    : w_(w), product_(std::move(product)), parts_(std::make_unique<Parts>())
+    : w_(w), tab_(tab), product_(std::move(product)), parts_(std::make_unique<Parts>())
 {
     Parts& p = *parts_;
     w.into(tab);
@@ -56,9 +56,10 @@ ServiceTab::ServiceTab(rt::Window& w, int tab, std::function<long()> product)
 
 ServiceTab::~ServiceTab() = default;
 
-void ServiceTab::productChanged()
+void ServiceTab::productChanged(int tab)
 {
-    parts_->links->ResetToStart();
+    if (tab == tab_)
+        parts_->links->ResetToStart();
 }
 
 void ServiceTab::TakeEvent(const rt::Event& ev)

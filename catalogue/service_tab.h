@@ -20,7 +20,8 @@ public:
     ServiceTab(const ServiceTab&) = delete;
     ServiceTab& operator=(const ServiceTab&) = delete;
 
-    void productChanged();
+    // The product changed while the tab is shown: the links start again from their first row.
+    void productChanged(int tab);
     void TakeEvent(const rt::Event& ev);
     void levelRule();
 
@@ -30,6 +31,7 @@ private:
     void unlink();
 
     rt::Window& w_;
+    const int tab_;
     std::function<long()> product_;
     std::unique_ptr<Parts> parts_;
 };

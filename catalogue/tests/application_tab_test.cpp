@@ -55,8 +55,8 @@ protected:
 TEST_F(Application, AKindIsChosenReplacedWithHistoryAndReset)
 {
     auto w = driver.window(Title);
-    w.choose("?List", 2);  // Бинт, accounted, without a kind
-    w.press("?KindReset"); // nothing to reset
+    w.choose("?SHEET2", "Применение").choose("?List", 2); // Бинт, accounted, without a kind
+    w.press("?KindReset");                                // nothing to reset
     EXPECT_TRUE(stored("DV", "DV:KSYSMT", {"DV:SYSMT"}).empty());
 
     struct Step {
@@ -95,7 +95,7 @@ TEST_F(Application, AKindIsChosenReplacedWithHistoryAndReset)
 TEST_F(Application, TheLastFlagClearedRemovesTheArea)
 {
     auto w = driver.window(Title);
-    w.choose("?List", 1);
+    w.choose("?List", 1).choose("?SHEET2", "Применение");
     w.choose("?Areas", 2).press("?TYP1");
     w.choose("?Areas", 2).press("?TYP3");
     EXPECT_EQ(stored("BB6P", "B6P:KSYS", {"B6P:NUM", "B6P:TYP1", "B6P:TYP3"}),
@@ -113,7 +113,7 @@ TEST_F(Application, TheLastFlagClearedRemovesTheArea)
 TEST_F(Application, PurposesAreMarkedAndUnmarked)
 {
     auto w = driver.window(Title);
-    w.choose("?List", 1);
+    w.choose("?List", 1).choose("?SHEET2", "Применение");
     w.choose("?Purposes", 2).press("?PurposeMark");
     EXPECT_EQ(stored("BB7P", "B7P:KSYS", {"B7P:SYSMT", "B7P:NUM"}), std::vector<std::string>{"1|2"});
     w.press("?PurposesMarked");

@@ -65,7 +65,7 @@ protected:
 TEST_F(Composition, BuiltInInstrumentsTakeTheNextPositionAndADuplicateIsRefused)
 {
     auto w = driver.window(Title);
-    w.choose("?List", 1);
+    w.choose("?List", 1).choose("?SHEET2", "Встроенные СИ");
     addEach(w, "?LinkAdd", {"ГР 2", "ГР 1", "ГР 2"});
     EXPECT_EQ(stored("R2CIZM", "VC:KPP", {"VC:SYSNMT", "VC:PP", "VC:REGNUM", "VC:KOL"}),
               (std::vector<std::string>{"1|1|ГР 2|1", "1|2|ГР 1|1"}));
@@ -84,12 +84,12 @@ TEST_F(Composition, BuiltInInstrumentsTakeTheNextPositionAndADuplicateIsRefused)
 TEST_F(Composition, ComponentsAndSetsRefuseTheProductItself)
 {
     auto w = driver.window(Title);
-    w.choose("?List", 1); // Аппарат
+    w.choose("?List", 1).choose("?SHEET2", "Комплектующие"); // Аппарат
     addEach(w, "?LinkAdd:2", {"1", "2", "3", "2"});
     EXPECT_EQ(stored("R2COMPL", "COM:KPP", {"COM:SYSNCOM", "COM:PP", "COM:SYSNIZD"}),
               (std::vector<std::string>{"1|1|2", "1|2|3"}));
     EXPECT_EQ(column(w, "?Links:2", 3), (std::vector<std::string>{"Бинт", "Зонд"}));
-    w.choose("?List", 2); // Бинт: part of Аппарат's set; now also of Зонд
+    w.choose("?List", 2).choose("?SHEET2", "К изделиям"); // Бинт: part of Аппарат's set; now also of Зонд
     EXPECT_EQ(column(w, "?Links:3", 2), std::vector<std::string>{"Аппарат"});
     addEach(w, "?LinkAdd:3", {"2", "3"});
     EXPECT_EQ(stored("R2COMPL", "COM:KPP", {"COM:SYSNCOM", "COM:PP", "COM:SYSNIZD"}),

@@ -54,11 +54,13 @@ TEST_F(Details, TheKindsCharacteristicsAreAddedOnce)
 {
     auto w = driver.window(Title);
     w.choose("?List", 1);
+    w.choose("?SHEET2", "Расходные материалы");
+    EXPECT_EQ(column(w, "?Consumables", 2), std::vector<std::string>{"Бумага"});
+    w.choose("?SHEET2", "Характеристики");
     EXPECT_EQ(column(w, "?Characteristics", 2), std::vector<std::string>{"Объем"});
     EXPECT_EQ(column(w, "?Characteristics", 4), std::vector<std::string>{"кг"});
     EXPECT_EQ(column(w, "?Characteristics", 6), std::vector<std::string>{"kg"});
     EXPECT_EQ(column(w, "?KindCharacteristics", 2), (std::vector<std::string>{"Масса", "Длина"}));
-    EXPECT_EQ(column(w, "?Consumables", 2), std::vector<std::string>{"Бумага"});
     w.choose("?KindCharacteristics", 2).press("?BAD");
     w.press("?BADA");
     w.press("?BADA");
@@ -72,7 +74,7 @@ TEST_F(Details, TheKindsCharacteristicsAreAddedOnce)
 TEST_F(Details, AProductWithoutAKindGetsNothing)
 {
     auto w = driver.window(Title);
-    w.choose("?List", 2);
+    w.choose("?SHEET2", "Характеристики").choose("?List", 2);
     EXPECT_EQ(w.rowCount("?KindCharacteristics"), 0);
     w.press("?BADA");
     EXPECT_EQ(stored("R1X", "R1X:KXPP", {"R1X:SYSMT", "R1X:SYSID"}),
@@ -92,7 +94,7 @@ protected:
 TEST_F(DetailsAtRegion, CharacteristicsMoveWithinTheProduct)
 {
     auto w = driver.window(Title);
-    w.choose("?List", 1);
+    w.choose("?List", 1).choose("?SHEET2", "Характеристики");
     for (const char* hidden : {"?CharacteristicInsert", "?CharacteristicDelete", "?BADA", "?BAD",
                                "?ConsumableInsert", "?ConsumableDelete"})
         EXPECT_TRUE(w.hidden(hidden)) << hidden;

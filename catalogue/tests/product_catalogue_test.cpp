@@ -294,7 +294,8 @@ TEST_F(Catalogue, SelectModeAsksForTheMakerWhenThereAreTwoCertificates)
         maker = fieldText(table("P1PRED"), "P1P:NAME");
     });
     auto two = driver.window(Title);
-    two.choose("?List", 1).press("?Select");
+    // The certificates are read for the question even while another tab is shown.
+    two.choose("?List", 3).choose("?SHEET2", "Характеристики").choose("?List", 1).press("?Select");
     auto question = driver.window("Выбрать?");
     const std::string asked = question.value("?VIEW");
     EXPECT_TRUE(asked == "Изготовитель Завод Север" || asked == "Изготовитель Альфа") << asked;
@@ -353,6 +354,11 @@ TEST_F(Catalogue, CertificatesFollowTheProductAndTheChosenKind)
     EXPECT_EQ(catalogue::takeCertificateCaller(), 0);
     w.choose("?List", 3);
     EXPECT_EQ(column(w, "?Certificates"), (std::vector<std::string>{"Завод Север"}));
+    // A tab left for another follows the product once it is shown again.
+    w.choose("?SHEET2", "Описание  МИ").choose("?List", 1);
+    w.choose("?SHEET2", "Предприятия ");
+    EXPECT_EQ(column(w, "?Certificates"), (std::vector<std::string>{"Альфа", "Завод Север"}));
+    EXPECT_EQ(w.text("?CertificateCount"), "2");
     w.press("?Close");
     driver.run();
 }

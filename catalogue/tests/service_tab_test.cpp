@@ -65,7 +65,7 @@ protected:
 TEST_P(Services, AServiceIsLinkedOnceFromItsRow)
 {
     auto w = driver.window(Title);
-    w.choose("?List", 1);
+    w.choose("?List", 1).choose("?SHEET2", "Медицинские услуги");
     EXPECT_FALSE(w.hidden("?BUTTON44"));
     EXPECT_FALSE(w.hidden("?BUTTON44:2"));
     EXPECT_EQ(w.cell("?ServiceTree", 1, 1), "A Лечение");
@@ -90,7 +90,7 @@ TEST_P(Services, AServiceIsLinkedOnceFromItsRow)
 TEST_P(Services, ALinkIsRemovedAfterTheQuestion)
 {
     auto w = driver.window(Title);
-    w.choose("?List", 2);
+    w.choose("?List", 2).choose("?SHEET2", "Медицинские услуги");
     EXPECT_EQ(column(w, "?Services"), std::vector<std::string>{"A.01.002.0009  Небулайзер"});
     w.choose("?Services", 1).press("?BUTTON44:2");
     auto no = driver.window("Подтвердите");

@@ -203,6 +203,8 @@ int ViewBrowse::readRow(bool backward)
         return backward ? table_.previous() : table_.next();
     if (!view_ || view_->order != SORTORDER || view_->error != 0)
         return rt::DataErr::RecordNotAvailable;
+    // The view reads ahead no more than the table would: what the list's step shows.
+    view_->view.setReadAhead(table_.readAhead());
     return backward ? view_->view.previous() : view_->view.next();
 }
 
@@ -228,11 +230,12 @@ std::string ViewBrowse::readPosition() const
 }
 
 // A refresh or a new start reads the stored rows again: the rows the view read ahead may be older
-// than a write made since.
+// than a write made since. Putting the open view at its start drops them and keeps its prepared
+// queries, which a list repositioned by each typed name would otherwise prepare again.
 void ViewBrowse::forgetReadAhead()
 {
     if (view_ && view_->view.isOpen())
-        view_->view.close();
+        view_->view.setStart();
 }
 
 int ViewBrowse::getRow(const BrowseRow& row)
