@@ -229,13 +229,7 @@ void locate(benchmark::State& state, bool instruments)
     int i = 0;
     b.sideBySide(
         state, instruments ? "typed name located, only instruments" : "typed name located",
-        [&] {
-            // The locator keeps what was typed: the last name is erased (untimed) before the next.
-            if (i > 0)
-                for (int k = 0; k < 12; ++k)
-                    win.step({rt::event::AlertKey, win.control("?List"), rt::key::Backspace, 0});
-            return win.locate(typedName(++i));
-        },
+        [&] { return win.locate(typedName(++i)); },
         [&] { return plain()->page(instruments, false, typedName(i)); });
     win.close();
 }

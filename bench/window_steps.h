@@ -64,6 +64,7 @@ struct WindowSteps {
     // Opens the window; the seconds until it waits.
     double open()
     {
+        typed = 0;
         const auto t0 = std::chrono::steady_clock::now();
         thread = rt::start([p = procedure] { lib::callProcedure(p); });
         rt::processUntilIdle();
@@ -83,6 +84,7 @@ struct WindowSteps {
     }
     void close()
     {
+        typed = 0;
         if (thread && rt::findThread(thread)) {
             rt::post(rt::event::CloseWindow, thread);
             rt::processUntilIdle();
@@ -115,13 +117,19 @@ struct WindowSteps {
         rt::processUntilIdle();
         return step({rt::event::NewSelection, control(sheet), 0, 0});
     }
-    // Types the text into the list (untimed) and times the pass that locates it.
+    // Types the text into the list (untimed) and times the pass that locates it. The list keeps
+    // what was typed: the text of the last locate is erased first (untimed), as a user erases it.
     double locate(const std::string& text)
     {
-        for (char32_t c : QString::fromStdString(text).toUcs4())
+        for (; typed > 0; --typed)
+            step({rt::event::AlertKey, control(list), rt::key::Backspace, 0});
+        for (char32_t c : QString::fromStdString(text).toUcs4()) {
             step({rt::event::AlertKey, control(list), 0, int(c)});
+            ++typed;
+        }
         return step({rt::event::Timer, 0, 0, 0});
     }
+    int typed = 0; // characters the last locate typed
 };
 
 // A window benchmark's state beside its steps: the window, the rows a page shows (read once it has
