@@ -6,6 +6,8 @@
 #include <QTextEdit>
 #include <QVariant>
 
+#include <type_traits>
+
 extern "C" Q_DECL_EXPORT void yarvenPrintText(QTextEdit& text, const char* documentName, lib::DialogWait wait,
                                               const char* answerProperty)
 {
