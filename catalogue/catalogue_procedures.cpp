@@ -13,15 +13,37 @@ namespace catalogue {
 
 void registerCatalogueProcedures()
 {
-    for (const lib::DictionaryDescription* d :
-         {&enterpriseForm(), &enterpriseTwinForm(), &okvedForm(), &enterpriseSelection(), &spheres(),
-          &registerOfDevices(), &registerEntryForm(), &licenceForm(), &suspensionForm(),
-          &descriptionFileForm(), &turnoverForm(), &productForm(), &productTwinForm(), &productSelection(),
-          &imageForm(), &componentForm(), &serviceForm(), &characteristicForm(), &consumableForm(),
-          &instrumentForm(), &certifyingOrganisations(), &organisationOkvedForm(), &priceAttributes(),
-          &currencies(), &productionStates(), &measuringRegister(), &certificateFormDescription(),
-          &yearlyOutputForm(), &supplyPriceForm()})
-        lib::registerDictionary(*d);
+    // Built at their first use.
+    for (auto describe : {enterpriseForm,
+                          enterpriseTwinForm,
+                          okvedForm,
+                          enterpriseSelection,
+                          spheres,
+                          registerOfDevices,
+                          registerEntryForm,
+                          licenceForm,
+                          suspensionForm,
+                          descriptionFileForm,
+                          turnoverForm,
+                          productForm,
+                          productTwinForm,
+                          productSelection,
+                          imageForm,
+                          componentForm,
+                          serviceForm,
+                          characteristicForm,
+                          consumableForm,
+                          instrumentForm,
+                          certifyingOrganisations,
+                          organisationOkvedForm,
+                          priceAttributes,
+                          currencies,
+                          productionStates,
+                          measuringRegister,
+                          certificateFormDescription,
+                          yearlyOutputForm,
+                          supplyPriceForm})
+        lib::registerDictionary(describe);
     lib::registerProcedure("BRPREDSERT", BRPREDSERT);
     lib::registerProcedure("BRPRODSERT", BRPRODSERT);
 }

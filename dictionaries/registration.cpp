@@ -11,32 +11,28 @@ namespace dict {
 
 void registerDictionaries()
 {
-    for (const lib::DictionaryDescription* d :
-         {&riskClasses(), &activityKinds(), &responsibilityKinds(), &documentKinds()})
-        lib::registerDictionary(*d);
+    for (auto describe : {riskClasses, activityKinds, responsibilityKinds, documentKinds})
+        lib::registerDictionary(describe);
 
     // The works and services classifier's forms, reached from its tree.
-    for (const lib::DictionaryDescription* d :
-         {&worksSectionForm(), &worksTypeForm(), &worksClassForm(), &worksKindForm()})
-        lib::registerDictionary(*d);
+    for (auto describe : {worksSectionForm, worksTypeForm, worksClassForm, worksKindForm})
+        lib::registerDictionary(describe);
 
     // The classifier of works and services: a tree, open to the call by name.
     lib::registerProcedure("TRSMU1", TRSMU1);
 
     // The state classifiers and the purpose dictionaries.
-    for (const lib::DictionaryDescription* d :
-         {&products(), &productsByActivity(), &economicActivities(), &countries(), &federalDistricts(), &regions(),
-          &districts(), &settlements(), &fixedAssetGroups(), &fixedAssets(), &functionalPurposes(), &areasOfUse(),
-          &purposes(), &kindsOfWorks()})
-        lib::registerDictionary(*d);
+    for (auto describe :
+         {products, productsByActivity, economicActivities, countries, federalDistricts, regions, districts,
+          settlements, fixedAssetGroups, fixedAssets, functionalPurposes, areasOfUse, purposes, kindsOfWorks})
+        lib::registerDictionary(describe);
 
     // Dictionaries with their own order, deletion marks and directories; the browses written as
     // code, and the hospital types' form, replace the shape's under the same names.
-    for (const lib::DictionaryDescription* d :
-         {&ownershipForms(), &legalForms(), &governmentBodies(), &incidentCategories(), &hospitalTypes(),
-          &financingSources(), &procurementProgrammes(), &downtimeReasons(), &writeOffReasons(),
-          &statisticalArticles()})
-        lib::registerDictionary(*d);
+    for (auto describe :
+         {ownershipForms, legalForms, governmentBodies, incidentCategories, hospitalTypes, financingSources,
+          procurementProgrammes, downtimeReasons, writeOffReasons, statisticalArticles})
+        lib::registerDictionary(describe);
     lib::registerProcedure("BRS11KFC", BRS11KFC);
     lib::registerProcedure("BRS11KOPF", BRS11KOPF);
     lib::registerProcedure("BRS6NSKAT", BRS6NSKAT);
@@ -44,15 +40,14 @@ void registerDictionaries()
 
     // Equipment characteristics: the groups' browse and form, the forms of a characteristic and of
     // its attachment to a kind of device, and the tree window.
-    for (const lib::DictionaryDescription* d :
-         {&characteristicGroups(), &characteristicForm(), &kindCharacteristicForm()})
-        lib::registerDictionary(*d);
+    for (auto describe : {characteristicGroups, characteristicForm, kindCharacteristicForm})
+        lib::registerDictionary(describe);
     lib::registerProcedure("TRBGX", TRBGX);
 
     // Kinds of measurement, and the units of measurement: the forms of a group and of a unit, and
     // the tree window.
-    for (const lib::DictionaryDescription* d : {&measurementKinds(), &unitGroupForm(), &unitForm()})
-        lib::registerDictionary(*d);
+    for (auto describe : {measurementKinds, unitGroupForm, unitForm})
+        lib::registerDictionary(describe);
     lib::registerProcedure("TRED", TRED);
 }
 

@@ -168,8 +168,8 @@ const lib::DictionaryDescription& personPicker()
 
 void registerPersonnel()
 {
-    lib::registerDictionary(personnelWindow());
-    lib::registerDictionary(personPicker());
+    lib::registerDictionary(personnelWindow);
+    lib::registerDictionary(personPicker);
 }
 
 } // namespace operations

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
@@ -15,6 +16,48 @@ namespace {
 // Set while a deferred picture is read: a style that asks its proxy for a standard picture on the
 // way gets it at once.
 int reading = 0;
+
+// The pictures of Qt's own styles that the frame's first screen shows (the tool bar's extension
+// arrow, the child window's window menu), read from the same files of Qt's resources as those
+// styles read them, but with their format given: a read without it first loads every image plugin
+// installed to ask whether it knows the file. Null for another picture or style, or a missing file.
+QIcon qtStylePicture(const QStyle& style, QStyle::StandardPixmap picture, const QStyleOption* option)
+{
+    const QString name = style.name();
+    if (name != u"fusion" && name != u"windows")
+        return {};
+    const bool rtl =
+        option != nullptr ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
+    const QString common = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
+    QIcon icon;
+    QStringList files;
+    switch (picture) {
+    case QStyle::SP_ToolBarHorizontalExtensionButton:
+        for (const char* size : {"8", "16", "32"})
+            files << common + (rtl ? "toolbar-ext-h-rtl-" : "toolbar-ext-h-") + size + ".png";
+        break;
+    case QStyle::SP_ToolBarVerticalExtensionButton:
+        for (const char* size : {"5", "10", "20"})
+            files << common + "toolbar-ext-v-" + size + ".png";
+        break;
+    case QStyle::SP_TitleBarMenuButton:
+        // Its small picture is drawn by the style, not read from a file.
+        icon.addPixmap(style.standardPixmap(picture, option));
+        files << QStringLiteral(":/qt-project.org/qmessagebox/images/qtlogo-64.png");
+        break;
+    default:
+        return {};
+    }
+    for (const QString& file : files) {
+        QImageReader reader(file, "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (image.isNull())
+            return {};
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
 
 // Asks the style for the picture at its first use, then answers from it.
 class DeferredIcon final : public QIconEngine {
@@ -60,7 +103,9 @@ private:
         if (!icon_) {
             QStyle* style = style_ ? style_.data() : QApplication::style();
             ++reading;
-            icon_ = style->standardIcon(picture_, nullptr, widget_);
+            icon_ = qtStylePicture(*style, picture_, nullptr);
+            if (icon_->isNull())
+                icon_ = style->standardIcon(picture_, nullptr, widget_);
             --reading;
         }
         return *icon_;
@@ -121,8 +166,11 @@ QIcon ProgramStyle::standardIcon(StandardPixmap picture, const QStyleOption* opt
                                  const QWidget* widget) const
 {
     // A picture asked for with the state of a control (its direction, its palette) is read at once.
-    if (option != nullptr || reading > 0)
+    if (option != nullptr || reading > 0) {
+        if (QIcon icon = qtStylePicture(*baseStyle(), picture, option); !icon.isNull())
+            return icon;
         return QProxyStyle::standardIcon(picture, option, widget);
+    }
     return QIcon(new DeferredIcon(baseStyle(), picture, widget));
 }
 

@@ -242,7 +242,7 @@ void registerCodifier()
 {
     lib::registerProcedure("TRCLASS1", TRCLASS1);
     for (int n = 1; n <= 5; ++n)
-        lib::registerDictionary(codifierForm(n));
+        lib::registerDictionary([n]() -> const lib::DictionaryDescription& { return codifierForm(n); });
 }
 
 } // namespace standards

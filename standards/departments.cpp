@@ -443,8 +443,8 @@ const lib::DictionaryDescription& departmentPicker()
 
 void registerDepartments()
 {
-    lib::registerDictionary(departments());
-    lib::registerDictionary(departmentPicker());
+    lib::registerDictionary(departments);
+    lib::registerDictionary(departmentPicker);
 }
 
 } // namespace standards

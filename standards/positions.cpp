@@ -71,7 +71,7 @@ const lib::DictionaryDescription& positions()
 
 void registerPositions()
 {
-    lib::registerDictionary(positions());
+    lib::registerDictionary(positions);
 }
 
 } // namespace standards

@@ -422,8 +422,8 @@ const lib::DictionaryDescription& rowForm()
 
 void registerStandardForms()
 {
-    for (const lib::DictionaryDescription* d : {&helpKindForm(), &unitForm(), &rowForm()})
-        lib::registerDictionary(*d);
+    for (auto describe : {helpKindForm, unitForm, rowForm})
+        lib::registerDictionary(describe);
 }
 
 } // namespace standards

@@ -30,8 +30,8 @@ void registerStandardsProcedures()
     lib::registerProcedure("BRBB4", BRBB4);
     lib::registerProcedure("BRABB4", BRABB4);
     lib::registerProcedure("TRBB4S", TRBB4S);
-    for (const lib::DictionaryDescription* d : {&kindForm(), &groupForm(), &subgroupForm(), &documentForm()})
-        lib::registerDictionary(*d);
+    for (auto describe : {kindForm, groupForm, subgroupForm, documentForm})
+        lib::registerDictionary(describe);
     lib::registerProcedure("TRBB4SEL", TRBB4SEL);
     lib::registerProcedure("TRBB4N", TRBB4N);
     registerDepartments();

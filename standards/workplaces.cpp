@@ -25,7 +25,7 @@ const lib::DictionaryDescription& workplaceForm()
 
 void registerWorkplaces()
 {
-    lib::registerDictionary(workplaceForm());
+    lib::registerDictionary(workplaceForm);
 }
 
 } // namespace standards

@@ -195,8 +195,14 @@ void registerDictionary(const DictionaryDescription& description)
     registered().push_back(d);
 }
 
+void registerDictionary(std::function<const DictionaryDescription&()> describe)
+{
+    registerLater([describe = std::move(describe)] { registerDictionary(describe()); });
+}
+
 const std::vector<const DictionaryDescription*>& registeredDictionaries()
 {
+    registerWaiting();
     return registered();
 }
 

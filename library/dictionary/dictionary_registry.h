@@ -3,6 +3,7 @@
 // hold every registered dictionary against the table declarations (dictionaryFaults).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,12 @@ struct DictionaryDescription;
 // (runDictionaryForm), each when named. The description is kept by reference: it lives as
 // long as the program (the dictionaries' descriptions are function-static).
 void registerDictionary(const DictionaryDescription& description);
+// The same for a description built when one of the program's names is first looked up (the
+// procedure registry's registerLater): building the descriptions is left out of the program's start.
+void registerDictionary(std::function<const DictionaryDescription&()> describe);
 
-// The descriptions registered since the last clearDictionaries, in registration order.
+// The descriptions registered since the last clearDictionaries, in registration order; those
+// registered to be built later are built first.
 const std::vector<const DictionaryDescription*>& registeredDictionaries();
 // Forgets them (at the installation's end, with the procedures).
 void clearDictionaries();

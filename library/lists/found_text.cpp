@@ -5,15 +5,17 @@
 #include "library/forms/update_form.h"
 #include "library/functions/shared_functions.h"
 #include "library/lists/rich_text.h"
+#include "library/lists/text_printer.h"
+#include "runtime/program/shared_library.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
 #include "runtime/windows/window.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLayout>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -76,21 +78,19 @@ std::vector<Occurrence> markOccurrences(QTextDocument& document, const QStringLi
     return found;
 }
 
-// Prints the document through the print dialog, under the title "Job RTF".
+// Prints the document through the print dialog, under the title "Job RTF". The printing module is
+// loaded at the first print.
 void printText(QTextEdit& text)
 {
-    QPrinter printer;
-    printer.setDocName("Job RTF");
-    QPrintDialog dialog(&printer);
-    dialog.setObjectName("?PRINTDIALOG");
-    if (rt::waitForDialog(dialog) != QDialog::Accepted)
+    static rt::SharedLibrary module(
+        QDir(QCoreApplication::applicationDirPath()).filePath(TextPrinterModule).toStdString());
+    static const PrintText print = module.function<PrintText>(TextPrinterFunction);
+    if (print == nullptr) {
+        rt::message(module.error(), {}, rt::MessageIcon::Hand);
         return;
-    // A dialog answered with a path (as tests answer it) prints into that PDF file.
-    if (QVariant answer = dialog.property(rt::dialogAnswerProperty); answer.isValid()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(answer.toString());
     }
-    text.print(&printer);
+    // A dialog answered with a path (as tests answer it) prints into that PDF file.
+    print(text, "Job RTF", &rt::waitForDialog, rt::dialogAnswerProperty);
 }
 
 } // namespace

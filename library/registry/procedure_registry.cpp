@@ -1,6 +1,8 @@
 #include "library/registry/procedure_registry.h"
 
+#include <cstdint>
 #include <map>
+#include <optional>
 
 #include "runtime/threads/program_thread.h"
 #include "runtime/values/text.h"
@@ -8,10 +10,29 @@
 namespace lib {
 namespace {
 
-std::map<std::string, NamedProcedure, std::less<>>& registry()
+// A registration and its place in the order of registrations: a later one replaces an earlier.
+struct Entry {
+    NamedProcedure procedure;
+    std::uint64_t order = 0;
+};
+
+struct Waiting {
+    std::uint64_t order = 0;
+    std::function<void()> registers;
+};
+
+struct Registry {
+    std::map<std::string, Entry, std::less<>> table;
+    std::vector<Waiting> waiting;
+    std::uint64_t next = 0;
+    // The place of the waiting registration that is running.
+    std::optional<std::uint64_t> running;
+};
+
+Registry& registry()
 {
-    static std::map<std::string, NamedProcedure, std::less<>> table;
-    return table;
+    static Registry r;
+    return r;
 }
 
 std::vector<std::string>& logLines()
@@ -42,18 +63,51 @@ void logMissing(std::string_view name)
 
 void registerProcedure(std::string_view name, NamedProcedure procedure)
 {
-    registry()[key(name)] = std::move(procedure);
+    Registry& r = registry();
+    const std::uint64_t order = r.running ? *r.running : r.next++;
+    auto [it, added] = r.table.try_emplace(key(name));
+    if (added || it->second.order <= order)
+        it->second = {std::move(procedure), order};
 }
 
 void clearProcedures()
 {
-    registry().clear();
+    Registry& r = registry();
+    r.table.clear();
+    r.waiting.clear();
+}
+
+void registerLater(std::function<void()> registers)
+{
+    Registry& r = registry();
+    r.waiting.push_back({r.next++, std::move(registers)});
+}
+
+void registerWaiting()
+{
+    Registry& r = registry();
+    while (!r.waiting.empty()) {
+        std::vector<Waiting> waiting = std::move(r.waiting);
+        r.waiting.clear();
+        for (Waiting& w : waiting) {
+            r.running = w.order;
+            w.registers();
+        }
+        r.running.reset();
+    }
 }
 
 const NamedProcedure* findProcedure(std::string_view name)
 {
-    auto it = registry().find(key(name));
-    return it == registry().end() ? nullptr : &it->second;
+    Registry& r = registry();
+    const std::string k = key(name);
+    auto it = r.table.find(k);
+    // A waiting registration may add this name, or replace a registration made before it.
+    if (!r.waiting.empty() && (it == r.table.end() || it->second.order < r.waiting.back().order)) {
+        registerWaiting();
+        it = r.table.find(k);
+    }
+    return it == r.table.end() ? nullptr : &it->second.procedure;
 }
 
 int startProcedure(std::string_view name)

@@ -18,8 +18,16 @@ using NamedProcedure = std::function<void()>;
 // Registers (or replaces) the procedure under its name. Names are compared as the system compares
 // them: leading blanks removed, upper-cased, blank-padded.
 void registerProcedure(std::string_view name, NamedProcedure procedure);
-// Removes every registration (at the installation's end).
+// Removes every registration, made or waiting (at the installation's end).
 void clearProcedures();
+
+// Registers procedures whose registration costs work (building a description) when a name is first
+// looked up instead of at program start: `registers` runs once, at the first findProcedure that
+// misses or finds a procedure registered before it, and its registerProcedure calls count as made
+// at this point of the start, so a procedure registered after it under the same name still wins.
+void registerLater(std::function<void()> registers);
+// Runs every registration that still waits (before all registrations are looked through).
+void registerWaiting();
 
 // The procedure of that name; nullptr when none is registered.
 const NamedProcedure* findProcedure(std::string_view name);

@@ -1,6 +1,13 @@
 #include "library/registry/shipped_jobs.h"
 
+#include "runtime/data/physical_name.h"
+
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
+#include <fstream>
+#include <functional>
 #include <mutex>
 
 namespace lib {
@@ -59,7 +66,7 @@ void setShippedJobInstaller(ShippedJobInstaller installer)
     s.installer = std::move(installer);
 }
 
-void installShippedJobs(const std::string& globalStore)
+bool installShippedJobs(const std::string& globalStore)
 {
     ShippedJobInstaller installer;
     std::vector<JobSource> jobs;
@@ -69,8 +76,36 @@ void installShippedJobs(const std::string& globalStore)
         installer = s.installer;
         jobs = s.jobs;
     }
-    if (installer && !jobs.empty())
-        installer(globalStore, jobs);
+    if (jobs.empty())
+        return true;
+    return installer && installer(globalStore, jobs) == 0;
+}
+
+std::string shippedJobsStamp(const std::string& globalStore)
+{
+    const std::string path = rt::splitPhysicalName(globalStore).path;
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0)
+        return {};
+    // The data file's own count of its commits (4 bytes at offset 24 of its header) moves with every
+    // write, also one that leaves the size and the time of change as they were.
+    std::array<unsigned char, 4> commits{};
+    std::ifstream header(path, std::ios::binary);
+    if (!header.seekg(24) || !header.read(reinterpret_cast<char*>(commits.data()), commits.size()))
+        return {};
+    std::string stamp =
+        std::to_string(file.st_dev) + ":" + std::to_string(file.st_ino) + ":" + std::to_string(file.st_size) +
+        ":" + std::to_string(file.st_mtim.tv_sec) + "." + std::to_string(file.st_mtim.tv_nsec) + ":" +
+        std::to_string((commits[0] << 24) | (commits[1] << 16) | (commits[2] << 8) | commits[3]);
+    std::string keys;
+    {
+        Shipped& s = shipped();
+        std::lock_guard lock(s.mutex);
+        for (const JobSource& job : s.jobs)
+            keys +=
+                std::to_string(job.GR) + "," + std::to_string(job.PGR) + "," + std::to_string(job.NUM) + ";";
+    }
+    return stamp + ":" + std::to_string(std::hash<std::string>{}(keys));
 }
 
 } // namespace lib

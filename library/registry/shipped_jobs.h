@@ -58,13 +58,20 @@ void withdrawShippedJob(std::int64_t group, std::int64_t subgroup, std::int64_t 
 // The registered jobs in the order registered.
 std::vector<JobSource> shippedJobs();
 
-// Writes the jobs into the job tables of the file (the global store); supplied by the report
-// executor at program start (an empty function takes it back).
-using ShippedJobInstaller = std::function<void(const std::string& file, const std::vector<JobSource>& jobs)>;
+// Writes the jobs into the job tables of the file (the global store) and answers 0 when every job is
+// there afterwards, otherwise the first error; supplied by the report executor at program start (an
+// empty function takes it back).
+using ShippedJobInstaller = std::function<int(const std::string& file, const std::vector<JobSource>& jobs)>;
 void setShippedJobInstaller(ShippedJobInstaller installer);
 
 // At the library start, once the global store is known: the registered jobs into the store's job
-// tables through the installer. Nothing without an installer or without jobs.
-void installShippedJobs(const std::string& globalStore);
+// tables through the installer. Nothing without an installer or without jobs. True when every
+// registered job is in the store afterwards.
+bool installShippedJobs(const std::string& globalStore);
+
+// A text that changes whenever the store's file is written or replaced, or the keys of the
+// registered jobs change; empty when the file cannot be read. The library start keeps it once every
+// job is in the store, and looks for them again only when it has changed.
+std::string shippedJobsStamp(const std::string& globalStore);
 
 } // namespace lib

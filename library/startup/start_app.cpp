@@ -119,6 +119,17 @@ void appJob()
         setJobTables();
 }
 
+// The jobs shipped with the program into the global store. The station keeps the store's stamp once
+// every job is there, and looks through the store again only when the store or the jobs changed.
+void installJobsShipped(const std::string& store)
+{
+    const std::string stamp = shippedJobsStamp(store);
+    if (!stamp.empty() && Loc("JOBSTAMP") == stamp)
+        return;
+    if (installShippedJobs(store) && !stamp.empty())
+        Prop("LOCSET", "JOBSTAMP", stamp, "Отметка установленных заданий", "HIDE");
+}
+
 } // namespace
 
 StartupGlobals& startupGlobals()
@@ -192,7 +203,7 @@ bool InitSystemFiles()
         s.SQLMODE = 0;
     }
     s.FONT = static_cast<unsigned char>(textNumber(Glo("FONT")));
-    installShippedJobs(global + ".G");
+    installJobsShipped(global + ".G");
     return true;
 }
 

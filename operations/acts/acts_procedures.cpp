@@ -8,20 +8,20 @@ namespace operations::acts {
 
 void registerActs()
 {
-    lib::registerDictionary(signatories());
-    lib::registerDictionary(os1Acts());
-    lib::registerDictionary(os1Lines());
-    lib::registerDictionary(os1bActs());
-    lib::registerDictionary(os1bLines());
-    lib::registerDictionary(commissioningActs());
-    lib::registerDictionary(accessories());
-    lib::registerDictionary(consumables());
-    lib::registerDictionary(writeOffCertificates());
-    lib::registerDictionary(metalsInventories());
-    lib::registerDictionary(os2Acts());
-    lib::registerDictionary(os2Lines());
-    lib::registerDictionary(os3Acts());
-    lib::registerDictionary(os3Lines());
+    lib::registerDictionary(signatories);
+    lib::registerDictionary(os1Acts);
+    lib::registerDictionary(os1Lines);
+    lib::registerDictionary(os1bActs);
+    lib::registerDictionary(os1bLines);
+    lib::registerDictionary(commissioningActs);
+    lib::registerDictionary(accessories);
+    lib::registerDictionary(consumables);
+    lib::registerDictionary(writeOffCertificates);
+    lib::registerDictionary(metalsInventories);
+    lib::registerDictionary(os2Acts);
+    lib::registerDictionary(os2Lines);
+    lib::registerDictionary(os3Acts);
+    lib::registerDictionary(os3Lines);
 }
 
 } // namespace operations::acts

@@ -124,7 +124,7 @@ void supplyShippedJobInstaller(bool on)
 {
     if (on)
         lib::setShippedJobInstaller([](const std::string& file, const std::vector<lib::JobSource>& jobs) {
-            installJobs(file, jobs);
+            return installJobs(file, jobs);
         });
     else
         lib::setShippedJobInstaller({});

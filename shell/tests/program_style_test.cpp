@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -55,6 +56,38 @@ TEST(DeferredIcons, APictureIsReadAtItsFirstUseOnceAndIsTheStylesOwn)
         EXPECT_EQ(imageOf(icon), deferred);
         EXPECT_EQ(counting->asked, 1) << "read again: " << c.picture;
         EXPECT_EQ(deferred, imageOf(counting->standardIcon(c.picture, nullptr, nullptr))) << c.picture;
+    }
+}
+
+// The pictures of Qt's style that the program's style reads from Qt's files itself are that
+// style's own, at every size and in either direction.
+TEST(DeferredIcons, QtsPicturesReadByTheProgramsStyleAreTheStylesOwn)
+{
+    const QString base = QStringLiteral("fusion");
+    std::unique_ptr<QStyle> plain(QStyleFactory::create(base));
+    shell::ProgramStyle program(base);
+    QStyleOption rightToLeft;
+    rightToLeft.direction = Qt::RightToLeft;
+    struct Case {
+        QStyle::StandardPixmap picture;
+        const QStyleOption* option;
+    };
+    const Case cases[] = {{QStyle::SP_ToolBarHorizontalExtensionButton, nullptr},
+                          {QStyle::SP_ToolBarHorizontalExtensionButton, &rightToLeft},
+                          {QStyle::SP_ToolBarVerticalExtensionButton, nullptr},
+                          {QStyle::SP_TitleBarMenuButton, nullptr}};
+    auto image = [](const QIcon& icon, QSize size) {
+        return icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    for (const Case& c : cases) {
+        const QIcon expected = plain->standardIcon(c.picture, c.option);
+        const QIcon icon = program.standardIcon(c.picture, c.option);
+        ASSERT_FALSE(expected.availableSizes().isEmpty()) << c.picture;
+        EXPECT_EQ(icon.availableSizes().size(), expected.availableSizes().size()) << c.picture;
+        for (const QSize size : expected.availableSizes()) {
+            EXPECT_TRUE(icon.availableSizes().contains(size)) << c.picture;
+            EXPECT_EQ(image(icon, size), image(expected, size)) << c.picture;
+        }
     }
 }
 

@@ -101,7 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "S4VIDD form: table, rights area and lookup tables are the dictionary's own"},
         FaultCase{"LookupColumn", [](auto& d) { d.columns[0].field = "S41:NAME"; },
                   "S4VIDD column 1: no field S41:NAME"},
-        FaultCase{"LookupTable", [](auto& d) { d.lookups = {{"S4VIDDOC", "S41:KKOD", {{"S41:KOD", "S4:KOD"}}}}; },
+        FaultCase{"LookupTable",
+                  [](auto& d) {
+                      d.lookups = {{"S4VIDDOC", "S41:KKOD", {{"S41:KOD", "S4:KOD"}}}};
+                  },
                   "S4VIDD lookup 1: no lookup table S4VIDDOC"},
         FaultCase{"LookupField",
                   [](auto& d) {
@@ -112,7 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ComputedColumn",
                   [](auto& d) { d.columns[0].text = [](const rt::Record&) { return std::string(); }; },
                   "S4VIDD column 1: computed, yet showing S4:PP"},
-        FaultCase{"Tabs", [](auto& d) { d.tabs = {{"1", ""}, {"2", ""}}; }, "S4VIDD tabs: more tabs than sort orders"},
+        FaultCase{"Tabs",
+                  [](auto& d) {
+                      d.tabs = {{"1", ""}, {"2", ""}};
+                  },
+                  "S4VIDD tabs: more tabs than sort orders"},
         FaultCase{"FirstField", [](auto& d) { d.form.firstField = "S4:COMM"; },
                   "S4VIDD form: no field S4:COMM to get the focus first"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -129,6 +136,25 @@ TEST(RegisterDictionary, RegistersItsBrowseAndFormAndKeepsTheDescription)
     program.uninstall();
     EXPECT_EQ(lib::findProcedure("BRTEST"), nullptr) << "the installation's end forgets them";
     EXPECT_TRUE(lib::registeredDictionaries().empty());
+}
+
+// A description registered to be built later is built when one of its names is first looked up.
+TEST(RegisterDictionary, ADescriptionLeftForLaterIsBuiltAtTheFirstLookUp)
+{
+    testdata::InstalledProgram program;
+    program.install("registry");
+    int built = 0;
+    lib::registerDictionary([&built]() -> const lib::DictionaryDescription& {
+        static const lib::DictionaryDescription d = sound();
+        ++built;
+        return d;
+    });
+    EXPECT_EQ(built, 0);
+    EXPECT_NE(lib::findProcedure("UPTEST"), nullptr);
+    EXPECT_NE(lib::findProcedure("BRTEST"), nullptr);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(lib::registeredDictionaries().size(), 1u);
+    program.uninstall();
 }
 
 // A form reached from a tree has no list of its own: it registers its form alone.

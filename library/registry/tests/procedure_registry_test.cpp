@@ -86,4 +86,37 @@ TEST_F(ProcedureRegistry, ALaterRegistrationReplacesTheEarlier)
     EXPECT_EQ(which, 2);
 }
 
+// A registration left for later runs at the first look-up that needs it and keeps its place in the
+// order: it replaces what was registered before it, and what was registered after it replaces it.
+TEST_F(ProcedureRegistry, ARegistrationLeftForLaterKeepsItsPlaceInTheOrder)
+{
+    int which = 0;
+    int runs = 0;
+    lib::registerProcedure("BRB1", [&which] { which = 1; });
+    lib::registerLater([&] {
+        ++runs;
+        lib::registerProcedure("BRB1", [&which] { which = 2; });
+        lib::registerProcedure("BRB3", [&which] { which = 3; });
+    });
+    lib::registerProcedure("BRB3", [&which] { which = 4; });
+    lib::registerProcedure("BRB5", [&which] { which = 5; });
+    ASSERT_NE(lib::findProcedure("BRB5"), nullptr);
+    EXPECT_EQ(runs, 0) << "a name registered after it needs no waiting registration";
+    struct Row {
+        const char* name;
+        int which;
+    };
+    for (const Row row : {Row{"BRB1", 2}, Row{"BRB3", 4}, Row{"BRB5", 5}}) {
+        const lib::NamedProcedure* found = lib::findProcedure(row.name);
+        ASSERT_NE(found, nullptr) << row.name;
+        (*found)();
+        EXPECT_EQ(which, row.which) << row.name;
+    }
+    EXPECT_EQ(runs, 1);
+    lib::registerLater([&] { ++runs; });
+    lib::clearProcedures();
+    EXPECT_EQ(lib::findProcedure("BRB1"), nullptr);
+    EXPECT_EQ(runs, 1) << "the installation's end forgets what waits";
+}
+
 } // namespace

@@ -134,6 +134,41 @@ TEST_F(ShippedJobsTest, AStartOnAnEmptyGlobalStoreInstallsARegisteredJob)
     EXPECT_EQ(counts, (std::vector<std::int64_t>{1, 1, 1}));
 }
 
+// Once every job is in the store, a start looks through the store again only when the store was
+// written since, or the jobs shipped have changed.
+TEST_F(ShippedJobsTest, TheStoreIsLookedThroughAgainOnlyWhenItOrTheJobsChanged)
+{
+    int looks = 0;
+    lib::setShippedJobInstaller([&looks](const std::string& file, const std::vector<lib::JobSource>& jobs) {
+        ++looks;
+        return installJobs(file, jobs);
+    });
+    lib::shipJob(shipped(9, "Проба поставки", "T_1 := '1'"));
+    start(); // installs the job
+    start(); // finds it, the store unchanged since the write: keeps the stamp
+    ASSERT_EQ(looks, 2);
+    start();
+    EXPECT_EQ(looks, 2) << "nothing changed";
+    onThread([this] {
+        rt::TableCopy jobs(lib::libraryTable(lib::ZSQL), data::threadSession());
+        ASSERT_EQ(jobs.openExisting(store(), "FMS"), 0);
+        lib::setFieldNumber(jobs, "ZSQ:GR", 7);
+        lib::setFieldNumber(jobs, "ZSQ:PGR", 8);
+        lib::setFieldNumber(jobs, "ZSQ:NUM", 9);
+        ASSERT_EQ(jobs.get(jobs.description().keyIndex("ZSQ:KNUM")), 0);
+        ASSERT_EQ(jobs.erase(), 0);
+        jobs.close();
+    });
+    start();
+    EXPECT_EQ(looks, 3) << "the store was written";
+    EXPECT_TRUE(stored(7, 8, 9).found);
+    start();
+    lib::shipJob(shipped(10, "Другое", "T_1 := '3'"));
+    start();
+    EXPECT_EQ(looks, 5) << "another job shipped";
+    EXPECT_EQ(stored(7, 8, 10).name, "Другое");
+}
+
 TEST_F(ShippedJobsTest, AJobOfThatKeyInTheStoreStaysAsItIs)
 {
     onThread([this] {
