@@ -315,7 +315,7 @@ bool TreeBrowse::probe(int n)
 void TreeBrowse::fetchError(int n)
 {
     const std::string name(rt::clip(levels_[std::size_t(n - 1)]->table->description().label));
-    reading_.reset(); // the message waits for the user
+    rt::endReadTransaction(levels_.front()->table->session()); // the message waits for the user
     Mes(name + "|Ошибка извлечения записи!", "Сообщение", "1", "4");
 }
 

@@ -194,7 +194,7 @@ bool ViewBrowse::compileFilter()
     filter_->expression = rt::Expression::compile(text);
     if (!filter_->expression.compiled()) {
         filter_->ok = false;
-        reading_.reset(); // the message waits for the user
+        rt::endReadTransaction(table_.session()); // the message waits for the user
         rt::message("Ошибка открытия View!\n" + std::to_string(filter_->expression.compileError()) + " " +
                         filter_->expression.compileErrorDetail(),
                     "Сообщение", rt::MessageIcon::Information);
@@ -240,7 +240,7 @@ int ViewBrowse::reopen(bool backward)
                    : order().range.empty() ? (backward ? table_.setEnd(key) : table_.setStart(key))
                                            : table_.setAtBuffer(key);
     if (rc != 0) {
-        reading_.reset(); // the message waits for the user
+        rt::endReadTransaction(table_.session()); // the message waits for the user
         rt::message("Ошибка открытия View!\n" + std::to_string(rc) + " " + rt::dataErrorText(rc), "Сообщение",
                     rt::MessageIcon::Information);
     }

@@ -13,6 +13,8 @@
 
 namespace rt {
 
+class ReadTransaction;
+
 // The platform error number of an SQLite result code.
 int errorOfSqlite(int rc);
 
@@ -54,6 +56,7 @@ struct DataSession::Impl {
     std::string anchorPath;
     std::map<std::string, AttachedFile> files; // by absolute path
     bool transaction = false;
+    ReadTransaction* reading = nullptr; // the read transaction the session is in, if any
     int transactionTimeoutMs = 0;
     std::vector<TableCopy*> openCopies; // closed when the session ends before them
     std::uint64_t epoch = 0; // moves when the session's files change or a transaction is rolled back

@@ -12,8 +12,10 @@ ReadTransaction::ReadTransaction(DataSession& session)
     sqlite3* db = session.impl().db;
     if (db == nullptr || session.inTransaction() || sqlite3_get_autocommit(db) == 0)
         return;
-    if (sqlite3_exec(db, "BEGIN DEFERRED", nullptr, nullptr, nullptr) == SQLITE_OK)
+    if (sqlite3_exec(db, "BEGIN DEFERRED", nullptr, nullptr, nullptr) == SQLITE_OK) {
         session_ = &session;
+        session.impl().reading = this;
+    }
 }
 
 ReadTransaction::~ReadTransaction()
@@ -26,11 +28,19 @@ void ReadTransaction::end()
     if (session_ == nullptr)
         return;
     sqlite3* db = session_->impl().db;
+    if (session_->impl().reading == this)
+        session_->impl().reading = nullptr;
     session_ = nullptr;
     // Nothing was written: a commit that fails releases the locks by a rollback.
     if (db != nullptr && sqlite3_get_autocommit(db) == 0 &&
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void endReadTransaction(DataSession& session)
+{
+    if (ReadTransaction* reading = session.impl().reading)
+        reading->end();
 }
 
 } // namespace rt

@@ -23,4 +23,8 @@ private:
     DataSession* session_ = nullptr; // while this began the session's transaction
 };
 
+// Ends the read transaction the session is in, whoever began it: before a message or any other
+// wait of the program thread, where an outer step reads in one transaction.
+void endReadTransaction(DataSession& session);
+
 } // namespace rt

@@ -154,6 +154,21 @@ TEST_F(TransactionTest, AReadTransactionHoldsItsSharedLockUntilItEnds)
         reading.end();
         EXPECT_EQ(add(other, 2), 0);
     }
+    {
+        // Ended from outside (before a message waits), whoever began it: the owner's end after a
+        // write transaction began leaves that transaction be.
+        ReadTransaction outer(mine);
+        ReadTransaction inner(mine); // the session is in one already: nothing of its own
+        ASSERT_EQ(a.setStart(), 0);
+        ASSERT_EQ(a.next(), 0);
+        endReadTransaction(mine);
+        EXPECT_EQ(add(other, 4), 0);
+        ASSERT_EQ(mine.begin({&a}, 1), 0);
+        inner.end();
+        outer.end();
+        EXPECT_TRUE(mine.inTransaction());
+        ASSERT_EQ(mine.rollback(), 0);
+    }
     ASSERT_EQ(mine.begin({&a}, 1), 0);
     ASSERT_EQ(add(a, 3), 0);
     {
@@ -161,7 +176,7 @@ TEST_F(TransactionTest, AReadTransactionHoldsItsSharedLockUntilItEnds)
     }
     EXPECT_TRUE(mine.inTransaction());
     ASSERT_EQ(mine.commit(), 0);
-    EXPECT_EQ(count(fileA), 3);
+    EXPECT_EQ(count(fileA), 4);
 }
 
 using testing::inChild;
