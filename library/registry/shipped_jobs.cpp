@@ -1,12 +1,9 @@
 #include "library/registry/shipped_jobs.h"
 
+#include "runtime/data/committed_stamp.h"
 #include "runtime/data/physical_name.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <array>
-#include <fstream>
 #include <functional>
 #include <mutex>
 
@@ -83,20 +80,14 @@ bool installShippedJobs(const std::string& globalStore)
 
 std::string shippedJobsStamp(const std::string& globalStore)
 {
-    const std::string path = rt::splitPhysicalName(globalStore).path;
-    struct stat file {};
-    if (::stat(path.c_str(), &file) != 0)
+    // The file's committed state moves with every write, also one that leaves its size and time of
+    // change as they were.
+    const rt::CommittedStamp file = rt::committedStamp(rt::splitPhysicalName(globalStore).path);
+    if (!file.valid)
         return {};
-    // The data file's own count of its commits (4 bytes at offset 24 of its header) moves with every
-    // write, also one that leaves the size and the time of change as they were.
-    std::array<unsigned char, 4> commits{};
-    std::ifstream header(path, std::ios::binary);
-    if (!header.seekg(24) || !header.read(reinterpret_cast<char*>(commits.data()), commits.size()))
-        return {};
-    std::string stamp =
-        std::to_string(file.st_dev) + ":" + std::to_string(file.st_ino) + ":" + std::to_string(file.st_size) +
-        ":" + std::to_string(file.st_mtim.tv_sec) + "." + std::to_string(file.st_mtim.tv_nsec) + ":" +
-        std::to_string((commits[0] << 24) | (commits[1] << 16) | (commits[2] << 8) | commits[3]);
+    std::string stamp = std::to_string(file.device) + ":" + std::to_string(file.inode) + ":" +
+                        std::to_string(file.size) + ":" + std::to_string(file.modified) + ":" +
+                        std::to_string(file.changes);
     std::string keys;
     {
         Shipped& s = shipped();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/data/committed_stamp.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/sqlite_handle.h"
 
@@ -23,18 +24,6 @@ void registerCollations(sqlite3* db);
 // Whether the file at path starts as one of this system's data files: 0, 2, 5 or 36.
 int checkDataFileHeader(const std::string& path);
 
-// What the data file on disk is now: its identity, size and modification time, and the change counter
-// in its header that SQLite moves at every commit that changed the file (the files keep a rollback
-// journal). Two equal stamps mean no connection of any process committed a change in between. Empty
-// when the file cannot be read.
-struct CommittedStamp {
-    std::uint64_t device = 0, inode = 0;
-    std::int64_t size = 0, modified = 0; // modified: nanoseconds
-    std::uint32_t changes = 0;
-    bool valid = false;
-    bool operator==(const CommittedStamp&) const = default;
-};
-CommittedStamp committedStamp(const std::string& path);
 
 // Runs op until it returns something other than SQLITE_BUSY/SQLITE_LOCKED or timeoutMs passes,
 // waiting through the data wait function in between.
