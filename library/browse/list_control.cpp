@@ -13,36 +13,31 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 
 namespace lib {
 
 namespace {
 
-// The height of a row of a list in the list's font and style before the list has rows of its own
-// (a list opening measures its first page by it): a row of text measured once on a list of one row
-// for each font and style.
+// The height of a row of a list before the list has rows of its own (a list opening measures its
+// first page by it): a row of text as the list's style sizes an item of its view, which is what the
+// view's rows of one line of text take.
 int rowHeightOf(const QTreeWidget& list)
 {
-    static std::map<std::pair<QString, const QStyle*>, int> heights;
-    const auto key = std::pair{list.font().key(), list.style()};
-    if (const auto it = heights.find(key); it != heights.end())
-        return it->second;
-    QTreeWidget probe;
-    probe.setStyle(list.style());
-    probe.setFont(list.font());
-    probe.setUniformRowHeights(true);
-    const auto* row = new QTreeWidgetItem(&probe, QStringList{QStringLiteral("Ag")});
-    int height = probe.visualItemRect(row).height();
-    if (height <= 0)
-        height = list.fontMetrics().height() + 4;
-    heights[key] = height;
-    return height;
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.font = list.font();
+    option.fontMetrics = list.fontMetrics();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Ag");
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const int height = list.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &list).height();
+    return height > 0 ? height : list.fontMetrics().height() + 4;
 }
 
 QString qs(const std::string& s)

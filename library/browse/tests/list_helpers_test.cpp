@@ -176,6 +176,23 @@ TEST(ListScroll, PageDownOnAShortListSelectsTheLastRow)
     EXPECT_EQ(current, 5);
 }
 
+// An empty list measures its page by the height its rows of text will take.
+TEST(ListControlTexts, AnEmptyListMeasuresItsPageByItsRowsHeight)
+{
+    lib::WindowDriver driver;
+    int empty = 0, filled = 0;
+    withWindow(driver, [&](rt::Window& w, int list, int) {
+        auto* tree = qobject_cast<QTreeWidget*>(w.control(list));
+        tree->resize(300, 400);
+        lib::ListControl lc(w, list, false);
+        empty = lc.visibleRows();
+        w.setRows(list, {{"a", "1"}, {"b", "2"}});
+        filled = lc.visibleRows();
+    });
+    EXPECT_GT(filled, 5);
+    EXPECT_EQ(empty, filled);
+}
+
 TEST(ListControlTexts, RefillsInPlaceAndNoticesRowsChangedBesideIt)
 {
     lib::WindowDriver driver;
