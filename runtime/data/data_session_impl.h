@@ -24,7 +24,6 @@ void registerCollations(sqlite3* db);
 // Whether the file at path starts as one of this system's data files: 0, 2, 5 or 36.
 int checkDataFileHeader(const std::string& path);
 
-
 // Runs op until it returns something other than SQLITE_BUSY/SQLITE_LOCKED or timeoutMs passes,
 // waiting through the data wait function in between.
 int retryWhileBusy(const std::function<int()>& op, int timeoutMs);
