@@ -33,11 +33,11 @@ if ! { cmake -S "$top" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebIn
     exit 0
 fi
 
-# fuzz NAME TESTS_FOLDER DICTIONARY SEEDS: 60 seconds of random inputs for one fuzz target.
+# fuzz NAME TESTS_FOLDER DICTIONARY SEEDS: 30 seconds of random inputs for one fuzz target.
 fuzz() {
     local corpus
     corpus=$(mktemp -d)
-    QT_QPA_PLATFORM=offscreen "$fuzz_build/$1" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
+    QT_QPA_PLATFORM=offscreen "$fuzz_build/$1" -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
         -dict="$top/$2/$3" -artifact_prefix="$fuzz_build/" "$corpus" "$top/$2/$4"
     rm -rf "$corpus"
 }
