@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace operations::os2_acts {
@@ -45,6 +46,15 @@ protected:
             glo::thread().REQUEST = 0;
             lib::callProcedure("BRAOC2");
         });
+    }
+
+    // Opens the list and a new act from it: the list's window and the act's.
+    static std::pair<lib::DriverWindow, lib::DriverWindow> newAct(lib::WindowDriver& driver)
+    {
+        open(driver);
+        auto w = driver.window(Title);
+        w.press("?Insert");
+        return {w, driver.window(NewRecord)};
     }
 
     // The rows of the act's line list: number, set number and name.
@@ -97,10 +107,7 @@ TEST_F(Os2Test, TheDepartmentsFillTheReceiverButNotTheSender)
 {
     standInTree(hid::Surgery);
     lib::WindowDriver driver;
-    open(driver);
-    auto w = driver.window(Title);
-    w.press("?Insert");
-    auto act = driver.window(NewRecord);
+    auto [w, act] = newAct(driver);
     EXPECT_EQ(act.value("?AOC2:N"), "1");
     act.press("?BSENDER");
     EXPECT_EQ(act.value("?AOC2:SNAMEC"), "Хирургия");
@@ -117,10 +124,7 @@ TEST_F(Os2Test, ADeviceBringsItsComponentsAndTheSetIsDeletedTogether)
 {
     standInTree(hid::SurgicalSet);
     lib::WindowDriver driver;
-    open(driver);
-    auto w = driver.window(Title);
-    w.press("?Insert");
-    auto act = driver.window(NewRecord);
+    auto [w, act] = newAct(driver);
     // A hand-written line numbered 3 first; the set numbered 1 before it moves it down.
     act.press("?LinesInsert");
     driver.window(NewRecord).type("?AOC21:PP", "3").type("?AOC21:NAME", "Стол").press("?OK");
@@ -164,10 +168,7 @@ TEST_F(Os2Test, DeletingADeviceLineTakesItsSetAndAnAccountingNameIsShown)
                    {"AA15:SERNUM", "S-9"}}});
     standInTree(hid::SurgicalSet);
     lib::WindowDriver driver;
-    open(driver);
-    auto w = driver.window(Title);
-    w.press("?Insert");
-    auto act = driver.window(NewRecord);
+    auto [w, act] = newAct(driver);
     act.press("?LinesInsert");
     driver.window(NewRecord).press("?BDEVICE").press("?OK");
     standInTree("M1");
@@ -188,10 +189,7 @@ TEST_F(Os2Test, ASetWhoseDeleteCannotStartStaysWhole)
 {
     standInTree(hid::SurgicalSet);
     lib::WindowDriver driver;
-    open(driver);
-    auto w = driver.window(Title);
-    w.press("?Insert");
-    auto act = driver.window(NewRecord);
+    auto [w, act] = newAct(driver);
     act.press("?LinesInsert");
     driver.window(NewRecord).press("?BDEVICE").press("?OK");
     const auto set = storedNow(driver, "AOC21", "AOC21:KID", {"AOC21:PP", "AOC21:SPP"});
