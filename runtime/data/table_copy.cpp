@@ -321,7 +321,10 @@ int TableCopy::setFileCache(int kibibytes)
         sqlite3_exec(session_.impl_->db,
                      ("PRAGMA " + impl_->schema + ".cache_size = -" + std::to_string(kibibytes)).c_str(),
                      nullptr, nullptr, nullptr);
-    return rc == SQLITE_OK ? ok() : failSqlite(rc);
+    if (rc != SQLITE_OK)
+        return failSqlite(rc);
+    session_.impl_->files[path_].cacheChanged = true;
+    return ok();
 }
 
 int TableCopy::close()
