@@ -2,7 +2,10 @@
 
 #include "runtime/values/collation.h"
 
+#include <array>
+#include <mutex>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
@@ -69,40 +72,53 @@ struct Rows {
     std::span<const ComponentRow> components;
 };
 
+// A table's names, file, driver and switches.
+rt::TableDescription describeHeader(const TableRow& row)
+{
+    rt::TableDescription t;
+    t.label = row.label;
+    t.prefix = row.prefix;
+    t.file = row.file;
+    t.nameInFile = row.nameInFile;
+    t.aliasOf = row.aliasOf;
+    t.driver = row.driver;
+    t.perThread = (row.flags & kPerThread) != 0;
+    t.createWhenMissing = (row.flags & kCreate) != 0;
+    t.reuseDeletedSpace = (row.flags & kReuse) != 0;
+    return t;
+}
+
+// A table's fields and keys, added to its header.
+void describeColumns(const Rows& source, const TableRow& row, rt::TableDescription& t)
+{
+    const std::string prefix = t.prefix + ":";
+    t.fields.reserve(row.fieldCount);
+    for (int i = 0; i < row.fieldCount; ++i) {
+        const FieldRow& f = source.fields[row.firstField + i];
+        t.fields.push_back({prefix + f.name, f.type, f.size, f.places});
+    }
+    t.keys.reserve(row.keyCount);
+    for (int i = 0; i < row.keyCount; ++i) {
+        const KeyRow& k = source.keys[row.firstKey + i];
+        rt::KeyDescription& key = t.keys.emplace_back();
+        key.label = prefix + k.name;
+        key.primary = (k.flags & kPrimary) != 0;
+        key.unique = (k.flags & kUnique) != 0;
+        key.caseInsensitive = (k.flags & kNoCase) != 0;
+        key.excludeEmpty = (k.flags & kSkipEmpty) != 0;
+        for (int c = 0; c < k.componentCount; ++c) {
+            const ComponentRow& component = source.components[k.firstComponent + c];
+            key.components.push_back({component.field, component.descending});
+        }
+    }
+}
+
 std::vector<rt::TableDescription> describe(const Rows& source)
 {
     std::vector<rt::TableDescription> tables;
     tables.reserve(source.tables.size());
-    for (const TableRow& row : source.tables) {
-        rt::TableDescription& t = tables.emplace_back();
-        t.label = row.label;
-        t.prefix = row.prefix;
-        t.file = row.file;
-        t.nameInFile = row.nameInFile;
-        t.aliasOf = row.aliasOf;
-        t.driver = row.driver;
-        t.perThread = (row.flags & kPerThread) != 0;
-        t.createWhenMissing = (row.flags & kCreate) != 0;
-        t.reuseDeletedSpace = (row.flags & kReuse) != 0;
-        const std::string prefix = t.prefix + ":";
-        for (int i = 0; i < row.fieldCount; ++i) {
-            const FieldRow& f = source.fields[row.firstField + i];
-            t.fields.push_back({prefix + f.name, f.type, f.size, f.places});
-        }
-        for (int i = 0; i < row.keyCount; ++i) {
-            const KeyRow& k = source.keys[row.firstKey + i];
-            rt::KeyDescription& key = t.keys.emplace_back();
-            key.label = prefix + k.name;
-            key.primary = (k.flags & kPrimary) != 0;
-            key.unique = (k.flags & kUnique) != 0;
-            key.caseInsensitive = (k.flags & kNoCase) != 0;
-            key.excludeEmpty = (k.flags & kSkipEmpty) != 0;
-            for (int c = 0; c < k.componentCount; ++c) {
-                const ComponentRow& component = source.components[k.firstComponent + c];
-                key.components.push_back({component.field, component.descending});
-            }
-        }
-    }
+    for (const TableRow& row : source.tables)
+        describeColumns(source, row, tables.emplace_back(describeHeader(row)));
     return tables;
 }
 
@@ -111,28 +127,57 @@ std::string upper(std::string_view text)
     return rt::upperText(text);
 }
 
-struct Registry {
-    std::vector<rt::TableDescription> tables;
+constexpr Rows applicationRows{application_rows::kTableRows, application_rows::kFieldRows,
+                               application_rows::kKeyRows, application_rows::kComponentRows};
+
+class Registry {
+public:
     std::vector<rt::TableDescription> library;     // by ordinal - 1
     std::unordered_map<std::string, int> byLabel;  // upper-case label -> number
     std::unordered_map<std::string, int> byPrefix; // upper-case prefix, no colon -> number
 
     Registry()
-        : tables(describe({application_rows::kTableRows, application_rows::kFieldRows,
-                           application_rows::kKeyRows, application_rows::kComponentRows})),
-          library(describe({library_rows::kTableRows, library_rows::kFieldRows, library_rows::kKeyRows,
+        : library(describe({library_rows::kTableRows, library_rows::kFieldRows, library_rows::kKeyRows,
                             library_rows::kComponentRows}))
     {
-        for (std::size_t i = 0; i < tables.size(); ++i) {
-            byLabel.emplace(upper(tables[i].label), static_cast<int>(i + 1));
-            byPrefix.emplace(upper(tables[i].prefix), static_cast<int>(i + 1));
+        byLabel.reserve(applicationRows.tables.size());
+        byPrefix.reserve(applicationRows.tables.size());
+        for (std::size_t i = 0; i < applicationRows.tables.size(); ++i) {
+            byLabel.emplace(upper(applicationRows.tables[i].label), static_cast<int>(i + 1));
+            byPrefix.emplace(upper(applicationRows.tables[i].prefix), static_cast<int>(i + 1));
         }
     }
+
+    // The application table of number 1..191, whole.
+    const rt::TableDescription& table(int number)
+    {
+        const auto index = static_cast<std::size_t>(number - 1);
+        rt::TableDescription& t = tables_.at(index);
+        std::call_once(described_[index], [&] {
+            const TableRow& row = applicationRows.tables[index];
+            t = describeHeader(row);
+            describeColumns(applicationRows, row, t);
+        });
+        return t;
+    }
+
+    const std::vector<rt::TableDescription>& tables()
+    {
+        for (int number = 1; number <= kApplicationTableCount; ++number)
+            table(number);
+        return tables_;
+    }
+
+private:
+    // A start looks at a handful of the tables: each table is described at the first look at it.
+    // The vector never changes size, so what was handed out stays where it is.
+    std::vector<rt::TableDescription> tables_{kApplicationTableCount};
+    std::array<std::once_flag, kApplicationTableCount> described_;
 };
 
-const Registry& registry()
+Registry& registry()
 {
-    static const Registry instance;
+    static Registry instance;
     return instance;
 }
 
@@ -155,7 +200,15 @@ std::pair<int, std::string> splitLabel(std::string_view label)
 
 const std::vector<rt::TableDescription>& applicationTables()
 {
-    return registry().tables;
+    return registry().tables();
+}
+
+std::optional<TableHeader> tableHeader(int number)
+{
+    if (number < 1 || number > kApplicationTableCount)
+        return std::nullopt;
+    const TableRow& row = applicationRows.tables[static_cast<std::size_t>(number - 1)];
+    return TableHeader{row.label, row.prefix, row.file, row.nameInFile, row.aliasOf, row.driver};
 }
 
 const std::vector<rt::TableDescription>& libraryTables()
@@ -177,7 +230,7 @@ const rt::TableDescription* tableByNumber(int number)
 {
     if (number < 1 || number > kApplicationTableCount)
         return nullptr;
-    return &registry().tables[number - 1];
+    return &registry().table(number);
 }
 
 int tableNumber(std::string_view label)
@@ -222,7 +275,7 @@ std::optional<FieldHandle> fieldByLabel(std::string_view label)
     const auto [number, wanted] = splitLabel(label);
     if (number == 0)
         return std::nullopt;
-    const auto& fields = registry().tables[number - 1].fields;
+    const auto& fields = registry().table(number).fields;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (upper(fields[i].label) == wanted) {
             const auto& f = fields[i];
@@ -238,7 +291,7 @@ std::optional<KeyHandle> keyByLabel(std::string_view label)
     const auto [number, wanted] = splitLabel(label);
     if (number == 0)
         return std::nullopt;
-    const auto& keys = registry().tables[number - 1].keys;
+    const auto& keys = registry().table(number).keys;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (upper(keys[i].label) == wanted)
             return KeyHandle{static_cast<std::uint16_t>(number), static_cast<std::uint16_t>(i)};
@@ -250,7 +303,9 @@ const rt::TableDescription& tableOf(TableHandle table)
 {
     if (const int ordinal = libraryOrdinal(table))
         return registry().library.at(ordinal - 1);
-    return registry().tables.at(table.number - 1);
+    if (table.number < 1 || table.number > kApplicationTableCount)
+        throw std::out_of_range("no table number " + std::to_string(table.number));
+    return registry().table(table.number);
 }
 
 const rt::FieldDescription& fieldOf(FieldHandle field)

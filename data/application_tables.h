@@ -20,6 +20,19 @@ inline constexpr int kTableCount = kApplicationTableCount + kLibraryTableCount;
 // Element i describes table number i + 1. Built on first use; never changes afterwards.
 const std::vector<rt::TableDescription>& applicationTables();
 
+// An application table's names, file and driver as declared, read without making its fields and
+// keys (which tableByNumber makes at the first look at a table).
+struct TableHeader {
+    std::string_view label;
+    std::string_view prefix; // without its colon
+    std::string_view file;
+    std::string_view nameInFile;
+    std::string_view aliasOf;
+    rt::FileDriver driver;
+};
+// Table number 1..191; nothing for another number.
+std::optional<TableHeader> tableHeader(int number);
+
 // Element i describes the library's table of ordinal i + 1.
 const std::vector<rt::TableDescription>& libraryTables();
 TableHandle libraryTableHandle(int ordinal);

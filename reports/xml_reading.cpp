@@ -18,24 +18,75 @@
 #include "runtime/data/data_errors.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/program/shared_library.h"
 #include "runtime/values/text.h"
 
 namespace reports::xml {
+namespace {
+
+// libxml2 is loaded at the first file read rather than with the program: a library the program
+// links costs every start its loading, and most sessions read no transport file.
+struct Libxml2 {
+    rt::SharedLibrary library{"libxml2.so.2"};
+    // Set when the library or one of its functions is missing: the loader's words.
+    std::string error;
+    decltype(&xmlReaderForFile) readerForFile = function<decltype(&xmlReaderForFile)>("xmlReaderForFile");
+    decltype(&xmlTextReaderSetStructuredErrorHandler) setStructuredErrorHandler =
+        function<decltype(&xmlTextReaderSetStructuredErrorHandler)>("xmlTextReaderSetStructuredErrorHandler");
+    decltype(&xmlFreeTextReader) freeTextReader = function<decltype(&xmlFreeTextReader)>("xmlFreeTextReader");
+    decltype(&xmlTextReaderRead) read = function<decltype(&xmlTextReaderRead)>("xmlTextReaderRead");
+    decltype(&xmlTextReaderNodeType) nodeType =
+        function<decltype(&xmlTextReaderNodeType)>("xmlTextReaderNodeType");
+    decltype(&xmlTextReaderDepth) depth = function<decltype(&xmlTextReaderDepth)>("xmlTextReaderDepth");
+    decltype(&xmlTextReaderIsEmptyElement) isEmptyElement =
+        function<decltype(&xmlTextReaderIsEmptyElement)>("xmlTextReaderIsEmptyElement");
+    decltype(&xmlTextReaderConstName) constName =
+        function<decltype(&xmlTextReaderConstName)>("xmlTextReaderConstName");
+    decltype(&xmlTextReaderConstValue) constValue =
+        function<decltype(&xmlTextReaderConstValue)>("xmlTextReaderConstValue");
+    decltype(&xmlTextReaderConstEncoding) constEncoding =
+        function<decltype(&xmlTextReaderConstEncoding)>("xmlTextReaderConstEncoding");
+    decltype(&xmlTextReaderCurrentNode) currentNode =
+        function<decltype(&xmlTextReaderCurrentNode)>("xmlTextReaderCurrentNode");
+    decltype(&xmlGetLineNo) lineNo = function<decltype(&xmlGetLineNo)>("xmlGetLineNo");
+    decltype(&xmlTextReaderGetParserLineNumber) parserLineNumber =
+        function<decltype(&xmlTextReaderGetParserLineNumber)>("xmlTextReaderGetParserLineNumber");
+
+    template <typename Function> Function function(const char* name)
+    {
+        const auto f = library.function<Function>(name);
+        if (f == nullptr && error.empty())
+            error = library.error().empty() ? std::string(name) : library.error();
+        return f;
+    }
+};
+
+const Libxml2& libxml2()
+{
+    static const Libxml2 functions;
+    return functions;
+}
+
+} // namespace
 
 // The file being read, with the first error its parser reported.
 class Reader {
 public:
-    explicit Reader(const std::string& file)
-        // Entities are left unexpanded, and neither a DTD nor anything over the network is loaded.
-        : reader_(xmlReaderForFile(file.c_str(), nullptr, XML_PARSE_NONET))
+    explicit Reader(const std::string& file) : xml_(libxml2())
     {
+        if (!xml_.error.empty()) {
+            message = xml_.error;
+            return;
+        }
+        // Entities are left unexpanded, and neither a DTD nor anything over the network is loaded.
+        reader_ = xml_.readerForFile(file.c_str(), nullptr, XML_PARSE_NONET);
         if (reader_)
-            xmlTextReaderSetStructuredErrorHandler(reader_, &Reader::onError, this);
+            xml_.setStructuredErrorHandler(reader_, &Reader::onError, this);
     }
     ~Reader()
     {
         if (reader_)
-            xmlFreeTextReader(reader_);
+            xml_.freeTextReader(reader_);
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -46,25 +97,25 @@ public:
     {
         if (ended)
             return 0;
-        const int result = xmlTextReaderRead(reader_);
+        const int result = xml_.read(reader_);
         if (result != 1)
             ended = true;
         return result;
     }
-    int type() const { return xmlTextReaderNodeType(reader_); }
-    int depth() const { return xmlTextReaderDepth(reader_); }
-    bool empty() const { return xmlTextReaderIsEmptyElement(reader_) == 1; }
-    std::string name() const { return text(xmlTextReaderConstName(reader_)); }
-    std::string value() const { return text(xmlTextReaderConstValue(reader_)); }
-    std::string encoding() const { return text(xmlTextReaderConstEncoding(reader_)); }
+    int type() const { return xml_.nodeType(reader_); }
+    int depth() const { return xml_.depth(reader_); }
+    bool empty() const { return xml_.isEmptyElement(reader_) == 1; }
+    std::string name() const { return text(xml_.constName(reader_)); }
+    std::string value() const { return text(xml_.constValue(reader_)); }
+    std::string encoding() const { return text(xml_.constEncoding(reader_)); }
     // The line of the current node (of its element for a node that has none of its own).
     int line() const
     {
-        xmlNodePtr node = xmlTextReaderCurrentNode(reader_);
-        long line = node ? xmlGetLineNo(node) : -1;
+        xmlNodePtr node = xml_.currentNode(reader_);
+        long line = node ? xml_.lineNo(node) : -1;
         if (line <= 0 && node && node->parent)
-            line = xmlGetLineNo(node->parent);
-        return line > 0 ? int(line) : xmlTextReaderGetParserLineNumber(reader_);
+            line = xml_.lineNo(node->parent);
+        return line > 0 ? int(line) : xml_.parserLineNumber(reader_);
     }
 
     // A fault the parser does not see itself: reading stops there.
@@ -93,7 +144,8 @@ private:
         reader->code = error->code;
     }
 
-    xmlTextReaderPtr reader_;
+    const Libxml2& xml_;
+    xmlTextReaderPtr reader_ = nullptr;
 };
 
 void ReaderDeleter::operator()(Reader* reader) const
@@ -173,8 +225,10 @@ std::string XmlInstance::startInput(std::string_view map, std::string_view file)
         return fail("Нет файла! " + NAMEASC);
     reader_.reset(new Reader(NAMEASC));
     if (!*reader_) {
+        // A file that is there but cannot be read says why (libxml2 could not be loaded).
+        const std::string why = reader_->message.empty() ? "Нет файла! " + NAMEASC : parserFault(*reader_);
         reader_.reset();
-        return fail("Нет файла! " + NAMEASC);
+        return fail(why);
     }
     for (;;) {
         const int read = reader_->read();

@@ -17,17 +17,25 @@ namespace {
 // way gets it at once.
 int reading = 0;
 
+// Whether the program reads the style's picture itself (see qtStylePicture).
+bool readsItself(const QStyle& style, QStyle::StandardPixmap picture)
+{
+    const QString name = style.name();
+    if (name != u"fusion" && name != u"windows")
+        return false;
+    return picture == QStyle::SP_ToolBarHorizontalExtensionButton ||
+           picture == QStyle::SP_ToolBarVerticalExtensionButton || picture == QStyle::SP_TitleBarMenuButton;
+}
+
 // The pictures of Qt's own styles that the frame's first screen shows (the tool bar's extension
 // arrow, the child window's window menu), read from the same files of Qt's resources as those
 // styles read them, but with their format given: a read without it first loads every image plugin
 // installed to ask whether it knows the file. Null for another picture or style, or a missing file.
-QIcon qtStylePicture(const QStyle& style, QStyle::StandardPixmap picture, const QStyleOption* option)
+QIcon qtStylePicture(const QStyle& style, QStyle::StandardPixmap picture, Qt::LayoutDirection direction)
 {
-    const QString name = style.name();
-    if (name != u"fusion" && name != u"windows")
+    if (!readsItself(style, picture))
         return {};
-    const bool rtl =
-        option != nullptr ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
+    const bool rtl = direction == Qt::RightToLeft;
     const QString common = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
     QIcon icon;
     QStringList files;
@@ -42,7 +50,7 @@ QIcon qtStylePicture(const QStyle& style, QStyle::StandardPixmap picture, const 
         break;
     case QStyle::SP_TitleBarMenuButton:
         // Its small picture is drawn by the style, not read from a file.
-        icon.addPixmap(style.standardPixmap(picture, option));
+        icon.addPixmap(style.standardPixmap(picture));
         files << QStringLiteral(":/qt-project.org/qmessagebox/images/qtlogo-64.png");
         break;
     default:
@@ -59,29 +67,47 @@ QIcon qtStylePicture(const QStyle& style, QStyle::StandardPixmap picture, const 
     return icon;
 }
 
+Qt::LayoutDirection directionOf(const QStyleOption* option)
+{
+    return option != nullptr ? option->direction : QGuiApplication::layoutDirection();
+}
+
+// The window menu's small picture, which the style draws without reading a file: a child
+// window's title bar shows only this one, so the large picture beside it in the icon is read only
+// when a larger size is asked for. Null for any other picture or style.
+QPixmap smallStylePicture(const QStyle& style, QStyle::StandardPixmap picture)
+{
+    if (picture != QStyle::SP_TitleBarMenuButton || !readsItself(style, picture))
+        return {};
+    return style.standardPixmap(picture);
+}
+
 // Asks the style for the picture at its first use, then answers from it.
 class DeferredIcon final : public QIconEngine {
 public:
-    DeferredIcon(const QStyle* style, QStyle::StandardPixmap picture, const QWidget* widget)
-        : style_(const_cast<QStyle*>(style)), picture_(picture), widget_(const_cast<QWidget*>(widget))
+    DeferredIcon(const QStyle* style, QStyle::StandardPixmap picture, const QWidget* widget,
+                 std::optional<Qt::LayoutDirection> direction = std::nullopt)
+        : style_(const_cast<QStyle*>(style)), picture_(picture), widget_(const_cast<QWidget*>(widget)),
+          direction_(direction)
     {
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+        const qreal scale = painter->device() != nullptr ? painter->device()->devicePixelRatio() : 1.0;
+        iconFor(rect.size() * scale, scale).paint(painter, rect, Qt::AlignCenter, mode, state);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        return icon().pixmap(size, mode, state);
+        return iconFor(size, 1.0).pixmap(size, mode, state);
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        return icon().pixmap(size, scale, mode, state);
+        return iconFor(size, scale).pixmap(size, scale, mode, state);
     }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        return icon().actualSize(size, mode, state);
+        return iconFor(size, 1.0).actualSize(size, mode, state);
     }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
     {
@@ -92,18 +118,39 @@ public:
     QString key() const override { return QStringLiteral("DeferredIcon"); }
     QIconEngine* clone() const override
     {
-        auto* copy = new DeferredIcon(style_, picture_, widget_);
+        auto* copy = new DeferredIcon(style_, picture_, widget_, direction_);
         copy->icon_ = icon_;
+        copy->small_ = small_;
         return copy;
     }
 
 private:
+    QStyle* style() const { return style_ ? style_.data() : QApplication::style(); }
+
+    // The icon that answers for a size: while the picture is unread and the style's small picture
+    // is as large as asked, an icon of that picture alone, from which the whole icon would pick the
+    // same picture.
+    const QIcon& iconFor(const QSize& size, qreal scale)
+    {
+        if (!icon_ && scale <= 1.0) {
+            if (!small_) {
+                const QPixmap small = smallStylePicture(*style(), picture_);
+                small_ = small.isNull() ? QIcon() : QIcon(small);
+            }
+            const QList<QSize> sizes = small_->availableSizes();
+            if (!sizes.isEmpty() && size.width() <= sizes.front().width() &&
+                size.height() <= sizes.front().height())
+                return *small_;
+        }
+        return icon();
+    }
+
     const QIcon& icon()
     {
         if (!icon_) {
-            QStyle* style = style_ ? style_.data() : QApplication::style();
+            QStyle* style = this->style();
             ++reading;
-            icon_ = qtStylePicture(*style, picture_, nullptr);
+            icon_ = qtStylePicture(*style, picture_, direction_.value_or(QGuiApplication::layoutDirection()));
             if (icon_->isNull())
                 icon_ = style->standardIcon(picture_, nullptr, widget_);
             --reading;
@@ -114,7 +161,10 @@ private:
     QPointer<QStyle> style_;
     QStyle::StandardPixmap picture_;
     QPointer<QWidget> widget_;
+    // The direction the picture was asked for in, when it was asked for with a control's state.
+    std::optional<Qt::LayoutDirection> direction_;
     std::optional<QIcon> icon_;
+    std::optional<QIcon> small_;
 };
 
 // Set while an element is drawn in strips: what the style draws inside it lands in the strip.
@@ -165,11 +215,17 @@ template <typename Draw> void drawInStrips(const QStyleOption* option, QPainter*
 QIcon ProgramStyle::standardIcon(StandardPixmap picture, const QStyleOption* option,
                                  const QWidget* widget) const
 {
-    // A picture asked for with the state of a control (its direction, its palette) is read at once.
-    if (option != nullptr || reading > 0) {
-        if (QIcon icon = qtStylePicture(*baseStyle(), picture, option); !icon.isNull())
+    if (reading > 0) {
+        if (QIcon icon = qtStylePicture(*baseStyle(), picture, directionOf(option)); !icon.isNull())
             return icon;
         return QProxyStyle::standardIcon(picture, option, widget);
+    }
+    if (option != nullptr) {
+        // A picture asked for with the state of a control is read at once, unless the program reads
+        // it itself: those pictures depend on the control's direction alone.
+        if (!readsItself(*baseStyle(), picture))
+            return QProxyStyle::standardIcon(picture, option, widget);
+        return QIcon(new DeferredIcon(baseStyle(), picture, widget, option->direction));
     }
     return QIcon(new DeferredIcon(baseStyle(), picture, widget));
 }

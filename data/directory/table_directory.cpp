@@ -47,8 +47,10 @@ const TableNameIndex& nameIndex()
 {
     static const TableNameIndex index = [] {
         std::vector<TableNames> names;
-        for (const rt::TableDescription& t : applicationTables())
+        for (int number = 1; number <= kApplicationTableCount; ++number) {
+            const TableHeader t = *tableHeader(number);
             names.push_back({t.label, t.prefix});
+        }
         return TableNameIndex(names);
     }();
     return index;

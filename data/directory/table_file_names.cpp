@@ -14,7 +14,7 @@ namespace {
 // The number of the table whose name variable table `number` uses.
 int owner(int number)
 {
-    const rt::TableDescription* t = tableByNumber(number);
+    const std::optional<TableHeader> t = tableHeader(number);
     if (t && !t->aliasOf.empty())
         return tableNumber(t->aliasOf);
     return number;
@@ -43,10 +43,10 @@ void clearTableFileNames()
 
 std::string tableNameInFile(int number)
 {
-    const rt::TableDescription& t = *tableByNumber(owner(number));
+    const TableHeader t = *tableHeader(owner(number));
     if (t.driver != rt::FileDriver::Data || t.nameInFile.empty())
         return {};
-    return "\\!" + t.nameInFile;
+    return "\\!" + std::string(t.nameInFile);
 }
 
 std::string SETPATH(std::string_view folder, std::string_view kind)
@@ -65,12 +65,12 @@ std::string SETPATH(std::string_view folder, std::string_view kind)
     else
         return {};
     for (int number = 1; number <= kApplicationTableCount; ++number) {
-        const rt::TableDescription& t = *tableByNumber(number);
+        const TableHeader t = *tableHeader(number);
         if (!t.aliasOf.empty())
             continue;
         for (std::string_view file : files) {
             if (t.file == file) {
-                const std::string name = std::string(folder) + t.file + tableNameInFile(number);
+                const std::string name = std::string(folder) + std::string(t.file) + tableNameInFile(number);
                 nameVariables()[std::size_t(number)] = rt::firstChars(name, TableFileNameLength);
             }
         }

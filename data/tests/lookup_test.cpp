@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <thread>
+#include <vector>
+
 namespace {
 
 static_assert(AA15::table.number == 66);
@@ -88,6 +92,41 @@ TEST(Lookups, NumbersOutsideTheDirectory)
     EXPECT_EQ(data::tableByNumber(192), nullptr);
     EXPECT_EQ(data::tableByNumber(-1), nullptr);
     EXPECT_EQ(data::tableNumber("NOSUCH"), 0);
+}
+
+// Each table is described at the first look at it: looks from several threads at once get one
+// description, the one the whole list gives, and a table's header is what its description says.
+TEST(Descriptions, LooksFromSeveralThreadsAtOnceGetOneDescription)
+{
+    constexpr int Threads = 4;
+    std::array<std::vector<const rt::TableDescription*>, Threads> seen;
+    std::vector<std::thread> threads;
+    for (int k = 0; k < Threads; ++k)
+        threads.emplace_back([&seen, k] {
+            for (int n = data::kApplicationTableCount; n >= 1; --n)
+                seen[k].push_back(data::tableByNumber(n));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    const auto& all = data::applicationTables();
+    for (const auto& looks : seen)
+        for (int i = 0; i < data::kApplicationTableCount; ++i)
+            EXPECT_EQ(looks[i], &all[all.size() - 1 - i]);
+    for (int n = 1; n <= data::kApplicationTableCount; ++n) {
+        const rt::TableDescription& t = all[n - 1];
+        SCOPED_TRACE(t.label);
+        const auto header = data::tableHeader(n);
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->label, t.label);
+        EXPECT_EQ(header->prefix, t.prefix);
+        EXPECT_EQ(header->file, t.file);
+        EXPECT_EQ(header->nameInFile, t.nameInFile);
+        EXPECT_EQ(header->aliasOf, t.aliasOf);
+        EXPECT_EQ(header->driver, t.driver);
+        EXPECT_FALSE(t.fields.empty());
+    }
+    EXPECT_FALSE(data::tableHeader(0));
+    EXPECT_FALSE(data::tableHeader(data::kApplicationTableCount + 1));
 }
 
 TEST(Lookups, FieldAndKeyLabels)

@@ -75,12 +75,25 @@ TEST(DeferredIcons, QtsPicturesReadByTheProgramsStyleAreTheStylesOwn)
     const Case cases[] = {{QStyle::SP_ToolBarHorizontalExtensionButton, nullptr},
                           {QStyle::SP_ToolBarHorizontalExtensionButton, &rightToLeft},
                           {QStyle::SP_ToolBarVerticalExtensionButton, nullptr},
-                          {QStyle::SP_TitleBarMenuButton, nullptr}};
+                          {QStyle::SP_TitleBarMenuButton, nullptr},
+                          {QStyle::SP_TitleBarMenuButton, &rightToLeft}};
     auto image = [](const QIcon& icon, QSize size) {
         return icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
     };
     for (const Case& c : cases) {
         const QIcon expected = plain->standardIcon(c.picture, c.option);
+        // Sizes asked for before any other use, smallest first: what is drawn before the whole
+        // picture is read is what the whole picture gives.
+        for (const int side : {8, 16, 20, 64}) {
+            const QIcon fresh = program.standardIcon(c.picture, c.option);
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+                EXPECT_EQ(
+                    fresh.pixmap(QSize(side, side), mode).toImage().convertToFormat(QImage::Format_ARGB32),
+                    expected.pixmap(QSize(side, side), mode).toImage().convertToFormat(QImage::Format_ARGB32))
+                    << c.picture << " at " << side;
+            EXPECT_EQ(fresh.actualSize(QSize(side, side)), expected.actualSize(QSize(side, side)))
+                << c.picture;
+        }
         const QIcon icon = program.standardIcon(c.picture, c.option);
         ASSERT_FALSE(expected.availableSizes().isEmpty()) << c.picture;
         EXPECT_EQ(icon.availableSizes().size(), expected.availableSizes().size()) << c.picture;
