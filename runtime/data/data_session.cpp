@@ -620,8 +620,9 @@ DataSession::DataSession(SessionScope scope, SessionConnection connection) : imp
             IdleConnection c = std::move(idle.back());
             idle.pop_back();
             // Its anchor must still be there, in today's work folder.
-            if (fs::path(c.anchorPath).parent_path() == (fs::path(folder) / "x").parent_path() &&
-                ::access(c.anchorPath.c_str(), W_OK) == 0) {
+            std::error_code same;
+            if (::access(c.anchorPath.c_str(), W_OK) == 0 &&
+                fs::equivalent(fs::path(c.anchorPath).parent_path(), folder, same)) {
                 impl_->db = c.db;
                 impl_->anchorPath = std::move(c.anchorPath);
                 impl_->files = std::move(c.files);
