@@ -75,6 +75,11 @@ public:
     // The first table's key that serves the order (-1 none): a key that leaves empty values out
     // lends the query its condition, so that the key's index can serve the order.
     void setKey(int key);
+    // The fields of the view's table number table (as in ViewOrder) that a read takes into its
+    // record buffer; by default every field. The query selects no other field of that table, and
+    // each read leaves the others blank (0 for numbers): a reader that needs the whole record reads
+    // it by key. Taken at open().
+    void setFields(int table, std::vector<int> fields);
 
     // Starts reading (again) with the current filter and order at the start: 0, 37 when a table is
     // not open, 80 when the tables are not of one session.

@@ -126,6 +126,37 @@ TEST_F(DataViewTest, ReadingGoesOnPastARecordDeletedUnderIt)
     EXPECT_EQ(dev.records(), 0);
 }
 
+TEST_F(DataViewTest, ReadingSomeFieldsLeavesTheOthersBlankAndTheRecordReadableByPosition)
+{
+    DataView v(dev);
+    v.join(hosp, 0, {{0, 1}});
+    v.setOrder({{0, 2, false, true}});
+    v.setFields(0, {2, 0}); // the name and the number; not the hospital or the state
+    v.setFields(1, {1});    // the hospital's name only
+    ASSERT_EQ(v.open(), 0);
+    ASSERT_EQ(v.next(), 0); // "Аппарат" of hospital 1
+    EXPECT_EQ(dev.record().integer(0), 11);
+    EXPECT_EQ(dev.record().text(2), "Аппарат             ");
+    EXPECT_EQ(dev.record().integer(1), 0);
+    EXPECT_EQ(dev.record().integer(3), 0);
+    EXPECT_EQ(hosp.record().text(1), "больница            ");
+    EXPECT_EQ(hosp.record().integer(0), 0);
+    ASSERT_NE(hosp.recordId(), 0);
+    ASSERT_EQ(v.next(), 0); // "Без ЛПУ": no hospital 9, a cleared buffer
+    EXPECT_EQ(hosp.recordId(), 0);
+    EXPECT_EQ(hosp.record().text(1), std::string(20, ' '));
+    // The whole record again by its position; the order and a reset still work.
+    ASSERT_EQ(dev.getAt(dev.position(-1)), 0);
+    EXPECT_EQ(dev.record().integer(1), 9);
+    EXPECT_EQ(dev.record().integer(3), 1);
+    const std::string pos = v.position();
+    EXPECT_EQ(readIds(v), (std::vector<int>{12, 10, 15, 13}));
+    ASSERT_EQ(v.resetTo(pos), 0);
+    EXPECT_EQ(readIds(v, true), (std::vector<int>{14, 11}));
+    v.setFields(0, {7});
+    EXPECT_EQ(v.open(), DataErr::Unsupported);
+}
+
 TEST_F(DataViewTest, MatchedFieldsNarrowTheQueryToTheBuffersValues)
 {
     DataView v(dev);
