@@ -67,7 +67,9 @@ struct Copies {
 };
 
 struct ThreadTables {
-    rt::DataSession session; // declared first: destroyed after every copy that uses it
+    // Declared first: destroyed after every copy that uses it. A thread's connection serves the next
+    // thread when it ends, with its files attached and its statements compiled.
+    rt::DataSession session{rt::SessionScope::SeveralFiles, rt::SessionConnection::Reused};
     Copies tables;
     std::array<std::unique_ptr<TableView>, Slots> views;
     CurrentTable current;

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/record_buffer.h"
@@ -212,7 +214,135 @@ std::map<std::string, int>& processUsers()
     return users;
 }
 
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The statements one connection has finished with, by their text.
+struct KeptStatements {
+    sqlite3* db = nullptr;
+    std::unordered_multimap<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> byText;
+};
+
+// A bound on what a connection keeps: a window's lists use a few dozen statements.
+constexpr std::size_t MostKeptStatements = 400;
+
+// The connections that keep statements. Only the GUI thread uses data sessions, so it needs no
+// lock; it is never destroyed, as statements of sessions that end at the process's exit still come
+// back to it.
+std::vector<KeptStatements>& keepingConnections()
+{
+    static auto* connections = new std::vector<KeptStatements>;
+    return *connections;
+}
+
+KeptStatements* keptBy(sqlite3* db)
+{
+    for (auto& k : keepingConnections())
+        if (k.db == db)
+            return &k;
+    return nullptr;
+}
+
+void startKeeping(sqlite3* db)
+{
+    keepingConnections().push_back({db, {}});
+}
+
+// Finalizes what db keeps: before a file is detached (a statement kept over its schema must never
+// run against another file attached under the same name) and before the connection closes.
+void dropKept(sqlite3* db)
+{
+    if (KeptStatements* k = keptBy(db)) {
+        for (auto& [text, st] : k->byText)
+            sqlite3_finalize(st);
+        k->byText.clear();
+    }
+}
+
+void closeConnection(sqlite3* db, const std::string& anchorPath)
+{
+    dropKept(db);
+    auto& all = keepingConnections();
+    all.erase(std::remove_if(all.begin(), all.end(), [db](const KeptStatements& k) { return k.db == db; }),
+              all.end());
+    sqlite3_close_v2(db);
+    if (!anchorPath.empty()) {
+        std::error_code ec;
+        fs::remove(anchorPath, ec);
+        fs::remove(anchorPath + "-journal", ec);
+    }
+}
+
+// A connection that an ended session left for the next one.
+struct IdleConnection {
+    sqlite3* db = nullptr;
+    std::string anchorPath;
+    std::map<std::string, DataSession::Impl::AttachedFile> files;
+};
+
+// At most this many wait: each holds its files' page caches.
+constexpr std::size_t MostIdleConnections = 2;
+
+struct IdleConnections {
+    std::vector<IdleConnection> waiting; // the newest last
+    ~IdleConnections() { close(); }
+    void close()
+    {
+        for (auto& c : waiting)
+            closeConnection(c.db, c.anchorPath);
+        waiting.clear();
+    }
+};
+
+IdleConnections& idleConnections()
+{
+    static IdleConnections idle;
+    return idle;
+}
+
+// What a path names now: its device and inode, or zeros when nothing is there.
+std::pair<std::uint64_t, std::uint64_t> fileIdentity(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {0, 0};
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+}
+
 } // namespace
+
+sqlite3_stmt* sql::takeKept(sqlite3* db, std::string_view text)
+{
+    KeptStatements* k = keptBy(db);
+    if (!k)
+        return nullptr;
+    const auto it = k->byText.find(text);
+    if (it == k->byText.end())
+        return nullptr;
+    sqlite3_stmt* st = it->second;
+    k->byText.erase(it);
+    return st;
+}
+
+bool sql::keep(sqlite3_stmt* st)
+{
+    KeptStatements* k = keptBy(sqlite3_db_handle(st));
+    const char* text = sqlite3_sql(st);
+    if (!k || !text || k->byText.size() >= MostKeptStatements)
+        return false;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    k->byText.emplace(text, st);
+    return true;
+}
+
+void closeIdleConnections()
+{
+    assertGuiThread();
+    idleConnections().close();
+}
 
 int openTableCopies(const std::string& path)
 {
@@ -264,6 +394,12 @@ void DataSession::Impl::detachUnused()
 {
     if (transaction)
         return;
+    bool unused = false;
+    for (const auto& [path, file] : files)
+        unused = unused || file.users == 0;
+    if (!unused)
+        return;
+    dropKept(db);
     for (auto it = files.begin(); it != files.end();) {
         if (it->second.users == 0 &&
             sqlite3_exec(db, ("DETACH " + it->second.schema).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
@@ -282,7 +418,12 @@ void DataSession::Impl::release(const std::string& path)
         processUsers().erase(u);
     if (--it->second.users <= 0) {
         it->second.users = 0;
-        detachUnused();
+        if (it->second.cacheChanged) {
+            // Back to SQLite's own page cache of a file (2,000 KiB).
+            sqlite3_exec(db, ("PRAGMA " + it->second.schema + ".cache_size = -2000").c_str(), nullptr, nullptr,
+                         nullptr);
+            it->second.cacheChanged = false;
+        }
     }
 }
 
@@ -296,13 +437,18 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
         err.fileError = path;
         return code;
     };
-    if (auto it = files.find(path); it != files.end()) {
-        if (writable && it->second.readOnly)
-            return fail(DataErr::AccessDenied);
-        ++it->second.users;
+    auto use = [&](AttachedFile& file) {
+        ++file.users;
         ++processUsers()[path];
-        schema = it->second.schema;
+        schema = file.schema;
         return 0;
+    };
+    auto attached = files.find(path);
+    // A file in use, or attached in the running transaction, is the file the transaction holds.
+    if (attached != files.end() && (attached->second.users > 0 || transaction)) {
+        if (writable && attached->second.readOnly)
+            return fail(DataErr::AccessDenied);
+        return use(attached->second);
     }
     if (transaction)
         return fail(DataErr::TransactionActive);
@@ -340,8 +486,23 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
         readOnly = !canWrite;
     }
 
-    detachUnused();
+    const auto [device, inode] = fileIdentity(path);
+    if (attached != files.end()) {
+        // Left attached by an earlier user: still the same file, opened in the mode it needs now.
+        AttachedFile& file = attached->second;
+        if (!creating && file.device == device && file.inode == inode && file.readOnly == readOnly)
+            return use(file);
+        dropKept(db);
+        if (const int rc = sqlite3_exec(db, ("DETACH " + file.schema).c_str(), nullptr, nullptr, nullptr)) {
+            setError(err, rc, path);
+            return err.code;
+        }
+        files.erase(attached);
+        ++epoch;
+    }
     if (files.size() >= 9) // SQLite attaches at most 10 databases, the anchor among them
+        detachUnused();
+    if (files.size() >= 9)
         return fail(DataErr::TooManyOpenFiles);
     std::string name;
     for (int n = 1;; ++n) {
@@ -418,7 +579,8 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
             exec("PRAGMA " + name + ".journal_mode=DELETE", e, timeout);
         }
     }
-    files[path] = AttachedFile{name, 1, readOnly, &fileWriteCounter(path)};
+    const auto [newDevice, newInode] = creating ? fileIdentity(path) : std::pair{device, inode};
+    files[path] = AttachedFile{name, 1, readOnly, &fileWriteCounter(path), newDevice, newInode};
     ++processUsers()[path];
     schema = name;
     ++epoch;
@@ -443,20 +605,39 @@ void configureSqlite()
 
 } // namespace
 
-DataSession::DataSession(SessionScope scope) : impl_(std::make_unique<Impl>())
+DataSession::DataSession(SessionScope scope, SessionConnection connection) : impl_(std::make_unique<Impl>())
 {
     assertGuiThread();
     configureSqlite();
+    std::string folder = workFolder();
+    std::error_code ec;
+    if (folder.empty())
+        folder = fs::temp_directory_path(ec).string();
+    if (scope == SessionScope::SeveralFiles && connection == SessionConnection::Reused) {
+        impl_->reused = true;
+        auto& idle = idleConnections().waiting;
+        while (!idle.empty() && !impl_->db) {
+            IdleConnection c = std::move(idle.back());
+            idle.pop_back();
+            // Its anchor must still be there, in today's work folder.
+            if (fs::path(c.anchorPath).parent_path() == (fs::path(folder) / "x").parent_path() &&
+                ::access(c.anchorPath.c_str(), W_OK) == 0) {
+                impl_->db = c.db;
+                impl_->anchorPath = std::move(c.anchorPath);
+                impl_->files = std::move(c.files);
+            } else {
+                closeConnection(c.db, c.anchorPath);
+            }
+        }
+        if (impl_->db)
+            return;
+    }
     // A session belongs to one owner and is never used by two OS threads at once: the connection
     // goes without its own mutex, which every step and every column read would otherwise take.
     constexpr int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     int rc = SQLITE_CANTOPEN;
     if (scope == SessionScope::SeveralFiles) {
         static int counter = 0;
-        std::string folder = workFolder();
-        std::error_code ec;
-        if (folder.empty())
-            folder = fs::temp_directory_path(ec).string();
         impl_->anchorPath = (fs::path(folder) / ("yarven-session-" + std::to_string(::getpid()) + "-" +
                                                  std::to_string(++counter) + ".db"))
                                 .string();
@@ -471,7 +652,29 @@ DataSession::DataSession(SessionScope scope) : impl_(std::make_unique<Impl>())
     }
     sqlite3_extended_result_codes(impl_->db, 1);
     registerCollations(impl_->db);
+    startKeeping(impl_->db);
 }
+
+namespace {
+
+// Whether a connection can serve the next session as it is: no transaction, no statement running,
+// no file in use and nothing of the session's own (temporary tables) left in it.
+bool fitForNextSession(DataSession::Impl& s)
+{
+    if (s.anchorPath.empty() || s.transaction || sqlite3_get_autocommit(s.db) == 0)
+        return false;
+    for (const auto& [path, file] : s.files)
+        if (file.users != 0)
+            return false;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(s.db, nullptr); st; st = sqlite3_next_stmt(s.db, st))
+        if (sqlite3_stmt_busy(st))
+            return false;
+    sql::Statement temporary;
+    return temporary.prepare(s.db, "SELECT 1 FROM temp.sqlite_master") == SQLITE_OK &&
+           temporary.step() == SQLITE_DONE;
+}
+
+} // namespace
 
 DataSession::~DataSession()
 {
@@ -480,12 +683,16 @@ DataSession::~DataSession()
         copy->close();
     if (impl_->transaction)
         sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(impl_->db);
-    if (!impl_->anchorPath.empty()) {
-        std::error_code ec;
-        fs::remove(impl_->anchorPath, ec);
-        fs::remove(impl_->anchorPath + "-journal", ec);
+    if (impl_->reused && fitForNextSession(*impl_)) {
+        auto& idle = idleConnections().waiting;
+        idle.push_back({impl_->db, std::move(impl_->anchorPath), std::move(impl_->files)});
+        if (idle.size() > MostIdleConnections) {
+            closeConnection(idle.front().db, idle.front().anchorPath);
+            idle.erase(idle.begin());
+        }
+        return;
     }
+    closeConnection(impl_->db, impl_->anchorPath);
 }
 
 bool DataSession::inTransaction() const
@@ -533,7 +740,6 @@ int DataSession::commit()
     }
     impl_->transaction = false;
     endWrites(*impl_);
-    impl_->detachUnused();
     return 0;
 }
 
@@ -552,7 +758,6 @@ int DataSession::rollback()
     impl_->transaction = false;
     ++impl_->epoch;
     endWrites(*impl_);
-    impl_->detachUnused();
     return code;
 }
 

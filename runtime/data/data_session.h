@@ -35,9 +35,16 @@ constexpr int Exclusive = ReadWrite | DenyWrite; // 0x22
 // whose transactions each write one file needs no anchor file.
 enum class SessionScope { SeveralFiles, OneFile };
 
+// Whether a session over several files opens a connection of its own, or takes the one that an
+// ended session of the same kind left (with its files still attached and its statements kept) and
+// leaves its own for the next one at its end. A program thread's tables reuse connections: a window
+// opened after another was closed then neither attaches its files nor compiles its statements again.
+enum class SessionConnection { Own, Reused };
+
 class DataSession {
 public:
-    explicit DataSession(SessionScope scope = SessionScope::SeveralFiles);
+    explicit DataSession(SessionScope scope = SessionScope::SeveralFiles,
+                         SessionConnection connection = SessionConnection::Own);
     ~DataSession();
     DataSession(const DataSession&) = delete;
     DataSession& operator=(const DataSession&) = delete;
@@ -67,6 +74,9 @@ private:
 // How many table copies of the whole process, in every session, have the data file at path (as
 // TableCopy::path gives it) open.
 int openTableCopies(const std::string& path);
+
+// Closes the connections that ended sessions left for the next ones (and removes their anchor files).
+void closeIdleConnections();
 
 // The folder where sessions keep their small anchor databases (the main database of each
 // connection, next to which SQLite writes the super-journal of a transaction over several data

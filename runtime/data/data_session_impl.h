@@ -38,6 +38,9 @@ struct DataSession::Impl {
         // file before it moved are dropped, so program threads see each other's changes at once,
         // while writes to other files leave them be.
         std::atomic<std::uint64_t>* writes = nullptr;
+        // The file the connection opened: a path that names another file now is attached anew.
+        std::uint64_t device = 0, inode = 0;
+        bool cacheChanged = false; // its page cache was set larger while it was open
     };
 
     sqlite3* db = nullptr;
@@ -49,6 +52,7 @@ struct DataSession::Impl {
     std::vector<TableCopy*> openCopies; // closed when the session ends before them
     std::uint64_t epoch = 0; // moves when the session's files change or a transaction is rolled back
     std::vector<std::atomic<std::uint64_t>*> written; // files written by the running transaction
+    bool reused = false; // the connection is left for the next session at the end
 
     // A stamp that changes whenever the session's view of files may have changed, given their count
     // of writes (a sum for several files).
@@ -59,6 +63,8 @@ struct DataSession::Impl {
     // Attaches the data file at path (creating it when create is set and it is missing) and counts
     // one more user of it. writable: the caller wants to write. On success schema is set.
     int attach(const std::string& path, bool create, bool writable, std::string& schema, DataError& err);
+    // One user less; a file nobody uses stays attached until its place is needed, the file at its
+    // path changes or the session ends, so that opening it again costs nothing.
     void release(const std::string& path);
     void detachUnused();
 

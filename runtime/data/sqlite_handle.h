@@ -10,6 +10,14 @@
 
 namespace rt::sql {
 
+// A connection of a data session keeps the statements it has finished with, so that preparing the
+// same text again takes the kept one instead of compiling it anew (SQLite re-prepares a kept
+// statement by itself when the schema changed). takeKept answers a kept statement of text on db, or
+// null; keep takes st back (reset, bindings cleared) and answers false when db keeps none, or no
+// more, and st must be finalized.
+sqlite3_stmt* takeKept(sqlite3* db, std::string_view text);
+bool keep(sqlite3_stmt* st);
+
 class Statement {
 public:
     Statement() = default;
@@ -31,12 +39,14 @@ public:
     int prepare(sqlite3* db, std::string_view text)
     {
         finalize();
+        if ((stmt_ = takeKept(db, text)))
+            return SQLITE_OK;
         return sqlite3_prepare_v3(db, text.data(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
                                   nullptr);
     }
     void finalize()
     {
-        if (stmt_)
+        if (stmt_ && !keep(stmt_))
             sqlite3_finalize(stmt_);
         stmt_ = nullptr;
     }

@@ -321,7 +321,10 @@ int TableCopy::setFileCache(int kibibytes)
         sqlite3_exec(session_.impl_->db,
                      ("PRAGMA " + impl_->schema + ".cache_size = -" + std::to_string(kibibytes)).c_str(),
                      nullptr, nullptr, nullptr);
-    return rc == SQLITE_OK ? ok() : failSqlite(rc);
+    if (rc != SQLITE_OK)
+        return failSqlite(rc);
+    session_.impl_->files[path_].cacheChanged = true;
+    return ok();
 }
 
 int TableCopy::close()
@@ -566,7 +569,7 @@ int TableCopy::firstKeyValues(int key, int prefix)
     statements.resize(k.components.size());
     sql::Statement& st = statements[std::size_t(prefix - 1)];
     if (!st) {
-        const auto names = schema::columnNames(desc_);
+        const auto& names = schema::columnNames(desc_);
         std::string columns, where = schema::keyCondition(desc_, key), order;
         where = where.empty() ? where : "(" + where + ")";
         for (std::size_t j = 0; j < k.components.size(); ++j) {
@@ -801,7 +804,7 @@ int TableCopy::add()
     if (int refused = refuseWrite(false))
         return refused;
     if (!impl_->insert) {
-        const auto names = schema::columnNames(desc_);
+        const auto& names = schema::columnNames(desc_);
         std::string cols, params;
         for (std::size_t i = 0; i < names.size(); ++i) {
             cols += (i ? ", " : "") + sql::quoted(names[i]);
@@ -833,7 +836,7 @@ int TableCopy::put()
     const int n = int(desc_.fields.size());
     sql::Statement& st = watched_ ? impl_->updateWatched : impl_->update;
     if (!st) {
-        const auto names = schema::columnNames(desc_);
+        const auto& names = schema::columnNames(desc_);
         std::string text = "UPDATE " + impl_->table + " SET __rev = __rev + 1";
         for (int i = 0; i < n; ++i)
             text += ", " + sql::quoted(names[std::size_t(i)]) + " = ?" + std::to_string(i + 1);
@@ -901,7 +904,7 @@ namespace {
 std::string rangeCondition(const TableDescription& d, const std::vector<FieldRange>& ranges,
                            const std::string& alias)
 {
-    const auto names = schema::columnNames(d);
+    const auto& names = schema::columnNames(d);
     std::string where;
     for (const FieldRange& r : ranges) {
         const std::string column = "IFNULL(" + alias + sql::quoted(names[std::size_t(r.field)]) + ", 0)";

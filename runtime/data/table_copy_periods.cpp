@@ -69,7 +69,7 @@ int TableCopy::tidyPeriods(const PeriodFields& p, PeriodChanges* changes)
     if (!key.unique || key.components.empty())
         order += std::string(order.empty() ? "" : ", ") + "rowid DESC";
     const std::string inKey = schema::keyCondition(desc_, p.key);
-    const auto names = schema::columnNames(desc_);
+    const auto& names = schema::columnNames(desc_);
     auto column = [&](int field, const std::string& prefix = {}) {
         return prefix + sql::quoted(names[std::size_t(field)]);
     };

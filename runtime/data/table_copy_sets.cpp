@@ -65,7 +65,7 @@ int TableCopy::holdsRowsOf(const TableCopy& source, int key, bool* holds)
     if (schema::signature(source.desc_) != schema::signature(desc_))
         return fail(DataErr::BadLayout, source.path_);
     const KeyDescription& k = desc_.keys[std::size_t(key)];
-    const auto names = schema::columnNames(desc_);
+    const auto& names = schema::columnNames(desc_);
     // The key's values compared as its index holds them, so that the index finds the stored row;
     // then every field exactly.
     std::string same;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <unordered_map>
 
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
@@ -72,7 +73,9 @@ Decimal fromUnits(std::int64_t u, int places)
 
 } // namespace
 
-std::vector<std::string> columnNames(const TableDescription& d)
+namespace {
+
+std::vector<std::string> makeColumnNames(const TableDescription& d)
 {
     std::vector<std::string> names;
     std::set<std::string> seen;
@@ -81,8 +84,9 @@ std::vector<std::string> columnNames(const TableDescription& d)
         if (name.empty())
             name = "F" + std::to_string(i + 1);
         // Names SQLite or this layer give a meaning of their own.
+        const std::string upper = upperText(name);
         for (const char* reserved : {"ROWID", "OID", "_ROWID_", "__REV"})
-            if (upperText(name) == reserved)
+            if (upper == reserved)
                 name += "_";
         while (!seen.insert(upperText(name)).second)
             name += "_" + std::to_string(i + 1);
@@ -91,9 +95,33 @@ std::vector<std::string> columnNames(const TableDescription& d)
     return names;
 }
 
+} // namespace
+
+const std::vector<std::string>& columnNames(const TableDescription& d)
+{
+    // Every statement a table copy prepares names its columns: the names of a description are made
+    // once, and again only when its fields' labels are not the ones they were made from.
+    struct Made {
+        std::vector<std::string> labels;
+        std::vector<std::string> names;
+    };
+    thread_local std::unordered_map<const TableDescription*, Made> made;
+    Made& m = made[&d];
+    bool same = m.labels.size() == d.fields.size() && !m.names.empty();
+    for (std::size_t i = 0; same && i < d.fields.size(); ++i)
+        same = m.labels[i] == d.fields[i].label;
+    if (!same) {
+        m.labels.clear();
+        for (const auto& f : d.fields)
+            m.labels.push_back(f.label);
+        m.names = makeColumnNames(d);
+    }
+    return m.names;
+}
+
 std::string signature(const TableDescription& d)
 {
-    const auto names = columnNames(d);
+    const auto& names = columnNames(d);
     std::string s = "1";
     for (std::size_t i = 0; i < d.fields.size(); ++i) {
         const auto& f = d.fields[i];
@@ -113,7 +141,7 @@ std::string signature(const TableDescription& d)
 
 std::string fieldExpr(const TableDescription& d, int field, bool caseInsensitive, const std::string& prefix)
 {
-    const auto names = columnNames(d);
+    const auto& names = columnNames(d);
     std::string e = prefix + sql::quoted(names[std::size_t(field)]);
     if (isText(d.fields[std::size_t(field)].type))
         e += caseInsensitive ? " COLLATE RU_NOCASE" : " COLLATE RU";
@@ -132,7 +160,7 @@ std::string keyCondition(const TableDescription& d, int key, const std::string& 
 {
     if (key < 0 || !d.keys[std::size_t(key)].excludeEmpty)
         return {};
-    const auto names = columnNames(d);
+    const auto& names = columnNames(d);
     std::string c;
     for (const auto& comp : d.keys[std::size_t(key)].components) {
         c += c.empty() ? "" : " OR ";
@@ -161,7 +189,7 @@ std::vector<OrderTerm> keyTerms(const TableDescription& d, int key, const std::s
 
 std::string createSql(const TableDescription& d, const std::string& schemaName, const std::string& table)
 {
-    const auto names = columnNames(d);
+    const auto& names = columnNames(d);
     std::string s = "CREATE TABLE IF NOT EXISTS " + schemaName + "." + sql::quoted(table) +
                     " (__rev INTEGER NOT NULL DEFAULT 0";
     for (std::size_t i = 0; i < d.fields.size(); ++i) {

@@ -18,7 +18,8 @@ namespace rt::schema {
 
 constexpr int FirstFieldColumn = 2; // a row read is: rowid, __rev, the fields
 
-std::vector<std::string> columnNames(const TableDescription& d);
+// The columns of the fields, in order (made once per description and kept while its labels stay).
+const std::vector<std::string>& columnNames(const TableDescription& d);
 std::string signature(const TableDescription& d);
 // The statements that create the table and its keys in schema.
 std::string createSql(const TableDescription& d, const std::string& schema, const std::string& table);

@@ -514,7 +514,7 @@ public:
 
     QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
     {
-        auto* t = new QTreeWidget(parent);
+        QTreeWidget* t = makeListWidget(parent);
         // The header takes over the view's own header's settings.
         auto* header = new ListHeader(t);
         const QHeaderView* own = t->header();

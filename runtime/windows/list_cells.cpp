@@ -1,8 +1,7 @@
 // Styles of single cells of a list: colours for the normal and the selected state, and a tree level
 // that indents the cell's text. The normal colours are the item's own foreground and background; the
 // selected colours and the level ride on roles of their own, which a small delegate reads while it
-// paints. The delegate is installed on a list the first time one of its cells gets a style, so a
-// list without styles paints as Qt paints it.
+// paints; a list without styles paints as Qt paints it. The delegate also measures the rows.
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
 
@@ -12,6 +11,7 @@
 #include <QTreeWidget>
 
 #include <stdexcept>
+#include <vector>
 
 namespace rt {
 
@@ -20,6 +20,22 @@ namespace {
 constexpr int SelectedTextRole = Qt::UserRole + 0x101;
 constexpr int SelectedBackgroundRole = Qt::UserRole + 0x102;
 constexpr int LevelRole = Qt::UserRole + 0x103;
+
+// Set while a list sizes a column to its contents (a double click on a header's divider): only then
+// is a cell asked for the width of its text.
+int measuringWidths = 0;
+
+class ListWidget final : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    int sizeHintForColumn(int column) const override
+    {
+        ++measuringWidths;
+        const int width = QTreeWidget::sizeHintForColumn(column);
+        --measuringWidths;
+        return width;
+    }
+};
 
 class CellDelegate final : public QStyledItemDelegate {
 public:
@@ -43,6 +59,15 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        if (measuringWidths == 0) {
+            // Laying out its rows the view asks the cells of a row for their heights only. A cell of
+            // one line is as tall as a line of text of its font with its icon: that is measured once,
+            // instead of laying out the text of every cell of the row each time.
+            QStyleOptionViewItem opt(option);
+            initStyleOption(&opt, index);
+            if (!opt.text.contains(QLatin1Char('\n')) && !opt.text.contains(QChar::LineSeparator))
+                return QSize(0, lineHeight(opt));
+        }
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.rwidth() += index.data(LevelRole).toInt() * list_->indentation();
         return size;
@@ -65,7 +90,33 @@ protected:
     }
 
 private:
+    int lineHeight(QStyleOptionViewItem& opt) const
+    {
+        const QWidget* widget = opt.widget ? opt.widget : list_;
+        QStyle* style = widget->style();
+        for (const Measured& m : measured_)
+            if (m.style == style && m.features == opt.features && m.decoration == opt.decorationSize &&
+                m.font == opt.font)
+                return m.height;
+        Measured m{style, opt.features, opt.decorationSize, opt.font, 0};
+        if (opt.features & QStyleOptionViewItem::HasDisplay)
+            opt.text = QStringLiteral("Ag");
+        m.height = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget).height();
+        if (measured_.size() >= 16)
+            measured_.clear();
+        measured_.push_back(m);
+        return m.height;
+    }
+
+    struct Measured {
+        const QStyle* style;
+        QStyleOptionViewItem::ViewItemFeatures features;
+        QSize decoration;
+        QFont font;
+        int height;
+    };
     QTreeWidget* list_;
+    mutable std::vector<Measured> measured_;
 };
 
 bool hasStyle(const QTreeWidgetItem* item, int column)
@@ -96,6 +147,13 @@ int brushColour(const QVariant& v)
 }
 
 } // namespace
+
+QTreeWidget* makeListWidget(QWidget* parent)
+{
+    auto* list = new ListWidget(parent);
+    list->setItemDelegate(new CellDelegate(list));
+    return list;
+}
 
 void Window::setCellStyle(int control, int row, int column, const CellStyle& style)
 {

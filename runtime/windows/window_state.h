@@ -18,6 +18,7 @@ class QMdiSubWindow;
 class QRect;
 class QScrollArea;
 class QTimer;
+class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
 
@@ -101,6 +102,10 @@ struct Window::State {
 
 // Gives a tree its rows, keeping the items of the rows that stay the same (tree_rows.cpp).
 void updateTreeRows(Window& window, ControlData& data, const std::vector<TreeRow>& rows);
+
+// A list or tree widget with the cell delegate of list_cells.cpp: its rows of one line are measured
+// by their font and icons, their texts' widths only when a column is sized to its contents.
+QTreeWidget* makeListWidget(QWidget* parent);
 
 // Applies the colours kept in data to its widget.
 void applyColours(ControlData& data);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QHeaderView>
 #include <QTest>
+#include <QPixmap>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -469,6 +470,58 @@ TEST_P(WindowTest, AListHeaderIsAsTallAsItsTitles)
     plain.headerItem()->setText(1, "Дата\nначала");
     EXPECT_GT(plain.header()->sizeHint().height(), QTreeWidget().header()->sizeHint().height());
     EXPECT_EQ(tree->header()->sizeHint().height(), plain.header()->sizeHint().height());
+    w.post(rt::event::Accepted, w.controlNumber("?OK"));
+    rt::processUntilIdle();
+}
+
+// A list's rows are as tall as the toolkit's own rows with the same cells (texts, an icon), and its
+// cells are as wide as the toolkit measures them when a column is sized to its contents.
+TEST_P(WindowTest, AListsRowsAndColumnsMeasureAsTheToolkitsOwn)
+{
+    const std::string title = "Окно со списком";
+    const QStringList titles{"Имя", "Дата", "Стоимость"};
+    startWithOk(title, [](rt::Window& w) { w.addList({"Имя", "Дата", "Стоимость"}, "?LIST"); });
+    rt::Window& w = win(title);
+    const int list = w.controlNumber("?LIST");
+    auto* tree = static_cast<QTreeWidget*>(w.control(list));
+    QTreeWidget plain;
+    plain.setHeaderLabels(titles);
+    plain.setUniformRowHeights(true);
+    plain.setRootIsDecorated(false);
+    plain.setFont(tree->font());
+    plain.resize(tree->size());
+    plain.show();
+    QPixmap picture(32, 32);
+    picture.fill(Qt::red);
+    const struct {
+        std::vector<std::string> cells;
+        bool icon;
+    } cases[] = {{{"Иванов Иван Иванович", "01.02.2024", "1 234,50"}, false},
+                 {{"", "", ""}, false},
+                 {{"Предприятие", "", "7"}, true}};
+    for (const auto& c : cases) {
+        w.setRows(list, {c.cells});
+        plain.clear();
+        QStringList texts;
+        for (const auto& t : c.cells)
+            texts << QString::fromStdString(t);
+        plain.addTopLevelItem(new QTreeWidgetItem(texts));
+        // An icon taller than a line of text makes the row taller.
+        tree->setIconSize(QSize(32, 32));
+        plain.setIconSize(QSize(32, 32));
+        if (c.icon) {
+            tree->topLevelItem(0)->setIcon(0, QIcon(picture));
+            plain.topLevelItem(0)->setIcon(0, QIcon(picture));
+        }
+        rt::processUntilIdle();
+        const int height = plain.visualItemRect(plain.topLevelItem(0)).height();
+        EXPECT_EQ(tree->visualItemRect(tree->topLevelItem(0)).height(), height) << c.cells[0];
+        EXPECT_EQ(height > 32, c.icon) << c.cells[0];
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column),
+                      static_cast<QAbstractItemView*>(&plain)->sizeHintForColumn(column))
+                << c.cells[0] << " " << column;
+    }
     w.post(rt::event::Accepted, w.controlNumber("?OK"));
     rt::processUntilIdle();
 }
