@@ -81,14 +81,14 @@ struct DataView::Impl {
 
 DataView::DataView(TableCopy& table) : impl_(std::make_unique<Impl>())
 {
-    impl_->tables.push_back({&table, 0, {}, true});
+    impl_->tables.push_back({&table, 0, {}, true, false, {}});
 }
 
 DataView::~DataView() = default;
 
 void DataView::join(TableCopy& table, int parent, std::vector<std::pair<int, int>> on, bool inner)
 {
-    impl_->tables.push_back({&table, parent, std::move(on), inner});
+    impl_->tables.push_back({&table, parent, std::move(on), inner, false, {}});
 }
 
 void DataView::setFilter(std::function<bool()> filter)
@@ -207,13 +207,9 @@ int DataView::open()
         if (i > 0 && (tables[i].parent < 0 || std::size_t(tables[i].parent) >= i))
             return fail(DataErr::Unsupported, tables[i].table->description().label);
     }
-    // The tables' column names, worked out once for the query.
-    std::vector<std::vector<std::string>> names;
-    names.reserve(tables.size());
-    for (const auto& t : tables)
-        names.push_back(schema::columnNames(t.table->description()));
     auto column = [&](std::size_t table, int field) {
-        return "t" + std::to_string(table) + "." + sql::quoted(names[table][std::size_t(field)]);
+        return "t" + std::to_string(table) + "." +
+               sql::quoted(schema::columnNames(tables[table].table->description())[std::size_t(field)]);
     };
     auto collated = [&](std::size_t table, int field, bool caseInsensitive, std::string expr) {
         if (isText(tables[table].table->description().fields[std::size_t(field)].type))
@@ -301,10 +297,9 @@ int DataView::open()
                     " AS t" + std::to_string(i) + " ON ";
             if (tables[i].on.empty())
                 from += "1";
-            const auto& pd = tables[std::size_t(tables[i].parent)].table->description();
+            const std::size_t parent = std::size_t(tables[i].parent);
             for (std::size_t k = 0; k < tables[i].on.size(); ++k) {
                 from += k ? " AND " : "";
-                const std::size_t parent = std::size_t(tables[i].parent);
                 from += collated(i, tables[i].on[k].first, false, column(i, tables[i].on[k].first)) + " = " +
                         collated(parent, tables[i].on[k].second, false, column(parent, tables[i].on[k].second));
             }
