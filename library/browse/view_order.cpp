@@ -227,6 +227,7 @@ int ViewBrowse::resetView(int mode, bool fresh)
     }
     for (const std::int64_t id : rowids)
         values.push_back(rt::SqlValue{rt::SqlValue::Integer, id, 0, {}});
+    view_->holdNext = true;
     return view_->view.resetTo(rt::encodeValues(values));
 }
 
@@ -238,7 +239,15 @@ int ViewBrowse::readRow(bool backward)
         return rt::DataErr::RecordNotAvailable;
     // The view reads ahead no more than the table would: what the list's step shows.
     view_->view.setReadAhead(table_.readAhead());
-    return backward ? view_->view.previous() : view_->view.next();
+    const int rc = backward ? view_->view.previous() : view_->view.next();
+    // The record a positioning found: the list refills its page from it, through a new start of the
+    // view, and the rows read ahead with it serve that page.
+    if (view_->holdNext) {
+        view_->holdNext = false;
+        if (rc == 0 && !backward)
+            view_->view.hold();
+    }
+    return rc;
 }
 
 int ViewBrowse::readAt(const std::string& position)

@@ -394,6 +394,9 @@ int DataView::read(bool backward)
             for (const auto& [field, at] : impl_->taken[i])
                 std::swap(whole[std::size_t(field) + schema::FirstFieldColumn], impl_->row[std::size_t(at)]);
             tables[i].table->loadRow(whole, 0);
+            // Back into the row, which stays whole as the row read last (hold).
+            for (const auto& [field, at] : impl_->taken[i])
+                std::swap(whole[std::size_t(field) + schema::FirstFieldColumn], impl_->row[std::size_t(at)]);
         }
         if (!impl_->filter || impl_->filter())
             break;
@@ -423,8 +426,14 @@ int DataView::resetTo(std::string_view position)
     SqlRow values;
     if (!decodeValues(position, values) || values.size() != impl_->reader.terms().size())
         return fail(DataErr::RecordNotFound);
-    impl_->reader.setAt(std::move(values), true);
+    if (!impl_->reader.resumeAt(values, impl_->row))
+        impl_->reader.setAt(std::move(values), true);
     return 0;
+}
+
+void DataView::hold()
+{
+    impl_->reader.hold();
 }
 
 } // namespace rt

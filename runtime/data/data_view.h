@@ -100,6 +100,10 @@ public:
     // returns that row again.
     std::string position() const;
     int resetTo(std::string_view position);
+    // After a forward read: the rows read ahead after that row survive the next setStart or setEnd
+    // until a read, so that a resetTo that row's position reads on from them instead of querying
+    // again (dropped as ever once this process writes to a file read).
+    void hold();
 
     const DataError& lastError() const { return error_; }
 

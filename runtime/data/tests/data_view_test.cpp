@@ -157,6 +157,30 @@ TEST_F(DataViewTest, ReadingSomeFieldsLeavesTheOthersBlankAndTheRecordReadableBy
     EXPECT_EQ(v.open(), DataErr::Unsupported);
 }
 
+TEST_F(DataViewTest, HeldRowsServeAResetToTheRowReadUnlessAWriteCameBetween)
+{
+    DataView v(dev);
+    v.setOrder({{0, 2, false, true}}); // by name: 11, 14, 12, 10, 15, 13
+    ASSERT_EQ(v.open(), 0);
+    for (const bool write : {false, true}) {
+        SCOPED_TRACE(write);
+        ASSERT_EQ(v.setStart(), 0);
+        ASSERT_EQ(v.next(), 0);
+        ASSERT_EQ(v.next(), 0); // 14, the rows after it read ahead
+        const std::string pos = v.position();
+        v.hold();
+        ASSERT_EQ(v.setStart(), 0);
+        if (write) { // 10, the first record in the file, goes
+            ASSERT_EQ(dev.setStart(-1), 0);
+            ASSERT_EQ(dev.next(), 0);
+            ASSERT_EQ(dev.record().integer(0), 10);
+            ASSERT_EQ(dev.erase(), 0);
+        }
+        ASSERT_EQ(v.resetTo(pos), 0);
+        EXPECT_EQ(readIds(v), write ? (std::vector<int>{14, 12, 15, 13}) : (std::vector<int>{14, 12, 10, 15, 13}));
+    }
+}
+
 TEST_F(DataViewTest, MatchedFieldsNarrowTheQueryToTheBuffersValues)
 {
     DataView v(dev);
