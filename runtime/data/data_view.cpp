@@ -76,6 +76,9 @@ struct DataView::Impl {
     std::vector<SqlRow> whole;
     int columns = 0;
     bool open = false;
+    // Whether each table's row number is a term of the order (a table joined on a unique key is
+    // not: it adds at most one row to each row of its parent).
+    std::vector<bool> rowidTerm;
     SqlRow row;
 };
 
@@ -320,8 +323,19 @@ int DataView::open()
         addTerm(value(std::size_t(o.table), o.field, o.caseInsensitive), o.descending);
     // The row numbers: bare for a table every row has (the first, an inner join's), so that SQLite
     // seeks to a position and reads in its file order without sorting; one that an outer join may
-    // lack needs a value for the rows without it.
+    // lack needs a value for the rows without it. A table joined on a unique key needs none: its
+    // parent's row number already tells its rows apart, and each term less is a level of the
+    // reads less.
+    impl_->rowidTerm.assign(tables.size(), true);
     for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (i > 0) {
+            const auto& d = tables[i].table->description();
+            const int key = joinKey(d, tables[i].on);
+            if (key >= 0 && d.keys[std::size_t(key)].unique) {
+                impl_->rowidTerm[i] = false;
+                continue;
+            }
+        }
         const std::string rowid = "t" + std::to_string(i) + ".rowid";
         addTerm(tables[i].inner ? rowid : "coalesce(" + rowid + ", 0)", false);
     }
@@ -424,7 +438,18 @@ int DataView::resetTo(std::string_view position)
     if (!impl_->open)
         return fail(DataErr::FileNotOpen);
     SqlRow values;
-    if (!decodeValues(position, values) || values.size() != impl_->reader.terms().size())
+    if (!decodeValues(position, values))
+        return fail(DataErr::RecordNotFound);
+    // A position made with a row number for every table: those that are no term of the order go.
+    const std::size_t tables = impl_->tables.size(), orderTerms = impl_->order.size();
+    if (values.size() == orderTerms + tables && values.size() != impl_->reader.terms().size()) {
+        SqlRow terms(values.begin(), values.begin() + long(orderTerms));
+        for (std::size_t i = 0; i < tables && i < impl_->rowidTerm.size(); ++i)
+            if (impl_->rowidTerm[i])
+                terms.push_back(values[orderTerms + i]);
+        values = std::move(terms);
+    }
+    if (values.size() != impl_->reader.terms().size())
         return fail(DataErr::RecordNotFound);
     if (!impl_->reader.resumeAt(values, impl_->row))
         impl_->reader.setAt(std::move(values), true);

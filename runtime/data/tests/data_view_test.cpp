@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/data/data_session.h"
+#include "runtime/data/keyset_reader.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/tests/data_test_support.h"
 #include "runtime/values/text.h"
@@ -179,6 +180,21 @@ TEST_F(DataViewTest, HeldRowsServeAResetToTheRowReadUnlessAWriteCameBetween)
         ASSERT_EQ(v.resetTo(pos), 0);
         EXPECT_EQ(readIds(v), write ? (std::vector<int>{14, 12, 15, 13}) : (std::vector<int>{14, 12, 10, 15, 13}));
     }
+}
+
+TEST_F(DataViewTest, APositionWithEveryTablesRowNumberIsTaken)
+{
+    DataView v(dev);
+    v.join(hosp, 0, {{0, 1}});         // on the hospital's unique key: its row number orders nothing
+    v.setOrder({{0, 2, false, true}}); // by name: 11, 14, 12, 10, 15, 13
+    ASSERT_EQ(v.open(), 0);
+    // "Весы" (device 12, the third record) of hospital 2 (the second), as a list positions at a
+    // record: the order's value, then the row number of each table.
+    const SqlRow values = {{SqlValue::Text, 0, 0, "Весы"}, {SqlValue::Integer, 3, 0, {}}, {SqlValue::Integer, 2, 0, {}}};
+    ASSERT_EQ(v.resetTo(encodeValues(values)), 0);
+    EXPECT_EQ(readIds(v), (std::vector<int>{12, 10, 15, 13}));
+    ASSERT_EQ(v.resetTo(v.position()), 0); // and a position the view made
+    EXPECT_EQ(readIds(v, true), (std::vector<int>{13, 15, 10, 12, 14, 11}));
 }
 
 TEST_F(DataViewTest, MatchedFieldsNarrowTheQueryToTheBuffersValues)
