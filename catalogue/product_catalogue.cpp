@@ -311,6 +311,10 @@ private:
                 c.push_back({0, R1PROD::SIMN.index, C::NotEqual, {"0"}});
             return c;
         };
+        // A page reads only what the list shows: the colours look at the ban and the deletion mark,
+        // the codifier column at the number, all of them shown. The forms, the copy, the delete and
+        // the choice read the product again by its position; the tabs read it by its number.
+        d.readSomeFields = true;
         d.insertButton = c_.insert;
         d.changeButton = c_.change;
         d.deleteButton = c_.erase;

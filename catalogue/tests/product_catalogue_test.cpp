@@ -35,9 +35,9 @@ protected:
         CatalogueFixture::SetUp();
         glo::process().LEVEL = "CENTER";
         seed("R1PROD", {product(1, "Аппарат", {{"PRO:PINV", "1"}}),
-                        product(2, "Бинт", {{"PRO:NPRIZ", "Пр 5"}}), product(3, "Зонд", {{"PRO:DEL", "1"}}),
+                        product(2, "Бинт", {{"PRO:NPRIZ", "Пр 5"}, {"PRO:ENAME", "Bandage"}}), product(3, "Зонд", {{"PRO:DEL", "1"}}),
                         product(4, "Катетер", {{"PRO:NPRIZ", "Пр 7"}, {"PRO:DEL", "1"}}),
-                        product(5, "Манометр", {{"PRO:SIMN", "1"}}),
+                        product(5, "Манометр", {{"PRO:SIMN", "1"}, {"PRO:ENAME", "Manometer"}}),
                         product(6, "", {{"PRO:PINV", "1"}, {"PRO:SIMN", "1"}})});
         seed("BB4", {{{"BB4:V", "5"}, {"BB4:NAME", "Тонометр"}}});
         seed("DV", {{{"DV:SYSMT", "1"}, {"DV:V", "5"}}});
@@ -89,7 +89,7 @@ protected:
     void open(long request = 0)
     {
         driver.start(call(
-            out, {.procedure = "BRPRODSERT", .request = request, .label = "R1PROD", .read = {"PRO:SYSMT"}}));
+            out, {.procedure = "BRPRODSERT", .request = request, .label = "R1PROD", .read = {"PRO:SYSMT", "PRO:ENAME"}}));
     }
     std::shared_ptr<Outcome> out = std::make_shared<Outcome>();
     std::vector<std::string> jobs, named;
@@ -187,7 +187,7 @@ TEST_F(Catalogue, TheSoftDeleteAsksOnceAndNoLeavesTheProduct)
 // new product with the source's fields and the next number.
 struct CardCall {
     long request = 0, duprec = 0;
-    std::string source;
+    std::string source, english; // the named number, and a field of the record that the list does not show
 };
 
 TEST_F(Catalogue, ACopyRunsTheJobOnlyWhenTheCardCompletes)
@@ -204,6 +204,7 @@ TEST_F(Catalogue, ACopyRunsTheJobOnlyWhenTheCardCompletes)
             g.DUPREC = 0;
             seen->source = lib::T_("PRO:SYSMT", "");
             rt::TableCopy& t = table("R1PROD");
+            seen->english = fieldText(t, "PRO:ENAME");
             if (response == 1) {
                 t.record().setInteger(t.description().fieldIndex("PRO:SYSMT"), 7);
                 t.add();
@@ -216,6 +217,7 @@ TEST_F(Catalogue, ACopyRunsTheJobOnlyWhenTheCardCompletes)
         EXPECT_EQ(seen->request, 1);
         EXPECT_EQ(seen->duprec, 1);
         EXPECT_EQ(seen->source, "2");
+        EXPECT_EQ(seen->english, "Bandage");
         if (response == 1) {
             EXPECT_EQ(jobs, std::vector<std::string>{"EXEC 0,7,2,H"});
             EXPECT_EQ(named, std::vector<std::string>{"2"});
@@ -285,6 +287,7 @@ TEST_F(Catalogue, SelectModeAsksForTheMakerWhenThereAreTwoCertificates)
     driver.run();
     EXPECT_EQ(out->response, 1);
     EXPECT_EQ(out->fields["PRO:SYSMT"], "5");
+    EXPECT_EQ(out->fields["PRO:ENAME"], "Manometer"); // the whole record, though the list shows less
 
     // Two: the question names the maker of the certificate last read; "Нет" keeps the window.
     out = std::make_shared<Outcome>();

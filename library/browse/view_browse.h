@@ -154,6 +154,13 @@ struct BrowseDescription {
     // whose lookup, filters and callbacks of codes 5, 6 and 61 only read tables it has open, and
     // neither write nor wait.
     bool readInOneTransaction = false;
+    // With joins, each row read takes into the buffers only the fields of the columns, of the current
+    // order (its key, locator, range and terms) and of the joins, and those of fieldsRead (table as
+    // BrowseColumn::table, field) that the colours, lookup, filters and callbacks look at; the other
+    // fields are blank after a read. What needs the whole record reads it again by its position, as
+    // FetchSelected does.
+    bool readSomeFields = false;
+    std::vector<std::pair<int, int>> fieldsRead;
 };
 
 using CellStyle = rt::Window::CellStyle;

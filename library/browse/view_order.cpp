@@ -35,6 +35,37 @@ bool keyLeavesOut(const rt::TableCopy& table, int key)
     return true;
 }
 
+// The fields each of the view's tables reads (readSomeFields): those the list shows, orders by,
+// locates, ranges and joins on, and those the description adds.
+void readOnlyNeeded(rt::DataView& view, const rt::TableCopy& list, const BrowseDescription& desc,
+                    const BrowseOrder& o, const std::vector<rt::ViewOrder>& terms)
+{
+    std::vector<std::vector<int>> fields(1 + desc.joins.size());
+    auto add = [&fields](int t, int field) {
+        if (t >= 0 && std::size_t(t) < fields.size() && field >= 0)
+            fields[std::size_t(t)].push_back(field);
+    };
+    for (const BrowseColumn& c : desc.columns)
+        add(c.table, c.field);
+    for (const rt::ViewOrder& t : terms)
+        add(t.table, t.field);
+    if (o.key >= 0 && o.key < int(list.description().keys.size()))
+        for (const rt::KeyComponent& c : list.description().keys[std::size_t(o.key)].components)
+            add(0, c.field);
+    add(0, o.locatorField);
+    for (const BrowseRange& r : o.range)
+        add(0, r.field);
+    for (std::size_t j = 0; j < desc.joins.size(); ++j)
+        for (const auto& [field, parentField] : desc.joins[j].on) {
+            add(int(j) + 1, field);
+            add(desc.joins[j].parent, parentField);
+        }
+    for (const auto& [t, field] : desc.fieldsRead)
+        add(t, field);
+    for (std::size_t t = 0; t < fields.size(); ++t)
+        view.setFields(int(t), std::move(fields[t]));
+}
+
 } // namespace
 
 bool ViewBrowse::viewed() const
@@ -118,6 +149,8 @@ int ViewBrowse::startView(bool backward)
         } else {
             for (const rt::ViewOrder& t : terms)
                 view_->fields.emplace_back(&joinedTable(t.table), t.field);
+            if (desc_.readSomeFields)
+                readOnlyNeeded(view_->view, table_, desc_, order(), terms);
             view_->view.setOrder(std::move(terms));
             const bool keyed = order().viewOrder.find_first_not_of(' ') == std::string::npos;
             view_->view.setFilter(
@@ -194,6 +227,7 @@ int ViewBrowse::resetView(int mode, bool fresh)
     }
     for (const std::int64_t id : rowids)
         values.push_back(rt::SqlValue{rt::SqlValue::Integer, id, 0, {}});
+    view_->holdNext = true;
     return view_->view.resetTo(rt::encodeValues(values));
 }
 
@@ -205,7 +239,15 @@ int ViewBrowse::readRow(bool backward)
         return rt::DataErr::RecordNotAvailable;
     // The view reads ahead no more than the table would: what the list's step shows.
     view_->view.setReadAhead(table_.readAhead());
-    return backward ? view_->view.previous() : view_->view.next();
+    const int rc = backward ? view_->view.previous() : view_->view.next();
+    // The record a positioning found: the list refills its page from it, through a new start of the
+    // view, and the rows read ahead with it serve that page.
+    if (view_->holdNext) {
+        view_->holdNext = false;
+        if (rc == 0 && !backward)
+            view_->view.hold();
+    }
+    return rc;
 }
 
 int ViewBrowse::readAt(const std::string& position)

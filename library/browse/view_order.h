@@ -19,6 +19,9 @@ struct ViewBrowse::OrderView {
     std::vector<std::string> matched;          // the range values the view was opened with
     std::vector<rt::ViewCondition> conditions; // and the list's conditions
     int error = 0; // 80 when a term of the order expression is not a field of the list's tables
+    // Set by a positioning at a record (resetView): the rows read ahead with the record read next
+    // are kept for the page that is read from that record again (DataView::hold).
+    bool holdNext = false;
 };
 
 // The terms of an order expression over the table ("-AOC2:DN,+UPPER(AOC2:N)").

@@ -59,6 +59,8 @@ struct DataView::Impl {
         int parent = 0;
         std::vector<std::pair<int, int>> on;
         bool inner = false;
+        bool someFields = false; // only fields are read (setFields)
+        std::vector<int> fields;
     };
     std::vector<Joined> tables;
     std::function<bool()> filter;
@@ -68,21 +70,28 @@ struct DataView::Impl {
     int key = -1;
     KeysetReader reader;
     std::vector<int> base; // first column of each table in a row
+    // For a table that reads some of its fields: the fields with their columns in a row, and the
+    // row in its table's layout that a read hands the table (the other fields' values null).
+    std::vector<std::vector<std::pair<int, int>>> taken;
+    std::vector<SqlRow> whole;
     int columns = 0;
     bool open = false;
+    // Whether each table's row number is a term of the order (a table joined on a unique key is
+    // not: it adds at most one row to each row of its parent).
+    std::vector<bool> rowidTerm;
     SqlRow row;
 };
 
 DataView::DataView(TableCopy& table) : impl_(std::make_unique<Impl>())
 {
-    impl_->tables.push_back({&table, 0, {}, true});
+    impl_->tables.push_back({&table, 0, {}, true, false, {}});
 }
 
 DataView::~DataView() = default;
 
 void DataView::join(TableCopy& table, int parent, std::vector<std::pair<int, int>> on, bool inner)
 {
-    impl_->tables.push_back({&table, parent, std::move(on), inner});
+    impl_->tables.push_back({&table, parent, std::move(on), inner, false, {}});
 }
 
 void DataView::setFilter(std::function<bool()> filter)
@@ -109,6 +118,16 @@ void DataView::setConditions(std::vector<ViewCondition> conditions)
 void DataView::setKey(int key)
 {
     impl_->key = key;
+}
+void DataView::setFields(int table, std::vector<int> fields)
+{
+    if (table < 0 || std::size_t(table) >= impl_->tables.size())
+        return;
+    auto& t = impl_->tables[std::size_t(table)];
+    std::sort(fields.begin(), fields.end());
+    fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
+    t.someFields = true;
+    t.fields = std::move(fields);
 }
 bool DataView::isOpen() const
 {
@@ -191,19 +210,23 @@ int DataView::open()
         if (i > 0 && (tables[i].parent < 0 || std::size_t(tables[i].parent) >= i))
             return fail(DataErr::Unsupported, tables[i].table->description().label);
     }
+    auto column = [&](std::size_t table, int field) {
+        return "t" + std::to_string(table) + "." +
+               sql::quoted(schema::columnNames(tables[table].table->description())[std::size_t(field)]);
+    };
+    auto collated = [&](std::size_t table, int field, bool caseInsensitive, std::string expr) {
+        if (isText(tables[table].table->description().fields[std::size_t(field)].type))
+            expr += caseInsensitive ? " COLLATE RU_NOCASE" : " COLLATE RU";
+        return expr;
+    };
     // A field's value in the query: as it is in a table every row has (so that an index on it
     // serves), with the cleared buffer's value where an outer join has no row.
     auto value = [&](std::size_t table, int field, bool caseInsensitive) {
-        const auto& d = tables[table].table->description();
-        const std::string alias = "t" + std::to_string(table) + ".";
         if (tables[table].inner)
-            return schema::fieldExpr(d, field, caseInsensitive, alias);
-        const bool text = isText(d.fields[std::size_t(field)].type);
-        std::string expr = "coalesce(" + alias + sql::quoted(schema::columnNames(d)[std::size_t(field)]) +
-                           (text ? ", '')" : ", 0)");
-        if (text)
-            expr += caseInsensitive ? " COLLATE RU_NOCASE" : " COLLATE RU";
-        return expr;
+            return collated(table, field, caseInsensitive, column(table, field));
+        const bool text = isText(tables[table].table->description().fields[std::size_t(field)].type);
+        return collated(table, field, caseInsensitive,
+                        "coalesce(" + column(table, field) + (text ? ", '')" : ", 0)"));
     };
     auto validField = [&](int table, int field) {
         return table >= 0 && std::size_t(table) < tables.size() && field >= 0 &&
@@ -247,13 +270,29 @@ int DataView::open()
     std::string select = "SELECT ";
     std::string from;
     impl_->base.clear();
-    int column = 0;
+    impl_->taken.assign(tables.size(), {});
+    impl_->whole.assign(tables.size(), {});
+    int columnAt = 0;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         const auto& d = tables[i].table->description();
         const std::string alias = "t" + std::to_string(i) + ".";
-        select += (i ? ", " : "") + schema::selectColumns(d, alias);
-        impl_->base.push_back(column);
-        column += int(d.fields.size()) + schema::FirstFieldColumn;
+        // The row number and the change count, then every field or the ones the view reads.
+        select += (i ? ", " : "") + alias + "rowid, " + alias + "__rev";
+        impl_->base.push_back(columnAt);
+        columnAt += schema::FirstFieldColumn;
+        if (!tables[i].someFields) {
+            for (std::size_t f = 0; f < d.fields.size(); ++f)
+                select += ", " + column(i, int(f));
+            columnAt += int(d.fields.size());
+        } else {
+            for (const int f : tables[i].fields) {
+                if (!validField(int(i), f))
+                    return fail(DataErr::Unsupported, "fields");
+                select += ", " + column(i, f);
+                impl_->taken[i].emplace_back(f, columnAt++);
+            }
+            impl_->whole[i].assign(d.fields.size() + schema::FirstFieldColumn, SqlValue{});
+        }
         if (i == 0) {
             from = tableSql(*tables[i].table) + " AS t0";
         } else {
@@ -261,12 +300,11 @@ int DataView::open()
                     " AS t" + std::to_string(i) + " ON ";
             if (tables[i].on.empty())
                 from += "1";
-            const auto& pd = tables[std::size_t(tables[i].parent)].table->description();
+            const std::size_t parent = std::size_t(tables[i].parent);
             for (std::size_t k = 0; k < tables[i].on.size(); ++k) {
                 from += k ? " AND " : "";
-                from += schema::fieldExpr(d, tables[i].on[k].first, false, alias) + " = " +
-                        schema::fieldExpr(pd, tables[i].on[k].second, false,
-                                          "t" + std::to_string(tables[i].parent) + ".");
+                from += collated(i, tables[i].on[k].first, false, column(i, tables[i].on[k].first)) + " = " +
+                        collated(parent, tables[i].on[k].second, false, column(parent, tables[i].on[k].second));
             }
             // A join on a key that leaves empty values out finds no record for empty values, as a
             // read by that key does; saying so lets SQLite use the key's partial index for the join.
@@ -279,20 +317,31 @@ int DataView::open()
     std::vector<OrderTerm> terms;
     auto addTerm = [&](std::string expr, bool descending) {
         select += ", " + expr;
-        terms.push_back({std::move(expr), descending, column++});
+        terms.push_back({std::move(expr), descending, columnAt++});
     };
     for (const auto& o : impl_->order)
         addTerm(value(std::size_t(o.table), o.field, o.caseInsensitive), o.descending);
     // The row numbers: bare for a table every row has (the first, an inner join's), so that SQLite
     // seeks to a position and reads in its file order without sorting; one that an outer join may
-    // lack needs a value for the rows without it.
+    // lack needs a value for the rows without it. A table joined on a unique key needs none: its
+    // parent's row number already tells its rows apart, and each term less is a level of the
+    // reads less.
+    impl_->rowidTerm.assign(tables.size(), true);
     for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (i > 0) {
+            const auto& d = tables[i].table->description();
+            const int key = joinKey(d, tables[i].on);
+            if (key >= 0 && d.keys[std::size_t(key)].unique) {
+                impl_->rowidTerm[i] = false;
+                continue;
+            }
+        }
         const std::string rowid = "t" + std::to_string(i) + ".rowid";
         addTerm(tables[i].inner ? rowid : "coalesce(" + rowid + ", 0)", false);
     }
-    impl_->columns = column;
+    impl_->columns = columnAt;
     impl_->reader.configure(session.impl().db, select + " FROM " + from, std::move(where), std::move(terms),
-                            column);
+                            columnAt);
     impl_->open = true;
     error_ = {};
     return 0;
@@ -345,8 +394,24 @@ int DataView::read(bool backward)
             session.impl().setError(e, rc, {});
             return fail(e.code, e.fileError);
         }
-        for (std::size_t i = 0; i < tables.size(); ++i)
-            tables[i].table->loadRow(impl_->row, impl_->base[i]);
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            if (!tables[i].someFields) {
+                tables[i].table->loadRow(impl_->row, impl_->base[i]);
+                continue;
+            }
+            // The fields read go into the table's layout; the row's values are swapped, not
+            // copied: the reader overwrites the row at its next read.
+            SqlRow& whole = impl_->whole[i];
+            const std::size_t base = std::size_t(impl_->base[i]);
+            whole[0] = impl_->row[base];
+            whole[1] = impl_->row[base + 1];
+            for (const auto& [field, at] : impl_->taken[i])
+                std::swap(whole[std::size_t(field) + schema::FirstFieldColumn], impl_->row[std::size_t(at)]);
+            tables[i].table->loadRow(whole, 0);
+            // Back into the row, which stays whole as the row read last (hold).
+            for (const auto& [field, at] : impl_->taken[i])
+                std::swap(whole[std::size_t(field) + schema::FirstFieldColumn], impl_->row[std::size_t(at)]);
+        }
         if (!impl_->filter || impl_->filter())
             break;
     }
@@ -373,10 +438,27 @@ int DataView::resetTo(std::string_view position)
     if (!impl_->open)
         return fail(DataErr::FileNotOpen);
     SqlRow values;
-    if (!decodeValues(position, values) || values.size() != impl_->reader.terms().size())
+    if (!decodeValues(position, values))
         return fail(DataErr::RecordNotFound);
-    impl_->reader.setAt(std::move(values), true);
+    // A position made with a row number for every table: those that are no term of the order go.
+    const std::size_t tables = impl_->tables.size(), orderTerms = impl_->order.size();
+    if (values.size() == orderTerms + tables && values.size() != impl_->reader.terms().size()) {
+        SqlRow terms(values.begin(), values.begin() + long(orderTerms));
+        for (std::size_t i = 0; i < tables && i < impl_->rowidTerm.size(); ++i)
+            if (impl_->rowidTerm[i])
+                terms.push_back(values[orderTerms + i]);
+        values = std::move(terms);
+    }
+    if (values.size() != impl_->reader.terms().size())
+        return fail(DataErr::RecordNotFound);
+    if (!impl_->reader.resumeAt(values, impl_->row))
+        impl_->reader.setAt(std::move(values), true);
     return 0;
+}
+
+void DataView::hold()
+{
+    impl_->reader.hold();
 }
 
 } // namespace rt

@@ -75,6 +75,11 @@ public:
     // The first table's key that serves the order (-1 none): a key that leaves empty values out
     // lends the query its condition, so that the key's index can serve the order.
     void setKey(int key);
+    // The fields of the view's table number table (as in ViewOrder) that a read takes into its
+    // record buffer; by default every field. The query selects no other field of that table, and
+    // each read leaves the others blank (0 for numbers): a reader that needs the whole record reads
+    // it by key. Taken at open().
+    void setFields(int table, std::vector<int> fields);
 
     // Starts reading (again) with the current filter and order at the start: 0, 37 when a table is
     // not open, 80 when the tables are not of one session.
@@ -95,6 +100,10 @@ public:
     // returns that row again.
     std::string position() const;
     int resetTo(std::string_view position);
+    // After a forward read: the rows read ahead after that row survive the next setStart or setEnd
+    // until a read, so that a resetTo that row's position reads on from them instead of querying
+    // again (dropped as ever once this process writes to a file read).
+    void hold();
 
     const DataError& lastError() const { return error_; }
 

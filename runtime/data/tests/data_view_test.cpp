@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/data/data_session.h"
+#include "runtime/data/keyset_reader.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/tests/data_test_support.h"
 #include "runtime/values/text.h"
@@ -124,6 +125,76 @@ TEST_F(DataViewTest, ReadingGoesOnPastARecordDeletedUnderIt)
     }
     EXPECT_EQ(ids, (std::vector<int>{11, 14, 12, 10, 15, 13}));
     EXPECT_EQ(dev.records(), 0);
+}
+
+TEST_F(DataViewTest, ReadingSomeFieldsLeavesTheOthersBlankAndTheRecordReadableByPosition)
+{
+    DataView v(dev);
+    v.join(hosp, 0, {{0, 1}});
+    v.setOrder({{0, 2, false, true}});
+    v.setFields(0, {2, 0}); // the name and the number; not the hospital or the state
+    v.setFields(1, {1});    // the hospital's name only
+    ASSERT_EQ(v.open(), 0);
+    ASSERT_EQ(v.next(), 0); // "Аппарат" of hospital 1
+    EXPECT_EQ(dev.record().integer(0), 11);
+    EXPECT_EQ(dev.record().text(2), "Аппарат             ");
+    EXPECT_EQ(dev.record().integer(1), 0);
+    EXPECT_EQ(dev.record().integer(3), 0);
+    EXPECT_EQ(hosp.record().text(1), "больница            ");
+    EXPECT_EQ(hosp.record().integer(0), 0);
+    ASSERT_NE(hosp.recordId(), 0);
+    ASSERT_EQ(v.next(), 0); // "Без ЛПУ": no hospital 9, a cleared buffer
+    EXPECT_EQ(hosp.recordId(), 0);
+    EXPECT_EQ(hosp.record().text(1), std::string(20, ' '));
+    // The whole record again by its position; the order and a reset still work.
+    ASSERT_EQ(dev.getAt(dev.position(-1)), 0);
+    EXPECT_EQ(dev.record().integer(1), 9);
+    EXPECT_EQ(dev.record().integer(3), 1);
+    const std::string pos = v.position();
+    EXPECT_EQ(readIds(v), (std::vector<int>{12, 10, 15, 13}));
+    ASSERT_EQ(v.resetTo(pos), 0);
+    EXPECT_EQ(readIds(v, true), (std::vector<int>{14, 11}));
+    v.setFields(0, {7});
+    EXPECT_EQ(v.open(), DataErr::Unsupported);
+}
+
+TEST_F(DataViewTest, HeldRowsServeAResetToTheRowReadUnlessAWriteCameBetween)
+{
+    DataView v(dev);
+    v.setOrder({{0, 2, false, true}}); // by name: 11, 14, 12, 10, 15, 13
+    ASSERT_EQ(v.open(), 0);
+    for (const bool write : {false, true}) {
+        SCOPED_TRACE(write);
+        ASSERT_EQ(v.setStart(), 0);
+        ASSERT_EQ(v.next(), 0);
+        ASSERT_EQ(v.next(), 0); // 14, the rows after it read ahead
+        const std::string pos = v.position();
+        v.hold();
+        ASSERT_EQ(v.setStart(), 0);
+        if (write) { // 10, the first record in the file, goes
+            ASSERT_EQ(dev.setStart(-1), 0);
+            ASSERT_EQ(dev.next(), 0);
+            ASSERT_EQ(dev.record().integer(0), 10);
+            ASSERT_EQ(dev.erase(), 0);
+        }
+        ASSERT_EQ(v.resetTo(pos), 0);
+        EXPECT_EQ(readIds(v), write ? (std::vector<int>{14, 12, 15, 13}) : (std::vector<int>{14, 12, 10, 15, 13}));
+    }
+}
+
+TEST_F(DataViewTest, APositionWithEveryTablesRowNumberIsTaken)
+{
+    DataView v(dev);
+    v.join(hosp, 0, {{0, 1}});         // on the hospital's unique key: its row number orders nothing
+    v.setOrder({{0, 2, false, true}}); // by name: 11, 14, 12, 10, 15, 13
+    ASSERT_EQ(v.open(), 0);
+    // "Весы" (device 12, the third record) of hospital 2 (the second), as a list positions at a
+    // record: the order's value, then the row number of each table.
+    const SqlRow values = {{SqlValue::Text, 0, 0, "Весы"}, {SqlValue::Integer, 3, 0, {}}, {SqlValue::Integer, 2, 0, {}}};
+    ASSERT_EQ(v.resetTo(encodeValues(values)), 0);
+    EXPECT_EQ(readIds(v), (std::vector<int>{12, 10, 15, 13}));
+    ASSERT_EQ(v.resetTo(v.position()), 0); // and a position the view made
+    EXPECT_EQ(readIds(v, true), (std::vector<int>{13, 15, 10, 12, 14, 11}));
 }
 
 TEST_F(DataViewTest, MatchedFieldsNarrowTheQueryToTheBuffersValues)
