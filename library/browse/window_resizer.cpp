@@ -4,11 +4,14 @@
 #include "runtime/windows/window.h"
 
 #include <QLayout>
+#include <QRect>
 #include <QTreeWidget>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace lib {
 
@@ -98,8 +101,7 @@ bool WindowResizer::Resize()
     PREVIOUSWIN = now;
     const double rx = ORIGWIN.WIDTH ? double(now.WIDTH) / double(ORIGWIN.WIDTH) : 1.0;
     const double ry = ORIGWIN.HEIGHT ? double(now.HEIGHT) / double(ORIGWIN.HEIGHT) : 1.0;
-    // All moves of one resize are painted together.
-    body->setUpdatesEnabled(false);
+    std::vector<std::pair<QWidget*, QRect>> moves;
     for (const Control& c : CONQUEUE) {
         QWidget* w = window_->control(c.ID);
         if (!w || inLayouts(w))
@@ -107,9 +109,18 @@ bool WindowResizer::Resize()
         const int width = (c.RESSTRATEGY & 1) ? int(c.POS.WIDTH) : int(std::lround(double(c.POS.WIDTH) * rx));
         const int height =
             (c.RESSTRATEGY & 2) ? int(c.POS.HEIGHT) : int(std::lround(double(c.POS.HEIGHT) * ry));
-        w->setGeometry(int(std::lround(double(c.POS.XPOS) * rx)), int(std::lround(double(c.POS.YPOS) * ry)),
-                       width, height);
+        const QRect place(int(std::lround(double(c.POS.XPOS) * rx)), int(std::lround(double(c.POS.YPOS) * ry)),
+                          width, height);
+        if (w->geometry() != place)
+            moves.emplace_back(w, place);
     }
+    if (moves.empty())
+        return true;
+    // All moves of one resize are painted together. Turning the updates off and on again walks every
+    // widget of the window, so it is done only when something moves.
+    body->setUpdatesEnabled(false);
+    for (const auto& [w, place] : moves)
+        w->setGeometry(place);
     body->setUpdatesEnabled(true);
     return true;
 }
