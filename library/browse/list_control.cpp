@@ -1,6 +1,7 @@
 #include "library/browse/list_control.h"
 
 #include "runtime/threads/program_thread.h"
+#include "runtime/windows/list_text.h"
 #include "runtime/windows/window.h"
 
 #include <QAccessible>
@@ -43,32 +44,6 @@ int rowHeightOf(const QTreeWidget& list)
 QString qs(const std::string& s)
 {
     return QString::fromStdString(s);
-}
-
-// A cell's text as a QString. The texts a list shows are mostly Latin and Cyrillic, one or two bytes
-// a character: those are decoded here in one pass into a string of their final size at most; any
-// other byte leaves the text to Qt's decoder, which also settles malformed input.
-QString cellText(const std::string& s)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* const end = p + s.size();
-    QString out(qsizetype(s.size()), Qt::Uninitialized);
-    char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    qsizetype n = 0;
-    while (p < end) {
-        const unsigned b = *p;
-        if (b < 0x80) {
-            d[n++] = char16_t(b);
-            ++p;
-        } else if (b >= 0xC2 && b <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            d[n++] = char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
-            p += 2;
-        } else {
-            return qs(s);
-        }
-    }
-    out.truncate(n);
-    return out;
 }
 
 } // namespace
@@ -338,7 +313,7 @@ bool replaceTreeTexts(QTreeWidget* tree, int rowCount, TextsOf textsOf,
             std::string& before = was[std::size_t(c)];
             if (known && before == now)
                 continue;
-            const QString text = cellText(now);
+            const QString text = rt::listCellText(now);
             if (known || item->text(c) != text) {
                 item->setText(c, text);
                 changed = true;

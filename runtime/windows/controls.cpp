@@ -4,6 +4,7 @@
 #include "runtime/threads/program_thread.h"
 #include "runtime/windows/control_kinds.h"
 #include "runtime/windows/icon_files.h"
+#include "runtime/windows/list_text.h"
 #include "runtime/windows/picture_spin.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
@@ -485,7 +486,7 @@ void Window::setTreeRows(int control, const std::vector<TreeRow>& rows)
         QStringList texts;
         texts.reserve(static_cast<qsizetype>(r.cells.size()));
         for (const auto& cell : r.cells)
-            texts << qs(cell);
+            texts << listCellText(cell);
         auto* item = new QTreeWidgetItem(texts);
         columns = std::max(columns, static_cast<int>(r.cells.size()));
         item->setData(0, Qt::UserRole, static_cast<int>(i + 1));

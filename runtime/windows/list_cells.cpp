@@ -2,6 +2,7 @@
 // that indents the cell's text. The normal colours are the item's own foreground and background; the
 // selected colours and the level ride on roles of their own, which a small delegate reads while it
 // paints; a list without styles paints as Qt paints it. The delegate also measures the rows.
+#include "runtime/windows/list_text.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
 
@@ -147,6 +148,29 @@ int brushColour(const QVariant& v)
 }
 
 } // namespace
+
+QString listCellText(const std::string& s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* const end = p + s.size();
+    QString out(qsizetype(s.size()), Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    qsizetype n = 0;
+    while (p < end) {
+        const unsigned b = *p;
+        if (b < 0x80) {
+            d[n++] = char16_t(b);
+            ++p;
+        } else if (b >= 0xC2 && b <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            d[n++] = char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else {
+            return QString::fromStdString(s);
+        }
+    }
+    out.truncate(n);
+    return out;
+}
 
 QTreeWidget* makeListWidget(QWidget* parent)
 {
