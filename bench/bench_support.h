@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -75,12 +76,18 @@ inline std::string columnText(sqlite3_stmt* st, int column)
 }
 
 // The plain side's own connection to a table's file, other files attached by name. A side finalizes
-// the statements it prepared in its own destructor, before the connection closes.
+// the statements it prepared in its own destructor, before the connection closes; the kept ones are
+// finalized here.
 struct PlainConnection {
     sqlite3* db = nullptr;
 
     explicit PlainConnection(const std::string& path) : db(openPlain(path)) {}
-    ~PlainConnection() { sqlite3_close(db); }
+    ~PlainConnection()
+    {
+        for (auto& [sql, st] : keptStatements)
+            sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
     PlainConnection(const PlainConnection&) = delete;
     PlainConnection& operator=(const PlainConnection&) = delete;
 
@@ -89,6 +96,17 @@ struct PlainConnection {
         sqlite3_exec(db, ("ATTACH '" + path + "' AS " + alias).c_str(), nullptr, nullptr, nullptr);
     }
     sqlite3_stmt* prepare(const std::string& sql) { return preparePlain(db, sql); }
+    // A statement prepared at the first use of its text and kept for the next, reset, as the data
+    // layer keeps the window's statements; its user resets it when done.
+    sqlite3_stmt* kept(const std::string& sql)
+    {
+        sqlite3_stmt*& st = keptStatements[sql];
+        if (!st)
+            st = prepare(sql);
+        sqlite3_clear_bindings(st);
+        return st;
+    }
+    std::map<std::string, sqlite3_stmt*> keptStatements;
     static std::string text(sqlite3_stmt* st, int column) { return columnText(st, column); }
 };
 

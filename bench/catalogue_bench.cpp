@@ -157,7 +157,7 @@ struct Plain : bench::PlainConnection {
             sql += " AND p.NAME" + nc + (descending ? " < ?1" : " >= ?1");
         sql += " ORDER BY p.NAME" + nc + dir + ", p.LNAME" + nc + dir + ", p.rowid" + dir + " LIMIT " +
                std::to_string(b.page);
-        sqlite3_stmt* st = prepare(sql);
+        sqlite3_stmt* st = kept(sql);
         if (!from.empty())
             sqlite3_bind_text(st, 1, from.c_str(), int(from.size()), SQLITE_TRANSIENT);
         rows.clear();
@@ -170,7 +170,7 @@ struct Plain : bench::PlainConnection {
             sqlite3_reset(code);
             rows.push_back(text(st, 0) + "|" + text(st, 1) + "|" + text(st, 3) + "|" + c);
         }
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
         return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 };

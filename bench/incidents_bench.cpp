@@ -175,7 +175,7 @@ struct Plain : bench::PlainConnection {
         sql += backward ? " ORDER BY a.IDMT" + nc + " DESC, a.DATNS"
                         : " ORDER BY a.IDMT" + nc + ", a.DATNS DESC";
         sql += " LIMIT " + std::to_string(b.page);
-        sqlite3_stmt* st = prepare(sql);
+        sqlite3_stmt* st = kept(sql);
         if (!fromDevice.empty()) {
             sqlite3_bind_text(st, 1, fromDevice.c_str(), int(fromDevice.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int(st, 2, fromDay);
@@ -185,7 +185,7 @@ struct Plain : bench::PlainConnection {
             rows.push_back(text(st, 0) + "|" + category(1, sqlite3_column_int64(st, 1)) + "|" +
                            category(2, sqlite3_column_int64(st, 2)) + "|" + text(st, 3) + "|" + text(st, 4) +
                            "|" + text(st, 5) + "|" + text(st, 6) + "|" + text(st, 7));
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
         return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 };

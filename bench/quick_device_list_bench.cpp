@@ -133,7 +133,7 @@ struct Plain : bench::PlainConnection {
         if (!from.empty())
             sql += " AND " + field + nc + (descending ? " < ?1" : " >= ?1");
         sql += " ORDER BY " + field + nc + dir + ", rowid" + dir + " LIMIT " + std::to_string(b.page);
-        sqlite3_stmt* st = prepare(sql);
+        sqlite3_stmt* st = kept(sql);
         if (!from.empty())
             sqlite3_bind_text(st, 1, from.c_str(), int(from.size()), SQLITE_TRANSIENT);
         rows.clear();
@@ -143,7 +143,7 @@ struct Plain : bench::PlainConnection {
             sqlite3_reset(kind);
             rows.push_back(text(st, 2) + "|" + text(st, 3) + "|" + text(st, 4) + "|" + k);
         }
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
         return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 

@@ -112,13 +112,7 @@ struct Plain : bench::PlainConnection {
         attach(table("BB4").path(), "base");
         kind = prepare("SELECT NAME FROM base.BB4 WHERE V = ?1");
     }
-    ~Plain()
-    {
-        sqlite3_finalize(kind);
-        for (auto& [sql, st] : kept)
-            sqlite3_finalize(st);
-    }
-    std::map<std::string, sqlite3_stmt*> kept; // statements of around(), by their text
+    ~Plain() { sqlite3_finalize(kind); }
 
     // A page of the order by `field`: from the start or the end, or after or before a key (`from`),
     // each row with its kind's name, as the list shows them.
@@ -132,7 +126,7 @@ struct Plain : bench::PlainConnection {
         if (!from.empty())
             sql += " AND " + field + nc + (descending ? " < ?1" : " >= ?1");
         sql += " ORDER BY " + field + nc + dir + ", rowid" + dir + " LIMIT " + std::to_string(b.page);
-        sqlite3_stmt* st = prepare(sql);
+        sqlite3_stmt* st = kept(sql);
         if (!from.empty())
             sqlite3_bind_text(st, 1, from.c_str(), int(from.size()), SQLITE_TRANSIENT);
         rows.clear();
@@ -142,7 +136,7 @@ struct Plain : bench::PlainConnection {
             sqlite3_reset(kind);
             rows.push_back(text(st, 2) + "|" + text(st, 3) + "|" + k);
         }
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
         return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 
@@ -196,9 +190,7 @@ double Plain::around(const std::string& field, const std::string& where, const s
         const std::string sql = "SELECT rowid, __rev, REGNUM, NAME, V, " + field + ", * FROM R1REG WHERE " + where +
                                 " AND (" + term + cmp + " ?1 OR (" + term + " = ?1 AND rowid" + cmp +
                                 (withIt ? "=" : "") + " ?2)) ORDER BY " + term + dir + ", rowid" + dir + " LIMIT ?3";
-        sqlite3_stmt*& st = kept[sql];
-        if (!st)
-            st = prepare(sql);
+        sqlite3_stmt* st = kept(sql);
         sqlite3_bind_text(st, 1, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(st, 2, r);
         sqlite3_bind_int(st, 3, limit);
