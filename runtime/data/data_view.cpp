@@ -210,23 +210,19 @@ int DataView::open()
         if (i > 0 && (tables[i].parent < 0 || std::size_t(tables[i].parent) >= i))
             return fail(DataErr::Unsupported, tables[i].table->description().label);
     }
-    auto column = [&](std::size_t table, int field) {
-        return "t" + std::to_string(table) + "." +
-               sql::quoted(schema::columnNames(tables[table].table->description())[std::size_t(field)]);
-    };
-    auto collated = [&](std::size_t table, int field, bool caseInsensitive, std::string expr) {
-        if (isText(tables[table].table->description().fields[std::size_t(field)].type))
-            expr += caseInsensitive ? " COLLATE RU_NOCASE" : " COLLATE RU";
-        return expr;
-    };
+    auto prefix = [](std::size_t table) { return "t" + std::to_string(table) + "."; };
     // A field's value in the query: as it is in a table every row has (so that an index on it
     // serves), with the cleared buffer's value where an outer join has no row.
     auto value = [&](std::size_t table, int field, bool caseInsensitive) {
+        const auto& d = tables[table].table->description();
         if (tables[table].inner)
-            return collated(table, field, caseInsensitive, column(table, field));
-        const bool text = isText(tables[table].table->description().fields[std::size_t(field)].type);
-        return collated(table, field, caseInsensitive,
-                        "coalesce(" + column(table, field) + (text ? ", '')" : ", 0)"));
+            return schema::fieldExpr(d, field, caseInsensitive, prefix(table));
+        const bool text = isText(d.fields[std::size_t(field)].type);
+        std::string expr = "coalesce(" + prefix(table) + sql::quoted(schema::columnNames(d)[std::size_t(field)]) +
+                           (text ? ", '')" : ", 0)");
+        if (text)
+            expr += caseInsensitive ? " COLLATE RU_NOCASE" : " COLLATE RU";
+        return expr;
     };
     auto validField = [&](int table, int field) {
         return table >= 0 && std::size_t(table) < tables.size() && field >= 0 &&
@@ -276,19 +272,18 @@ int DataView::open()
     for (std::size_t i = 0; i < tables.size(); ++i) {
         const auto& d = tables[i].table->description();
         const std::string alias = "t" + std::to_string(i) + ".";
-        // The row number and the change count, then every field or the ones the view reads.
-        select += (i ? ", " : "") + alias + "rowid, " + alias + "__rev";
         impl_->base.push_back(columnAt);
-        columnAt += schema::FirstFieldColumn;
         if (!tables[i].someFields) {
-            for (std::size_t f = 0; f < d.fields.size(); ++f)
-                select += ", " + column(i, int(f));
-            columnAt += int(d.fields.size());
+            select += (i ? ", " : "") + schema::selectColumns(d, alias);
+            columnAt += schema::FirstFieldColumn + int(d.fields.size());
         } else {
+            // The row number and the change count, then the fields the view reads.
+            select += (i ? ", " : "") + alias + "rowid, " + alias + "__rev";
+            columnAt += schema::FirstFieldColumn;
             for (const int f : tables[i].fields) {
                 if (!validField(int(i), f))
                     return fail(DataErr::Unsupported, "fields");
-                select += ", " + column(i, f);
+                select += ", " + alias + sql::quoted(schema::columnNames(d)[std::size_t(f)]);
                 impl_->taken[i].emplace_back(f, columnAt++);
             }
             impl_->whole[i].assign(d.fields.size() + schema::FirstFieldColumn, SqlValue{});
@@ -301,10 +296,11 @@ int DataView::open()
             if (tables[i].on.empty())
                 from += "1";
             const std::size_t parent = std::size_t(tables[i].parent);
+            const auto& pd = tables[parent].table->description();
             for (std::size_t k = 0; k < tables[i].on.size(); ++k) {
                 from += k ? " AND " : "";
-                from += collated(i, tables[i].on[k].first, false, column(i, tables[i].on[k].first)) + " = " +
-                        collated(parent, tables[i].on[k].second, false, column(parent, tables[i].on[k].second));
+                from += schema::fieldExpr(d, tables[i].on[k].first, false, alias) + " = " +
+                        schema::fieldExpr(pd, tables[i].on[k].second, false, "t" + std::to_string(parent) + ".");
             }
             // A join on a key that leaves empty values out finds no record for empty values, as a
             // read by that key does; saying so lets SQLite use the key's partial index for the join.
