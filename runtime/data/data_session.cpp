@@ -302,13 +302,14 @@ IdleConnections& idleConnections()
     return idle;
 }
 
-// What a path names now: its device and inode, or zeros when nothing is there.
-std::pair<std::uint64_t, std::uint64_t> fileIdentity(const std::string& path)
+// Whether a file left attached is still the file its connection holds, as its last user left it:
+// the same file (device and inode), and no change on disk that SQLite's commit counter does not show
+// (a copy written over it in place), which the connection's page cache would not see.
+bool stillTheFile(const CommittedStamp& left, const CommittedStamp& now)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return {0, 0};
-    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+    if (!left.valid || !now.valid || left.device != now.device || left.inode != now.inode)
+        return false;
+    return now.changes != left.changes || (now.size == left.size && now.modified == left.modified);
 }
 
 } // namespace
@@ -418,6 +419,10 @@ void DataSession::Impl::release(const std::string& path)
         processUsers().erase(u);
     if (--it->second.users <= 0) {
         it->second.users = 0;
+        // The file as its last user leaves it; one that is no longer the file attached will be
+        // attached anew.
+        const CommittedStamp now = committedStamp(path);
+        it->second.stamp = stillTheFile(it->second.stamp, now) ? now : CommittedStamp{};
         if (it->second.cacheChanged) {
             // Back to SQLite's own page cache of a file (2,000 KiB).
             sqlite3_exec(db, ("PRAGMA " + it->second.schema + ".cache_size = -2000").c_str(), nullptr, nullptr,
@@ -486,11 +491,10 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
         readOnly = !canWrite;
     }
 
-    const auto [device, inode] = fileIdentity(path);
     if (attached != files.end()) {
         // Left attached by an earlier user: still the same file, opened in the mode it needs now.
         AttachedFile& file = attached->second;
-        if (!creating && file.device == device && file.inode == inode && file.readOnly == readOnly)
+        if (!creating && file.readOnly == readOnly && stillTheFile(file.stamp, committedStamp(path)))
             return use(file);
         dropKept(db);
         if (const int rc = sqlite3_exec(db, ("DETACH " + file.schema).c_str(), nullptr, nullptr, nullptr)) {
@@ -579,8 +583,7 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
             exec("PRAGMA " + name + ".journal_mode=DELETE", e, timeout);
         }
     }
-    const auto [newDevice, newInode] = creating ? fileIdentity(path) : std::pair{device, inode};
-    files[path] = AttachedFile{name, 1, readOnly, &fileWriteCounter(path), newDevice, newInode};
+    files[path] = AttachedFile{name, 1, readOnly, &fileWriteCounter(path), committedStamp(path)};
     ++processUsers()[path];
     schema = name;
     ++epoch;

@@ -38,8 +38,10 @@ struct DataSession::Impl {
         // file before it moved are dropped, so program threads see each other's changes at once,
         // while writes to other files leave them be.
         std::atomic<std::uint64_t>* writes = nullptr;
-        // The file the connection opened: a path that names another file now is attached anew.
-        std::uint64_t device = 0, inode = 0;
+        // The file the connection opened, as it stood when it was attached and when its last user
+        // closed it: a path that names another file now, or a file rewritten in place without a
+        // commit of SQLite (the page cache would not see it), is attached anew.
+        CommittedStamp stamp;
         bool cacheChanged = false; // its page cache was set larger while it was open
     };
 

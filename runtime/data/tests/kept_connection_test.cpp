@@ -92,11 +92,13 @@ TEST_F(KeptConnection, TheNextSessionTakesTheConnectionWithItsFilesAndClosingLea
 }
 
 // A file replaced at its path (a restore, a load) is attached anew: in the same session after its
-// copies closed, and in the session that takes the connection.
+// copies closed, and in the session that takes the connection; and so is a copy written over it in
+// place whose header carries the same commit counter, which SQLite's page cache would not notice.
 TEST_F(KeptConnection, AFileReplacedAtItsPathIsReadAnew)
 {
-    for (const bool sameSession : {true, false}) {
-        SCOPED_TRACE(sameSession ? "same session" : "next session");
+    enum class How { RenamedOver, NextSession, RewrittenInPlace };
+    for (const How how : {How::RenamedOver, How::NextSession, How::RewrittenInPlace}) {
+        SCOPED_TRACE(int(how));
         const std::string file = folder.file("PEOPLE.TPS");
         const std::string other = folder.file("OTHER.TPS");
         fs::remove(file);
@@ -108,8 +110,17 @@ TEST_F(KeptConnection, AFileReplacedAtItsPathIsReadAnew)
             ASSERT_EQ(t.open(file), 0);
             EXPECT_EQ(ids(t), (std::vector<int>{1, 2}));
         }
-        fs::rename(other, file);
-        if (!sameSession)
+        if (how == How::RewrittenInPlace) {
+            std::string bytes = testing::readBytes(other);
+            const std::string header = testing::readBytes(file).substr(0, 100);
+            bytes.replace(24, 4, header.substr(24, 4)); // the commit counter
+            bytes.replace(92, 4, header.substr(92, 4)); // and the counter its page count is valid for
+            testing::writeBytes(file, bytes);
+            fs::remove(other);
+        } else {
+            fs::rename(other, file);
+        }
+        if (how == How::NextSession)
             first = std::make_unique<DataSession>(SessionScope::SeveralFiles, SessionConnection::Reused);
         TableCopy t(desc, *first);
         ASSERT_EQ(t.open(file), 0);
