@@ -53,13 +53,14 @@ int fieldOf(const char* table, const char* label)
 }
 
 // The names of the incident directory's entries (1: who was harmed, 2: the harm), read by key
-// into its buffer (cleared when the entry is missing); the fields and the key found once.
+// into its buffer with the key (cleared when the entry is missing); the fields and the key found
+// once.
 class CategoryNames {
 public:
     CategoryNames()
         : names_(tableOf("S6NSKAT")), category_(fieldOf("S6NSKAT", "S6:KOD14")),
           code_(fieldOf("S6NSKAT", "S6:KOD")), name_(fieldOf("S6NSKAT", "S6:NAME")),
-          key_(names_.description().keyIndex("S6:KNUM"))
+          key_(names_.description().keyIndex("S6:KNUM")), read_{name_}
     {
     }
     // Blank when missing.
@@ -69,7 +70,8 @@ public:
         r.clear();
         r.setText(category_, std::to_string(category));
         r.setText(code_, std::to_string(code));
-        if (names_.get(key_) != 0) {
+        // Only the name: the entry's descriptions are long and not shown.
+        if (names_.getFields(key_, read_) != 0) {
             r.clear();
             return {};
         }
@@ -79,6 +81,7 @@ public:
 private:
     rt::TableCopy& names_;
     const int category_, code_, name_, key_;
+    const std::vector<int> read_;
 };
 
 std::string categoryName(int category, std::int64_t code)
@@ -107,28 +110,36 @@ public:
     }
 
     // The incident in the AA3 buffer: its device into the AA15 buffer (cleared when it is gone)
-    // and the names of its two codes.
-    void lookUp()
+    // and the names of its two codes. With onlyShown the device's record holds only the fields
+    // the list shows (a row read for the list).
+    void lookUp(bool onlyShown = false)
     {
         const rt::Record& r = incidents_.record();
         const std::string_view id = rt::clip(r.slot(incidentDevice_).s);
         rt::Record& device = devices_.record();
         // The buffer still holds what the last read left there: the device, or nothing.
-        if (!read_ || id != device_ || rt::clip(device.slot(deviceId_).s) != held_) {
+        if (!read_ || id != device_ || rt::clip(device.slot(deviceId_).s) != held_ || (!onlyShown && !whole_)) {
             device.clear();
             device.setText(deviceId_, id);
-            if (devices_.get(deviceKey_) != 0)
+            if ((onlyShown ? devices_.getFields(deviceKey_, shown_) : devices_.get(deviceKey_)) != 0)
                 device.clear();
             device_.assign(id);
             held_.assign(rt::clip(device.slot(deviceId_).s));
             read_ = true;
+            whole_ = !onlyShown;
         }
         harmed = &name(1, r.integer(harmedCode_));
         harm = &name(2, r.integer(harmCode_));
     }
 
-    // The column's text of the device in the buffer.
+    // The column's text of the device in the buffer; the field is one the list shows.
     std::string deviceText(int field) const { return std::string(rt::clip(devices_.record().slot(field).s)); }
+    std::function<std::string()> deviceColumn(const char* label)
+    {
+        const int field = devices_.description().fieldIndex(label);
+        shown_.push_back(field);
+        return [this, field] { return deviceText(field); };
+    }
 
     const std::string* harmed = &blank_; // the names of the incident looked up last
     const std::string* harm = &blank_;
@@ -147,7 +158,8 @@ private:
     const int incidentDevice_, harmedCode_, harmCode_, deviceId_, deviceKey_;
     CategoryNames categoryName_;
     std::map<std::pair<int, std::int64_t>, std::string> names_;
-    bool read_ = false;
+    std::vector<int> shown_; // the device's fields the list shows
+    bool read_ = false, whole_ = false;
     std::string device_, held_; // the device asked for last, and the id its read left in the buffer
     const std::string blank_;
 };
@@ -439,7 +451,6 @@ void BRAA3()
     const bool selecting = protocol.selectMode();
     data::OpenTables open{"AA_RO2", "AA15", "AA3", "S6NSKAT"};
     rt::TableCopy& incidents = tableOf("AA3");
-    rt::TableCopy& devices = tableOf("AA15");
 
     rt::Window w("Неблагоприятные события (инциденты), связанные с МИ");
     lib::BrowseDescription d;
@@ -465,16 +476,13 @@ void BRAA3()
     // is gone leaves its columns blank): the list pages the incidents by their own key.
     auto lookups = std::make_shared<IncidentLookups>();
     d.lookup = [lookups] { lookups->lookUp(); };
-    const auto deviceText = [lookups, &devices](const char* label) {
-        return
-            [lookups, field = devices.description().fieldIndex(label)] { return lookups->deviceText(field); };
-    };
+    d.rowLookup = [lookups] { lookups->lookUp(true); };
     d.columns = {{incidentDate, "@d06.b"},
                  {-1, "@s100", -1, [lookups] { return *lookups->harmed; }},
                  {-1, "@s100", -1, [lookups] { return *lookups->harm; }},
-                 {-1, "@s200", -1, deviceText("AA15:NAMEMT")},
-                 {-1, "@s50", -1, deviceText("AA15:MODEL")},
-                 {-1, "@s125", -1, deviceText("AA15:NAMEPR")},
+                 {-1, "@s200", -1, lookups->deviceColumn("AA15:NAMEMT")},
+                 {-1, "@s50", -1, lookups->deviceColumn("AA15:MODEL")},
+                 {-1, "@s125", -1, lookups->deviceColumn("AA15:NAMEPR")},
                  {incidentDevice, "@s40"}};
     d.orders = {lib::BrowseOrder(incidents.description().keyIndex("AA3:KIDMT"), incidentDate)};
     d.popupUpdates = false;

@@ -261,14 +261,22 @@ bool ViewBrowse::inRange() const
     return true;
 }
 
+// The lookup of a record read for a row: the whole one while a search filter may look anywhere.
+void ViewBrowse::lookUpRow()
+{
+    if (desc_.rowLookup && !filter_->active)
+        desc_.rowLookup();
+    else if (desc_.lookup)
+        desc_.lookup();
+}
+
 // The view's filter (the order's and the search's), then codes 6 and 61.
 bool ViewBrowse::passes()
 {
     // A view's query has tested the conditions already.
     if (desc_.conditions && !viewed() && !meets(table_.record(), desc_.conditions()))
         return false;
-    if (desc_.lookup)
-        desc_.lookup();
+    lookUpRow();
     if (filter_->active && !filter_->expression.test(rt::currentBindings()))
         return false;
     CallBack(browseCode::Read, 0);
@@ -685,8 +693,7 @@ void ViewBrowse::computeTotals()
     if (desc_.totals && reopen(false) == 0) {
         CallBack(browseCode::TotalsStart, 0);
         while (readRow(false) == 0 && inRange()) {
-            if (desc_.lookup)
-                desc_.lookup();
+            lookUpRow();
             if (filter_->active && !filter_->expression.test(rt::currentBindings()))
                 continue;
             CallBack(browseCode::Read, 0);

@@ -134,6 +134,11 @@ struct BrowseDescription {
     // FetchSelected): fills the buffers of the tables its row looks up, so that computed columns,
     // filters and the search see them.
     std::function<void()> lookup;
+    // In place of lookup for the records read to fill the rows and the totals while no search filter
+    // is set: fills only what the rows show and what the colours, filters and callbacks of codes 5,
+    // 6 and 61 look at (the lookup tables' other fields may be blank). The record FetchSelected reads
+    // and every record a search filter tests get the whole lookup.
+    std::function<void()> rowLookup;
     // Tables joined to the list's table. With joins every order reads through a view: in its order
     // expression, whose terms may name the joined tables' fields ("+UPPER(BB4:NAME),+D1:PP"), or
     // in its key's fields when it has none.
@@ -271,6 +276,7 @@ private:
     int reopen(bool backward);
     bool inRange() const;
     bool passes();
+    void lookUpRow();
     int fillPage(bool backward, int count);
     void addRow(bool backward);
     void clearRows(); // empties the list's rows, keeping their storage for the rows read next

@@ -22,6 +22,7 @@
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -80,8 +81,9 @@ std::function<std::string()> lookupColumn(const DictionaryDescription& d, const 
 }
 
 // The lookups of each row read: every lookup table's buffer holds the first record of its key that
-// the row's fields give, or is cleared.
-std::function<void()> lookups(const DictionaryDescription& d, rt::TableCopy& t)
+// the row's fields give, or is cleared. With onlyShown, a lookup table reads only the fields the
+// list's columns show from it (see BrowseDescription::rowLookup).
+std::function<void()> lookups(const DictionaryDescription& d, rt::TableCopy& t, bool onlyShown)
 {
     if (d.lookups.empty())
         return {};
@@ -89,25 +91,42 @@ std::function<void()> lookups(const DictionaryDescription& d, rt::TableCopy& t)
         rt::TableCopy* table;
         int key;
         std::vector<std::pair<int, int>> match; // the lookup table's field, the row's field
+        std::vector<int> shown;                 // with onlyShown: the fields its columns show
     };
     std::vector<Step> steps;
     for (const DictionaryLookup& l : d.lookups) {
         rt::TableCopy& other = openedTable(l.table);
-        Step step{&other, other.description().keyIndex(l.key), {}};
+        Step step{&other, other.description().keyIndex(l.key), {}, {}};
         if (step.key < 0)
             throw std::logic_error("lookup table " + l.table + " has no key " + l.key);
         for (const auto& [theirs, ours] : l.match)
             step.match.emplace_back(fieldOf(other.description(), theirs), fieldOf(t.description(), ours));
         steps.push_back(std::move(step));
     }
+    if (onlyShown)
+        for (const DictionaryColumn& col : d.columns) {
+            if (col.text || col.field.empty() || t.description().fieldIndex(col.field) >= 0)
+                continue;
+            // The column shows the field of the first lookup table that has it (lookupColumn).
+            for (const std::string& name : d.lookupTables) {
+                rt::TableCopy& table = openedTable(name);
+                const int field = table.description().fieldIndex(col.field);
+                if (field < 0)
+                    continue;
+                for (Step& s : steps)
+                    if (s.table == &table)
+                        s.shown.push_back(field);
+                break;
+            }
+        }
     const rt::Record* row = &t.record();
-    return [steps = std::move(steps), row] {
+    return [steps = std::move(steps), row, onlyShown] {
         for (const Step& s : steps) {
             rt::Record& r = s.table->record();
             r.clear();
             for (const auto& [theirs, ours] : s.match)
                 r.setText(theirs, row->text(ours));
-            if (s.table->get(s.key) != 0)
+            if ((onlyShown ? s.table->getFields(s.key, s.shown) : s.table->get(s.key)) != 0)
                 r.clear();
         }
     };
@@ -201,7 +220,13 @@ BrowseDescription browseDescription(const DictionaryDescription& d, rt::TableCop
         else
             bd.columns.push_back({fieldOf(desc, col.field), col.picture, fieldOf(desc, col.level)});
     }
-    bd.lookup = lookups(d, t);
+    bd.lookup = lookups(d, t, false);
+    // The rows read only the lookup fields the columns show, unless code of the dictionary's own
+    // (its callback or a computed column) might look at others.
+    const bool computed =
+        std::any_of(d.columns.begin(), d.columns.end(), [](const DictionaryColumn& c) { return bool(c.text); });
+    if (!d.hooks.browseCallBack && !computed)
+        bd.rowLookup = lookups(d, t, true);
     // Without a callback of its own a dictionary's rows only read: its lookups, colours and marks
     // are declared.
     bd.readInOneTransaction = !d.hooks.browseCallBack;

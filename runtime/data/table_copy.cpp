@@ -26,6 +26,13 @@ struct TableCopy::Impl {
     int order = -1;                                     // the order of sequential reads
     sql::Statement insert, update, updateWatched, remove, byRowid, revOf, emptyAll;
     std::vector<sql::Statement> byKey;                  // [k]
+    // getFields: the key, the fields asked, those read (with every key's) and the statement.
+    struct SomeFields {
+        int key;
+        std::vector<int> asked, read;
+        sql::Statement st;
+    };
+    std::vector<SomeFields> byKeySome;
     std::vector<std::vector<sql::Statement>> keyValues; // [k][prefix - 1]
     std::vector<sql::Statement> counts;                 // [k+1]
     // A count is kept with the file's change stamp it was taken at: our own writes and the commits
@@ -55,6 +62,7 @@ struct TableCopy::Impl {
              {&insert, &update, &updateWatched, &remove, &byRowid, &revOf, &emptyAll, &dataVersion})
             st->finalize();
         byKey.clear();
+        byKeySome.clear();
         keyValues.clear();
         counts.clear();
         kept.clear();
@@ -521,39 +529,103 @@ int fetchOne(TableCopy::Impl& impl, sql::Statement& st, const std::function<void
 
 } // namespace
 
-int TableCopy::get(int key)
+// The condition of a direct read by the key: its fields equal to ?1.. and its own condition.
+std::string TableCopy::keyWhere(int key) const
 {
-    if (!impl_)
-        return fail(DataErr::FileNotOpen);
-    if (key < 0 || key >= int(desc_.keys.size()))
-        return fail(DataErr::Unsupported);
     const auto& k = desc_.keys[std::size_t(key)];
-    sql::Statement& st = impl_->byKey[std::size_t(key)];
-    if (!st) {
-        std::string where;
-        int n = 1;
-        for (const auto& c : k.components) {
-            where += where.empty() ? "" : " AND ";
-            where += schema::fieldExpr(desc_, c.field, k.caseInsensitive) + " = ?" + std::to_string(n++);
-        }
-        if (const auto cond = schema::keyCondition(desc_, key); !cond.empty())
-            where += " AND (" + cond + ")";
-        if (int rc = st.prepare(session_.impl_->db, "SELECT " + schema::selectColumns(desc_) + " FROM " +
-                                                        impl_->table + " WHERE " + where +
-                                                        " ORDER BY rowid LIMIT 1"))
-            return failSqlite(rc);
+    std::string where;
+    int n = 1;
+    for (const auto& c : k.components) {
+        where += where.empty() ? "" : " AND ";
+        where += schema::fieldExpr(desc_, c.field, k.caseInsensitive) + " = ?" + std::to_string(n++);
     }
+    if (const auto cond = schema::keyCondition(desc_, key); !cond.empty())
+        where += " AND (" + cond + ")";
+    return where;
+}
+
+// Runs the direct read by the key whose values stand in the buffer; the row in impl_->row.
+int TableCopy::fetchByKey(int key, sql::Statement& st, int columns)
+{
+    const auto& k = desc_.keys[std::size_t(key)];
     SqlRow values;
     for (const auto& c : k.components)
         values.push_back(schema::storedValue(desc_.fields[c.field], record_.slot(c.field)));
-    const int columns = int(desc_.fields.size()) + schema::FirstFieldColumn;
-    const int rc = fetchOne(
+    return fetchOne(
         *impl_, st,
         [&] {
             for (std::size_t i = 0; i < values.size(); ++i)
                 bindValue(st, int(i) + 1, values[i]);
         },
         columns);
+}
+
+int TableCopy::get(int key)
+{
+    if (!impl_)
+        return fail(DataErr::FileNotOpen);
+    if (key < 0 || key >= int(desc_.keys.size()))
+        return fail(DataErr::Unsupported);
+    sql::Statement& st = impl_->byKey[std::size_t(key)];
+    if (!st)
+        if (int rc = st.prepare(session_.impl_->db, "SELECT " + schema::selectColumns(desc_) + " FROM " +
+                                                        impl_->table + " WHERE " + keyWhere(key) +
+                                                        " ORDER BY rowid LIMIT 1"))
+            return failSqlite(rc);
+    return takeFetched(fetchByKey(key, st, int(desc_.fields.size()) + schema::FirstFieldColumn));
+}
+
+int TableCopy::getFields(int key, const std::vector<int>& fields)
+{
+    if (!impl_)
+        return fail(DataErr::FileNotOpen);
+    if (key < 0 || key >= int(desc_.keys.size()))
+        return fail(DataErr::Unsupported);
+    auto some = std::find_if(impl_->byKeySome.begin(), impl_->byKeySome.end(),
+                             [&](const Impl::SomeFields& s) { return s.key == key && s.asked == fields; });
+    if (some == impl_->byKeySome.end()) {
+        // Every key's fields are read too: the record's position in any order stays exact.
+        std::vector<int> read;
+        for (const int f : fields)
+            if (f >= 0 && f < int(desc_.fields.size()))
+                read.push_back(f);
+        for (const auto& k : desc_.keys)
+            for (const auto& c : k.components)
+                read.push_back(c.field);
+        std::sort(read.begin(), read.end());
+        read.erase(std::unique(read.begin(), read.end()), read.end());
+        const auto& names = schema::columnNames(desc_);
+        std::string columns = "rowid, __rev";
+        for (const int f : read)
+            columns += ", " + sql::quoted(names[std::size_t(f)]);
+        sql::Statement st;
+        if (int rc = st.prepare(session_.impl_->db, "SELECT " + columns + " FROM " + impl_->table + " WHERE " +
+                                                        keyWhere(key) + " ORDER BY rowid LIMIT 1"))
+            return failSqlite(rc);
+        some = impl_->byKeySome.insert(impl_->byKeySome.end(), {key, fields, std::move(read), std::move(st)});
+    }
+    const std::vector<int>& read = some->read;
+    sql::Statement& st = some->st;
+    const int rc = fetchByKey(key, st, schema::FirstFieldColumn + int(read.size()));
+    if (rc == SQLITE_ROW) {
+        // Spread into the whole row's layout, the fields not read blank (NULL loads as blank).
+        SqlRow& row = impl_->row;
+        const std::size_t n = desc_.fields.size() + schema::FirstFieldColumn;
+        row.resize(n);
+        for (std::size_t j = read.size(); j-- > 0;)
+            std::swap(row[std::size_t(read[j]) + schema::FirstFieldColumn], row[j + schema::FirstFieldColumn]);
+        std::size_t next = 0;
+        for (std::size_t c = schema::FirstFieldColumn; c < n; ++c) {
+            if (next < read.size() && std::size_t(read[next]) + schema::FirstFieldColumn == c) {
+                ++next;
+                continue;
+            }
+            row[c].type = SqlValue::Null;
+            row[c].i = 0;
+            row[c].r = 0;
+            row[c].s.clear();
+        }
+    }
     return takeFetched(rc);
 }
 

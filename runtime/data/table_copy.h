@@ -28,6 +28,9 @@ class DataSession;
 class DataView;
 struct ReaderPlace;
 struct SqlValue;
+namespace sql {
+class Statement;
+}
 
 // A table for createTables: its description and its name inside the file (the description's when
 // empty).
@@ -138,6 +141,9 @@ public:
     // the record at a position taken by position() (35 when it is gone).
     int get(int key);
     int getAt(std::string_view position);
+    // get() taking only the fields into the buffer (and every key's fields, so that positions stay
+    // exact); the other fields are blank. For reads that show a few fields of a wide record.
+    int getFields(int key, const std::vector<int>& fields);
     // A key-only read: the key values of the first record in the key's order whose first prefix key
     // values equal the buffer's (as the key compares them) go into the buffer's key fields (35 when
     // there is none). The buffer's other fields, the current record and the reading place stay.
@@ -219,6 +225,8 @@ private:
     int runRead(const std::string& text, std::int64_t* out = nullptr);
     const std::string& sqlName() const;
     int takeFetched(int rc);
+    std::string keyWhere(int key) const;
+    int fetchByKey(int key, sql::Statement& st, int columns);
     int failSqlite(int rc);
     int ok();
     int readSequential(bool backward);

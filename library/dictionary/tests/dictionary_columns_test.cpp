@@ -48,8 +48,8 @@ protected:
     {
         DataFolder::SetUp();
         glo::currentGroup().CL = "1";
-        seed("S21OKER", {{{"S21:ОKER", "030"}, {"S21:NAME", "Северо-Западный"}},
-                         {{"S21:ОKER", "040"}, {"S21:NAME", "Южный"}},
+        seed("S21OKER", {{{"S21:ОKER", "030"}, {"S21:NAME", "Северо-Западный"}, {"S21:CENTR", "Санкт-Петербург"}},
+                         {{"S21:ОKER", "040"}, {"S21:NAME", "Южный"}, {"S21:CENTR", "Ростов-на-Дону"}},
                          {{"S21:ОKER", "040"}, {"S21:NAME", "Южный второй"}}});
         seed("S2OKATO", {{{"S2:GAI", "1"}, {"S2:NAME", "Адыгея"}, {"S2:ОKER", "040"}},
                          {{"S2:GAI", "2"}, {"S2:NAME", "Башкортостан"}, {"S2:ОKER", "099"}},
@@ -87,6 +87,33 @@ TEST_F(DictionaryColumns, TheSearchSeesTheLookedUpFields)
     driver.window("Поисковое выражение").type("?Text", "Северо").press("?Find");
     EXPECT_EQ(column(w, 1), std::vector<std::string>{"Карелия"});
     w.press("?Close");
+}
+
+// The rows read only the lookup fields the list shows; a search and the selected row see the
+// lookup table's whole record all the same.
+TEST_F(DictionaryColumns, FieldsNotShownAreLookedUpForTheSearchAndTheSelection)
+{
+    auto d = std::make_shared<lib::DictionaryDescription>(regions());
+    d->findExpression = "clip(S2:NAME) & ' ' & clip(S21:CENTR)";
+    auto chosen = std::make_shared<std::string>();
+    lib::WindowDriver driver;
+    driver.start([d, chosen] {
+        rt::currentBindings().bindProcedure("CompileFind", 3, [](std::span<const std::string> p) {
+            return p[2].empty() ? std::string("(clip(S21:CENTR) = 'Ростов-на-Дону')") : std::string("Ok!\r\n");
+        });
+        glo::thread().REQUEST = 4;
+        data::TableDirectory("", "S21OKER", 1, 0);
+        lib::runDictionaryBrowse(*d);
+        *chosen = fieldText(table("S21OKER"), "S21:CENTR");
+        data::TableDirectory("", "S21OKER", 0, 0);
+    });
+    auto w = driver.window("Регионы");
+    w.press("?Find");
+    driver.window("Поисковое выражение").type("?Text", "Ростов").press("?Find");
+    EXPECT_EQ(column(w, 1), std::vector<std::string>{"Адыгея"});
+    w.choose("?List", 1).press("?Select");
+    driver.run();
+    EXPECT_EQ(*chosen, "Ростов-на-Дону");
 }
 
 // The form opened on a row finds that row's match in the lookup table's buffer, not the match of

@@ -258,6 +258,56 @@ TEST_F(TableCopyTest, GetByKeyAndByPosition)
     EXPECT_EQ(people.getAt(pos), DataErr::RecordNotFound);
 }
 
+// A read of some fields: those asked and every key's come from the record, the others are blank
+// whatever the buffer held; positions are those of the whole read.
+TEST_F(TableCopyTest, GetFieldsReadsTheFieldsAskedAndTheKeys)
+{
+    addAll();
+    auto& r = people.record();
+    r.clear();
+    r.setInteger(0, 4);
+    ASSERT_EQ(people.get(0), 0);
+    r.setDecimal(3, Decimal::parse("12.50").value());
+    r.setReal(4, 0.25);
+    r.setInteger(5, 80000);
+    r.setInteger(7, 1);
+    ASSERT_EQ(people.put(), 0);
+    const std::vector<std::string> positions = {people.position(), people.position(0), people.position(1),
+                                                people.position(2), people.position(3)};
+
+    r.clear();
+    r.setInteger(0, 4);
+    r.setInteger(5, 12345); // left in the buffer: not read, so blanked
+    r.setInteger(7, 9);
+    ASSERT_EQ(people.getFields(0, {4}), 0);
+    EXPECT_EQ(r.integer(0), 4);
+    EXPECT_EQ(clip(r.text(1)), "БОРИСОВ"); // key fields
+    EXPECT_EQ(r.text(2), "Омск");
+    EXPECT_EQ(r.integer(6), 1);
+    EXPECT_EQ(r.real(4), 0.25); // asked
+    EXPECT_EQ(r.decimal(3).toString(), Decimal().toString()); // neither
+    EXPECT_EQ(r.integer(5), 0);
+    EXPECT_EQ(r.integer(7), 0);
+    EXPECT_EQ((std::vector<std::string>{people.position(), people.position(0), people.position(1),
+                                        people.position(2), people.position(3)}),
+              positions);
+
+    // Case-insensitive key as get() reads it; a record that is not there; a key out of range.
+    r.clear();
+    r.setText(1, "борисов");
+    ASSERT_EQ(people.getFields(1, {}), 0);
+    EXPECT_EQ(r.integer(0), 1);
+    r.setText(1, "Нет такого");
+    EXPECT_EQ(people.getFields(1, {3}), DataErr::RecordNotFound);
+    EXPECT_EQ(people.getFields(9, {3}), DataErr::Unsupported);
+    // The whole read afterwards takes every field again.
+    r.clear();
+    r.setInteger(0, 4);
+    ASSERT_EQ(people.get(0), 0);
+    EXPECT_EQ(r.integer(5), 80000);
+    EXPECT_EQ(r.integer(7), 1);
+}
+
 TEST_F(TableCopyTest, FirstKeyValuesReadsOnlyTheKeyOfTheFirstMatch)
 {
     addAll();
