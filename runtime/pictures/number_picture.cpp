@@ -26,21 +26,57 @@ std::string grouped(std::string_view digits, char grouping)
     return out;
 }
 
+// A whole number as the decimal reading gives it, without its arithmetic (codes and counts are
+// most of what lists show): blanks around, a sign, at most 18 digits. Its digits without leading
+// zeros ("0" for zero) and its sign; false for any other text.
+bool wholeNumber(std::string_view value, std::string& digits, bool& negative)
+{
+    std::size_t i = 0, n = value.size();
+    while (i < n && value[i] == ' ')
+        ++i;
+    while (n > i && value[n - 1] == ' ')
+        --n;
+    negative = false;
+    if (i < n && (value[i] == '+' || value[i] == '-')) {
+        negative = value[i] == '-';
+        ++i;
+    }
+    if (i == n || n - i > 18)
+        return false;
+    for (std::size_t j = i; j < n; ++j)
+        if (value[j] < '0' || value[j] > '9')
+            return false;
+    while (i + 1 < n && value[i] == '0')
+        ++i;
+    digits.assign(value.substr(i, n - i));
+    if (digits == "0")
+        negative = false;
+    return true;
+}
+
 } // namespace
 
 std::string formatNumber(std::string_view value, const NumberPicture& picture)
 {
-    std::optional<Decimal> read = Decimal::parseRounded(value);
-    if (!read && readsAsNumber(value)) // a whole part of more digits than any width holds
-        return std::string(static_cast<std::size_t>(picture.width), '#');
-    Decimal number = read ? read->rounded(picture.places) : Decimal();
-    if (number.isZero() && picture.blankWhenZero)
-        return {};
-    bool negative = number.isNegative() && !number.isZero();
-    if (negative)
-        number = -number;
-
-    std::string fixed = number.toFixed(picture.places);
+    std::string fixed;
+    bool negative = false;
+    if (wholeNumber(value, fixed, negative)) {
+        if (fixed == "0" && picture.blankWhenZero)
+            return {};
+        if (picture.places > 0)
+            fixed.append(1, '.').append(static_cast<std::size_t>(picture.places), '0');
+    } else {
+        std::optional<Decimal> read = Decimal::parseRounded(value);
+        if (!read && readsAsNumber(value)) // a whole part of more digits than any width holds
+            return std::string(static_cast<std::size_t>(picture.width), '#');
+        Decimal number = read ? read->rounded(picture.places) : Decimal();
+        if (number.isZero() && picture.blankWhenZero)
+            return {};
+        negative = number.isNegative() && !number.isZero();
+        if (negative)
+            number = -number;
+        fixed = number.toFixed(picture.places);
+    }
     std::string_view digits = fixed;
     std::string_view fraction;
     if (auto point = digits.find('.'); point != std::string_view::npos) {
@@ -56,8 +92,8 @@ std::string formatNumber(std::string_view value, const NumberPicture& picture)
         body.append(fraction);
     }
 
-    std::string before; // sign characters placed left of the fill zeros
-    std::string after;
+    std::string_view before; // sign characters placed left of the fill zeros
+    std::string_view after;
     switch (picture.sign) {
     case Sign::None:
     case Sign::Leading:
@@ -78,10 +114,18 @@ std::string formatNumber(std::string_view value, const NumberPicture& picture)
     if (used > width)
         return std::string(width, '#');
     std::size_t pad = width - used;
-    if (picture.fill == '0')
-        return before + std::string(pad, '0') + body + after;
-    char fill = picture.fill == '*' ? '*' : ' ';
-    return std::string(pad, fill) + before + body + after;
+    std::string out;
+    out.reserve(width);
+    if (picture.fill == '0') {
+        out.append(before);
+        out.append(pad, '0');
+    } else {
+        out.append(pad, picture.fill == '*' ? '*' : ' ');
+        out.append(before);
+    }
+    out.append(body);
+    out.append(after);
+    return out;
 }
 
 std::string deformatNumber(std::string_view text, const NumberPicture& picture)

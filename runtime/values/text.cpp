@@ -141,18 +141,33 @@ std::string fixedString(std::string_view text, std::size_t n)
 
 void assignFixedString(std::string& out, std::string_view text, std::size_t n)
 {
-    // Counts the characters kept while finding where the n-th ends: one pass over the text.
+    // Counts the characters kept while finding where the n-th ends: one pass over the text, the
+    // one- and two-byte characters (Latin and Cyrillic) without the general decoder.
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
     std::size_t pos = 0, chars = 0;
-    while (chars < n && pos < text.size()) {
-        if (static_cast<unsigned char>(text[pos]) < 0x80)
+    while (chars < n && pos < size) {
+        const unsigned b = s[pos];
+        if (b < 0x80)
             ++pos;
+        else if (b >= 0xC2 && b <= 0xDF && pos + 1 < size && (s[pos + 1] & 0xC0) == 0x80)
+            pos += 2;
         else
             utf8::next(text, pos);
         ++chars;
     }
-    out.assign(text.data(), pos); // safe when text lies inside out
-    if (chars < n)
-        out.append(n - chars, ' ');
+    const std::size_t pad = n - chars;
+    const bool inside = text.data() >= out.data() && text.data() < out.data() + out.size();
+    if (inside) {
+        out.assign(text.data(), pos);
+        out.append(pad, ' ');
+        return;
+    }
+    // A field's buffer keeps its size from one value to the next: written over in place.
+    out.resize(pos + pad);
+    if (pos > 0)
+        std::memcpy(out.data(), text.data(), pos);
+    std::memset(out.data() + pos, ' ', pad);
 }
 
 std::string fixedCString(std::string_view text, std::size_t n)

@@ -45,6 +45,9 @@ TEST_P(FixedWidthTest, StringPadsAndCStringCuts)
     std::string buffer(100, 'x');
     assignFixedString(buffer, row.text, row.width);
     EXPECT_EQ(buffer, row.asString);
+    std::string empty;
+    assignFixedString(empty, row.text, row.width);
+    EXPECT_EQ(empty, row.asString);
     buffer = row.text + "tail";
     assignFixedString(buffer, std::string_view(buffer).substr(0, row.text.size()), row.width);
     EXPECT_EQ(buffer, row.asString);
@@ -55,7 +58,11 @@ INSTANTIATE_TEST_SUITE_P(Widths, FixedWidthTest,
                                            FixedRow{"Привет", 4, "Прив", "При"},
                                            FixedRow{"abcd", 4, "abcd", "abc"}, FixedRow{"", 3, "   ", ""},
                                            FixedRow{"xyz", 0, "", ""}, FixedRow{"Ё", 1, "Ё", ""},
-                                           FixedRow{"a\x80z", 2, "a\x80", "a"}));
+                                           FixedRow{"a\x80z", 2, "a\x80", "a"},
+                                           // A cut two-byte sequence and an overlong one: a
+                                           // character a byte.
+                                           FixedRow{"\xD0", 2, "\xD0 ", "\xD0"},
+                                           FixedRow{"Ж\xC0\x80", 3, "Ж\xC0\x80", "Ж\xC0"}));
 
 TEST(TextTest, SlicesCountCharacters)
 {
