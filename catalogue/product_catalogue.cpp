@@ -34,7 +34,7 @@
 #include "runtime/windows/window.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
@@ -467,12 +467,42 @@ private:
 
 using namespace productWindow;
 
+namespace {
+
+// The number with zeros before it up to the width, the sign counted in it (as printf's "%0*ld").
+void appendZeroPadded(std::string& out, long v, int width)
+{
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    const char* first = digits;
+    if (v < 0) {
+        out += '-';
+        ++first;
+        --width;
+    }
+    if (end - first < width)
+        out.append(std::size_t(width - (end - first)), '0');
+    out.append(first, end);
+}
+
+} // namespace
+
 std::string classifierCode(long cla, long pcla, long gru, long pgru, long typ)
 {
     if (cla == 0)
         return {};
-    char out[64];
-    std::snprintf(out, sizeof out, "%02ld.%02ld.%02ld.%03ld.%03ld", cla, pcla, gru, pgru, typ);
+    // A column of every row: built by hand, several times faster than a formatted print.
+    std::string out;
+    out.reserve(16);
+    appendZeroPadded(out, cla, 2);
+    out += '.';
+    appendZeroPadded(out, pcla, 2);
+    out += '.';
+    appendZeroPadded(out, gru, 2);
+    out += '.';
+    appendZeroPadded(out, pgru, 3);
+    out += '.';
+    appendZeroPadded(out, typ, 3);
     return out;
 }
 

@@ -161,6 +161,7 @@ TEST(CatalogueCodes, TheCodifierLinkText)
     EXPECT_EQ(catalogue::classifierCode(1, 2, 3, 4, 5), "01.02.03.004.005");
     EXPECT_EQ(catalogue::classifierCode(10, 2, 3, 40, 5), "10.02.03.040.005");
     EXPECT_EQ(catalogue::classifierCode(0, 2, 3, 4, 5), "");
+    EXPECT_EQ(catalogue::classifierCode(1, -5, 3, -5, 1234), "01.-5.03.-05.1234"); // as printf pads
 }
 
 TEST_F(Catalogue, TheSoftDeleteAsksOnceAndNoLeavesTheProduct)

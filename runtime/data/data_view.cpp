@@ -403,7 +403,7 @@ int DataView::read(bool backward)
             whole[1] = impl_->row[base + 1];
             for (const auto& [field, at] : impl_->taken[i])
                 std::swap(whole[std::size_t(field) + schema::FirstFieldColumn], impl_->row[std::size_t(at)]);
-            tables[i].table->loadRow(whole, 0);
+            tables[i].table->loadRow(whole, 0, true);
             // Back into the row, which stays whole as the row read last (hold).
             for (const auto& [field, at] : impl_->taken[i])
                 std::swap(whole[std::size_t(field) + schema::FirstFieldColumn], impl_->row[std::size_t(at)]);

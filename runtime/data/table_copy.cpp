@@ -314,6 +314,7 @@ int TableCopy::openFile(std::string_view path, std::string_view nameInFile, int 
     impl_ = std::move(impl);
     s.openCopies.push_back(this);
     rowid_ = 0;
+    partial_ = false;
     watched_ = watchNext_ = false;
     impl_->order = -1;
     return ok();
@@ -345,6 +346,7 @@ int TableCopy::close()
     copies.erase(std::remove(copies.begin(), copies.end(), this), copies.end());
     session_.impl_->release(path_);
     rowid_ = 0;
+    partial_ = false;
     return ok();
 }
 
@@ -447,18 +449,20 @@ int TableCopy::setAtPosition(int key, std::string_view position)
     return ok();
 }
 
-void TableCopy::loadRow(const std::vector<SqlValue>& row, int base)
+void TableCopy::loadRow(const std::vector<SqlValue>& row, int base, bool partial)
 {
     if (row[std::size_t(base)].type == SqlValue::Null) {
         // No matching record in an outer join.
         record_.clear();
         rowid_ = 0;
+        partial_ = false;
         return;
     }
     for (std::size_t f = 0; f < desc_.fields.size(); ++f)
         schema::loadStored(desc_.fields[f], record_.slot(int(f)),
                            row[std::size_t(base) + f + schema::FirstFieldColumn]);
     rowid_ = row[std::size_t(base)].i;
+    partial_ = partial;
     rev_ = row[std::size_t(base) + 1].i;
     watched_ = watchNext_;
     watchNext_ = false;
@@ -482,6 +486,7 @@ int TableCopy::readSequential(bool backward)
     for (std::size_t f = 0; f < desc_.fields.size(); ++f)
         schema::loadStored(desc_.fields[f], record_.slot(int(f)), row[f + schema::FirstFieldColumn]);
     rowid_ = row[0].i;
+    partial_ = false;
     rev_ = row[1].i;
     watched_ = watchNext_;
     watchNext_ = false;
@@ -626,7 +631,9 @@ int TableCopy::getFields(int key, const std::vector<int>& fields)
             row[c].s.clear();
         }
     }
-    return takeFetched(rc);
+    const int taken = takeFetched(rc);
+    partial_ = taken == 0;
+    return taken;
 }
 
 int TableCopy::firstKeyValues(int key, int prefix)
@@ -696,6 +703,7 @@ int TableCopy::takeFetched(int rc)
     for (std::size_t f = 0; f < desc_.fields.size(); ++f)
         schema::loadStored(desc_.fields[f], record_.slot(int(f)), impl_->row[f + schema::FirstFieldColumn]);
     rowid_ = impl_->row[0].i;
+    partial_ = false;
     rev_ = impl_->row[1].i;
     watched_ = watchNext_;
     watchNext_ = false;
@@ -895,6 +903,7 @@ int TableCopy::add()
     if (rc != SQLITE_DONE)
         return failSqlite(rc);
     rowid_ = sqlite3_last_insert_rowid(session_.impl_->db);
+    partial_ = false;
     rev_ = 0;
     watched_ = false;
     rememberStored(*impl_, desc_, record_, rowid_, rev_);
@@ -905,6 +914,9 @@ int TableCopy::put()
 {
     if (int refused = refuseWrite(true))
         return refused;
+    // The fields a partial read left blank would be written over the stored ones.
+    if (partial_)
+        return fail(DataErr::RecordNotAvailable, "запись прочитана не целиком: " + path_);
     const int n = int(desc_.fields.size());
     sql::Statement& st = watched_ ? impl_->updateWatched : impl_->update;
     if (!st) {
@@ -952,6 +964,7 @@ int TableCopy::erase()
         return failSqlite(rc);
     const bool gone = sqlite3_changes(session_.impl_->db) > 0;
     rowid_ = 0;
+    partial_ = false;
     watched_ = false;
     return gone ? ok() : fail(DataErr::RecordNotAvailable);
 }
@@ -967,6 +980,7 @@ int TableCopy::empty()
     if (rc != SQLITE_DONE)
         return failSqlite(rc);
     rowid_ = 0;
+    partial_ = false;
     return ok();
 }
 
@@ -1004,6 +1018,7 @@ int TableCopy::writeAll(const std::string& text, std::int64_t* count)
     if (count)
         *count = sqlite3_changes64(session_.impl_->db);
     rowid_ = 0;
+    partial_ = false;
     return ok();
 }
 

@@ -142,7 +142,8 @@ public:
     int get(int key);
     int getAt(std::string_view position);
     // get() taking only the fields into the buffer (and every key's fields, so that positions stay
-    // exact); the other fields are blank. For reads that show a few fields of a wide record.
+    // exact); the other fields are blank. For reads that show a few fields of a wide record: put()
+    // refuses to write such a record (33) until it is read whole.
     int getFields(int key, const std::vector<int>& fields);
     // A key-only read: the key values of the first record in the key's order whose first prefix key
     // values equal the buffer's (as the key compares them) go into the buffer's key fields (35 when
@@ -215,7 +216,8 @@ public:
 private:
     friend class DataView;
     // Takes the record from a row a view read, starting at column base.
-    void loadRow(const std::vector<SqlValue>& row, int base);
+    // partial: the row holds only some of the fields (the others NULL, loaded blank).
+    void loadRow(const std::vector<SqlValue>& row, int base, bool partial = false);
     enum class Creation { AsDescribed, Always, Never };
     int openFile(std::string_view path, std::string_view nameInFile, int mode, Creation creation);
     int fail(int code, const std::string& detail = {});
@@ -244,6 +246,7 @@ private:
     std::int64_t rowid_ = 0;
     std::int64_t rev_ = 0;
     bool watched_ = false;
+    bool partial_ = false; // the current record was read in part: put() refuses to write it
     bool watchNext_ = false;
     DataError error_;
 };

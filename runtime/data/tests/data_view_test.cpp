@@ -146,10 +146,13 @@ TEST_F(DataViewTest, ReadingSomeFieldsLeavesTheOthersBlankAndTheRecordReadableBy
     ASSERT_EQ(v.next(), 0); // "Без ЛПУ": no hospital 9, a cleared buffer
     EXPECT_EQ(hosp.recordId(), 0);
     EXPECT_EQ(hosp.record().text(1), std::string(20, ' '));
+    // Written back as read, the blank fields would go over the stored ones: refused.
+    EXPECT_EQ(dev.put(), DataErr::RecordNotAvailable);
     // The whole record again by its position; the order and a reset still work.
     ASSERT_EQ(dev.getAt(dev.position(-1)), 0);
     EXPECT_EQ(dev.record().integer(1), 9);
     EXPECT_EQ(dev.record().integer(3), 1);
+    ASSERT_EQ(dev.put(), 0);
     const std::string pos = v.position();
     EXPECT_EQ(readIds(v), (std::vector<int>{12, 10, 15, 13}));
     ASSERT_EQ(v.resetTo(pos), 0);

@@ -300,12 +300,18 @@ TEST_F(TableCopyTest, GetFieldsReadsTheFieldsAskedAndTheKeys)
     r.setText(1, "Нет такого");
     EXPECT_EQ(people.getFields(1, {3}), DataErr::RecordNotFound);
     EXPECT_EQ(people.getFields(9, {3}), DataErr::Unsupported);
-    // The whole read afterwards takes every field again.
+    // Written back, the blank fields would go over the stored ones: refused until a whole read.
     r.clear();
     r.setInteger(0, 4);
+    ASSERT_EQ(people.getFields(0, {4}), 0);
+    r.setReal(4, 0.5);
+    EXPECT_EQ(people.put(), DataErr::RecordNotAvailable);
     ASSERT_EQ(people.get(0), 0);
+    EXPECT_EQ(r.real(4), 0.25);
     EXPECT_EQ(r.integer(5), 80000);
     EXPECT_EQ(r.integer(7), 1);
+    r.setReal(4, 0.5);
+    ASSERT_EQ(people.put(), 0);
 }
 
 TEST_F(TableCopyTest, FirstKeyValuesReadsOnlyTheKeyOfTheFirstMatch)
