@@ -70,10 +70,8 @@ struct DataView::Impl {
     int key = -1;
     KeysetReader reader;
     std::vector<int> base; // first column of each table in a row
-    // For a table that reads some of its fields: the fields with their columns in a row, and the
-    // row in its table's layout that a read hands the table (the other fields' values null).
+    // For a table that reads some of its fields: the fields with their columns in a row.
     std::vector<std::vector<std::pair<int, int>>> taken;
-    std::vector<SqlRow> whole;
     int columns = 0;
     bool open = false;
     // Whether each table's row number is a term of the order (a table joined on a unique key is
@@ -267,7 +265,6 @@ int DataView::open()
     std::string from;
     impl_->base.clear();
     impl_->taken.assign(tables.size(), {});
-    impl_->whole.assign(tables.size(), {});
     int columnAt = 0;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         const auto& d = tables[i].table->description();
@@ -286,7 +283,6 @@ int DataView::open()
                 select += ", " + alias + sql::quoted(schema::columnNames(d)[std::size_t(f)]);
                 impl_->taken[i].emplace_back(f, columnAt++);
             }
-            impl_->whole[i].assign(d.fields.size() + schema::FirstFieldColumn, SqlValue{});
         }
         if (i == 0) {
             from = tableSql(*tables[i].table) + " AS t0";
@@ -395,18 +391,7 @@ int DataView::read(bool backward)
                 tables[i].table->loadRow(impl_->row, impl_->base[i]);
                 continue;
             }
-            // The fields read go into the table's layout; the row's values are swapped, not
-            // copied: the reader overwrites the row at its next read.
-            SqlRow& whole = impl_->whole[i];
-            const std::size_t base = std::size_t(impl_->base[i]);
-            whole[0] = impl_->row[base];
-            whole[1] = impl_->row[base + 1];
-            for (const auto& [field, at] : impl_->taken[i])
-                std::swap(whole[std::size_t(field) + schema::FirstFieldColumn], impl_->row[std::size_t(at)]);
-            tables[i].table->loadRow(whole, 0, true);
-            // Back into the row, which stays whole as the row read last (hold).
-            for (const auto& [field, at] : impl_->taken[i])
-                std::swap(whole[std::size_t(field) + schema::FirstFieldColumn], impl_->row[std::size_t(at)]);
+            tables[i].table->loadSome(impl_->row, impl_->base[i], impl_->taken[i]);
         }
         if (!impl_->filter || impl_->filter())
             break;

@@ -26,13 +26,16 @@ struct TableCopy::Impl {
     int order = -1;                                     // the order of sequential reads
     sql::Statement insert, update, updateWatched, remove, byRowid, revOf, emptyAll;
     std::vector<sql::Statement> byKey;                  // [k]
-    // getFields: the key, the fields asked, those read (with every key's) and the statement.
+    // getFields: the key, the fields asked, those read (with every key's: the field and its
+    // column in the row read) and the statement.
     struct SomeFields {
         int key;
-        std::vector<int> asked, read;
+        std::vector<int> asked;
+        std::vector<std::pair<int, int>> taken;
         sql::Statement st;
     };
     std::vector<SomeFields> byKeySome;
+    SqlRow fetched; // the row getFields read
     std::vector<std::vector<sql::Statement>> keyValues; // [k][prefix - 1]
     std::vector<sql::Statement> counts;                 // [k+1]
     // A count is kept with the file's change stamp it was taken at: our own writes and the commits
@@ -449,7 +452,7 @@ int TableCopy::setAtPosition(int key, std::string_view position)
     return ok();
 }
 
-void TableCopy::loadRow(const std::vector<SqlValue>& row, int base, bool partial)
+void TableCopy::loadRow(const std::vector<SqlValue>& row, int base)
 {
     if (row[std::size_t(base)].type == SqlValue::Null) {
         // No matching record in an outer join.
@@ -462,13 +465,57 @@ void TableCopy::loadRow(const std::vector<SqlValue>& row, int base, bool partial
         schema::loadStored(desc_.fields[f], record_.slot(int(f)),
                            row[std::size_t(base) + f + schema::FirstFieldColumn]);
     rowid_ = row[std::size_t(base)].i;
-    partial_ = partial;
+    partial_ = false;
     rev_ = row[std::size_t(base) + 1].i;
     watched_ = watchNext_;
     watchNext_ = false;
     if (impl_)
         impl_->row.assign(row.begin() + base,
                           row.begin() + base + schema::FirstFieldColumn + long(desc_.fields.size()));
+}
+
+void TableCopy::loadSome(const std::vector<SqlValue>& row, int base, const std::vector<std::pair<int, int>>& taken)
+{
+    if (row[std::size_t(base)].type == SqlValue::Null) {
+        // No matching record in an outer join.
+        record_.clear();
+        rowid_ = 0;
+        partial_ = false;
+        return;
+    }
+    const std::size_t n = desc_.fields.size();
+    SqlRow* stored = impl_ ? &impl_->row : nullptr;
+    if (stored) {
+        stored->resize(n + schema::FirstFieldColumn);
+        (*stored)[0] = row[std::size_t(base)];
+        (*stored)[1] = row[std::size_t(base) + 1];
+    }
+    auto next = taken.begin();
+    for (std::size_t f = 0; f < n; ++f) {
+        Record::Slot& slot = record_.slot(int(f));
+        const FieldDescription& field = desc_.fields[f];
+        if (next != taken.end() && std::size_t(next->first) == f) {
+            const SqlValue& v = row[std::size_t(next->second)];
+            schema::loadStored(field, slot, v);
+            if (stored)
+                (*stored)[f + schema::FirstFieldColumn] = v;
+            ++next;
+            continue;
+        }
+        schema::loadBlank(field, slot);
+        if (stored) {
+            SqlValue& v = (*stored)[f + schema::FirstFieldColumn];
+            v.type = SqlValue::Null;
+            v.i = 0;
+            v.r = 0;
+            v.s.clear();
+        }
+    }
+    rowid_ = row[std::size_t(base)].i;
+    partial_ = true;
+    rev_ = row[std::size_t(base) + 1].i;
+    watched_ = watchNext_;
+    watchNext_ = false;
 }
 
 int TableCopy::readSequential(bool backward)
@@ -516,8 +563,9 @@ int TableCopy::previous()
 
 namespace {
 
-// Runs a one-row query: SQLITE_ROW with the row in impl.row, SQLITE_DONE, or an error.
-int fetchOne(TableCopy::Impl& impl, sql::Statement& st, const std::function<void()>& bind, int columns)
+// Runs a one-row query: SQLITE_ROW with the row in `into`, SQLITE_DONE, or an error.
+int fetchOne(TableCopy::Impl& impl, sql::Statement& st, const std::function<void()>& bind, int columns,
+             SqlRow& into)
 {
     int rc = retryWhileBusy(
         [&] {
@@ -527,7 +575,7 @@ int fetchOne(TableCopy::Impl& impl, sql::Statement& st, const std::function<void
         },
         impl.timeoutMs());
     if (rc == SQLITE_ROW)
-        readRow(st, columns, impl.row);
+        readRow(st, columns, into);
     st.reset();
     return rc;
 }
@@ -549,8 +597,8 @@ std::string TableCopy::keyWhere(int key) const
     return where;
 }
 
-// Runs the direct read by the key whose values stand in the buffer; the row in impl_->row.
-int TableCopy::fetchByKey(int key, sql::Statement& st, int columns)
+// Runs the direct read by the key whose values stand in the buffer; the row in `into`.
+int TableCopy::fetchByKey(int key, sql::Statement& st, int columns, SqlRow& into)
 {
     const auto& k = desc_.keys[std::size_t(key)];
     SqlRow values;
@@ -562,7 +610,7 @@ int TableCopy::fetchByKey(int key, sql::Statement& st, int columns)
             for (std::size_t i = 0; i < values.size(); ++i)
                 bindValue(st, int(i) + 1, values[i]);
         },
-        columns);
+        columns, into);
 }
 
 int TableCopy::get(int key)
@@ -577,7 +625,7 @@ int TableCopy::get(int key)
                                                         impl_->table + " WHERE " + keyWhere(key) +
                                                         " ORDER BY rowid LIMIT 1"))
             return failSqlite(rc);
-    return takeFetched(fetchByKey(key, st, int(desc_.fields.size()) + schema::FirstFieldColumn));
+    return takeFetched(fetchByKey(key, st, int(desc_.fields.size()) + schema::FirstFieldColumn, impl_->row));
 }
 
 int TableCopy::getFields(int key, const std::vector<int>& fields)
@@ -607,33 +655,17 @@ int TableCopy::getFields(int key, const std::vector<int>& fields)
         if (int rc = st.prepare(session_.impl_->db, "SELECT " + columns + " FROM " + impl_->table + " WHERE " +
                                                         keyWhere(key) + " ORDER BY rowid LIMIT 1"))
             return failSqlite(rc);
-        some = impl_->byKeySome.insert(impl_->byKeySome.end(), {key, fields, std::move(read), std::move(st)});
+        std::vector<std::pair<int, int>> taken;
+        for (std::size_t j = 0; j < read.size(); ++j)
+            taken.emplace_back(read[j], int(j) + schema::FirstFieldColumn);
+        some = impl_->byKeySome.insert(impl_->byKeySome.end(), {key, fields, std::move(taken), std::move(st)});
     }
-    const std::vector<int>& read = some->read;
     sql::Statement& st = some->st;
-    const int rc = fetchByKey(key, st, schema::FirstFieldColumn + int(read.size()));
-    if (rc == SQLITE_ROW) {
-        // Spread into the whole row's layout, the fields not read blank (NULL loads as blank).
-        SqlRow& row = impl_->row;
-        const std::size_t n = desc_.fields.size() + schema::FirstFieldColumn;
-        row.resize(n);
-        for (std::size_t j = read.size(); j-- > 0;)
-            std::swap(row[std::size_t(read[j]) + schema::FirstFieldColumn], row[j + schema::FirstFieldColumn]);
-        std::size_t next = 0;
-        for (std::size_t c = schema::FirstFieldColumn; c < n; ++c) {
-            if (next < read.size() && std::size_t(read[next]) + schema::FirstFieldColumn == c) {
-                ++next;
-                continue;
-            }
-            row[c].type = SqlValue::Null;
-            row[c].i = 0;
-            row[c].r = 0;
-            row[c].s.clear();
-        }
-    }
-    const int taken = takeFetched(rc);
-    partial_ = taken == 0;
-    return taken;
+    const int rc = fetchByKey(key, st, schema::FirstFieldColumn + int(some->taken.size()), impl_->fetched);
+    if (rc != SQLITE_ROW)
+        return takeFetched(rc);
+    loadSome(impl_->fetched, 0, some->taken);
+    return ok();
 }
 
 int TableCopy::firstKeyValues(int key, int prefix)
@@ -724,7 +756,7 @@ int TableCopy::getAt(std::string_view position)
         return failSqlite(rc);
     const int columns = int(desc_.fields.size()) + schema::FirstFieldColumn;
     const int rc = fetchOne(
-        *impl_, impl_->byRowid, [&] { impl_->byRowid.bind(1, rowid); }, columns);
+        *impl_, impl_->byRowid, [&] { impl_->byRowid.bind(1, rowid); }, columns, impl_->row);
     return takeFetched(rc);
 }
 

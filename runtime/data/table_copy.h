@@ -216,8 +216,10 @@ public:
 private:
     friend class DataView;
     // Takes the record from a row a view read, starting at column base.
-    // partial: the row holds only some of the fields (the others NULL, loaded blank).
-    void loadRow(const std::vector<SqlValue>& row, int base, bool partial = false);
+    void loadRow(const std::vector<SqlValue>& row, int base);
+    // Some fields from a row: (field, its column in the row) in the order of the fields; the
+    // others blank. The record counts as read in part (see getFields).
+    void loadSome(const std::vector<SqlValue>& row, int base, const std::vector<std::pair<int, int>>& taken);
     enum class Creation { AsDescribed, Always, Never };
     int openFile(std::string_view path, std::string_view nameInFile, int mode, Creation creation);
     int fail(int code, const std::string& detail = {});
@@ -228,7 +230,7 @@ private:
     const std::string& sqlName() const;
     int takeFetched(int rc);
     std::string keyWhere(int key) const;
-    int fetchByKey(int key, sql::Statement& st, int columns);
+    int fetchByKey(int key, sql::Statement& st, int columns, std::vector<SqlValue>& into);
     int failSqlite(int rc);
     int ok();
     int readSequential(bool backward);

@@ -309,4 +309,25 @@ void loadStored(const FieldDescription& f, Record::Slot& s, const SqlValue& v)
     }
 }
 
+void loadBlank(const FieldDescription& f, Record::Slot& s)
+{
+    switch (f.type) {
+    case FieldType::Real:
+        s.r = 0;
+        break;
+    case FieldType::Decimal:
+        s.d = fromUnits(0, f.places);
+        break;
+    case FieldType::String:
+        assignFixedString(s.s, {}, f.size);
+        break;
+    case FieldType::CString:
+        s.s.clear();
+        break;
+    default:
+        s.i = 0;
+        break;
+    }
+}
+
 } // namespace rt::schema

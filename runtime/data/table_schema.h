@@ -37,5 +37,7 @@ std::string fieldExpr(const TableDescription& d, int field, bool caseInsensitive
 SqlValue storedValue(const FieldDescription& f, const Record::Slot& s);
 void bindStored(sql::Statement& st, int index, const FieldDescription& f, const Record::Slot& s);
 void loadStored(const FieldDescription& f, Record::Slot& s, const SqlValue& v);
+// What loadStored gives for a NULL value: the field blank.
+void loadBlank(const FieldDescription& f, Record::Slot& s);
 
 } // namespace rt::schema
