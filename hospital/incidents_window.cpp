@@ -118,7 +118,8 @@ public:
         const std::string_view id = rt::clip(r.slot(incidentDevice_).s);
         rt::Record& device = devices_.record();
         // The buffer still holds what the last read left there: the device, or nothing.
-        if (!read_ || id != device_ || rt::clip(device.slot(deviceId_).s) != held_ || (!onlyShown && !whole_)) {
+        if (!read_ || id != device_ || rt::clip(device.slot(deviceId_).s) != held_ ||
+            (!onlyShown && !whole_)) {
             device.clear();
             device.setText(deviceId_, id);
             if ((onlyShown ? devices_.getFields(deviceKey_, shown_) : devices_.get(deviceKey_)) != 0)

@@ -136,8 +136,8 @@ struct BrowseDescription {
     std::function<void()> lookup;
     // In place of lookup for the records read to fill the rows and the totals while no search filter
     // is set: fills only what the rows show and what the colours, filters and callbacks of codes 5,
-    // 6 and 61 look at (the lookup tables' other fields may be blank). The record FetchSelected reads
-    // and every record a search filter tests get the whole lookup.
+    // 6, 61 and of the totals (7, 8, 81) look at (the lookup tables' other fields may be blank). The
+    // record FetchSelected reads and every record a search filter tests get the whole lookup.
     std::function<void()> rowLookup;
     // Tables joined to the list's table. With joins every order reads through a view: in its order
     // expression, whose terms may name the joined tables' fields ("+UPPER(BB4:NAME),+D1:PP"), or

@@ -35,7 +35,7 @@ struct TableCopy::Impl {
         sql::Statement st;
     };
     std::vector<SomeFields> byKeySome;
-    SqlRow fetched; // the row getFields read
+    SqlRow fetched;                                     // the row getFields read
     std::vector<std::vector<sql::Statement>> keyValues; // [k][prefix - 1]
     std::vector<sql::Statement> counts;                 // [k+1]
     // A count is kept with the file's change stamp it was taken at: our own writes and the commits
@@ -474,7 +474,8 @@ void TableCopy::loadRow(const std::vector<SqlValue>& row, int base)
                           row.begin() + base + schema::FirstFieldColumn + long(desc_.fields.size()));
 }
 
-void TableCopy::loadSome(const std::vector<SqlValue>& row, int base, const std::vector<std::pair<int, int>>& taken)
+void TableCopy::loadSome(const std::vector<SqlValue>& row, int base,
+                         const std::vector<std::pair<int, int>>& taken)
 {
     if (row[std::size_t(base)].type == SqlValue::Null) {
         // No matching record in an outer join.
@@ -652,13 +653,15 @@ int TableCopy::getFields(int key, const std::vector<int>& fields)
         for (const int f : read)
             columns += ", " + sql::quoted(names[std::size_t(f)]);
         sql::Statement st;
-        if (int rc = st.prepare(session_.impl_->db, "SELECT " + columns + " FROM " + impl_->table + " WHERE " +
-                                                        keyWhere(key) + " ORDER BY rowid LIMIT 1"))
+        if (int rc =
+                st.prepare(session_.impl_->db, "SELECT " + columns + " FROM " + impl_->table + " WHERE " +
+                                                   keyWhere(key) + " ORDER BY rowid LIMIT 1"))
             return failSqlite(rc);
         std::vector<std::pair<int, int>> taken;
         for (std::size_t j = 0; j < read.size(); ++j)
             taken.emplace_back(read[j], int(j) + schema::FirstFieldColumn);
-        some = impl_->byKeySome.insert(impl_->byKeySome.end(), {key, fields, std::move(taken), std::move(st)});
+        some =
+            impl_->byKeySome.insert(impl_->byKeySome.end(), {key, fields, std::move(taken), std::move(st)});
     }
     sql::Statement& st = some->st;
     const int rc = fetchByKey(key, st, schema::FirstFieldColumn + int(some->taken.size()), impl_->fetched);

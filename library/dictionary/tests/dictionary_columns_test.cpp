@@ -48,9 +48,10 @@ protected:
     {
         DataFolder::SetUp();
         glo::currentGroup().CL = "1";
-        seed("S21OKER", {{{"S21:ОKER", "030"}, {"S21:NAME", "Северо-Западный"}, {"S21:CENTR", "Санкт-Петербург"}},
-                         {{"S21:ОKER", "040"}, {"S21:NAME", "Южный"}, {"S21:CENTR", "Ростов-на-Дону"}},
-                         {{"S21:ОKER", "040"}, {"S21:NAME", "Южный второй"}}});
+        seed("S21OKER",
+             {{{"S21:ОKER", "030"}, {"S21:NAME", "Северо-Западный"}, {"S21:CENTR", "Санкт-Петербург"}},
+              {{"S21:ОKER", "040"}, {"S21:NAME", "Южный"}, {"S21:CENTR", "Ростов-на-Дону"}},
+              {{"S21:ОKER", "040"}, {"S21:NAME", "Южный второй"}}});
         seed("S2OKATO", {{{"S2:GAI", "1"}, {"S2:NAME", "Адыгея"}, {"S2:ОKER", "040"}},
                          {{"S2:GAI", "2"}, {"S2:NAME", "Башкортостан"}, {"S2:ОKER", "099"}},
                          {{"S2:GAI", "3"}, {"S2:NAME", "Карелия"}, {"S2:ОKER", "030"}}});
@@ -99,7 +100,8 @@ TEST_F(DictionaryColumns, FieldsNotShownAreLookedUpForTheSearchAndTheSelection)
     lib::WindowDriver driver;
     driver.start([d, chosen] {
         rt::currentBindings().bindProcedure("CompileFind", 3, [](std::span<const std::string> p) {
-            return p[2].empty() ? std::string("(clip(S21:CENTR) = 'Ростов-на-Дону')") : std::string("Ok!\r\n");
+            return p[2].empty() ? std::string("(clip(S21:CENTR) = 'Ростов-на-Дону')")
+                                : std::string("Ok!\r\n");
         });
         glo::thread().REQUEST = 4;
         data::TableDirectory("", "S21OKER", 1, 0);

@@ -284,7 +284,7 @@ TEST_F(TableCopyTest, GetFieldsReadsTheFieldsAskedAndTheKeys)
     EXPECT_EQ(clip(r.text(1)), "БОРИСОВ"); // key fields
     EXPECT_EQ(r.text(2), "Омск");
     EXPECT_EQ(r.integer(6), 1);
-    EXPECT_EQ(r.real(4), 0.25); // asked
+    EXPECT_EQ(r.real(4), 0.25);                               // asked
     EXPECT_EQ(r.decimal(3).toString(), Decimal().toString()); // neither
     EXPECT_EQ(r.integer(5), 0);
     EXPECT_EQ(r.integer(7), 0);
