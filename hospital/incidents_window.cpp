@@ -66,10 +66,10 @@ public:
     // Blank when missing.
     std::string operator()(int category, std::int64_t code)
     {
+        // The key's two numbers; the read sets or blanks every other field.
         rt::Record& r = names_.record();
-        r.clear();
-        r.setText(category_, std::to_string(category));
-        r.setText(code_, std::to_string(code));
+        r.setInteger(category_, category);
+        r.setInteger(code_, code);
         // Only the name: the entry's descriptions are long and not shown.
         if (names_.getFields(key_, read_) != 0) {
             r.clear();
