@@ -222,10 +222,10 @@ BrowseDescription browseDescription(const DictionaryDescription& d, rt::TableCop
     }
     bd.lookup = lookups(d, t, false);
     // The rows read only the lookup fields the columns show, unless code of the dictionary's own
-    // (its callback or a computed column) might look at others.
+    // (its callback, its event hook or a computed column) might look at others.
     const bool computed = std::any_of(d.columns.begin(), d.columns.end(),
                                       [](const DictionaryColumn& c) { return bool(c.text); });
-    if (!d.hooks.browseCallBack && !computed)
+    if (!d.hooks.browseCallBack && !d.hooks.browseEvent && !computed)
         bd.rowLookup = lookups(d, t, true);
     // Without a callback of its own a dictionary's rows only read: its lookups, colours and marks
     // are declared.
