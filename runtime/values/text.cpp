@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "runtime/values/utf8.h"
 
@@ -157,7 +158,8 @@ void assignFixedString(std::string& out, std::string_view text, std::size_t n)
         ++chars;
     }
     const std::size_t pad = n - chars;
-    const bool inside = text.data() >= out.data() && text.data() < out.data() + out.size();
+    const std::less<const char*> before;
+    const bool inside = !before(text.data(), out.data()) && before(text.data(), out.data() + out.size());
     if (inside) {
         out.assign(text.data(), pos);
         out.append(pad, ' ');
