@@ -133,13 +133,12 @@ public:
         harm = &name(2, r.integer(harmCode_));
     }
 
-    // The column's text of the device in the buffer; the field is one the list shows.
-    std::string deviceText(int field) const { return std::string(rt::clip(devices_.record().slot(field).s)); }
+    // A column's text of the device in the buffer; the field becomes one the rows read.
     std::function<std::string()> deviceColumn(const char* label)
     {
         const int field = devices_.description().fieldIndex(label);
         shown_.push_back(field);
-        return [this, field] { return deviceText(field); };
+        return [this, field] { return std::string(rt::clip(devices_.record().slot(field).s)); };
     }
 
     const std::string* harmed = &blank_; // the names of the incident looked up last

@@ -461,14 +461,7 @@ void TableCopy::loadRow(const std::vector<SqlValue>& row, int base)
         partial_ = false;
         return;
     }
-    for (std::size_t f = 0; f < desc_.fields.size(); ++f)
-        schema::loadStored(desc_.fields[f], record_.slot(int(f)),
-                           row[std::size_t(base) + f + schema::FirstFieldColumn]);
-    rowid_ = row[std::size_t(base)].i;
-    partial_ = false;
-    rev_ = row[std::size_t(base) + 1].i;
-    watched_ = watchNext_;
-    watchNext_ = false;
+    takeRow(row, std::size_t(base));
     if (impl_)
         impl_->row.assign(row.begin() + base,
                           row.begin() + base + schema::FirstFieldColumn + long(desc_.fields.size()));
@@ -512,11 +505,25 @@ void TableCopy::loadSome(const std::vector<SqlValue>& row, int base,
             v.s.clear();
         }
     }
-    rowid_ = row[std::size_t(base)].i;
-    partial_ = true;
-    rev_ = row[std::size_t(base) + 1].i;
+    madeCurrent(row[std::size_t(base)].i, row[std::size_t(base) + 1].i, true);
+}
+
+// The record whose row number and change count these are is the current one, read whole or in part.
+void TableCopy::madeCurrent(std::int64_t rowid, std::int64_t rev, bool partial)
+{
+    rowid_ = rowid;
+    partial_ = partial;
+    rev_ = rev;
     watched_ = watchNext_;
     watchNext_ = false;
+}
+
+// The whole record at row[base] (its row number, change count, then every field) into the buffer.
+void TableCopy::takeRow(const std::vector<SqlValue>& row, std::size_t base)
+{
+    for (std::size_t f = 0; f < desc_.fields.size(); ++f)
+        schema::loadStored(desc_.fields[f], record_.slot(int(f)), row[base + f + schema::FirstFieldColumn]);
+    madeCurrent(row[base].i, row[base + 1].i, false);
 }
 
 int TableCopy::readSequential(bool backward)
@@ -530,14 +537,7 @@ int TableCopy::readSequential(bool backward)
         return fail(DataErr::RecordNotAvailable);
     if (rc != SQLITE_ROW)
         return failSqlite(rc);
-    const auto& row = impl_->row;
-    for (std::size_t f = 0; f < desc_.fields.size(); ++f)
-        schema::loadStored(desc_.fields[f], record_.slot(int(f)), row[f + schema::FirstFieldColumn]);
-    rowid_ = row[0].i;
-    partial_ = false;
-    rev_ = row[1].i;
-    watched_ = watchNext_;
-    watchNext_ = false;
+    takeRow(impl_->row, 0);
     return ok();
 }
 
@@ -735,13 +735,7 @@ int TableCopy::takeFetched(int rc)
         return fail(DataErr::RecordNotFound);
     if (rc != SQLITE_ROW)
         return failSqlite(rc);
-    for (std::size_t f = 0; f < desc_.fields.size(); ++f)
-        schema::loadStored(desc_.fields[f], record_.slot(int(f)), impl_->row[f + schema::FirstFieldColumn]);
-    rowid_ = impl_->row[0].i;
-    partial_ = false;
-    rev_ = impl_->row[1].i;
-    watched_ = watchNext_;
-    watchNext_ = false;
+    takeRow(impl_->row, 0);
     return ok();
 }
 

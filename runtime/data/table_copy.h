@@ -229,6 +229,8 @@ private:
     int runRead(const std::string& text, std::int64_t* out = nullptr);
     const std::string& sqlName() const;
     int takeFetched(int rc);
+    void madeCurrent(std::int64_t rowid, std::int64_t rev, bool partial);
+    void takeRow(const std::vector<SqlValue>& row, std::size_t base);
     std::string keyWhere(int key) const;
     int fetchByKey(int key, sql::Statement& st, int columns, std::vector<SqlValue>& into);
     int failSqlite(int rc);
