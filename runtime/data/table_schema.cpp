@@ -279,6 +279,10 @@ void bindStored(sql::Statement& st, int index, const FieldDescription& f, const 
 
 void loadStored(const FieldDescription& f, Record::Slot& s, const SqlValue& v)
 {
+    if (v.type == SqlValue::Null) {
+        loadBlank(f, s);
+        return;
+    }
     auto asInt = [&] {
         return v.type == SqlValue::Real   ? std::int64_t(v.r)
                : v.type == SqlValue::Text ? std::strtoll(v.s.c_str(), nullptr, 10)
