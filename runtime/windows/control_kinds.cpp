@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionHeader>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -496,6 +497,30 @@ public:
     }
 
 protected:
+    // A title's size in the font it is drawn in. The toolkit measures titles in bold (the font of
+    // a highlighted title, which a list here never shows), and that loads a second face of the
+    // font and its letters only to measure.
+    QSize sectionSizeFromContents(int logical) const override
+    {
+        const QVariant hint = model()->headerData(logical, orientation(), Qt::SizeHintRole);
+        if (hint.isValid())
+            return qvariant_cast<QSize>(hint);
+        ensurePolished();
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.section = logical;
+        const QVariant font = model()->headerData(logical, orientation(), Qt::FontRole);
+        opt.fontMetrics = font.canConvert<QFont>() ? QFontMetrics(qvariant_cast<QFont>(font)) : fontMetrics();
+        opt.text = model()->headerData(logical, orientation(), Qt::DisplayRole).toString();
+        const QVariant decoration = model()->headerData(logical, orientation(), Qt::DecorationRole);
+        opt.icon = qvariant_cast<QIcon>(decoration);
+        if (opt.icon.isNull())
+            opt.icon = qvariant_cast<QPixmap>(decoration);
+        if (isSortIndicatorShown())
+            opt.sortIndicator = QStyleOptionHeader::SortDown;
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
+    }
+
     bool event(QEvent* e) override
     {
         if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
