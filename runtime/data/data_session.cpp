@@ -391,6 +391,16 @@ int DataSession::Impl::exec(const std::string& text, DataError& err, int timeout
     return 0;
 }
 
+int DataSession::Impl::execKept(std::string_view text, DataError& err, int timeoutMs)
+{
+    const int rc = retryWhileBusy([&] { return sql::runKept(db, text); }, timeoutMs);
+    if (rc != SQLITE_OK) {
+        setError(err, rc, {});
+        return err.code;
+    }
+    return 0;
+}
+
 void DataSession::Impl::detachUnused()
 {
     if (transaction)
@@ -721,7 +731,7 @@ int DataSession::begin(const std::vector<TableCopy*>& tables, int timeoutSeconds
     const int timeoutMs = std::max(0, timeoutSeconds) * 1000;
     // BEGIN IMMEDIATE takes the write lock of every attached file at once, so a transaction that
     // starts holds all it needs and cannot deadlock against another station half-way.
-    if (impl_->exec("BEGIN IMMEDIATE", lastError_, timeoutMs) != 0)
+    if (impl_->execKept("BEGIN IMMEDIATE", lastError_, timeoutMs) != 0)
         return lastError_.code;
     impl_->transaction = true;
     impl_->transactionTimeoutMs = std::max(timeoutMs, 1000);
@@ -736,7 +746,7 @@ int DataSession::commit()
     if (!impl_->transaction)
         return 0;
     // Readers of other stations may hold the files for a moment while the commit waits for them.
-    if (impl_->exec("COMMIT", lastError_, impl_->transactionTimeoutMs) != 0) {
+    if (impl_->execKept("COMMIT", lastError_, impl_->transactionTimeoutMs) != 0) {
         const DataError failed = lastError_;
         rollback();
         lastError_ = failed;

@@ -72,6 +72,9 @@ struct DataSession::Impl {
 
     // Executes a statement without results, retrying while the file is busy.
     int exec(const std::string& text, DataError& err, int timeoutMs);
+    // The same for one statement run again and again (a transaction's BEGIN or COMMIT): compiled
+    // once and kept.
+    int execKept(std::string_view text, DataError& err, int timeoutMs);
     void setError(DataError& err, int rc, const std::string& what) const;
 };
 

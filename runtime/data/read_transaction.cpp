@@ -2,6 +2,7 @@
 
 #include "runtime/data/data_session.h"
 #include "runtime/data/data_session_impl.h"
+#include "runtime/data/sqlite_handle.h"
 
 #include <sqlite3.h>
 
@@ -12,7 +13,7 @@ ReadTransaction::ReadTransaction(DataSession& session)
     sqlite3* db = session.impl().db;
     if (db == nullptr || session.inTransaction() || sqlite3_get_autocommit(db) == 0)
         return;
-    if (sqlite3_exec(db, "BEGIN DEFERRED", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    if (sql::runKept(db, "BEGIN DEFERRED") == SQLITE_OK) {
         session_ = &session;
         session.impl().reading = this;
     }
@@ -33,7 +34,7 @@ void ReadTransaction::end()
     session_ = nullptr;
     // Nothing was written: a commit that fails releases the locks by a rollback.
     if (db != nullptr && sqlite3_get_autocommit(db) == 0 &&
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sql::runKept(db, "COMMIT") != SQLITE_OK)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 

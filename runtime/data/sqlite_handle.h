@@ -82,6 +82,18 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Runs text, one statement without rows (a transaction's BEGIN or COMMIT), on db as a kept
+// statement, so that a statement run again and again is compiled once. Answers SQLITE_OK or the
+// error of its step.
+inline int runKept(sqlite3* db, std::string_view text)
+{
+    Statement st;
+    if (const int rc = st.prepare(db, text); rc != SQLITE_OK)
+        return rc;
+    const int rc = st.step();
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
 // An SQL identifier in double quotes.
 inline std::string quoted(std::string_view name)
 {

@@ -141,10 +141,10 @@ int createTables(DataSession& session, std::string_view path, const std::vector<
         // that is already there.
         if (s.transaction) {
             code = s.exec(script, err, s.transactionTimeoutMs);
-        } else if ((code = s.exec("BEGIN", err, timeout)) == 0) {
+        } else if ((code = s.execKept("BEGIN", err, timeout)) == 0) {
             code = s.exec(script, err, timeout);
             if (code == 0)
-                code = s.exec("COMMIT", err, timeout);
+                code = s.execKept("COMMIT", err, timeout);
             if (code != 0 && sqlite3_get_autocommit(s.db) == 0)
                 sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
