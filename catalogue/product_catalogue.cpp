@@ -109,11 +109,13 @@ Controls build(rt::Window& w)
 // or with class 0.
 std::string classifierLink()
 {
+    // A row of the list reads only the five codes of the product's entry.
+    static const std::vector<int> codes = {CL5::CLA.index, CL5::PCLA.index, CL5::GRU.index, CL5::PGRU.index,
+                                           CL5::TYP.index};
     rt::TableCopy& cl = threadTableOf(CL5::table);
-    cl.record().clear();
     cl.record().setInteger(CL5::SYSMT.index,
                            threadTableOf(R1PROD::table).record().integer(R1PROD::SYSMT.index));
-    if (cl.get(CL5::KSYSMT.index) != 0) {
+    if (cl.getFields(CL5::KSYSMT.index, codes) != 0) {
         cl.record().clear();
         return {};
     }

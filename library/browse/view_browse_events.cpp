@@ -53,17 +53,37 @@ double ViewBrowse::LocatorNumber(const std::string& text)
         }
         return t;
     }();
-    // Four plain ASCII characters (codes, numbers) are their own Windows-1251 codes.
-    unsigned char ascii[4] = {' ', ' ', ' ', ' '};
+    // The first four characters in capitals as Windows-1251 codes. Latin and Russian letters (codes,
+    // numbers, names) are converted here; any other text takes the general conversion.
+    unsigned char codes[4] = {' ', ' ', ' ', ' '};
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
     bool plain = true;
-    for (std::size_t i = 0; i < 4 && i < text.size() && plain; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        plain = c < 0x80;
-        ascii[i] = c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+    for (std::size_t i = 0, pos = 0; i < 4 && pos < size && plain; ++i) {
+        const unsigned c = p[pos];
+        if (c < 0x80) {
+            codes[i] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+            ++pos;
+            continue;
+        }
+        const unsigned u = pos + 1 < size && (c & 0xE0) == 0xC0 && (p[pos + 1] & 0xC0) == 0x80
+                               ? ((c & 0x1F) << 6) | (p[pos + 1] & 0x3F)
+                               : 0;
+        if (u >= 0x410 && u <= 0x44F) // А..я
+            codes[i] = static_cast<unsigned char>(0xC0 + (u - 0x410) % 32);
+        else if (u == 0x401 || u == 0x451) // Ё, ё
+            codes[i] = 0xA8;
+        else
+            plain = false;
+        pos += 2;
     }
-    std::string bytes = plain ? std::string(reinterpret_cast<const char*>(ascii), 4)
-                              : rt::utf8ToCp1251(rt::upperText(rt::firstChars(text, 4)));
-    bytes.resize(4, ' ');
+    std::string bytes;
+    if (plain) {
+        bytes.assign(reinterpret_cast<const char*>(codes), 4);
+    } else {
+        bytes = rt::utf8ToCp1251(rt::upperText(rt::firstChars(text, 4)));
+        bytes.resize(4, ' ');
+    }
     double value = 0;
     for (unsigned char c : bytes)
         value = value * 100 + double(place[c]);

@@ -3,6 +3,9 @@
 #include "runtime/pictures/picture_parse.h"
 #include "runtime/values/text.h"
 
+#include <array>
+#include <cstdint>
+
 namespace rt {
 namespace pictures {
 namespace {
@@ -184,10 +187,35 @@ std::optional<Picture> parsePicture(std::string_view text)
 
 } // namespace pictures
 
+namespace {
+
+// A list or a report formats value after value in the same few pictures: the picture parsed last
+// at each of a few places is kept, the place chosen by where the picture's text lies and the kept
+// one taken only when its text is the same.
+const std::optional<pictures::Picture>& parsedPicture(std::string_view picture)
+{
+    struct Kept {
+        bool used = false;
+        std::string text;
+        std::optional<pictures::Picture> parsed;
+    };
+    thread_local std::array<Kept, 64> kept;
+    const auto place = ((reinterpret_cast<std::uintptr_t>(picture.data()) >> 3) ^ picture.size()) % kept.size();
+    Kept& k = kept[place];
+    if (!k.used || k.text != picture) {
+        k.text.assign(picture);
+        k.parsed = pictures::parsePicture(picture);
+        k.used = true;
+    }
+    return k.parsed;
+}
+
+} // namespace
+
 std::string formatValue(std::string_view value, std::string_view picture)
 {
     using namespace pictures;
-    auto parsed = parsePicture(picture);
+    const auto& parsed = parsedPicture(picture);
     if (!parsed)
         return std::string(value);
     switch (parsed->kind) {
@@ -206,7 +234,7 @@ std::string formatValue(std::string_view value, std::string_view picture)
 std::string deformatValue(std::string_view text, std::string_view picture)
 {
     using namespace pictures;
-    auto parsed = parsePicture(picture);
+    const auto& parsed = parsedPicture(picture);
     if (!parsed)
         return std::string(text);
     switch (parsed->kind) {

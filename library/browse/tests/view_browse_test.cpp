@@ -729,6 +729,17 @@ TEST(LocatorNumber, CaseAndCharactersPastTheFourthDoNotCount)
     EXPECT_DOUBLE_EQ(ViewBrowse::LocatorNumber("ёжик"), ViewBrowse::LocatorNumber("ЁЖИК"));
 }
 
+TEST(LocatorNumber, EveryRussianLetterCountsAsItsCapital)
+{
+    const std::string lower = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя";
+    const std::string upper = "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ";
+    for (std::size_t i = 0; i < lower.size(); i += 2) {
+        const std::string small = lower.substr(i, 2), capital = upper.substr(i, 2);
+        EXPECT_EQ(lib::ViewBrowse::LocatorText(lib::ViewBrowse::LocatorNumber(small)), capital + "   ");
+        EXPECT_DOUBLE_EQ(lib::ViewBrowse::LocatorNumber(capital + small), lib::ViewBrowse::LocatorNumber(capital + capital));
+    }
+}
+
 TEST(LocatorText, RoundTripsFourCharacters)
 {
     for (const char* t : {"АБВГ", "K077", "ЁЖ  ", "ZZZZ", "    "})
