@@ -487,7 +487,7 @@ void Window::setTreeRows(int control, const std::vector<TreeRow>& rows)
         texts.reserve(static_cast<qsizetype>(r.cells.size()));
         for (const auto& cell : r.cells)
             texts << listCellText(cell);
-        auto* item = new QTreeWidgetItem(texts);
+        QTreeWidgetItem* item = makeListItem(std::move(texts));
         columns = std::max(columns, static_cast<int>(r.cells.size()));
         item->setData(0, Qt::UserRole, static_cast<int>(i + 1));
         if (r.level < 0)

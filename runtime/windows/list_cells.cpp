@@ -29,6 +29,7 @@ int measuringWidths = 0;
 class ListWidget final : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
+    using QTreeWidget::indexFromItem;
     int sizeHintForColumn(int column) const override
     {
         ++measuringWidths;
@@ -147,7 +148,53 @@ int brushColour(const QVariant& v)
     return brush.style() == Qt::NoBrush ? DefaultColour : colourOf(brush.color());
 }
 
+// A list's row keeps its texts as the strings they are, one for each column: the toolkit's item
+// keeps a value of every role of every column, and making a row of many columns that way costs
+// more than reading it. The other roles (colours, the level, the row's number) stay the item's own.
+class ListItem final : public QTreeWidgetItem {
+public:
+    explicit ListItem(QStringList texts) : QTreeWidgetItem(UserType), texts_(std::move(texts)) {}
+
+    QVariant data(int column, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return QTreeWidgetItem::data(column, role);
+        return column >= 0 && column < texts_.size() ? QVariant(texts_[column]) : QVariant();
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column < 0 || (role != Qt::DisplayRole && role != Qt::EditRole)) {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        QString text = value.toString();
+        if (column < texts_.size() && texts_[column] == text)
+            return;
+        if (column >= texts_.size())
+            texts_.resize(column + 1);
+        texts_[column] = std::move(text);
+        // The view hears of the change as of any cell's (unless the list keeps its model quiet
+        // while it replaces many texts).
+        QTreeWidget* tree = treeWidget();
+        if (tree == nullptr || tree->model()->signalsBlocked())
+            return;
+        if (auto* list = dynamic_cast<ListWidget*>(tree)) {
+            const QModelIndex cell = list->indexFromItem(this, column);
+            emit list->model()->dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
+        }
+    }
+
+private:
+    QStringList texts_;
+};
+
 } // namespace
+
+QTreeWidgetItem* makeListItem(QStringList texts)
+{
+    return new ListItem(std::move(texts));
+}
 
 QString listCellText(const std::string& s)
 {

@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <deque>
@@ -106,6 +107,8 @@ void updateTreeRows(Window& window, ControlData& data, const std::vector<TreeRow
 // A list or tree widget with the cell delegate of list_cells.cpp: its rows of one line are measured
 // by their font and icons, their texts' widths only when a column is sized to its contents.
 QTreeWidget* makeListWidget(QWidget* parent);
+// A row of such a list with the texts of its columns.
+QTreeWidgetItem* makeListItem(QStringList texts);
 
 // Applies the colours kept in data to its widget.
 void applyColours(ControlData& data);
