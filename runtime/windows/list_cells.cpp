@@ -7,6 +7,7 @@
 #include "runtime/windows/window_state.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -65,6 +66,8 @@ public:
             // Laying out its rows the view asks the cells of a row for their heights only. A cell of
             // one line is as tall as a line of text of its font with its icon: that is measured once,
             // instead of laying out the text of every cell of the row each time.
+            if (const int height = knownTextHeight(option, index); height > 0)
+                return QSize(0, height);
             QStyleOptionViewItem opt(option);
             initStyleOption(&opt, index);
             if (!opt.text.contains(QLatin1Char('\n')) && !opt.text.contains(QChar::LineSeparator))
@@ -92,33 +95,71 @@ protected:
     }
 
 private:
+    // The height measured before for a cell of one line of text without an icon or a check box,
+    // found from the few values of the cell that decide it (what the style option of the cell
+    // would hold); 0 when it is another cell or was not measured yet.
+    int knownTextHeight(const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        const QVariant decoration = index.data(Qt::DecorationRole);
+        const QVariant check = index.data(Qt::CheckStateRole);
+        if ((decoration.isValid() && !decoration.isNull()) || (check.isValid() && !check.isNull()))
+            return 0;
+        const QVariant display = index.data(Qt::DisplayRole);
+        auto features = option.features;
+        if (display.isValid() && !display.isNull()) {
+            const QString text = display.toString();
+            if (text.contains(QLatin1Char('\n')) || text.contains(QChar::LineSeparator))
+                return 0;
+            features |= QStyleOptionViewItem::HasDisplay;
+        }
+        const QVariant font = index.data(Qt::FontRole);
+        const QFont f = font.isValid() && !font.isNull() ? qvariant_cast<QFont>(font).resolve(option.font)
+                                                         : option.font;
+        const QWidget* widget = option.widget ? option.widget : list_;
+        const QStyle* style = widget->style();
+        const int dpi = widget->logicalDpiY();
+        for (const Measured& m : measured())
+            if (m.style == style && m.dpi == dpi && m.features == features &&
+                m.decoration == option.decorationSize && m.font == f)
+                return m.height;
+        return 0;
+    }
+
     int lineHeight(QStyleOptionViewItem& opt) const
     {
         const QWidget* widget = opt.widget ? opt.widget : list_;
         QStyle* style = widget->style();
-        for (const Measured& m : measured_)
-            if (m.style == style && m.features == opt.features && m.decoration == opt.decorationSize &&
-                m.font == opt.font)
+        const int dpi = widget->logicalDpiY();
+        for (const Measured& m : measured())
+            if (m.style == style && m.dpi == dpi && m.features == opt.features &&
+                m.decoration == opt.decorationSize && m.font == opt.font)
                 return m.height;
-        Measured m{style, opt.features, opt.decorationSize, opt.font, 0};
+        Measured m{style, dpi, opt.features, opt.decorationSize, opt.font, 0};
         if (opt.features & QStyleOptionViewItem::HasDisplay)
             opt.text = QStringLiteral("Ag");
         m.height = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget).height();
-        if (measured_.size() >= 16)
-            measured_.clear();
-        measured_.push_back(m);
+        if (measured().size() >= 16)
+            measured().clear();
+        measured().push_back(m);
         return m.height;
     }
 
+    // The heights measured, shared by every list of the program (the GUI thread's), by the style
+    // (one that is gone no longer matches) and the screen's resolution besides the cell's values.
     struct Measured {
-        const QStyle* style;
+        QPointer<const QStyle> style;
+        int dpi;
         QStyleOptionViewItem::ViewItemFeatures features;
         QSize decoration;
         QFont font;
         int height;
     };
     QTreeWidget* list_;
-    mutable std::vector<Measured> measured_;
+    static std::vector<Measured>& measured()
+    {
+        static std::vector<Measured> heights;
+        return heights;
+    }
 };
 
 bool hasStyle(const QTreeWidgetItem* item, int column)

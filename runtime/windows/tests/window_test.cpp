@@ -474,8 +474,9 @@ TEST_P(WindowTest, AListHeaderIsAsTallAsItsTitles)
     rt::processUntilIdle();
 }
 
-// A list's rows are as tall as the toolkit's own rows with the same cells (texts, an icon), and its
-// cells are as wide as the toolkit measures them when a column is sized to its contents.
+// A list's rows are as tall as the toolkit's own rows with the same cells (texts, an icon, two
+// lines), and its cells are as wide as the toolkit measures them when a column is sized to its
+// contents.
 TEST_P(WindowTest, AListsRowsAndColumnsMeasureAsTheToolkitsOwn)
 {
     const std::string title = "Окно со списком";
@@ -498,7 +499,8 @@ TEST_P(WindowTest, AListsRowsAndColumnsMeasureAsTheToolkitsOwn)
         bool icon;
     } cases[] = {{{"Иванов Иван Иванович", "01.02.2024", "1 234,50"}, false},
                  {{"", "", ""}, false},
-                 {{"Предприятие", "", "7"}, true}};
+                 {{"Предприятие", "", "7"}, true},
+                 {{"Первая строка\nвторая строка", "", ""}, false}};
     for (const auto& c : cases) {
         w.setRows(list, {c.cells});
         plain.clear();
