@@ -33,8 +33,7 @@ void ReadTransaction::end()
         session_->impl().reading = nullptr;
     session_ = nullptr;
     // Nothing was written: a commit that fails releases the locks by a rollback.
-    if (db != nullptr && sqlite3_get_autocommit(db) == 0 &&
-        sql::runKept(db, "COMMIT") != SQLITE_OK)
+    if (db != nullptr && sqlite3_get_autocommit(db) == 0 && sql::runKept(db, "COMMIT") != SQLITE_OK)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 

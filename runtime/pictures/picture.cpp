@@ -200,7 +200,8 @@ const std::optional<pictures::Picture>& parsedPicture(std::string_view picture)
         std::optional<pictures::Picture> parsed;
     };
     thread_local std::array<Kept, 64> kept;
-    const auto place = ((reinterpret_cast<std::uintptr_t>(picture.data()) >> 3) ^ picture.size()) % kept.size();
+    const auto place =
+        ((reinterpret_cast<std::uintptr_t>(picture.data()) >> 3) ^ picture.size()) % kept.size();
     Kept& k = kept[place];
     if (!k.used || k.text != picture) {
         k.text.assign(picture);

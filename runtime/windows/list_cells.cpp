@@ -29,8 +29,8 @@ int measuringWidths = 0;
 
 class ListWidget final : public QTreeWidget {
 public:
-    using QTreeWidget::QTreeWidget;
     using QTreeWidget::indexFromItem;
+    using QTreeWidget::QTreeWidget;
     int sizeHintForColumn(int column) const override
     {
         ++measuringWidths;
@@ -113,8 +113,8 @@ private:
             features |= QStyleOptionViewItem::HasDisplay;
         }
         const QVariant font = index.data(Qt::FontRole);
-        const QFont f = font.isValid() && !font.isNull() ? qvariant_cast<QFont>(font).resolve(option.font)
-                                                         : option.font;
+        const QFont f =
+            font.isValid() && !font.isNull() ? qvariant_cast<QFont>(font).resolve(option.font) : option.font;
         const QWidget* widget = option.widget ? option.widget : list_;
         const QStyle* style = widget->style();
         const int dpi = widget->logicalDpiY();

@@ -736,7 +736,8 @@ TEST(LocatorNumber, EveryRussianLetterCountsAsItsCapital)
     for (std::size_t i = 0; i < lower.size(); i += 2) {
         const std::string small = lower.substr(i, 2), capital = upper.substr(i, 2);
         EXPECT_EQ(lib::ViewBrowse::LocatorText(lib::ViewBrowse::LocatorNumber(small)), capital + "   ");
-        EXPECT_DOUBLE_EQ(lib::ViewBrowse::LocatorNumber(capital + small), lib::ViewBrowse::LocatorNumber(capital + capital));
+        EXPECT_DOUBLE_EQ(lib::ViewBrowse::LocatorNumber(capital + small),
+                         lib::ViewBrowse::LocatorNumber(capital + capital));
     }
 }
 
