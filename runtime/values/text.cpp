@@ -143,7 +143,10 @@ std::string fixedString(std::string_view text, std::size_t n)
 void assignFixedString(std::string& out, std::string_view text, std::size_t n)
 {
     // Counts the characters kept while finding where the n-th ends: one pass over the text, the
-    // one- and two-byte characters (Latin and Cyrillic) without the general decoder.
+    // one- and two-byte characters (Latin and Cyrillic) without the general decoder. Trailing
+    // blanks (a padded value given back to its field) are left to the padding: the text without
+    // them, padded to n, is the same text.
+    text = clip(text);
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     std::size_t pos = 0, chars = 0;

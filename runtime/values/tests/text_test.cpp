@@ -62,7 +62,11 @@ INSTANTIATE_TEST_SUITE_P(Widths, FixedWidthTest,
                                            // A cut two-byte sequence and an overlong one: a
                                            // character a byte.
                                            FixedRow{"\xD0", 2, "\xD0 ", "\xD0"},
-                                           FixedRow{"Ж\xC0\x80", 3, "Ж\xC0\x80", "Ж\xC0"}));
+                                           FixedRow{"Ж\xC0\x80", 3, "Ж\xC0\x80", "Ж\xC0"},
+                                           // A padded value given back, cut or padded again.
+                                           FixedRow{"Да    ", 4, "Да  ", "Да "},
+                                           FixedRow{"abc   ", 2, "ab", "a"},
+                                           FixedRow{"     ", 3, "   ", "  "}));
 
 TEST(TextTest, SlicesCountCharacters)
 {
