@@ -44,6 +44,12 @@ function(yarven_test name)
         target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     endif()
     yarven_precompile(${name})
+    # A test program's own code is compiled with light optimisation: its time is spent in the
+    # libraries it tests, built as the build type says, and its large unity files compile in about
+    # half the time they take at -O2.
+    if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+        target_compile_options(${name} PRIVATE -O1)
+    endif()
     # Test sources are compiled together (a unity build): they share GoogleTest's and Qt's
     # templates, which each would otherwise instantiate and optimise again. A file whose file-local
     # names clash with another's is left out with SKIP_UNITY_BUILD_INCLUSION.
