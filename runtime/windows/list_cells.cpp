@@ -116,13 +116,8 @@ private:
         const QFont f =
             font.isValid() && !font.isNull() ? qvariant_cast<QFont>(font).resolve(option.font) : option.font;
         const QWidget* widget = option.widget ? option.widget : list_;
-        const QStyle* style = widget->style();
-        const int dpi = widget->logicalDpiY();
-        for (const Measured& m : measured())
-            if (m.style == style && m.dpi == dpi && m.features == features &&
-                m.decoration == option.decorationSize && m.font == f)
-                return m.height;
-        return 0;
+        const Measured* m = find(widget->style(), widget->logicalDpiY(), features, option.decorationSize, f);
+        return m ? m->height : 0;
     }
 
     int lineHeight(QStyleOptionViewItem& opt) const
@@ -130,10 +125,8 @@ private:
         const QWidget* widget = opt.widget ? opt.widget : list_;
         QStyle* style = widget->style();
         const int dpi = widget->logicalDpiY();
-        for (const Measured& m : measured())
-            if (m.style == style && m.dpi == dpi && m.features == opt.features &&
-                m.decoration == opt.decorationSize && m.font == opt.font)
-                return m.height;
+        if (const Measured* known = find(style, dpi, opt.features, opt.decorationSize, opt.font))
+            return known->height;
         Measured m{style, dpi, opt.features, opt.decorationSize, opt.font, 0};
         if (opt.features & QStyleOptionViewItem::HasDisplay)
             opt.text = QStringLiteral("Ag");
@@ -159,6 +152,15 @@ private:
     {
         static std::vector<Measured> heights;
         return heights;
+    }
+    static const Measured* find(const QStyle* style, int dpi, QStyleOptionViewItem::ViewItemFeatures features,
+                                const QSize& decoration, const QFont& font)
+    {
+        for (const Measured& m : measured())
+            if (m.style == style && m.dpi == dpi && m.features == features && m.decoration == decoration &&
+                m.font == font)
+                return &m;
+        return nullptr;
     }
 };
 
