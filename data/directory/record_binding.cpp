@@ -19,19 +19,21 @@ public:
 
     void getField(int field, rt::Value& out) const override
     {
-        switch (record_.type(field)) {
+        // Read through the record's reading side: a formula reading a field writes nothing.
+        const rt::Record& r = record_;
+        switch (r.type(field)) {
         case rt::FieldType::String:
         case rt::FieldType::CString:
-            out.setText(record_.slot(field).s);
+            out.setText(r.slot(field).s);
             break;
         case rt::FieldType::Decimal:
-            out.setDecimal(record_.slot(field).d);
+            out.setDecimal(r.slot(field).d);
             break;
         case rt::FieldType::Real:
-            out.setDecimal(rt::Decimal::fromDouble(record_.slot(field).r));
+            out.setDecimal(rt::Decimal::fromDouble(r.slot(field).r));
             break;
         default:
-            out.setInteger(record_.slot(field).i);
+            out.setInteger(r.slot(field).i);
             break;
         }
     }

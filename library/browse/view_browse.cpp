@@ -320,7 +320,7 @@ void ViewBrowse::styleRow()
 
 void ViewBrowse::addRow(bool backward)
 {
-    rt::Record& r = table_.record();
+    const rt::Record& r = table_.record();
     // A row that left the page waits in filling_ (fillPage): its texts' storage serves this row.
     std::vector<std::string> cells = std::move(filling_.cells), values = std::move(filling_.values);
     std::string position = std::move(filling_.position);

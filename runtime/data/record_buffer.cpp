@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
@@ -58,8 +59,26 @@ Record::Record(const TableDescription& description) : desc_(&description), slots
     clear();
 }
 
+Record& Record::operator=(const Record& other)
+{
+    desc_ = other.desc_;
+    slots_ = other.slots_;
+    ++writes_;
+    return *this;
+}
+
+Record& Record::operator=(Record&& other) noexcept
+{
+    desc_ = other.desc_;
+    slots_ = std::move(other.slots_);
+    ++writes_;
+    ++other.writes_;
+    return *this;
+}
+
 void Record::clear()
 {
+    ++writes_;
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         const auto& f = desc_->fields[i];
         Slot& s = slots_[i];

@@ -24,6 +24,11 @@ public:
     };
 
     explicit Record(const TableDescription& description);
+    Record(const Record&) = default;
+    Record(Record&&) = default;
+    // An assigned record counts as written (see writes()).
+    Record& operator=(const Record& other);
+    Record& operator=(Record&& other) noexcept;
 
     const TableDescription& description() const { return *desc_; }
     int fieldCount() const { return int(slots_.size()); }
@@ -55,11 +60,22 @@ public:
     bool text(std::string_view label, std::string& out) const;
 
     const Slot& slot(int field) const { return slots_[std::size_t(field)]; }
-    Slot& slot(int field) { return slots_[std::size_t(field)]; }
+    // A field to change: the record counts as written.
+    Slot& slot(int field)
+    {
+        ++writes_;
+        return slots_[std::size_t(field)];
+    }
+
+    // A number that changes whenever the record may have been written (a setter, clear, a field
+    // taken to change, an assignment): a reader that left fields blank knows from it whether they
+    // still are.
+    std::uint64_t writes() const { return writes_; }
 
 private:
     const TableDescription* desc_;
     std::vector<Slot> slots_;
+    std::uint64_t writes_ = 0;
 };
 
 // The text that sorts after every other text in the data layer's collations: what setHighest puts

@@ -484,6 +484,19 @@ void TableCopy::loadSome(const std::vector<SqlValue>& row, int base,
         (*stored)[0] = row[std::size_t(base)];
         (*stored)[1] = row[std::size_t(base) + 1];
     }
+    // The same fields read in part as for the record now in the buffer, which nothing has written
+    // since: the fields not read are blank already (a list reads row after row this way).
+    if (partial_ && partWrites_ == record_.writes() && partTaken_ == taken) {
+        for (const auto& [f, column] : taken) {
+            const SqlValue& v = row[std::size_t(column)];
+            schema::loadStored(desc_.fields[std::size_t(f)], record_.slot(f), v);
+            if (stored)
+                (*stored)[std::size_t(f) + schema::FirstFieldColumn] = v;
+        }
+        madeCurrent(row[std::size_t(base)].i, row[std::size_t(base) + 1].i, true);
+        partWrites_ = record_.writes();
+        return;
+    }
     auto next = taken.begin();
     for (std::size_t f = 0; f < n; ++f) {
         Record::Slot& slot = record_.slot(int(f));
@@ -506,6 +519,8 @@ void TableCopy::loadSome(const std::vector<SqlValue>& row, int base,
         }
     }
     madeCurrent(row[std::size_t(base)].i, row[std::size_t(base) + 1].i, true);
+    partTaken_ = taken;
+    partWrites_ = record_.writes();
 }
 
 // The record whose row number and change count these are is the current one, read whole or in part.

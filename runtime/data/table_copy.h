@@ -251,6 +251,10 @@ private:
     std::int64_t rev_ = 0;
     bool watched_ = false;
     bool partial_ = false; // the current record was read in part: put() refuses to write it
+    // The fields the last read in part took (and where from), and the record's writes() after it:
+    // while the record stays read in part and unwritten, the fields it left blank are blank still.
+    std::vector<std::pair<int, int>> partTaken_;
+    std::uint64_t partWrites_ = 0;
     bool watchNext_ = false;
     DataError error_;
 };

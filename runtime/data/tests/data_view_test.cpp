@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "runtime/data/data_session.h"
 #include "runtime/data/keyset_reader.h"
 #include "runtime/data/table_copy.h"
@@ -159,6 +161,43 @@ TEST_F(DataViewTest, ReadingSomeFieldsLeavesTheOthersBlankAndTheRecordReadableBy
     EXPECT_EQ(readIds(v, true), (std::vector<int>{14, 11}));
     v.setFields(0, {7});
     EXPECT_EQ(v.open(), DataErr::Unsupported);
+}
+
+// Row after row of the same fields, the fields not read stay blank: left alone they are not blanked
+// again, and a value put into one between two reads, by any road, is blanked by the next read.
+TEST_F(DataViewTest, FieldsNotReadAreBlankAfterEveryRowWhateverWasWrittenBetween)
+{
+    DataView v(dev);
+    v.join(hosp, 0, {{0, 1}});
+    v.setOrder({{0, 2, false, true}});
+    v.setFields(0, {2, 0});
+    v.setFields(1, {1});
+    ASSERT_EQ(v.open(), 0);
+    const Record stored = [&] {
+        Record r(dev.description());
+        r.setInteger(1, 7);
+        r.setInteger(3, 7);
+        return r;
+    }();
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"nothing", [] {}},
+        {"a setter", [&] { dev.record().setInteger(3, 5); }},
+        {"a field taken to change", [&] { dev.record().slot(1).i = 5; }},
+        {"a copy", [&] { dev.record() = stored; }},
+        {"nothing again", [] {}},
+        {"a move", [&] { dev.record() = Record(stored); }},
+    };
+    const std::vector<std::pair<int, std::string>> rows = {{11, "Аппарат"},  {14, "Без ЛПУ"},  {12, "Весы"},
+                                                           {10, "Томограф"}, {15, "Томограф"}, {13, "Шприц"}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(writes[i].first);
+        writes[i].second();
+        ASSERT_EQ(v.next(), 0);
+        EXPECT_EQ(dev.record().integer(0), rows[i].first);
+        EXPECT_EQ(clip(dev.record().text(2)), rows[i].second);
+        EXPECT_EQ(dev.record().integer(1), 0);
+        EXPECT_EQ(dev.record().integer(3), 0);
+    }
 }
 
 TEST_F(DataViewTest, HeldRowsServeAResetToTheRowReadUnlessAWriteCameBetween)

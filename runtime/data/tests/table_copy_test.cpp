@@ -314,6 +314,41 @@ TEST_F(TableCopyTest, GetFieldsReadsTheFieldsAskedAndTheKeys)
     ASSERT_EQ(people.put(), 0);
 }
 
+// Reads of the same fields one after another leave the other fields blank once and trust them to
+// stay blank: a value put into one of them between two reads, by any road, is blanked again.
+TEST_F(TableCopyTest, GetFieldsBlanksAgainWhatWasWrittenBetweenTwoReads)
+{
+    addAll();
+    auto& r = people.record();
+    const Record other = [&] {
+        r.clear();
+        r.setInteger(0, 4);
+        EXPECT_EQ(people.get(0), 0);
+        Record copy = r;
+        copy.setInteger(5, 777);
+        return copy;
+    }();
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"nothing", [] {}},
+        {"a setter", [&] { r.setInteger(5, 777); }},
+        {"a field taken to change", [&] { r.slot(5).i = 777; }},
+        {"a copy", [&] { r = other; }},
+        {"a move", [&] { r = Record(other); }},
+    };
+    for (const auto& [road, write] : writes) {
+        SCOPED_TRACE(road);
+        r.clear();
+        r.setInteger(0, 4);
+        ASSERT_EQ(people.getFields(0, {4}), 0);
+        write();
+        r.setInteger(0, 1);
+        ASSERT_EQ(people.getFields(0, {4}), 0);
+        EXPECT_EQ(clip(r.text(1)), "борисов"); // the second record's key
+        EXPECT_EQ(r.integer(5), 0);
+        EXPECT_EQ(r.text(3), Record(r.description()).text(3));
+    }
+}
+
 TEST_F(TableCopyTest, FirstKeyValuesReadsOnlyTheKeyOfTheFirstMatch)
 {
     addAll();
