@@ -1,6 +1,7 @@
 #include "shell/program_style.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QStyleOption>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWidget>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -165,6 +167,16 @@ TEST(DeferredIcons, TheProgramsStyleKeepsTheLookOfTheStyleInUse)
     EXPECT_EQ(QApplication::palette(), palette);
     shell::useProgramStyle(); // once is enough
     EXPECT_NE(dynamic_cast<shell::ProgramStyle*>(QApplication::style()), nullptr);
+}
+
+// The program's text is laid out without shaping, also in a font a window sets on a control.
+TEST(DeferredIcons, TheProgramsTextIsLaidOutWithoutShaping)
+{
+    shell::useProgramStyle();
+    EXPECT_TRUE(QApplication::font().styleStrategy() & QFont::PreferNoShaping);
+    QWidget control;
+    control.setFont(QFont(QStringLiteral("DejaVu Serif"), 14, QFont::Bold));
+    EXPECT_TRUE(control.font().styleStrategy() & QFont::PreferNoShaping);
 }
 
 } // namespace
