@@ -313,11 +313,8 @@ bool replaceTreeTexts(QTreeWidget* tree, int rowCount, TextsOf textsOf,
             std::string& before = was[std::size_t(c)];
             if (known && before == now)
                 continue;
-            const QString text = rt::listCellText(now);
-            if (known || item->text(c) != text) {
-                item->setText(c, text);
+            if (rt::setListCellText(item, c, now))
                 changed = true;
-            }
             before = now;
         }
     }

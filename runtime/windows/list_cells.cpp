@@ -194,9 +194,59 @@ int brushColour(const QVariant& v)
 // A list's row keeps its texts as the strings they are, one for each column: the toolkit's item
 // keeps a value of every role of every column, and making a row of many columns that way costs
 // more than reading it. The other roles (colours, the level, the row's number) stay the item's own.
+// Decodes Latin and Cyrillic UTF-8 (one or two bytes a character) into out, over the characters
+// it held: its storage serves again when no one else shares it. changed tells whether out held
+// another text before; false (out then undefined) at any other byte.
+bool decodeSimpleText(const std::string& s, QString& out, bool& changed)
+{
+    const qsizetype before = out.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* const end = p + s.size();
+    out.resize(qsizetype(s.size()));
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    qsizetype n = 0;
+    changed = false;
+    while (p < end) {
+        char16_t c;
+        const unsigned b = *p;
+        if (b < 0x80) {
+            c = char16_t(b);
+            ++p;
+        } else if (b >= 0xC2 && b <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            c = char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else {
+            return false;
+        }
+        changed = changed || n >= before || d[n] != c;
+        d[n++] = c;
+    }
+    changed = changed || n != before;
+    out.truncate(n);
+    return true;
+}
+
+// A row of the program's lists (makeListItem).
+constexpr int ListItemType = QTreeWidgetItem::UserType + 1;
+
 class ListItem final : public QTreeWidgetItem {
 public:
-    explicit ListItem(QStringList texts) : QTreeWidgetItem(UserType), texts_(std::move(texts)) {}
+    explicit ListItem(QStringList texts) : QTreeWidgetItem(ListItemType), texts_(std::move(texts)) {}
+
+    bool setCellText(int column, const std::string& s)
+    {
+        if (column >= texts_.size())
+            texts_.resize(column + 1);
+        QString& text = texts_[column];
+        bool changed = false;
+        if (!decodeSimpleText(s, text, changed)) {
+            text = QString::fromStdString(s);
+            changed = true;
+        }
+        if (changed)
+            tellView(column);
+        return changed;
+    }
 
     QVariant data(int column, int role) const override
     {
@@ -217,8 +267,14 @@ public:
         if (column >= texts_.size())
             texts_.resize(column + 1);
         texts_[column] = std::move(text);
-        // The view hears of the change as of any cell's (unless the list keeps its model quiet
-        // while it replaces many texts).
+        tellView(column);
+    }
+
+private:
+    // The view hears of the change as of any cell's (unless the list keeps its model quiet while
+    // it replaces many texts).
+    void tellView(int column)
+    {
         QTreeWidget* tree = treeWidget();
         if (tree == nullptr || tree->model()->signalsBlocked())
             return;
@@ -228,7 +284,6 @@ public:
         }
     }
 
-private:
     QStringList texts_;
 };
 
@@ -241,25 +296,22 @@ QTreeWidgetItem* makeListItem(QStringList texts)
 
 QString listCellText(const std::string& s)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* const end = p + s.size();
-    QString out(qsizetype(s.size()), Qt::Uninitialized);
-    char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    qsizetype n = 0;
-    while (p < end) {
-        const unsigned b = *p;
-        if (b < 0x80) {
-            d[n++] = char16_t(b);
-            ++p;
-        } else if (b >= 0xC2 && b <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            d[n++] = char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
-            p += 2;
-        } else {
-            return QString::fromStdString(s);
-        }
-    }
-    out.truncate(n);
+    QString out;
+    bool changed = false;
+    if (!decodeSimpleText(s, out, changed))
+        return QString::fromStdString(s);
     return out;
+}
+
+bool setListCellText(QTreeWidgetItem* row, int column, const std::string& s)
+{
+    if (row->type() == ListItemType)
+        return static_cast<ListItem*>(row)->setCellText(column, s);
+    const QString text = listCellText(s);
+    if (row->text(column) == text)
+        return false;
+    row->setText(column, text);
+    return true;
 }
 
 QTreeWidget* makeListWidget(QWidget* parent)

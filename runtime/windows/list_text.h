@@ -5,11 +5,18 @@
 
 #include <string>
 
+class QTreeWidgetItem;
+
 namespace rt {
 
 // The texts a list shows are mostly Latin and Cyrillic, one or two bytes a character: those are
 // decoded in one pass into a string of their final size at most; any other byte leaves the text to
 // Qt's decoder, which also settles malformed input.
 QString listCellText(const std::string& s);
+
+// Puts the text into the cell of a list's row; true when the cell showed another text. A row of
+// the program's lists keeps its texts' storage from one text to the next (a list's page step
+// replaces most of its cells); the list's model hears of a change unless its signals are blocked.
+bool setListCellText(QTreeWidgetItem* row, int column, const std::string& s);
 
 } // namespace rt

@@ -228,7 +228,9 @@ TEST(ListControlTexts, RefillsInPlaceAndNoticesRowsChangedBesideIt)
 }
 
 // Texts put in place read back as Qt decodes them: Latin, Cyrillic, three- and four-byte characters,
-// and bytes that are no UTF-8 (a lone continuation byte, a cut sequence, an overlong form).
+// and bytes that are no UTF-8 (a lone continuation byte, a cut sequence, an overlong form). Each
+// cell takes every text in turn, over a longer, a shorter or an undecodable one, while a copy of
+// the text it showed is held elsewhere: the copy keeps its text.
 TEST(ListControlTexts, RefilledCellsDecodeAsQtDoes)
 {
     const std::vector<std::string> texts = {"",
@@ -241,24 +243,38 @@ TEST(ListControlTexts, RefilledCellsDecodeAsQtDoes)
                                             "обрыв \xD0",
                                             "длинная \xC0\xAF форма",
                                             "\xD0\x41"};
+    const std::size_t n = texts.size();
     lib::WindowDriver driver;
-    std::vector<QString> shown;
+    std::vector<std::vector<QString>> shown, held;
     withWindow(driver, [&](rt::Window& w, int list, int) {
         auto* tree = qobject_cast<QTreeWidget*>(w.control(list));
         lib::ListControl lc(w, list, true);
-        std::vector<std::vector<std::string>> page;
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            page.push_back({"-"});
+        std::vector<std::vector<std::string>> page(n, std::vector<std::string>{"-"});
         w.setRows(list, page);
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            page[i] = {texts[i]};
-        ASSERT_TRUE(lc.replaceTexts(page));
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            shown.push_back(tree->topLevelItem(i)->text(0));
+        auto column = [&] {
+            std::vector<QString> out;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                out.push_back(tree->topLevelItem(i)->text(0));
+            return out;
+        };
+        for (std::size_t round = 0; round < n; ++round) {
+            for (std::size_t i = 0; i < n; ++i)
+                page[i] = {texts[(i + round) % n]};
+            held.push_back(column());
+            ASSERT_TRUE(lc.replaceTexts(page));
+            shown.push_back(column());
+        }
     });
-    ASSERT_EQ(shown.size(), texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        EXPECT_EQ(shown[i], QString::fromStdString(texts[i])) << i;
+    ASSERT_EQ(shown.size(), n);
+    for (std::size_t round = 0; round < n; ++round) {
+        ASSERT_EQ(shown[round].size(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(shown[round][i], QString::fromStdString(texts[(i + round) % n])) << round << " " << i;
+            EXPECT_EQ(held[round][i],
+                      round == 0 ? QString("-") : QString::fromStdString(texts[(i + round - 1) % n]))
+                << round << " " << i;
+        }
+    }
 }
 
 TEST(InsertAtCaret, KeepsTheLeadingBlankAndAddsOneAfter)
