@@ -437,8 +437,9 @@ int TableCopy::setAtPosition(int key, std::string_view position)
     if (storedKey == key && values.size() >= r.terms().size()) {
         values.resize(r.terms().size());
         // Back at the record read last (a list refilled around the record it found): the rows read
-        // ahead after it serve again.
-        if (r.resumeAt(values, impl_->row))
+        // ahead after it serve again, the record itself first (unless it was since read in part:
+        // its stored row then lacks fields).
+        if (!partial_ && r.resumeAt(values, impl_->row))
             return ok();
     } else {
         // A position in another order: its record gives the values of this one.
@@ -484,13 +485,21 @@ void TableCopy::loadSome(const std::vector<SqlValue>& row, int base,
         (*stored)[0] = row[std::size_t(base)];
         (*stored)[1] = row[std::size_t(base) + 1];
     }
+    // A record read in part is never written back: its stored row keeps only what positions in
+    // its orders need, the fields of its keys; the others stay NULL.
+    if (keyFields_.empty()) {
+        keyFields_.assign(n, 0);
+        for (const auto& k : desc_.keys)
+            for (const auto& c : k.components)
+                keyFields_[std::size_t(c.field)] = 1;
+    }
     // The same fields read in part as for the record now in the buffer, which nothing has written
     // since: the fields not read are blank already (a list reads row after row this way).
     if (partial_ && partWrites_ == record_.writes() && partTaken_ == taken) {
         for (const auto& [f, column] : taken) {
             const SqlValue& v = row[std::size_t(column)];
             schema::loadStored(desc_.fields[std::size_t(f)], record_.slot(f), v);
-            if (stored)
+            if (stored && keyFields_[std::size_t(f)])
                 (*stored)[std::size_t(f) + schema::FirstFieldColumn] = v;
         }
         madeCurrent(row[std::size_t(base)].i, row[std::size_t(base) + 1].i, true);
@@ -501,22 +510,24 @@ void TableCopy::loadSome(const std::vector<SqlValue>& row, int base,
     for (std::size_t f = 0; f < n; ++f) {
         Record::Slot& slot = record_.slot(int(f));
         const FieldDescription& field = desc_.fields[f];
-        if (next != taken.end() && std::size_t(next->first) == f) {
-            const SqlValue& v = row[std::size_t(next->second)];
-            schema::loadStored(field, slot, v);
-            if (stored)
-                (*stored)[f + schema::FirstFieldColumn] = v;
-            ++next;
-            continue;
-        }
-        schema::loadBlank(field, slot);
+        const bool read = next != taken.end() && std::size_t(next->first) == f;
+        if (read)
+            schema::loadStored(field, slot, row[std::size_t(next->second)]);
+        else
+            schema::loadBlank(field, slot);
         if (stored) {
             SqlValue& v = (*stored)[f + schema::FirstFieldColumn];
-            v.type = SqlValue::Null;
-            v.i = 0;
-            v.r = 0;
-            v.s.clear();
+            if (read && keyFields_[f]) {
+                v = row[std::size_t(next->second)];
+            } else {
+                v.type = SqlValue::Null;
+                v.i = 0;
+                v.r = 0;
+                v.s.clear();
+            }
         }
+        if (read)
+            ++next;
     }
     madeCurrent(row[std::size_t(base)].i, row[std::size_t(base) + 1].i, true);
     partTaken_ = taken;

@@ -255,6 +255,7 @@ private:
     // while the record stays read in part and unwritten, the fields it left blank are blank still.
     std::vector<std::pair<int, int>> partTaken_;
     std::uint64_t partWrites_ = 0;
+    std::vector<char> keyFields_; // by field: whether a key orders by it (made at the first read in part)
     bool watchNext_ = false;
     DataError error_;
 };

@@ -195,9 +195,9 @@ int brushColour(const QVariant& v)
 // keeps a value of every role of every column, and making a row of many columns that way costs
 // more than reading it. The other roles (colours, the level, the row's number) stay the item's own.
 // Decodes Latin and Cyrillic UTF-8 (one or two bytes a character) into out, over the characters
-// it held: its storage serves again when no one else shares it. changed tells whether out held
-// another text before; false (out then undefined) at any other byte.
-bool decodeSimpleText(const std::string& s, QString& out, bool& changed)
+// it held: its storage serves again when no one else shares it. With Compare, changed tells
+// whether out held another text before. False (out then undefined) at any other byte.
+template <bool Compare> bool decodeSimpleText(const std::string& s, QString& out, bool& changed)
 {
     const qsizetype before = out.size();
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -205,7 +205,7 @@ bool decodeSimpleText(const std::string& s, QString& out, bool& changed)
     out.resize(qsizetype(s.size()));
     char16_t* d = reinterpret_cast<char16_t*>(out.data());
     qsizetype n = 0;
-    changed = false;
+    bool same = true;
     while (p < end) {
         char16_t c;
         const unsigned b = *p;
@@ -218,10 +218,13 @@ bool decodeSimpleText(const std::string& s, QString& out, bool& changed)
         } else {
             return false;
         }
-        changed = changed || n >= before || d[n] != c;
+        if constexpr (Compare)
+            if (same && (n >= before || d[n] != c))
+                same = false;
         d[n++] = c;
     }
-    changed = changed || n != before;
+    if constexpr (Compare)
+        changed = !same || n != before;
     out.truncate(n);
     return true;
 }
@@ -239,7 +242,7 @@ public:
             texts_.resize(column + 1);
         QString& text = texts_[column];
         bool changed = false;
-        if (!decodeSimpleText(s, text, changed)) {
+        if (!decodeSimpleText<true>(s, text, changed)) {
             text = QString::fromStdString(s);
             changed = true;
         }
@@ -296,9 +299,9 @@ QTreeWidgetItem* makeListItem(QStringList texts)
 
 QString listCellText(const std::string& s)
 {
-    QString out;
-    bool changed = false;
-    if (!decodeSimpleText(s, out, changed))
+    QString out(qsizetype(s.size()), Qt::Uninitialized);
+    bool unused = false;
+    if (!decodeSimpleText<false>(s, out, unused))
         return QString::fromStdString(s);
     return out;
 }

@@ -148,6 +148,34 @@ TEST_F(TableCopyTest, HeldReadAheadResumesAtTheRecordReadLast)
     people.setReadAhead(0);
 }
 
+// The record read last, read again in part before the positioning back at it: the read that
+// follows gives it whole, not the part.
+TEST_F(TableCopyTest, HeldReadAheadResumesWholeAfterAReadInPart)
+{
+    addAll();
+    auto& r = people.record();
+    r.setInteger(0, 2);
+    ASSERT_EQ(people.get(0), 0);
+    r.setInteger(5, 80000);
+    ASSERT_EQ(people.put(), 0);
+    people.setReadAhead(3);
+    ASSERT_EQ(people.setStart(0), 0);
+    ASSERT_EQ(people.next(), 0);
+    ASSERT_EQ(people.next(), 0);
+    people.holdReadAhead();
+    const std::string at = people.position(0);
+    ASSERT_EQ(people.setStart(0), 0);
+    r.setInteger(0, 2);
+    ASSERT_EQ(people.getFields(0, {4}), 0);
+    EXPECT_EQ(r.integer(5), 0);
+    ASSERT_EQ(people.setAtPosition(0, at), 0);
+    ASSERT_EQ(people.next(), 0);
+    EXPECT_EQ(r.integer(0), 2);
+    EXPECT_EQ(r.integer(5), 80000);
+    EXPECT_EQ(readIds(), (std::vector<int>{3, 4, 5, 6}));
+    people.setReadAhead(0);
+}
+
 TEST(PositionText, ValuesEncodeAndDecodeBack)
 {
     const SqlRow values{{SqlValue::Null, 0, 0, {}},
