@@ -12,6 +12,14 @@ if(YARVEN_CCACHE AND YARVEN_ENV)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${yarven_launcher})
 endif()
 
+# Debug information at its first level (line tables and function names: backtraces and profiles
+# read as before, local variables and types are left out) instead of the full one, which made each
+# compile about a quarter slower and the objects three times larger. A Debug build keeps it all.
+foreach(lang C CXX)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${lang}_FLAGS_RELWITHDEBINFO
+                         "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+endforeach()
+
 # The fastest linker the machine has: mold (package mold), else lld, else the default one.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=mold YARVEN_LINKER_MOLD)
