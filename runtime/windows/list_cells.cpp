@@ -202,7 +202,8 @@ template <bool Compare> bool decodeSimpleText(const std::string& s, QString& out
     const qsizetype before = out.size();
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* const end = p + s.size();
-    out.resize(qsizetype(s.size()));
+    if (before != qsizetype(s.size()))
+        out.resize(qsizetype(s.size()));
     char16_t* d = reinterpret_cast<char16_t*>(out.data());
     qsizetype n = 0;
     bool same = true;
