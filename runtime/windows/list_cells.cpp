@@ -191,9 +191,6 @@ int brushColour(const QVariant& v)
     return brush.style() == Qt::NoBrush ? DefaultColour : colourOf(brush.color());
 }
 
-// A list's row keeps its texts as the strings they are, one for each column: the toolkit's item
-// keeps a value of every role of every column, and making a row of many columns that way costs
-// more than reading it. The other roles (colours, the level, the row's number) stay the item's own.
 // Decodes Latin and Cyrillic UTF-8 (one or two bytes a character) into out, over the characters
 // it held: its storage serves again when no one else shares it. With Compare, changed tells
 // whether out held another text before. False (out then undefined) at any other byte.
@@ -230,9 +227,12 @@ template <bool Compare> bool decodeSimpleText(const std::string& s, QString& out
     return true;
 }
 
-// A row of the program's lists (makeListItem).
 constexpr int ListItemType = QTreeWidgetItem::UserType + 1;
 
+// A list's row keeps its texts as the strings they are, one for each column: the toolkit's item
+// keeps a value of every role of every column, and making a row of many columns that way costs
+// more than reading it. The other roles (colours, the level, the row's number) stay the item's own.
+// A page step puts a new text into the storage of the old one (setCellText).
 class ListItem final : public QTreeWidgetItem {
 public:
     explicit ListItem(QStringList texts) : QTreeWidgetItem(ListItemType), texts_(std::move(texts)) {}
