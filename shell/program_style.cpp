@@ -246,8 +246,8 @@ void useProgramStyle()
     if (dynamic_cast<ProgramStyle*>(QApplication::style()) == nullptr)
         QApplication::setStyle(new ProgramStyle(QApplication::style()->name()));
     // The program writes Russian and Latin text, which needs no shaping to be read: its fonts take
-    // each character's glyph as it is (no kerning pairs), which makes laying out and drawing every
-    // text several times cheaper. Fonts the windows set inherit it.
+    // each character's glyph as it is (no kerning pairs), which makes laying out every text
+    // cheaper. Fonts the windows set inherit it.
     QFont font = QApplication::font();
     font.setStyleStrategy(QFont::PreferNoShaping);
     QApplication::setFont(font);

@@ -170,7 +170,7 @@ TEST(DeferredIcons, TheProgramsStyleKeepsTheLookOfTheStyleInUse)
 }
 
 // The program's text is laid out without shaping, also in a font a window sets on a control.
-TEST(DeferredIcons, TheProgramsTextIsLaidOutWithoutShaping)
+TEST(ProgramStyle, TheProgramsTextIsLaidOutWithoutShaping)
 {
     shell::useProgramStyle();
     EXPECT_TRUE(QApplication::font().styleStrategy() & QFont::PreferNoShaping);
