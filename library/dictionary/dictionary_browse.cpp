@@ -92,6 +92,7 @@ std::function<void()> lookups(const DictionaryDescription& d, rt::TableCopy& t, 
         int key;
         std::vector<std::pair<int, int>> match; // the lookup table's field, the row's field
         std::vector<int> shown;                 // with onlyShown: the fields its columns show
+        std::vector<int> unmatched;             // the key's fields no field of the row gives: blank
     };
     std::vector<Step> steps;
     for (const DictionaryLookup& l : d.lookups) {
@@ -101,6 +102,10 @@ std::function<void()> lookups(const DictionaryDescription& d, rt::TableCopy& t, 
             throw std::logic_error("lookup table " + l.table + " has no key " + l.key);
         for (const auto& [theirs, ours] : l.match)
             step.match.emplace_back(fieldOf(other.description(), theirs), fieldOf(t.description(), ours));
+        for (const auto& c : other.description().keys[std::size_t(step.key)].components)
+            if (std::none_of(step.match.begin(), step.match.end(),
+                             [&](const auto& m) { return m.first == c.field; }))
+                step.unmatched.push_back(c.field);
         steps.push_back(std::move(step));
     }
     if (onlyShown)
@@ -122,8 +127,11 @@ std::function<void()> lookups(const DictionaryDescription& d, rt::TableCopy& t, 
     const rt::Record* row = &t.record();
     return [steps = std::move(steps), row, onlyShown] {
         for (const Step& s : steps) {
+            // Only the key's fields decide what is found; the read then gives every other field
+            // (the fields it does not read blank), or the record is cleared.
             rt::Record& r = s.table->record();
-            r.clear();
+            for (int f : s.unmatched)
+                r.setText(f, "");
             for (const auto& [theirs, ours] : s.match)
                 r.setText(theirs, row->text(ours));
             if ((onlyShown ? s.table->getFields(s.key, s.shown) : s.table->get(s.key)) != 0)

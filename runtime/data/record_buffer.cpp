@@ -54,7 +54,8 @@ std::string fitText(const FieldDescription& f, std::string_view v)
 
 } // namespace
 
-Record::Record(const TableDescription& description) : desc_(&description), slots_(description.fields.size())
+Record::Record(const TableDescription& description)
+    : desc_(&description), slots_(description.fields.size()), written_(description.fields.size())
 {
     clear();
 }
@@ -63,7 +64,8 @@ Record& Record::operator=(const Record& other)
 {
     desc_ = other.desc_;
     slots_ = other.slots_;
-    ++writes_;
+    written_.resize(slots_.size());
+    whole_ = ++writes_;
     return *this;
 }
 
@@ -71,14 +73,15 @@ Record& Record::operator=(Record&& other) noexcept
 {
     desc_ = other.desc_;
     slots_ = std::move(other.slots_);
-    ++writes_;
-    ++other.writes_;
+    written_ = std::move(other.written_);
+    whole_ = ++writes_;
+    other.whole_ = ++other.writes_;
     return *this;
 }
 
 void Record::clear()
 {
-    ++writes_;
+    whole_ = ++writes_;
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         const auto& f = desc_->fields[i];
         Slot& s = slots_[i];

@@ -60,22 +60,31 @@ public:
     bool text(std::string_view label, std::string& out) const;
 
     const Slot& slot(int field) const { return slots_[std::size_t(field)]; }
-    // A field to change: the record counts as written.
+    // A field to change: the record counts as written, and the field with it.
     Slot& slot(int field)
     {
-        ++writes_;
+        written_[std::size_t(field)] = ++writes_;
         return slots_[std::size_t(field)];
     }
 
-    // A number that changes whenever the record may have been written (a setter, clear, a field
+    // A number that grows whenever the record may have been written (a setter, clear, a field
     // taken to change, an assignment): a reader that left fields blank knows from it whether they
     // still are.
     std::uint64_t writes() const { return writes_; }
+    // What writes() was when the field was last written, by itself or with every field (clear, an
+    // assignment).
+    std::uint64_t writtenAt(int field) const
+    {
+        const std::uint64_t own = written_[std::size_t(field)];
+        return own > whole_ ? own : whole_;
+    }
 
 private:
     const TableDescription* desc_;
     std::vector<Slot> slots_;
     std::uint64_t writes_ = 0;
+    std::vector<std::uint64_t> written_; // by field: writes() at its last write of its own
+    std::uint64_t whole_ = 0;            // writes() at the last write of every field
 };
 
 // The text that sorts after every other text in the data layer's collations: what setHighest puts

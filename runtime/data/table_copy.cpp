@@ -493,9 +493,21 @@ void TableCopy::loadSome(const std::vector<SqlValue>& row, int base,
             for (const auto& c : k.components)
                 keyFields_[std::size_t(c.field)] = 1;
     }
-    // The same fields read in part as for the record now in the buffer, which nothing has written
-    // since: the fields not read are blank already (a list reads row after row this way).
-    if (partial_ && partWrites_ == record_.writes() && partTaken_ == taken) {
+    // The same fields read in part as for the record now in the buffer: the fields not read are
+    // blank already, but for those written since (a list reads row after row this way; a look-up
+    // writes its key between two reads).
+    if (partial_ && partTaken_ == taken) {
+        if (partWrites_ != record_.writes()) {
+            auto next = taken.begin();
+            for (std::size_t f = 0; f < n; ++f) {
+                if (next != taken.end() && std::size_t(next->first) == f) {
+                    ++next;
+                    continue;
+                }
+                if (record_.writtenAt(int(f)) > partWrites_)
+                    schema::loadBlank(desc_.fields[f], record_.slot(int(f)));
+            }
+        }
         for (const auto& [f, column] : taken) {
             const SqlValue& v = row[std::size_t(column)];
             schema::loadStored(desc_.fields[std::size_t(f)], record_.slot(f), v);

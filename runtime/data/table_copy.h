@@ -252,7 +252,8 @@ private:
     bool watched_ = false;
     bool partial_ = false; // the current record was read in part: put() refuses to write it
     // The fields the last read in part took (and where from), and the record's writes() after it:
-    // while the record stays read in part and unwritten, the fields it left blank are blank still.
+    // while the record stays read in part, the fields it left blank are blank still but for those
+    // written since.
     std::vector<std::pair<int, int>> partTaken_;
     std::uint64_t partWrites_ = 0;
     std::vector<char> keyFields_; // by field: whether a key orders by it (made at the first read in part)

@@ -147,6 +147,35 @@ TEST_F(DictionaryColumns, TheSelectedRowsMatchIsInTheBufferForTheFormAndTheCalle
 }
 
 // A computed column takes its text from the record, and a colour rule names it by its header.
+// Two lookups into one table: the second searches by a key of two fields and gives only the
+// second, so the first's value, left in the record by the lookup before it, is not searched for.
+TEST_F(DictionaryColumns, ALookupSearchesBlankForTheKeysFieldsTheRowDoesNotGive)
+{
+    seed("S21OKER", {{{"S21:ОKER", "050"}, {"S21:NAME", "Пятидесятый"}}});
+    seed("S2OKATO", {{{"S2:GAI", "4"}, {"S2:NAME", "Регион округа"}, {"S2:ОKER", "050"}, {"S2:OKATO1", "12"}},
+                     {{"S2:GAI", "50"}, {"S2:NAME", "Регион пятидесятый"}}});
+    lib::DictionaryDescription districts;
+    districts.table = "S21OKER";
+    districts.rightsArea = "CLAS";
+    districts.lookupTables = {"S2OKATO"};
+    // The region of the district's code, then the region whose number is the code (S2:KKOD is
+    // S2:OKATO1 and S2:GAI): the first found has S2:OKATO1 "12", the second has it blank.
+    districts.lookups = {{"S2OKATO", "S2:KOKER", {{"S2:ОKER", "S21:ОKER"}}},
+                         {"S2OKATO", "S2:KKOD", {{"S2:GAI", "S21:ОKER"}}}};
+    districts.browseTitle = "Округа";
+    districts.columns = {{"Округ", "S21:NAME", "@s100"}, {"Регион", "S2:NAME", "@s60"}};
+    districts.orders = {{"S21:KOKER", "S21:ОKER"}};
+    districts.form.fields = {{"Округ:", "S21:NAME", "@s100"}};
+    auto d = std::make_shared<lib::DictionaryDescription>(districts);
+    lib::WindowDriver driver;
+    driver.start([d] { lib::runDictionaryBrowse(*d); });
+    auto w = driver.window("Округа");
+    EXPECT_EQ(column(w, 1),
+              (std::vector<std::string>{"Северо-Западный", "Южный", "Южный второй", "Пятидесятый"}));
+    EXPECT_EQ(column(w, 2), (std::vector<std::string>{"", "", "", "Регион пятидесятый"}));
+    w.press("?Close");
+}
+
 TEST_F(DictionaryColumns, AComputedColumnIsBuiltFromTheRecord)
 {
     auto d = std::make_shared<lib::DictionaryDescription>(regions());

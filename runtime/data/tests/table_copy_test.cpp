@@ -359,6 +359,7 @@ TEST_F(TableCopyTest, GetFieldsBlanksAgainWhatWasWrittenBetweenTwoReads)
     const std::vector<std::pair<const char*, std::function<void()>>> writes = {
         {"nothing", [] {}},
         {"a setter", [&] { r.setInteger(5, 777); }},
+        {"a setter of a text", [&] { r.setText(3, "Тверь"); }},
         {"a field taken to change", [&] { r.slot(5).i = 777; }},
         {"a copy", [&] { r = other; }},
         {"a move", [&] { r = Record(other); }},
