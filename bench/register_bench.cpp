@@ -421,5 +421,6 @@ int main(int argc, char** argv)
                                                       {"sort tabs", 3.0},
                                                       {"typed prefix located", 3.0},
                                                       {"search", 20.0}});
+            b.printBesideToolkitList("register of 100,000 entries: ");
         });
 }

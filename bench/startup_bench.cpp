@@ -5,6 +5,9 @@
 // The two run in pairs, in turns of which goes first, so that both meet the same load of the machine;
 // each start is timed on the wall clock and by the CPU time the process had used by then. Prints the medians
 // with their quartiles, and the ratio of the medians with the quartiles of the pairs' ratios as its noise.
+// Beside the goal's yardstick a second one starts in each pair: a Qt program that draws the program's
+// first screen (startup/minimal_frame.cpp) and does nothing else; the program's ratio to it (no goal)
+// is the share of the start that is the program's own work.
 // Usage: startup_bench [pairs] (20 when not given).
 #include "bench/bench_support.h"
 
@@ -159,17 +162,19 @@ int main(int argc, char** argv)
         fs::remove_all(folder());
         return 1;
     }
-    std::vector<double> minimalWall, minimalCpu, programWall, programCpu;
+    std::vector<double> minimalWall, minimalCpu, programWall, programCpu, frameWall;
     for (int i = 0; i < pairs; ++i) {
-        std::optional<Start> m, p;
+        std::optional<Start> m, p, f;
         if (i % 2 == 0) {
             m = start(YARVEN_MINIMAL_WINDOW);
             p = start(program());
+            f = start(YARVEN_MINIMAL_FRAME);
         } else {
+            f = start(YARVEN_MINIMAL_FRAME);
             p = start(program());
             m = start(YARVEN_MINIMAL_WINDOW);
         }
-        if (!m || !p) {
+        if (!m || !p || !f) {
             std::fprintf(stderr, "no window shown\n");
             fs::remove_all(folder());
             return 1;
@@ -178,14 +183,17 @@ int main(int argc, char** argv)
         minimalCpu.push_back(m->cpu);
         programWall.push_back(p->wall);
         programCpu.push_back(p->cpu);
+        frameWall.push_back(f->wall);
     }
     std::printf("%d pairs, each start counted at the end of its input window's first paint\n", pairs);
     printTimes("minimal Qt program, wall clock", minimalWall);
     printTimes("minimal Qt program, CPU", minimalCpu);
+    printTimes("the first screen alone, wall clock", frameWall);
     printTimes("program, wall clock", programWall);
     printTimes("program, CPU", programCpu);
     printRatio("start to the first input window / a minimal Qt program", programWall, minimalWall, Goal);
     printRatio("the same in CPU time", programCpu, minimalCpu, 0);
+    printRatio("start / a Qt program that draws the same first screen (no goal)", programWall, frameWall, 0);
     fs::remove_all(folder());
     return 0;
 }

@@ -4,7 +4,11 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <QWidget>
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,19 +137,75 @@ struct WindowSteps {
     int typed = 0; // characters the last locate typed
 };
 
+// The least work a toolkit list does for a page, which a plain query does not: the page's texts put
+// into a shown list of the toolkit's own (its own items and cell painter, none of the program's, its
+// rows all of one height so that only the first is measured) as large as the window's list, and its
+// first row made current. Timed beside the plain side's opening, it
+// gives the opening a second, informative ratio: against a plain side that also shows its page.
+struct ToolkitList {
+    std::unique_ptr<QTreeWidget> tree;
+    std::vector<QStringList> rows;
+
+    // Takes the columns, size and texts of the window's list as it shows its first page.
+    void copy(const WindowSteps& win)
+    {
+        rt::Window* w = win.window();
+        const int list = win.control(win.list);
+        const auto* shown = w ? qobject_cast<const QTreeWidget*>(w->control(list)) : nullptr;
+        if (!shown)
+            return;
+        tree = std::make_unique<QTreeWidget>();
+        tree->setColumnCount(shown->columnCount());
+        tree->setUniformRowHeights(true);
+        tree->setFont(shown->font());
+        tree->setHeaderItem(shown->headerItem()->clone());
+        tree->resize(shown->size());
+        rows.clear();
+        for (int r = 1; r <= w->rowCount(list); ++r) {
+            QStringList texts;
+            for (int c = 1; c <= shown->columnCount(); ++c)
+                texts << QString::fromStdString(w->cell(list, r, c));
+            rows.push_back(texts);
+        }
+        tree->show();
+        rt::processUntilIdle();
+    }
+    // The seconds of one page put in: the last page's rows gone, the new rows made and added, the
+    // first made current.
+    double fill()
+    {
+        if (!tree)
+            return -1;
+        const auto t0 = std::chrono::steady_clock::now();
+        tree->clear();
+        QList<QTreeWidgetItem*> items;
+        items.reserve(qsizetype(rows.size()));
+        for (const QStringList& texts : rows)
+            items.append(new QTreeWidgetItem(texts));
+        tree->addTopLevelItems(items);
+        if (!items.isEmpty())
+            tree->setCurrentItem(items.front());
+        const double seconds = since(t0);
+        rt::processUntilIdle();
+        return seconds;
+    }
+};
+
 // A window benchmark's state beside its steps: the window, the rows a page shows (read once it has
 // opened; the plain side reads as many) and the timed series by step name, each a step of the window
 // and one of its plain baseline by turns.
 struct WindowBench {
     WindowSteps win;
     int page = 20;
-    std::map<std::string, SideBySide> series;
+    std::map<std::string, SideBySide> series{};
+    ToolkitList toolkitList{};
 
-    // The rows a page of the window shows, from one opening.
+    // The rows a page of the window shows, from one opening (and the toolkit list's copy of it).
     void measurePage()
     {
         win.open();
         page = win.shownRows();
+        toolkitList.copy(win);
         win.close();
         std::printf("a page shows %d rows\n", page);
     }
@@ -162,24 +223,49 @@ struct WindowBench {
             },
             page, baseline, series[name]);
     }
-    // The window opened afresh each time, its list's opening timed under "open" (see openList).
+    // The window opened afresh each time, its list's opening timed under "open" (see openList); the
+    // same openings again under "open beside a toolkit list", against the plain side with a toolkit
+    // list of its page filled after it (ToolkitList).
     void opening(benchmark::State& state, const std::function<double()>& baseline)
     {
         win.close();
+        std::vector<double> filled;
         sideBySide(
             state, "open",
             [this] {
                 win.close();
                 return win.openList();
             },
-            baseline);
+            [&] {
+                const double plain = baseline();
+                filled.push_back(toolkitList.fill());
+                return plain;
+            });
         win.close();
+        SideBySide& beside = series["open beside a toolkit list"];
+        beside = {};
+        const SideBySide& open = series["open"];
+        for (std::size_t i = 0; i < open.baseline.size() && i < filled.size() && filled[i] >= 0; ++i) {
+            beside.list.push_back(open.list[i]);
+            beside.baseline.push_back(open.baseline[i] + filled[i]);
+        }
     }
     // Each named series' ratio of medians against its goal, after the prefix.
     void print(const std::string& prefix, const std::vector<std::pair<std::string, double>>& goals)
     {
         for (const auto& [name, goal] : goals)
             printMedianRatio(prefix + name, series[name], goal);
+    }
+    // The opening against the plain side with a toolkit list filled after it: a figure to read beside
+    // the opening's, with no goal of its own.
+    void printBesideToolkitList(const std::string& prefix)
+    {
+        const SideBySide& t = series["open beside a toolkit list"];
+        const double b = median(t.baseline);
+        if (b > 0)
+            std::printf("%-60s ratio %.2f (no goal)   medians %.1f / %.1f us\n",
+                        (prefix + "open beside a toolkit list").c_str(), median(t.list) / b,
+                        median(t.list) * 1e6, b * 1e6);
     }
 };
 
@@ -207,6 +293,7 @@ inline int runWindowBench(int argc, char** argv, const std::string& name, Window
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         b.win.close();
+        b.toolkitList.tree.reset();
         drop();
         rt::closeDownAll();
         report();
