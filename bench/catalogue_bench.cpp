@@ -139,7 +139,8 @@ struct Plain : bench::PlainConnection {
     ~Plain() { sqlite3_finalize(code); }
 
     // A page in the order of name and mark, from the start or from a name on, forwards or
-    // backwards, each row with its kind's name and its codifier code.
+    // backwards, each row with the seventeen fields the list shows (its kind's among them) and its
+    // codifier code.
     double page(bool instruments, bool descending, const std::string& from)
     {
         const auto t0 = std::chrono::steady_clock::now();
@@ -147,7 +148,8 @@ struct Plain : bench::PlainConnection {
         const std::string dir = descending ? " DESC" : "";
         // The joins and the filter carry the keys' conditions on empty values, so that SQLite uses
         // the keys' partial indexes, as the list's query does.
-        std::string sql = "SELECT p.NAME, p.LNAME, p.SYSMT, k.NAME FROM R1PROD p"
+        std::string sql = "SELECT p.NAME, p.LNAME, p.MOD, p.TU, p.REGNUM, p.NPRIZ, p.PINV, p.SIMN, p.DAT,"
+                          " p.USERID, p.SYSMT, k.NAME, d.V, d.SYSMT, k.V, p.DEL, p.SYSMTNEW FROM R1PROD p"
                           " LEFT JOIN DV d ON d.SYSMT = p.SYSMT AND d.SYSMT <> 0"
                           " LEFT JOIN BB4 k ON k.V = d.V AND k.V <> 0"
                           " WHERE p.NAME <> '' AND p.DEL = '' AND (p.NAME <> '' OR p.LNAME <> '')";
@@ -162,13 +164,15 @@ struct Plain : bench::PlainConnection {
             sqlite3_bind_text(st, 1, from.c_str(), int(from.size()), SQLITE_TRANSIENT);
         rows.clear();
         while (sqlite3_step(st) == SQLITE_ROW) {
-            sqlite3_bind_int64(code, 1, sqlite3_column_int64(st, 2));
-            std::string c;
+            sqlite3_bind_int64(code, 1, sqlite3_column_int64(st, 10));
+            std::string row;
+            for (int i = 0; i < 17; ++i)
+                row += text(st, i) + "|";
             if (sqlite3_step(code) == SQLITE_ROW)
                 for (int i = 0; i < 5; ++i)
-                    c += text(code, i) + ".";
+                    row += text(code, i) + ".";
             sqlite3_reset(code);
-            rows.push_back(text(st, 0) + "|" + text(st, 1) + "|" + text(st, 3) + "|" + c);
+            rows.push_back(std::move(row));
         }
         sqlite3_reset(st);
         return rows.size() == std::size_t(b.page) ? since(t0) : -1;
@@ -280,5 +284,6 @@ int main(int argc, char** argv)
                      {"typed name located", 3.0},
                      {"page down and up, only instruments", 3.0},
                      {"typed name located, only instruments", 3.0}});
+            b.printBesideToolkitList("catalogue of " + std::to_string(Products) + " products: ");
         });
 }
