@@ -146,7 +146,6 @@ TEST_F(DictionaryColumns, TheSelectedRowsMatchIsInTheBufferForTheFormAndTheCalle
     EXPECT_EQ(*chosen, "Северо-Западный");
 }
 
-// A computed column takes its text from the record, and a colour rule names it by its header.
 // Two lookups into one table: the second searches by a key of two fields and gives only the
 // second, so the first's value, left in the record by the lookup before it, is not searched for.
 TEST_F(DictionaryColumns, ALookupSearchesBlankForTheKeysFieldsTheRowDoesNotGive)
@@ -176,6 +175,7 @@ TEST_F(DictionaryColumns, ALookupSearchesBlankForTheKeysFieldsTheRowDoesNotGive)
     w.press("?Close");
 }
 
+// A computed column takes its text from the record, and a colour rule names it by its header.
 TEST_F(DictionaryColumns, AComputedColumnIsBuiltFromTheRecord)
 {
     auto d = std::make_shared<lib::DictionaryDescription>(regions());
