@@ -493,56 +493,46 @@ void TableCopy::loadSome(const std::vector<SqlValue>& row, int base,
             for (const auto& c : k.components)
                 keyFields_[std::size_t(c.field)] = 1;
     }
-    // The same fields read in part as for the record now in the buffer: the fields not read are
-    // blank already, but for those written since (a list reads row after row this way; a look-up
-    // writes its key between two reads).
-    if (partial_ && partTaken_ == taken) {
-        if (partWrites_ != record_.writes()) {
-            auto next = taken.begin();
-            for (std::size_t f = 0; f < n; ++f) {
-                if (next != taken.end() && std::size_t(next->first) == f) {
-                    ++next;
-                    continue;
-                }
-                if (record_.writtenAt(int(f)) > partWrites_)
-                    schema::loadBlank(desc_.fields[f], record_.slot(int(f)));
-            }
-        }
+    // A read of the same fields as the last read in part finds the fields that read left blank
+    // (and NULL in the stored row) as it left them, but for those written since: only those are
+    // blanked again (a list reads row after row this way; a look-up writes its key between reads).
+    const bool again = partial_ && partTaken_ == taken;
+    if (again && partWrites_ == record_.writes()) {
+        // Nothing written since: the fields read are all that changes.
         for (const auto& [f, column] : taken) {
             const SqlValue& v = row[std::size_t(column)];
             schema::loadStored(desc_.fields[std::size_t(f)], record_.slot(f), v);
             if (stored && keyFields_[std::size_t(f)])
                 (*stored)[std::size_t(f) + schema::FirstFieldColumn] = v;
         }
-        madeCurrent(row[std::size_t(base)].i, row[std::size_t(base) + 1].i, true);
-        partWrites_ = record_.writes();
-        return;
-    }
-    auto next = taken.begin();
-    for (std::size_t f = 0; f < n; ++f) {
-        Record::Slot& slot = record_.slot(int(f));
-        const FieldDescription& field = desc_.fields[f];
-        const bool read = next != taken.end() && std::size_t(next->first) == f;
-        if (read)
-            schema::loadStored(field, slot, row[std::size_t(next->second)]);
-        else
-            schema::loadBlank(field, slot);
-        if (stored) {
-            SqlValue& v = (*stored)[f + schema::FirstFieldColumn];
-            if (read && keyFields_[f]) {
-                v = row[std::size_t(next->second)];
-            } else {
-                v.type = SqlValue::Null;
-                v.i = 0;
-                v.r = 0;
-                v.s.clear();
+    } else {
+        auto next = taken.begin();
+        for (std::size_t f = 0; f < n; ++f) {
+            const FieldDescription& field = desc_.fields[f];
+            SqlValue* kept = stored ? &(*stored)[f + schema::FirstFieldColumn] : nullptr;
+            const bool read = next != taken.end() && std::size_t(next->first) == f;
+            if (read) {
+                const SqlValue& v = row[std::size_t(next->second)];
+                schema::loadStored(field, record_.slot(int(f)), v);
+                ++next;
+                if (kept && keyFields_[f]) {
+                    *kept = v;
+                    continue;
+                }
+            } else if (!again || record_.writtenAt(int(f)) > partWrites_) {
+                schema::loadBlank(field, record_.slot(int(f)));
+            }
+            if (kept && !again) {
+                kept->type = SqlValue::Null;
+                kept->i = 0;
+                kept->r = 0;
+                kept->s.clear();
             }
         }
-        if (read)
-            ++next;
     }
     madeCurrent(row[std::size_t(base)].i, row[std::size_t(base) + 1].i, true);
-    partTaken_ = taken;
+    if (!again)
+        partTaken_ = taken;
     partWrites_ = record_.writes();
 }
 
