@@ -5,9 +5,10 @@
 // The two run in pairs, in turns of which goes first, so that both meet the same load of the machine;
 // each start is timed on the wall clock and by the CPU time the process had used by then. Prints the medians
 // with their quartiles, and the ratio of the medians with the quartiles of the pairs' ratios as its noise.
-// Beside the goal's yardstick a second one starts in each pair: a Qt program that draws the program's
-// first screen (startup/minimal_frame.cpp) and does nothing else; the program's ratio to it (no goal)
-// is the share of the start that is the program's own work.
+// Beside the goal's yardstick a second one starts with each pair, the two taking turns before and
+// after the program: a Qt program that draws the program's first screen (startup/minimal_frame.cpp)
+// and does nothing else; the program's ratio to it (no goal) is what the program's own work adds to
+// drawing that screen.
 // Usage: startup_bench [pairs] (20 when not given).
 #include "bench/bench_support.h"
 

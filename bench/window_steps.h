@@ -140,8 +140,8 @@ struct WindowSteps {
 // The least work a toolkit list does for a page, which a plain query does not: the page's texts put
 // into a shown list of the toolkit's own (its own items and cell painter, none of the program's, its
 // rows all of one height so that only the first is measured) as large as the window's list, and its
-// first row made current. Timed beside the plain side's opening, it
-// gives the opening a second, informative ratio: against a plain side that also shows its page.
+// first row made current. Timed beside the plain side's opening, it gives the opening a second,
+// informative ratio: against a plain side that also shows its page.
 struct ToolkitList {
     std::unique_ptr<QTreeWidget> tree;
     std::vector<QStringList> rows;
@@ -260,12 +260,7 @@ struct WindowBench {
     // the opening's, with no goal of its own.
     void printBesideToolkitList(const std::string& prefix)
     {
-        const SideBySide& t = series["open beside a toolkit list"];
-        const double b = median(t.baseline);
-        if (b > 0)
-            std::printf("%-60s ratio %.2f (no goal)   medians %.1f / %.1f us\n",
-                        (prefix + "open beside a toolkit list").c_str(), median(t.list) / b,
-                        median(t.list) * 1e6, b * 1e6);
+        print(prefix, {{"open beside a toolkit list", 0}});
     }
 };
 
