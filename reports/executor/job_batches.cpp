@@ -5,6 +5,7 @@
 #include "reports/executor/run_jobs.h"
 
 #include "library/dialogs/job_state.h"
+#include "library/dialogs/message_function.h"
 #include "library/globals/globals.h"
 #include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
@@ -94,6 +95,17 @@ std::string RunJobs(std::string_view action, std::string_view key)
     if (const std::string failure = global.openGlobal(); !failure.empty()) {
         std::string line = "RunJobs " + std::string(action) + "," + std::string(key) + ": " + failure;
         lib::logRunMessage(line);
+        return line;
+    }
+    // A button's job that the installation has not stored: the user is told, rather than the
+    // button doing nothing.
+    const std::string mode = lib::upperText(lib::trimLeft(action));
+    const JobKey parsed = parseJobKey(key);
+    if ((mode == "EXEC" || mode == "ASP" || mode.empty()) && parsed.number != 0 &&
+        !readJob(global.tables().jobs, parsed)) {
+        const std::string line = "Нет задания " + std::string(key);
+        lib::logRunMessage(line);
+        lib::Mes(line);
         return line;
     }
     RunJobList(action, key, global.tables());
