@@ -244,6 +244,8 @@ void addMailTab(rt::Window& w, SettingsControls& controls)
 
 } // namespace
 
+void refreshFrame(); // service.cpp: program event 1024 to the frame
+
 void settingsWindow()
 {
     glo::ProcessGlobals& g = glo::process();
@@ -278,11 +280,17 @@ void settingsWindow()
             }
         }
     };
+    // The frame's menus follow the new level as soon as its user has logged in, not only when the
+    // window closes: the window may stay open, or be closed down with the other windows.
     auto levelSwitch = [&](glo::Level level) {
         g.YESEDITLPU = 0;
         levelChange(level);
         showLevel();
-        return levelAndLogin() ? After::Stay : After::End;
+        if (!levelAndLogin()) {
+            return After::End;
+        }
+        refreshFrame();
+        return After::Stay;
     };
 
     const std::string globalPassword = lib::Glo("PASSW");
@@ -351,7 +359,7 @@ void settingsWindow()
             return After::Stay;
         }
         return levelSwitch(level == glo::Level::CENTER || level == glo::Level::LPU ? glo::Level::REGION
-                                                                                  : glo::Level::LPU);
+                                                                                   : glo::Level::LPU);
     });
     w.sameLine();
     mes = w.addEntry("@S20", "?MES");
@@ -384,9 +392,7 @@ void settingsWindow()
     if (!CHECKCONVERT()) {
         return;
     }
-    if (const int frame = glo::frameThread(); frame != 0) {
-        rt::post(rt::event::MenuRefresh, frame);
-    }
+    refreshFrame();
 }
 
 } // namespace shell

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTranslator>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QRect>
 
 #include <cstdlib>
@@ -378,6 +379,34 @@ TEST_F(LoginInFrame, TheLevelCycleWithTheAdministratorCodeChangesTheLevelAndLogs
     std::string stored;
     driver.start([&] { stored = lib::Loc("LEVEL"); });
     EXPECT_EQ(stored, "REGION");
+}
+
+// The centre switch of the settings window, with a new login in the same run: the frame shows the
+// centre's menus as soon as the user has logged in again.
+TEST_F(LoginInFrame, TheMenusFollowTheSwitchToTheCentreAtOnce)
+{
+    frame = driver.start(shell::MAINFRAME);
+    driver.window("Первый запуск").press("Ok");
+    addAndLogIn("Иванов");
+    ASSERT_TRUE(driver.runUntil([&] { return menusEnabled(); }));
+    auto shown = [](const char* menu) {
+        auto* action = shell::frameWindow()->findChild<QAction*>(menu);
+        return action != nullptr && action->isVisible() &&
+               !shell::frameWindow()->menuBar()->actionGeometry(action).isEmpty();
+    };
+    EXPECT_FALSE(shown("?ALLLPU"));
+    EXPECT_FALSE(shown("?DC"));
+    driver.start([] { shell::setAccessCode(shell::CenterCodeSetting, "c3ntr"); });
+    driver.start([] { shell::SERVICE("RQZ"); });
+    driver.window("Настройки").press("?REGION2");
+    driver.window("Введите пароль").type("?PASSWORD", "c3ntr").press("OK");
+    EXPECT_EQ(std::string(rt::clip(glo::process().LEVEL)), "CENTER");
+    driver.window("Выбор пользователя").press("Выбрать");
+    EXPECT_EQ(glo::currentUser().USERID, "Иванов");
+    // The settings window is still open: however it ends, the menus are the centre's already.
+    EXPECT_TRUE(driver.runUntil([&] { return shown("?ALLLPU") && shown("?DC"); }));
+    driver.window("Настройки").press("Ok");
+    EXPECT_TRUE(shown("?ALLLPU"));
 }
 
 } // namespace
