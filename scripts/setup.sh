@@ -23,7 +23,7 @@ packages=(
     clang python3
     libhunspell-dev hunspell-ru
     libxml2-dev
-    qt6-translations-l10n
+    qt6-translations-l10n tango-icon-theme
     libreoffice-calc-nogui python3-uno
 )
 
