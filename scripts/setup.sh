@@ -24,6 +24,7 @@ packages=(
     libhunspell-dev hunspell-ru
     libxml2-dev
     qt6-translations-l10n tango-icon-theme
+    libmagick++-dev libmagickcore-6.q16-6-extra
     libreoffice-calc-nogui python3-uno
 )
 

@@ -5,6 +5,7 @@
 #include "runtime/windows/control_kinds.h"
 #include "runtime/windows/icon_files.h"
 #include "runtime/windows/list_text.h"
+#include "runtime/windows/picture_files.h"
 #include "runtime/windows/picture_spin.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
@@ -665,7 +666,7 @@ void Window::setIcon(int control, const std::string& file)
         b->setIcon(iconOfFile(file));
         namePurpose(c);
     } else if (c.kind == ControlKind::Image)
-        static_cast<QLabel*>(c.widget)->setPixmap(QPixmap(qs(file)));
+        static_cast<QLabel*>(c.widget)->setPixmap(pictureOfFile(file));
 }
 
 std::string Window::icon(int control) const
