@@ -8,12 +8,15 @@
 #include "library/testing/data_folder.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/expressions/expression.h"
+#include "runtime/windows/list_icons.h"
 
 #include <QRect>
 #include <QSize>
 #include <QTreeWidget>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace lib {
 namespace {
@@ -85,7 +88,7 @@ protected:
             setHandleResolver(&resolveMemOneStandIn);
             result = p.size() > 4   ? BrVNT(p[0], p[2], p[3], source, p[1], "", "", "", p[4])
                      : p.size() > 2 ? BrVNT(p[0], p[2], p[3], source, p[1], "", "", "", "")
-                                  : BrVNT(p[0], Title, Columns, source, p[1], "", "", "", "");
+                                    : BrVNT(p[0], Title, Columns, source, p[1], "", "", "", "");
             setHandleResolver(nullptr);
             for (const char* name : {"0", "1", "2", "3", "RES"})
                 named[name] = keepNamed(name, "");
@@ -155,6 +158,12 @@ TEST_F(BrowseAnyTableTest, ChosenOrMarkedRowsArriveInTheResultMemoryTable)
         } else {
             for (int row : k.rows)
                 w.choose("?Q", row).press("?BM");
+            // A marked row shows the mark icon in the mark column, the others none.
+            for (int row = 1; row <= w.rowCount("?Q"); ++row) {
+                const bool marked = std::count(k.rows.begin(), k.rows.end(), row) > 0;
+                EXPECT_EQ(rt::cellIcon(w.window(), w.number("?Q"), row, 1), marked ? 1 : 0) << k.mode << row;
+                EXPECT_EQ(w.cell("?Q", row, 1), "") << k.mode << row;
+            }
         }
         w.press("?BOK");
         ASSERT_TRUE(finished) << k.mode;
