@@ -435,13 +435,20 @@ long RecordForm::ValidateControls()
                     !d_.fields[i].readOnly && W->enabled(controls_[i]) && !W->hidden(controls_[i]))
                     fillable = i;
         }
-        if (empty && fillable < d_.fields.size()) {
-            Mes("Поле \"" + fieldName(d_.fields[fillable]) + "\" должно быть заполнено", "Сообщение", "1",
-                "4");
-            return controls_[fillable];
-        }
+        if (empty && fillable < d_.fields.size())
+            return refuseUnfilled(d_.fields[fillable].field, controls_[fillable]);
     }
     return 0;
+}
+
+long RecordForm::refuseUnfilled(std::string_view label, int control)
+{
+    const auto field = std::find_if(d_.fields.begin(), d_.fields.end(),
+                                    [label](const FormField& f) { return f.field == label; });
+    if (field == d_.fields.end())
+        throw std::logic_error("record form: " + d_.table + " shows no field " + std::string(label));
+    Mes("Поле \"" + fieldName(*field) + "\" должно быть заполнено", "Сообщение", "1", "4");
+    return control != 0 ? control : controls_[std::size_t(field - d_.fields.begin())];
 }
 
 void RecordForm::markAdvance()

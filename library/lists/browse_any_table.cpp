@@ -475,6 +475,10 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
              "%_[a-c,z]\r\n|=|>|<|=>|<=|<>\r\nЯ хочу сделать фильтр сам(а) - создать логическое "
              "выражение");
     w.setTip(SearchText, "Поисковая строка ");
+    w.setIcon(Insert, "Insert.gif");
+    w.setIcon(Change, "Edit.gif");
+    w.setIcon(Delete, "Delete.gif");
+    w.setIcon(Copy, "MATCH.ICO");
     w.setTip(Insert, "Добавить запись");
     w.setTip(Change, "Изменить запись");
     w.setTip(Delete, "Удалить запись !");

@@ -10,6 +10,7 @@
 #include "runtime/expressions/expression.h"
 #include "runtime/windows/list_icons.h"
 
+#include <QPushButton>
 #include <QRect>
 #include <QSize>
 #include <QTreeWidget>
@@ -170,6 +171,23 @@ TEST_F(BrowseAnyTableTest, ChosenOrMarkedRowsArriveInTheResultMemoryTable)
         EXPECT_EQ(memoryRows, k.received) << k.mode;
         EXPECT_EQ(named["0"], "Ok") << k.mode;
     }
+}
+
+// The edit buttons show their pictures and are spoken by their tips.
+TEST_F(BrowseAnyTableTest, TheEditButtonsShowPicturesAndSayWhatTheyDo)
+{
+    start({"MARK,2,,", ""});
+    auto w = driver.window(Title);
+    const std::pair<const char*, const char*> buttons[] = {{"?BINS", "Добавить запись"},
+                                                           {"?BCHAN", "Изменить запись"},
+                                                           {"?BDEL", "Удалить запись !"},
+                                                           {"?BDUP", "Копировать запись"}};
+    for (const auto& [name, purpose] : buttons) {
+        EXPECT_FALSE(qobject_cast<QPushButton*>(w.widget(name))->icon().isNull()) << name;
+        EXPECT_EQ(w.spokenName(name), purpose);
+    }
+    w.press("?CLOSE");
+    EXPECT_TRUE(finished);
 }
 
 TEST_F(BrowseAnyTableTest, SeltabLocatesTheValueInTheFirstColumnAtStart)
