@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <libxml/tree.h>
+
+#include <QCoreApplication>
 
 #include "data/directory/table_file_names.h"
 #include "library/globals/globals.h"
@@ -46,6 +49,11 @@ constexpr int MaxRecords = 64;
 struct World {
     World()
     {
+        // lib::Work("APP") names the program by its file.
+        static int argc = 1;
+        static char name[] = "yarven_xml_fuzz";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QCoreApplication>(argc, argv);
         program.install("xmlfuzz");
         reports::supplyXmlTransport(true);
         reports::BindAll("ALL");
@@ -56,6 +64,7 @@ struct World {
         mapFile = program.folder + "input_map.xml";
         dataFile = program.folder + "input.dat";
     }
+    std::unique_ptr<QCoreApplication> application;
     testdata::InstalledProgram program;
     std::unique_ptr<XmlInstance> keeper;
     std::string mapFile, dataFile;
@@ -109,11 +118,11 @@ std::string recordText(const CollectedRecord& c)
     return out;
 }
 
-// Reads the file's records with the map file; empty when the reading cannot start.
-std::vector<std::string> readRecords(XmlInstance& x, const std::string& map, const std::string& file)
+// Reads the file's records with the map the instance holds; empty when the reading cannot start.
+std::vector<std::string> readRecords(XmlInstance& x, const std::string& file)
 {
     std::vector<std::string> records;
-    if (!x.startInput(map, file).empty())
+    if (!x.startInput("NOMAP", file).empty())
         return records;
     for (int i = 0; i < MaxRecords && x.readNext().empty(); ++i) {
     }
@@ -133,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeFile(world.mapFile, input.substr(0, nul));
     writeFile(world.dataFile, nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1));
 
-    // The name map: read, written, read again.
+    // The name map: read, written, read again. Two instances serve the whole input: each builds its
+    // own index of the registry's fields, which costs more than anything else here.
     XmlInstance first;
     if (!first.readMapFile(world.mapFile).empty())
         return 0;
@@ -143,12 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The byte 0x98, which Windows-1251 leaves undefined, reads as U+FFFD and is written back as
     // '?': a map in Windows-1251 holding it is not compared.
     const std::string_view map = input.substr(0, nul);
-    if (first.CODO == "1" || map.find('\x98') == std::string_view::npos)
-        check(again.ROOTMAP == first.ROOTMAP && sameMaps(again.QMAP, first.QMAP));
+    if (first.CODO != "1" && map.find('\x98') != std::string_view::npos)
+        return 0;
+    check(again.ROOTMAP == first.ROOTMAP && sameMaps(again.QMAP, first.QMAP));
 
-    // The records: read with the map, written through it, read again. A map from outside whose
-    // names are not plain XML names (or carry a namespace prefix, whose declaration the root read
-    // back does not keep) makes a file no reader takes: its records are not compared.
+    // The records: read with the map, written through the map read back, read again. A map from
+    // outside whose names are not plain XML names (or carry a namespace prefix, whose declaration
+    // the root read back does not keep) makes a file no reader takes: its records are not compared.
     for (const MapTable& t : first.QMAP) {
         if (!xmlName(t.TXML))
             return 0;
@@ -156,23 +167,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!xmlName(f.FXML))
                 return 0;
     }
-    XmlInstance reader;
-    const std::vector<std::string> records = readRecords(reader, world.mapFile, world.dataFile);
+    const std::vector<std::string> records = readRecords(first, world.dataFile);
     if (records.empty())
         return 0;
-    XmlInstance writer;
-    check(writer.startOutput(world.mapFile, reader.CODO == "2" ? "1" : "0", reader.ROOTTAG).empty());
-    for (const CollectedRecord& c : reader.QLOAD) {
+    const std::vector<CollectedRecord> collected = std::move(first.QLOAD);
+    first.QLOAD.clear();
+    check(again.startOutput("NOMAP", first.CODO == "2" ? "1" : "0", first.ROOTTAG).empty());
+    for (const CollectedRecord& c : collected) {
         const reports::RegisteredHandle* h = reports::xml::registeredHandle(c.TBASE);
         check(h != nullptr);
         if (c.record)
             *h->handle.record = *c.record;
         else
             reports::formulaState().memory[reports::xml::memoryNumber(h->handle.label)] = *c.row;
-        check(writer.writeRecord(c.TBASE, true, true).empty());
+        check(again.writeRecord(c.TBASE, true, true).empty());
     }
-    check(writer.endOutput().empty());
-    XmlInstance rereader;
-    check(readRecords(rereader, world.mapFile, writer.NAMEASC) == records);
+    check(again.endOutput().empty());
+    check(readRecords(first, again.NAMEASC) == records);
     return 0;
 }
