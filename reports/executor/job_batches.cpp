@@ -27,24 +27,6 @@ std::string takeNamed(const std::string& name)
     return lib::keepNamed(name, "");
 }
 
-// The elements of a batch list to run, in order: CR LF pairs dropped, each element without its
-// leading blanks and in upper case, those beginning with "!" left out, the first empty one ending
-// the list.
-std::vector<std::string> batchElements(std::string list)
-{
-    for (std::size_t at = list.find("\r\n"); at != std::string::npos; at = list.find("\r\n", at))
-        list.erase(at, 2);
-    std::vector<std::string> elements;
-    for (const std::string& part : rt::splitText(list, ';')) {
-        const std::string element = lib::upperText(lib::trimLeft(part));
-        if (element.empty())
-            break;
-        if (element.front() != '!')
-            elements.push_back(element);
-    }
-    return elements;
-}
-
 // The job list's answer: a command that names its job is answered here, as the list answers it
 // without opening its window; the others go to the list's window. Until that is supplied they run
 // nothing and say so in the log.
@@ -74,6 +56,21 @@ void runCommand(const std::string& mode, const std::string& command, const lib::
 }
 
 } // namespace
+
+std::vector<std::string> batchElements(std::string list)
+{
+    for (std::size_t at = list.find("\r\n"); at != std::string::npos; at = list.find("\r\n", at))
+        list.erase(at, 2);
+    std::vector<std::string> elements;
+    for (const std::string& part : rt::splitText(list, ';')) {
+        const std::string element = lib::upperText(lib::trimLeft(part));
+        if (element.empty())
+            break;
+        if (element.front() != '!')
+            elements.push_back(element);
+    }
+    return elements;
+}
 
 void RunJobList(std::string_view action, std::string_view key, const lib::JobTables& tables)
 {
