@@ -11,17 +11,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <libxml/tree.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include "data/directory/table_file_names.h"
 #include "library/globals/globals.h"
 #include "library/testing/installed_program.h"
+#include "library/testing/window_driver.h"
 #include "reports/data_handles.h"
 #include "reports/formula_state.h"
 #include "reports/vocabulary.h"
@@ -29,6 +31,7 @@
 #include "reports/xml_transport.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/expressions/bindings.h"
+#include "runtime/threads/program_thread.h"
 
 namespace {
 
@@ -53,20 +56,21 @@ struct World {
         static int argc = 1;
         static char name[] = "yarven_xml_fuzz";
         static char* argv[] = {name, nullptr};
-        application = std::make_unique<QCoreApplication>(argc, argv);
+        application = std::make_unique<QApplication>(argc, argv);
         program.install("xmlfuzz");
+        // The application tables in the program's folder: the handle registry holds the tables
+        // whose files are named.
+        data::SETPATH(program.folder, "BASE");
+        data::SETPATH(program.folder, "DICT");
         reports::supplyXmlTransport(true);
-        reports::BindAll("ALL");
         glo::process().PATHTEMP = program.folder;
-        // One instance lives as long as the process: the handle registry is built once, not for
-        // every input.
-        keeper = std::make_unique<XmlInstance>();
+        driver = std::make_unique<lib::WindowDriver>();
         mapFile = program.folder + "input_map.xml";
         dataFile = program.folder + "input.dat";
     }
-    std::unique_ptr<QCoreApplication> application;
+    std::unique_ptr<QApplication> application;
     testdata::InstalledProgram program;
-    std::unique_ptr<XmlInstance> keeper;
+    std::unique_ptr<lib::WindowDriver> driver; // after the application
     std::string mapFile, dataFile;
 };
 
@@ -131,13 +135,9 @@ std::vector<std::string> readRecords(XmlInstance& x, const std::string& file)
     return records;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// One input, on a program thread: the handle registry holds the application tables only there.
+void run(World& world, std::string_view input)
 {
-    // Never destroyed: the formula state it relies on may end first at the process's exit.
-    static World& world = *new World;
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t nul = input.find('\0');
     writeFile(world.mapFile, input.substr(0, nul));
     writeFile(world.dataFile, nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1));
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // own index of the registry's fields, which costs more than anything else here.
     XmlInstance first;
     if (!first.readMapFile(world.mapFile).empty())
-        return 0;
+        return;
     check(first.writeMapFile(false).empty());
     XmlInstance again;
     check(again.readMapFile(first.NAMEASC).empty());
@@ -154,22 +154,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // '?': a map in Windows-1251 holding it is not compared.
     const std::string_view map = input.substr(0, nul);
     if (first.CODO != "1" && map.find('\x98') != std::string_view::npos)
-        return 0;
+        return;
     check(again.ROOTMAP == first.ROOTMAP && sameMaps(again.QMAP, first.QMAP));
 
     // The records: read with the map, written through the map read back, read again. A map from
     // outside whose names are not plain XML names (or carry a namespace prefix, whose declaration
     // the root read back does not keep) makes a file no reader takes: its records are not compared.
+    // Nor is a map that gives two tables, or two fields of a table, the same name: the reader takes
+    // the first, the writer writes each.
+    std::set<std::string> tableNames, elementNames;
     for (const MapTable& t : first.QMAP) {
-        if (!xmlName(t.TXML))
-            return 0;
+        if (!xmlName(t.TXML) || !tableNames.insert(t.TBASE).second || !elementNames.insert(t.TXML).second)
+            return;
+        std::set<std::string> fieldNames;
         for (const auto& f : t.FIELDS)
-            if (!xmlName(f.FXML))
-                return 0;
+            if (!xmlName(f.FXML) || !fieldNames.insert(f.FXML).second)
+                return;
     }
     const std::vector<std::string> records = readRecords(first, world.dataFile);
     if (records.empty())
-        return 0;
+        return;
     const std::vector<CollectedRecord> collected = std::move(first.QLOAD);
     first.QLOAD.clear();
     check(again.startOutput("NOMAP", first.CODO == "2" ? "1" : "0", first.ROOTTAG).empty());
@@ -183,6 +187,57 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(again.writeRecord(c.TBASE, true, true).empty());
     }
     check(again.endOutput().empty());
-    check(readRecords(first, again.NAMEASC) == records);
+    const std::vector<std::string> reread = readRecords(first, again.NAMEASC);
+    if (reread != records) {
+        for (const std::string& r : records)
+            std::fprintf(stderr, "read:\n%s", r.c_str());
+        for (const std::string& r : reread)
+            std::fprintf(stderr, "read again:\n%s", r.c_str());
+    }
+    check(reread == records);
+}
+
+// The program thread that runs the inputs, started once: each new thread would build the
+// formulas' handle registry (every table and field) again.
+struct Worker {
+    int thread = 0;
+    const std::string_view* input = nullptr; // the input to run; null while none waits
+    bool ran = false;
+};
+
+void serve(World& world, Worker& worker)
+{
+    rt::Bindings scope;
+    rt::CurrentBindingsScope installed{scope};
+    reports::BindAll("ALL");
+    XmlInstance keeper; // holds the registry between the inputs
+    for (;;) {
+        rt::waitUntil([&] { return worker.input != nullptr; });
+        run(world, *worker.input);
+        worker.input = nullptr;
+        worker.ran = true;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // Never destroyed: the formula state it relies on may end first at the process's exit.
+    static World& world = *new World;
+    static Worker& worker = *new Worker;
+    if (worker.thread == 0) {
+        worker.thread = world.driver->start([] { serve(world, worker); });
+        // The thread ends with the process, before the leak check looks at what it holds.
+        std::atexit([] {
+            rt::cancel(worker.thread);
+            rt::processUntil([] { return rt::liveThreadCount() == 0; }, 10000);
+        });
+    }
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    worker.ran = false;
+    worker.input = &input;
+    rt::wake(rt::findThread(worker.thread));
+    check(world.driver->runUntil([] { return worker.ran; }, 60000));
     return 0;
 }

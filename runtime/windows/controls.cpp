@@ -231,9 +231,9 @@ int Window::addEntry(const std::string& picture, const std::string& name)
     return add({ControlKind::Entry, name, {}, picture, {}, 0});
 }
 
-int Window::addText(const std::string& name)
+int Window::addText(const std::string& name, const std::string& picture)
 {
-    return add({ControlKind::Text, name, {}, {}, {}, 0});
+    return add({ControlKind::Text, name, {}, picture, {}, 0});
 }
 
 int Window::addList(const std::vector<std::string>& headers, const std::string& name)
@@ -453,6 +453,11 @@ void Window::setPicture(int control, const std::string& picture)
         Quiet q(c);
         static_cast<PictureSpin*>(c.widget)->setPicture(picture);
     }
+}
+
+void Window::setLimits(int control, const NumberLimits& limits)
+{
+    d->data(control).limits = limits;
 }
 
 void Window::setChoice(int control, int choice)
