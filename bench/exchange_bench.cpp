@@ -4,8 +4,8 @@
 // itself, against raw SQLite INSERT ... SELECT of the same tables between the same two attached
 // files in one transaction, with the same indexes and our collations. The peak memory is printed
 // after a file of a quarter of the size and after the whole one: it must not grow with the file.
+// YARVEN_EXCHANGE_DEVICES sets another count of devices for the whole file.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +14,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/ratio_reporter.h"
+#include "bench/sizes.h"
 #include "data/application_tables.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/record_buffer.h"
@@ -138,13 +139,6 @@ std::string emptyBase(const std::string& name)
     return dir;
 }
 
-long peakKilobytes()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
 void load(benchmark::State& state, const std::string& base, int devices, bool replace)
 {
     const shell::FileLoad f = shell::loadHospitalFile(source(devices) + "LPU_MT.TPS", base, replace, {});
@@ -210,21 +204,35 @@ void BM_PeakMemory(benchmark::State& state)
     for (auto _ : state) {
     }
     std::printf("peak memory after the loads of %lld devices: %ld KiB\n",
-                static_cast<long long>(state.range(0)), peakKilobytes());
+                static_cast<long long>(state.range(0)), bench::peakKilobytes());
 }
 
-constexpr int Quarter = 25000, Whole = 100000;
+int Whole = 100000;
 
-BENCHMARK(BM_RawInsertSelect)->Arg(Quarter)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddIntoEmptyBase)->Arg(Quarter)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadAgain)->Arg(Quarter)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplaceItself)->Arg(Quarter)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeakMemory)->Arg(Quarter)->Iterations(1);
-BENCHMARK(BM_RawInsertSelect)->Arg(Whole)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddIntoEmptyBase)->Arg(Whole)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadAgain)->Arg(Whole)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplaceItself)->Arg(Whole)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeakMemory)->Arg(Whole)->Iterations(1);
+// Each benchmark on a quarter of the file, then on the whole of it.
+void registerSizes()
+{
+    for (const int devices : {Whole / 4, Whole}) {
+        const int iterations = devices == Whole ? 3 : 1;
+        benchmark::RegisterBenchmark("BM_RawInsertSelect", BM_RawInsertSelect)
+            ->Arg(devices)
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_AddIntoEmptyBase", BM_AddIntoEmptyBase)
+            ->Arg(devices)
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_LoadAgain", BM_LoadAgain)
+            ->Arg(devices)
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_ReplaceItself", BM_ReplaceItself)
+            ->Arg(devices)
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_PeakMemory", BM_PeakMemory)->Arg(devices)->Iterations(1);
+    }
+}
 
 } // namespace
 
@@ -232,11 +240,14 @@ int main(int argc, char** argv)
 {
     folder = bench::runFolder("exchange_bench");
     rt::setDataWorkFolder(folder);
+    Whole = bench::sizeFromEnvironment("YARVEN_EXCHANGE_DEVICES", Whole);
+    registerSizes();
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::string whole = "/" + std::to_string(Whole);
-    reporter.printRatio("adding 100,000 devices / INSERT ... SELECT", "BM_AddIntoEmptyBase" + whole,
+    const std::string devices = bench::grouped(Whole) + " devices";
+    reporter.printRatio("adding " + devices + " / INSERT ... SELECT", "BM_AddIntoEmptyBase" + whole,
                         "BM_RawInsertSelect" + whole, 2.0);
     reporter.printRatio("loading them again / INSERT ... SELECT", "BM_LoadAgain" + whole,
                         "BM_RawInsertSelect" + whole, 3.0);

@@ -1,11 +1,13 @@
-// A report job over 100,000 AA15 records with two group levels, a "T" total column and four
-// columns, run to an HTML page and to a text file, against a hand-written loop that runs one SQLite
-// query of the same rows in the same order and writes the same lines through the same text-file
-// driver. Prints the two ratios at the end (goal 5 each).
+// A report job over 100,000 AA15 records (YARVEN_REPORT_RECORDS sets another count) with two group
+// levels, a "T" total column and four columns, run to an HTML page and to a text file, against a
+// hand-written loop that runs one SQLite query of the same rows in the same order and writes the
+// same lines through the same text-file driver. Prints the two ratios at the end (goal 5 each) and
+// the process's peak memory.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
 #include "bench/ratio_reporter.h"
+#include "bench/sizes.h"
 
 #include <QApplication>
 
@@ -39,7 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 using reports::jobs::JobLine;
 
-constexpr int Records = 100000;
+int Records = 100000;
 constexpr int Departments = 10; // group level 1: AA15:IDO
 constexpr int Names = 50;       // group level 2: AA15:NAMEMT within a department
 
@@ -325,16 +327,19 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    Records = bench::sizeFromEnvironment("YARVEN_REPORT_RECORDS", Records);
     QApplication app(argc, argv);
     setup();
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    reporter.printRatio("report job to HTML, 100,000 records", "BM_ReportHtml", "BM_BaselineHtml", 5);
-    reporter.printRatio("report job to text, 100,000 records", "BM_ReportText", "BM_BaselineText", 5);
+    const std::string records = bench::grouped(Records) + " records";
+    reporter.printRatio("report job to HTML, " + records, "BM_ReportHtml", "BM_BaselineHtml", 5);
+    reporter.printRatio("report job to text, " + records, "BM_ReportText", "BM_BaselineText", 5);
     for (const auto& [what, rows] : rowsWritten)
         std::printf("%-20s %ld rows\n", what.c_str(), rows);
+    std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
     rt::closeDownAll();
     return 0;
 }

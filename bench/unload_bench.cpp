@@ -1,10 +1,12 @@
-// The unload for a period against plain SQLite: a base of 100,000 devices, each with a service work,
-// its spare part and a use period, unloaded for a period that keeps every record, against
-// `INSERT … SELECT` of the same tables between the same two files in one transaction.
+// The unload for a period against plain SQLite: a base of 100,000 devices (YARVEN_UNLOAD_DEVICES sets
+// another count), each with a service work, its spare part and a use period, unloaded for a period
+// that keeps every record, against `INSERT … SELECT` of the same tables between the same two files
+// in one transaction. Prints the ratio and the process's peak memory.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
 #include "bench/ratio_reporter.h"
+#include "bench/sizes.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -21,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int Devices = 100000;
+int Devices = 100000;
 const std::vector<std::string> Filled = {"AA15", "AA151", "AA152", "AA156"};
 
 std::string folder()
@@ -146,11 +148,15 @@ BENCHMARK(BM_UnloadLayer)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    Devices = bench::sizeFromEnvironment("YARVEN_UNLOAD_DEVICES", Devices);
     benchmark::Initialize(&argc, argv);
+    ensureBase();
+    std::printf("peak memory after the base was written: %ld KiB\n", bench::peakKilobytes());
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("period unload of 100,000 devices with their records", "BM_UnloadLayer",
-                        "BM_UnloadRaw", 2.0);
+    reporter.printRatio("period unload of " + bench::grouped(Devices) + " devices with their records",
+                        "BM_UnloadLayer", "BM_UnloadRaw", 2.0);
+    std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
     fs::remove_all(folder());
     return 0;
 }
