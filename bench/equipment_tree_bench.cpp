@@ -7,11 +7,13 @@
 //   (b) expanding the department: the tree reloads from the root with every open node, reading
 //       each device with its product, its built-in instruments and its components, against plain
 //       SQLite keyset queries of the same rows on the same indexes with the same lookups written
-//       by hand, the two by turns in one loop (goal: ratio 3 of the medians).
+//       by hand, the two by turns in one loop (goal: ratio 3 of the medians), each timed by the
+//       CPU time of the OS thread that runs both.
 // A step is the scheduler's pass that resumes the tree's thread up to the thread's next wait.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/cpu_clock.h"
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
@@ -171,9 +173,9 @@ void closeTree()
 double treeStep(int event, int row)
 {
     rt::post(rt::Event{event, TreeControl, 0, row}, treeThread);
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = bench::threadCpuSeconds();
     QCoreApplication::sendPostedEvents();
-    const double seconds = since(t0);
+    const double seconds = bench::cpuSince(t0);
     rt::processUntilIdle();
     return seconds;
 }
@@ -400,9 +402,9 @@ void BM_EquipmentTreeExpandDepartment(benchmark::State& state)
         const double seconds = treeStep(rt::event::Expanded, 4); // its department
         const int rows = shownRows();
         treeStep(rt::event::Contracted, 4);
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = bench::threadCpuSeconds();
         plain()->load(numbered("H", 1), numbered("F", 1), "O1");
-        times.baseline.push_back(since(t0));
+        times.baseline.push_back(bench::cpuSince(t0));
         times.list.push_back(seconds);
         state.SetIterationTime(seconds);
         if (std::size_t(rows) != Expected || plain()->rows.size() != Expected) {

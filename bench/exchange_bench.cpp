@@ -2,9 +2,10 @@
 // periods of use, one service work with one part and one status record) into a working base: adding
 // into an empty base, loading it again (every record matched) and replacing the hospital with
 // itself, against raw SQLite INSERT ... SELECT of the same tables between the same two attached
-// files in one transaction, with the same indexes and our collations. The peak memory is printed
-// after a file of a quarter of the size and after the whole one: it must not grow with the file.
-// YARVEN_EXCHANGE_DEVICES sets another count of devices for the whole file.
+// files in one transaction, with the same indexes and our collations; for the replacing, the raw
+// transaction first empties the tables, which hold that hospital alone. The peak
+// memory is printed after a file of a quarter of the size and after the whole one: it must not grow with the
+// file. YARVEN_EXCHANGE_DEVICES sets another count of devices for the whole file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -173,6 +174,37 @@ void BM_RawInsertSelect(benchmark::State& state)
     }
 }
 
+// The raw replacing: the base holds the incoming hospital alone, so that every stored record of
+// the loaded tables goes; the tables are emptied (as the loader empties a table whose records all
+// go) and filled by INSERT ... SELECT, in one transaction.
+void BM_RawReplace(benchmark::State& state)
+{
+    const std::string src = source(int(state.range(0))) + "LPU_MT.TPS";
+    const std::string base = emptyBase("rawreplace");
+    load(state, base, int(state.range(0)), false);
+    sqlite3* db = bench::openPlain(base + "LPU_MT.TPS");
+    sqlite3_exec(db, ("PRAGMA main.cache_size = -" + std::to_string(shell::LoadCacheKiB)).c_str(), nullptr,
+                 nullptr, nullptr);
+    sqlite3_exec(db, ("ATTACH DATABASE '" + src + "' AS src").c_str(), nullptr, nullptr, nullptr);
+    std::vector<std::string> statements;
+    for (const char* t : Loaded)
+        statements.push_back(std::string("DELETE FROM main.\"") + t + "\"");
+    for (const char* t : Loaded)
+        statements.push_back(std::string("INSERT INTO main.\"") + t + "\" SELECT * FROM src.\"" + t + "\"");
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (const std::string& sql : statements) {
+            char* error = nullptr;
+            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+                state.SkipWithError(error ? error : "replace failed");
+                sqlite3_free(error);
+            }
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
+
 void BM_AddIntoEmptyBase(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -226,6 +258,10 @@ void registerSizes()
             ->Arg(devices)
             ->Iterations(iterations)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_RawReplace", BM_RawReplace)
+            ->Arg(devices)
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_ReplaceItself", BM_ReplaceItself)
             ->Arg(devices)
             ->Iterations(iterations)
@@ -251,8 +287,8 @@ int main(int argc, char** argv)
                         "BM_RawInsertSelect" + whole, 2.0);
     reporter.printRatio("loading them again / INSERT ... SELECT", "BM_LoadAgain" + whole,
                         "BM_RawInsertSelect" + whole, 3.0);
-    reporter.printRatio("replacing the hospital with itself / INSERT ... SELECT", "BM_ReplaceItself" + whole,
-                        "BM_RawInsertSelect" + whole, 3.0);
+    reporter.printRatio("replacing the hospital with itself / DELETE, INSERT ... SELECT",
+                        "BM_ReplaceItself" + whole, "BM_RawReplace" + whole, 3.0);
     benchmark::Shutdown();
     fs::remove_all(folder);
     return 0;
