@@ -1,10 +1,11 @@
 // A report job over 100,000 AA15 records (YARVEN_REPORT_RECORDS sets another count) with two group
 // levels, a "T" total column and four columns, run to an HTML page and to a text file, against a
-// hand-written loop that runs one SQLite query of the same rows in the same order, each row read
-// whole as the job's record buffer takes it, and writes the same lines through the same text-file
-// driver. Both are timed by the CPU time of the OS thread that runs them (the job runs on a
-// program thread of the same OS thread). Prints the two ratios at the end (goal 5 each) and
-// the process's peak memory.
+// hand-written loop that runs one SQLite query of the same rows in the same order on the same index
+// (its key's terms in the query, as the partial index asks), each row read whole as the job's
+// record buffer takes it, and writes the same lines through the same text-file driver. Both are
+// timed by the CPU time of the OS thread that runs them (the job runs on a program thread of the
+// same OS thread). Prints the two ratios at the end (goal 5 each) and the process's peak memory;
+// YARVEN_BENCH_PLAN prints the plain query's plan.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -193,7 +194,7 @@ double runJob(bool html)
 }
 
 const char* const BaselineQuery =
-    "SELECT IDO, NAMEMT, INVN, KOL, * FROM AA15 "
+    "SELECT IDO, NAMEMT, INVN, KOL, * FROM AA15 WHERE (\"IDO\" <> '' OR \"NAMEMT\" <> '' OR \"INVN\" <> '') "
     "ORDER BY IDO COLLATE RU_NOCASE, NAMEMT COLLATE RU_NOCASE, INVN COLLATE RU_NOCASE";
 
 std::string escaped(std::string_view text)
@@ -286,6 +287,13 @@ double runBaseline(bool html)
     const double start = bench::threadCpuSeconds();
     sqlite3* db = bench::openPlain(setup().program.folder + "LPU_MT.TPS");
     sqlite3_stmt* st = nullptr;
+    if (qEnvironmentVariableIsSet("YARVEN_BENCH_PLAN")) {
+        sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + std::string(BaselineQuery)).c_str(), -1, &st,
+                           nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            std::fprintf(stderr, "  %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+    }
     sqlite3_prepare_v2(db, BaselineQuery, -1, &st, nullptr);
     rt::TableDescription line;
     line.label = line.prefix = "OUT";
