@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -147,6 +148,38 @@ void load(benchmark::State& state, const std::string& base, int devices, bool re
         state.SkipWithError(f.reason.c_str());
 }
 
+// The working base's file on a plain connection with the loader's page cache, the source attached.
+sqlite3* openRaw(const std::string& base, const std::string& src)
+{
+    sqlite3* db = bench::openPlain(base + "LPU_MT.TPS");
+    sqlite3_exec(db, ("PRAGMA main.cache_size = -" + std::to_string(shell::LoadCacheKiB)).c_str(), nullptr,
+                 nullptr, nullptr);
+    sqlite3_exec(db, ("ATTACH DATABASE '" + src + "' AS src").c_str(), nullptr, nullptr, nullptr);
+    return db;
+}
+
+// The statements in one transaction; the first failure is the benchmark's error.
+void runInTransaction(benchmark::State& state, sqlite3* db, const std::vector<std::string>& statements)
+{
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (const std::string& sql : statements) {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            state.SkipWithError(error ? error : "statement failed");
+            sqlite3_free(error);
+        }
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+std::vector<std::string> insertSelects()
+{
+    std::vector<std::string> statements;
+    for (const char* t : Loaded)
+        statements.push_back(std::string("INSERT INTO main.\"") + t + "\" SELECT * FROM src.\"" + t + "\"");
+    return statements;
+}
+
 void BM_RawInsertSelect(benchmark::State& state)
 {
     const std::string src = source(int(state.range(0))) + "LPU_MT.TPS";
@@ -154,22 +187,8 @@ void BM_RawInsertSelect(benchmark::State& state)
         state.PauseTiming();
         const std::string base = emptyBase("raw");
         state.ResumeTiming();
-        sqlite3* db = bench::openPlain(base + "LPU_MT.TPS");
-        // The same page cache as the loader gives the working base.
-        sqlite3_exec(db, ("PRAGMA main.cache_size = -" + std::to_string(shell::LoadCacheKiB)).c_str(),
-                     nullptr, nullptr, nullptr);
-        sqlite3_exec(db, ("ATTACH DATABASE '" + src + "' AS src").c_str(), nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (const char* t : Loaded) {
-            const std::string sql =
-                std::string("INSERT INTO main.\"") + t + "\" SELECT * FROM src.\"" + t + "\"";
-            char* error = nullptr;
-            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-                state.SkipWithError(error ? error : "insert failed");
-                sqlite3_free(error);
-            }
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3* db = openRaw(base, src);
+        runInTransaction(state, db, insertSelects());
         sqlite3_close(db);
     }
 }
@@ -182,26 +201,14 @@ void BM_RawReplace(benchmark::State& state)
     const std::string src = source(int(state.range(0))) + "LPU_MT.TPS";
     const std::string base = emptyBase("rawreplace");
     load(state, base, int(state.range(0)), false);
-    sqlite3* db = bench::openPlain(base + "LPU_MT.TPS");
-    sqlite3_exec(db, ("PRAGMA main.cache_size = -" + std::to_string(shell::LoadCacheKiB)).c_str(), nullptr,
-                 nullptr, nullptr);
-    sqlite3_exec(db, ("ATTACH DATABASE '" + src + "' AS src").c_str(), nullptr, nullptr, nullptr);
+    sqlite3* db = openRaw(base, src);
     std::vector<std::string> statements;
     for (const char* t : Loaded)
         statements.push_back(std::string("DELETE FROM main.\"") + t + "\"");
-    for (const char* t : Loaded)
-        statements.push_back(std::string("INSERT INTO main.\"") + t + "\" SELECT * FROM src.\"" + t + "\"");
-    for (auto _ : state) {
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (const std::string& sql : statements) {
-            char* error = nullptr;
-            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-                state.SkipWithError(error ? error : "replace failed");
-                sqlite3_free(error);
-            }
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
+    for (const std::string& insert : insertSelects())
+        statements.push_back(insert);
+    for (auto _ : state)
+        runInTransaction(state, db, statements);
     sqlite3_close(db);
 }
 
@@ -244,28 +251,18 @@ int Whole = 100000;
 // Each benchmark on a quarter of the file, then on the whole of it.
 void registerSizes()
 {
+    const std::pair<const char*, void (*)(benchmark::State&)> timed[] = {
+        {"BM_RawInsertSelect", BM_RawInsertSelect},
+        {"BM_AddIntoEmptyBase", BM_AddIntoEmptyBase},
+        {"BM_LoadAgain", BM_LoadAgain},
+        {"BM_RawReplace", BM_RawReplace},
+        {"BM_ReplaceItself", BM_ReplaceItself}};
     for (const int devices : {Whole / 4, Whole}) {
-        const int iterations = devices == Whole ? 3 : 1;
-        benchmark::RegisterBenchmark("BM_RawInsertSelect", BM_RawInsertSelect)
-            ->Arg(devices)
-            ->Iterations(iterations)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_AddIntoEmptyBase", BM_AddIntoEmptyBase)
-            ->Arg(devices)
-            ->Iterations(iterations)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_LoadAgain", BM_LoadAgain)
-            ->Arg(devices)
-            ->Iterations(iterations)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_RawReplace", BM_RawReplace)
-            ->Arg(devices)
-            ->Iterations(iterations)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_ReplaceItself", BM_ReplaceItself)
-            ->Arg(devices)
-            ->Iterations(iterations)
-            ->Unit(benchmark::kMillisecond);
+        for (const auto& [name, function] : timed)
+            benchmark::RegisterBenchmark(name, function)
+                ->Arg(devices)
+                ->Iterations(devices == Whole ? 3 : 1)
+                ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_PeakMemory", BM_PeakMemory)->Arg(devices)->Iterations(1);
     }
 }
