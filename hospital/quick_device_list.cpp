@@ -212,6 +212,8 @@ public:
             }
         }
         if (ev.number == rt::event::NewSelection && ev.control == orders_) {
+            // The new order's page and the device followed are read under one lock of the files.
+            const rt::ReadTransaction reading(devices_.session());
             const int order = w_.choice(orders_) == 2 ? 2 : 1;
             list_->SetSortOrder(order);
             w_.setText(locatorLabel_, order == 2 ? "По инв.№" : "По наименованию");
