@@ -4,6 +4,7 @@
 // base loses the archive's records only once the archive holds them, and the next run completes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -87,6 +88,8 @@ const KilledCase killedCases[] = {
 
 class KilledUnload : public ::testing::TestWithParam<KilledCase> {};
 
+// The runs start in turn from a target folder holding an earlier result and from an empty one,
+// where a file is either missing or the new one.
 TEST_P(KilledUnload, LeavesTheEarlierFilesOrTheNewOnesWhole)
 {
     const KilledCase& c = GetParam();
@@ -101,27 +104,40 @@ TEST_P(KilledUnload, LeavesTheEarlierFilesOrTheNewOnesWhole)
     current.hospitals = {1, 2, 3};
     current.records = 8;
     writeBase(root + "start/base/", current);
-    fs::create_directories(root + "start/target/");
-    ASSERT_EQ(c.run(root + "older/", root + "start/target/"), 0);
+    fs::create_directories(root + "start/earlier/");
+    fs::create_directories(root + "start/empty/");
+    ASSERT_EQ(c.run(root + "older/", root + "start/earlier/"), 0);
 
-    copyFolder(root + "start/base/", root + "done/base/");
-    copyFolder(root + "start/target/", root + "done/target/");
-    const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(c.run(root + "done/base/", root + "done/target/"), 0);
-    const auto took =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
-    const Contents targetBefore = contentsOf(root + "start/target/"),
-                   targetAfter = contentsOf(root + "done/target/");
-    const Contents baseBefore = contentsOf(root + "start/base/"), baseAfter = contentsOf(root + "done/base/");
-    ASSERT_NE(targetBefore, targetAfter);
+    struct Start {
+        std::string target; // under start/
+        Contents before, after;
+    };
+    Start starts[] = {{"earlier/", {}, {}}, {"empty/", {}, {}}};
+    std::chrono::microseconds took{0};
+    Contents baseAfter;
+    for (Start& start : starts) {
+        const std::string done = root + "done/" + start.target;
+        copyFolder(root + "start/base/", done + "base/");
+        copyFolder(root + "start/" + start.target, done + "target/");
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(c.run(done + "base/", done + "target/"), 0);
+        took = std::max(took, std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now() - t0));
+        start.before = contentsOf(root + "start/" + start.target);
+        start.after = contentsOf(done + "target/");
+        ASSERT_NE(start.before, start.after);
+        baseAfter = contentsOf(done + "base/");
+    }
+    const Contents baseBefore = contentsOf(root + "start/base/");
 
     std::mt19937 random(20261215);
     int killed = 0;
     for (int run = 0; run < 8; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
+        const Start& start = starts[run % 2];
+        SCOPED_TRACE("run " + std::to_string(run) + " into " + start.target);
         const std::string here = root + "run" + std::to_string(run) + "/";
         copyFolder(root + "start/base/", here + "base/");
-        copyFolder(root + "start/target/", here + "target/");
+        copyFolder(root + "start/" + start.target, here + "target/");
         const int status =
             runKilled(random, took * 3, [&] { return c.run(here + "base/", here + "target/"); });
         EXPECT_LE(status, 0);
@@ -129,15 +145,17 @@ TEST_P(KilledUnload, LeavesTheEarlierFilesOrTheNewOnesWhole)
 
         const Contents target = contentsOf(here + "target/"), base = contentsOf(here + "base/");
         for (const std::string& name : dataFiles) {
-            EXPECT_EQ(rt::checkDataFile(here + "target/" + name), 0) << name;
-            EXPECT_TRUE(target.at(name) == targetBefore.at(name) || target.at(name) == targetAfter.at(name))
+            if (fs::exists(here + "target/" + name)) {
+                EXPECT_EQ(rt::checkDataFile(here + "target/" + name), 0) << name;
+            }
+            EXPECT_TRUE(target.at(name) == start.before.at(name) || target.at(name) == start.after.at(name))
                 << name << " is neither the earlier file nor the new one";
         }
-        EXPECT_TRUE(base == baseBefore || (base == baseAfter && target == targetAfter))
+        EXPECT_TRUE(base == baseBefore || (base == baseAfter && target == start.after))
             << "the working base lost records that the target does not hold";
 
         ASSERT_EQ(c.run(here + "base/", here + "target/"), 0);
-        EXPECT_EQ(contentsOf(here + "target/"), targetAfter);
+        EXPECT_EQ(contentsOf(here + "target/"), start.after);
         EXPECT_EQ(contentsOf(here + "base/"), baseAfter);
         std::vector<std::string> left;
         for (const auto& f : fs::directory_iterator(here + "target/"))
