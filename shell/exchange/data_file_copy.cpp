@@ -100,7 +100,10 @@ int copyDataFile(const std::string& source, const std::string& target, std::stri
     const std::string building = buildingName(target);
     if (const int e = buildCopy(source, building, reason))
         return e;
-    return moveIntoPlace(building, target, reason);
+    const int e = moveIntoPlace(building, target, reason);
+    if (e)
+        discardBuilding(building);
+    return e;
 }
 
 CopyReport copyDataFiles(const std::string& fromFolder, const std::vector<std::string>& names,
