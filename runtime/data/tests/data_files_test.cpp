@@ -345,6 +345,37 @@ TEST(DataFiles, BackupAndIntegrityCheck)
     EXPECT_EQ(backupDataFile(folder.file("JUNK.TPS"), folder.file("X.TPS")), DataErr::BadDataFile);
 }
 
+// A writer that died inside a transaction leaves its journal beside the file: a backup copies the
+// file as it was before that transaction, as any connection reads it.
+TEST(DataFiles, ABackupRollsBackTheJournalOfAWriterThatDied)
+{
+    testing::TempFolder folder;
+    const std::string file = folder.file("TEST.TPS");
+    fill(file, 2000);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(file.c_str(), &db) != SQLITE_OK)
+            ::_exit(1);
+        registerCollations(db);
+        // A small cache writes the changed pages into the file before the commit.
+        sqlite3_exec(db, "PRAGMA cache_size = 2; BEGIN; DELETE FROM PEOPLE;", nullptr, nullptr, nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(fs::exists(file + "-journal"));
+    DataError err;
+    ASSERT_EQ(backupDataFile(file, folder.file("COPY.TPS"), &err), 0) << err.fileError;
+    EXPECT_EQ(checkDataFile(folder.file("COPY.TPS")), 0);
+    const auto d = testing::peopleTable();
+    DataSession s;
+    TableCopy copy(d, s);
+    ASSERT_EQ(copy.open(folder.file("COPY.TPS")), 0);
+    EXPECT_EQ(copy.records(), 2000);
+}
+
 // A table whose stored layout is given up goes with its layout: the new layout is created in its
 // place, and the other tables of the file stay as they were.
 TEST(DataFiles, DroppedTablesGoWithTheirLayouts)
