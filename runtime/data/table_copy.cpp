@@ -11,6 +11,7 @@
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/keyset_reader.h"
 #include "runtime/data/table_schema.h"
+#include "runtime/values/collation.h"
 
 namespace fs = std::filesystem;
 
@@ -567,6 +568,50 @@ int TableCopy::readSequential(bool backward)
         return failSqlite(rc);
     takeRow(impl_->row, 0);
     return ok();
+}
+
+int TableCopy::checkColumns()
+{
+    if (!impl_)
+        return fail(DataErr::FileNotOpen);
+    std::vector<std::pair<std::string, std::string>> wanted = {{"__REV", "INTEGER"}};
+    const auto& names = schema::columnNames(desc_);
+    for (std::size_t f = 0; f < desc_.fields.size(); ++f)
+        wanted.emplace_back(upperText(names[f]), schema::columnType(desc_.fields[f]));
+    sql::Statement st;
+    if (int rc =
+            st.prepare(session_.impl_->db, "SELECT name, type FROM pragma_table_info(?1, ?2) ORDER BY cid"))
+        return failSqlite(rc);
+    std::size_t n = 0;
+    bool same = true;
+    int rc = retryWhileBusy(
+        [&] {
+            st.reset();
+            st.bind(1, std::string_view(name_));
+            st.bind(2, std::string_view(impl_->schema));
+            n = 0;
+            same = true;
+            return st.step();
+        },
+        impl_->timeoutMs());
+    for (; rc == SQLITE_ROW; rc = st.step(), ++n)
+        same = same && n < wanted.size() && upperText(st.text(0)) == wanted[n].first &&
+               upperText(st.text(1)) == wanted[n].second;
+    if (rc != SQLITE_DONE)
+        return failSqlite(rc);
+    if (!same || n != wanted.size())
+        return fail(DataErr::BadLayout, path_ + "\\!" + name_);
+    return ok();
+}
+
+bool TableCopy::readFits() const
+{
+    if (!impl_ || impl_->row.size() < desc_.fields.size() + schema::FirstFieldColumn)
+        return true;
+    for (std::size_t f = 0; f < desc_.fields.size(); ++f)
+        if (!schema::fits(desc_.fields[f], impl_->row[f + schema::FirstFieldColumn]))
+            return false;
+    return true;
 }
 
 std::uint64_t TableCopy::fileWrites() const
