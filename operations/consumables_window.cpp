@@ -19,11 +19,11 @@
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -488,9 +488,7 @@ lib::BrowseDescription ConsumablesWindow::invoiceList(int list)
     d.lookup = [this] {
         const auto totals = consumables::invoiceTotals(bufferText("AN0", "AN0:ID"));
         use_ = consumables::invoiceUse(totals);
-        char text[48];
-        std::snprintf(text, sizeof text, "%.2f", std::strtod(totals.used.toString().c_str(), nullptr));
-        used_ = text;
+        used_ = rt::fixedText(totals.used.toDouble(), 2);
     };
     // A new invoice belongs to the department, which the form finds in the AA11 buffer.
     d.form = [this] {

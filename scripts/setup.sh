@@ -2,7 +2,7 @@
 # Set-up of Ярвень on a Debian 12 machine: installs the missing Debian packages, builds, and then
 #   run       starts the program on its default folders (building only what running needs),
 #   test      runs every test;
-#   packages  only installs the missing Debian packages.
+#   packages  only installs the missing Debian packages and generates the users' locale.
 # Runs as root without a terminal; as another user it uses sudo for the package step.
 set -euo pipefail
 
@@ -25,6 +25,7 @@ packages=(
     libxml2-dev
     qt6-translations-l10n
     libreoffice-calc-nogui python3-uno
+    locales
 )
 
 missing=()
@@ -33,10 +34,10 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 if ((${#missing[@]})); then
     echo "Installing Debian packages: ${missing[*]}"
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     export DEBIAN_FRONTEND=noninteractive
     if ! "${sudo[@]}" apt-get update -qq; then
         echo "error: apt-get update failed; cannot install: ${missing[*]}" >&2
@@ -44,6 +45,18 @@ if ((${#missing[@]})); then
     fi
     if ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
         echo "error: these Debian packages could not be installed: ${missing[*]}" >&2
+        exit 1
+    fi
+fi
+
+# The users' locale, under which every test runs (cmake/Yarven.cmake).
+if ! grep -qix 'ru_RU\.utf-\?8' <<<"$(locale -a 2>/dev/null || true)"; then
+    echo "Generating the locale ru_RU.UTF-8"
+    if ! grep -qx 'ru_RU.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+        echo 'ru_RU.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+    if ! "${sudo[@]}" locale-gen; then
+        echo "error: the locale ru_RU.UTF-8 could not be generated" >&2
         exit 1
     fi
 fi

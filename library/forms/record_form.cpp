@@ -14,6 +14,7 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/collation.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
@@ -23,7 +24,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -63,7 +63,7 @@ bool emptyValue(const rt::Record& r, int field)
     const std::string value = r.text(field);
     if (rt::isText(r.type(field)))
         return rt::clip(value).empty();
-    return std::strtod(value.c_str(), nullptr) == 0.0;
+    return rt::leadingDouble(value) == 0.0;
 }
 
 // How a message names a field: its prompt without the colon, else its label.

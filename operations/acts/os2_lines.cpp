@@ -13,6 +13,7 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
 #include <cstdlib>
@@ -111,8 +112,8 @@ void fillFromDevice(lib::RecordForm& form)
 void total(lib::RecordForm& form)
 {
     form.takeFields();
-    const double unit = std::atof(formText(form, "AOC21:CENA1").c_str());
-    const double quantity = std::atof(formText(form, "AOC21:KOL").c_str());
+    const double unit = rt::leadingDouble(formText(form, "AOC21:CENA1"));
+    const double quantity = rt::leadingDouble(formText(form, "AOC21:KOL"));
     setFormText(form, "AOC21:CENA", shortestNumber(unit * quantity));
     form.showRecord();
 }
