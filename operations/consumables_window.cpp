@@ -19,7 +19,6 @@
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
-#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
@@ -488,7 +487,7 @@ lib::BrowseDescription ConsumablesWindow::invoiceList(int list)
     d.lookup = [this] {
         const auto totals = consumables::invoiceTotals(bufferText("AN0", "AN0:ID"));
         use_ = consumables::invoiceUse(totals);
-        used_ = rt::fixedText(totals.used.toDouble(), 2);
+        used_ = totals.used.toFixed(2);
     };
     // A new invoice belongs to the department, which the form finds in the AA11 buffer.
     d.form = [this] {

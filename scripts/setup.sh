@@ -53,6 +53,10 @@ fi
 # The users' locale, under which every test runs (cmake/Yarven.cmake).
 if ! grep -qix 'ru_RU\.utf-\?8' <<<"$(locale -a 2>/dev/null || true)"; then
     echo "Generating the locale ru_RU.UTF-8"
+    # Debian lists it in /etc/locale.gen commented out: the line is taken in, or added.
+    if [ -f /etc/locale.gen ]; then
+        "${sudo[@]}" sed -i -E 's/^#[[:space:]]*(ru_RU\.UTF-8 UTF-8)[[:space:]]*$/\1/' /etc/locale.gen
+    fi
     if ! grep -qx 'ru_RU.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
         echo 'ru_RU.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
     fi

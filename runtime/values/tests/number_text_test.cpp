@@ -69,6 +69,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadRow{std::string(40, '9'), true, std::string(31, '9')},
                       ReadRow{"-" + std::string(40, '9'), true, "-" + std::string(31, '9')}));
 
+// The tests run under the users' locale, as the program does (cmake/Yarven.cmake, cmake/test_main.cpp):
+// a suite that fell back to the "C" locale would hide every number that follows the locale.
+TEST(TestLocale, TheUsersLocaleWithItsDecimalCommaIsInForce)
+{
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",")
+        << "the tests run under the locale " << std::setlocale(LC_ALL, nullptr);
+}
+
 // Runs a test under the users' locale, whose decimal separator is a comma: a program's toolkit
 // switches the C library to it from the environment, and numbers as texts must not follow it.
 class UsersLocaleTest : public ::testing::Test {
