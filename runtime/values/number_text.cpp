@@ -194,25 +194,29 @@ std::optional<double> textToDouble(std::string_view text)
     return read.value;
 }
 
-std::string fixedText(double v, int decimals)
+namespace {
+
+// The double as to_chars writes it in a format to a precision, as printf does in the "C" locale.
+std::string charsText(double v, std::chars_format format, int precision)
 {
-    decimals = std::max(decimals, 0);
-    // The largest double has 309 digits before the point.
-    std::string out(std::size_t(decimals) + 320, '\0');
-    const auto written =
-        std::to_chars(out.data(), out.data() + out.size(), v, std::chars_format::fixed, decimals);
+    precision = std::max(precision, 0);
+    // Room for the precision, the 309 digits of the largest double, a sign and an exponent.
+    std::string out(std::size_t(precision) + 340, '\0');
+    const auto written = std::to_chars(out.data(), out.data() + out.size(), v, format, precision);
     out.resize(std::size_t(written.ptr - out.data()));
     return out;
 }
 
+} // namespace
+
+std::string fixedText(double v, int decimals)
+{
+    return charsText(v, std::chars_format::fixed, decimals);
+}
+
 std::string significantText(double v, int digits)
 {
-    digits = std::max(digits, 0);
-    std::string out(std::size_t(digits) + 340, '\0');
-    const auto written =
-        std::to_chars(out.data(), out.data() + out.size(), v, std::chars_format::general, digits);
-    out.resize(std::size_t(written.ptr - out.data()));
-    return out;
+    return charsText(v, std::chars_format::general, digits);
 }
 
 } // namespace rt
