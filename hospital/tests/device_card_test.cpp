@@ -14,12 +14,12 @@
 #include "library/testing/window_driver.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/date_time.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,7 +53,7 @@ StandIns standIns;
 
 double figuresOf(const std::string& value)
 {
-    return std::atof(value.c_str());
+    return rt::leadingDouble(value);
 }
 
 void run(const std::function<void()>& f)

@@ -5,6 +5,7 @@
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/collation.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
 #include "runtime/windows/window.h"
@@ -503,7 +504,7 @@ void QueueBrowse::locateTyped()
         const int row = SRT == 0 ? i + 1 : n - i; // ascending order of the column
         const std::string v = value(row);
         const bool notBelow =
-            numeric ? std::atof(v.c_str()) >= std::atof(LOC.c_str())
+            numeric ? rt::leadingDouble(v) >= rt::leadingDouble(LOC)
                     : rt::compareText(rt::upperText(rt::firstChars(v, std::size_t(NLOC))), want) >= 0;
         if (notBelow)
             found = row;
@@ -531,8 +532,8 @@ void QueueBrowse::sortByColumn(int column)
     std::stable_sort(queue_->begin(), queue_->end(), [&](const auto& a, const auto& b) {
         const std::string x = col < a.size() ? a[col] : std::string(),
                           y = col < b.size() ? b[col] : std::string();
-        const int c = numeric ? (std::atof(x.c_str()) < std::atof(y.c_str())   ? -1
-                                 : std::atof(x.c_str()) > std::atof(y.c_str()) ? 1
+        const int c = numeric ? (rt::leadingDouble(x) < rt::leadingDouble(y)   ? -1
+                                 : rt::leadingDouble(x) > rt::leadingDouble(y) ? 1
                                                                                : 0)
                               : rt::compareText(x, y, rt::Case::Insensitive);
         return SRT ? c > 0 : c < 0;

@@ -15,6 +15,7 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/pictures/picture.h"
 #include "runtime/values/collation.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
@@ -24,7 +25,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -65,7 +65,7 @@ bool emptyValue(const rt::Record& r, int field)
     const std::string value = r.text(field);
     if (rt::isText(r.type(field)))
         return rt::clip(value).empty();
-    return std::strtod(value.c_str(), nullptr) == 0.0;
+    return rt::leadingDouble(value) == 0.0;
 }
 
 // How a message names a field: its prompt without the colon, else its label.

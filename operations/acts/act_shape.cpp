@@ -13,11 +13,11 @@
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/date_time.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -378,16 +378,12 @@ std::string shortDate(long day)
 
 std::string plainNumber(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.10g", value);
-    return text;
+    return rt::significantText(value, 10);
 }
 
 std::string shortestNumber(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    return text;
+    return rt::significantText(value, 15);
 }
 
 } // namespace operations::acts

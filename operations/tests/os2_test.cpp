@@ -120,6 +120,27 @@ TEST_F(Os2Test, TheDepartmentsFillTheReceiverButNotTheSender)
     EXPECT_TRUE(stored("AOC2", "AOC2:KDN", {"AOC2:N"}).empty());
 }
 
+TEST_F(Os2Test, ALinesTotalIsItsQuantityTimesItsUnitPriceTypedWithAPointOrADecimalComma)
+{
+    const struct {
+        const char* unitPrice;
+        const char* total;
+    } cases[] = {{"1500.50", "4501.5"}, {"1500,50", "4501.5"}, {"0,25", "0.75"}, {"1e3", "3000"}};
+    lib::WindowDriver driver;
+    auto [w, act] = newAct(driver);
+    for (const auto& c : cases) {
+        act.press("?LinesInsert");
+        auto line = driver.window(NewRecord);
+        line.type("?AOC21:KOL", "3").type("?AOC21:CENA1", c.unitPrice);
+        EXPECT_EQ(line.value("?AOC21:CENA"), c.total) << c.unitPrice;
+        line.press("?OK");
+    }
+    act.press("?OK");
+    w.press("?Close");
+    EXPECT_EQ(stored("AOC21", "AOC21:KID", {"AOC21:CENA"}),
+              (std::vector<std::string>{"4501.5", "4501.5", "0.75", "3000"}));
+}
+
 TEST_F(Os2Test, ADeviceBringsItsComponentsAndTheSetIsDeletedTogether)
 {
     standInTree(hid::SurgicalSet);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "runtime/values/collation.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
 namespace rt::schema {
@@ -356,9 +357,7 @@ void loadStored(const FieldDescription& f, Record::Slot& s, const SqlValue& v)
     };
     switch (f.type) {
     case FieldType::Real:
-        s.r = v.type == SqlValue::Real      ? v.r
-              : v.type == SqlValue::Integer ? double(v.i)
-                                            : std::strtod(v.s.c_str(), nullptr);
+        s.r = v.type == SqlValue::Real ? v.r : v.type == SqlValue::Integer ? double(v.i) : leadingDouble(v.s);
         break;
     case FieldType::Decimal:
         if (v.type == SqlValue::Text)
