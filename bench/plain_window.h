@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -59,7 +60,8 @@ struct PlainWidget {
     QSizePolicy policy;
     QRect geometry;                  // of a child placed outside its parent's layout
     QStringList columns;             // a list's captions, or a tab sheet's tab texts
-    std::vector<int> widths;         // a list's column widths
+    std::vector<int> widths;         // a list's column widths, 0 for a hidden one
+    QIcon icon;                      // a button's picture (the icon the toolkit keeps, as a program keeps it)
     bool shownList = false;          // the list whose first page the plain side fills
     bool hidden = false;             // hidden by the window (a tab's page is shown by its sheet)
     std::vector<PlainWidget> inside; // a sheet's pages, a scroll area's content, placed children
@@ -109,7 +111,7 @@ public:
             p.shownList = w == list_;
             for (int c = 0; c < l->columnCount(); ++c) {
                 p.columns << l->headerItem()->text(c);
-                p.widths.push_back(l->header()->sectionSize(c));
+                p.widths.push_back(l->header()->isSectionHidden(c) ? 0 : l->header()->sectionSize(c));
             }
             return p;
         }
@@ -137,6 +139,7 @@ public:
                      : qobject_cast<const QRadioButton*>(w) ? PlainWidget::Radio
                                                             : PlainWidget::Button;
             p.text = b->text();
+            p.icon = b->icon();
             return p;
         }
         if (auto* l = qobject_cast<const QLabel*>(w)) {
@@ -266,8 +269,12 @@ inline QWidget* buildPlain(const PlainWidget& p, QWidget* parent, PlainBuilt& bu
         l->setHeaderLabels(p.columns);
         l->setUniformRowHeights(true);
         l->setRootIsDecorated(false);
-        for (std::size_t c = 0; c < p.widths.size(); ++c)
-            l->header()->resizeSection(int(c), p.widths[c]);
+        for (std::size_t c = 0; c < p.widths.size(); ++c) {
+            if (p.widths[c] == 0)
+                l->setColumnHidden(int(c), true);
+            else
+                l->header()->resizeSection(int(c), p.widths[c]);
+        }
         if (p.shownList)
             built.list = l;
         w = l;
@@ -285,6 +292,8 @@ inline QWidget* buildPlain(const PlainWidget& p, QWidget* parent, PlainBuilt& bu
         w = new QWidget(parent);
         break;
     }
+    if (auto* b = qobject_cast<QAbstractButton*>(w); b && !p.icon.isNull())
+        b->setIcon(p.icon);
     w->setMinimumSize(p.minimum);
     w->setMaximumSize(p.maximum);
     w->setSizePolicy(p.policy);

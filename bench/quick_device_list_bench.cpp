@@ -148,11 +148,7 @@ struct Plain : bench::PlainConnection {
             std::string k = sqlite3_step(kind) == SQLITE_ROW ? text(kind, 0) : std::string();
             sqlite3_reset(kind);
             if (cells) {
-                // The row's texts by column, its kind's name among them.
-                std::vector<std::string> columns{std::move(k)};
-                for (int c = 7; c < std::min(sqlite3_column_count(st), 7 + 17); ++c)
-                    columns.push_back(text(st, c));
-                cells->push_back(std::move(columns));
+                cells->push_back(rowTexts(st, std::move(k), 7, 18));
                 rows.emplace_back();
             } else {
                 rows.push_back(text(st, 2) + "|" + text(st, 3) + "|" + text(st, 4) + "|" + k);
