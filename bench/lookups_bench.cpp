@@ -72,16 +72,6 @@ void fill()
     });
 }
 
-rt::DataView& openedView()
-{
-    return bench::openedView("AA131");
-}
-
-void done(rt::DataView& view)
-{
-    bench::closeView(view);
-}
-
 void measure(benchmark::State& state, const std::function<void()>& body)
 {
     bench::measureOnProgramThread(state, body, [] { lib::memoryTable(0).clear(); });

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <time.h>
-
+#include "bench/bench_support.h"
 #include "data/directory/current_table.h"
 #include "data/directory/table_directory.h"
 #include "data/directory/thread_tables.h"
@@ -21,14 +20,6 @@
 #include "runtime/threads/program_thread.h"
 
 namespace bench {
-
-// The CPU time of the calling OS thread, in seconds.
-inline double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // Runs body on a program thread of its own to its end, with tidy (when given) before and after
 // it; the seconds body took by the wall clock, and its CPU time in *cpu when given (the program

@@ -21,8 +21,6 @@
 #include <utility>
 #include <vector>
 
-#include <time.h>
-
 #include "bench/bench_support.h"
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
@@ -55,16 +53,10 @@ struct ShownAt : QObject {
 // The wall clock and the CPU time of this OS thread (the program threads and the toolkit run on it)
 // from its making.
 struct StepClock {
-    static double cpuNow()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-    }
     std::chrono::steady_clock::time_point wall0 = std::chrono::steady_clock::now();
-    double cpu0 = cpuNow();
+    double cpu0 = threadCpuSeconds();
     double wall() const { return since(wall0); }
-    double cpu() const { return cpuNow() - cpu0; }
+    double cpu() const { return threadCpuSeconds() - cpu0; }
 };
 
 struct WindowSteps {
