@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -58,12 +59,16 @@ struct PlainWidget {
     QString text;
     QSize minimum{0, 0}, maximum{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
     QSizePolicy policy;
-    QRect geometry;                  // of a child placed outside its parent's layout
-    QStringList columns;             // a list's captions, or a tab sheet's tab texts
-    std::vector<int> widths;         // a list's column widths, 0 for a hidden one
-    QIcon icon;                      // a button's picture (the icon the toolkit keeps, as a program keeps it)
-    bool shownList = false;          // the list whose first page the plain side fills
-    bool hidden = false;             // hidden by the window (a tab's page is shown by its sheet)
+    QRect geometry;          // of a child placed outside its parent's layout
+    QStringList columns;     // a list's captions, or a tab sheet's tab texts
+    std::vector<int> widths; // a list's column widths, 0 for a hidden one
+    QIcon icon;              // a button's picture (the icon the toolkit keeps, as a program keeps it)
+    bool shownList = false;  // the list whose first page the plain side fills
+    bool hidden = false;     // hidden by the window (a tab's page is shown by its sheet)
+    bool disabled = false;   // disabled by the window itself
+    bool coloured = false;   // with colours of the window's own (palette)
+    bool filled = false;     // its background painted in its colour
+    QPalette palette;
     std::vector<PlainWidget> inside; // a sheet's pages, a scroll area's content, placed children
     std::shared_ptr<PlainLayout> layout;
 };
@@ -97,6 +102,11 @@ public:
         p.policy = w->sizePolicy();
         p.geometry = w->geometry();
         p.hidden = w->isHidden();
+        p.disabled = !w->isEnabled() && (!w->parentWidget() || w->parentWidget()->isEnabled());
+        p.coloured = w->testAttribute(Qt::WA_SetPalette);
+        if (p.coloured)
+            p.palette = w->palette();
+        p.filled = w->autoFillBackground();
         if (auto* t = qobject_cast<const QTabWidget*>(w)) {
             p.kind = PlainWidget::Tabs;
             for (int i = 0; i < t->count(); ++i) {
@@ -302,6 +312,11 @@ inline QWidget* buildPlain(const PlainWidget& p, QWidget* parent, PlainBuilt& bu
     if (p.kind == PlainWidget::Box || p.kind == PlainWidget::Group)
         for (const PlainWidget& child : p.inside)
             buildPlain(child, w, built)->setGeometry(child.geometry);
+    if (p.disabled)
+        w->setEnabled(false);
+    if (p.coloured)
+        w->setPalette(p.palette);
+    w->setAutoFillBackground(p.filled);
     if (p.hidden)
         w->hide();
     return w;
