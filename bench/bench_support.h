@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <sqlite3.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/cpu_clock.h"
 #include "runtime/values/collation.h"
 
 namespace bench {
@@ -23,15 +23,6 @@ namespace bench {
 inline double since(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// The CPU time of the calling OS thread, in seconds (the program threads and the toolkit run on the
-// benchmark's own).
-inline double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // "<temp>/<name>-<pid>", created; the program removes it at its end.

@@ -36,7 +36,7 @@ inline double timedOnProgramThread(const std::function<void()>& body, const std:
         const auto start = std::chrono::steady_clock::now();
         body();
         *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        *cpuSeconds = threadCpuSeconds() - cpu0;
+        *cpuSeconds = cpuSince(cpu0);
         if (tidy)
             tidy();
     });

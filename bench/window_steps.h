@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/cpu_clock.h"
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
 #include "bench/plain_window.h"
@@ -56,7 +57,7 @@ struct StepClock {
     std::chrono::steady_clock::time_point wall0 = std::chrono::steady_clock::now();
     double cpu0 = threadCpuSeconds();
     double wall() const { return since(wall0); }
-    double cpu() const { return threadCpuSeconds() - cpu0; }
+    double cpu() const { return cpuSince(cpu0); }
 };
 
 struct WindowSteps {
@@ -106,6 +107,9 @@ struct WindowSteps {
         }
         thread = 0;
     }
+    // Steps timed by the CPU time of the OS thread that runs every program thread (cpu_clock.h),
+    // for a benchmark whose plain side is timed so too; otherwise by the wall clock.
+    bool cpuTime = false;
     // Posts the event to the window's thread; the seconds of the pass that handles it. The toolkit
     // paints what changed after the timed pass: the plain side it is set against paints nothing.
     double step(const rt::Event& ev)
@@ -115,8 +119,9 @@ struct WindowSteps {
             frame->setUpdatesEnabled(false);
         rt::post(ev, thread);
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = cpuTime ? threadCpuSeconds() : 0;
         QCoreApplication::sendPostedEvents();
-        const double seconds = since(t0);
+        const double seconds = cpuTime ? cpuSince(cpu0) : since(t0);
         if (frame)
             frame->setUpdatesEnabled(true);
         rt::processUntilIdle();
@@ -146,6 +151,14 @@ struct WindowSteps {
     }
     int typed = 0; // characters the last locate typed
 };
+
+// A plain side's step timed by the CPU time of this OS thread, as a window's steps with cpuTime;
+// negative when the step failed (its own seconds were negative).
+inline double cpuTimed(const std::function<double()>& plainStep)
+{
+    const double start = threadCpuSeconds();
+    return plainStep() < 0 ? -1 : cpuSince(start);
+}
 
 // The least work a toolkit list does for a page, which a plain query does not: the page's texts put
 // into a shown list of the toolkit's own (its own items and cell painter, none of the program's, its

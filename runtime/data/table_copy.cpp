@@ -25,7 +25,7 @@ struct TableCopy::Impl {
     std::vector<std::unique_ptr<KeysetReader>> readers; // [0] file order, [k+1] key k
     int order = -1;                                     // the order of sequential reads
     sql::Statement insert, update, updateWatched, remove, byRowid, revOf, emptyAll;
-    std::vector<sql::Statement> byKey;                  // [k]
+    std::vector<sql::Statement> byKey; // [k]
     // getFields: the key, the fields asked, those read (with every key's: the field and its
     // column in the row read) and the statement.
     struct SomeFields {
@@ -776,9 +776,11 @@ int TableCopy::getAt(std::string_view position)
     if (!decodePosition(position, key, values) || values.back().type != SqlValue::Integer)
         return fail(DataErr::RecordNotFound);
     const std::int64_t rowid = values.back().i;
-    if (int rc = impl_->prepare(impl_->byRowid, "SELECT " + schema::selectColumns(desc_) + " FROM " +
-                                                    impl_->table + " WHERE rowid = ?1"))
-        return failSqlite(rc);
+    // The statement's text is built once: a list reads its selected record this way at every step.
+    if (!impl_->byRowid)
+        if (int rc = impl_->prepare(impl_->byRowid, "SELECT " + schema::selectColumns(desc_) + " FROM " +
+                                                        impl_->table + " WHERE rowid = ?1"))
+            return failSqlite(rc);
     const int columns = int(desc_.fields.size()) + schema::FirstFieldColumn;
     const int rc = fetchOne(
         *impl_, impl_->byRowid, [&] { impl_->byRowid.bind(1, rowid); }, columns, impl_->row);
