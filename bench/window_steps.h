@@ -25,6 +25,7 @@
 #include "bench/cpu_clock.h"
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
+#include "bench/plain_window.h"
 #include "bench/ratio_reporter.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
@@ -48,6 +49,15 @@ struct ShownAt : QObject {
         }
         return false;
     }
+};
+
+// The wall clock and the CPU time of this OS thread (the program threads and the toolkit run on it)
+// from its making.
+struct StepClock {
+    std::chrono::steady_clock::time_point wall0 = std::chrono::steady_clock::now();
+    double cpu0 = threadCpuSeconds();
+    double wall() const { return since(wall0); }
+    double cpu() const { return cpuSince(cpu0); }
 };
 
 struct WindowSteps {
@@ -212,6 +222,9 @@ struct WindowBench {
     int page = 20;
     std::map<std::string, SideBySide> series{};
     ToolkitList toolkitList{};
+    PlainWidget shape{};  // the window's shape, for the plain side of the whole opening
+    QString shownTitle{}; // its frame's title and size
+    QSize shownSize{};
 
     // The rows a page of the window shows, from one opening (and the toolkit list's copy of it).
     void measurePage()
@@ -219,6 +232,11 @@ struct WindowBench {
         win.open();
         page = win.shownRows();
         toolkitList.copy(win);
+        if (rt::Window* w = win.window()) {
+            shape = PlainShape(w->control(win.control(win.list))).read(w->widget());
+            shownTitle = w->frame()->windowTitle();
+            shownSize = w->frame()->size();
+        }
         win.close();
         std::printf("a page shows %d rows\n", page);
     }
@@ -262,6 +280,55 @@ struct WindowBench {
             beside.list.push_back(open.list[i]);
             beside.baseline.push_back(open.baseline[i] + filled[i]);
         }
+    }
+    // The window opened whole, from the procedure's call to its thread's first wait with what the
+    // toolkit does before it is idle (the window built, laid out, its list's first page read, shown
+    // and painted), under "open" in CPU time and "open, wall clock"; against a plain toolkit program
+    // that builds the same window from its shape (PlainShape), fills its list with the rows of
+    // `firstPage` (the same query, each row's texts by column) and shows it, as long.
+    void openingWhole(benchmark::State& state,
+                      const std::function<std::vector<std::vector<std::string>>()>& firstPage)
+    {
+        win.close();
+        SideBySide& cpu = series["open"];
+        SideBySide& wall = series["open, wall clock"];
+        cpu = wall = {};
+        bool plainFirst = true;
+        double plainCpu = 0, plainWall = 0;
+        std::size_t plainRows = 0;
+        const auto plainSide = [&] {
+            StepClock c;
+            PlainBuilt built = showPlain(shape, shownTitle, shownSize, firstPage());
+            rt::processUntilIdle();
+            plainCpu = c.cpu();
+            plainWall = c.wall();
+            plainRows = built.list ? std::size_t(built.list->topLevelItemCount()) : 0;
+            built.window.reset();
+            rt::processUntilIdle();
+        };
+        for (auto _ : state) {
+            if (plainFirst)
+                plainSide();
+            StepClock c;
+            win.open();
+            const double listCpu = c.cpu(), listWall = c.wall();
+            const int shown = win.shownRows();
+            win.close();
+            if (!plainFirst)
+                plainSide();
+            plainFirst = !plainFirst;
+            state.SetIterationTime(listWall);
+            if (shown < page || plainRows != std::size_t(page)) {
+                state.SkipWithError("the page is not full");
+                break;
+            }
+            cpu.list.push_back(listCpu);
+            cpu.baseline.push_back(plainCpu);
+            wall.list.push_back(listWall);
+            wall.baseline.push_back(plainWall);
+        }
+        state.counters["baseline_cpu_us"] = median(cpu.baseline) * 1e6;
+        state.counters["list_cpu_us"] = median(cpu.list) * 1e6;
     }
     // Each named series' ratio of medians against its goal, after the prefix.
     void print(const std::string& prefix, const std::vector<std::pair<std::string, double>>& goals)
