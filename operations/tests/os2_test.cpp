@@ -95,12 +95,16 @@ TEST_F(Os2Test, ANewActFollowsTheSelectedOneWithoutItsLines)
     EXPECT_EQ(act.value("?AOC2:FIOGBP"), "Петрова");
     EXPECT_EQ(act.rowCount("?Lines"), 0);
     act.press("?OK");
-    // Another act "8" of today: the number cannot be taken.
+    // Act "7" selected again while an act "8" of today exists: the new act of today takes "9".
+    ASSERT_EQ(w.cell("?List", 2, 2), "7");
     w.choose("?List", 2).press("?Insert");
-    driver.window("Ошибка при автонумерации").press("Ok");
+    ASSERT_TRUE(driver.hasWindow(NewRecord));
+    auto next = driver.window(NewRecord);
+    EXPECT_EQ(next.value("?AOC2:N"), "9");
+    next.press("?OK");
     EXPECT_FALSE(driver.hasWindow(NewRecord));
     w.press("?Close");
-    EXPECT_EQ(stored("AOC2", "AOC2:KDN", {"AOC2:N"}), (std::vector<std::string>{"8", "7"}));
+    EXPECT_EQ(stored("AOC2", "AOC2:KDN", {"AOC2:N"}), (std::vector<std::string>{"8", "9", "7"}));
 }
 
 TEST_F(Os2Test, TheDepartmentsFillTheReceiverButNotTheSender)
