@@ -416,6 +416,57 @@ TEST_F(DeviceCardTest, ReleaseYearIsChecked)
     card.press("?Cancel");
 }
 
+// A year of release the card calls wrong is not stored: OK tells it again and stays on it.
+TEST_F(DeviceCardTest, AWrongReleaseYearIsNotStored)
+{
+    seedDevice({{"AA15:GODVYP", "2010"}});
+    start(glo::request::Change, "D9");
+    auto card = d->window(Change);
+    d->expectMessage("Неправильный год выпуска!", "OK", "Ошибка");
+    card.type("?AA15:GODVYP", "00.00.0000");
+    d->expectMessage("Неправильный год выпуска!", "OK", "Ошибка");
+    card.press("?OK");
+    d->verifyScriptDone();
+    ASSERT_TRUE(card.isOpen());
+    EXPECT_EQ(device("D9", "AA15:GODVYP"), "2010");
+    card.type("?AA15:GODVYP", "15.06.2011").press("?OK");
+    EXPECT_FALSE(d->hasWindow(Change));
+    EXPECT_EQ(device("D9", "AA15:GODVYP"), "15.06.2011");
+}
+
+// A date that does not exist is refused with a message naming the field, not stored as no date.
+TEST_F(DeviceCardTest, AnImpossibleDateIsRefused)
+{
+    seedDevice({{"AA15:DLPU", std::to_string(rt::dayNumber(2024, 5, 1))}});
+    start(glo::request::Change, "D9");
+    auto card = d->window(Change);
+    const char* refusal = "Неправильная дата в поле \"Дата поступления\": 31.02.2025";
+    d->expectMessage(refusal, "OK");
+    card.type("?AA15:DLPU", "31.02.2025");
+    d->expectMessage(refusal, "OK");
+    card.press("?OK");
+    d->verifyScriptDone();
+    ASSERT_TRUE(card.isOpen());
+    card.type("?AA15:DLPU", "28.02.2025").press("?OK");
+    EXPECT_FALSE(d->hasWindow(Change));
+    EXPECT_EQ(device("D9", "AA15:DLPU"), std::to_string(rt::dayNumber(2025, 2, 28)));
+}
+
+// A value typed with the decimal comma of the users' locale is the value, not a hundred times it.
+TEST_F(DeviceCardTest, TheValueTakesADecimalComma)
+{
+    seedDevice({});
+    start(glo::request::Change, "D9");
+    auto card = d->window(Change);
+    card.type("?AA15:BALS", "1500,50");
+    EXPECT_EQ(card.text("?AA15:BALS"), "      1,500.50");
+    card.type("?AA15:GARANT", "2,5");
+    card.press("?OK");
+    EXPECT_FALSE(d->hasWindow(Change));
+    EXPECT_EQ(device("D9", "AA15:BALS"), "1500.5");
+    EXPECT_EQ(device("D9", "AA15:GARANT"), "2.5");
+}
+
 TEST_F(DeviceCardTest, PreciousMetalsBoxClearsTheAmounts)
 {
     start(glo::request::Change, id::Ventilator);
