@@ -380,8 +380,8 @@ private:
             lib::Mes("Такой инвентарные уже есть!");
             return fieldControl("AA15:NAMEMT");
         }
-        // Accepting every control checks the year of release as leaving it does: a year the card
-        // calls wrong is not stored, and the card stays on it.
+        // OK checks the year of release again, as leaving its entry does: a year the card calls
+        // wrong is not stored, and the card stays on it until it is mended.
         if (!display_.state(control::Registration).hidden && !releaseYearRight())
             return fieldControl("AA15:GODVYP");
         if (display_.serialRequired && textOf(r, "AA15:SERNUM").empty()) {
