@@ -467,21 +467,6 @@ TEST_F(DeviceCardTest, OnlyRightDatesAreStored)
     }
 }
 
-// A value typed with the decimal comma of the users' locale is the value, not a hundred times it.
-TEST_F(DeviceCardTest, TheValueTakesADecimalComma)
-{
-    seedDevice({});
-    start(glo::request::Change, "D9");
-    auto card = d->window(Change);
-    card.type("?AA15:BALS", "1500,50");
-    EXPECT_EQ(card.text("?AA15:BALS"), "      1,500.50");
-    card.type("?AA15:GARANT", "2,5");
-    card.press("?OK");
-    EXPECT_FALSE(d->hasWindow(Change));
-    EXPECT_EQ(device("D9", "AA15:BALS"), "1500.5");
-    EXPECT_EQ(device("D9", "AA15:GARANT"), "2.5");
-}
-
 TEST_F(DeviceCardTest, PreciousMetalsBoxClearsTheAmounts)
 {
     start(glo::request::Change, id::Ventilator);

@@ -163,6 +163,22 @@ TEST_F(Os2Test, ADeviceBringsItsComponentsAndTheSetIsDeletedTogether)
               (std::vector<std::string>{"1|", "5|"}));
 }
 
+// The prices are numbers: a price typed with a decimal comma is stored as the number it is.
+TEST_F(Os2Test, APriceTypedWithADecimalCommaIsStoredAsItsNumber)
+{
+    lib::WindowDriver driver;
+    auto [w, act] = newAct(driver);
+    act.press("?LinesInsert");
+    auto line = driver.window(NewRecord);
+    line.type("?AOC21:PP", "1").type("?AOC21:NAME", "Стол").type("?AOC21:CENA1", "1500,50");
+    EXPECT_EQ(line.value("?AOC21:CENA1"), "1500.5");
+    line.press("?OK");
+    act.press("?OK");
+    w.press("?Close");
+    EXPECT_EQ(stored("AOC21", "AOC21:KID", {"AOC21:NAME", "AOC21:CENA1"}),
+              std::vector<std::string>{"Стол|1500.5"});
+}
+
 TEST_F(Os2Test, DeletingADeviceLineTakesItsSetAndAnAccountingNameIsShown)
 {
     seed("AA15", {{{"AA15:IDMT", "M1"},
