@@ -225,16 +225,19 @@ std::string typedName(int i)
     return QString::fromStdString(name((i * 3571) % (Products - 1000))).left(12).toStdString();
 }
 
+// The locate and its plain side timed by the CPU time of the OS thread that runs both.
 void locate(benchmark::State& state, bool instruments)
 {
     win.open();
     if (instruments)
         onlyInstruments(true);
     int i = 0;
+    win.cpuTime = true;
     b.sideBySide(
         state, instruments ? "typed name located, only instruments" : "typed name located",
         [&] { return win.locate(typedName(++i)); },
-        [&] { return plain()->page(instruments, false, typedName(i)); });
+        [&] { return bench::cpuTimed([&] { return plain()->page(instruments, false, typedName(i)); }); });
+    win.cpuTime = false;
     win.close();
 }
 

@@ -1,10 +1,12 @@
 // The quick device list BRAA15X1 as the program runs it (its installation, its window on a program
 // thread of its own) over the devices of 100 hospitals, 500,000 unless YARVEN_QUICK_LIST_DEVICES says
 // otherwise (one in fifty a set, which the list never shows), each step against a plain SQLite keyset
-// query of the same rows on the same index with the same kind looked up (goal: ratio 3 of the
-// medians): opening the window on its first page with the count of "Кол-во:" (goal also: under
-// 100 ms), the inventory order's tab, a typed inventory number located, a page down and a page up.
-// A step is the scheduler's pass that resumes the window's thread up to its next wait.
+// query of the same rows on the same index with the same kind looked up, each row of a step read
+// whole as the window's record buffer takes it (goal: ratio 3 of the medians): opening the window
+// on its first page with the count of "Кол-во:" (goal also: under 100 ms), the inventory order's
+// tab, a typed inventory number located, a page down and a page up.
+// A step is the scheduler's pass that resumes the window's thread up to its next wait; the steps and
+// their plain sides are timed by the CPU time of the OS thread that runs both.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -122,8 +124,9 @@ struct Plain : bench::PlainConnection {
     ~Plain() { sqlite3_finalize(kind); }
 
     // A page of the order by `field` from the start, or after or before a key (`from`), sets left
-    // out, each row with its kind's name, as the list shows them.
-    double page(const std::string& field, bool descending, const std::string& from)
+    // out, each row with its kind's name, as the list shows them; whole: each row also read whole
+    // into storage kept from row to row, as the window's record buffer takes it.
+    double page(const std::string& field, bool descending, const std::string& from, bool whole = false)
     {
         const auto t0 = std::chrono::steady_clock::now();
         const std::string nc = " COLLATE RU_NOCASE";
@@ -138,6 +141,8 @@ struct Plain : bench::PlainConnection {
             sqlite3_bind_text(st, 1, from.c_str(), int(from.size()), SQLITE_TRANSIENT);
         rows.clear();
         while (sqlite3_step(st) == SQLITE_ROW) {
+            if (whole)
+                keep(st);
             sqlite3_bind_int64(kind, 1, sqlite3_column_int64(st, 6));
             std::string k = sqlite3_step(kind) == SQLITE_ROW ? text(kind, 0) : std::string();
             sqlite3_reset(kind);
@@ -146,6 +151,18 @@ struct Plain : bench::PlainConnection {
         sqlite3_reset(st);
         return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
+
+    // Every column of the statement's row into storage kept from row to row.
+    void keep(sqlite3_stmt* st)
+    {
+        const int n = sqlite3_column_count(st);
+        record.resize(std::size_t(n));
+        for (int c = 0; c < n; ++c) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            record[std::size_t(c)].assign(t ? t : "");
+        }
+    }
+    std::vector<std::string> record;
 
     // The first page by name with the count of the devices, as the window opens.
     double opening()
@@ -180,7 +197,10 @@ void BM_QuickListInventoryTab(benchmark::State& state)
             tab = tab % 2 + 1;
             return win.chooseTab("?SHEET2", tab);
         },
-        [&] { return plain()->page(tab == 2 ? "INVN" : "NAMEMT", false, ""); });
+        [&] {
+            return bench::cpuTimed(
+                [&] { return plain()->page(tab == 2 ? "INVN" : "NAMEMT", false, "", true); });
+        });
     win.close();
 }
 
@@ -193,7 +213,10 @@ void BM_QuickListLocate(benchmark::State& state)
         state, "typed number located",
         [&] { return win.locate(inventoryNumber((++i * 3571) % (Devices - 1000)).substr(0, 5)); },
         [&] {
-            return plain()->page("INVN", false, inventoryNumber((i * 3571) % (Devices - 1000)).substr(0, 5));
+            return bench::cpuTimed([&] {
+                return plain()->page("INVN", false,
+                                     inventoryNumber((i * 3571) % (Devices - 1000)).substr(0, 5), true);
+            });
         });
     win.close();
 }
@@ -211,7 +234,7 @@ void BM_QuickListPageDownAndUp(benchmark::State& state)
             down = !down;
             return s;
         },
-        [&] { return plain()->page("NAMEMT", !down, deviceName(3)); });
+        [&] { return bench::cpuTimed([&] { return plain()->page("NAMEMT", !down, deviceName(3), true); }); });
     win.close();
 }
 
@@ -226,6 +249,7 @@ int main(int argc, char** argv)
 {
     if (const char* n = std::getenv("YARVEN_QUICK_LIST_DEVICES"); n && std::atoi(n) > 1000)
         Devices = std::atoi(n);
+    b.win.cpuTime = true; // the steps; the opening is timed by the wall clock
     return bench::runWindowBench(
         argc, argv, "yarven-quick-list-bench", b,
         [] {

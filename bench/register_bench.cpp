@@ -13,6 +13,7 @@
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
+#include "bench/sizes.h"
 #include "bench/window_steps.h"
 #include <sqlite3.h>
 
@@ -50,7 +51,7 @@
 
 namespace {
 
-constexpr int Entries = 100000;
+int Entries = 100000; // YARVEN_REGISTER_ENTRIES sets another count
 constexpr const char* Title = "Госреестр МИ";
 constexpr const char* Countries[] = {"Россия", "Германия", "Китай", "Индия", "США", "Япония", "Франция"};
 // The search text: the name of the last hundred entries only.
@@ -421,6 +422,8 @@ BENCHMARK(BM_RegisterSearch)->UseManualTime()->Iterations(10)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
+    Entries = bench::sizeFromEnvironment("YARVEN_REGISTER_ENTRIES", Entries);
+    const std::string register_ = "register of " + bench::grouped(Entries) + " entries: ";
     return bench::runWindowBench(
         argc, argv, "yarven-register-bench", b,
         [] {
@@ -428,13 +431,14 @@ int main(int argc, char** argv)
             withPlain([] { plain() = std::make_unique<Plain>(); });
         },
         [] { plain().reset(); },
-        [] {
-            b.print("register of 100,000 entries: ", {{"open", 3.0},
-                                                      {"end and home", 3.0},
-                                                      {"page down and up", 3.0},
-                                                      {"sort tabs", 3.0},
-                                                      {"typed prefix located", 3.0},
-                                                      {"search", 20.0}});
-            b.printBesideToolkitList("register of 100,000 entries: ");
+        [&register_] {
+            b.print(register_, {{"open", 3.0},
+                                {"end and home", 3.0},
+                                {"page down and up", 3.0},
+                                {"sort tabs", 3.0},
+                                {"typed prefix located", 3.0},
+                                {"search", 20.0}});
+            b.printBesideToolkitList(register_);
+            std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
         });
 }

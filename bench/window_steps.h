@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/cpu_clock.h"
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
@@ -96,6 +97,9 @@ struct WindowSteps {
         }
         thread = 0;
     }
+    // Steps timed by the CPU time of the OS thread that runs every program thread (cpu_clock.h),
+    // for a benchmark whose plain side is timed so too; otherwise by the wall clock.
+    bool cpuTime = false;
     // Posts the event to the window's thread; the seconds of the pass that handles it. The toolkit
     // paints what changed after the timed pass: the plain side it is set against paints nothing.
     double step(const rt::Event& ev)
@@ -105,8 +109,9 @@ struct WindowSteps {
             frame->setUpdatesEnabled(false);
         rt::post(ev, thread);
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = cpuTime ? threadCpuSeconds() : 0;
         QCoreApplication::sendPostedEvents();
-        const double seconds = since(t0);
+        const double seconds = cpuTime ? cpuSince(cpu0) : since(t0);
         if (frame)
             frame->setUpdatesEnabled(true);
         rt::processUntilIdle();
@@ -136,6 +141,14 @@ struct WindowSteps {
     }
     int typed = 0; // characters the last locate typed
 };
+
+// A plain side's step timed by the CPU time of this OS thread, as a window's steps with cpuTime;
+// negative when the step failed (its own seconds were negative).
+inline double cpuTimed(const std::function<double()>& plainStep)
+{
+    const double start = threadCpuSeconds();
+    return plainStep() < 0 ? -1 : cpuSince(start);
+}
 
 // The least work a toolkit list does for a page, which a plain query does not: the page's texts put
 // into a shown list of the toolkit's own (its own items and cell painter, none of the program's, its
