@@ -8,6 +8,7 @@
 #include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
+#include "runtime/windows/entry_refusals.h"
 #include "runtime/windows/window.h"
 
 #include <QAction>
@@ -97,6 +98,7 @@ struct EditState::Editor : QObject {
     int control = 0;
     bool plainEntry = false;
     bool touched = false;
+    std::string heading; // the column as the user knows it, for a refusal
     std::string checkOn = "1", checkOff = "0";
 
     bool eventFilter(QObject*, QEvent* e) override
@@ -212,9 +214,28 @@ bool runExpression(EditState& ed, const std::string& heading)
     return true;
 }
 
+// A date or a time typed into the cell's entry that does not exist is refused with the message that
+// names the column, as an entry of a form refuses it, never taken as no date; the entry stays open
+// to be mended.
+bool refusesTyped(EditState& ed)
+{
+    auto* e = ed.editor ? qobject_cast<QLineEdit*>(ed.editor->widget.data()) : nullptr;
+    if (!e)
+        return false;
+    const std::string shown = e->text().toStdString();
+    const rt::TypedValue typed = rt::readTyped(shown, ed.FM);
+    if (typed.fault != rt::TypedFault::NoDate && typed.fault != rt::TypedFault::NoTime)
+        return false;
+    rt::message(rt::typedRefusal(typed, std::string(rt::trimBlanksAndTabs(shown)), ed.editor->heading),
+                "Сообщение", rt::MessageIcon::Information);
+    if (ed.editor && ed.editor->widget)
+        ed.editor->widget->setFocus();
+    return true;
+}
+
 std::string accept(EditState& ed)
 {
-    if (ed.OP != 1)
+    if (ed.OP != 1 || refusesTyped(ed))
         return {};
     cellOf(ed) = editorValue(ed);
     if (cellOf(ed) != ed.SV)
@@ -247,6 +268,7 @@ std::string startEdit(EditState& ed, const std::string& drop, const std::string&
     auto editor = std::make_shared<EditState::Editor>();
     editor->thread = ListControl::currentThread();
     editor->control = ed.CT;
+    editor->heading = heading;
     ed.EXP.clear();
     if (kind == "LIST" || kind == "COMBO") {
         auto* c = new QComboBox(parent);

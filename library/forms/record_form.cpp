@@ -68,6 +68,24 @@ bool emptyValue(const rt::Record& r, int field)
     return rt::leadingDouble(value) == 0.0;
 }
 
+// A field of the record by its label; a description naming a field the table lacks is broken.
+int labelledField(const rt::Record& r, const std::string& label)
+{
+    const int field = r.description().fieldIndex(label);
+    if (field < 0)
+        throw std::logic_error("record form: " + r.description().label + " has no field " + label);
+    return field;
+}
+
+void blankField(rt::Record& r, const std::string& label)
+{
+    const int field = labelledField(r, label);
+    if (rt::isText(r.type(field)))
+        r.setText(field, "");
+    else
+        r.setInteger(field, 0);
+}
+
 // How a message names a field: its prompt without the colon, else its label.
 std::string fieldName(const FormField& f)
 {
@@ -538,9 +556,16 @@ bool RecordForm::primeInsert()
             record().setInteger(t.description().fieldIndex(d_.numbering[i].field), numbers[i]);
         if (d_.numbered)
             d_.numbered(record());
+        const rt::Record shown = record();
+        for (const std::string& label : d_.heldBack)
+            blankField(record(), label);
         saveCopy();
         if (t.add() == 0) {
             markAdvance();
+            for (const std::string& label : d_.heldBack) {
+                const int field = labelledField(record(), label);
+                record().setText(field, shown.text(field));
+            }
             RQ = request::Change;
             return true;
         }

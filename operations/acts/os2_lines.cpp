@@ -42,8 +42,8 @@ ActFields fields()
         .entry("Инвентарный номер:", "AOC21:INVN", "@s20", "")
         .entry("Заводской номер:", "AOC21:SERNUM", "@s20", "")
         .entry("Кол-во:", "AOC21:KOL", "@n5", "")
-        .entry("Цена за единицу:", "AOC21:CENA1", "@s20", "")
-        .entry("Цена всего:", "AOC21:CENA", "@s20", "");
+        .entry("Цена за единицу:", "AOC21:CENA1", "@n_13.2b", "")
+        .entry("Цена всего:", "AOC21:CENA", "@n_13.2b", "");
     return f;
 }
 

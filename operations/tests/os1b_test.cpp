@@ -81,7 +81,7 @@ TEST_F(Os1bTest, TheLineFormComputesTheTimeInServiceAndTheValues)
         auto line = driver.window(NewRecord);
         EXPECT_EQ(line.value("?AOC11B:PP"), "1");
         line.press("?BDEVICE");
-        EXPECT_EQ(testing::trimmed(line.value("?AOC11B:NAME")), "Насос, Н-1 , зав.№ Z7");
+        EXPECT_EQ(testing::trimmed(line.value("?AOC11B:NAME")), "Насос, Н-1, Зав.№ Z7");
         line.choose("?Sheet", 2);
         EXPECT_EQ(line.value("?AOC11B:FSR"), c.years);
         EXPECT_EQ(testing::trimmed(line.value("?AOC11B:S1")), *c.accrued ? money(c.accrued) : "");
