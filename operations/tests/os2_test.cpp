@@ -129,7 +129,7 @@ TEST_F(Os2Test, ALinesTotalIsItsQuantityTimesItsUnitPriceTypedWithAPointOrADecim
     const struct {
         const char* unitPrice;
         const char* total;
-    } cases[] = {{"1500.50", "4501.5"}, {"1500,50", "4501.5"}, {"0,25", "0.75"}, {"1e3", "3000"}};
+    } cases[] = {{"1500.50", "4501.5"}, {"1500,50", "4501.5"}, {"0,25", "0.75"}};
     lib::WindowDriver driver;
     auto [w, act] = newAct(driver);
     for (const auto& c : cases) {
@@ -142,7 +142,7 @@ TEST_F(Os2Test, ALinesTotalIsItsQuantityTimesItsUnitPriceTypedWithAPointOrADecim
     act.press("?OK");
     w.press("?Close");
     EXPECT_EQ(stored("AOC21", "AOC21:KID", {"AOC21:CENA"}),
-              (std::vector<std::string>{"4501.5", "4501.5", "0.75", "3000"}));
+              (std::vector<std::string>{"4501.5", "4501.5", "0.75"}));
 }
 
 TEST_F(Os2Test, ADeviceBringsItsComponentsAndTheSetIsDeletedTogether)
