@@ -13,8 +13,11 @@
 #include "library/testing/data_folder.h"
 #include "reports/format_editor/format_editor.h"
 #include "shell/callbyname/call_by_name.h"
+#include "shell/frame_window.h"
 
 #include <gtest/gtest.h>
+#include <QPixmap>
+#include <cstdlib>
 
 #include <algorithm>
 #include <memory>
@@ -40,9 +43,11 @@ TEST_F(WholeProgram, EveryRegisteredDictionaryAgreesWithTheDeclarations)
 }
 
 // Every name of the table whose procedure is registered opens its window by name, whatever kind
-// of procedure it is (a browse or a form).
-TEST_F(WholeProgram, EveryRegisteredNameOfTheCallByNameTableOpensItsWindow)
+// of procedure it is (a browse or a form), inside the program's frame, and the window fits it.
+TEST_F(WholeProgram, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
 {
+    shell::FrameWindow frame(0);
+    frame.show();
     int reached = 0;
     for (const std::string& name : shell::callByNameTable()) {
         if (name == "SETPATH" || lib::findProcedure(name) == nullptr)
@@ -51,7 +56,12 @@ TEST_F(WholeProgram, EveryRegisteredNameOfTheCallByNameTableOpensItsWindow)
         lib::WindowDriver driver;
         driver.start([name, result] { *result = shell::ExeProc("", name); });
         ASSERT_FALSE(driver.windowTitles().empty()) << name << " opened no window: " << *result;
-        driver.window(driver.windowTitles().back()).close();
+        auto w = driver.window(driver.windowTitles().back());
+        EXPECT_TRUE(w.fits()) << name << " \"" << w.title() << "\" " << w.placement();
+        if (const char* shots = std::getenv("YARVEN_SHOTS"))
+            frame.grab().save(QString::fromStdString(std::string(shots) + "/" + name + ".png"));
+        std::printf("PLACE %s \"%s\" %s scroll=%d\n", name.c_str(), w.title().c_str(), w.placement().c_str(), w.window().frame()->findChild<QWidget*>("?SCROLL") != nullptr);
+        w.close();
         driver.run();
         // The departments window, a department's schedule and the equipment tables' windows always
         // answer 1, so that their callers refresh.

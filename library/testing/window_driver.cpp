@@ -25,14 +25,17 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace lib {
@@ -131,6 +134,65 @@ bool sameText(const QString& a, const std::string& b)
     return a.toStdString() == b;
 }
 
+bool isPushButton(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QCheckBox*>(w) &&
+           !qobject_cast<const QRadioButton*>(w);
+}
+
+// The lines of the window's own controls in their order, a scrolling part's lines in its place: a
+// line is a widget alone or a row of them.
+void collectLines(QLayout* layout, std::vector<QLayoutItem*>& lines)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        auto* scroll = qobject_cast<QScrollArea*>(item->widget());
+        if (scroll && scroll->widget() && scroll->widget()->layout())
+            collectLines(scroll->widget()->layout(), lines);
+        else if (qobject_cast<QVBoxLayout*>(item->layout()))
+            collectLines(item->layout(), lines);
+        else
+            lines.push_back(item);
+    }
+}
+
+// The shown push buttons of the last line of the window's own that holds any.
+std::vector<QAbstractButton*> lastButtons(QWidget* body)
+{
+    std::vector<QLayoutItem*> lines;
+    if (body->layout())
+        collectLines(body->layout(), lines);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        std::vector<QAbstractButton*> buttons;
+        auto take = [&](QWidget* w) {
+            if (w && isPushButton(w) && w->isVisibleTo(body))
+                buttons.push_back(static_cast<QAbstractButton*>(w));
+        };
+        if (QLayout* row = (*line)->layout())
+            for (int i = 0; i < row->count(); ++i)
+                take(row->itemAt(i)->widget());
+        else
+            take((*line)->widget());
+        if (!buttons.empty())
+            return buttons;
+    }
+    return {};
+}
+
+// Inside the window and inside every scrolling part around it, as it stands.
+bool inView(const QWidget* widget, const QWidget* frame)
+{
+    if (!frame->rect().contains(QRect(widget->mapTo(frame, QPoint(0, 0)), widget->size())))
+        return false;
+    for (const QWidget* p = widget->parentWidget(); p && p != frame; p = p->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+        if (area && area->viewport() == p &&
+            !p->rect().contains(QRect(widget->mapTo(p, QPoint(0, 0)), widget->size())))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string ControlRef::describe() const
@@ -178,10 +240,31 @@ int DriverWindow::thread() const
 bool DriverWindow::fits() const
 {
     QWidget* f = window().frame();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(f); sub && sub->mdiArea()) {
+        if (!sub->mdiArea()->viewport()->rect().contains(sub->geometry()))
+            return false;
+    } else {
+        const QScreen* screen = f->screen();
+        if (!screen || !screen->availableGeometry().contains(f->frameGeometry()))
+            return false;
+    }
+    for (QAbstractButton* b : lastButtons(window().widget()))
+        if (!inView(b, f))
+            return false;
+    return true;
+}
+
+std::string DriverWindow::placement() const
+{
+    QWidget* f = window().frame();
+    QRect room;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(f); sub && sub->mdiArea())
-        return sub->mdiArea()->viewport()->rect().contains(sub->geometry());
-    const QScreen* screen = f->screen();
-    return screen && screen->availableGeometry().contains(f->frameGeometry());
+        room = sub->mdiArea()->viewport()->rect();
+    else if (const QScreen* screen = f->screen())
+        room = screen->availableGeometry();
+    const QRect at = f->frameGeometry();
+    auto size = [](const QRect& r) { return std::to_string(r.width()) + "×" + std::to_string(r.height()); };
+    return size(at) + " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " in " + size(room);
 }
 
 std::string DriverWindow::spokenName(const ControlRef& control) const
@@ -668,12 +751,29 @@ void WindowDriver::run()
     constexpr int MaxDialogs = 1000;
     for (int answered = 0;; ++answered) {
         rt::processUntilIdle();
+        checkNewWindows();
         if (answered == MaxDialogs) {
             ADD_FAILURE() << "more than " << MaxDialogs << " dialogs in a row";
             return;
         }
         if (!answerOneDialog())
             return;
+    }
+}
+
+void WindowDriver::checkNewWindows()
+{
+    std::erase_if(checked_, [](const QPointer<QWidget>& f) { return f.isNull(); });
+    for (rt::Window* w : rt::openWindows()) {
+        QWidget* f = w->frame();
+        if (!qobject_cast<QMdiSubWindow*>(f) || !f->isVisible() ||
+            std::find(checked_.begin(), checked_.end(), f) != checked_.end())
+            continue;
+        checked_.emplace_back(f);
+        const DriverWindow opened(this, w, w->title());
+        EXPECT_TRUE(opened.fits()) << "window \"" << w->title()
+                                   << "\" does not fit the frame's area with its last buttons in view: "
+                                   << opened.placement();
     }
 }
 

@@ -4,6 +4,7 @@
 // them is built anew. Rows are built detached and put into the tree a run at a time, so that the
 // view hears of a few inserts instead of one per row.
 #include "runtime/windows/icon_files.h"
+#include "runtime/windows/list_widget.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
 
@@ -261,6 +262,21 @@ bool Window::columnHidden(int control, int column) const
     if (c.kind != ControlKind::List && c.kind != ControlKind::Tree)
         return false;
     return static_cast<const QTreeWidget*>(c.widget)->isColumnHidden(column - 1);
+}
+
+void Window::setMainColumn(int control, int column)
+{
+    ControlData& c = d->data(control);
+    if (c.kind == ControlKind::List || c.kind == ControlKind::Tree)
+        static_cast<ListWidget*>(c.widget)->setMainColumn(column - 1);
+}
+
+int Window::mainColumn(int control) const
+{
+    const ControlData& c = d->data(control);
+    if (c.kind != ControlKind::List && c.kind != ControlKind::Tree)
+        return 0;
+    return static_cast<const ListWidget*>(c.widget)->mainColumn() + 1;
 }
 
 } // namespace rt
