@@ -14,6 +14,7 @@
 #include <QDir>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -106,6 +107,13 @@ std::string codeOf(int i)
     return b;
 }
 
+// The next code of the located sequence: scattered over the table away from its two ends, computed in
+// 64 bits (the product passes INT_MAX above about 271,000).
+int nextLocated(int previous)
+{
+    return int(std::int64_t(previous) * 7919 % (Records - 1000) + 500);
+}
+
 void ensureFilled(int records = Records)
 {
     const std::string& file = fileOf(records);
@@ -136,6 +144,7 @@ void ensureFilled(int records = Records)
 struct BrowseHost : bench::ListHost {
     std::string first;
     int next = Records / 2;
+    int current = 1; // the list's current row after its last step
 };
 
 BrowseHost& host()
@@ -183,7 +192,7 @@ void browseThread()
             break;
         case Locate:
         case Middle:
-            h.next = (h.next * 7919) % (Records - 1000) + 500;
+            h.next = nextLocated(h.next);
             b.LOC = codeOf(ev.param == Middle ? Records / 2 : h.next).substr(0, 6);
             b.LocateAndClear();
             break;
@@ -193,6 +202,7 @@ void browseThread()
         h.seconds = since(t0);
         h.rows = int(b.rows().size());
         h.first = b.rows().empty() ? std::string() : b.rows().front().cells.front();
+        h.current = w.choice(d.list);
     }
 }
 
@@ -222,21 +232,22 @@ struct Raw {
             sqlite3_finalize(st);
         sqlite3_close(db);
     }
-    // Runs the statement and returns the key of its last row ('' on a short page). Each row's texts
-    // are copied into storage kept from page to page, as the list keeps its rows'.
-    const std::string& page(sqlite3_stmt* st, const std::string& key = {})
+    // Runs the statement (at most `limit` rows) and returns the key of its last row ('' on a short
+    // page). Each row's texts are copied into storage kept from page to page, as the list keeps its
+    // rows'.
+    const std::string& page(sqlite3_stmt* st, const std::string& key = {}, int limit = Page)
     {
         if (!key.empty())
             sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_STATIC);
         int n = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
+        while (n < limit && sqlite3_step(st) == SQLITE_ROW) {
             Row& r = rows[std::size_t(n++ % Page)];
             r.key.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
             r.name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
             benchmark::DoNotOptimize(sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1));
         }
         sqlite3_reset(st);
-        last = n == Page ? rows[Page - 1].key : std::string();
+        last = n == limit ? rows[limit - 1].key : std::string();
         return last;
     }
     struct Row {
@@ -281,10 +292,16 @@ struct RawSteps {
             upKey = raw.page(raw.before, upKey);
             full = !upKey.empty();
             break;
-        case Locate:
-            next = (next * 7919) % (Records - 1000) + 500;
+        case Locate: {
+            // The list keeps the located record on the row that was current: it reads the page from
+            // the record on and the rows above that row before it.
+            next = nextLocated(next);
             full = !raw.page(raw.at, codeOf(next).substr(0, 6)).empty();
+            const int above = host().current - 1;
+            if (full && above > 0)
+                full = !raw.page(raw.before, std::string(raw.rows[0].key), above).empty();
             break;
+        }
         default:
             break;
         }
@@ -299,7 +316,8 @@ RawSteps& rawSteps()
     return r;
 }
 
-// Each step's list and baseline times, by step.
+// Each step's list and baseline times, by step (the locate's by the step before it: Locate * 10 +
+// that step).
 std::map<int, bench::SideBySide>& sideBySide()
 {
     static std::map<int, bench::SideBySide> m;
@@ -313,8 +331,9 @@ void runStep(benchmark::State& state, Step step, Step before = Step(0))
     RawSteps& raw = rawSteps();
     raw.start(step);
     host().next = Records / 2;
+    const int series = step == Locate ? Locate * 10 + before : step;
     bench::timeStepsBesideBaseline(
-        state, host(), browseThread, step, before, Page, [&] { return raw.run(step); }, sideBySide()[step]);
+        state, host(), browseThread, step, before, Page, [&] { return raw.run(step); }, sideBySide()[series]);
 }
 
 void BM_BrowseTop(benchmark::State& s)
@@ -333,9 +352,11 @@ void BM_BrowsePageUp(benchmark::State& s)
 {
     runStep(s, PageUp, Bottom);
 }
+// The locate after each kind of step (argument: the step run once before): the list's
+// current row, which the located record keeps, is what each leaves.
 void BM_BrowseLocate(benchmark::State& s)
 {
-    runStep(s, Locate);
+    runStep(s, Locate, Step(s.range(0)));
 }
 
 // Opening a new browse window at a record (select mode: the caller's key value): argument 0 the
@@ -383,7 +404,11 @@ BENCHMARK(BM_BrowseTop)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMic
 BENCHMARK(BM_BrowseBottom)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BrowsePageDown)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BrowsePageUp)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BrowseLocate)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrowseLocate)
+    ->DenseRange(Top, PageUp)
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BrowseOpenAtRecord)
     ->Args({1, Records})
     ->Args({Records / 2 + 17, Records})
@@ -411,13 +436,16 @@ int main(int argc, char** argv)
         rt::processUntilIdle();
     }
     rt::closeDownAll();
-    for (const auto& [step, what] : std::map<int, std::string>{{Top, "first page (top of the key)"},
-                                                               {Bottom, "last page (bottom of the key)"},
-                                                               {PageDown, "page down"},
-                                                               {PageUp, "page up"},
-                                                               {Locate, "locate by typed text"}})
+    const std::map<int, std::string> steps{{Top, "first page (top of the key)"},
+                                           {Bottom, "last page (bottom of the key)"},
+                                           {PageDown, "page down"},
+                                           {PageUp, "page up"}};
+    for (const auto& [step, what] : steps)
         if (const auto it = sideBySide().find(step); it != sideBySide().end())
             bench::printMedianRatio(what, it->second, 2.5);
+    for (int before = Top; before <= PageUp; ++before)
+        if (const auto it = sideBySide().find(Locate * 10 + before); it != sideBySide().end())
+            bench::printMedianRatio("locate by typed text, after " + steps.at(before), it->second, 2.5);
     for (const int records : {Records, LargeRecords})
         for (const auto& [at, where] :
              std::map<int, std::string>{{1, "the first record"},

@@ -8,9 +8,11 @@
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "runtime/data/data_session.h"
@@ -179,7 +181,8 @@ void BM_PositionMiddlePageLayer(benchmark::State& state)
     t.open(folder() + "/LAYER.TPS");
     int at = 1;
     for (auto _ : state) {
-        at = (at * 7919) % Records + 1; // a different place each time, away from the cache's last page
+        at = int(std::int64_t(at) * 7919 % Records +
+                 1); // a different place each time, away from the cache's last page
         t.record().setInteger(0, Records / 4 + at / 2);
         t.setAtBuffer(0);
         for (int n = 0; n < Page && t.next() == 0; ++n)
@@ -197,13 +200,14 @@ void BM_ReadWriteRaw(benchmark::State& state)
     ensureFilled(state);
     const std::string target = folder() + "/RAWOUT.TPS";
     for (auto _ : state) {
+        // The connection and its two files are opened untimed, as the layer's side opens its files.
         state.PauseTiming();
         makeEmpty(target);
-        state.ResumeTiming();
         sqlite3* db = bench::openPlain(folder() + "/RAWMAIN.db");
         sqlite3_exec(db,
                      ("ATTACH '" + folder() + "/LAYER.TPS' AS src; ATTACH '" + target + "' AS dst").c_str(),
                      nullptr, nullptr, nullptr);
+        state.ResumeTiming();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_stmt *read = nullptr, *write = nullptr;
         sqlite3_prepare_v2(db, "SELECT rowid, __rev, ID, NAME, SUM FROM src.BENCH ORDER BY ID", -1, &read,
@@ -223,7 +227,9 @@ void BM_ReadWriteRaw(benchmark::State& state)
         sqlite3_finalize(read);
         sqlite3_finalize(write);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
         sqlite3_close(db);
+        state.ResumeTiming();
         if (n != Steps)
             state.SkipWithError("short read");
     }
@@ -236,35 +242,42 @@ void BM_ReadWriteLayer(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         makeEmpty(target);
+        std::optional<rt::DataSession> s(std::in_place);
+        std::optional<rt::TableCopy> source(std::in_place, table(), *s), out(std::in_place, table(), *s);
+        source->open(folder() + "/LAYER.TPS");
+        out->open(target);
         state.ResumeTiming();
-        rt::DataSession s;
-        rt::TableCopy source(table(), s), out(table(), s);
-        source.open(folder() + "/LAYER.TPS");
-        out.open(target);
-        rt::DataTransaction tr(s, {&source, &out}, 5);
-        source.setStart(0);
+        rt::DataTransaction tr(*s, {&*source, &*out}, 5);
+        source->setStart(0);
         int n = 0;
-        while (n < Steps && source.next() == 0) {
-            out.record().setInteger(0, source.record().integer(0));
-            out.record().setText(1, source.record().text(1));
-            out.record().setReal(2, source.record().real(2) * 2);
-            if (out.add() != 0)
+        while (n < Steps && source->next() == 0) {
+            out->record().setInteger(0, source->record().integer(0));
+            out->record().setText(1, source->record().text(1));
+            out->record().setReal(2, source->record().real(2) * 2);
+            if (out->add() != 0)
                 state.SkipWithError("add failed");
             ++n;
         }
         tr.commit();
+        state.PauseTiming();
+        out.reset();
+        source.reset();
+        s.reset();
+        state.ResumeTiming();
         if (n != Steps)
             state.SkipWithError("short read");
     }
 }
 
-BENCHMARK(BM_AddRaw)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddLayer)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Each side adds its million records five times, into a fresh file each time: the ratio is of the
+// medians.
+BENCHMARK(BM_AddRaw)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddLayer)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadTailRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadTailLayer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PositionMiddlePageLayer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadWriteRaw)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadWriteLayer)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWriteRaw)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWriteLayer)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -20,12 +20,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/program_parts.h"
@@ -80,8 +82,10 @@ void fill()
             rt::Record& r = entries.record();
             r.clear();
             r.setText("RG:ID", std::to_string(i));
-            r.setText("RG:REGNUM", numbered("ФС ", (i * 7919) % Entries + 1));
-            r.setText("RG:NAME", i > Entries - 100 ? Rare : numbered("Изделие ", (i * 104729) % Entries));
+            // Scattered numbers and names, computed in 64 bits (i * 104729 passes INT_MAX).
+            const std::int64_t n = i;
+            r.setText("RG:REGNUM", numbered("ФС ", int(n * 7919 % Entries + 1)));
+            r.setText("RG:NAME", i > Entries - 100 ? Rare : numbered("Изделие ", int(n * 104729 % Entries)));
             r.setText("RG:CTRANA", Countries[i % 7]);
             r.setText("RG:NAMEP", numbered("Завод ", i % 3000));
             r.setText("RG:TU", numbered("ТУ ", i % 5000));
@@ -116,7 +120,8 @@ struct Plain : bench::PlainConnection {
 
     // A page of the order by `field`: from the start or the end, or after or before a key (`from`),
     // each row with its kind's name, as the list shows them.
-    double around(const std::string& field, const std::string& where, const std::string& id, int row, int count);
+    double around(const std::string& field, const std::string& where, const std::string& id, int row,
+                  int count);
     double page(const std::string& field, const std::string& where, bool descending, const std::string& from)
     {
         const auto t0 = std::chrono::steady_clock::now();
@@ -141,22 +146,29 @@ struct Plain : bench::PlainConnection {
     }
 
     // The hand-written search: every entry in number order, its five texts joined in capitals,
-    // until a page of entries holding the text is found.
+    // until a page of entries holding the text is found. Its statement is kept from search to
+    // search and its texts joined in one buffer, as the list keeps its filter's statement.
     double search()
     {
         const auto t0 = std::chrono::steady_clock::now();
-        sqlite3_stmt* st = prepare("SELECT REGNUM, TU, NAMEP, NAME, CTRANA FROM R1REG WHERE REGNUM <> '' "
-                                   "ORDER BY REGNUM COLLATE RU_NOCASE, rowid");
+        sqlite3_stmt* st = kept("SELECT REGNUM, TU, NAMEP, NAME, CTRANA FROM R1REG WHERE REGNUM <> '' "
+                                "ORDER BY REGNUM COLLATE RU_NOCASE, rowid");
         const std::string wanted = rt::upperText(Rare);
         rows.clear();
+        std::string joined;
         while (rows.size() < std::size_t(b.page) && sqlite3_step(st) == SQLITE_ROW) {
-            std::string joined;
-            for (int c = 0; c < 5; ++c)
-                joined += text(st, c);
+            joined.clear();
+            for (int c = 0; c < 5; ++c) {
+                std::string_view t(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                   std::size_t(sqlite3_column_bytes(st, c)));
+                while (!t.empty() && t.back() == ' ')
+                    t.remove_suffix(1);
+                joined += t;
+            }
             if (rt::upperText(joined).find(wanted) != std::string::npos)
                 rows.push_back(text(st, 0));
         }
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
         return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 };
@@ -165,7 +177,8 @@ struct Plain : bench::PlainConnection {
 // entry `id` at row `row` where rows stand above and below it: those below read first, then those
 // above with as many more as the end left short, then, where the start came first, the rest below;
 // each row with its kind's name.
-double Plain::around(const std::string& field, const std::string& where, const std::string& id, int row, int count)
+double Plain::around(const std::string& field, const std::string& where, const std::string& id, int row,
+                     int count)
 {
     // Untimed: where the entry stands in the order.
     sqlite3_stmt* at = prepare("SELECT " + field + ", rowid FROM R1REG WHERE ID = ?1");
@@ -187,9 +200,10 @@ double Plain::around(const std::string& field, const std::string& where, const s
         const std::string cmp = backward ? " <" : " >";
         const std::string dir = backward ? " DESC" : "";
         // Prepared once, as the list keeps its statements.
-        const std::string sql = "SELECT rowid, __rev, REGNUM, NAME, V, " + field + ", * FROM R1REG WHERE " + where +
-                                " AND (" + term + cmp + " ?1 OR (" + term + " = ?1 AND rowid" + cmp +
-                                (withIt ? "=" : "") + " ?2)) ORDER BY " + term + dir + ", rowid" + dir + " LIMIT ?3";
+        const std::string sql = "SELECT rowid, __rev, REGNUM, NAME, V, " + field + ", * FROM R1REG WHERE " +
+                                where + " AND (" + term + cmp + " ?1 OR (" + term + " = ?1 AND rowid" + cmp +
+                                (withIt ? "=" : "") + " ?2)) ORDER BY " + term + dir + ", rowid" + dir +
+                                " LIMIT ?3";
         sqlite3_stmt* st = kept(sql);
         sqlite3_bind_text(st, 1, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(st, 2, r);

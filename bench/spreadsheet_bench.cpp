@@ -51,8 +51,8 @@ void BM_CellsInOneRequest(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_CellsInOneRequest)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CellsWithE)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CellsInOneRequest)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CellsWithE)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

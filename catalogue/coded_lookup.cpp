@@ -41,7 +41,7 @@ std::vector<CodedLookup> classifierLookups(const std::string& p)
         return [label, field](const rt::Record& card) {
             rt::Record& r = tableOf(label).record();
             r.clear();
-            r.setText(label == "S11KFC" ? "S11K:KOD" : "S11P:KOD", text(card, field).substr(0, 3));
+            r.setText(label == "S11KFC" ? "S11K:KOD" : "S11P:KOD", rt::firstChars(text(card, field), 3));
         };
     };
     return {

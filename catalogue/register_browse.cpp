@@ -10,6 +10,7 @@
 #include "library/dictionary/dictionary.h"
 #include "library/registry/procedure_registry.h"
 #include "library/search/found_list.h"
+#include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
 #include <memory>
@@ -54,7 +55,7 @@ public:
         const std::size_t column = order == 2 ? 5 : order == 3 ? 4 : 0;
         if (row.size() <= column)
             return;
-        list.LOC = row[column].substr(0, 50);
+        list.LOC = rt::firstChars(row[column], 50);
         list.LocateAndClear();
         if (order == 2)
             w_.select(list.description().list);

@@ -59,7 +59,7 @@ void placeholderNumber(rt::Record& entry)
 {
     std::string v;
     entry.text("RG:REGNUM", v);
-    entry.setText("RG:REGNUM", ("?-" + std::string(rt::clip(v))).substr(0, 30));
+    entry.setText("RG:REGNUM", rt::firstChars("?-" + std::string(rt::clip(v)), 30));
 }
 
 // The lookups prepared by code: the sphere's code kept as a number and looked up as text, and the

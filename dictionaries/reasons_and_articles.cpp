@@ -29,11 +29,10 @@ Article article(const rt::Record& r)
 {
     static const int stat = r.description().fieldIndex("ST:STAT");
     static const int name = r.description().fieldIndex("ST:NAME");
-    std::string code = r.text(stat);
-    code.resize(10, ' ');
-    const std::string subLine = code.substr(8, 2);
+    const std::string code = rt::fixedString(r.text(stat), 10);
+    const std::string subLine = rt::charSlice(code, 8, 2);
     const bool sub = std::atoi(subLine.c_str()) != 0;
-    return {sub ? subLine : code.substr(5, 2), std::string(rt::clip(r.text(name))), sub ? 1 : 0};
+    return {sub ? subLine : rt::charSlice(code, 5, 2), std::string(rt::clip(r.text(name))), sub ? 1 : 0};
 }
 
 } // namespace

@@ -36,9 +36,7 @@ std::string padded(const rt::Record& r, const char* label, std::size_t width)
 {
     std::string text;
     r.text(label, text);
-    std::string out(rt::clip(text));
-    out.resize(width, ' ');
-    return out;
+    return rt::fixedString(rt::clip(text), width);
 }
 
 } // namespace

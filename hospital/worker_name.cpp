@@ -1,7 +1,6 @@
 #include "hospital/worker_name.h"
 
 #include "runtime/values/text.h"
-#include "runtime/values/utf8.h"
 
 namespace hospital {
 
@@ -15,9 +14,7 @@ bool blank(std::string_view text)
 // The first character of a text, whole when it takes more than one byte.
 std::string_view initial(std::string_view text)
 {
-    std::size_t end = 0;
-    rt::utf8::next(text, end);
-    return text.substr(0, end);
+    return text.substr(0, rt::firstCharsLength(text, 1));
 }
 
 } // namespace

@@ -645,7 +645,7 @@ void ConsumablesWindow::build()
     prs_ = w.addCheck("Только средства измерения", "?PRS");
     w.sameLine();
     close_ = w.addButton("Закрыть", "?CANCELBUTTON");
-    select_ = w.addButton("", "?BSEL");
+    select_ = w.addButton("Выбрать", "?BSEL");
     w.hide(select_);
 
     const int sheet = w.addSheet("?SHEET1");

@@ -14,14 +14,6 @@ namespace operations {
 
 namespace {
 
-// The byte length of the UTF-8 character that starts the text.
-std::size_t firstCharacter(std::string_view text)
-{
-    const auto lead = static_cast<unsigned char>(text.front());
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    return std::min(length, text.size());
-}
-
 std::string capitalised(std::string_view part)
 {
     const std::string_view clipped = rt::clip(part);
@@ -29,7 +21,7 @@ std::string capitalised(std::string_view part)
     if (start == std::string_view::npos)
         return {};
     const std::string_view word = clipped.substr(start);
-    const std::size_t first = firstCharacter(word);
+    const std::size_t first = rt::firstCharsLength(word, 1);
     return rt::upperText(word.substr(0, first)) + rt::lowerText(word.substr(first));
 }
 

@@ -163,7 +163,7 @@ private:
         if (!selected(*details_))
             return;
         tableOf(BB4::table).record().clear();
-        tableOf(BB4::table).record().setText(BB4::NAME.index, textIn(F130::NAME).substr(0, 50));
+        tableOf(BB4::table).record().setText(BB4::NAME.index, rt::firstChars(textIn(F130::NAME), 50));
         dictionary_->ResetToCurrent();
     }
 

@@ -165,6 +165,17 @@ int OrganisationCard::CallBack(int write, int action)
     return RecordForm::CallBack(write, action);
 }
 
+long OrganisationCard::ValidateControls()
+{
+    if (const long refused = RecordForm::ValidateControls())
+        return refused;
+    constexpr int HospitalKind = 4;
+    const rt::Record& r = record();
+    if (organisationKind(r) == HospitalKind || r.integer(AA_RO1::GAI.index) != 0)
+        return 0;
+    return refuseUnfilled("RO1:OKATO1", window().controlNumber("?BRG"));
+}
+
 KindCaption OrganisationCard::kindCaption() const
 {
     return organisationKindCaption(mode_);

@@ -32,6 +32,10 @@ public:
     ~OrganisationCard() override;
 
     int CallBack(int write, int action) override;
+    // The trees list an organisation under its region, all but a hospital (kind 4), which its own
+    // tab lists: an organisation without a region would be in no list, and is refused until one is
+    // chosen.
+    long ValidateControls() override;
 
 protected:
     // The OKVED list "?Q:BR:1", in the container current when it is called.

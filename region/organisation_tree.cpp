@@ -138,8 +138,7 @@ std::string OrganisationTree::nodeKey() const
     std::string key = clipped(r, AA_RO1::OKPO.index);
     if (kind_.service)
         return key;
-    key.resize(11, ' ');
-    return std::string(rt::clip(key + clipped(r, AA_RO1::NAME.index)));
+    return std::string(rt::clip(rt::fixedString(key, 11) + clipped(r, AA_RO1::NAME.index)));
 }
 
 int OrganisationTree::rowOf(const std::string& key) const

@@ -39,13 +39,6 @@ constexpr int DepartmentBackground = 0xC4FC03;
 // The lowest OKOGU code of an agency that keeps an equipment table.
 constexpr long LowestAgencyCode = 13200;
 
-std::string padded(std::string text, std::size_t width)
-{
-    if (text.size() < width)
-        text.append(width - text.size(), ' ');
-    return text;
-}
-
 class EquipmentTableTree final : public lib::TreeBrowse {
 public:
     EquipmentTableTree(rt::Window& w, int tree, bool agencies)
@@ -168,8 +161,8 @@ private:
             const std::string id = textIn(F13::ID);
             putColumns(row, quantityColumns(departmentOfKind(), id));
             if (agencies_) {
-                row.cells[0] = padded(std::string(tableOf(F13::table).record().text(F13::VV.index)), 10) +
-                               " " + textIn(F13::NAMEV);
+                row.cells[0] = rt::fixedString(tableOf(F13::table).record().text(F13::VV.index), 10) + " " +
+                               textIn(F13::NAMEV);
                 row.cells[1] = textIn(F13::KOL);
                 break;
             }

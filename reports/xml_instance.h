@@ -135,6 +135,8 @@ void appendEscaped(std::string& out, std::string_view value, bool windows1251);
 // Day.month.year of a day number (blank for 0), and back (0 for a blank or unreadable text).
 std::string dateText(std::int64_t day);
 std::int64_t dateNumber(std::string_view text);
+// The memory table (0 to 2) of a handle's label, -1 for any other.
+int memoryNumber(std::string_view label);
 // The registered handle of a label, or nullptr.
 const RegisteredHandle* registeredHandle(std::string_view label);
 

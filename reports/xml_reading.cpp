@@ -153,6 +153,11 @@ void ReaderDeleter::operator()(Reader* reader) const
     delete reader;
 }
 
+int memoryNumber(std::string_view label)
+{
+    return label == "_MEMORY_" ? 0 : label == "_MEM1_" ? 1 : label == "_MEM2_" ? 2 : -1;
+}
+
 namespace {
 
 constexpr const char* EndOfFile = "Er END!";
@@ -160,11 +165,6 @@ constexpr const char* EndOfFile = "Er END!";
 std::string parserFault(const Reader& reader)
 {
     return "Er XML! " + (reader.message.empty() ? std::string("ошибка чтения") : reader.message);
-}
-
-int memoryNumber(std::string_view label)
-{
-    return label == "_MEMORY_" ? 0 : label == "_MEM1_" ? 1 : label == "_MEM2_" ? 2 : -1;
 }
 
 void clearBuffer(const RegisteredHandle& h)

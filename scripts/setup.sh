@@ -23,7 +23,8 @@ packages=(
     clang python3
     libhunspell-dev hunspell-ru
     libxml2-dev
-    qt6-translations-l10n
+    qt6-translations-l10n tango-icon-theme
+    libmagick++-dev libmagickcore-6.q16-6-extra
     libreoffice-calc-nogui python3-uno
 )
 

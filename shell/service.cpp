@@ -34,13 +34,6 @@ std::function<void()>& startUpOverride()
     return f;
 }
 
-void refreshFrame()
-{
-    if (const int frame = glo::frameThread(); frame != 0) {
-        rt::post(rt::event::MenuRefresh, frame);
-    }
-}
-
 void about()
 {
     rt::Window w("");
@@ -92,6 +85,13 @@ void viewFile()
 } // namespace
 
 void settingsWindow(); // service_settings.cpp
+
+void refreshFrame()
+{
+    if (const int frame = glo::frameThread(); frame != 0) {
+        rt::post(rt::event::MenuRefresh, frame);
+    }
+}
 
 bool startUp()
 {

@@ -61,17 +61,19 @@ class SettingsControls {
 public:
     explicit SettingsControls(rt::Window& w) : w_(w) {}
 
-    int button(const char* text, const char* name, Handler handler)
+    int button(const char* text, const char* name, Handler handler, const char* tip = nullptr)
     {
         const int n = w_.addButton(text, name);
         on(n, std::move(handler));
+        if (tip != nullptr)
+            w_.setTip(n, tip);
         return n;
     }
     // A button on the line of the control before it.
-    int buttonBeside(const char* text, const char* name, Handler handler)
+    int buttonBeside(const char* text, const char* name, Handler handler, const char* tip = nullptr)
     {
         w_.sameLine();
-        return button(text, name, std::move(handler));
+        return button(text, name, std::move(handler), tip);
     }
     int entry(const char* picture, const char* name, std::string glo::ProcessGlobals::*global)
     {
@@ -102,11 +104,13 @@ private:
     std::vector<std::pair<int, std::string glo::ProcessGlobals::*>> shown_;
 };
 
-// A folder setting: its prompt, the "..." button that chooses the folder, the entry showing it.
+// A folder setting: its prompt, the "..." button that chooses the folder (with its tip), the entry
+// showing it.
 struct FolderRow {
     const char* prompt;
     const char* promptName;
     const char* button;
+    const char* tip;
     const char* entry;
     std::string glo::ProcessGlobals::*global;
     Handler choose;
@@ -122,13 +126,21 @@ struct MailRow {
     std::string glo::ProcessGlobals::*global;
 };
 
-// An outside program of the editors: the button that chooses its file and where the choice is kept.
+// An outside program of the editors: its row (prompt, the "..." button that chooses its file, the
+// entry showing it) and where the choice is kept.
 struct Program {
+    const char* prompt;
+    const char* promptName;
+    const char* button;
+    const char* entry;
     const char* title;
     const char* setting;
     const char* description;
     std::string glo::ProcessGlobals::*global;
 };
+
+// The tip of the buttons that choose a program, as the window has always had it.
+constexpr const char* ProgramTip = "Сменить путь к СПРАВОЧНИКАМ ЩЖБ";
 
 Handler chooseProgram(const Program& p)
 {
@@ -164,16 +176,20 @@ void addCommonTab(rt::Window& w, SettingsControls& controls)
 {
     glo::ProcessGlobals& g = glo::process();
     const FolderRow folderRows[] = {
-        {"Путь к справочникам:", "?SCD1", "?BDIC", "?GLO:PATHBASE1", &glo::ProcessGlobals::PATHBASE1,
+        {"Путь к справочникам:", "?SCD1", "?BDIC", "Сменить путь к СПРАВОЧНИКАМ ЩЖБ", "?GLO:PATHBASE1",
+         &glo::ProcessGlobals::PATHBASE1,
          [] { return dictionariesFolderStep({}) ? After::Stay : After::End; }},
-        {"Путь к базе:", "?STRING4", "?BAS", "?GLO:PATHBASE", &glo::ProcessGlobals::PATHBASE,
+        {"Путь к базе:", "?STRING4", "?BAS", "Сменить путь к БАЗЕ", "?GLO:PATHBASE",
+         &glo::ProcessGlobals::PATHBASE,
          [] { return dataFolderStep({}) == FolderResult::Failed ? After::End : After::Stay; }},
-        {"Путь к описаниям:", "?STRING17", "?BOP", "?GLO:PATHIMAGE", &glo::ProcessGlobals::PATHIMAGE,
+        {"Путь к описаниям:", "?STRING17", "?BOP", "Сменить путь к описаниям", "?GLO:PATHIMAGE",
+         &glo::ProcessGlobals::PATHIMAGE,
          [] {
              descriptionsFolderStep({});
              return After::Stay;
          }},
-        {"Путь кTEMP файлам:", "?STRING8", "?BTMP", "?GLO:PATHTEMP", &glo::ProcessGlobals::PATHTEMP,
+        {"Путь кTEMP файлам:", "?STRING8", "?BTMP", "Сменить путь к ТЕМР файлам", "?GLO:PATHTEMP",
+         &glo::ProcessGlobals::PATHTEMP,
          [&g] {
              const std::string folder = rt::folderDialog("Укажите путь для ВРЕМЕННЫХ файлов");
              if (!folder.empty()) {
@@ -184,40 +200,40 @@ void addCommonTab(rt::Window& w, SettingsControls& controls)
              }
              return After::Stay;
          }},
-        {"Путь к форматам:", "?STRING6", "?BFOR", "?GLO:PATHFORM", &glo::ProcessGlobals::PATHFORM,
+        {"Путь к форматам:", "?STRING6", "?BFOR", nullptr, "?GLO:PATHFORM", &glo::ProcessGlobals::PATHFORM,
          startProgram("NEWFM")},
     };
     // Each setting on one line: its prompt, its "..." button and the entry showing it.
     for (const FolderRow& r : folderRows) {
         w.addLabel(r.prompt, r.promptName);
-        controls.buttonBeside("...", r.button, r.choose);
+        controls.buttonBeside("...", r.button, r.choose, r.tip);
         w.sameLine();
         controls.entry("@S100", r.entry, r.global);
     }
     const Program programs[] = {
-        {"Найдате редактор таблиц", "EXCEL", "Редктор EXCEL", &glo::ProcessGlobals::EDITNAME1},
-        {"Найдате редактор документов", "WINWORD", "Редктор WINWORD", &glo::ProcessGlobals::EDITNAME2},
-        {"Найдате WEB браузер", "IEXPLORE", "Редктор IEXPLORE", &glo::ProcessGlobals::EDITNAME3},
-        {"Найдате редактор текста", "TEXT", "Редктор TEXT", &glo::ProcessGlobals::EDITNAME4},
+        {"Excel:", "?STRING10", "?BXLS", "?GLO:EDITNAME1", "Найдате редактор таблиц", "EXCEL",
+         "Редктор EXCEL", &glo::ProcessGlobals::EDITNAME1},
+        {"Word:", "?STRING11", "?BDOC", "?GLO:EDITNAME2", "Найдате редактор документов", "WINWORD",
+         "Редктор WINWORD", &glo::ProcessGlobals::EDITNAME2},
+        {"HTML:", "?STRING12", "?BHTM", "?GLO:EDITNAME3", "Найдате WEB браузер", "IEXPLORE",
+         "Редктор IEXPLORE", &glo::ProcessGlobals::EDITNAME3},
+        {"TEXT:", "?STRING20", "?BTXT", "?GLO:EDITNAME4", "Найдате редактор текста", "TEXT", "Редктор TEXT",
+         &glo::ProcessGlobals::EDITNAME4},
+    };
+    // Each program on one line as the folders are, the office suites' buttons after Excel and Word.
+    auto programRow = [&](const Program& p) {
+        w.addLabel(p.prompt, p.promptName);
+        controls.buttonBeside("...", p.button, chooseProgram(p), ProgramTip);
+        w.sameLine();
+        controls.entry("@S100", p.entry, p.global);
     };
     w.addLabel("Редакторы:", "?STRING30");
-    w.addLabel("Excel:", "?STRING10");
-    controls.entry("@S100", "?GLO:EDITNAME1", &glo::ProcessGlobals::EDITNAME1);
+    programRow(programs[0]);
     controls.buttonBeside("MS Office", "?MS", startProgram("OFFICE"));
-    w.addLabel("Word:", "?STRING11");
-    controls.buttonBeside("...", "?BDOC", chooseProgram(programs[1]));
-    w.sameLine();
-    controls.entry("@S100", "?GLO:EDITNAME2", &glo::ProcessGlobals::EDITNAME2);
+    programRow(programs[1]);
     controls.buttonBeside("Open Office", "?OO", startProgram("SOFFICE"));
-    w.addLabel("HTML:", "?STRING12");
-    controls.buttonBeside("...", "?BHTM", chooseProgram(programs[2]));
-    w.sameLine();
-    controls.entry("@S100", "?GLO:EDITNAME3", &glo::ProcessGlobals::EDITNAME3);
-    controls.buttonBeside("...", "?BXLS", chooseProgram(programs[0]));
-    w.addLabel("TEXT:", "?STRING20");
-    controls.buttonBeside("...", "?BTXT", chooseProgram(programs[3]));
-    w.sameLine();
-    controls.entry("@S100", "?GLO:EDITNAME4", &glo::ProcessGlobals::EDITNAME4);
+    programRow(programs[2]);
+    programRow(programs[3]);
 }
 
 void addMailTab(rt::Window& w, SettingsControls& controls)
@@ -243,6 +259,8 @@ void addMailTab(rt::Window& w, SettingsControls& controls)
 }
 
 } // namespace
+
+void refreshFrame(); // service.cpp: program event 1024 to the frame
 
 void settingsWindow()
 {
@@ -278,11 +296,17 @@ void settingsWindow()
             }
         }
     };
+    // The frame's menus follow the new level as soon as its user has logged in, not only when the
+    // window closes: the window may stay open, or be closed down with the other windows.
     auto levelSwitch = [&](glo::Level level) {
         g.YESEDITLPU = 0;
         levelChange(level);
         showLevel();
-        return levelAndLogin() ? After::Stay : After::End;
+        if (!levelAndLogin()) {
+            return After::End;
+        }
+        refreshFrame();
+        return After::Stay;
     };
 
     const std::string globalPassword = lib::Glo("PASSW");
@@ -303,6 +327,7 @@ void settingsWindow()
         return After::Stay;
     });
     const auto [bdel, delLabel] = function("?BDEL", "Удалить настройки из РЕЕСТРА", "?STRING23", {});
+    w.setTip(bdel, "ВЫХОД ");
     // The group of the centre's functions: enabled at "CENTER" (and "CENTER1") only.
     function("?BUS", "Права пользователей", "?STRING24", [] {
         glo::thread().REQUEST = 0;
@@ -351,7 +376,7 @@ void settingsWindow()
             return After::Stay;
         }
         return levelSwitch(level == glo::Level::CENTER || level == glo::Level::LPU ? glo::Level::REGION
-                                                                                  : glo::Level::LPU);
+                                                                                   : glo::Level::LPU);
     });
     w.sameLine();
     mes = w.addEntry("@S20", "?MES");
@@ -384,9 +409,7 @@ void settingsWindow()
     if (!CHECKCONVERT()) {
         return;
     }
-    if (const int frame = glo::frameThread(); frame != 0) {
-        rt::post(rt::event::MenuRefresh, frame);
-    }
+    refreshFrame();
 }
 
 } // namespace shell

@@ -12,8 +12,14 @@
 #include "library/stores/settings_store.h"
 #include "library/testing/data_folder.h"
 #include "reports/format_editor/format_editor.h"
+#include "runtime/windows/icon_files.h"
+#include "runtime/windows/list_icons.h"
+#include "runtime/windows/window.h"
 #include "shell/callbyname/call_by_name.h"
 #include "shell/frame_window.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
 
 #include <gtest/gtest.h>
 #include <QPixmap>
@@ -135,6 +141,63 @@ TEST_F(WholeProgram, TheWindowsOfTheDeviceKindsAreBuilt)
     const std::vector<std::string> unbuilt = shell::unbuiltCallByNames();
     for (const char* name : {"BRBB4", "BRABB4", "TRBB4S", "TRBB4SEL", "TRBB4N", "UPK1"})
         EXPECT_EQ(std::count(unbuilt.begin(), unbuilt.end(), name), 0) << name;
+}
+
+// What a window shows a user who cannot read its pictures' files or cannot see: the icon files its
+// buttons, trees, lists and title bar name that draw no picture, and its buttons that show no text
+// and have no name for a screen reader.
+std::vector<std::string> picturesAndNamesMissing(const rt::Window& w)
+{
+    std::vector<std::string> missing;
+    auto drawn = [&](const std::string& file, const std::string& where) {
+        if (!file.empty() && rt::iconOfFile(file).isNull())
+            missing.push_back(where + ": no picture for " + file);
+    };
+    drawn(w.icon(0), "window");
+    for (int n : w.controlNumbers()) {
+        const std::string where = w.control(n)->objectName().toStdString();
+        switch (w.kind(n)) {
+        case rt::ControlKind::Button: {
+            drawn(w.icon(n), where);
+            auto* button = qobject_cast<QAbstractButton*>(w.control(n));
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+            if (button && button->text().isEmpty() && (!face || face->text(QAccessible::Name).isEmpty()))
+                missing.push_back(where + ": a button without text or name");
+            break;
+        }
+        case rt::ControlKind::Tree:
+            for (const std::string& file : rt::treeIcons(w, n))
+                drawn(file, where);
+            break;
+        case rt::ControlKind::List:
+            for (const std::string& file : rt::listIcons(w, n))
+                drawn(file, where);
+            break;
+        default:
+            break;
+        }
+    }
+    return missing;
+}
+
+// Every window that a name of the call-by-name table opens draws every picture it names and names
+// every button it has.
+TEST_F(WholeProgram, EveryRegisteredWindowDrawsItsPicturesAndNamesItsButtons)
+{
+    int reached = 0;
+    for (const std::string& name : shell::callByNameTable()) {
+        if (name == "SETPATH" || lib::findProcedure(name) == nullptr)
+            continue;
+        lib::WindowDriver driver;
+        driver.start([name] { shell::ExeProc("", name); });
+        ASSERT_FALSE(driver.windowTitles().empty()) << name;
+        for (const rt::Window* w : rt::openWindows())
+            EXPECT_EQ(picturesAndNamesMissing(*w), std::vector<std::string>{}) << name << ": " << w->title();
+        driver.window(driver.windowTitles().back()).close();
+        driver.run();
+        ++reached;
+    }
+    EXPECT_GE(reached, 4);
 }
 
 TEST(Installation, ItsEndLeavesNothingRegistered)

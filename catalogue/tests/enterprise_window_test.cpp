@@ -70,6 +70,21 @@ TEST_F(EnterprisesWindow, MarkedEnterprisesShowOnlyWithTheBoxAndLiquidatedOnesAr
     close(w);
 }
 
+// The column "Юридический адрес" shows the first 60 characters of the address, Russian letters
+// counted as characters.
+TEST_F(EnterprisesWindow, TheLegalAddressShowsItsFirstSixtyCharacters)
+{
+    Values address = enterprise(4, "Дельта");
+    address.push_back(
+        {"P1P:ADDR", "Россия, 105064, г. Москва, ул. Земляной Вал, д. 9, стр. 1, офис 12, этаж 3"});
+    seed("P1PRED", {address});
+    open();
+    auto w = window();
+    ASSERT_EQ(rt::clip(w.cell("?Q:BR", 3, 1)), "Дельта"); // after Альфа and Гамма
+    EXPECT_EQ(w.cell("?Q:BR", 3, 4), "Россия, 105064, г. Москва, ул. Земляной Вал, д. 9, стр. 1, о");
+    close(w);
+}
+
 TEST_F(EnterprisesWindow, DeleteMarksTheEnterpriseOnceAndKeepsItsChildren)
 {
     seed("PP1SERT", {{{"PR1:ID", "5"}, {"PR1:SYSPR", "1"}, {"PR1:SYSMT", "9"}}});

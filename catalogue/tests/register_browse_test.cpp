@@ -157,4 +157,31 @@ TEST_F(Register, TheSearchPageListsTheFoundEntriesAndTheRegisterFollowsThem)
     driver.run();
 }
 
+// A long name is taken up to its 50th character, not its 50th byte: the register stands on the
+// found entry, not on the next one after a name cut inside a letter.
+TEST_F(Register, TheRegisterFollowsALongFoundNameByItsFirstFiftyCharacters)
+{
+    const std::string longName = "Аппарат ИВЛ для искусственной вентиляции лёгких детей раннего возраста";
+    seed("R1REG", {entry(5, "ФС 05", longName, "Россия", "5"),
+                   entry(6, "ФС 06", "Монитор слежения за детьми", "Россия", "5")});
+    lib::setJobStarters(
+        [longName](std::string_view, std::string_view) {
+            lib::MemoryRow row;
+            row.text[0] = "ФС 05";
+            row.text[4] = "Россия";
+            row.text[5] = longName;
+            lib::memoryTable(0).append(row);
+            return std::string();
+        },
+        {});
+    open();
+    auto w = driver.window("Госреестр МИ");
+    w.choose("?Sheet", 2).choose("?Pages", 2).press("?RunSearch");
+    ASSERT_EQ(w.rowCount("?Found"), 1);
+    EXPECT_EQ(w.cell("?List", w.choice("?List"), 2), longName);
+    lib::setJobStarters({}, {});
+    w.press("?Close");
+    driver.run();
+}
+
 } // namespace

@@ -635,7 +635,11 @@ TEST_F(DeviceCardTest, TheProgrammeChosenInTheProgrammesWindowIsTheDevices)
 // viewing, and the organisation's card goes on as it was.
 TEST_F(DeviceCardTest, TheServiceOrganisationsContractShowsItsDevicesCard)
 {
-    seed("AA_RO1", {{{"RO1:OKPO", "100"}, {"RO1:NAME", "Ремсервис"}, {"RO1:VID", "2"}}});
+    seed("AA_RO1", {{{"RO1:OKPO", "100"},
+                     {"RO1:NAME", "Ремсервис"},
+                     {"RO1:VID", "2"},
+                     {"RO1:OKATO1", "45"},
+                     {"RO1:GAI", "77"}}});
     seed("AA17", {{{"AA17:ID", id::CityHospital},
                    {"AA17:OOKPO", "100"},
                    {"AA17:ND", "12"},

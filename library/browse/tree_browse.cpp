@@ -141,8 +141,8 @@ void TreeBrowse::AddLevel(rt::TableCopy& table, int key, bool noClear, bool upda
     level->table = &table;
     level->key = key;
     level->noClear = noClear;
-    level->filter.set(filter.substr(0, 500));
-    level->order = std::string(rt::clip(order.substr(0, 200)));
+    level->filter.set(rt::firstChars(filter, 500));
+    level->order = std::string(rt::clip(rt::firstChars(order, 200)));
     if (level->filter.active || !level->order.empty())
         level->view = std::make_unique<rt::DataView>(table);
     YESUPD += update ? 1 : 0;

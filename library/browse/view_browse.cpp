@@ -708,11 +708,12 @@ void ViewBrowse::computeTotals()
         CallBack(browseCode::TotalsEnd, 0);
     }
     // Counting every record of a large table costs more than reading a page: only a shown counter
-    // counts them (the table keeps the count until its file changes).
+    // counts them (the table keeps the count until its file changes). While a search is set the
+    // counter says what it found, so the records the list would show are counted.
     if (desc_.loadAll)
         REC = long(rows_.size());
     else if (desc_.counterControl)
-        REC = long(table_.records());
+        REC = rt::clip(DFLT).empty() ? long(table_.records()) : countShown();
     const int field = order().locatorField;
     if (desc_.loadAll || field < 0)
         return;
@@ -728,6 +729,18 @@ void ViewBrowse::computeTotals()
     ORD = last < first;
     NAC = std::min(first, last);
     STP = (std::max(first, last) - NAC) / 99;
+}
+
+long ViewBrowse::countShown()
+{
+    long shown = 0;
+    if (reopen(false) != 0)
+        return 0;
+    ReadAhead ahead(table_, 0);
+    while (readRow(false) == 0 && inRange())
+        if (passes())
+            ++shown;
+    return shown;
 }
 
 int ViewBrowse::thumbPosition() const

@@ -306,6 +306,8 @@ private:
     void display();
     void enableButtons();
     void computeTotals();
+    // The records of the range that the list shows (its filters and code 61), counted from the start.
+    long countShown();
     void setThumb();
     void scroll(const rt::Event& event);
     void typeAhead(const rt::Event& event);

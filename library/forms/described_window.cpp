@@ -21,6 +21,8 @@ DescribedWindow::DescribedWindow(const WindowDescription& description)
     : window_(std::make_unique<rt::Window>(description.title)), fields_(description.fields)
 {
     controls_ = addFieldControls(*window_, fields_, description.groups, [this](std::size_t i) -> std::string {
+        if (fields_[i].kind != FieldKind::Entry)
+            return {}; // a multi-line text takes any length
         throw std::logic_error("window: the entry " + controlName(fields_[i]) + " has no picture");
     });
 }

@@ -11,9 +11,6 @@
 
 namespace lib {
 
-namespace {
-
-// The highest value a spin takes by its picture: as many nines as its first run of digits says.
 int spinHigh(const std::string& picture)
 {
     std::size_t i = picture.find_first_not_of(" @");
@@ -32,6 +29,8 @@ int spinHigh(const std::string& picture)
         high *= 10;
     return digits > 0 ? high - 1 : 9999;
 }
+
+namespace {
 
 // The items of a choice's drop list, its noChoice item first.
 std::vector<std::string> choiceItems(const FormField& f)
@@ -213,7 +212,7 @@ FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fiel
             control = w.addEntry(f.picture.empty() ? entryPicture(i) : f.picture, name);
             break;
         case FieldKind::Text:
-            control = w.addText(name);
+            control = w.addText(name, f.picture.empty() ? entryPicture(i) : f.picture);
             break;
         case FieldKind::Spin:
             control =

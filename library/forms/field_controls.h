@@ -42,9 +42,14 @@ struct FieldControls {
     int group(std::string_view name) const;
 };
 
+// The highest value a spin takes by its picture ("@n3": 999): as many nines as its first run of
+// digits says (9999 when it says none).
+int spinHigh(const std::string& picture);
+
 // Adds the fields' controls into w, the window being the current container afterwards. An entry
-// without a picture of its own takes entryPicture(field's index). A group that is not described,
-// or whose fields do not stand together, is a broken description (std::logic_error).
+// or a multi-line text without a picture of its own takes entryPicture(field's index) (a text's
+// "@S" picture, "@S1000", says how many characters it takes; "" any number). A group that is not
+// described, or whose fields do not stand together, is a broken description (std::logic_error).
 FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fields,
                                const std::vector<FormGroup>& groups,
                                const std::function<std::string(std::size_t)>& entryPicture);

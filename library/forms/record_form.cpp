@@ -13,6 +13,7 @@
 #include "library/warnings/standard_warning.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/pictures/picture.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
@@ -40,8 +41,9 @@ std::string defaultPicture(const rt::FieldDescription& f)
 {
     switch (f.type) {
     case rt::FieldType::String:
-    case rt::FieldType::CString:
         return "@S" + std::to_string(f.size);
+    case rt::FieldType::CString: // its last place holds the end of the text
+        return "@S" + std::to_string(std::max(f.size - 1, 1));
     case rt::FieldType::Date:
         return "@D6.b";
     case rt::FieldType::Time:
@@ -435,13 +437,20 @@ long RecordForm::ValidateControls()
                     !d_.fields[i].readOnly && W->enabled(controls_[i]) && !W->hidden(controls_[i]))
                     fillable = i;
         }
-        if (empty && fillable < d_.fields.size()) {
-            Mes("Поле \"" + fieldName(d_.fields[fillable]) + "\" должно быть заполнено", "Сообщение", "1",
-                "4");
-            return controls_[fillable];
-        }
+        if (empty && fillable < d_.fields.size())
+            return refuseUnfilled(d_.fields[fillable].field, controls_[fillable]);
     }
     return 0;
+}
+
+long RecordForm::refuseUnfilled(std::string_view label, int control)
+{
+    const auto field = std::find_if(d_.fields.begin(), d_.fields.end(),
+                                    [label](const FormField& f) { return f.field == label; });
+    if (field == d_.fields.end())
+        throw std::logic_error("record form: " + d_.table + " shows no field " + std::string(label));
+    Mes("Поле \"" + fieldName(*field) + "\" должно быть заполнено", "Сообщение", "1", "4");
+    return control != 0 ? control : controls_[std::size_t(field - d_.fields.begin())];
 }
 
 void RecordForm::markAdvance()
@@ -543,8 +552,9 @@ bool RecordForm::primeInsert()
     }
 }
 
-// An entry's picture narrower than its text field ("@S4" over a field of 40) gives only the entry's
-// look: typing goes to the field's width, so that an edit never cuts the stored value short.
+// An entry's "@S" picture over a text field types exactly the field's width: a narrower one
+// ("@S4" over a field of 40) gives only the entry's look, so that an edit never cuts the stored
+// value short, and a wider one would take characters the field cannot hold.
 static std::string typingPicture(const std::string& picture, const rt::FieldDescription& f)
 {
     const bool text = f.type == rt::FieldType::String || f.type == rt::FieldType::CString;
@@ -552,20 +562,61 @@ static std::string typingPicture(const std::string& picture, const rt::FieldDesc
         picture.find_first_not_of("0123456789", 2) != std::string::npos)
         return picture;
     const int width = f.type == rt::FieldType::CString ? f.size - 1 : f.size;
-    return std::stoi(picture.substr(2)) < width ? picture.substr(0, 2) + std::to_string(width) : picture;
+    return std::stoi(picture.substr(2)) != width ? picture.substr(0, 2) + std::to_string(width) : picture;
+}
+
+// The numbers a field of the type holds, for its entry to take no other: nothing for a REAL, a
+// text or a date; an integer's range; a DECIMAL(n,p)'s digits.
+static std::optional<rt::NumberLimits> numberLimits(const rt::FieldDescription& f)
+{
+    switch (f.type) {
+    case rt::FieldType::Byte:
+        return rt::NumberLimits{"0", "255", 0};
+    case rt::FieldType::Short:
+        return rt::NumberLimits{"-32768", "32767", 0};
+    case rt::FieldType::Long:
+        return rt::NumberLimits{"-2147483648", "2147483647", 0};
+    case rt::FieldType::Decimal: {
+        const int whole = std::max(f.size - f.places, 0);
+        std::string high = whole > 0 ? std::string(std::size_t(whole), '9') : "0";
+        if (f.places > 0)
+            high += "." + std::string(std::size_t(f.places), '9');
+        return rt::NumberLimits{"-" + high, high, f.places};
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 void RecordForm::buildFields(rt::Window& w)
 {
+    // Each control takes no more than its field holds: an entry's or text's characters, an
+    // entry's numbers, a spin's range.
     std::vector<FormField> fields = d_.fields;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].kind == FieldKind::Entry && bound_[i].table && !fields[i].picture.empty())
-            fields[i].picture = typingPicture(
-                fields[i].picture, bound_[i].table->description().fields[std::size_t(bound_[i].index)]);
-    FieldControls built = addFieldControls(w, fields, d_.groups, [this](std::size_t i) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        FormField& f = fields[i];
+        if (!bound_[i].table)
+            continue;
+        const rt::FieldDescription& fd = bound_[i].table->description().fields[std::size_t(bound_[i].index)];
+        if ((f.kind == FieldKind::Entry || f.kind == FieldKind::Text || f.kind == FieldKind::Combo) &&
+            !f.picture.empty())
+            f.picture = typingPicture(f.picture, fd);
+        if (const auto limits = numberLimits(fd);
+            limits && f.kind == FieldKind::Spin && limits->places == 0) {
+            const long low = std::atol(limits->low.c_str()), high = std::atol(limits->high.c_str());
+            f.high = std::min<long>(f.high < f.low ? spinHigh(f.picture) : f.high, high);
+            f.low = int(std::clamp<long>(f.low, low, high));
+        }
+    }
+    FieldControls built = addFieldControls(w, fields, d_.groups, [this](std::size_t i) -> std::string {
         const Bound& b = bound_[i];
-        return defaultPicture(b.table->description().fields[std::size_t(b.index)]);
+        return b.table ? defaultPicture(b.table->description().fields[std::size_t(b.index)]) : std::string();
     });
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].kind == FieldKind::Entry && bound_[i].table)
+            if (const auto limits =
+                    numberLimits(bound_[i].table->description().fields[std::size_t(bound_[i].index)]))
+                w.setLimits(built.controls[i], *limits);
     controls_ = std::move(built.controls);
     prompts_ = std::move(built.prompts);
     groups_ = std::move(built.groups);

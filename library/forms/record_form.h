@@ -353,6 +353,10 @@ protected:
     // After showRecord (at open, and when a refused write left the stored record in the buffer):
     // the form's own controls follow the record.
     virtual void recordShown() {}
+    // For ValidateControls: the message that the field must be filled, naming it as its prompt
+    // does ("Регион:" gives "Регион"), and the control to stay on, given back (the field's own
+    // when control is 0).
+    long refuseUnfilled(std::string_view label, int control = 0);
     // What the user typed into the record, a button's step on it, and the record shown anew (not
     // taken again from the controls, which still show the values from before the step).
     template <class Step> void onRecord(Step step)

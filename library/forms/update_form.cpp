@@ -7,6 +7,7 @@
 #include "library/warnings/standard_warning.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/program_thread.h"
+#include "runtime/windows/dialogs.h"
 #include "runtime/windows/window.h"
 
 #include <QAbstractSpinBox>
@@ -371,12 +372,29 @@ void UpdateForm::Accept()
     if (!W)
         return;
     if (ORQ == request::Insert || ORQ == request::Change) {
+        if (long refused = RefusedEntry(); refused != 0) {
+            W->post(formEvent::Rejected, int(refused));
+            return;
+        }
         if (long refused = ValidateControls(); refused != 0) {
             W->post(formEvent::Rejected, int(refused));
             return;
         }
     }
     W->post(formEvent::Completed);
+}
+
+long UpdateForm::RefusedEntry()
+{
+    for (int control : W->controlNumbers()) {
+        const std::string why = W->refusal(control);
+        if (why.empty())
+            continue;
+        if (!W->refusalTold(control))
+            rt::message(why, "Сообщение", rt::MessageIcon::Information);
+        return control;
+    }
+    return 0;
 }
 
 void UpdateForm::CancelForm()

@@ -99,6 +99,9 @@ public:
     // The check every control passes on Accept before Completed; 0 when all pass, else the control
     // that refused (the form then stays on it). The default accepts everything.
     virtual long ValidateControls() { return 0; }
+    // Before it, on Accept: the first entry that shows a text it cannot take (typed and not left,
+    // or left and refused), told to the user unless the window told it just before; 0 when none.
+    long RefusedEntry();
 
 private:
     void pressEnter(const rt::Event& event);

@@ -172,8 +172,8 @@ public:
     void columnValues(std::vector<std::string>& cells)
     {
         const std::shared_ptr<const rt::Binding> calc = rt::currentBindings().find("CALC");
-        const bool bound = calc && calc->kind == rt::Binding::Kind::Procedure && calc->procedure &&
-                           calc->parameters == 2;
+        const bool bound =
+            calc && calc->kind == rt::Binding::Kind::Procedure && calc->procedure && calc->parameters == 2;
         std::array<std::string, 2> call{std::string(), "1"};
         cells.reserve(columns.size());
         for (const Column& c : columns) {
@@ -475,6 +475,10 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
              "%_[a-c,z]\r\n|=|>|<|=>|<=|<>\r\nЯ хочу сделать фильтр сам(а) - создать логическое "
              "выражение");
     w.setTip(SearchText, "Поисковая строка ");
+    w.setIcon(Insert, "Insert.gif");
+    w.setIcon(Change, "Edit.gif");
+    w.setIcon(Delete, "Delete.gif");
+    w.setIcon(Copy, "MATCH.ICO");
     w.setTip(Insert, "Добавить запись");
     w.setTip(Change, "Изменить запись");
     w.setTip(Delete, "Удалить запись !");
@@ -520,15 +524,11 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
 
     auto show = [&] {
         const bool rows = !b.page.empty();
-        std::vector<std::vector<std::string>> shown;
-        for (const ListRow& r : b.page.rows) {
-            std::vector<std::string> cells{r.MRK == "1" ? "1" : ""};
-            cells.insert(cells.end(), r.cells.begin(), r.cells.end());
-            shown.push_back(std::move(cells));
-        }
+        const std::vector<std::vector<std::string>> shown = shownTexts(b.page.rows);
         // A page as long as the one shown is refilled in place: the list makes no new rows.
         if (!list.replaceTexts(shown))
             w.setRows(List, shown);
+        showMarks(w, List, b.page.rows);
         if (rows && w.choice(List) != b.page.current + 1)
             w.setChoice(List, b.page.current + 1);
         list.setThumb(50);

@@ -51,18 +51,19 @@ enum Control {
 };
 
 // The search operations of this list, in the order the drop list shows them.
-const char* const Operations[] = {" ", "Like", "=", ">", "<", ">=", "<=", "<>", "Я хочу сделать фильтр сам(а)"};
+const char* const Operations[] = {
+    " ", "Like", "=", ">", "<", ">=", "<=", "<>", "Я хочу сделать фильтр сам(а)"};
 constexpr int OwnOperation = 9;
 
 struct SqlColumn {
     std::string NFSQL;  // a column of the result by number from 1 or name, or a formula
     std::string NAMSQL; // the result column's SQL name
     std::string head;
-    int TSQL = 0;     // the column's type; 0 for a formula column
-    std::string CM;   // the quote character
-    std::string PM;   // "", "+" or "-"
-    std::string FM;   // the picture
-    int index = -1;   // the result column, -1 for a formula column
+    int TSQL = 0;   // the column's type; 0 for a formula column
+    std::string CM; // the quote character
+    std::string PM; // "", "+" or "-"
+    std::string FM; // the picture
+    int index = -1; // the result column, -1 for a formula column
 };
 
 std::string element(std::string_view text, int n)
@@ -197,8 +198,8 @@ public:
             return;
         }
         const SqlColumn& c = columns[std::size_t(sortColumn - 1)];
-        const std::string criterion =
-            c.CM.empty() ? c.NAMSQL + " >= " + literal(c, typed) : c.NAMSQL + " like " + literal(c, typed, "%");
+        const std::string criterion = c.CM.empty() ? c.NAMSQL + " >= " + literal(c, typed)
+                                                   : c.NAMSQL + " like " + literal(c, typed, "%");
         if (descending()) {
             r().moveLast();
             r().find(criterion, 0, false);
@@ -293,7 +294,8 @@ public:
             r().setAbsolutePosition(p);
             const bool in = marks.contains(std::to_string(r().bookmark()));
             // The SQL list names the excluded rows after "not in"; with no marks it takes them all.
-            const bool taken = sqlList && marks.exclusion() ? in || marks.count() == 0 : in != marks.exclusion();
+            const bool taken =
+                sqlList && marks.exclusion() ? in || marks.count() == 0 : in != marks.exclusion();
             if (!taken)
                 continue;
             if (!sqlList && handle)
@@ -364,9 +366,10 @@ std::string BrSQL1(std::string_view modeParam, std::string_view titleParam, std:
     w.setTip(Locator, "Локатор");
     w.setTip(SortColumn, "№ сортированного\r\nполя");
     w.setTip(ColumnName, "Имя поля");
-    w.setTip(Operation, "Операция поиска\r\nLike%  - сначала строки\r\n%Like% - в любом месте строки\r\n%Like - в "
-                        "конце сероки\r\n|=|>|<|=>|<=|<>\r\nЯ хочу сделать фильтр сам(а) - создать логическое "
-                        "выражение");
+    w.setTip(Operation,
+             "Операция поиска\r\nLike%  - сначала строки\r\n%Like% - в любом месте строки\r\n%Like - в "
+             "конце сероки\r\n|=|>|<|=>|<=|<>\r\nЯ хочу сделать фильтр сам(а) - создать логическое "
+             "выражение");
     w.setTip(SearchText, "Поисковая строка ");
     for (int c : {ResetMarks, Contract, Expand, Invert, Mark})
         w.hide(c);
@@ -395,13 +398,8 @@ std::string BrSQL1(std::string_view modeParam, std::string_view titleParam, std:
 
     auto show = [&] {
         const bool any = !b.rows.empty();
-        std::vector<std::vector<std::string>> shown;
-        for (const ListRow& row : b.rows) {
-            std::vector<std::string> cells{row.MRK == "1" ? "1" : ""};
-            cells.insert(cells.end(), row.cells.begin(), row.cells.end());
-            shown.push_back(std::move(cells));
-        }
-        w.setRows(List, shown);
+        w.setRows(List, shownTexts(b.rows));
+        showMarks(w, List, b.rows);
         if (any)
             w.setChoice(List, b.current + 1);
         list.setThumb(50);
@@ -484,7 +482,8 @@ std::string BrSQL1(std::string_view modeParam, std::string_view titleParam, std:
             if (b.TOTAL >= 0) {
                 ERR_("");
                 b.completeColumns();
-                w.setRange(SortColumn, 1, std::max(1, std::min<int>(b.r().fieldCount(), int(b.columns.size()))));
+                w.setRange(SortColumn, 1,
+                           std::max(1, std::min<int>(b.r().fieldCount(), int(b.columns.size()))));
             }
             if (b.mode == "SELTAB" && b.TOTAL > 0) {
                 b.locator = b.resultElement;
@@ -503,7 +502,8 @@ std::string BrSQL1(std::string_view modeParam, std::string_view titleParam, std:
             w.setTimer(0);
             b.locate();
             show();
-        } else if (ev.control == List && ev.number == rt::event::AlertKey && ev.keyCode != rt::key::MouseLeft2) {
+        } else if (ev.control == List && ev.number == rt::event::AlertKey &&
+                   ev.keyCode != rt::key::MouseLeft2) {
             if (b.sortColumn > 0 && editTypedText(b.locator, ev, 40)) {
                 w.setValue(Locator, b.locator);
                 w.setTimer(50);
@@ -512,7 +512,8 @@ std::string BrSQL1(std::string_view modeParam, std::string_view titleParam, std:
             jobState().STOPPROCESS = 2;
         } else if (ev.control == List && ev.number == rt::event::NewSelection) {
             b.current = std::max(0, w.choice(List) - 1);
-        } else if (ev.control == List && ev.number >= rt::event::ScrollUp && ev.number <= rt::event::ScrollDrag) {
+        } else if (ev.control == List && ev.number >= rt::event::ScrollUp &&
+                   ev.number <= rt::event::ScrollDrag) {
             b.current = std::max(0, w.choice(List) - 1);
             b.locator.clear();
             ThumbMove move = ThumbMove::None;
@@ -545,12 +546,14 @@ std::string BrSQL1(std::string_view modeParam, std::string_view titleParam, std:
                     b.current = 0;
                 }
                 b.read();
-            } else if ((ev.number == rt::event::PageDown || move == ThumbMove::PageDown) && last < b.count()) {
+            } else if ((ev.number == rt::event::PageDown || move == ThumbMove::PageDown) &&
+                       last < b.count()) {
                 b.FIRST = last + long(b.PAGE) < b.count() ? last + 1 : b.count() - long(b.PAGE) + 1;
                 b.read();
             }
             show();
-        } else if (ev.control == List && ev.number == rt::event::AlertKey && ev.keyCode == rt::key::MouseLeft2) {
+        } else if (ev.control == List && ev.number == rt::event::AlertKey &&
+                   ev.keyCode == rt::key::MouseLeft2) {
             if (list.zone() == mouseZone::Header) {
                 b.sortBy(list.column() - 1, false);
                 show();
@@ -628,7 +631,8 @@ std::string BrSQL1(std::string_view modeParam, std::string_view titleParam, std:
                         break;
                     }
                     filter = op == 2 ? c.NAMSQL + " like " + sql::sqlLiteral(typed)
-                                     : c.NAMSQL + " " + Operations[op - 1] + " " + SqlResultBrowse::literal(c, typed);
+                                     : c.NAMSQL + " " + Operations[op - 1] + " " +
+                                           SqlResultBrowse::literal(c, typed);
                 }
                 b.applyFilter(filter);
                 w.enable(All);

@@ -7,6 +7,7 @@
 #include "runtime/values/decimal.h"
 #include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
+#include "runtime/windows/list_icons.h"
 #include "runtime/windows/window.h"
 
 namespace lib {
@@ -14,7 +15,13 @@ namespace lib {
 std::vector<LayoutColumn> addDescribedList(rt::Window& window, std::string_view description)
 {
     const int list = window.addList(std::vector<std::string>(MaxListColumns + 1), "?Q");
+    rt::setListIcon(window, list, 1, "~MARK.ICO");
     return ApplyListColumns(window, list, ",,~" + std::string(description), "HEADBR");
+}
+
+void showMark(rt::Window& window, int list, int row, const ListRow& shown)
+{
+    rt::setCellIcon(window, list, row, 1, shown.ICO == 1 ? 1 : 0);
 }
 
 bool ListPage::read(std::size_t count, bool backwards, const std::function<std::optional<ListRow>()>& next)

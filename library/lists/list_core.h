@@ -35,9 +35,31 @@ struct ListRow {
 
 // The list of a selection list: the mark column and up to MaxListColumns columns, added to the
 // window as "?Q" with the column description applied as a "HEADBR" layout (",,~" before it, so
-// that the mark column keeps its place). Gives the described columns.
+// that the mark column keeps its place), and the mark icon as the list's icon 1. Gives the
+// described columns.
 constexpr std::size_t MaxListColumns = 20;
 std::vector<LayoutColumn> addDescribedList(rt::Window& window, std::string_view description);
+
+// The texts of the rows shown: the mark column, whose icon shows the mark (showMarks), then the cells.
+template <class Rows> std::vector<std::vector<std::string>> shownTexts(const Rows& rows)
+{
+    std::vector<std::vector<std::string>> shown;
+    for (const ListRow& row : rows) {
+        std::vector<std::string> cells{""};
+        cells.insert(cells.end(), row.cells.begin(), row.cells.end());
+        shown.push_back(std::move(cells));
+    }
+    return shown;
+}
+
+// The mark icon in the mark column of the rows shown, from the first row of the list.
+void showMark(rt::Window& window, int list, int row, const ListRow& shown);
+template <class Rows> void showMarks(rt::Window& window, int list, const Rows& rows)
+{
+    int n = 0;
+    for (const ListRow& row : rows)
+        showMark(window, list, ++n, row);
+}
 
 // The one page a list holds: rows read forward go to the bottom and push the top out, rows read
 // backward go to the top and push the bottom out.

@@ -116,7 +116,7 @@ bool FoundList::take(const rt::Event& ev, bool& followed)
     }
     followed = s_->found.TakeEvent(ev) == 1;
     if (s_->locator)
-        s_->w.setText(s_->locator, s_->found.LOC.substr(0, std::size_t(s_->d.locatorWidth)));
+        s_->w.setText(s_->locator, rt::firstChars(s_->found.LOC, std::size_t(s_->d.locatorWidth)));
     return followed;
 }
 

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 namespace lib::sql {
 namespace {
@@ -129,7 +130,8 @@ public:
     MemoryRow handleEntry()
     {
         MemoryRow entry;
-        constexpr std::size_t texts = std::size(MemoryRow{}.text), integers = std::size(MemoryRow{}.integer);
+        constexpr std::size_t texts = std::extent_v<decltype(MemoryRow::text)>,
+                              integers = std::extent_v<decltype(MemoryRow::integer)>;
         for (std::size_t i = 0; i < LVL.size() && i < texts + integers; ++i) {
             if (i < texts)
                 entry.text[i] = LVL[i].VL;

@@ -58,7 +58,7 @@ bool deviceIdentity(lib::RecordForm& form, const std::string& prefix)
     const std::string p = prefix + ":";
     setFormText(form, p + "IDMT", d("AA15:IDMT"));
     setFormText(form, p + "INVN", d("AA15:INVN"));
-    setFormText(form, p + "SERNUM", d("AA15:SERNUM").substr(0, 20));
+    setFormText(form, p + "SERNUM", rt::firstChars(d("AA15:SERNUM"), 20));
     setFormText(form, p + "NAME", d("AA15:NAMEMT"));
     setFormText(form, p + "MOD", d("AA15:MODEL"));
     setFormText(form, p + "NAMEPR", lib::MkEXP(rt::clip(d("AA15:NAMEPR")), ",", d("AA15:OKCM")));

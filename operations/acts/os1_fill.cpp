@@ -127,7 +127,7 @@ void os1Object(lib::RecordForm& form)
     setFormText(form, "AOC1:OOC2", d("AA15:MODEL"));
     setFormText(form, "AOC1:OKPOZ", "");
     setFormText(form, "AOC1:NAMEZ", d("AA15:NAMEPR") + ", " + d("AA15:OKCM"));
-    setFormText(form, "AOC1:K1", d("AA15:GODVYP").substr(0, 4));
+    setFormText(form, "AOC1:K1", rt::firstChars(d("AA15:GODVYP"), 4));
     setFormNumber(form, "AOC1:K2", deviceDay("AA15", "AA15:DBAL"));
     setFormText(form, "AOC1:K8", plainNumber(deviceReal("AA15", "AA15:BALS")));
     setFormNumber(form, "AOC1:DZ", 0);

@@ -9,6 +9,7 @@
 #include "library/recordops/record_access.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
+#include "runtime/values/text.h"
 
 #include <string>
 
@@ -64,7 +65,7 @@ void department(lib::RecordForm& form, char side)
 void receiver(lib::RecordForm& form)
 {
     department(form, 'P');
-    setFormText(form, "AOC2:FIP", lib::bufferText("AA11", "AA11:FIOMO").substr(0, 60));
+    setFormText(form, "AOC2:FIP", rt::firstChars(lib::bufferText("AA11", "AA11:FIOMO"), 60));
 }
 
 void organisation(lib::RecordForm& form)

@@ -80,7 +80,7 @@ Asset assetOf(const char* table)
     return {name,
             c("GODVYP"),
             c("INVN"),
-            c("SERNUM").substr(0, 20),
+            rt::firstChars(c("SERNUM"), 20),
             c("KOL"),
             shortestNumber(price),
             shortestNumber(price * double(quantity))};

@@ -75,7 +75,7 @@ void fillFromDevice(lib::RecordForm& form)
     setFormText(form, "AOC31:NAME", d("AA15:NAMEMT") + " " + d("AA15:MODEL"));
     setFormText(form, "AOC31:INVN", d("AA15:INVN"));
     setFormText(form, "AOC31:NPASS", "");
-    setFormText(form, "AOC31:SERNUM", d("AA15:SERNUM").substr(0, 20));
+    setFormText(form, "AOC31:SERNUM", rt::firstChars(d("AA15:SERNUM"), 20));
     setFormText(form, "AOC31:CENA",
                 shortestNumber(card().real(card().description().fieldIndex("AA15:BALS"))));
     setFormText(form, "AOC31:SROC",

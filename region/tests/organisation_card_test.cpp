@@ -63,15 +63,25 @@ TEST_F(OrganisationCard, ANewOrganisationGetsAProvisionalCodeAnIdentifierAndTheR
     EXPECT_EQ(organisations(), (std::vector<std::string>{provisional + "|Минздрав области|0|45|77|RU"}));
 }
 
-TEST_F(OrganisationCard, FromTheRootANewOrganisationHasNoRegion)
+// From the root a new organisation has no region: the tree lists organisations under their region
+// only, so the card keeps it until a region is chosen.
+TEST_F(OrganisationCard, FromTheRootANewOrganisationIsKeptUntilItHasARegion)
 {
     auto out = std::make_shared<Outcome>();
     WindowDriver driver;
     driver.start(caller(out, "UPAA_RO1", 1, "1", {{"S2OKATO", {}}}));
     auto card = driver.window(Insert);
     const std::string code = card.value("?RO1:OKPO");
+    EXPECT_EQ(card.value("?RO1:OKATO1"), "");
+    driver.expectMessage("Поле \"Регион\" должно быть заполнено", "OK", "Сообщение");
     card.type("?RO1:NAME", "Росгосстрах").press("?OK");
-    EXPECT_EQ(organisations(), (std::vector<std::string>{code + "|Росгосстрах|1||0|RU"}));
+    driver.verifyScriptDone();
+    ASSERT_TRUE(card.isOpen());
+    EXPECT_TRUE(card.widget("?BRG")->hasFocus());
+    chooseRegion(driver, card, 1);
+    card.press("?OK");
+    EXPECT_EQ(out->response, 1);
+    EXPECT_EQ(organisations(), (std::vector<std::string>{code + "|Росгосстрах|1|45|77|RU"}));
 }
 
 TEST_F(OrganisationCard, TheDistrictAsksForTheRegionFirstWhenThereIsNone)
@@ -96,12 +106,7 @@ TEST_F(OrganisationCard, TheDistrictAsksForTheRegionFirstWhenThereIsNone)
     EXPECT_EQ(card.value("?RO1:OKATO1"), "40");
     EXPECT_EQ(card.value("?RO1:OKATO2"), "262");
     // The region alone blanks the district again.
-    card.press("?BRG");
-    driver
-        .window("ОКАТО - Общероссийский классификатор объектов административно-территориального деления "
-                "(регионы)")
-        .choose("?List", 1)
-        .press("?Select");
+    chooseRegion(driver, card, 1);
     EXPECT_EQ(card.value("?RO1:OKATO1"), "45");
     EXPECT_EQ(card.value("?RO1:OKATO2"), "");
     card.type("?RO1:NAME", "Управление").press("?OK");
@@ -130,7 +135,7 @@ TEST_F(OrganisationCard, ATypedCodeKeepsTheOkvedCodesAttached)
 {
     auto out = std::make_shared<Outcome>();
     WindowDriver driver;
-    driver.start(caller(out, "UPAA_RO1", 1, "0", {{"S2OKATO", {}}}));
+    driver.start(caller(out, "UPAA_RO1", 1, "0", {{"S2OKATO", {{"S2:OKATO1", "45"}, {"S2:GAI", "77"}}}}));
     auto card = driver.window(Insert);
     addOkved(driver, card, "85.11");
     card.type("?RO1:OKPO", "12345678").type("?RO1:NAME", "Управление");

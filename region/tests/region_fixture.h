@@ -51,6 +51,18 @@ protected:
                 {"RO1:GAI", gai}};
     }
 
+    // The region of an organisation card chosen as a user does: "?BRG", then the row of the
+    // regions' classifier (by name: Москва is 1, Санкт-Петербург 2).
+    static void chooseRegion(lib::WindowDriver& driver, lib::DriverWindow& card, int row)
+    {
+        card.press("?BRG");
+        driver
+            .window("ОКАТО - Общероссийский классификатор объектов административно-территориального деления "
+                    "(регионы)")
+            .choose("?List", row)
+            .press("?Select");
+    }
+
     // The stored records as stored() gives them, read on a thread of the driver while its windows
     // stay open.
     static std::vector<std::string> storedNow(lib::WindowDriver& driver, const std::string& label,

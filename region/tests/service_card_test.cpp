@@ -179,7 +179,9 @@ TEST_F(ServiceCard, OnlyMarkedWithNothingMarkedIsEmptyAndALicenceWithoutEndIsRed
     card.press("Отменить");
 }
 
-TEST_F(ServiceCard, AnEnterpriseOutsideTheRegionsLeavesNoRegion)
+// The fill from an enterprise outside the regions leaves the organisation without a region, which
+// the tree would not list: OK asks for the region first.
+TEST_F(ServiceCard, AnEnterpriseOutsideTheRegionsLeavesNoRegionUntilOneIsChosen)
 {
     auto primedName = std::make_shared<std::string>();
     lib::registerProcedure("BRPREDSERT", [primedName] {
@@ -199,11 +201,34 @@ TEST_F(ServiceCard, AnEnterpriseOutsideTheRegionsLeavesNoRegion)
     card.press("?BPRED");
     EXPECT_EQ(*primedName, "Ремсервис");
     EXPECT_EQ(card.value("?SOKPO"), "555");
+    driver.expectMessage("Поле \"Регион\" должно быть заполнено", "OK", "Сообщение");
+    card.press("?OK");
+    driver.verifyScriptDone();
+    ASSERT_TRUE(card.isOpen());
+    EXPECT_EQ(storedNow(driver, "AA_RO1", "RO1:KOKPO", {"RO1:NAME", "RO1:OKPO", "RO1:GAI"}).front(),
+              "Ремсервис|100|77");
+    chooseRegion(driver, card, 1);
     card.press("?OK");
     EXPECT_EQ(out->response, 1);
     EXPECT_EQ(
         stored("AA_RO1", "RO1:KOKPO", {"RO1:NAME", "RO1:OKPO", "RO1:INN", "RO1:GAI", "RO1:OKATO1"}).back(),
-        "Завод|555|7701|0|");
+        "Завод|555|7701|77|45");
+}
+
+// A hospital registered as an organisation is listed on its own tab whatever its region: it needs
+// none.
+TEST_F(ServiceCard, AHospitalOrganisationNeedsNoRegion)
+{
+    seed("AA_RO1", {organisation("310", "Больница без региона", "4", "", "0")});
+    auto out = std::make_shared<Outcome>();
+    WindowDriver driver;
+    driver.start(onCard(out, "310", "4"));
+    auto card = driver.window(Change);
+    card.type("?RO1:LNAME", "Больница").press("?OK");
+    EXPECT_EQ(out->response, 1);
+    EXPECT_TRUE(driver.messagesShown().empty());
+    const auto rows = stored("AA_RO1", "RO1:KOKPO", {"RO1:OKPO", "RO1:LNAME", "RO1:GAI"});
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "310|Больница|0"), rows.end());
 }
 
 TEST_F(ServiceCard, AHospitalHandsItsDetails)

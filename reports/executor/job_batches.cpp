@@ -5,6 +5,7 @@
 #include "reports/executor/run_jobs.h"
 
 #include "library/dialogs/job_state.h"
+#include "library/dialogs/message_function.h"
 #include "library/globals/globals.h"
 #include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
@@ -24,24 +25,6 @@ std::string takeNamed(const std::string& name)
     if (!lib::runState().named.contains(name))
         return {};
     return lib::keepNamed(name, "");
-}
-
-// The elements of a batch list to run, in order: CR LF pairs dropped, each element without its
-// leading blanks and in upper case, those beginning with "!" left out, the first empty one ending
-// the list.
-std::vector<std::string> batchElements(std::string list)
-{
-    for (std::size_t at = list.find("\r\n"); at != std::string::npos; at = list.find("\r\n", at))
-        list.erase(at, 2);
-    std::vector<std::string> elements;
-    for (const std::string& part : rt::splitText(list, ';')) {
-        const std::string element = lib::upperText(lib::trimLeft(part));
-        if (element.empty())
-            break;
-        if (element.front() != '!')
-            elements.push_back(element);
-    }
-    return elements;
 }
 
 // The job list's answer: a command that names its job is answered here, as the list answers it
@@ -74,6 +57,21 @@ void runCommand(const std::string& mode, const std::string& command, const lib::
 
 } // namespace
 
+std::vector<std::string> batchElements(std::string list)
+{
+    for (std::size_t at = list.find("\r\n"); at != std::string::npos; at = list.find("\r\n", at))
+        list.erase(at, 2);
+    std::vector<std::string> elements;
+    for (const std::string& part : rt::splitText(list, ';')) {
+        const std::string element = lib::upperText(lib::trimLeft(part));
+        if (element.empty())
+            break;
+        if (element.front() != '!')
+            elements.push_back(element);
+    }
+    return elements;
+}
+
 void RunJobList(std::string_view action, std::string_view key, const lib::JobTables& tables)
 {
     const long request = glo::thread().REQUEST;
@@ -94,6 +92,17 @@ std::string RunJobs(std::string_view action, std::string_view key)
     if (const std::string failure = global.openGlobal(); !failure.empty()) {
         std::string line = "RunJobs " + std::string(action) + "," + std::string(key) + ": " + failure;
         lib::logRunMessage(line);
+        return line;
+    }
+    // A button's job that the installation has not stored: the user is told, rather than the
+    // button doing nothing.
+    const std::string mode = lib::upperText(lib::trimLeft(action));
+    const JobKey parsed = parseJobKey(key);
+    if ((mode == "EXEC" || mode == "ASP" || mode.empty()) && parsed.number != 0 &&
+        !readJob(global.tables().jobs, parsed)) {
+        const std::string line = "Нет задания " + std::string(key);
+        lib::logRunMessage(line);
+        lib::Mes(line);
         return line;
     }
     RunJobList(action, key, global.tables());

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lib {
 struct JobTables;
@@ -53,6 +54,11 @@ bool JobInGlobalStore(std::string_view key);
 // with "!" skipped, the first empty one ending the list; "_STOP_" left by a batch job ends the batch
 // after it). GLO:REQUEST is the same afterwards as before.
 void RunJobList(std::string_view action, std::string_view key, const lib::JobTables& tables);
+
+// The elements of a batch list to run, in order: CR LF pairs dropped, each element without its
+// leading blanks and in upper case, those beginning with "!" left out, the first empty one ending
+// the list.
+std::vector<std::string> batchElements(std::string list);
 
 // Runs the job of the key from the current job file (the thread's ZSQL) with the output kind of
 // element 4. Returns ERR after the run: '' when the job ran without a failure, "Нет задания " and

@@ -29,9 +29,10 @@ enum class Mode { Choose, ChooseOutput, Other };
 const std::vector<std::string> Headers = {"Группа", "Подгруппа", "Номер",        "Название",
                                           "Пароль", "Настройки", "Размер ЗП(б)", "Размер ПР(б) из 64000б"};
 
+// The characters of a text field without its trailing blanks: the job's limits count characters.
 std::size_t trimmedLength(rt::TableCopy& jobs, const char* label)
 {
-    return rt::clip(jobs.record().text(lib::libraryField(lib::ZSQL, label))).size();
+    return rt::charCount(rt::clip(jobs.record().text(lib::libraryField(lib::ZSQL, label))));
 }
 
 class JobListWindow {
@@ -129,12 +130,12 @@ private:
                 const std::size_t settings = trimmedLength(jobs_, "ZSQ:GRFUNC") +
                                              trimmedLength(jobs_, "ZSQ:GRHEAD") +
                                              trimmedLength(jobs_, "ZSQ:GRFOOT");
-                rows.push_back({std::to_string(lib::fieldNumber(jobs_, "ZSQ:GR")),
-                                std::to_string(lib::fieldNumber(jobs_, "ZSQ:PGR")),
-                                std::to_string(lib::fieldNumber(jobs_, "ZSQ:NUM")),
-                                lib::fieldText(jobs_, "ZSQ:NAME"), guardText(guardOf(jobs_)),
-                                lib::fieldText(jobs_, "ZSQ:GRFUNC").substr(0, 80), std::to_string(settings),
-                                std::to_string(trimmedLength(jobs_, "ZSQ:FIELDS"))});
+                rows.push_back(
+                    {std::to_string(lib::fieldNumber(jobs_, "ZSQ:GR")),
+                     std::to_string(lib::fieldNumber(jobs_, "ZSQ:PGR")),
+                     std::to_string(lib::fieldNumber(jobs_, "ZSQ:NUM")), lib::fieldText(jobs_, "ZSQ:NAME"),
+                     guardText(guardOf(jobs_)), rt::firstChars(lib::fieldText(jobs_, "ZSQ:GRFUNC"), 80),
+                     std::to_string(settings), std::to_string(trimmedLength(jobs_, "ZSQ:FIELDS"))});
             }
         }
         w_.setRows(list_, rows);

@@ -266,7 +266,8 @@ std::vector<HeadEntry> readHeadList(std::string_view text)
     std::size_t pos = 0;
     while (entries.size() < MaxHeadEntries) {
         const std::string_view part = detail::nextPart(text, pos);
-        if (detail::blankText(part))
+        // An entry is its first 181 characters: one blank in them ends the list, whatever follows.
+        if (detail::blankText(part.substr(0, rt::firstCharsLength(part, HeadEntryChars))))
             break;
         HeadEntry entry;
         unpackGroup(entry, part, HeadFields);

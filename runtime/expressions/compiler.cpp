@@ -97,7 +97,7 @@ private:
         if (p_.error == 0) {
             p_.error = ExprErr::BadExpression;
             const std::size_t charsBefore = charCount(src_.substr(0, at));
-            std::string found(src_.substr(at, std::min<std::size_t>(20, src_.size() - at)));
+            const std::string found = firstChars(src_.substr(at), 20);
             p_.errorDetail = std::to_string(charsBefore + 1) + ": " + found;
         }
         return false;
@@ -614,7 +614,7 @@ std::shared_ptr<const Program> compileProgram(std::string_view text)
     p->source.assign(text.data(), text.size());
     if (text.size() > Expression::MaxSourceLength) {
         p->error = ExprErr::BadExpression;
-        p->errorDetail = "1: " + std::string(text.substr(0, 20));
+        p->errorDetail = "1: " + firstChars(text, 20);
         return p;
     }
     Parser parser(p->source, *p);

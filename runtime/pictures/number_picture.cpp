@@ -1,4 +1,5 @@
 // N pictures: rounding, grouping, sign, fill and the overflow form.
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -128,8 +129,49 @@ std::string formatNumber(std::string_view value, const NumberPicture& picture)
     return out;
 }
 
-std::string deformatNumber(std::string_view text, const NumberPicture& picture)
+namespace {
+
+// Whether the commas of a text group its thousands as a picture shows them: digits in runs of one
+// to three before the first comma, not beginning with 0, and of exactly three after each ("1,500",
+// "-12,345,678"; not "0,125").
+bool groupsThousands(std::string_view text)
 {
+    int run = 0;
+    int groups = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (c == '0' && run == 0 && groups == 0)
+                return false;
+            ++run;
+        } else if (c == ',') {
+            if (run < 1 || run > 3 || (groups > 0 && run != 3))
+                return false;
+            ++groups;
+            run = 0;
+        }
+    }
+    return groups > 0 && run == 3;
+}
+
+// Whether a comma of the text is its decimal separator, in a picture whose own separator is the
+// point: a user of the Russian locale types "1500,50" and "2,5". The one comma of a text without a
+// point is the separator unless it groups thousands as the picture itself shows a whole number
+// ("1,500" in "@n6"); a text with a point, or with several commas, keeps its commas as grouping.
+bool commaIsPoint(std::string_view text, const NumberPicture& picture)
+{
+    if (picture.point != '.' || text.find('.') != std::string_view::npos)
+        return false;
+    const auto commas = std::count(text.begin(), text.end(), ',');
+    if (commas != 1)
+        return false;
+    return picture.grouping != ',' || picture.places > 0 || !groupsThousands(text);
+}
+
+} // namespace
+
+NumberRead readNumber(std::string_view text, const NumberPicture& picture, Decimal& number)
+{
+    const bool commaPoint = commaIsPoint(text, picture);
     std::string plain;
     bool negative = false;
     for (char c : text) {
@@ -139,6 +181,10 @@ std::string deformatNumber(std::string_view text, const NumberPicture& picture)
         }
         if (c == ' ' || c == '\t' || c == '*' || c == '+' || c == ')')
             continue;
+        if (c == ',' && commaPoint) {
+            plain.push_back('.');
+            continue;
+        }
         if (c == picture.point || c == '.') {
             // A picture with a decimal comma still takes a typed point, unless the point groups.
             if (c == '.' && picture.point == ',' && picture.grouping == '.')
@@ -150,14 +196,48 @@ std::string deformatNumber(std::string_view text, const NumberPicture& picture)
             continue;
         plain.push_back(c);
     }
+    number = Decimal();
     if (plain.empty())
-        return "0";
-    auto number = Decimal::parseRounded(plain);
-    if (!number)
-        return "0";
-    if (negative && !number->isZero())
-        *number = -*number;
-    return numberText(*number);
+        return NumberRead::Number;
+    auto read = Decimal::parseRounded(plain);
+    if (!read)
+        return readsAsNumber(plain) ? NumberRead::TooLarge : NumberRead::NotNumber;
+    number = negative && !read->isZero() ? -*read : *read;
+    return NumberRead::Number;
+}
+
+std::string deformatNumber(std::string_view text, const NumberPicture& picture)
+{
+    Decimal number;
+    return readNumber(text, picture, number) == NumberRead::Number ? numberText(number) : "0";
+}
+
+TypedValue typedNumber(std::string_view text, const NumberPicture& picture, const NumberLimits& limits)
+{
+    Decimal number;
+    switch (readNumber(text, picture, number)) {
+    case NumberRead::NotNumber:
+        return {{}, TypedFault::NotNumber};
+    case NumberRead::TooLarge:
+        return {{}, TypedFault::TooLarge};
+    case NumberRead::Number:
+        break;
+    }
+    const int places = limits.places < 0 ? picture.places : std::min(limits.places, picture.places);
+    if (number.scale() > places)
+        return {{}, TypedFault::TooManyPlaces, places};
+    std::string value = numberText(number);
+    if (formatNumber(value, picture).find('#') != std::string::npos)
+        return {{}, TypedFault::TooLarge};
+    const auto beyond = [&number](const std::string& bound, bool low) {
+        if (bound.empty())
+            return false;
+        const auto b = Decimal::parse(bound);
+        return b && (low ? number < *b : *b < number);
+    };
+    if (beyond(limits.low, true) || beyond(limits.high, false))
+        return {{}, TypedFault::OutOfRange};
+    return {std::move(value), TypedFault::None};
 }
 
 } // namespace rt::pictures

@@ -251,6 +251,36 @@ std::string deformatValue(std::string_view text, std::string_view picture)
     return std::string(text);
 }
 
+TypedValue readTyped(std::string_view text, std::string_view picture, const NumberLimits& limits)
+{
+    using namespace pictures;
+    const auto& parsed = parsedPicture(picture);
+    if (!parsed)
+        return {std::string(text), TypedFault::None};
+    const bool blank = rt::trimBlanksAndTabs(text).empty();
+    switch (parsed->kind) {
+    case Kind::String:
+        if (charCount(text) > static_cast<std::size_t>(parsed->length))
+            return {{}, TypedFault::TooLong, parsed->length};
+        return {std::string(text), TypedFault::None};
+    case Kind::Number:
+        return typedNumber(text, parsed->number, limits);
+    case Kind::Date: {
+        std::string day = deformatDate(text, parsed->dateTime);
+        if (day == "0" && !blank)
+            return {{}, TypedFault::NoDate};
+        return {std::move(day), TypedFault::None};
+    }
+    case Kind::Time: {
+        std::string time = deformatTime(text, parsed->dateTime);
+        if (time == "0" && !blank)
+            return {{}, TypedFault::NoTime};
+        return {std::move(time), TypedFault::None};
+    }
+    }
+    return {std::string(text), TypedFault::None};
+}
+
 bool validPicture(std::string_view picture)
 {
     return pictures::parsePicture(picture).has_value();

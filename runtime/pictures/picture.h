@@ -30,7 +30,11 @@
 //   (a "-" or "(" makes the number negative); the decimal comma of a "`" picture is read as the
 //   point, and so is a typed point unless it groups; the rest must read as a number ("12abc"
 //   does not), else the result is "0". The result is the canonical number text, not rounded to
-//   the picture's places; an empty text reads as "0".
+//   the picture's places; an empty text reads as "0". In a picture whose decimal separator is the
+//   point, a comma typed as the decimal separator reads as the point: the one comma of a text
+//   without a point, unless it groups thousands as the picture shows a whole number ("1500,50"
+//   and "2,5" read 1500.5 and 2.5 in "@n-14.2"; "1,500" reads 1500 in "@n6" but 1.5 in "@n6.2";
+//   "1,500.50" and "1,234,567" keep their commas as grouping).
 //
 // D pictures: D [0] form [separator] [b]   (forms 1 to 18; the day number's date)
 //    1 mm/dd/yy      2 mm/dd/yyyy      3 mmm dd, yyyy    4 mmmm dd, yyyy (full month name)
@@ -77,5 +81,33 @@ namespace rt {
 std::string formatValue(std::string_view value, std::string_view picture);
 std::string deformatValue(std::string_view text, std::string_view picture);
 bool validPicture(std::string_view picture);
+
+// A text as a user typed it into an entry of the picture: the value it reads as (deformatValue's),
+// or why the entry cannot take it as typed. An entry shows what it holds through its picture, so
+// it takes no number the picture cannot show (wider than its width, more digits after the point
+// than its places), no date or time that does not exist and no text longer than an S picture.
+// An empty or blank text is no value ("0" for N, D and T pictures). A number entry may hold to
+// narrower limits of its own (those of the field behind it). An empty or invalid picture takes
+// any text as it is.
+enum class TypedFault {
+    None,
+    NotNumber,     // N: no number ("12abc", "1.2.3")
+    TooLarge,      // N: wider than the picture (it would show "#"), or beyond any number
+    OutOfRange,    // N: below the limits' low or above their high
+    TooManyPlaces, // N: more digits after the point than the picture or the limits take
+    NoDate,        // D: no date, or one that does not exist (31.02.2025, month 13)
+    NoTime,        // T: no time, or one that does not exist (25:00)
+    TooLong,       // S: more characters than the picture's width
+};
+struct NumberLimits {
+    std::string low, high; // number texts; empty: no bound
+    int places = -1;       // the most digits after the point; -1: as many as the picture shows
+};
+struct TypedValue {
+    std::string value; // when the fault is None
+    TypedFault fault = TypedFault::None;
+    int most = 0; // TooManyPlaces: the most digits after the point taken; TooLong: the most characters
+};
+TypedValue readTyped(std::string_view text, std::string_view picture, const NumberLimits& limits = {});
 
 } // namespace rt

@@ -2,6 +2,9 @@
 // module.
 #pragma once
 
+#include "runtime/pictures/picture.h"
+#include "runtime/values/decimal.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +44,12 @@ std::optional<Picture> parsePicture(std::string_view text);
 
 std::string formatNumber(std::string_view value, const NumberPicture& picture);
 std::string deformatNumber(std::string_view text, const NumberPicture& picture);
+// The number a text reads as under the picture (0 for an empty text); NotNumber or TooLarge (a
+// whole part of more digits than a Decimal holds) leave it 0.
+enum class NumberRead { Number, NotNumber, TooLarge };
+NumberRead readNumber(std::string_view text, const NumberPicture& picture, Decimal& number);
+// readTyped for an N picture.
+TypedValue typedNumber(std::string_view text, const NumberPicture& picture, const NumberLimits& limits);
 std::string formatDate(std::string_view value, const DateTimePicture& picture);
 std::string deformatDate(std::string_view text, const DateTimePicture& picture);
 std::string formatTime(std::string_view value, const DateTimePicture& picture);

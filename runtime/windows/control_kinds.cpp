@@ -19,9 +19,12 @@
 #include <QRadioButton>
 #include <QStyleOptionHeader>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -96,7 +99,13 @@ public:
                 return;
             e->setModified(false);
             ControlData& cd = s->data(number);
-            cd.value = deformatValue(e->text().toStdString(), cd.picture);
+            TypedValue typed = readTyped(e->text().toStdString(), cd.picture, cd.limits);
+            if (typed.fault != TypedFault::None) {
+                // The value stays; the text stays to be mended; the window tells the user why.
+                queue(event::Rejected, RefusedTyping);
+                return;
+            }
+            cd.value = std::move(typed.value);
             {
                 Quiet q(cd);
                 e->setText(qs(formatValue(cd.value, cd.picture)));
@@ -116,19 +125,46 @@ public:
         e->setModified(false);
     }
     // What the entry shows now: typing not yet ended by Enter or by leaving the entry, and text set
-    // through the accessibility interface, count as the entry's value.
+    // through the accessibility interface, count as the entry's value; a text the entry refuses
+    // leaves the value as it was.
     std::string value(const ControlData& c) const override
     {
         const std::string shown = as<QLineEdit>(c)->text().toStdString();
-        return shown == formatValue(c.value, c.picture) ? c.value : deformatValue(shown, c.picture);
+        if (shown == formatValue(c.value, c.picture))
+            return c.value;
+        TypedValue typed = readTyped(shown, c.picture, c.limits);
+        return typed.fault == TypedFault::None ? std::move(typed.value) : c.value;
     }
 };
 
+// A multi-line text takes no more than `limit` characters: what is typed or pasted beyond them is
+// left out, in the same step of the undo history as the rest of it.
+void limitText(QPlainTextEdit* edit, int limit)
+{
+    QTextDocument* doc = edit->document();
+    QObject::connect(doc, &QTextDocument::contentsChange, edit, [doc, limit](int from, int, int added) {
+        // The document counts the paragraph separator after its last line as a character.
+        const int excess = doc->characterCount() - 1 - limit;
+        if (excess <= 0 || added <= 0)
+            return;
+        const int cut = std::min(excess, added);
+        QTextCursor cursor(doc);
+        cursor.joinPreviousEditBlock();
+        cursor.setPosition(from + added - cut);
+        cursor.setPosition(from + added, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.endEditBlock();
+    });
+}
+
 class TextAdapter final : public ControlAdapter {
 public:
-    QWidget* build(Window::State&, ControlData&, const ControlSpec&, QWidget* parent) const override
+    QWidget* build(Window::State&, ControlData&, const ControlSpec& desc, QWidget* parent) const override
     {
-        return new QPlainTextEdit(parent);
+        auto* t = new QPlainTextEdit(parent);
+        if (int width = stringWidth(desc.picture))
+            limitText(t, width);
+        return t;
     }
     void setText(ControlData& c, const QString& t) const override { as<QPlainTextEdit>(c)->setPlainText(t); }
     std::string text(const ControlData& c) const override

@@ -5,6 +5,7 @@
 #include "runtime/windows/control_kinds.h"
 #include "runtime/windows/icon_files.h"
 #include "runtime/windows/list_text.h"
+#include "runtime/windows/picture_files.h"
 #include "runtime/windows/picture_spin.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
@@ -135,6 +136,29 @@ void place(Container& box, QWidget* widget, Placement placement)
     box.lastWidget = widget;
 }
 
+// Marks a button whose accessible name namePurpose gave (not a label beside it).
+constexpr const char* NamedByPurpose = "yarvenNamedByPurpose";
+
+// A button without a caption, which shows only its picture or nothing, is spoken and tipped by its
+// purpose: the tip the window gives it, else what its picture stands for. One named by the label
+// beside it keeps that name.
+void namePurpose(ControlData& c)
+{
+    auto* b = qobject_cast<QPushButton*>(c.widget);
+    if (!b)
+        return;
+    const bool ours = b->property(NamedByPurpose).toBool();
+    if (!ours && !b->accessibleName().isEmpty())
+        return;
+    QString purpose;
+    if (b->text().isEmpty())
+        purpose = QString::fromStdString(c.tip.empty() ? iconPurpose(c.icon) : c.tip).simplified();
+    b->setAccessibleName(purpose);
+    b->setProperty(NamedByPurpose, !purpose.isEmpty());
+    if (c.tip.empty())
+        b->setToolTip(purpose);
+}
+
 // A screen reader speaks a control by its visible text. A field without one is spoken by the label
 // just before it on its line, and a button without a caption by the label beside it.
 void nameByLabel(QWidget* before, QWidget* added)
@@ -151,6 +175,7 @@ void nameByLabel(QWidget* before, QWidget* added)
         if (!button->text().isEmpty())
             return;
         button->setAccessibleName(label->text());
+        button->setProperty(NamedByPurpose, false);
     } else if (named != added) {
         return; // a field is named by the label before it only
     }
@@ -206,9 +231,9 @@ int Window::addEntry(const std::string& picture, const std::string& name)
     return add({ControlKind::Entry, name, {}, picture, {}, 0});
 }
 
-int Window::addText(const std::string& name)
+int Window::addText(const std::string& name, const std::string& picture)
 {
-    return add({ControlKind::Text, name, {}, {}, {}, 0});
+    return add({ControlKind::Text, name, {}, picture, {}, 0});
 }
 
 int Window::addList(const std::vector<std::string>& headers, const std::string& name)
@@ -383,6 +408,7 @@ void Window::setTip(int control, const std::string& tip)
     QString t = qs(tip);
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     adapterOf(c.kind).setTip(c, t);
+    namePurpose(c);
 }
 
 std::string Window::tip(int control) const
@@ -395,6 +421,7 @@ void Window::setText(int control, const std::string& text)
     ControlData& c = d->data(control);
     Quiet q(c);
     adapterOf(c.kind).setText(c, qs(text));
+    namePurpose(c);
 }
 
 std::string Window::text(int control) const
@@ -426,6 +453,11 @@ void Window::setPicture(int control, const std::string& picture)
         Quiet q(c);
         static_cast<PictureSpin*>(c.widget)->setPicture(picture);
     }
+}
+
+void Window::setLimits(int control, const NumberLimits& limits)
+{
+    d->data(control).limits = limits;
 }
 
 void Window::setChoice(int control, int choice)
@@ -635,10 +667,11 @@ void Window::setIcon(int control, const std::string& file)
     }
     ControlData& c = d->data(control);
     c.icon = file;
-    if (auto* b = qobject_cast<QPushButton*>(c.widget))
+    if (auto* b = qobject_cast<QPushButton*>(c.widget)) {
         b->setIcon(iconOfFile(file));
-    else if (c.kind == ControlKind::Image)
-        static_cast<QLabel*>(c.widget)->setPixmap(QPixmap(qs(file)));
+        namePurpose(c);
+    } else if (c.kind == ControlKind::Image)
+        static_cast<QLabel*>(c.widget)->setPixmap(pictureOfFile(file));
 }
 
 std::string Window::icon(int control) const

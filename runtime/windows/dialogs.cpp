@@ -216,8 +216,10 @@ std::string fileDialog(const std::string& title, const std::string& filter, File
     QFileDialog dialog(dialogParent(), QString::fromStdString(title), QString::fromStdString(startFolder),
                        QString::fromStdString(filter));
     dialog.setObjectName("?FILEDIALOG");
-    // Qt's own dialog: a platform dialog would run its own event loop.
+    // Qt's own dialog: a platform dialog (a desktop portal) would run its own event loop and show
+    // a screen reader none of its controls. Its title is what a screen reader names it by.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAccessibleName(QString::fromStdString(title));
     switch (mode) {
     case FileDialogMode::Open:
         dialog.setFileMode(QFileDialog::ExistingFile);

@@ -35,6 +35,14 @@ QTreeWidgetItem* cellItem(const Window& window, int list, int row, int column)
     return tree->topLevelItem(row - 1);
 }
 
+std::vector<std::string> filesOf(const QWidget* widget, const char* property)
+{
+    std::vector<std::string> files;
+    for (const QString& file : widget->property(property).toStringList())
+        files.push_back(file.toStdString());
+    return files;
+}
+
 } // namespace
 
 void setListIcon(Window& window, int list, int number, const std::string& file)
@@ -47,6 +55,16 @@ void setListIcon(Window& window, int list, int number, const std::string& file)
         icons.append(QString());
     icons[number - 1] = QString::fromStdString(file);
     tree->setProperty(IconsProperty, icons);
+}
+
+std::vector<std::string> listIcons(const Window& window, int list)
+{
+    return filesOf(listOf(window, list), IconsProperty);
+}
+
+std::vector<std::string> treeIcons(const Window& window, int tree)
+{
+    return filesOf(window.control(tree), TreeIconsProperty);
 }
 
 void setCellIcon(Window& window, int list, int row, int column, int icon)

@@ -10,6 +10,9 @@ namespace rt {
 
 namespace {
 
+// How a spin reads what is typed: as any whole number, whatever picture shows it.
+constexpr const char* SpinReading = "@n-20";
+
 // The characters a shown number is typed with: digits, its sign, the blanks of its width and the
 // commas that group its thousands.
 bool numberCharacters(const QString& text)
@@ -50,7 +53,7 @@ int PictureSpin::valueFromText(const QString& text) const
     const QString t = text.trimmed();
     if (t.isEmpty())
         return 0;
-    return std::atoi(deformatValue(t.toStdString(), picture_).c_str());
+    return std::atoi(readTyped(t.toStdString(), SpinReading).value.c_str());
 }
 
 QValidator::State PictureSpin::validate(QString& input, int&) const
@@ -64,8 +67,15 @@ QValidator::State PictureSpin::validate(QString& input, int&) const
                                                                               : QValidator::Intermediate;
     if (t == QLatin1String("-"))
         return QValidator::Intermediate;
+    // Read as a number entry reads it: "1,500" groups thousands, "2,5" has a decimal comma and is
+    // no whole number (the box keeps its value when the user leaves it so).
+    const TypedValue typed = readTyped(t.toStdString(), SpinReading);
+    if (typed.fault == TypedFault::TooManyPlaces)
+        return QValidator::Intermediate; // "2,5" on its way to "2,500", or no whole number
+    if (typed.fault != TypedFault::None)
+        return QValidator::Invalid;
     bool ok = false;
-    const int v = QString(t).remove(QLatin1Char(' ')).remove(QLatin1Char(',')).toInt(&ok);
+    const int v = QString::fromStdString(typed.value).toInt(&ok);
     if (!ok)
         return QValidator::Invalid;
     return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;

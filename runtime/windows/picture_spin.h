@@ -17,6 +17,9 @@ protected:
     QString textFromValue(int value) const override;
     int valueFromText(const QString& text) const override;
     QValidator::State validate(QString& input, int& pos) const override;
+    // A text left unfinished stays as it is, so that the box keeps its value (the toolkit's own
+    // drops its locale's group separators, and would read "2,5" as 25).
+    void fixup(QString&) const override {}
 
 private:
     std::string picture_;

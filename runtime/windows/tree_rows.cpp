@@ -4,6 +4,7 @@
 // them is built anew. Rows are built detached and put into the tree a run at a time, so that the
 // view hears of a few inserts instead of one per row.
 #include "runtime/windows/icon_files.h"
+#include "runtime/windows/list_icons.h"
 #include "runtime/windows/list_widget.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
@@ -233,6 +234,10 @@ void Window::setTreeIcons(int control, const std::vector<std::string>& files)
         throw std::logic_error("control " + std::to_string(control) + " is not a tree");
     c.iconFiles = files;
     c.iconPictures.clear();
+    QStringList names; // for treeIcons() (list_icons.h)
+    for (const std::string& file : files)
+        names.append(QString::fromStdString(file));
+    c.widget->setProperty(TreeIconsProperty, names);
 }
 
 int Window::rowIcon(int control, int row) const

@@ -367,6 +367,7 @@ bool Window::next(Event& ev)
         ev = {event::OpenWindow, 0, 0, 0};
         return true;
     }
+    d->fromQueue = false;
     for (;;) {
         if (d->closed)
             return false;
@@ -375,6 +376,8 @@ bool Window::next(Event& ev)
         if (!d->queue.empty()) {
             ev = d->queue.front();
             d->queue.pop_front();
+            ++d->taken;
+            d->fromQueue = true;
             break;
         }
         if (d->opening)
@@ -382,6 +385,8 @@ bool Window::next(Event& ev)
         suspend();
     }
     d->lastWasClose = ev.number == event::CloseWindow || ev.number == event::CloseDown;
+    if (ev.number == event::Rejected && ev.param == RefusedTyping && d->fromQueue)
+        d->tellRefusal(ev.control);
     return true;
 }
 

@@ -38,10 +38,16 @@ class QWidget;
 namespace rt {
 
 class ProgramThread;
+struct NumberLimits; // runtime/pictures/picture.h
 
 // Events the controls produce (a change made by the procedure itself produces none):
 //   Button, Check, Option         Accepted when the user presses or picks
 //   Entry, Text, Spin             Accepted when the user changed the value and left it (Enter, or focus)
+//   Entry                         Rejected (Event::param RefusedTyping) instead, when what the user
+//                                 typed is no value of its picture and limits (readTyped): the value
+//                                 stays as it was, the text stays for the user to mend, and by the
+//                                 time the procedure sees the event the window has told the user
+//                                 why (a message naming the field) and selected the entry again
 //   DropList, Combo               NewSelection, then Accepted, when the user picks an item
 //   Combo                         Accepted when the user typed a text and left it (Enter, or focus)
 //   List, Tree                    NewSelection when the current row moves; Accepted on a double click or
@@ -53,8 +59,10 @@ class ProgramThread;
 // for Esc (unless Esc is alerted), Timer, and the events posted to its thread.
 enum class ControlKind {
     Label,    // text: caption
-    Entry,    // one-line entry with a picture; value: the stored (deformatted) value
-    Text,     // multi-line text; value: the text
+    Entry,    // one-line entry with a picture; value: the stored (deformatted) value; it takes no
+              // more characters than an "@S" picture's width
+    Text,     // multi-line text; value: the text; with an "@S" picture it takes no more characters
+              // than the picture's width
     List,     // rows of columns; choice: current row from 1
     Button,   // text: caption; Accepted when pressed
     Check,    // text: caption; value "1" or "0"; Accepted when toggled
@@ -71,6 +79,9 @@ enum class ControlKind {
     Combo,    // a drop list that also takes typing: text and value the text it shows (typed or
               // picked); choice: the item (from 1) whose text it shows, 0 for a text of no item
 };
+
+// Event::param of the Rejected event that an entry raises for what the user typed.
+constexpr int RefusedTyping = 1;
 
 // Windows colour numbers: red + 256 * green + 65536 * blue (0x00BBGGRR); -1 keeps the default.
 constexpr int DefaultColour = -1;
@@ -131,7 +142,7 @@ public:
     int add(const ControlSpec& desc);
     int addLabel(const std::string& text, const std::string& name = {});
     int addEntry(const std::string& picture, const std::string& name = {});
-    int addText(const std::string& name = {});
+    int addText(const std::string& name = {}, const std::string& picture = {});
     int addList(const std::vector<std::string>& headers, const std::string& name = {});
     int addButton(const std::string& text, const std::string& name = {});
     int addCheck(const std::string& text, const std::string& name = {});
@@ -219,6 +230,15 @@ public:
     void setValue(int control, const std::string& value);
     std::string value(int control) const;
     void setPicture(int control, const std::string& picture);
+    // What a number entry takes beyond what its picture shows (the field behind it): its lowest and
+    // highest number and its most digits after the point.
+    void setLimits(int control, const NumberLimits& limits);
+    // Why the control cannot take the text it shows (an entry typed into and not yet left, or left
+    // with a text it refused), as the message that tells the user, naming the field by the label
+    // before it; empty when it can. refusalTold: that message was shown for this very text while
+    // the event now handled was waiting (a click on OK that left the entry and was refused).
+    std::string refusal(int control) const;
+    bool refusalTold(int control) const;
     // Current choice from 1 (0 none) of a list, tree, option group, drop list, combo or sheet.
     void setChoice(int control, int choice);
     int choice(int control) const;

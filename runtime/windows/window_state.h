@@ -1,6 +1,7 @@
 // Inside of a Window, shared by the window's sources; not for callers.
 #pragma once
 
+#include "runtime/pictures/picture.h"
 #include "runtime/windows/window.h"
 
 #include <QIcon>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
@@ -32,7 +34,10 @@ struct ControlData {
     ControlKind kind = ControlKind::Label;
     std::string name;
     std::string picture;
-    std::string value; // an entry's stored value
+    std::string value;           // an entry's stored value
+    NumberLimits limits;         // an entry's limits beyond its picture
+    std::string told;            // the text whose refusal the window told last, and the last of the window's
+    std::uint64_t toldUntil = 0; // events that were waiting then (its `taken` count; 0 none)
     std::string icon;
     std::string tip;
     QWidget* widget = nullptr;
@@ -90,6 +95,11 @@ struct Window::State {
     bool openHidden = false;
     bool deleting = false;
     bool disabledByThread = false;
+    std::uint64_t taken = 0; // events next() has taken from the queue
+    bool fromQueue = false;  // the event next() delivered last came from the queue
+
+    // Tells the user why the entry refused the text it shows (when it still does), and selects it.
+    void tellRefusal(int control);
 
     QObject* filterObject() const;
     QWidget* frame() const; // what the user sees as the window: the MDI frame or the body

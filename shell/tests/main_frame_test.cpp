@@ -31,6 +31,7 @@
 #include "shell/main_code.h"
 #include "shell/menu_rules.h"
 #include "shell/service.h"
+#include "shell/tests/kept_application.h"
 
 namespace {
 
@@ -443,7 +444,11 @@ TEST_F(MainFrame, DocumentationOpensTheChosenDocumentWithItsProgram)
 
 // The whole main code: the frame opens, the start-up shows the menus, the user closes the frame with
 // its close box, and the main code returns the exit code 0 with no program thread left.
-TEST(MainCode, EndsWithCodeZeroAndNoThreadLeftWhenTheFrameIsClosed)
+// The main code puts the program's style and Qt's Russian texts in place: the next suite gets the
+// application as this one found it.
+class MainCode : public shelltest::KeptApplication {};
+
+TEST_F(MainCode, EndsWithCodeZeroAndNoThreadLeftWhenTheFrameIsClosed)
 {
     lib::Installation installation;
     shell::setStartUpForTests(startUpForFrameTests);

@@ -1,4 +1,5 @@
 #include "shell/program_style.h"
+#include "shell/tests/kept_application.h"
 
 #include <QApplication>
 #include <QFont>
@@ -20,6 +21,10 @@
 
 namespace {
 
+// Each suite puts the program's style in place, or may: the next suite gets the style it found.
+class DeferredIcons : public shelltest::KeptApplication {};
+class ProgramStyle : public shelltest::KeptApplication {};
+
 // The style in use, counting the standard pictures it is asked for.
 class CountingStyle final : public QProxyStyle {
 public:
@@ -38,7 +43,7 @@ QImage imageOf(const QIcon& icon)
     return icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-TEST(DeferredIcons, APictureIsReadAtItsFirstUseOnceAndIsTheStylesOwn)
+TEST_F(DeferredIcons, APictureIsReadAtItsFirstUseOnceAndIsTheStylesOwn)
 {
     struct Case {
         QStyle::StandardPixmap picture;
@@ -63,7 +68,7 @@ TEST(DeferredIcons, APictureIsReadAtItsFirstUseOnceAndIsTheStylesOwn)
 
 // The pictures of Qt's style that the program's style reads from Qt's files itself are that
 // style's own, at every size and in either direction.
-TEST(DeferredIcons, QtsPicturesReadByTheProgramsStyleAreTheStylesOwn)
+TEST_F(DeferredIcons, QtsPicturesReadByTheProgramsStyleAreTheStylesOwn)
 {
     const QString base = QStringLiteral("fusion");
     std::unique_ptr<QStyle> plain(QStyleFactory::create(base));
@@ -107,7 +112,7 @@ TEST(DeferredIcons, QtsPicturesReadByTheProgramsStyleAreTheStylesOwn)
 }
 
 // Bars are drawn in strips; what lands on screen is what the style in use draws at once.
-TEST(ProgramStyle, BarsDrawnInStripsLookAsTheStyleDrawsThem)
+TEST_F(ProgramStyle, BarsDrawnInStripsLookAsTheStyleDrawsThem)
 {
     struct Case {
         const char* name;
@@ -157,7 +162,7 @@ TEST(ProgramStyle, BarsDrawnInStripsLookAsTheStyleDrawsThem)
     }
 }
 
-TEST(DeferredIcons, TheProgramsStyleKeepsTheLookOfTheStyleInUse)
+TEST_F(DeferredIcons, TheProgramsStyleKeepsTheLookOfTheStyleInUse)
 {
     const QString before = QApplication::style()->name();
     const QPalette palette = QApplication::palette();
@@ -170,7 +175,7 @@ TEST(DeferredIcons, TheProgramsStyleKeepsTheLookOfTheStyleInUse)
 }
 
 // The program's text is laid out without shaping, also in a font a window sets on a control.
-TEST(ProgramStyle, TheProgramsTextIsLaidOutWithoutShaping)
+TEST_F(ProgramStyle, TheProgramsTextIsLaidOutWithoutShaping)
 {
     shell::useProgramStyle();
     EXPECT_TRUE(QApplication::font().styleStrategy() & QFont::PreferNoShaping);

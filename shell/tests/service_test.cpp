@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTranslator>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QRect>
 
 #include <cstdlib>
@@ -262,6 +263,43 @@ TEST_F(LoginInFrame, SaveBaseMakesTheDatedFolderWithTheDataFiles)
     w.press("Ok");
 }
 
+// The "..." buttons of the tab "Общие" say what they change, and each program's chooser stands on
+// that program's row, between its prompt and its entry.
+TEST_F(LoginInFrame, TheSettingsChoosersCarryTheirTipsOnTheirOwnRows)
+{
+    glo::process().LEVEL = rt::fixedString("LPU", 10);
+    driver.start([] { shell::SERVICE("RQZ"); });
+    auto w = driver.window("Настройки");
+    struct Tip {
+        const char* button;
+        const char* tip;
+    };
+    for (const Tip& t :
+         {Tip{"?BDIC", "Сменить путь к СПРАВОЧНИКАМ ЩЖБ"}, Tip{"?BAS", "Сменить путь к БАЗЕ"},
+          Tip{"?BOP", "Сменить путь к описаниям"}, Tip{"?BTMP", "Сменить путь к ТЕМР файлам"},
+          Tip{"?BXLS", "Сменить путь к СПРАВОЧНИКАМ ЩЖБ"}, Tip{"?BDOC", "Сменить путь к СПРАВОЧНИКАМ ЩЖБ"},
+          Tip{"?BHTM", "Сменить путь к СПРАВОЧНИКАМ ЩЖБ"}, Tip{"?BTXT", "Сменить путь к СПРАВОЧНИКАМ ЩЖБ"}}) {
+        EXPECT_EQ(w.window().tip(w.number(t.button)), t.tip) << t.button;
+    }
+    struct Row {
+        const char* prompt;
+        const char* button;
+        const char* entry;
+    };
+    for (const Row& r :
+         {Row{"?STRING10", "?BXLS", "?GLO:EDITNAME1"}, Row{"?STRING11", "?BDOC", "?GLO:EDITNAME2"},
+          Row{"?STRING12", "?BHTM", "?GLO:EDITNAME3"}, Row{"?STRING20", "?BTXT", "?GLO:EDITNAME4"}}) {
+        const QRect prompt = w.widget(r.prompt)->geometry();
+        const QRect button = w.widget(r.button)->geometry();
+        const QRect entry = w.widget(r.entry)->geometry();
+        EXPECT_LT(std::abs(button.center().y() - entry.center().y()), entry.height() / 2) << r.button;
+        EXPECT_LT(std::abs(button.center().y() - prompt.center().y()), button.height() / 2) << r.button;
+        EXPECT_GE(button.left(), prompt.right()) << r.button;
+        EXPECT_GE(entry.left(), button.right()) << r.button;
+    }
+    w.press("Ok");
+}
+
 class SettingsLevels : public LoginInFrame, public ::testing::WithParamInterface<LevelDisplayRow> {};
 
 TEST_P(SettingsLevels, ShowTheLevelAndEnableTheCentreFunctionsOnlyAtTheCentre)
@@ -378,6 +416,34 @@ TEST_F(LoginInFrame, TheLevelCycleWithTheAdministratorCodeChangesTheLevelAndLogs
     std::string stored;
     driver.start([&] { stored = lib::Loc("LEVEL"); });
     EXPECT_EQ(stored, "REGION");
+}
+
+// The centre switch of the settings window, with a new login in the same run: the frame shows the
+// centre's menus as soon as the user has logged in again.
+TEST_F(LoginInFrame, TheMenusFollowTheSwitchToTheCentreAtOnce)
+{
+    frame = driver.start(shell::MAINFRAME);
+    driver.window("Первый запуск").press("Ok");
+    addAndLogIn("Иванов");
+    ASSERT_TRUE(driver.runUntil([&] { return menusEnabled(); }));
+    auto shown = [](const char* menu) {
+        auto* action = shell::frameWindow()->findChild<QAction*>(menu);
+        return action != nullptr && action->isVisible() &&
+               !shell::frameWindow()->menuBar()->actionGeometry(action).isEmpty();
+    };
+    EXPECT_FALSE(shown("?ALLLPU"));
+    EXPECT_FALSE(shown("?DC"));
+    driver.start([] { shell::setAccessCode(shell::CenterCodeSetting, "c3ntr"); });
+    driver.start([] { shell::SERVICE("RQZ"); });
+    driver.window("Настройки").press("?REGION2");
+    driver.window("Введите пароль").type("?PASSWORD", "c3ntr").press("OK");
+    EXPECT_EQ(std::string(rt::clip(glo::process().LEVEL)), "CENTER");
+    driver.window("Выбор пользователя").press("Выбрать");
+    EXPECT_EQ(glo::currentUser().USERID, "Иванов");
+    // The settings window is still open: however it ends, the menus are the centre's already.
+    EXPECT_TRUE(driver.runUntil([&] { return shown("?ALLLPU") && shown("?DC"); }));
+    driver.window("Настройки").press("Ok");
+    EXPECT_TRUE(shown("?ALLLPU"));
 }
 
 } // namespace

@@ -259,6 +259,12 @@ TEST_F(ViewBrowseTest, RangeShowsOnlyTheMastersGroupAndCountsTheTable)
     w.key("?List", rt::key::Ctrl + rt::key::End);
     EXPECT_EQ(w.cell("?List", 10, 1), code(193));
     EXPECT_EQ(w.text("?Counter"), "Выбрано: 200");
+    // A search counts what it finds inside the range.
+    proc.browse->SetSearch("T:KOD >= 'K00100'", "K00100");
+    driver.run();
+    EXPECT_EQ(w.text("?Counter"), "Найдено: 10");
+    proc.browse->SetSearch("", "");
+    driver.run();
     // An empty range: no rows, change and delete disabled.
     master = 42;
     proc.browse->ResetToStart();
@@ -282,11 +288,41 @@ TEST_F(ViewBrowseTest, SearchNarrowsAnOrderFilterThatHoldsAnOr)
     proc.browse->SetSearch("T:KOD = 'K00012'", "K00012");
     driver.run();
     EXPECT_EQ(column(w), std::vector<std::string>{code(12)});
-    EXPECT_EQ(w.text("?Counter"), "Найдено: 100");
+    EXPECT_EQ(w.text("?Counter"), "Найдено: 1");
     proc.browse->SetSearch("", "");
     driver.run();
     EXPECT_EQ(w.rowCount("?List"), 10);
     EXPECT_EQ(w.text("?Counter"), "Выбрано: 100");
+}
+
+// Page by page, the counter of a search says how many records the search found past the list's
+// filters, not how many the table holds.
+TEST_F(ViewBrowseTest, TheCounterOfASearchCountsWhatItFound)
+{
+    struct Case {
+        const char* search;
+        const char* counter;
+    };
+    static rt::TableCopy* table = nullptr;
+    proc.configure = [](lib::BrowseDescription&, rt::TableCopy& t) { table = &t; };
+    // Code 61 leaves out the records whose code ends in 7.
+    proc.callback = [](int code, int) {
+        if (code != 61)
+            return -1;
+        return std::string(rt::clip(table->record().text(KOD))).back() == '7' ? 0 : 1;
+    };
+    start(200);
+    auto w = driver.window(Title);
+    EXPECT_EQ(w.text("?Counter"), "Выбрано: 200");
+    for (const Case& c : {Case{"T:GRP = 3", "Найдено: 20"}, Case{"T:GRP = 7", "Найдено: 0"},
+                          Case{"T:KOD >= 'K00190'", "Найдено: 10"}, Case{"T:KOD = 'K00999'", "Найдено: 0"}}) {
+        proc.browse->SetSearch(c.search, c.search);
+        driver.run();
+        EXPECT_EQ(w.text("?Counter"), c.counter) << c.search;
+    }
+    proc.browse->SetSearch("", "");
+    driver.run();
+    EXPECT_EQ(w.text("?Counter"), "Выбрано: 200");
 }
 
 TEST_F(ViewBrowseTest, HeaderClicksSortTheWholeResultAscendingThenDescending)

@@ -190,6 +190,78 @@ TEST(UpdateForm, EnterInAListWithoutAUsableDefaultDoesNothing)
     w.press("?CANCEL");
 }
 
+// Enter in each kind of field moves the focus to the next control and does nothing else: the form is
+// not completed even where OK is the window's default button, and no message is shown.
+struct EnterFieldCase {
+    const char* name;
+    int (*add)(rt::Window&);
+};
+
+const EnterFieldCase enterFieldCases[] = {
+    {"Entry", [](rt::Window& w) { return w.addEntry("@S20", "?FIELD"); }},
+    {"Spin", [](rt::Window& w) { return w.addSpin("@n3", 0, 100, 1, "?FIELD"); }},
+    {"DropList",
+     [](rt::Window& w) {
+         return w.addDropList({"Один", "Два"}, "?FIELD");
+     }},
+    {"Combo",
+     [](rt::Window& w) {
+         return w.addCombo({"Один", "Два"}, "@S20", "?FIELD");
+     }},
+    {"Check", [](rt::Window& w) { return w.addCheck("Признак", "?FIELD"); }},
+};
+
+class EnterInAField : public ::testing::TestWithParam<EnterFieldCase> {};
+
+TEST_P(EnterInAField, MovesOnWithoutCompletingTheForm)
+{
+    WindowDriver driver;
+    auto log = std::make_shared<std::vector<std::string>>();
+    auto response = std::make_shared<long>(-1);
+    driver.start([log, response, add = GetParam().add] {
+        glo::thread().REQUEST = 2;
+        UpdateForm form;
+        form.Init();
+        form.SetRights(glo::thread().VC, 1, 1, 1, 0, 0);
+        rt::Window w("Карточка");
+        const int field = add(w);
+        w.addEntry("@S20", "?AFTER");
+        const int ok = w.addButton("OK", "?OK");
+        const int cancel = w.addButton("Отменить", "?CANCEL");
+        lib::setDefaultButton(w, ok);
+        form.Open(w, field);
+        form.SetTitle(ok);
+        rt::Event ev;
+        while (w.next(ev)) {
+            form.TakeEvent(ev);
+            if (!form.TakeCloseEvent(ev, 0, nullptr))
+                continue;
+            if (ev.number == rt::event::Accepted && ev.control == ok) {
+                log->push_back("OK");
+                form.Accept();
+            }
+            if (ev.number == rt::event::Accepted && ev.control == cancel)
+                form.CancelForm();
+        }
+        form.Kill();
+        *response = glo::thread().RESPONSE;
+    });
+    auto w = driver.window("Редактирование записи");
+    w.focus("?FIELD").key("?FIELD", rt::key::Enter);
+    EXPECT_TRUE(w.widget("?AFTER")->hasFocus());
+    EXPECT_TRUE(log->empty());
+    EXPECT_TRUE(driver.messagesShown().empty());
+    EXPECT_TRUE(driver.hasWindow("Редактирование записи"));
+    // Enter on OK, the focused button, completes the form.
+    w.focus("?OK").key("?OK", rt::key::Enter);
+    EXPECT_EQ(*log, std::vector<std::string>{"OK"});
+    EXPECT_FALSE(driver.hasWindow("Редактирование записи"));
+    EXPECT_EQ(*response, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EnterInAField, ::testing::ValuesIn(enterFieldCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(UpdateForm, InsertNotAllowedIsRefusedWithoutAWindow)
 {
     WindowDriver driver;

@@ -8,12 +8,16 @@
 #include "library/testing/data_folder.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/expressions/expression.h"
+#include "runtime/windows/list_icons.h"
 
+#include <QPushButton>
 #include <QRect>
 #include <QSize>
 #include <QTreeWidget>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace lib {
 namespace {
@@ -85,7 +89,7 @@ protected:
             setHandleResolver(&resolveMemOneStandIn);
             result = p.size() > 4   ? BrVNT(p[0], p[2], p[3], source, p[1], "", "", "", p[4])
                      : p.size() > 2 ? BrVNT(p[0], p[2], p[3], source, p[1], "", "", "", "")
-                                  : BrVNT(p[0], Title, Columns, source, p[1], "", "", "", "");
+                                    : BrVNT(p[0], Title, Columns, source, p[1], "", "", "", "");
             setHandleResolver(nullptr);
             for (const char* name : {"0", "1", "2", "3", "RES"})
                 named[name] = keepNamed(name, "");
@@ -155,12 +159,35 @@ TEST_F(BrowseAnyTableTest, ChosenOrMarkedRowsArriveInTheResultMemoryTable)
         } else {
             for (int row : k.rows)
                 w.choose("?Q", row).press("?BM");
+            // A marked row shows the mark icon in the mark column, the others none.
+            for (int row = 1; row <= w.rowCount("?Q"); ++row) {
+                const bool marked = std::count(k.rows.begin(), k.rows.end(), row) > 0;
+                EXPECT_EQ(rt::cellIcon(w.window(), w.number("?Q"), row, 1), marked ? 1 : 0) << k.mode << row;
+                EXPECT_EQ(w.cell("?Q", row, 1), "") << k.mode << row;
+            }
         }
         w.press("?BOK");
         ASSERT_TRUE(finished) << k.mode;
         EXPECT_EQ(memoryRows, k.received) << k.mode;
         EXPECT_EQ(named["0"], "Ok") << k.mode;
     }
+}
+
+// The edit buttons show their pictures and are spoken by their tips.
+TEST_F(BrowseAnyTableTest, TheEditButtonsShowPicturesAndSayWhatTheyDo)
+{
+    start({"MARK,2,,", ""});
+    auto w = driver.window(Title);
+    const std::pair<const char*, const char*> buttons[] = {{"?BINS", "Добавить запись"},
+                                                           {"?BCHAN", "Изменить запись"},
+                                                           {"?BDEL", "Удалить запись !"},
+                                                           {"?BDUP", "Копировать запись"}};
+    for (const auto& [name, purpose] : buttons) {
+        EXPECT_FALSE(qobject_cast<QPushButton*>(w.widget(name))->icon().isNull()) << name;
+        EXPECT_EQ(w.spokenName(name), purpose);
+    }
+    w.press("?CLOSE");
+    EXPECT_TRUE(finished);
 }
 
 TEST_F(BrowseAnyTableTest, SeltabLocatesTheValueInTheFirstColumnAtStart)

@@ -10,6 +10,7 @@
 #include "library/sql/tests/sql_test_support.h"
 #include "library/sql/tests/sql_window_support.h"
 #include "library/testing/window_driver.h"
+#include "runtime/windows/list_icons.h"
 
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -36,7 +37,8 @@ protected:
     }
     void TearDown() override { lib::sql::setHandleTables({}); }
 
-    lib::DriverWindow start(const std::string& mode, const std::string& select = "select KOD, NAME, NUM from T",
+    lib::DriverWindow start(const std::string& mode,
+                            const std::string& select = "select KOD, NAME, NUM from T",
                             const std::string& columns = Columns, const std::string& font = "")
     {
         driver.start([this, mode, select, columns, font] {
@@ -74,8 +76,14 @@ protected:
         thumb->triggerAction(action);
         settle();
     }
-    void finish() { ASSERT_TRUE(driver.runUntil([this] { return done; })); }
-    std::string highlighted(lib::DriverWindow& w, int column) { return w.cell("?Q", w.choice("?Q"), column + 1); }
+    void finish()
+    {
+        ASSERT_TRUE(driver.runUntil([this] { return done; }));
+    }
+    std::string highlighted(lib::DriverWindow& w, int column)
+    {
+        return w.cell("?Q", w.choice("?Q"), column + 1);
+    }
 
     sqltest::SqliteFile db;
     lib::WindowDriver driver;
@@ -269,8 +277,9 @@ TEST_F(BrSQL1Test, PagesGoDownAndUpToTheLastPageAndTheMarksAndCountersStay)
     // Back on the marked row's page its mark shows again.
     for (int n = 1; n <= 3; ++n)
         scroll(w, QAbstractSlider::SliderPageStepAdd);
-    EXPECT_EQ(w.cell("?Q", 2, 1), "1");
-    EXPECT_EQ(w.cell("?Q", 1, 1), "");
+    EXPECT_EQ(rt::cellIcon(w.window(), w.number("?Q"), 2, 1), 1);
+    EXPECT_EQ(rt::cellIcon(w.window(), w.number("?Q"), 1, 1), 0);
+    EXPECT_EQ(w.cell("?Q", 2, 1), ""); // the icon shows the mark
     EXPECT_EQ(w.text("?SM"), "Отмечено: 1. Всего: 200");
     act(w, "?BOK");
     finish();

@@ -419,6 +419,28 @@ TEST_F(JobStartTest, RunJobsBeforeTheStoresAreKnownSaysSo)
     EXPECT_TRUE(logged(line));
 }
 
+TEST_F(JobStartTest, AButtonsJobThatIsNotStoredIsNamedToTheUserAndNothingRuns)
+{
+    writeGlobalJobs({job(1, "Глобальное", {trace("g")})});
+    for (const char* key : {"0,4,2", "0,4,2,H"}) {
+        driver.expectMessage(std::string("Нет задания ") + key, "OK");
+        std::string answer, ran;
+        run([&] {
+            answer = RunJobs("EXEC", key);
+            ran = lib::keepNamed("RAN", "");
+        });
+        EXPECT_EQ(answer, std::string("Нет задания ") + key);
+        EXPECT_EQ(ran, "");
+        EXPECT_TRUE(logged(std::string("Нет задания ") + key));
+    }
+    std::string ran;
+    run([&] {
+        RunJobs("EXEC", "0,4,1");
+        ran = lib::keepNamed("RAN", "");
+    });
+    EXPECT_EQ(ran, "g") << "a stored job still runs";
+}
+
 TEST_F(JobStartTest, OnlyTheGlobalStoresJobsAreFoundThere)
 {
     writeJobs({memoryJob(2, "Приложение")});

@@ -248,6 +248,36 @@ TEST_F(JobWindowTest, TheListShowsWhetherAPasswordIsSetNeverThePassword)
     ASSERT_TRUE(driver.runUntil([&] { return done; }, 10000));
 }
 
+// The sizes of a job's settings and lines count characters, as their limits do: a Russian job and a
+// Latin one of as many characters show the same sizes.
+TEST_F(JobWindowTest, TheListsSizesCountCharacters)
+{
+    struct Texts {
+        const char* line;
+        const char* header;
+    };
+    const Texts russian{"B_3 := T_('RAN', 'Жёлтый')", "Отчёт за год"};
+    const Texts latin{"B_3 := T_('RAN', 'yellow')", "Report, year"};
+    auto make = [](std::int64_t number, const Texts& t) {
+        FixtureJob j{2, 1, number, "Задание", {line("STRING", t.line, "N")}};
+        j.headers = {{"1", t.header, "", t.header}};
+        return j;
+    };
+    write(jobFile, {{{2, "Отчёты"}}, {{2, 1, "Первая"}}, {make(1, russian), make(2, latin)}});
+    ListAnswer answer;
+    bool done = false;
+    startList("EDIT,0,0,0", answer, done);
+    auto w = driver.window("Список заданий. Все группы");
+    const auto rows = w.rows("?List");
+    ASSERT_EQ(rows.size(), 2u);
+    for (const std::size_t column : {6, 7}) {
+        EXPECT_NE(rows[1].at(column), "0") << column;
+        EXPECT_EQ(rows[0].at(column), rows[1].at(column)) << column;
+    }
+    w.close();
+    ASSERT_TRUE(driver.runUntil([&] { return done; }, 10000));
+}
+
 TEST_F(JobWindowTest, AJobGuardedForRunningAsksBeforeTheListChoosesIt)
 {
     write(jobFile, sample());

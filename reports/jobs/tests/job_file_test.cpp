@@ -220,6 +220,19 @@ TEST(HeadList, EntriesRoundTripAndABlankEntryEndsTheList)
     EXPECT_EQ(back[0].HFBODY, "Отчёт");
 }
 
+// Found by the job files' fuzz target: a part of a stored header text that is blank in its 181
+// characters and holds text only beyond them read as an all-blank entry, which the next writing
+// made the end of the list (the entries after it lost).
+TEST(HeadList, AnEntryBlankInItsWidthEndsTheListAsWhenWritten)
+{
+    const std::string text = "C<b>" + std::string(37, ' ') + "</b>" + std::string(6, ' ') + "Заголовок¶" +
+                             std::string(230, ' ') + "\x01G¶L" + std::string(50, ' ') + "после¶";
+    const std::vector<HeadEntry> back = readHeadList(text);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].HFBODY, "Заголовок");
+    EXPECT_EQ(readHeadList(writeHeadList(back)).size(), 1u);
+}
+
 TEST(HeadList, ThirtyFullEntriesAreCutAt4000)
 {
     std::vector<HeadEntry> entries(31, HeadEntry{"R", repeat("б", 40), repeat("е", 10), repeat("т", 130)});

@@ -228,6 +228,19 @@ const Row DeformatRows[] = {
     {"@N10.2-", "     5.00-", "-5"},
     {"@N(10.2)", "    (5.00)", "-5"},
     {"@N*8.2", "****5.00", "5"},
+    // N: a comma typed as the decimal separator where the picture's own is the point
+    {"@n-14.2", "1500,50", "1500.5"},
+    {"@n-14.2", "-1500,5", "-1500.5"},
+    {"@n-14.2", "1,500", "1.5"},
+    {"@n-14.2", "1,500.50", "1500.5"},
+    {"@n-14.2", "1,234,567", "1234567"},
+    {"n4.1b", "2,5", "2.5"},
+    {"@n6b", "1,500", "1500"},
+    {"@n6b", "2,5", "2.5"},
+    {"@n6b", "1500,5", "1500.5"},
+    {"@n6b", "0,125", "0.125"},
+    {"N_13.2b", "1500,50", "1500.5"},
+    {"@N04", "2,5", "2.5"},
     // D
     {"@D6.b", "15.03.2024", March15},
     {"@D6.b", " 5.03.2024", March5},
@@ -422,5 +435,80 @@ TEST_P(ValidityTest, TellsPicturesFromOtherTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, ValidityTest, ::testing::ValuesIn(ValidityRows));
+
+struct Typed {
+    const char* picture;
+    const char* input;
+    const char* value; // the value taken; nullptr when refused
+    rt::TypedFault fault;
+    rt::NumberLimits limits = {};
+};
+
+std::ostream& operator<<(std::ostream& out, const Typed& row)
+{
+    return out << '"' << row.picture << "\" \"" << row.input << '"';
+}
+
+using rt::TypedFault;
+
+// What an entry takes as typed, and what it refuses.
+const Typed TypedRows[] = {
+    // N
+    {"@n-14.2", "1500,50", "1500.5", TypedFault::None},
+    {"@n-14.2", " 1,500.50", "1500.5", TypedFault::None},
+    {"@n-14.2", "", "0", TypedFault::None},
+    {"@n-14.2", "12abc", nullptr, TypedFault::NotNumber},
+    {"@n-14.2", "1.2.3", nullptr, TypedFault::NotNumber},
+    {"@n-14.2", "1500,505", nullptr, TypedFault::TooManyPlaces},
+    {"@n-14.2", "1500,500", "1500.5", TypedFault::None},
+    {"@n-14.2", "999999999,99", "999999999.99", TypedFault::None},
+    {"@n-14.2", "9999999999", nullptr, TypedFault::TooLarge}, // "9,999,999,999.00" is 16 characters
+    {"@n6b", "99999999999999999999", nullptr, TypedFault::TooLarge},
+    {"@n6b", "99999", "99999", TypedFault::None},
+    {"@n6b", "999999", nullptr, TypedFault::TooLarge}, // "999,999" is seven characters
+    {"@n6b", "2,5", nullptr, TypedFault::TooManyPlaces},
+    {"@n6b", "1,500", "1500", TypedFault::None},
+    {"N_40", "12345678901234567890123456789012345", nullptr, TypedFault::TooLarge},
+    {"n4.1b", "2,5", "2.5", TypedFault::None},
+    {"@n-14", "3000000000", nullptr, TypedFault::OutOfRange, {"-2147483648", "2147483647", 0}},
+    {"@n-14", "-3000000000", nullptr, TypedFault::OutOfRange, {"-2147483648", "2147483647", 0}},
+    {"@n-14", "2147483647", "2147483647", TypedFault::None, {"-2147483648", "2147483647", 0}},
+    {"@n-14.2", "2,5", nullptr, TypedFault::TooManyPlaces, {"", "", 0}},
+    {"@n-14.2", "2,5", "2.5", TypedFault::None, {"-99.9", "99.9", 1}},
+    {"@n-14.2", "100", nullptr, TypedFault::OutOfRange, {"-99.9", "99.9", 1}},
+    // D
+    {"@D6.b", "15.03.2024", March15, TypedFault::None},
+    {"@D6.b", "", "0", TypedFault::None},
+    {"@D6.b", "  ", "0", TypedFault::None},
+    {"@D6.b", "31.02.2025", nullptr, TypedFault::NoDate},
+    {"@D6.b", "00.00.0000", nullptr, TypedFault::NoDate},
+    {"@D6.b", "15.13.2024", nullptr, TypedFault::NoDate},
+    {"@D6.b", "завтра", nullptr, TypedFault::NoDate},
+    // T
+    {"T04", "09:05:03", At090503, TypedFault::None},
+    {"T04", "0:00:00", "1", TypedFault::None},
+    {"T04b", "", "0", TypedFault::None},
+    {"T04", "24:00:00", nullptr, TypedFault::NoTime},
+    {"T04", "10:60", nullptr, TypedFault::NoTime},
+    // S: characters, not bytes
+    {"@s4", "Меди", "Меди", TypedFault::None},
+    {"@s4", "Медиц", nullptr, TypedFault::TooLong},
+    // No picture
+    {"", "всё что угодно", "всё что угодно", TypedFault::None},
+};
+
+class TypedTest : public PictureTest, public ::testing::WithParamInterface<Typed> {};
+
+TEST_P(TypedTest, TakesWhatThePictureShowsAndRefusesTheRest)
+{
+    const Typed& row = GetParam();
+    const rt::TypedValue read = rt::readTyped(row.input, row.picture, row.limits);
+    EXPECT_EQ(read.fault, row.fault);
+    if (row.value) {
+        EXPECT_EQ(read.value, row.value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, TypedTest, ::testing::ValuesIn(TypedRows));
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "runtime/values/text.h"
@@ -67,6 +68,42 @@ INSTANTIATE_TEST_SUITE_P(Widths, FixedWidthTest,
                                            FixedRow{"Да    ", 4, "Да  ", "Да "},
                                            FixedRow{"abc   ", 2, "ab", "a"},
                                            FixedRow{"     ", 3, "   ", "  "}));
+
+// The first n characters of a text: Russian letters, which take two bytes each, are kept whole and
+// counted as one character each.
+struct FirstCharsRow {
+    std::string text;
+    std::size_t n;
+    std::string first;
+};
+
+class FirstCharsTest : public ::testing::TestWithParam<FirstCharsRow> {};
+
+TEST_P(FirstCharsTest, CutsAfterTheNthCharacterNeverInsideOne)
+{
+    const FirstCharsRow& row = GetParam();
+    EXPECT_EQ(firstChars(row.text, row.n), row.first);
+    EXPECT_EQ(firstCharsLength(row.text, row.n), row.first.size());
+    EXPECT_EQ(charCount(row.first), std::min(row.n, charCount(row.text)));
+    // Every shorter cut is a prefix of this one, and a whole number of characters.
+    for (std::size_t k = 0; k <= row.n; ++k) {
+        const std::string shorter = firstChars(row.text, k);
+        EXPECT_EQ(row.first.compare(0, shorter.size(), shorter), 0) << k;
+        EXPECT_EQ(cp1251ToUtf8(utf8ToCp1251(shorter)), shorter) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cyrillic, FirstCharsTest,
+    ::testing::Values(
+        FirstCharsRow{"Россия, 105064, г. Москва, ул. Земляной Вал, д. 9, стр. 1, офис 12, этаж 3", 60,
+                      "Россия, 105064, г. Москва, ул. Земляной Вал, д. 9, стр. 1, о"},
+        FirstCharsRow{"Аппарат ИВЛ для искусственной вентиляции лёгких детей раннего возраста", 50,
+                      "Аппарат ИВЛ для искусственной вентиляции лёгких де"},
+        FirstCharsRow{"Юридический адрес", 11, "Юридический"},
+        FirstCharsRow{"Юридический адрес", 100, "Юридический адрес"},
+        FirstCharsRow{"ФСЗ 2009/04567", 3, "ФСЗ"}, FirstCharsRow{"Ёжик", 1, "Ё"},
+        FirstCharsRow{"Ёжик", 0, ""}, FirstCharsRow{"", 5, ""}, FirstCharsRow{"№ 5 — ёлка", 5, "№ 5 —"}));
 
 TEST(TextTest, SlicesCountCharacters)
 {

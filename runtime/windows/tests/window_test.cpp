@@ -2,15 +2,16 @@
 #include "runtime/windows/dialogs.h"
 #include "runtime/windows/window.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QHeaderView>
-#include <QTest>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -526,6 +527,90 @@ TEST_P(WindowTest, AListsRowsAndColumnsMeasureAsTheToolkitsOwn)
     }
     w.post(rt::event::Accepted, w.controlNumber("?OK"));
     rt::processUntilIdle();
+}
+
+// What a user types into a field is taken as its picture reads it, or refused with a message
+// naming the field while the value stays as it was; a text takes no more than its picture's width.
+TEST_P(WindowTest, FieldsTakeWhatTheyShowAndRefuseTheRest)
+{
+    struct Case {
+        const char* picture;
+        const char* typed;
+        const char* value;   // the value afterwards
+        const char* message; // the refusal; "" none
+    };
+    const Case cases[] = {
+        {"@n-14.2", "1500,50", "1500.5", ""},
+        {"n4.1b", "2,5", "2.5", ""},
+        {"@n6b", "1,500", "1500", ""},
+        {"@n6b", "99999999999999999999", "7", "Число 99999999999999999999 не помещается в поле \"Сумма\""},
+        {"@n6b", "2,5", "7", "В поле \"Сумма\" допустимо только целое число: 2,5"},
+        {"@n-14.2", "12abc", "7", "В поле \"Сумма\" введено не число: 12abc"},
+        {"@D6.b", "31.02.2025", "7", "Неправильная дата в поле \"Сумма\": 31.02.2025"},
+        {"@D6.b", "", "0", ""},
+        {"@T04", "25:00", "7", "Неправильное время в поле \"Сумма\": 25:00"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        const int t = rt::start([&log, &c] {
+            rt::Window w("Поля");
+            w.addLabel("Сумма:");
+            const int entry = w.addEntry(c.picture, "?SUM");
+            w.addText("?NOTE", "@S5");
+            w.setValue(entry, "7");
+            Event ev;
+            while (w.next(ev)) {
+                if (ev.number == event::Rejected)
+                    log.push_back("rejected " + std::to_string(ev.param) + " " + w.value(entry));
+                if (ev.number == event::Accepted && ev.control == entry)
+                    log.push_back("accepted " + w.value(entry));
+            }
+        });
+        rt::processUntilIdle();
+        rt::Window& w = win("Поля");
+        QWidget* entry = w.control(w.controlNumber("?SUM"));
+        entry->setFocus();
+        QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(entry, Qt::Key_Backspace);
+        QTest::keyClicks(entry, QString::fromUtf8(c.typed));
+        QTest::keyClick(entry, Qt::Key_Return);
+        rt::processUntilIdle();
+        QMessageBox* box = messageBoxOf(t);
+        EXPECT_EQ(box ? box->text().toStdString() : std::string(), c.message) << c.picture << " " << c.typed;
+        if (box) {
+            QTest::keyClick(box, Qt::Key_Return);
+            rt::processUntilIdle();
+            EXPECT_EQ(w.refusal(w.controlNumber("?SUM")), c.message); // still shown, still refused
+            EXPECT_EQ(log, std::vector<std::string>{"rejected 1 7"});
+        } else {
+            EXPECT_EQ(w.refusal(w.controlNumber("?SUM")), "");
+        }
+        EXPECT_EQ(w.value(w.controlNumber("?SUM")), c.value) << c.picture << " " << c.typed;
+
+        QWidget* note = w.control(w.controlNumber("?NOTE"));
+        QTest::keyClicks(note, "remarkable");
+        EXPECT_EQ(w.value(w.controlNumber("?NOTE")), "remar");
+        w.post(event::CloseWindow);
+        rt::processUntilIdle();
+    }
+}
+
+// A spin reads a comma as a number entry does: "1,500" groups thousands; "2,5" is no whole number
+// and leaves the value as it was.
+TEST_P(WindowTest, ASpinTakesNoDecimalComma)
+{
+    startWithOk("Спин", [](rt::Window& w) { w.addSpin("@n6b", 0, 99999, 1, "?N"); });
+    rt::Window& w = win("Спин");
+    auto* spin = static_cast<QAbstractSpinBox*>(w.control(w.controlNumber("?N")));
+    for (const auto& [typed, value] : {std::pair{"1,500", "1500"}, {"2,5", "1500"}, {"12", "12"}}) {
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, typed);
+        QTest::keyClick(spin, Qt::Key_Return);
+        rt::processUntilIdle();
+        EXPECT_EQ(w.value(w.controlNumber("?N")), value) << typed;
+    }
+    click("Спин", "?OK");
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowTest, ::testing::Values(false, true),

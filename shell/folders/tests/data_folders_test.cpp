@@ -189,9 +189,11 @@ TEST_F(DataFoldersTest, ACancelledFolderDialogEndsTheStartUp)
     driver.expectMessage(texts, "OK");
     driver.expectFileDialog("", "Найдите путь к БАЗЕ");
     driver.expectMessage(texts, "OK");
+    rt::setExitStatus(0);
     startUp(false);
     EXPECT_TRUE(finished);
     EXPECT_EQ(closeDowns, 1);
+    EXPECT_EQ(rt::exitStatus(), rt::FatalEnd); // the program ends as a failure
     EXPECT_EQ(glo::process().PATHBASE, "");
 }
 

@@ -452,6 +452,32 @@ TEST_F(Login, AUserWithoutANameIsRefused)
     EXPECT_EQ(storedUsers(), std::vector<std::string>{});
 }
 
+// The same rule in the group editor of the centre, for a new user and for a name cleared later.
+TEST_F(Login, TheGroupEditorRefusesAUserWithoutANameAsTheLoginListDoes)
+{
+    glo::process().LEVEL = rt::fixedString("CENTER", 10);
+    driver.start([] { shell::BRZGUSER(); });
+    auto editor = driver.window("Определение доступа пользователя");
+    editor.press("?GroupInsert");
+    driver.window("Добавление записи").type("?ZGU:NAME", "Первая").press("OK");
+    editor.press("?UserInsert");
+    auto added = driver.window("Добавление записи");
+    driver.expectMessage("Поле \"ФИО\" должно быть заполнено", "OK", "Сообщение");
+    added.type("?ZUS:USERID", "   ").press("OK");
+    driver.verifyScriptDone();
+    ASSERT_TRUE(added.isOpen());
+    added.type("?ZUS:USERID", "Петров").press("OK");
+    editor.choose("?UserList", 1).press("?UserChange");
+    auto changed = driver.window("Редактирование записи");
+    driver.expectMessage("Поле \"ФИО\" должно быть заполнено", "OK", "Сообщение");
+    changed.type("?ZUS:USERID", "").press("OK");
+    driver.verifyScriptDone();
+    ASSERT_TRUE(changed.isOpen());
+    changed.press("Отменить");
+    editor.press("Закрыть");
+    EXPECT_EQ(storedUsers(), std::vector<std::string>{"Петров/1/1/"});
+}
+
 // ---- A program killed with a group form open ---------------------------------------------------
 
 // The second program of the test below: this test binary run again for this test alone, on the

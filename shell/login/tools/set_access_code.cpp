@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -25,6 +26,14 @@ int main(int argc, char** argv)
     if (setting != shell::AdminCodeSetting && setting != shell::CenterCodeSetting &&
         setting != "JOBGROUPCODE") {
         std::fprintf(stderr, "usage: %s GLOBAL_BASE ADMINCODE|CENTERCODE|JOBGROUPCODE < code\n", argv[0]);
+        return 2;
+    }
+    // The settings store is made in the program folder: without the folder there is nothing to set.
+    const std::filesystem::path base(argv[1]);
+    const std::filesystem::path folder = base.has_parent_path() ? base.parent_path() : ".";
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        std::fprintf(stderr, "%s: no program folder %s\n", argv[0], folder.c_str());
         return 2;
     }
     std::string code;
