@@ -22,8 +22,6 @@
 #include <QAccessible>
 
 #include <gtest/gtest.h>
-#include <QPixmap>
-#include <cstdlib>
 
 #include <algorithm>
 #include <memory>
@@ -64,9 +62,6 @@ TEST_F(WholeProgram, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittin
         ASSERT_FALSE(driver.windowTitles().empty()) << name << " opened no window: " << *result;
         auto w = driver.window(driver.windowTitles().back());
         EXPECT_TRUE(w.fits()) << name << " \"" << w.title() << "\" " << w.placement();
-        if (const char* shots = std::getenv("YARVEN_SHOTS"))
-            frame.grab().save(QString::fromStdString(std::string(shots) + "/" + name + ".png"));
-        std::printf("PLACE %s \"%s\" %s scroll=%d\n", name.c_str(), w.title().c_str(), w.placement().c_str(), w.window().frame()->findChild<QWidget*>("?SCROLL") != nullptr);
         w.close();
         driver.run();
         // The departments window, a department's schedule and the equipment tables' windows always

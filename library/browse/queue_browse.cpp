@@ -1,5 +1,4 @@
 #include "library/browse/queue_browse.h"
-#include "library/browse/stretched_column.h"
 
 #include "library/browse/list_actions.h"
 #include "runtime/expressions/expression.h"
@@ -400,7 +399,6 @@ void QueueBrowse::Init(rt::Window& window, int list, QueueRows& queue, std::vect
     pictures_ = std::move(pictures);
     LBL = list;
     list_ = std::make_unique<ListControl>(window, list, false);
-    stretchColumn(window, list, widestTextColumn(pictures_));
     ED1.Q = &queue;
     ED1.window = &window;
     ED1.list = list_.get();

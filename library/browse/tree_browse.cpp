@@ -1,8 +1,8 @@
 // TreeBrowse: loading the levels, expansion, search, updates and the window's events.
 #include "library/browse/tree_browse.h"
-#include "library/browse/stretched_column.h"
 #include "library/browse/list_actions.h"
 #include "library/browse/list_control.h"
+#include "library/browse/stretched_column.h"
 #include "library/browse/view_order.h"
 
 #include "library/dialogs/message_function.h"

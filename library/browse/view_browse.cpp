@@ -1,8 +1,8 @@
 // ViewBrowse: reading, filling, resets, display and updates. Events, scrolling and the locator are in
 // view_browse_events.cpp.
 #include "library/browse/view_browse.h"
-#include "library/browse/stretched_column.h"
 #include "library/browse/list_actions.h"
+#include "library/browse/stretched_column.h"
 #include "library/browse/view_order.h"
 
 #include "library/globals/globals.h"

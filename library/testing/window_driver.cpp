@@ -25,12 +25,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -193,6 +195,20 @@ bool inView(const QWidget* widget, const QWidget* frame)
     return true;
 }
 
+// The part of a row that the list shows: a user clicks there, not beyond the list's right edge where
+// a row wider than the list goes on.
+QRect shownPart(const QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    return tree->visualItemRect(item).intersected(tree->viewport()->rect());
+}
+
+QModelIndex indexOf(const QTreeWidget* tree, QTreeWidgetItem* item, int column)
+{
+    if (QTreeWidgetItem* parent = item->parent())
+        return tree->model()->index(parent->indexOfChild(item), column, indexOf(tree, parent, 0));
+    return tree->model()->index(tree->indexOfTopLevelItem(item), column);
+}
+
 } // namespace
 
 std::string ControlRef::describe() const
@@ -265,6 +281,31 @@ std::string DriverWindow::placement() const
     const QRect at = f->frameGeometry();
     auto size = [](const QRect& r) { return std::to_string(r.width()) + "×" + std::to_string(r.height()); };
     return size(at) + " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " in " + size(room);
+}
+
+std::vector<std::string> DriverWindow::cutTexts(const ControlRef& control, int column) const
+{
+    auto* t = qobject_cast<QTreeWidget*>(widget(control));
+    if (!t)
+        fail("window \"" + title_ + "\": " + control.describe() + " is not a list or tree");
+    // An item view leaves a margin at each side of a cell's text, and its icon's width before it.
+    const int margin = t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1;
+    std::vector<std::string> cut;
+    for (QTreeWidgetItemIterator it(t, QTreeWidgetItemIterator::NotHidden); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        bool reached = true;
+        for (QTreeWidgetItem* p = item->parent(); p && reached; p = p->parent())
+            reached = p->isExpanded();
+        if (!reached)
+            continue;
+        const QString text = item->text(column - 1);
+        int room = t->visualRect(indexOf(t, item, column - 1)).width() - 2 * margin;
+        if (!item->icon(column - 1).isNull())
+            room -= t->iconSize().width() + margin;
+        if (QFontMetrics(item->font(column - 1)).horizontalAdvance(text) > room)
+            cut.push_back(text.toStdString());
+    }
+    return cut;
 }
 
 std::string DriverWindow::spokenName(const ControlRef& control) const
@@ -403,7 +444,7 @@ DriverWindow& DriverWindow::choose(const ControlRef& control, int choice)
         for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
             p->setExpanded(true);
         t->scrollToItem(item);
-        const QRect r = t->visualItemRect(item);
+        const QRect r = shownPart(t, item);
         if (r.isValid())
             QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
         if (t->currentItem() != item)
@@ -447,7 +488,7 @@ DriverWindow& DriverWindow::doubleClick(const ControlRef& control, int row)
     if (!t)
         fail("window \"" + title_ + "\": " + control.describe() + " is not a list");
     QTreeWidgetItem* item = t->currentItem();
-    QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(item).center());
+    QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, shownPart(t, item).center());
     driver_->run();
     return *this;
 }
@@ -473,7 +514,7 @@ DriverWindow& DriverWindow::dragRow(const ControlRef& control, int row)
     if (!t)
         fail("window \"" + title_ + "\": " + control.describe() + " is not a list");
     QWidget* viewport = t->viewport();
-    const QPoint from = t->visualItemRect(t->currentItem()).center();
+    const QPoint from = shownPart(t, t->currentItem()).center();
     const QPoint to = from + QPoint(0, 2 * QApplication::startDragDistance() + 2);
     auto send = [viewport](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent e(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, held, Qt::NoModifier);
@@ -506,7 +547,7 @@ QMenu* DriverWindow::openRowMenu(const ControlRef& control, int row)
     auto* t = qobject_cast<QTreeWidget*>(usableWidget(control));
     if (!t)
         fail("window \"" + title_ + "\": " + control.describe() + " is not a list");
-    QTest::mousePress(t->viewport(), Qt::RightButton, {}, t->visualItemRect(t->currentItem()).center());
+    QTest::mousePress(t->viewport(), Qt::RightButton, {}, shownPart(t, t->currentItem()).center());
     driver_->run();
     return openPopupMenu();
 }

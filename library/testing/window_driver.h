@@ -114,6 +114,9 @@ public:
     bool fits() const;
     // Where the window lies in its room, for a test's message: "636×1345 at 0,0 in 1024×629".
     std::string placement() const;
+    // The texts of a list's or tree's column (from 1) in the rows a user can reach now (a tree's
+    // rows under contracted rows left out) that the column is too narrow for, so that they end in "…".
+    std::vector<std::string> cutTexts(const ControlRef& control, int column) const;
     // What a screen reader speaks for the control (its accessible name).
     std::string spokenName(const ControlRef& control) const;
     int number(const ControlRef& control) const; // the control's number; throws when there is none

@@ -112,7 +112,8 @@ QSize ListWidget::sizeHint() const
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     const int widest = WidestChars * fontMetrics().averageCharWidth();
     const int columns = columnsWidth();
-    const int width = std::max(QTreeWidget::sizeHint().width(), std::min(columns, widest) + 2 * frameWidth() + bar);
+    const int width =
+        std::max(QTreeWidget::sizeHint().width(), std::min(columns, widest) + 2 * frameWidth() + bar);
     return {width, chromeHeight() + PreferredRows * rowHeight() + (columns > widest ? bar : 0)};
 }
 

@@ -225,6 +225,10 @@ void updateTreeRows(Window& window, ControlData& c, const std::vector<TreeRow>& 
         if (!(style == Window::CellStyle{}))
             window.setCellStyle(c.number, int(i) + 1, 1, style);
     }
+    // Rows opened below others stand further in: the main column grows to what they need, and the
+    // tree scrolls sideways where the window is narrower, rather than cut their texts.
+    if (!built.empty())
+        static_cast<ListWidget*>(t)->widenMainColumnToRows();
 }
 
 void Window::setTreeIcons(int control, const std::vector<std::string>& files)

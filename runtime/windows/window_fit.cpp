@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -84,6 +85,7 @@ void Window::State::place()
     }
     if (f->isVisible())
         keepInRoom();
+    placed = f->size();
 }
 
 void Window::State::keepInRoom()
@@ -134,6 +136,8 @@ void Window::State::scrollBody()
 {
     if (scroll)
         return;
+    // Moving the controls takes the focus from the one the procedure gave it; it gets it back.
+    const QPointer<QWidget> focused = body->focusWidget();
     QVBoxLayout* rows = containers[0].rows;
     std::vector<QLayoutItem*> foot;
     while (rows->count() > 1 && buttonsOnly(rows->itemAt(rows->count() - 1)))
@@ -150,6 +154,8 @@ void Window::State::scrollBody()
     whole->setContentsMargins(0, 0, 0, 0);
     whole->setSpacing(0);
     whole->addWidget(scroll);
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
     if (foot.empty())
         return;
     auto* buttons = new QVBoxLayout;
@@ -162,6 +168,20 @@ void Window::State::scrollBody()
             buttons->addItem(item);
     }
     whole->addLayout(buttons);
+    // The buttons below come after the scrolling part in the focus chain, as they stood after the
+    // window's other controls before.
+    QWidget* previous = content;
+    while (content->isAncestorOf(previous->nextInFocusChain()))
+        previous = previous->nextInFocusChain();
+    for (int i = 0; i < buttons->count(); ++i) {
+        QLayoutItem* item = buttons->itemAt(i);
+        QLayout* line = item->layout();
+        for (int j = 0; j < (line ? line->count() : 1); ++j)
+            if (QWidget* w = line ? line->itemAt(j)->widget() : item->widget()) {
+                QWidget::setTabOrder(previous, w);
+                previous = w;
+            }
+    }
 }
 
 void Window::State::settle()
@@ -173,6 +193,13 @@ void Window::State::settle()
     for (auto& [number, c] : controls)
         if (c.kind == ControlKind::List || c.kind == ControlKind::Tree)
             static_cast<ListWidget*>(c.widget)->widenMainColumnToRows();
+    if (f->size() != placed) {
+        // The procedure gave the window a size of its own meanwhile: that size stays, held to the room.
+        fitInto(room());
+        keepInRoom();
+        placed = f->size();
+        return;
+    }
     place();
 }
 

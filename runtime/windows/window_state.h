@@ -92,6 +92,7 @@ struct Window::State {
     bool lastWasClose = false;
     bool shown = false;
     bool opening = false; // shown, and the thread has not waited for the user yet
+    QSize placed;         // the size the window was last given by place()
     bool openHidden = false;
     bool deleting = false;
     bool disabledByThread = false;

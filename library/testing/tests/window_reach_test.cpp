@@ -204,6 +204,20 @@ TEST(SpokenNames, AControlIsSpokenByItsVisibleTextAndKeepsItsNameAsDescription)
         w.addLabel("Сохранить БАЗУ", "?STRING22");
         w.addLabel("Строка без имени");
         w.addButton("OK", "?OK");
+        w.addCheck("", "?LINKED");
+        w.sameLine();
+        w.addLabel("Изготовитель:", "?MAKERPROMPT");
+        w.sameLine();
+        w.addEntry("@S20", "?MAKER");
+        w.sameLine();
+        w.addButton("...", "?BMAKER");
+        w.addLabel("Источник:", "?SOURCEPROMPT");
+        w.sameLine();
+        w.addButton("...", "?BSOURCE");
+        w.sameLine();
+        w.addLabel("Программа:", "?PROGRAMMEPROMPT");
+        w.addButton("...", "?BTIPPED");
+        w.setTip(w.controlNumber("?BTIPPED"), "Программа закупки");
         rt::Event ev;
         while (w.next(ev)) {
         }
@@ -218,7 +232,12 @@ TEST(SpokenNames, AControlIsSpokenByItsVisibleTextAndKeepsItsNameAsDescription)
         {"?PASSWORD", "Пароль:", "?PASSWORD"}, // the label before it
         {"?BSAV", "Сохранить БАЗУ", "?BSAV"},  // a blank button: the label after it
         {"?STRING22", "Сохранить БАЗУ", "?STRING22"},
-        {5, "Строка без имени", "5"}, // a control without a name: its number
+        {5, "Строка без имени", "5"},                  // a control without a name: its number
+        {"?LINKED", "Изготовитель:", "?LINKED"},       // a blank check box: the label after it
+        {"?MAKER", "Изготовитель:", "?MAKER"},         // the label before it
+        {"?BMAKER", "Изготовитель:", "?BMAKER"},       // dots after a field: the field's label
+        {"?BSOURCE", "Источник:", "?BSOURCE"},         // dots: the label before, not the one after
+        {"?BTIPPED", "Программа закупки", "?BTIPPED"}, // dots alone: its tip
         {"?OK", "OK", "?OK"},
     };
     for (const auto& c : cases) {
