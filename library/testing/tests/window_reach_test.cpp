@@ -50,9 +50,10 @@ void tallWindow(int rows, int words, bool* pressed)
     w.addLabel(text, "?LONG");
     for (int i = 1; i <= rows; ++i) {
         w.addLabel("Поле " + std::to_string(i) + ":");
-        w.addEntry("@S20");
+        w.addEntry("@S20", "?E" + std::to_string(i));
     }
     const int ok = w.addButton("OK", "?OK");
+    w.select(w.controlNumber("?E2")); // where the user starts, as a form's first field
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::Accepted && ev.control == ok) {
@@ -75,6 +76,8 @@ TEST_F(InFrame, ATallWindowFitsTheAreaAndScrollsWithItsLastButtonsInView)
     QWidget* ok = w.widget("?OK");
     EXPECT_FALSE(scroll->isAncestorOf(ok));
     EXPECT_EQ(ok->visibleRegion().boundingRect(), ok->rect());
+    // Moving the controls into the scrolling part left the focus where the procedure put it.
+    EXPECT_EQ(w.window().frame()->focusWidget(), w.widget("?E2"));
     QTest::mouseClick(ok, Qt::LeftButton);
     driver.run();
     EXPECT_TRUE(pressed);
