@@ -12,7 +12,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "bench/cpu_clock.h"
 #include "runtime/values/collation.h"
 
 namespace bench {
@@ -108,6 +110,15 @@ struct PlainConnection {
     }
     std::map<std::string, sqlite3_stmt*> keptStatements;
     static std::string text(sqlite3_stmt* st, int column) { return columnText(st, column); }
+    // A row's texts by column for a list of `count` columns: the looked-up text `first`, then the
+    // statement's columns from `from` on.
+    static std::vector<std::string> rowTexts(sqlite3_stmt* st, std::string first, int from, int count)
+    {
+        std::vector<std::string> texts{std::move(first)};
+        for (int c = from; c < sqlite3_column_count(st) && int(texts.size()) < count; ++c)
+            texts.push_back(columnText(st, c));
+        return texts;
+    }
 };
 
 } // namespace bench

@@ -1,7 +1,7 @@
-// ViewBrowse over a dictionary of 1,000,000 records against a plain SQLite keyset query for the same
-// rows: the first page, the last page, a page down, a page up and a located page, each step timed
-// inside the browse's own program thread; and opening the window at a record of 1,000,000 and of
-// 5,000,000 records.
+// ViewBrowse over a dictionary of 100,000, 1,000,000 and 5,000,000 records against a plain SQLite
+// keyset query for the same rows: the first page, the last page, a page down, a page up and a
+// located page after each of them, each step timed inside the browse's own program thread; and
+// opening the window at a record of 1,000,000 and of 5,000,000 records.
 // Prints each ratio at the end.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@
 namespace {
 
 constexpr int Records = 1000000;
+constexpr int SmallRecords = 100000;
 constexpr int Page = 20;
 
 enum Step { Top = 1, Bottom, PageDown, PageUp, Locate, Middle };
@@ -65,16 +67,13 @@ bool keepFile()
     return !qEnvironmentVariableIsEmpty("YARVEN_BROWSE_BENCH_KEEP");
 }
 
-std::string path()
+std::string path(const std::string& name = "DICT.TPS")
 {
-    static const std::string p = [] {
-        if (!keepFile())
-            return folder() + "/DICT.TPS";
-        const auto kept = std::filesystem::temp_directory_path() / "yarven-browse-bench-kept-v1";
-        std::filesystem::create_directories(kept);
-        return (kept / "DICT.TPS").string();
-    }();
-    return p;
+    if (!keepFile())
+        return folder() + "/" + name;
+    const auto kept = std::filesystem::temp_directory_path() / "yarven-browse-bench-kept-v1";
+    std::filesystem::create_directories(kept);
+    return (kept / name).string();
 }
 
 // The large dictionary for opening at a record: built once in the user's cache folder and kept
@@ -96,8 +95,8 @@ std::string largePath()
 
 const std::string& fileOf(int records)
 {
-    static const std::string normal = path(), large = largePath();
-    return records == LargeRecords ? large : normal;
+    static const std::string normal = path(), small = path("DICT-100000.TPS"), large = largePath();
+    return records == LargeRecords ? large : records == SmallRecords ? small : normal;
 }
 
 std::string codeOf(int i)
@@ -109,9 +108,9 @@ std::string codeOf(int i)
 
 // The next code of the located sequence: scattered over the table away from its two ends, computed in
 // 64 bits (the product passes INT_MAX above about 271,000).
-int nextLocated(int previous)
+int nextLocated(int previous, int records)
 {
-    return int(std::int64_t(previous) * 7919 % (Records - 1000) + 500);
+    return int(std::int64_t(previous) * 7919 % (records - 1000) + 500);
 }
 
 void ensureFilled(int records = Records)
@@ -143,6 +142,7 @@ void ensureFilled(int records = Records)
 
 struct BrowseHost : bench::ListHost {
     std::string first;
+    int records = Records; // the dictionary's size the thread has open
     int next = Records / 2;
     int current = 1; // the list's current row after its last step
 };
@@ -159,7 +159,8 @@ void browseThread()
 {
     rt::DataSession session;
     rt::TableCopy t(table(), session);
-    t.open(path());
+    const int records = host().records;
+    t.open(fileOf(records));
     rt::Window w("Справочник");
     lib::BrowseDescription d;
     d.list = w.addList({"Код", "Наименование"});
@@ -192,8 +193,8 @@ void browseThread()
             break;
         case Locate:
         case Middle:
-            h.next = nextLocated(h.next);
-            b.LOC = codeOf(ev.param == Middle ? Records / 2 : h.next).substr(0, 6);
+            h.next = nextLocated(h.next, records);
+            b.LOC = codeOf(ev.param == Middle ? records / 2 : h.next).substr(0, 6);
             b.LocateAndClear();
             break;
         default:
@@ -211,10 +212,10 @@ void browseThread()
 struct Raw {
     sqlite3* db = nullptr;
     sqlite3_stmt *top = nullptr, *bottom = nullptr, *after = nullptr, *before = nullptr, *at = nullptr;
-    Raw()
+    explicit Raw(int records)
     {
-        ensureFilled();
-        db = bench::openPlain(path());
+        ensureFilled(records);
+        db = bench::openPlain(fileOf(records));
         const std::string cols = "SELECT rowid, __rev, KOD, NAME FROM DICT ";
         const std::string key = "KOD COLLATE RU_NOCASE";
         sqlite3_prepare_v2(db, (cols + "ORDER BY " + key + " LIMIT 20").c_str(), -1, &top, nullptr);
@@ -260,7 +261,9 @@ struct Raw {
 // The baseline's step of the same kind, on its own cursor: the page down and up go on from where
 // its last step ended, the locate takes the same sequence of codes as the list.
 struct RawSteps {
+    explicit RawSteps(int records) : raw(records), records(records) {}
     Raw raw;
+    int records;
     std::string downKey, upKey;
     int next = Records / 2;
 
@@ -270,7 +273,7 @@ struct RawSteps {
             downKey = raw.page(raw.top);
         if (step == PageUp)
             upKey = raw.page(raw.bottom);
-        next = Records / 2;
+        next = records / 2;
     }
     // The step's seconds; negative for a short page.
     double run(Step step)
@@ -295,7 +298,7 @@ struct RawSteps {
         case Locate: {
             // The list keeps the located record on the row that was current: it reads the page from
             // the record on and the rows above that row before it.
-            next = nextLocated(next);
+            next = nextLocated(next, records);
             full = !raw.page(raw.at, codeOf(next).substr(0, 6)).empty();
             const int above = host().current - 1;
             if (full && above > 0)
@@ -310,53 +313,72 @@ struct RawSteps {
     }
 };
 
-RawSteps& rawSteps()
+// The plain side over the dictionary of the size, opened at its first use.
+RawSteps& rawSteps(int records)
 {
-    static RawSteps r;
-    return r;
+    static std::map<int, std::unique_ptr<RawSteps>> r;
+    auto& steps = r[records];
+    if (!steps)
+        steps = std::make_unique<RawSteps>(records);
+    return *steps;
 }
 
-// Each step's list and baseline times, by step (the locate's by the step before it: Locate * 10 +
-// that step).
-std::map<int, bench::SideBySide>& sideBySide()
+// Each step's list and baseline times, by the dictionary's size and step (the locate's by the step
+// before it: Locate * 10 + that step): records * 100 + the step.
+std::map<std::int64_t, bench::SideBySide>& sideBySide()
 {
-    static std::map<int, bench::SideBySide> m;
+    static std::map<std::int64_t, bench::SideBySide> m;
     return m;
 }
 
-// The list's step and the baseline's alternately in one loop.
-void runStep(benchmark::State& state, Step step, Step before = Step(0))
+// Ends the browse's thread when it has another size of dictionary open than the one given, so that
+// the next step starts it on that one.
+void browseOver(int records)
 {
-    ensureFilled();
-    RawSteps& raw = rawSteps();
+    BrowseHost& h = host();
+    if (h.thread && rt::findThread(h.thread) && h.records != records) {
+        rt::post(rt::event::CloseDown, h.thread);
+        rt::processUntilIdle();
+        h.thread = 0;
+    }
+    h.records = records;
+}
+
+// The list's step and the baseline's alternately in one loop, over the dictionary of `records`.
+void runStep(benchmark::State& state, int records, Step step, Step before = Step(0))
+{
+    ensureFilled(records);
+    browseOver(records);
+    RawSteps& raw = rawSteps(records);
     raw.start(step);
-    host().next = Records / 2;
-    const int series = step == Locate ? Locate * 10 + before : step;
+    host().next = records / 2;
+    const std::int64_t series = std::int64_t(records) * 100 + (step == Locate ? Locate * 10 + before : step);
     bench::timeStepsBesideBaseline(
         state, host(), browseThread, step, before, Page, [&] { return raw.run(step); }, sideBySide()[series]);
 }
 
+// Argument 0: the dictionary's size.
 void BM_BrowseTop(benchmark::State& s)
 {
-    runStep(s, Top);
+    runStep(s, int(s.range(0)), Top);
 }
 void BM_BrowseBottom(benchmark::State& s)
 {
-    runStep(s, Bottom);
+    runStep(s, int(s.range(0)), Bottom);
 }
 void BM_BrowsePageDown(benchmark::State& s)
 {
-    runStep(s, PageDown, Top);
+    runStep(s, int(s.range(0)), PageDown, Top);
 }
 void BM_BrowsePageUp(benchmark::State& s)
 {
-    runStep(s, PageUp, Bottom);
+    runStep(s, int(s.range(0)), PageUp, Bottom);
 }
-// The locate after each kind of step (argument: the step run once before): the list's
-// current row, which the located record keeps, is what each leaves.
+// The locate after each kind of step (argument 0: the step run once before; 1: the dictionary's
+// size): the list's current row, which the located record keeps, is what each leaves.
 void BM_BrowseLocate(benchmark::State& s)
 {
-    runStep(s, Locate, Step(s.range(0)));
+    runStep(s, int(s.range(1)), Locate, Step(s.range(0)));
 }
 
 // Opening a new browse window at a record (select mode: the caller's key value): argument 0 the
@@ -400,12 +422,25 @@ void BM_BrowseOpenAtRecord(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_BrowseTop)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BrowseBottom)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BrowsePageDown)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BrowsePageUp)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+// The sizes each step runs at (the browse's thread is started again when the size changes).
+void sizes(benchmark::internal::Benchmark* b)
+{
+    for (const int records : {SmallRecords, Records, LargeRecords})
+        b->Arg(records);
+}
+void stepsAndSizes(benchmark::internal::Benchmark* b)
+{
+    for (const int records : {SmallRecords, Records, LargeRecords})
+        for (int before = Top; before <= PageUp; ++before)
+            b->Args({before, records});
+}
+
+BENCHMARK(BM_BrowseTop)->Apply(sizes)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrowseBottom)->Apply(sizes)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrowsePageDown)->Apply(sizes)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrowsePageUp)->Apply(sizes)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BrowseLocate)
-    ->DenseRange(Top, PageUp)
+    ->Apply(stepsAndSizes)
     ->UseManualTime()
     ->Iterations(2000)
     ->Unit(benchmark::kMicrosecond);
@@ -440,12 +475,17 @@ int main(int argc, char** argv)
                                            {Bottom, "last page (bottom of the key)"},
                                            {PageDown, "page down"},
                                            {PageUp, "page up"}};
-    for (const auto& [step, what] : steps)
-        if (const auto it = sideBySide().find(step); it != sideBySide().end())
-            bench::printMedianRatio(what, it->second, 2.5);
-    for (int before = Top; before <= PageUp; ++before)
-        if (const auto it = sideBySide().find(Locate * 10 + before); it != sideBySide().end())
-            bench::printMedianRatio("locate by typed text, after " + steps.at(before), it->second, 2.5);
+    for (const int records : {SmallRecords, Records, LargeRecords}) {
+        const std::int64_t base = std::int64_t(records) * 100;
+        const std::string of = ", " + std::to_string(records) + " rows";
+        for (const auto& [step, what] : steps)
+            if (const auto it = sideBySide().find(base + step); it != sideBySide().end())
+                bench::printMedianRatio(what + of, it->second, 2.5);
+        for (int before = Top; before <= PageUp; ++before)
+            if (const auto it = sideBySide().find(base + Locate * 10 + before); it != sideBySide().end())
+                bench::printMedianRatio("locate by typed text, after " + steps.at(before) + of, it->second,
+                                        2.5);
+    }
     for (const int records : {Records, LargeRecords})
         for (const auto& [at, where] :
              std::map<int, std::string>{{1, "the first record"},

@@ -2,7 +2,9 @@
 // thread of its own) over 100,000 products, each with its device kind (DV, BB4) and, for every
 // second one, a codifier entry (CL5) read per row; each step against a plain SQLite keyset query of
 // the same rows with the same lookups, the two by turns in one loop (goal: ratio 3 of the medians):
-//   opening the window on its first page (from its showing to its first wait); a page down and a
+//   opening the window on its first page, whole (from the procedure's call to its first wait, against
+//   a plain toolkit program that builds the same window and fills its list from the same query: goal
+//   1.5 in CPU time); a page down and a
 //   page up; a typed name located;
 // and the same page steps and locate with "Только СИ", where one product in ten is a measuring
 // instrument. A step is the scheduler's pass that resumes the window's thread up to its next wait.
@@ -141,7 +143,8 @@ struct Plain : bench::PlainConnection {
     // A page in the order of name and mark, from the start or from a name on, forwards or
     // backwards, each row with the seventeen fields the list shows (its kind's among them) and its
     // codifier code.
-    double page(bool instruments, bool descending, const std::string& from)
+    double page(bool instruments, bool descending, const std::string& from,
+                std::vector<std::vector<std::string>>* cells = nullptr)
     {
         const auto t0 = std::chrono::steady_clock::now();
         const std::string nc = " COLLATE RU_NOCASE";
@@ -166,12 +169,21 @@ struct Plain : bench::PlainConnection {
         while (sqlite3_step(st) == SQLITE_ROW) {
             sqlite3_bind_int64(code, 1, sqlite3_column_int64(st, 10));
             std::string row;
-            for (int i = 0; i < 17; ++i)
-                row += text(st, i) + "|";
+            std::vector<std::string> columns;
+            for (int i = 0; i < 17; ++i) {
+                if (cells)
+                    columns.push_back(text(st, i));
+                else
+                    row += text(st, i) + "|";
+            }
             if (sqlite3_step(code) == SQLITE_ROW)
                 for (int i = 0; i < 5; ++i)
                     row += text(code, i) + ".";
             sqlite3_reset(code);
+            if (cells) {
+                columns.push_back(std::move(row));
+                cells->push_back(std::move(columns));
+            }
             rows.push_back(std::move(row));
         }
         sqlite3_reset(st);
@@ -196,7 +208,11 @@ void withPlain(const std::function<void()>& body)
 
 void BM_CatalogueOpen(benchmark::State& state)
 {
-    b.opening(state, [] { return plain()->page(false, false, ""); });
+    b.openingWhole(state, [] {
+        std::vector<std::vector<std::string>> cells;
+        plain()->page(false, false, "", &cells);
+        return cells;
+    });
 }
 
 void pageDownAndUp(benchmark::State& state, bool instruments)
@@ -225,16 +241,19 @@ std::string typedName(int i)
     return QString::fromStdString(name((i * 3571) % (Products - 1000))).left(12).toStdString();
 }
 
+// The locate and its plain side timed by the CPU time of the OS thread that runs both.
 void locate(benchmark::State& state, bool instruments)
 {
     win.open();
     if (instruments)
         onlyInstruments(true);
     int i = 0;
+    win.cpuTime = true;
     b.sideBySide(
         state, instruments ? "typed name located, only instruments" : "typed name located",
         [&] { return win.locate(typedName(++i)); },
-        [&] { return plain()->page(instruments, false, typedName(i)); });
+        [&] { return bench::cpuTimed([&] { return plain()->page(instruments, false, typedName(i)); }); });
+    win.cpuTime = false;
     win.close();
 }
 
@@ -258,7 +277,7 @@ void BM_InstrumentsLocate(benchmark::State& state)
     locate(state, true);
 }
 
-BENCHMARK(BM_CatalogueOpen)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueOpen)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CataloguePageDownAndUp)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CatalogueLocate)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InstrumentsPageDownAndUp)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
@@ -279,11 +298,11 @@ int main(int argc, char** argv)
         [] { plain().reset(); },
         [] {
             b.print("catalogue of " + std::to_string(Products) + " products: ",
-                    {{"open", 3.0},
+                    {{"open", 1.5},
+                     {"open, wall clock", 0},
                      {"page down and up", 3.0},
                      {"typed name located", 3.0},
                      {"page down and up, only instruments", 3.0},
                      {"typed name located, only instruments", 3.0}});
-            b.printBesideToolkitList("catalogue of " + std::to_string(Products) + " products: ");
         });
 }

@@ -7,10 +7,12 @@
 // prescribed quantity is not 0), counted through region::TableCount as the tree counts them while
 // it expands. The request analysis: the figures of the 200 requests through region::RequestCount.
 // Each against one plain SQLite query that computes the same counts with GROUP BY, the two by turns
-// in one loop (goal: ratio 5 of the medians).
+// in one loop (goal: ratio 5 of the medians), each timed by the CPU time of the OS thread that
+// runs both.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/cpu_clock.h"
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
@@ -157,7 +159,7 @@ std::string clipped(rt::TableCopy& t, const char* field)
 void countTable()
 {
     data::OpenTables tables({"AA11", "AA15", "AA15V", "F12", "F121", "F13", "F131"});
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = bench::threadCpuSeconds();
     region::TableCount count(AA15::table);
     tableRows.clear();
     rt::TableCopy &departments = table("AA11"), &rows = table("F12"), &kinds = table("F13");
@@ -190,14 +192,14 @@ void countTable()
                                 region::countText(count.present(ido, v, id), prescribed));
         }
     }
-    tableSeconds = since(t0);
+    tableSeconds = bench::cpuSince(t0);
 }
 
 // The figures of every request of the hospital, in the order of the requests' key.
 void countRequests()
 {
     data::OpenTables tables({"AA10", "AA11", "AA15", "AAA15", "AA15V", "F12", "F121", "F13", "F131"});
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = bench::threadCpuSeconds();
     region::RequestCount count(AAA15::table);
     requestRows.clear();
     rt::TableCopy& devices = table("AA15");
@@ -215,7 +217,7 @@ void countRequests()
         requestRows.push_back(id + " " + std::to_string(c.prescribed) + " " + std::to_string(c.present) +
                               " " + std::to_string(c.standIns));
     }
-    requestSeconds = since(t0);
+    requestSeconds = bench::cpuSince(t0);
 }
 
 double onProgramThread(void (*work)(), const double& seconds)
@@ -380,9 +382,9 @@ void BM_TableWindowCounts(benchmark::State& state)
     times = {};
     for (auto _ : state) {
         const double seconds = onProgramThread(countTable, tableSeconds);
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = bench::threadCpuSeconds();
         plain->countTable();
-        times.baseline.push_back(since(t0));
+        times.baseline.push_back(bench::cpuSince(t0));
         times.list.push_back(seconds);
         state.SetIterationTime(seconds);
         if (tableRows.empty() || tableRows != plain->tableRows) {
@@ -398,9 +400,9 @@ void BM_RequestAnalysisCounts(benchmark::State& state)
     times = {};
     for (auto _ : state) {
         const double seconds = onProgramThread(countRequests, requestSeconds);
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = bench::threadCpuSeconds();
         plain->countRequests();
-        times.baseline.push_back(since(t0));
+        times.baseline.push_back(bench::cpuSince(t0));
         times.list.push_back(seconds);
         state.SetIterationTime(seconds);
         if (requestRows.size() != 200 || requestRows != plain->requestRows) {

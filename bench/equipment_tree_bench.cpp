@@ -1,23 +1,29 @@
 // The hospital equipment tree TRLPU1 as the program runs it (its installation, its window on a
 // program thread of its own), over 100 hospitals, one of whose departments holds 5,000 devices
-// (every tenth with two components, every seventh with a built-in measuring instrument):
+// (every tenth with two components, every seventh with a built-in measuring instrument); with
+// YARVEN_EQUIPMENT_TREE_DEVICES above 5,000, the devices beyond them stand in one department of each
+// other hospital, so that the base holds that many while the steps show the same rows:
 //   (a) opening the tree: the root row and the 100 hospitals, until the window waits (goal 100 ms);
 //   (b) expanding the department: the tree reloads from the root with every open node, reading
 //       each device with its product, its built-in instruments and its components, against plain
 //       SQLite keyset queries of the same rows on the same indexes with the same lookups written
-//       by hand, the two by turns in one loop (goal: ratio 3 of the medians).
+//       by hand, the two by turns in one loop (goal: ratio 3 of the medians), each timed by the
+//       CPU time of the OS thread that runs both.
 // A step is the scheduler's pass that resumes the tree's thread up to the thread's next wait.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/cpu_clock.h"
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
+#include "bench/sizes.h"
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -43,7 +49,8 @@
 namespace {
 
 constexpr int Hospitals = 100;
-constexpr int Devices = 5000;
+constexpr int Devices = 5000;  // in the department expanded
+int BaseDevices = Devices;     // in the base
 constexpr int TreeControl = 3; // the tree list of the window
 constexpr const char* Title = "Оснащение конкретного ЛПУ";
 
@@ -70,6 +77,13 @@ void fill()
                 add(branches, {{"AA10:ID", numbered("H", h)},
                                {"AA10:IDF", numbered("F", h)},
                                {"AA10:NAME", numbered("Корпус ", h)}});
+                if (h > 1 && BaseDevices > Devices)
+                    add(departments, {{"AA11:IDF", numbered("F", h)},
+                                      {"AA11:IDO", numbered("O", h)},
+                                      {"AA11:ID", numbered("H", h)},
+                                      {"AA11:NAME", "Терапия"},
+                                      {"AA11:PP", "1"},
+                                      {"AA11:CODOID", "1"}});
             }
             add(departments, {{"AA11:IDF", numbered("F", 1)},
                               {"AA11:IDO", "O1"},
@@ -77,7 +91,19 @@ void fill()
                               {"AA11:NAME", "Хирургия"},
                               {"AA11:PP", "1"},
                               {"AA11:CODOID", "1"}});
-            for (int d = 1; d <= Devices; ++d) {
+            for (int d = 1; d <= BaseDevices; ++d) {
+                if (d > Devices) {
+                    // A device of another hospital's department, which the steps never open.
+                    const int h = 2 + d % (Hospitals - 1);
+                    add(devices, {{"AA15:IDLPU", numbered("H", h)},
+                                  {"AA15:IDO", numbered("O", h)},
+                                  {"AA15:IDMT", numbered("D", d)},
+                                  {"AA15:NAMEMT", numbered("Прибор ", d)},
+                                  {"AA15:MODEL", "Модель " + std::to_string(d % 37)},
+                                  {"AA15:SYSMT", std::to_string(d % 50 + 1)},
+                                  {"AA15:INVN", std::to_string(d)}});
+                    continue;
+                }
                 const std::string id = numbered("D", d);
                 auto device = [&](const std::string& idmt, const std::string& name,
                                   const std::string& parent) {
@@ -147,9 +173,9 @@ void closeTree()
 double treeStep(int event, int row)
 {
     rt::post(rt::Event{event, TreeControl, 0, row}, treeThread);
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = bench::threadCpuSeconds();
     QCoreApplication::sendPostedEvents();
-    const double seconds = since(t0);
+    const double seconds = bench::cpuSince(t0);
     rt::processUntilIdle();
     return seconds;
 }
@@ -376,9 +402,9 @@ void BM_EquipmentTreeExpandDepartment(benchmark::State& state)
         const double seconds = treeStep(rt::event::Expanded, 4); // its department
         const int rows = shownRows();
         treeStep(rt::event::Contracted, 4);
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = bench::threadCpuSeconds();
         plain()->load(numbered("H", 1), numbered("F", 1), "O1");
-        times.baseline.push_back(since(t0));
+        times.baseline.push_back(bench::cpuSince(t0));
         times.list.push_back(seconds);
         state.SetIterationTime(seconds);
         if (std::size_t(rows) != Expected || plain()->rows.size() != Expected) {
@@ -397,11 +423,14 @@ BENCHMARK(BM_EquipmentTreeExpandDepartment)->UseManualTime()->Iterations(15)->Un
 
 int main(int argc, char** argv)
 {
+    BaseDevices = std::max(Devices, bench::sizeFromEnvironment("YARVEN_EQUIPMENT_TREE_DEVICES", Devices));
     return bench::runInstalled(argc, argv, "yarven-equipment-tree-bench", [](const std::string& work) {
         data::SETPATH(work, "BASE");
         data::SETPATH(work, "DICT");
         glo::process().LEVEL = "LPU";
         fill();
+        std::printf("%s devices in the base; peak memory after writing them: %ld KiB\n",
+                    bench::grouped(BaseDevices).c_str(), bench::peakKilobytes());
         bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         closeTree();
@@ -411,5 +440,6 @@ int main(int argc, char** argv)
             std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "opening the tree on 100 hospitals", ms,
                         ms < 100.0 ? "ok" : "OVER");
         bench::printMedianRatio("a department of 5,000 devices expanded", sideBySide(), 3.0);
+        std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
     });
 }

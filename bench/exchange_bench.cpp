@@ -2,18 +2,21 @@
 // periods of use, one service work with one part and one status record) into a working base: adding
 // into an empty base, loading it again (every record matched) and replacing the hospital with
 // itself, against raw SQLite INSERT ... SELECT of the same tables between the same two attached
-// files in one transaction, with the same indexes and our collations. The peak memory is printed
-// after a file of a quarter of the size and after the whole one: it must not grow with the file.
+// files in one transaction, with the same indexes and our collations; for the replacing, the raw
+// transaction first empties the tables, which hold that hospital alone. The peak
+// memory is printed after a file of a quarter of the size and after the whole one: it must not grow with the
+// file. YARVEN_EXCHANGE_DEVICES sets another count of devices for the whole file.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/ratio_reporter.h"
+#include "bench/sizes.h"
 #include "data/application_tables.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/record_buffer.h"
@@ -138,18 +141,43 @@ std::string emptyBase(const std::string& name)
     return dir;
 }
 
-long peakKilobytes()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
 void load(benchmark::State& state, const std::string& base, int devices, bool replace)
 {
     const shell::FileLoad f = shell::loadHospitalFile(source(devices) + "LPU_MT.TPS", base, replace, {});
     if (f.error)
         state.SkipWithError(f.reason.c_str());
+}
+
+// The working base's file on a plain connection with the loader's page cache, the source attached.
+sqlite3* openRaw(const std::string& base, const std::string& src)
+{
+    sqlite3* db = bench::openPlain(base + "LPU_MT.TPS");
+    sqlite3_exec(db, ("PRAGMA main.cache_size = -" + std::to_string(shell::LoadCacheKiB)).c_str(), nullptr,
+                 nullptr, nullptr);
+    sqlite3_exec(db, ("ATTACH DATABASE '" + src + "' AS src").c_str(), nullptr, nullptr, nullptr);
+    return db;
+}
+
+// The statements in one transaction; the first failure is the benchmark's error.
+void runInTransaction(benchmark::State& state, sqlite3* db, const std::vector<std::string>& statements)
+{
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (const std::string& sql : statements) {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            state.SkipWithError(error ? error : "statement failed");
+            sqlite3_free(error);
+        }
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+std::vector<std::string> insertSelects()
+{
+    std::vector<std::string> statements;
+    for (const char* t : Loaded)
+        statements.push_back(std::string("INSERT INTO main.\"") + t + "\" SELECT * FROM src.\"" + t + "\"");
+    return statements;
 }
 
 void BM_RawInsertSelect(benchmark::State& state)
@@ -159,24 +187,29 @@ void BM_RawInsertSelect(benchmark::State& state)
         state.PauseTiming();
         const std::string base = emptyBase("raw");
         state.ResumeTiming();
-        sqlite3* db = bench::openPlain(base + "LPU_MT.TPS");
-        // The same page cache as the loader gives the working base.
-        sqlite3_exec(db, ("PRAGMA main.cache_size = -" + std::to_string(shell::LoadCacheKiB)).c_str(),
-                     nullptr, nullptr, nullptr);
-        sqlite3_exec(db, ("ATTACH DATABASE '" + src + "' AS src").c_str(), nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (const char* t : Loaded) {
-            const std::string sql =
-                std::string("INSERT INTO main.\"") + t + "\" SELECT * FROM src.\"" + t + "\"";
-            char* error = nullptr;
-            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-                state.SkipWithError(error ? error : "insert failed");
-                sqlite3_free(error);
-            }
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3* db = openRaw(base, src);
+        runInTransaction(state, db, insertSelects());
         sqlite3_close(db);
     }
+}
+
+// The raw replacing: the base holds the incoming hospital alone, so that every stored record of
+// the loaded tables goes; the tables are emptied (as the loader empties a table whose records all
+// go) and filled by INSERT ... SELECT, in one transaction.
+void BM_RawReplace(benchmark::State& state)
+{
+    const std::string src = source(int(state.range(0))) + "LPU_MT.TPS";
+    const std::string base = emptyBase("rawreplace");
+    load(state, base, int(state.range(0)), false);
+    sqlite3* db = openRaw(base, src);
+    std::vector<std::string> statements;
+    for (const char* t : Loaded)
+        statements.push_back(std::string("DELETE FROM main.\"") + t + "\"");
+    for (const std::string& insert : insertSelects())
+        statements.push_back(insert);
+    for (auto _ : state)
+        runInTransaction(state, db, statements);
+    sqlite3_close(db);
 }
 
 void BM_AddIntoEmptyBase(benchmark::State& state)
@@ -210,21 +243,29 @@ void BM_PeakMemory(benchmark::State& state)
     for (auto _ : state) {
     }
     std::printf("peak memory after the loads of %lld devices: %ld KiB\n",
-                static_cast<long long>(state.range(0)), peakKilobytes());
+                static_cast<long long>(state.range(0)), bench::peakKilobytes());
 }
 
-constexpr int Quarter = 25000, Whole = 100000;
+int Whole = 100000;
 
-BENCHMARK(BM_RawInsertSelect)->Arg(Quarter)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddIntoEmptyBase)->Arg(Quarter)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadAgain)->Arg(Quarter)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplaceItself)->Arg(Quarter)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeakMemory)->Arg(Quarter)->Iterations(1);
-BENCHMARK(BM_RawInsertSelect)->Arg(Whole)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddIntoEmptyBase)->Arg(Whole)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadAgain)->Arg(Whole)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplaceItself)->Arg(Whole)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeakMemory)->Arg(Whole)->Iterations(1);
+// Each benchmark on a quarter of the file, then on the whole of it.
+void registerSizes()
+{
+    const std::pair<const char*, void (*)(benchmark::State&)> timed[] = {
+        {"BM_RawInsertSelect", BM_RawInsertSelect},
+        {"BM_AddIntoEmptyBase", BM_AddIntoEmptyBase},
+        {"BM_LoadAgain", BM_LoadAgain},
+        {"BM_RawReplace", BM_RawReplace},
+        {"BM_ReplaceItself", BM_ReplaceItself}};
+    for (const int devices : {Whole / 4, Whole}) {
+        for (const auto& [name, function] : timed)
+            benchmark::RegisterBenchmark(name, function)
+                ->Arg(devices)
+                ->Iterations(devices == Whole ? 3 : 1)
+                ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_PeakMemory", BM_PeakMemory)->Arg(devices)->Iterations(1);
+    }
+}
 
 } // namespace
 
@@ -232,16 +273,19 @@ int main(int argc, char** argv)
 {
     folder = bench::runFolder("exchange_bench");
     rt::setDataWorkFolder(folder);
+    Whole = bench::sizeFromEnvironment("YARVEN_EXCHANGE_DEVICES", Whole);
+    registerSizes();
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::string whole = "/" + std::to_string(Whole);
-    reporter.printRatio("adding 100,000 devices / INSERT ... SELECT", "BM_AddIntoEmptyBase" + whole,
+    const std::string devices = bench::grouped(Whole) + " devices";
+    reporter.printRatio("adding " + devices + " / INSERT ... SELECT", "BM_AddIntoEmptyBase" + whole,
                         "BM_RawInsertSelect" + whole, 2.0);
     reporter.printRatio("loading them again / INSERT ... SELECT", "BM_LoadAgain" + whole,
                         "BM_RawInsertSelect" + whole, 3.0);
-    reporter.printRatio("replacing the hospital with itself / INSERT ... SELECT", "BM_ReplaceItself" + whole,
-                        "BM_RawInsertSelect" + whole, 3.0);
+    reporter.printRatio("replacing the hospital with itself / DELETE, INSERT ... SELECT",
+                        "BM_ReplaceItself" + whole, "BM_RawReplace" + whole, 3.0);
     benchmark::Shutdown();
     fs::remove_all(folder);
     return 0;

@@ -1,20 +1,27 @@
 // GetVNT over a table of 100,000 records in the installed program: copying every record's two
 // fields into the memory table M_, and counting the records in "CALC" mode with the per-record
-// expression "B_1:=B_1+1", each against a hand-written loop over the same view of the same table
-// that appends the same rows to the memory table, or adds the same number. Every run is timed
-// inside a program thread of its own with the vocabulary bound. Prints each ratio at the end.
+// expression "B_1:=B_1+1", each against a plain SQLite loop over the same rows of the same file (its
+// own connection, kept from run to run as the data layer keeps its own) that keeps the same two
+// texts of every row, or counts the rows. Every run is timed in CPU time inside a program thread of
+// its own with the vocabulary bound. Prints each ratio at the end.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
 #include "bench/ratio_reporter.h"
 #include "bench/table_view_bench.h"
+#include <sqlite3.h>
 
 #include <QApplication>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/program_parts.h"
 #include "data/application_tables.h"
@@ -65,37 +72,40 @@ void fill()
     });
 }
 
-rt::DataView& openedView()
-{
-    return bench::openedView("AA131");
-}
-
-void done(rt::DataView& view)
-{
-    bench::closeView(view);
-}
-
 void measure(benchmark::State& state, const std::function<void()>& body)
 {
     bench::measureOnProgramThread(state, body, [] { lib::memoryTable(0).clear(); });
 }
 
+// ---- The plain side: the table's file read through SQLite alone.
+
+std::unique_ptr<bench::PlainConnection>& plain()
+{
+    static std::unique_ptr<bench::PlainConnection> p;
+    return p;
+}
+
+// The rows the plain copy keeps, emptied outside the timed part as the memory table is.
+std::vector<std::array<std::string, 2>>& copied()
+{
+    static std::vector<std::array<std::string, 2>> rows;
+    return rows;
+}
+
 void BM_HandCopy(benchmark::State& state)
 {
-    measure(state, [] {
-        rt::DataView& view = openedView();
-        rt::Record& r = data::threadTable(data::tableNumber("AA131")).record();
-        const int id = r.description().fieldIndex("AA131:ID"), ido = r.description().fieldIndex("AA131:IDO");
-        lib::MemoryRow& row = reports::formulaState().memory[0];
-        while (view.next() == 0) {
-            row.text[0] = r.text(id);
-            row.text[1] = r.text(ido);
-            lib::memoryTable(0).append(row);
-        }
-        done(view);
-        if (lib::memoryTable(0).size() != Records)
-            std::abort();
-    });
+    bench::measureOnProgramThread(
+        state,
+        [] {
+            sqlite3_stmt* st = plain()->kept("SELECT ID, IDO FROM AA131 ORDER BY rowid");
+            auto& rows = copied();
+            while (sqlite3_step(st) == SQLITE_ROW)
+                rows.push_back({bench::columnText(st, 0), bench::columnText(st, 1)});
+            sqlite3_reset(st);
+            if (rows.size() != std::size_t(Records))
+                std::abort();
+        },
+        [] { copied().clear(); });
 }
 
 void BM_GetVNTCopy(benchmark::State& state)
@@ -109,13 +119,12 @@ void BM_GetVNTCopy(benchmark::State& state)
 
 void handCount()
 {
-    rt::DataView& view = openedView();
-    std::string& counted = reports::formulaState().B[0];
-    counted.clear();
-    while (view.next() == 0)
-        counted = lib::texts::numberText(lib::texts::wholeNumber(counted) + 1);
-    done(view);
-    if (counted != std::to_string(Records))
+    sqlite3_stmt* st = plain()->kept("SELECT rowid FROM AA131 ORDER BY rowid");
+    std::int64_t counted = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ++counted;
+    sqlite3_reset(st);
+    if (counted != Records)
         std::abort();
 }
 
@@ -135,10 +144,10 @@ void BM_GetVNTCount(benchmark::State& state)
     });
 }
 
-BENCHMARK(BM_HandCopy)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetVNTCopy)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HandCount)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetVNTCount)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandCopy)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetVNTCopy)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandCount)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetVNTCount)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -154,14 +163,21 @@ int main(int argc, char** argv)
         lib::Installation installed(app::programParts());
         data::SETPATH(folder, "BASE");
         fill();
+        bench::timedOnProgramThread([] {
+            data::TableDirectory("", "AA131", 1, 0);
+            plain() = std::make_unique<bench::PlainConnection>(
+                data::threadTable(data::tableNumber("AA131")).path());
+            data::TableDirectory("", "AA131", 0, 0);
+        });
         // One reading before the measurements, so that none of them reads the file cold.
         timedOnThread(handCount);
         bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.printRatio("GetVNT copying into M_ / hand-written loop", "BM_GetVNTCopy", "BM_HandCopy",
-                            3.0);
-        reporter.printRatio("GetVNT CALC counting / hand-written loop", "BM_GetVNTCount", "BM_HandCount",
-                            3.0);
+        reporter.printRatio("GetVNT copying into M_ / plain SQLite loop (CPU time)", "BM_GetVNTCopy",
+                            "BM_HandCopy", 3.0);
+        reporter.printRatio("GetVNT CALC counting / plain SQLite loop (CPU time)", "BM_GetVNTCount",
+                            "BM_HandCount", 3.0);
+        plain().reset();
     }
     benchmark::Shutdown();
     std::filesystem::remove_all(folder);

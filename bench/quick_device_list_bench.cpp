@@ -1,10 +1,15 @@
 // The quick device list BRAA15X1 as the program runs it (its installation, its window on a program
 // thread of its own) over the devices of 100 hospitals, 500,000 unless YARVEN_QUICK_LIST_DEVICES says
 // otherwise (one in fifty a set, which the list never shows), each step against a plain SQLite keyset
-// query of the same rows on the same index with the same kind looked up (goal: ratio 3 of the
-// medians): opening the window on its first page with the count of "Кол-во:" (goal also: under
-// 100 ms), the inventory order's tab, a typed inventory number located, a page down and a page up.
-// A step is the scheduler's pass that resumes the window's thread up to its next wait.
+// query of the same rows on the same index with the same kind looked up, each row of a step read
+// whole as the window's record buffer takes it (goal: ratio 3 of the medians): opening the window
+// on its first page with the count of "Кол-во:", whole (from the procedure's call to its first wait,
+// against a plain toolkit program that builds the same window, counts the devices as the window
+// does, when the file changed since its last count, and fills its list from the same query: goal 1.5
+// in CPU time; goal also: under 100 ms), the inventory order's tab, a typed inventory number located,
+// a page down and a page up.
+// A step is the scheduler's pass that resumes the window's thread up to its next wait; the steps and
+// their plain sides are timed by the CPU time of the OS thread that runs both.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -14,7 +19,9 @@
 #include "bench/window_steps.h"
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -122,8 +129,11 @@ struct Plain : bench::PlainConnection {
     ~Plain() { sqlite3_finalize(kind); }
 
     // A page of the order by `field` from the start, or after or before a key (`from`), sets left
-    // out, each row with its kind's name, as the list shows them.
-    double page(const std::string& field, bool descending, const std::string& from)
+    // out, each row with its kind's name, as the list shows them; whole: each row also read whole
+    // into storage kept from row to row, as the window's record buffer takes it; with `cells`, each
+    // row's texts by column put there.
+    double page(const std::string& field, bool descending, const std::string& from, bool whole = false,
+                std::vector<std::vector<std::string>>* cells = nullptr)
     {
         const auto t0 = std::chrono::steady_clock::now();
         const std::string nc = " COLLATE RU_NOCASE";
@@ -138,24 +148,54 @@ struct Plain : bench::PlainConnection {
             sqlite3_bind_text(st, 1, from.c_str(), int(from.size()), SQLITE_TRANSIENT);
         rows.clear();
         while (sqlite3_step(st) == SQLITE_ROW) {
+            if (whole)
+                keep(st);
             sqlite3_bind_int64(kind, 1, sqlite3_column_int64(st, 6));
             std::string k = sqlite3_step(kind) == SQLITE_ROW ? text(kind, 0) : std::string();
             sqlite3_reset(kind);
-            rows.push_back(text(st, 2) + "|" + text(st, 3) + "|" + text(st, 4) + "|" + k);
+            if (cells) {
+                cells->push_back(rowTexts(st, std::move(k), 7, 18));
+                rows.emplace_back();
+            } else {
+                rows.push_back(text(st, 2) + "|" + text(st, 3) + "|" + text(st, 4) + "|" + k);
+            }
         }
         sqlite3_reset(st);
         return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 
-    // The first page by name with the count of the devices, as the window opens.
-    double opening()
+    // Every column of the statement's row into storage kept from row to row.
+    void keep(sqlite3_stmt* st)
     {
-        const auto t0 = std::chrono::steady_clock::now();
-        sqlite3_stmt* st = prepare("SELECT count(*) FROM AA15");
-        sqlite3_step(st);
-        sqlite3_finalize(st);
-        const double paged = page("NAMEMT", false, "");
-        return paged < 0 ? -1 : since(t0);
+        const int n = sqlite3_column_count(st);
+        record.resize(std::size_t(n));
+        for (int c = 0; c < n; ++c) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            record[std::size_t(c)].assign(t ? t : "");
+        }
+    }
+    std::vector<std::string> record;
+
+    // The first page by name and the count of the devices, as the window opens. As the window
+    // keeps its count while the file does not change, the count is taken again only when the
+    // file's data version moved since the last.
+    std::int64_t version = -1, counted = 0;
+    std::string countText;
+    std::vector<std::vector<std::string>> opening()
+    {
+        sqlite3_stmt* v = kept("PRAGMA data_version");
+        const std::int64_t now = sqlite3_step(v) == SQLITE_ROW ? sqlite3_column_int64(v, 0) : -1;
+        sqlite3_reset(v);
+        if (now < 0 || now != version) {
+            sqlite3_stmt* st = kept("SELECT count(*) FROM AA15");
+            counted = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+            sqlite3_reset(st);
+            version = now;
+        }
+        countText = std::to_string(counted);
+        std::vector<std::vector<std::string>> cells;
+        page("NAMEMT", false, "", true, &cells);
+        return cells;
     }
 };
 
@@ -167,7 +207,7 @@ std::unique_ptr<Plain>& plain()
 
 void BM_QuickListOpen(benchmark::State& state)
 {
-    b.opening(state, [] { return plain()->opening(); });
+    b.openingWhole(state, [] { return plain()->opening(); });
 }
 
 void BM_QuickListInventoryTab(benchmark::State& state)
@@ -180,7 +220,10 @@ void BM_QuickListInventoryTab(benchmark::State& state)
             tab = tab % 2 + 1;
             return win.chooseTab("?SHEET2", tab);
         },
-        [&] { return plain()->page(tab == 2 ? "INVN" : "NAMEMT", false, ""); });
+        [&] {
+            return bench::cpuTimed(
+                [&] { return plain()->page(tab == 2 ? "INVN" : "NAMEMT", false, "", true); });
+        });
     win.close();
 }
 
@@ -193,7 +236,10 @@ void BM_QuickListLocate(benchmark::State& state)
         state, "typed number located",
         [&] { return win.locate(inventoryNumber((++i * 3571) % (Devices - 1000)).substr(0, 5)); },
         [&] {
-            return plain()->page("INVN", false, inventoryNumber((i * 3571) % (Devices - 1000)).substr(0, 5));
+            return bench::cpuTimed([&] {
+                return plain()->page("INVN", false,
+                                     inventoryNumber((i * 3571) % (Devices - 1000)).substr(0, 5), true);
+            });
         });
     win.close();
 }
@@ -211,7 +257,7 @@ void BM_QuickListPageDownAndUp(benchmark::State& state)
             down = !down;
             return s;
         },
-        [&] { return plain()->page("NAMEMT", !down, deviceName(3)); });
+        [&] { return bench::cpuTimed([&] { return plain()->page("NAMEMT", !down, deviceName(3), true); }); });
     win.close();
 }
 
@@ -226,6 +272,7 @@ int main(int argc, char** argv)
 {
     if (const char* n = std::getenv("YARVEN_QUICK_LIST_DEVICES"); n && std::atoi(n) > 1000)
         Devices = std::atoi(n);
+    b.win.cpuTime = true; // the steps (the whole opening reads both clocks itself)
     return bench::runWindowBench(
         argc, argv, "yarven-quick-list-bench", b,
         [] {
@@ -240,10 +287,11 @@ int main(int argc, char** argv)
         },
         [] { plain().reset(); },
         [] {
-            const double ms = bench::median(b.series["open"].list) * 1000.0;
+            const double ms = bench::median(b.series["open, wall clock"].list) * 1000.0;
             std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "opening the quick list", ms,
                         ms < 100.0 ? "ok" : "OVER");
-            b.print("quick list of " + std::to_string(Devices) + " devices: ", {{"open", 3.0},
+            b.print("quick list of " + std::to_string(Devices) + " devices: ", {{"open", 1.5},
+                                                                                {"open, wall clock", 0},
                                                                                 {"inventory order tab", 3.0},
                                                                                 {"typed number located", 3.0},
                                                                                 {"page down and up", 3.0}});

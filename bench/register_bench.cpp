@@ -1,7 +1,9 @@
 // The register of medical devices BRR1REG as the program runs it (its installation, its window on a
 // program thread of its own) over 100,000 entries, each step against a plain SQLite keyset query of
 // the same rows on the same index, the two by turns in one loop (goal: ratio 3 of the medians):
-//   opening the window on its first page (from its showing to its first wait); the last page (End)
+//   opening the window on its first page, whole (from the procedure's call to its first wait, against
+//   a plain toolkit program that builds the same window and fills its list from the same query: goal
+//   1.5 in CPU time); the last page (End)
 //   and the first (Home); a page down and a page up; each sort tab; a typed prefix located;
 // and the list's search filter over the five texts (number, technical conditions, maker, name,
 // country) for a text that only the last entries hold, against a hand-written loop over the same
@@ -13,6 +15,7 @@
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
+#include "bench/sizes.h"
 #include "bench/window_steps.h"
 #include <sqlite3.h>
 
@@ -50,7 +53,7 @@
 
 namespace {
 
-constexpr int Entries = 100000;
+int Entries = 100000; // YARVEN_REGISTER_ENTRIES sets another count
 constexpr const char* Title = "Госреестр МИ";
 constexpr const char* Countries[] = {"Россия", "Германия", "Китай", "Индия", "США", "Япония", "Франция"};
 // The search text: the name of the last hundred entries only.
@@ -122,7 +125,8 @@ struct Plain : bench::PlainConnection {
     // each row with its kind's name, as the list shows them.
     double around(const std::string& field, const std::string& where, const std::string& id, int row,
                   int count);
-    double page(const std::string& field, const std::string& where, bool descending, const std::string& from)
+    double page(const std::string& field, const std::string& where, bool descending, const std::string& from,
+                std::vector<std::vector<std::string>>* cells = nullptr)
     {
         const auto t0 = std::chrono::steady_clock::now();
         const std::string nc = " COLLATE RU_NOCASE";
@@ -139,7 +143,12 @@ struct Plain : bench::PlainConnection {
             sqlite3_bind_int64(kind, 1, sqlite3_column_int64(st, 4));
             std::string k = sqlite3_step(kind) == SQLITE_ROW ? text(kind, 0) : std::string();
             sqlite3_reset(kind);
-            rows.push_back(text(st, 2) + "|" + text(st, 3) + "|" + k);
+            if (cells) {
+                cells->push_back(rowTexts(st, std::move(k), 5, 18));
+                rows.emplace_back();
+            } else {
+                rows.push_back(text(st, 2) + "|" + text(st, 3) + "|" + k);
+            }
         }
         sqlite3_reset(st);
         return rows.size() == std::size_t(b.page) ? since(t0) : -1;
@@ -252,7 +261,11 @@ const std::string Numbered = "REGNUM <> ''";
 
 void BM_RegisterOpen(benchmark::State& state)
 {
-    b.opening(state, [] { return plain()->page("REGNUM", Numbered, false, ""); });
+    b.openingWhole(state, [] {
+        std::vector<std::vector<std::string>> cells;
+        plain()->page("REGNUM", Numbered, false, "", &cells);
+        return cells;
+    });
 }
 
 void BM_RegisterEndAndHome(benchmark::State& state)
@@ -410,7 +423,7 @@ void BM_RegisterSearch(benchmark::State& state)
     rt::processUntilIdle();
 }
 
-BENCHMARK(BM_RegisterOpen)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterOpen)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterEndAndHome)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RegisterPageDownAndUp)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RegisterSortTabs)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
@@ -421,6 +434,8 @@ BENCHMARK(BM_RegisterSearch)->UseManualTime()->Iterations(10)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
+    Entries = bench::sizeFromEnvironment("YARVEN_REGISTER_ENTRIES", Entries);
+    const std::string register_ = "register of " + bench::grouped(Entries) + " entries: ";
     return bench::runWindowBench(
         argc, argv, "yarven-register-bench", b,
         [] {
@@ -428,13 +443,14 @@ int main(int argc, char** argv)
             withPlain([] { plain() = std::make_unique<Plain>(); });
         },
         [] { plain().reset(); },
-        [] {
-            b.print("register of 100,000 entries: ", {{"open", 3.0},
-                                                      {"end and home", 3.0},
-                                                      {"page down and up", 3.0},
-                                                      {"sort tabs", 3.0},
-                                                      {"typed prefix located", 3.0},
-                                                      {"search", 20.0}});
-            b.printBesideToolkitList("register of 100,000 entries: ");
+        [&register_] {
+            b.print(register_, {{"open", 1.5},
+                                {"open, wall clock", 0},
+                                {"end and home", 3.0},
+                                {"page down and up", 3.0},
+                                {"sort tabs", 3.0},
+                                {"typed prefix located", 3.0},
+                                {"search", 20.0}});
+            std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
         });
 }

@@ -1,11 +1,17 @@
-// A report job over 100,000 AA15 records with two group levels, a "T" total column and four
-// columns, run to an HTML page and to a text file, against a hand-written loop that runs one SQLite
-// query of the same rows in the same order and writes the same lines through the same text-file
-// driver. Prints the two ratios at the end (goal 5 each).
+// A report job over 100,000 AA15 records (YARVEN_REPORT_RECORDS sets another count) with two group
+// levels, a "T" total column and four columns, run to an HTML page and to a text file, against a
+// hand-written loop that runs one SQLite query of the same rows in the same order on the same index
+// (its key's terms in the query, as the partial index asks), each row read whole as the job's
+// record buffer takes it, and writes the same lines through the same text-file driver. Both are
+// timed by the CPU time of the OS thread that runs them (the job runs on a program thread of the
+// same OS thread). Prints the two ratios at the end (goal 5 each) and the process's peak memory;
+// YARVEN_BENCH_PLAN prints the plain query's plan.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/cpu_clock.h"
 #include "bench/ratio_reporter.h"
+#include "bench/sizes.h"
 
 #include <QApplication>
 
@@ -15,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "data/application_tables.h"
 #include "data/directory/table_file_names.h"
@@ -39,7 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 using reports::jobs::JobLine;
 
-constexpr int Records = 100000;
+int Records = 100000;
 constexpr int Departments = 10; // group level 1: AA15:IDO
 constexpr int Names = 50;       // group level 2: AA15:NAMEMT within a department
 
@@ -174,9 +181,9 @@ double runJob(bool html)
         lib::jobState().clear();
         lib::jobState().YESHTML = html ? 1 : 0;
         reports::executor::runOutput().viewer = "true"; // a program that opens nothing
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench::threadCpuSeconds();
         reports::executor::RunJobWithoutWindow(jobs);
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds = bench::cpuSince(start);
         const std::string result = lib::keepNamed("RESULT", "");
         rowsWritten[html ? "job HTML" : "job text"] = rowsOf(result, html);
         fs::remove(result);
@@ -187,7 +194,7 @@ double runJob(bool html)
 }
 
 const char* const BaselineQuery =
-    "SELECT IDO, NAMEMT, INVN, KOL FROM AA15 "
+    "SELECT IDO, NAMEMT, INVN, KOL, * FROM AA15 WHERE (\"IDO\" <> '' OR \"NAMEMT\" <> '' OR \"INVN\" <> '') "
     "ORDER BY IDO COLLATE RU_NOCASE, NAMEMT COLLATE RU_NOCASE, INVN COLLATE RU_NOCASE";
 
 std::string escaped(std::string_view text)
@@ -249,7 +256,14 @@ void writeBaseline(sqlite3_stmt* st, rt::TextFile& out, bool html)
             sums[level] = 0;
         }
     };
+    std::vector<std::string> record; // the whole row, in storage kept from row to row
     while (sqlite3_step(st) == SQLITE_ROW) {
+        const int columns = sqlite3_column_count(st);
+        record.resize(std::size_t(columns));
+        for (int c = 4; c < columns; ++c) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            record[std::size_t(c)].assign(t ? t : "");
+        }
         const std::string cells[4] = {text(st, 0), text(st, 1), text(st, 2), text(st, 3)};
         if (!first && cells[0] != group[0])
             subtotals(1);
@@ -270,9 +284,16 @@ void writeBaseline(sqlite3_stmt* st, rt::TextFile& out, bool html)
 // The hand-written loop: one query in the key's order, the same lines written.
 double runBaseline(bool html)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = bench::threadCpuSeconds();
     sqlite3* db = bench::openPlain(setup().program.folder + "LPU_MT.TPS");
     sqlite3_stmt* st = nullptr;
+    if (qEnvironmentVariableIsSet("YARVEN_BENCH_PLAN")) {
+        sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + std::string(BaselineQuery)).c_str(), -1, &st,
+                           nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            std::fprintf(stderr, "  %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+    }
     sqlite3_prepare_v2(db, BaselineQuery, -1, &st, nullptr);
     rt::TableDescription line;
     line.label = line.prefix = "OUT";
@@ -287,7 +308,7 @@ double runBaseline(bool html)
     sqlite3_finalize(st);
     sqlite3_close(db);
     out.close();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = bench::cpuSince(start);
     rowsWritten[html ? "baseline HTML" : "baseline text"] = rowsOf(path, html);
     fs::remove(path);
     return seconds;
@@ -325,16 +346,19 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    Records = bench::sizeFromEnvironment("YARVEN_REPORT_RECORDS", Records);
     QApplication app(argc, argv);
     setup();
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    reporter.printRatio("report job to HTML, 100,000 records", "BM_ReportHtml", "BM_BaselineHtml", 5);
-    reporter.printRatio("report job to text, 100,000 records", "BM_ReportText", "BM_BaselineText", 5);
+    const std::string records = bench::grouped(Records) + " records";
+    reporter.printRatio("report job to HTML, " + records, "BM_ReportHtml", "BM_BaselineHtml", 5);
+    reporter.printRatio("report job to text, " + records, "BM_ReportText", "BM_BaselineText", 5);
     for (const auto& [what, rows] : rowsWritten)
         std::printf("%-20s %ld rows\n", what.c_str(), rows);
+    std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
     rt::closeDownAll();
     return 0;
 }

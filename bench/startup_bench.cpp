@@ -1,14 +1,15 @@
 // The program's start up to its first input window, on a program folder whose data folder exists
-// (made by a first start before the measurements), against a minimal Qt Widgets program that opens
-// one window. Both are started as processes with the same environment; a probe loaded into each
+// (made by a first start before the measurements), against a Qt program that draws the program's
+// first screen and does nothing else (startup/minimal_frame.cpp): goal 1.25 in CPU time, the share of
+// a loaded machine's time the start takes, which other processes move less than the wall clock. All
+// are started as processes with the same environment; a probe loaded into each
 // (startup/startup_probe.cpp) reports the end of the first paint of the window and ends the process.
-// The two run in pairs, in turns of which goes first, so that both meet the same load of the machine;
-// each start is timed on the wall clock and by the CPU time the process had used by then. Prints the medians
-// with their quartiles, and the ratio of the medians with the quartiles of the pairs' ratios as its noise.
-// Beside the goal's yardstick a second one starts with each pair, the two taking turns before and
-// after the program: a Qt program that draws the program's first screen (startup/minimal_frame.cpp)
-// and does nothing else; the program's ratio to it (no goal) is what the program's own work adds to
-// drawing that screen.
+// They run in turns of which goes first, so that all meet the same load of the machine; each start
+// is timed on the wall clock and by the CPU time the process had used by then. Prints the medians
+// with their quartiles, and the ratio of the medians with the quartiles of the turns' ratios as its
+// noise. Beside it, with no goal, the ratio against a minimal Qt Widgets program that opens one
+// window (startup/minimal_window.cpp): what drawing the first screen and the program's own work add
+// to the toolkit's start.
 // Usage: startup_bench [pairs] (20 when not given).
 #include "bench/bench_support.h"
 
@@ -35,7 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double Goal = 1.5;
+constexpr double Goal = 1.25;
 
 std::string folder()
 {
@@ -148,7 +149,7 @@ void printRatio(const char* what, const std::vector<double>& measured, const std
     const auto q = quartiles(pairs);
     std::printf("%-60s ratio %.2f", what, r);
     if (goal > 0)
-        std::printf(" (goal %.1f) %s", goal, r <= goal ? "ok" : "OVER");
+        std::printf(" (goal %.2f) %s", goal, r <= goal ? "ok" : "OVER");
     std::printf("   pairs' ratios: quartiles %.2f .. %.2f, median %.2f\n", q[0], q[2], q[1]);
 }
 
@@ -163,7 +164,7 @@ int main(int argc, char** argv)
         fs::remove_all(folder());
         return 1;
     }
-    std::vector<double> minimalWall, minimalCpu, programWall, programCpu, frameWall;
+    std::vector<double> minimalWall, minimalCpu, programWall, programCpu, frameWall, frameCpu;
     for (int i = 0; i < pairs; ++i) {
         std::optional<Start> m, p, f;
         if (i % 2 == 0) {
@@ -185,16 +186,19 @@ int main(int argc, char** argv)
         programWall.push_back(p->wall);
         programCpu.push_back(p->cpu);
         frameWall.push_back(f->wall);
+        frameCpu.push_back(f->cpu);
     }
     std::printf("%d pairs, each start counted at the end of its input window's first paint\n", pairs);
     printTimes("minimal Qt program, wall clock", minimalWall);
     printTimes("minimal Qt program, CPU", minimalCpu);
     printTimes("the first screen alone, wall clock", frameWall);
+    printTimes("the first screen alone, CPU", frameCpu);
     printTimes("program, wall clock", programWall);
     printTimes("program, CPU", programCpu);
-    printRatio("start to the first input window / a minimal Qt program", programWall, minimalWall, Goal);
-    printRatio("the same in CPU time", programCpu, minimalCpu, 0);
-    printRatio("start / a Qt program that draws the same first screen (no goal)", programWall, frameWall, 0);
+    printRatio("start / the same first screen alone, CPU time", programCpu, frameCpu, Goal);
+    printRatio("the same on the wall clock", programWall, frameWall, 0);
+    printRatio("start / a minimal Qt program, CPU time (no goal)", programCpu, minimalCpu, 0);
+    printRatio("the same on the wall clock", programWall, minimalWall, 0);
     fs::remove_all(folder());
     return 0;
 }

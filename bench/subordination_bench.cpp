@@ -1,10 +1,12 @@
 // The list "Подчиненность" of the region's window "Оснащение" over 100 healthcare organisations of
 // one region and 10,000 hospitals (100 under each organisation), as the window builds it on a
 // program thread, against one plain SQLite query that joins the regions, organisations and
-// hospitals in the same order, the two by turns in one loop (goal: ratio 3 of the medians).
+// hospitals in the same order, the two by turns in one loop (goal: ratio 3 of the medians), each
+// timed by the CPU time of the OS thread that runs both.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/cpu_clock.h"
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
@@ -156,15 +158,15 @@ void BM_SubordinationList(benchmark::State& state)
         std::size_t rows = 0;
         rt::start([&] {
             openTables(1);
-            const auto t0 = std::chrono::steady_clock::now();
+            const double t0 = bench::threadCpuSeconds();
             rows = region::subordinationRows().size();
-            seconds = since(t0);
+            seconds = bench::cpuSince(t0);
             openTables(0);
         });
         rt::processUntilIdle();
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = bench::threadCpuSeconds();
         const std::size_t plainRows = plain.load();
-        times.baseline.push_back(since(t0));
+        times.baseline.push_back(bench::cpuSince(t0));
         times.list.push_back(seconds);
         state.SetIterationTime(seconds);
         if (rows != Expected || plainRows != Expected) {

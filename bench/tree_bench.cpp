@@ -5,18 +5,23 @@
 //   (b) expanding one group there (the tree reloads from the root), against (a)'s loop plus a read
 //       of that group's leaves;
 //   (c) expand all on 100 groups of 1,000 leaves (100,100 rows, the control filled from the 100
-//       contracted groups), against reading the same rows; its reading is timed apart inside the
-//       step, from the start of the load to the last row filled, before the control is given them;
+//       contracted groups), against reading the same rows into a plain toolkit tree of the same
+//       rows, shown open (its 100 contracted groups put back untimed before each); its reading is
+//       timed apart inside the step, from the start of the load to the last row filled, before the
+//       control is given them, against reading the same rows alone;
 //   (d) contracting and expanding one group while those 100,100 rows are shown.
-// Each step is timed inside the tree's own program thread. Prints each ratio at the end.
+// Each step is timed inside the tree's own program thread, by the CPU time of the OS thread that
+// runs it, as the plain side is timed. Prints each ratio at the end.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/cpu_clock.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QTreeWidget>
 
 #include <chrono>
 #include <cstdio>
@@ -112,7 +117,12 @@ using bench::since;
 
 class Tree final : public lib::TreeBrowse {
 public:
-    Tree(rt::Window& w, int list) : lib::TreeBrowse(w, list, true, false, true, false) {}
+    // Its callbacks only read the tables it has open: a load reads in one transaction, as the
+    // plain side's reads share the one of its outer statement.
+    Tree(rt::Window& w, int list) : lib::TreeBrowse(w, list, true, false, true, false)
+    {
+        readInOneTransaction = true;
+    }
     int CallBack(int level, int code, int) override
     {
         if (code == lib::treeCode::FillRow) {
@@ -120,18 +130,24 @@ public:
             std::vector<std::string>& cells = fillingRow().shown.cells;
             cells.resize(1);
             cells[0].assign(rt::clip(t.record().slot(level == 1 ? 1 : 2).s));
-            lastRow = std::chrono::steady_clock::now();
+            // The clock is read at the last row only: reading it costs a call into the kernel.
+            if (++filled == lastRowWanted)
+                lastRow = bench::threadCpuSeconds();
             return 0;
         }
-        if (code == lib::treeCode::Root)
-            loadStart = lastRow = std::chrono::steady_clock::now();
+        if (code == lib::treeCode::Root) {
+            loadStart = lastRow = bench::threadCpuSeconds();
+            filled = 0;
+        }
         return code == lib::treeCode::Root ? 0 : 2;
     }
-    // The last load's reading: from its start to its last row filled.
-    double reading() const { return std::chrono::duration<double>(lastRow - loadStart).count(); }
+    // The last load's reading: from its start to its last row filled, when it filled `rows`.
+    double reading() const { return lastRow - loadStart; }
+    int lastRowWanted = 0;
 
 private:
-    std::chrono::steady_clock::time_point loadStart, lastRow;
+    double loadStart = 0, lastRow = 0; // CPU seconds
+    int filled = 0;
 };
 
 struct TreeHost : bench::ListHost {
@@ -169,6 +185,7 @@ void treeThread(int groupCount)
     t.AddLevel(g, 0, false, false);
     t.AddLevel(l, 0, false, false);
     t.AddRange(0, 0);
+    t.lastRowWanted = groupCount * (Leaves + 1); // the reading is taken of expand all
     const int middle = groupCount / 2;
     rt::Event ev;
     while (w.next(ev)) {
@@ -177,7 +194,7 @@ void treeThread(int groupCount)
             continue;
         }
         TreeHost& h = host(groupCount);
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = bench::threadCpuSeconds();
         switch (ev.param) {
         case ContractAll:
             t.ContractAll();
@@ -193,7 +210,7 @@ void treeThread(int groupCount)
         default:
             break;
         }
-        h.seconds = since(t0);
+        h.seconds = bench::cpuSince(t0);
         h.reading = t.reading();
         h.rows = w.rowCount(list);
     }
@@ -267,9 +284,9 @@ void BM_ControlFill(benchmark::State& state)
         rt::start([&] {
             rt::Window w("Дерево");
             const int list = w.addTree({"Название"});
-            const auto t0 = std::chrono::steady_clock::now();
+            const double t0 = bench::threadCpuSeconds();
             w.setTreeRows(list, rows);
-            seconds = since(t0);
+            seconds = bench::cpuSince(t0);
         });
         rt::processUntilIdle();
         state.SetIterationTime(seconds);
@@ -327,6 +344,35 @@ struct Raw {
         sqlite3_reset(groupsInOrder);
         return rows;
     }
+    // Every group with its leaves, each row made an item of the plain tree as it is read; the
+    // groups take the place of those shown and are shown open. Rows read.
+    int shown(QTreeWidget& shownTree)
+    {
+        shownTree.clear();
+        QList<QTreeWidgetItem*> shownGroups;
+        int rows = 0;
+        while (sqlite3_step(groupsInOrder) == SQLITE_ROW) {
+            const int id = sqlite3_column_int(groupsInOrder, 2);
+            auto* group = new QTreeWidgetItem(QStringList{
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(groupsInOrder, 3)))});
+            ++rows;
+            sqlite3_bind_int(children, 1, id);
+            while (sqlite3_step(children) == SQLITE_ROW) {
+                benchmark::DoNotOptimize(sqlite3_column_int64(children, 0) +
+                                         sqlite3_column_int64(children, 1));
+                group->addChild(new QTreeWidgetItem(QStringList{
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(children, 4)))}));
+                ++rows;
+            }
+            sqlite3_reset(children);
+            shownGroups.append(group);
+        }
+        sqlite3_reset(groupsInOrder);
+        shownTree.addTopLevelItems(shownGroups);
+        for (QTreeWidgetItem* group : shownGroups)
+            group->setExpanded(true);
+        return rows;
+    }
 };
 
 void BM_RawFirstLoad(benchmark::State& state)
@@ -351,11 +397,37 @@ void BM_RawExpandAll(benchmark::State& state)
             state.SkipWithError("rows");
 }
 
+// (c)'s plain side: the same rows read into a plain toolkit tree, shown, that held the 100 groups
+// contracted (put back untimed before each).
+void BM_PlainExpandAllShown(benchmark::State& state)
+{
+    Raw r(SmallGroups);
+    QTreeWidget shownTree;
+    shownTree.setHeaderLabels({QString::fromUtf8("Название")});
+    shownTree.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        shownTree.clear();
+        QList<QTreeWidgetItem*> contracted;
+        for (int i = 1; i <= SmallGroups; ++i) {
+            contracted.append(
+                new QTreeWidgetItem(QStringList{QString::fromStdString("Группа " + std::to_string(i))}));
+            contracted.back()->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        }
+        shownTree.addTopLevelItems(contracted);
+        rt::processUntilIdle();
+        state.ResumeTiming();
+        if (r.shown(shownTree) != SmallGroups * (Leaves + 1))
+            state.SkipWithError("rows");
+    }
+}
+
 BENCHMARK(BM_RawFirstLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeFirstLoad)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawExpandOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeExpandOne)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawExpandAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainExpandAllShown)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeExpandAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeExpandAllReading)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ControlFill)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -377,8 +449,8 @@ int main(int argc, char** argv)
     reporter.printRatio("(a) first load, 1,000 groups contracted", "BM_TreeFirstLoad", "BM_RawFirstLoad", 3);
     reporter.printRatio("(b) expanding one group (reload from the root)", "BM_TreeExpandOne",
                         "BM_RawExpandOne", 3);
-    reporter.printRatio("(c) expand all, 100,100 rows, control filled", "BM_TreeExpandAll", "BM_RawExpandAll",
-                        3);
+    reporter.printRatio("(c) expand all, 100,100 rows, control filled", "BM_TreeExpandAll",
+                        "BM_PlainExpandAllShown", 3);
     reporter.printRatio("(c) expand all, the reading (timed apart in the step)", "BM_TreeExpandAllReading",
                         "BM_RawExpandAll", 3);
     reporter.printRatio("(c) the control's fill of 100,100 rows, against the raw read", "BM_ControlFill",

@@ -1,10 +1,13 @@
-// The unload for a period against plain SQLite: a base of 100,000 devices, each with a service work,
-// its spare part and a use period, unloaded for a period that keeps every record, against
-// `INSERT … SELECT` of the same tables between the same two files in one transaction.
+// The unload for a period against plain SQLite: a base of 100,000 devices (YARVEN_UNLOAD_DEVICES sets
+// another count), each with a service work, its spare part and a use period, unloaded for a period
+// that keeps every record, against `INSERT … SELECT` of the same tables between the same two files
+// in one transaction, the dated tables' rows chosen by the period and the parts by their works.
+// Prints the ratio and the process's peak memory.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
 #include "bench/ratio_reporter.h"
+#include "bench/sizes.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -21,8 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int Devices = 100000;
+int Devices = 100000;
 const std::vector<std::string> Filled = {"AA15", "AA151", "AA152", "AA156"};
+const shell::DayPeriod Period{0, 10000000}; // keeps every record
 
 std::string folder()
 {
@@ -88,6 +92,20 @@ void ensureBase()
     });
 }
 
+// The records of the table the period keeps, as a condition on its source rows: the dated tables
+// by their start and end days, a work's parts by the works the target holds.
+std::string keptOf(const std::string& label)
+{
+    const std::string last = std::to_string(Period.last), first = std::to_string(Period.first);
+    if (label == "AA151")
+        return " WHERE DN <= " + last + " AND (DK = 0 OR DK >= " + first + ")";
+    if (label == "AA156")
+        return " WHERE DT <= " + last + " AND (DK = 0 OR DK >= " + first + ")";
+    if (label == "AA152")
+        return " WHERE ID IN (SELECT ID FROM dst.AA151)";
+    return "";
+}
+
 void BM_UnloadRaw(benchmark::State& state)
 {
     ensureBase();
@@ -110,8 +128,8 @@ void BM_UnloadRaw(benchmark::State& state)
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (const std::string& label : Filled) {
             const std::string t = inFile(*data::tableByLabel(label));
-            if (sqlite3_exec(db, ("INSERT INTO dst." + t + " SELECT * FROM src." + t).c_str(), nullptr,
-                             nullptr, nullptr) != SQLITE_OK)
+            if (sqlite3_exec(db, ("INSERT INTO dst." + t + " SELECT * FROM src." + t + keptOf(label)).c_str(),
+                             nullptr, nullptr, nullptr) != SQLITE_OK)
                 state.SkipWithError(sqlite3_errmsg(db));
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -130,7 +148,7 @@ void BM_UnloadLayer(benchmark::State& state)
         shell::UnloadJob job;
         job.dataFolder = base();
         job.target = folder() + "/out/";
-        job.period = {0, 10000000};
+        job.period = Period;
         const shell::UnloadOutcome outcome = shell::runUnload(job);
         if (!outcome.ok())
             state.SkipWithError(outcome.failure.c_str());
@@ -146,11 +164,15 @@ BENCHMARK(BM_UnloadLayer)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    Devices = bench::sizeFromEnvironment("YARVEN_UNLOAD_DEVICES", Devices);
     benchmark::Initialize(&argc, argv);
+    ensureBase();
+    std::printf("peak memory after the base was written: %ld KiB\n", bench::peakKilobytes());
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("period unload of 100,000 devices with their records", "BM_UnloadLayer",
-                        "BM_UnloadRaw", 2.0);
+    reporter.printRatio("period unload of " + bench::grouped(Devices) + " devices with their records",
+                        "BM_UnloadLayer", "BM_UnloadRaw", 2.0);
+    std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
     fs::remove_all(folder());
     return 0;
 }

@@ -22,8 +22,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/cpu_clock.h"
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
+#include "bench/plain_window.h"
 #include "bench/ratio_reporter.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
@@ -47,6 +49,15 @@ struct ShownAt : QObject {
         }
         return false;
     }
+};
+
+// The wall clock and the CPU time of this OS thread (the program threads and the toolkit run on it)
+// from its making.
+struct StepClock {
+    std::chrono::steady_clock::time_point wall0 = std::chrono::steady_clock::now();
+    double cpu0 = threadCpuSeconds();
+    double wall() const { return since(wall0); }
+    double cpu() const { return cpuSince(cpu0); }
 };
 
 struct WindowSteps {
@@ -96,6 +107,9 @@ struct WindowSteps {
         }
         thread = 0;
     }
+    // Steps timed by the CPU time of the OS thread that runs every program thread (cpu_clock.h),
+    // for a benchmark whose plain side is timed so too; otherwise by the wall clock.
+    bool cpuTime = false;
     // Posts the event to the window's thread; the seconds of the pass that handles it. The toolkit
     // paints what changed after the timed pass: the plain side it is set against paints nothing.
     double step(const rt::Event& ev)
@@ -105,8 +119,9 @@ struct WindowSteps {
             frame->setUpdatesEnabled(false);
         rt::post(ev, thread);
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = cpuTime ? threadCpuSeconds() : 0;
         QCoreApplication::sendPostedEvents();
-        const double seconds = since(t0);
+        const double seconds = cpuTime ? cpuSince(cpu0) : since(t0);
         if (frame)
             frame->setUpdatesEnabled(true);
         rt::processUntilIdle();
@@ -136,6 +151,14 @@ struct WindowSteps {
     }
     int typed = 0; // characters the last locate typed
 };
+
+// A plain side's step timed by the CPU time of this OS thread, as a window's steps with cpuTime;
+// negative when the step failed (its own seconds were negative).
+inline double cpuTimed(const std::function<double()>& plainStep)
+{
+    const double start = threadCpuSeconds();
+    return plainStep() < 0 ? -1 : cpuSince(start);
+}
 
 // The least work a toolkit list does for a page, which a plain query does not: the page's texts put
 // into a shown list of the toolkit's own (its own items and cell painter, none of the program's, its
@@ -199,6 +222,9 @@ struct WindowBench {
     int page = 20;
     std::map<std::string, SideBySide> series{};
     ToolkitList toolkitList{};
+    PlainWidget shape{};  // the window's shape, for the plain side of the whole opening
+    QString shownTitle{}; // its frame's title and size
+    QSize shownSize{};
 
     // The rows a page of the window shows, from one opening (and the toolkit list's copy of it).
     void measurePage()
@@ -206,6 +232,11 @@ struct WindowBench {
         win.open();
         page = win.shownRows();
         toolkitList.copy(win);
+        if (rt::Window* w = win.window()) {
+            shape = PlainShape(w->control(win.control(win.list))).read(w->widget());
+            shownTitle = w->frame()->windowTitle();
+            shownSize = w->frame()->size();
+        }
         win.close();
         std::printf("a page shows %d rows\n", page);
     }
@@ -249,6 +280,55 @@ struct WindowBench {
             beside.list.push_back(open.list[i]);
             beside.baseline.push_back(open.baseline[i] + filled[i]);
         }
+    }
+    // The window opened whole, from the procedure's call to its thread's first wait with what the
+    // toolkit does before it is idle (the window built, laid out, its list's first page read, shown
+    // and painted), under "open" in CPU time and "open, wall clock"; against a plain toolkit program
+    // that builds the same window from its shape (PlainShape), fills its list with the rows of
+    // `firstPage` (the same query, each row's texts by column) and shows it, as long.
+    void openingWhole(benchmark::State& state,
+                      const std::function<std::vector<std::vector<std::string>>()>& firstPage)
+    {
+        win.close();
+        SideBySide& cpu = series["open"];
+        SideBySide& wall = series["open, wall clock"];
+        cpu = wall = {};
+        bool plainFirst = true;
+        double plainCpu = 0, plainWall = 0;
+        std::size_t plainRows = 0;
+        const auto plainSide = [&] {
+            StepClock c;
+            PlainBuilt built = showPlain(shape, shownTitle, shownSize, firstPage());
+            rt::processUntilIdle();
+            plainCpu = c.cpu();
+            plainWall = c.wall();
+            plainRows = built.list ? std::size_t(built.list->topLevelItemCount()) : 0;
+            built.window.reset();
+            rt::processUntilIdle();
+        };
+        for (auto _ : state) {
+            if (plainFirst)
+                plainSide();
+            StepClock c;
+            win.open();
+            const double listCpu = c.cpu(), listWall = c.wall();
+            const int shown = win.shownRows();
+            win.close();
+            if (!plainFirst)
+                plainSide();
+            plainFirst = !plainFirst;
+            state.SetIterationTime(listWall);
+            if (shown < page || plainRows != std::size_t(page)) {
+                state.SkipWithError("the page is not full");
+                break;
+            }
+            cpu.list.push_back(listCpu);
+            cpu.baseline.push_back(plainCpu);
+            wall.list.push_back(listWall);
+            wall.baseline.push_back(plainWall);
+        }
+        state.counters["baseline_cpu_us"] = median(cpu.baseline) * 1e6;
+        state.counters["list_cpu_us"] = median(cpu.list) * 1e6;
     }
     // Each named series' ratio of medians against its goal, after the prefix.
     void print(const std::string& prefix, const std::vector<std::pair<std::string, double>>& goals)

@@ -1,6 +1,10 @@
 # Helpers shared by every folder's CMakeLists.txt.
 include(GoogleTest)
 
+# The environment of every test: Qt's offscreen platform and the users' locale, ru_RU.UTF-8, whose
+# decimal separator is a comma (scripts/setup.sh generates it), so that the tests see what users see.
+set(YARVEN_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=ru_RU.UTF-8;LANG=ru_RU.UTF-8")
+
 # yarven_library(NAME SOURCES... [DEPS libs...])
 # A static library whose public include root is the repository top, so that headers are
 # included as "runtime/values/text.h".
@@ -30,7 +34,9 @@ endfunction()
 # One GoogleTest program. Every GoogleTest suite of it becomes a CTest test whose cases run in one
 # process, so that a suite pays the program's start (Qt's among it) once; TIMEOUT bounds each suite.
 # PROCESS_PER_CASE makes every case a CTest test and process of its own, for a program whose cases
-# cannot share a process. Tests run with Qt's offscreen platform.
+# cannot share a process. Tests run in YARVEN_TEST_ENVIRONMENT; Qt takes the process locale from
+# the environment, and a program without a main of its own gets one that does the same
+# (cmake/test_main.cpp).
 function(yarven_test name)
     cmake_parse_arguments(ARG "OWN_MAIN;PROCESS_PER_CASE" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
     if(NOT ARG_TIMEOUT)
@@ -41,7 +47,7 @@ function(yarven_test name)
     if(ARG_OWN_MAIN)
         target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
     else()
-        target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+        target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock yarven_test_main)
     endif()
     yarven_precompile(${name})
     # A test program's own code is compiled with light optimisation: its time is spent in the
@@ -54,7 +60,7 @@ function(yarven_test name)
     # templates, which each would otherwise instantiate and optimise again. A file whose file-local
     # names clash with another's is left out with SKIP_UNITY_BUILD_INCLUSION.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ${YARVEN_UNITY_TESTS})
-    set(environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    set(environment "${YARVEN_TEST_ENVIRONMENT}")
     if(ARG_PROCESS_PER_CASE)
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST

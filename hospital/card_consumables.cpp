@@ -4,9 +4,8 @@
 
 #include "library/globals/globals.h"
 #include "runtime/threads/events.h"
+#include "runtime/values/number_text.h"
 #include "runtime/windows/window.h"
-
-#include <cstdio>
 
 namespace hospital::card {
 
@@ -71,9 +70,7 @@ void ConsumablesTab::show(std::size_t row)
     w.setRows(list, cells);
     if (!cells.empty())
         w.setChoice(list, row >= 1 && row <= cells.size() ? int(row) : 1);
-    char total[40];
-    std::snprintf(total, sizeof total, "%.2f", sum);
-    w.setText(w.controlNumber("?SUM"), total);
+    w.setText(w.controlNumber("?SUM"), rt::fixedText(sum, 2));
 }
 
 void ConsumablesTab::call(long request)

@@ -12,10 +12,10 @@
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/date_time.h"
+#include "runtime/values/number_text.h"
 #include "runtime/windows/window.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <tuple>
 
 namespace hospital::card {
@@ -41,9 +41,7 @@ double realOf(const rt::Record& r, const char* label)
 
 std::string twoDecimals(double value)
 {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
+    return rt::fixedText(value, 2);
 }
 
 // A contract's date as the contracts list shows it; blank for 0.

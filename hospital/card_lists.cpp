@@ -5,9 +5,8 @@
 #include "library/registry/procedure_registry.h"
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
+#include "runtime/values/number_text.h"
 #include "runtime/windows/window.h"
-
-#include <cstdio>
 
 namespace hospital::card {
 
@@ -18,9 +17,7 @@ std::int64_t integerOf(const rt::Record& r, const char* label)
 
 std::string money(const rt::Record& r, const char* label)
 {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.2f", r.real(r.description().fieldIndex(label)));
-    return text;
+    return rt::fixedText(r.real(r.description().fieldIndex(label)), 2);
 }
 
 std::string dateText(std::int64_t day)

@@ -14,12 +14,10 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/date_time.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -55,13 +53,7 @@ std::vector<std::string> kindChoices()
 // The quantity as a number; none when it is not one.
 std::optional<double> number(const std::string& text)
 {
-    const std::string t(rt::clip(text));
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(t.c_str(), &end);
-    if (t.empty() || end == t.c_str() || *end != '\0' || errno != 0 || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return rt::textToDouble(rt::clip(text));
 }
 
 std::vector<FormField> fields(std::vector<std::string> kinds)

@@ -380,6 +380,10 @@ private:
             lib::Mes("Такой инвентарные уже есть!");
             return fieldControl("AA15:NAMEMT");
         }
+        // OK checks the year of release again, as leaving its entry does: a year the card calls
+        // wrong is not stored, and the card stays on it until it is mended.
+        if (!display_.state(control::Registration).hidden && !releaseYearRight())
+            return fieldControl("AA15:GODVYP");
         if (display_.serialRequired && textOf(r, "AA15:SERNUM").empty()) {
             lib::Mes("Поле \"" + display_.serialPrompt + "\" должно быть заполнено", "Сообщение", "1", "4");
             return fieldControl("AA15:SERNUM");
@@ -596,12 +600,18 @@ private:
 
     void checkReleaseYear(int control)
     {
+        if (!releaseYearRight())
+            window().select(control);
+    }
+
+    // The year of release read from the record, each fault told; false when there was one.
+    bool releaseYearRight()
+    {
         const int faults =
             figures::releaseYearFaults(textOf(record(), "AA15:GODVYP"), rt::civilDate(rt::today()).year);
         for (int i = 0; i < faults; ++i)
             lib::Mes("Неправильный год выпуска!", "Ошибка");
-        if (faults > 0)
-            window().select(control);
+        return faults == 0;
     }
 
     void clearMetals()

@@ -7,6 +7,8 @@
 #include "data/application_tables.h"
 #include "data/directory/open_tables.h"
 #include "data/directory/thread_tables.h"
+#include "data/tables/AA15.h"
+#include "data/tables/BB4.h"
 #include "library/browse/view_browse.h"
 #include "library/browse/window_resizer.h"
 #include "library/equipment/equipment_rows.h"
@@ -17,6 +19,7 @@
 #include "library/registry/procedure_registry.h"
 #include "library/search/found_list.h"
 #include "library/search/search_dialogs.h"
+#include "runtime/data/read_transaction.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
@@ -46,6 +49,13 @@ using lib::keyOf;
 std::string textOf(const rt::TableCopy& t, const char* label)
 {
     return std::string(rt::clip(t.record().text(fieldOf(t, label))));
+}
+
+// The same by the field's number: the list's columns, filter and colours read their fields for
+// every row.
+std::string textOf(const rt::TableCopy& t, data::FieldHandle f)
+{
+    return std::string(rt::clip(t.record().text(f.index)));
 }
 
 // Reads `t` by one key field's value; the buffer is cleared when there is no such record.
@@ -202,6 +212,8 @@ public:
             }
         }
         if (ev.number == rt::event::NewSelection && ev.control == orders_) {
+            // The new order's page and the device followed are read under one lock of the files.
+            const rt::ReadTransaction reading(devices_.session());
             const int order = w_.choice(orders_) == 2 ? 2 : 1;
             list_->SetSortOrder(order);
             w_.setText(locatorLabel_, order == 2 ? "По инв.№" : "По наименованию");
@@ -246,7 +258,7 @@ private:
         };
         d.columns = {
             field("AA15:NAMEMT", "@s200"),
-            computed([&t] { return textOf(t, "AA15:IDMTC").empty() ? std::string() : "Комплектующее"; }),
+            computed([&t] { return textOf(t, AA15::IDMTC).empty() ? std::string() : "Комплектующее"; }),
             field("AA15:INVN", "@s20"),
             field("AA15:MODEL", "@s50"),
             field("AA15:NAMEPR", "@s150"),
@@ -255,17 +267,16 @@ private:
             field("AA15:DSBAL", "@d6.b"),
             field("AA15:SUMALL", "@s15"),
             computed([&t] {
-                const std::string v = textOf(t, "AA15:STSTAT");
+                const std::string v = textOf(t, AA15::STSTAT);
                 return v == "0" ? std::string() : v;
             }),
-            computed([&k] { return textOf(k, "BB4:NAME"); }),
+            computed([&k] { return textOf(k, BB4::NAME); }),
             computed([&k] {
-                const long v = long(k.record().integer(fieldOf(k, "BB4:V")));
+                const long v = long(k.record().integer(BB4::V.index));
                 return v ? std::to_string(v) : std::string();
             }),
             computed([&t] {
-                return t.record().integer(fieldOf(t, "AA15:V")) == 0 ? std::string(" *Нет*")
-                                                                     : textOf(t, "AA15:NAME");
+                return t.record().integer(AA15::V.index) == 0 ? std::string(" *Нет*") : textOf(t, AA15::NAME);
             }),
             field("AA15:V", "@n_5"),
             field("AA15:IDO", "@s40"),
@@ -273,36 +284,40 @@ private:
             field("AA15:IDMTC", "@s40"),
             field("AA15:DAT", "@d6.b"),
             field("AA15:USERID", "@s20"),
-            computed([&t] { return lib::deviceStatusText(textOf(t, "AA15:PR1")); }),
+            computed([&t] { return lib::deviceStatusText(textOf(t, AA15::PR1)); }),
         };
         d.orders = {lib::BrowseOrder(keyOf(t, "AA15:KNAME"), fieldOf(t, "AA15:NAMEMT")),
                     lib::BrowseOrder(keyOf(t, "AA15:KINVN"), fieldOf(t, "AA15:INVN"))};
         d.lookup = [&t, &k] {
-            const long kind = long(t.record().integer(fieldOf(t, "AA15:V")));
+            const long kind = long(t.record().integer(AA15::V.index));
             k.record().clear();
-            k.record().setInteger(fieldOf(k, "BB4:V"), kind);
+            k.record().setInteger(BB4::V.index, kind);
             if (kind == 0 || k.get(keyOf(k, "BB4:KVID")) != 0)
                 k.record().clear();
         };
+        // The lookup, filter and colours only read the tables the window opened: each step reads
+        // its page in one transaction.
+        d.readInOneTransaction = true;
         // Sets are never listed; with "Индивидуальный учет" only individually accounted devices.
         d.filter = [this, &t] {
-            if (textOf(t, "AA15:PR1") == "9")
+            if (textOf(t, AA15::PR1) == "9")
                 return false;
-            return w_.value(individual_) != "1" || t.record().integer(fieldOf(t, "AA15:PINV")) != 0;
+            return w_.value(individual_) != "1" || t.record().integer(AA15::PINV.index) != 0;
         };
-        auto set = [&t](const char* label) { return [&t, label] { return !textOf(t, label).empty(); }; };
+        auto set = [&t](data::FieldHandle f) { return [&t, f] { return !textOf(t, f).empty(); }; };
         d.colours = {
-            {set("AA15:DSBAL"), Red, -1, Red, -1, 1},
-            {set("AA15:TRZ"), -1, Yellow, Black, Yellow, 1},
-            {[&t] { return t.record().integer(fieldOf(t, "AA15:PINV")) == 0; }, -1, Silver, -1, Silver, 9},
-            {[&k] { return !textOf(k, "BB4:DEL").empty(); }, Red, -1, Red, -1, 11},
-            {[&t, &k] { return textOf(t, "AA15:NAME") != textOf(k, "BB4:NAME"); }, Blue, -1, Blue, -1, 11},
+            {set(AA15::DSBAL), Red, -1, Red, -1, 1},
+            {set(AA15::TRZ), -1, Yellow, Black, Yellow, 1},
+            {[&t] { return t.record().integer(AA15::PINV.index) == 0; }, -1, Silver, -1, Silver, 9},
+            {[&k] { return !textOf(k, BB4::DEL).empty(); }, Red, -1, Red, -1, 11},
+            {[&t, &k] { return textOf(t, AA15::NAME) != textOf(k, BB4::NAME); }, Blue, -1, Blue, -1, 11},
         };
     }
 
     // The department, branch and head hospital of the selected device; blank where one is missing.
     void followDevice()
     {
+        const rt::ReadTransaction reading(devices_.session()); // its reads share one lock of the files
         std::string department;
         if (!list_->rows().empty() && list_->FetchSelected())
             department = textOf(devices_, "AA15:IDO");

@@ -60,8 +60,8 @@ enum class Outcome {
 // Asks how much to issue, offering the remainder; nullopt when the question was cancelled.
 using AskQuantity = std::function<std::optional<std::string>(const std::string& remainder)>;
 
-// The question "Сколько?" on the calling thread: a line holding the remainder; "Отменить" or an
-// empty line answers nothing.
+// The question "Сколько?" on the calling thread: a line holding the remainder; "Отменить", the close
+// box or an empty line answers nothing.
 std::optional<std::string> askHowMuch(const std::string& remainder);
 
 // Issues from the line (invoice, line number) to the receiver. Nothing is issued from a line whose

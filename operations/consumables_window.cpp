@@ -23,7 +23,6 @@
 #include "runtime/windows/window.h"
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -488,9 +487,7 @@ lib::BrowseDescription ConsumablesWindow::invoiceList(int list)
     d.lookup = [this] {
         const auto totals = consumables::invoiceTotals(bufferText("AN0", "AN0:ID"));
         use_ = consumables::invoiceUse(totals);
-        char text[48];
-        std::snprintf(text, sizeof text, "%.2f", std::strtod(totals.used.toString().c_str(), nullptr));
-        used_ = text;
+        used_ = totals.used.toFixed(2);
     };
     // A new invoice belongs to the department, which the form finds in the AA11 buffer.
     d.form = [this] {

@@ -8,6 +8,7 @@
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
+#include "runtime/values/number_text.h"
 #include "runtime/windows/window.h"
 
 #include <cmath>
@@ -31,7 +32,7 @@ std::string yearField(const char* prefix, int year)
 
 double numberIn(const std::string& text)
 {
-    return std::strtod(text.c_str(), nullptr);
+    return rt::leadingDouble(text);
 }
 
 // A quantity as the plan shows it: a whole number, blank when zero.

@@ -23,11 +23,11 @@
 #include "runtime/expressions/bindings.h"
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -67,14 +67,12 @@ void lookUp(rt::TableCopy& t, const char* key)
 // A number of the schedule shown with two decimals, blank when zero.
 std::string twoDecimals(double value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return rt::formatValue(text, "@n6.2b");
+    return rt::formatValue(rt::fixedText(value, 2), "@n6.2b");
 }
 
 std::string twoDecimals(const std::string& value)
 {
-    return twoDecimals(std::strtod(value.c_str(), nullptr));
+    return twoDecimals(rt::leadingDouble(value));
 }
 
 class ScheduleTree final : public lib::TreeBrowse {
@@ -188,7 +186,7 @@ private:
                                               "<куда M_\\M1_\\M2_\\str C,R>",
                                               "B_1:=choose(AA131:DUV=0,B_1+AA131:STAVKA,B_1)", "<ExpLookUp>",
                                               "<LookUpFilter>", "<StopFilter>"});
-        return std::strtod(b1.c_str(), nullptr);
+        return rt::leadingDouble(b1);
     }
 
     void fill(int n)

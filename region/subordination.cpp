@@ -6,6 +6,7 @@
 #include "data/tables/AA1.h"
 #include "data/tables/AA_R1.h"
 #include "data/tables/AA_RO1.h"
+#include "runtime/data/read_transaction.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/collation.h"
@@ -64,6 +65,8 @@ std::vector<SubordinationRow> subordinationRows()
     Scan regions(AA_R1::table), organisations(AA_RO1::table), hospitals(AA1::table);
     if (!regions.ok || !organisations.ok || !hospitals.ok)
         return rows;
+    // The many short reads share one lock of the files; it ends before the copies close.
+    const rt::ReadTransaction reading(regions.copy.session());
     rt::Record& r = regions.copy.record();
     r.clear();
     if (regions.copy.setAtBuffer(AA_R1::KNAME.index) != 0)

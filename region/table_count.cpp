@@ -11,6 +11,7 @@
 #include "data/tables/F121.h"
 #include "data/tables/F13.h"
 #include "data/tables/F131.h"
+#include "runtime/data/read_transaction.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/text.h"
@@ -103,6 +104,8 @@ const TableCount::Department& TableCount::department(const std::string& id)
         return found->second;
     Department& d = departments_[id];
     rt::TableCopy& devices = data::threadTable(devices_.number);
+    // The department's devices, links and linked devices read under one lock of the files.
+    const rt::ReadTransaction reading(devices.session());
     devices.record().clear();
     devices.record().setText(AA15::IDO.index, id);
     if (devices.setAtBuffer(AA15::KIDON.index) == 0)

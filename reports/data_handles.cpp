@@ -396,8 +396,7 @@ std::string HandleRegistry(std::string_view op)
     FormulaState& state = formulaState();
     const std::string o = upperTrimmed(op);
     if (o == "KILL") {
-        state.registry.clear();
-        state.registryFields.clear();
+        freeRegistry(state);
         return "";
     }
     if (o != "INIT" || !state.registry.empty())
@@ -444,6 +443,22 @@ std::string HandleRegistry(std::string_view op)
                          return rt::compareText(a.NAM1, b.NAM1) < 0;
                      });
     return numberText(std::int64_t(state.registry.size()));
+}
+
+void freeRegistry(FormulaState& state)
+{
+    state.registry.clear();
+    state.registryFieldsByName.clear();
+    state.registryFields.clear();
+}
+
+const RegisteredField* registeredField(FormulaState& state, std::string_view name)
+{
+    if (state.registryFieldsByName.empty())
+        for (const RegisteredField& f : state.registryFields)
+            state.registryFieldsByName.emplace(rt::upperText(f.NAM1), &f);
+    const auto it = state.registryFieldsByName.find(rt::upperText(name));
+    return it == state.registryFieldsByName.end() ? nullptr : it->second;
 }
 
 std::string HandleOpen(std::string_view name, std::string_view op)

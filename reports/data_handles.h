@@ -14,6 +14,7 @@ class BoundRecord;
 namespace reports {
 
 class FieldGroup;
+struct FormulaState;
 
 // Kinds of handles, as VID1 gives them.
 namespace HandleVid {
@@ -80,6 +81,11 @@ FieldTarget assignmentTarget(std::string_view name);
 // "INIT" builds the registry when it is empty and returns the number of handles ('' when it was
 // built already); "KILL" frees it; '' otherwise.
 std::string HandleRegistry(std::string_view op);
+// Frees the registry of a thread's formula state, as "KILL" does for the current thread's.
+void freeRegistry(FormulaState& state);
+// The registered field of that name (NAM1, any case); nullptr when none. Its index is made at the
+// first look-up and freed with the registry, so every look-up after the first is one hash.
+const RegisteredField* registeredField(FormulaState& state, std::string_view name);
 // A registered handle by label: "HAND" gives the label; for a table "1" opens it on its first use
 // and any other op closes it with its last; '' when there is no such handle.
 std::string HandleOpen(std::string_view name, std::string_view op);

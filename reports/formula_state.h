@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "library/dialogs/job_state.h"
@@ -66,7 +67,9 @@ struct FormulaState {
     ResolvedHandle handle;                        // the last data handle resolved
     std::vector<RegisteredHandle> registry;
     std::vector<RegisteredField> registryFields; // in order of NAM1
-    ClassRegistryPtr classes;                    // the instances AnyCLS keeps (made on first use)
+    // registryFields by upper-case NAM1 (registeredField() makes it at its first look-up).
+    std::unordered_map<std::string, const RegisteredField*> registryFieldsByName;
+    ClassRegistryPtr classes; // the instances AnyCLS keeps (made on first use)
     // The handle G_: the group the Excel cell window registered (made by its first opening on the
     // thread, kept for the thread's life so that what resolved it stays valid).
     std::shared_ptr<FieldGroup> cellGroup;

@@ -1,11 +1,11 @@
 // Amounts in Russian words.
-#include <cstdlib>
 #include <vector>
 
 #include "reports/formula_functions.h"
 #include "reports/formula_state.h"
 #include "reports/text_helpers.h"
 #include "reports/vocabulary.h"
+#include "runtime/values/number_text.h"
 
 namespace reports {
 namespace {
@@ -46,7 +46,7 @@ std::string Money(std::string_view amount, std::string_view unit, std::string_vi
         return std::string(amount);
     }
     const auto exact = rt::Decimal::parseRounded(a);
-    const double approximate = std::strtod(std::string(trimmed(a)).c_str(), nullptr);
+    const double approximate = rt::leadingDouble(trimmed(a));
     if (!exact || rt::Decimal::fromDouble(approximate, exact->scale()) != *exact)
         return "Ошибка :" + std::string(amount);
     const std::string unitText = rt::firstChars(ParamValue(unit), 15);

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "library/memtables/memory_table.h"
@@ -120,7 +119,6 @@ private:
     bool writeFailed_ = false;
     std::unique_ptr<Reader, ReaderDeleter> reader_;
     long numbered_ = 0; // record elements met while reading
-    std::unordered_map<std::string, const RegisteredField*> fieldsByName_; // the registry's, by NAM1
 };
 
 // Texts shared by the sources.

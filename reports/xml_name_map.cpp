@@ -108,13 +108,8 @@ bool libraryOwnTable(std::string_view name)
 
 void XmlInstance::resolveFields(MapTable& table)
 {
-    if (fieldsByName_.empty())
-        for (const RegisteredField& f : owner_.registryFields)
-            fieldsByName_.emplace(rt::upperText(f.NAM1), &f);
-    for (MapField& f : table.FIELDS) {
-        const auto it = fieldsByName_.find(rt::upperText(f.FBASE));
-        f.field = it == fieldsByName_.end() ? nullptr : it->second;
-    }
+    for (MapField& f : table.FIELDS)
+        f.field = registeredField(owner_, f.FBASE);
 }
 
 const MapTable* XmlInstance::tableByName(std::string_view tbase) const

@@ -180,8 +180,7 @@ XmlInstance::~XmlInstance()
     if (--liveInstances()[&owner_] == 0) {
         liveInstances().erase(&owner_);
         // As HandleRegistry("KILL"), on the state the instance was made in.
-        owner_.registry.clear();
-        owner_.registryFields.clear();
+        freeRegistry(owner_);
     }
 }
 

@@ -2,7 +2,7 @@
 # Set-up of Ярвень on a Debian 12 machine: installs the missing Debian packages, builds, and then
 #   run       starts the program on its default folders (building only what running needs),
 #   test      runs every test;
-#   packages  only installs the missing Debian packages.
+#   packages  only installs the missing Debian packages and generates the users' locale.
 # Runs as root without a terminal; as another user it uses sudo for the package step.
 set -euo pipefail
 
@@ -26,6 +26,7 @@ packages=(
     qt6-translations-l10n tango-icon-theme
     libmagick++-dev libmagickcore-6.q16-6-extra
     libreoffice-calc-nogui python3-uno
+    locales
 )
 
 missing=()
@@ -34,10 +35,10 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 if ((${#missing[@]})); then
     echo "Installing Debian packages: ${missing[*]}"
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     export DEBIAN_FRONTEND=noninteractive
     if ! "${sudo[@]}" apt-get update -qq; then
         echo "error: apt-get update failed; cannot install: ${missing[*]}" >&2
@@ -45,6 +46,22 @@ if ((${#missing[@]})); then
     fi
     if ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
         echo "error: these Debian packages could not be installed: ${missing[*]}" >&2
+        exit 1
+    fi
+fi
+
+# The users' locale, under which every test runs (cmake/Yarven.cmake).
+if ! grep -qix 'ru_RU\.utf-\?8' <<<"$(locale -a 2>/dev/null || true)"; then
+    echo "Generating the locale ru_RU.UTF-8"
+    # Debian lists it in /etc/locale.gen commented out: the line is taken in, or added.
+    if [ -f /etc/locale.gen ]; then
+        "${sudo[@]}" sed -i -E 's/^#[[:space:]]*(ru_RU\.UTF-8 UTF-8)[[:space:]]*$/\1/' /etc/locale.gen
+    fi
+    if ! grep -qx 'ru_RU.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+        echo 'ru_RU.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+    if ! "${sudo[@]}" locale-gen; then
+        echo "error: the locale ru_RU.UTF-8 could not be generated" >&2
         exit 1
     fi
 fi

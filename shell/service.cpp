@@ -106,7 +106,7 @@ bool startUp()
     if (!levelAndLogin()) {
         return false;
     }
-    g.MENU = std::atol(lib::Glo("MENU").c_str());
+    readMenuVariant();
     g.HEADALWAYS = rt::clip(lib::Glo("ШАПКАВСЕГДА")).empty() ? 0 : 1;
     lib::startupGlobals().FONT = 0;
     if (!CHECKCONVERT()) {
@@ -114,6 +114,11 @@ bool startUp()
     }
     refreshFrame();
     return true;
+}
+
+void readMenuVariant()
+{
+    glo::process().MENU = std::atol(lib::Glo("MENU").c_str());
 }
 
 void setStartUpForTests(std::function<void()> f)

@@ -15,6 +15,10 @@ void SERVICE(std::string_view code);
 // check, event 1024 to the frame). False when the program must end: the reason has been shown.
 bool startUp();
 
+// GLO:MENU := the global setting MENU as a number (0 when empty or not a number): the departmental
+// menu variant, read at start-up and again after the global settings were edited.
+void readMenuVariant();
+
 // For tests of the frame alone: replaces what "INIT" runs (empty: the start-up sequence).
 void setStartUpForTests(std::function<void()> startUp);
 

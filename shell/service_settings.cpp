@@ -27,6 +27,7 @@
 #include "shell/folders/data_folders.h"
 #include "shell/login/login.h"
 #include "shell/login/passwords.h"
+#include "shell/service.h"
 
 namespace shell {
 namespace {
@@ -286,8 +287,7 @@ void settingsWindow()
                         : glo::regionLevel(level)   ? "Р Е Г И О Н"
                         : level == glo::Level::LPU  ? "Л П У"
                                                     : "");
-        for (const char* name :
-             {"?BUS", "?STRING24", "?BEDF", "?STRING25", "?BREF", "?STRING26", "?BGLO", "?STRING31"}) {
+        for (const char* name : {"?BUS", "?STRING24", "?BEDF", "?STRING25", "?BREF", "?STRING26"}) {
             const int control = w.controlNumber(name);
             if (level == glo::Level::CENTER) {
                 w.enable(control);
@@ -328,7 +328,8 @@ void settingsWindow()
     });
     const auto [bdel, delLabel] = function("?BDEL", "Удалить настройки из РЕЕСТРА", "?STRING23", {});
     w.setTip(bdel, "ВЫХОД ");
-    // The group of the centre's functions: enabled at "CENTER" (and "CENTER1") only.
+    // The group of the centre's functions: enabled at "CENTER" (and "CENTER1") only; the global
+    // settings stand in it but are enabled at every level.
     function("?BUS", "Права пользователей", "?STRING24", [] {
         glo::thread().REQUEST = 0;
         if (glo::atCentre()) {
@@ -344,8 +345,19 @@ void settingsWindow()
              }));
     function("?BREF", "Перезагрузить ФОРМАТ", "?STRING26", withPassword(globalPassword, reloadFormats));
     const int bsys = controls.button("Таблица функций", "?BSYS", {});
-    function("?BGLO", "Глобальные переменные", "?STRING31",
-             withPassword(globalPassword, [] { lib::Prop("GLOEDIT"); }));
+    // The global settings at every level, since the level that uses one sets it (a hospital its
+    // departmental menu variant, MENU, which the menus then follow). Away from the centre they are
+    // the administrator's: they hold the installation's access codes.
+    const Handler editGlobals = withPassword(globalPassword, [] {
+        lib::Prop("GLOEDIT");
+        readMenuVariant();
+    });
+    function("?BGLO", "Глобальные переменные", "?STRING31", [editGlobals] {
+        if (!glo::centreLevel(glo::level()) && askAccessCode(AdminCodeSetting) != CodeAnswer::Accepted) {
+            return After::Stay;
+        }
+        return editGlobals();
+    });
     function("?BLOC", "Локальные переменные", "?STRING32", [] {
         if (lib::PassW(lib::Loc("PASSW")) == "1") {
             lib::Prop("LOCEDIT");

@@ -6,6 +6,7 @@
 #include "data/links/links.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/program_thread.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
 #include <algorithm>
@@ -80,7 +81,7 @@ std::optional<std::string> savedKeyText(FieldHandle field)
         return slot.s;
     case rt::FieldType::Real:
     case rt::FieldType::Decimal:
-        return field.type == rt::FieldType::Real ? std::to_string(slot.r) : slot.d.toString();
+        return field.type == rt::FieldType::Real ? rt::numberText(slot.r) : slot.d.toString();
     default:
         return std::to_string(slot.i);
     }

@@ -15,6 +15,7 @@
 #include "library/testing/window_driver.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/date_time.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
 #include <QTabWidget>
@@ -22,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,7 +56,7 @@ StandIns standIns;
 
 double figuresOf(const std::string& value)
 {
-    return std::atof(value.c_str());
+    return rt::leadingDouble(value);
 }
 
 void run(const std::function<void()>& f)
@@ -455,6 +455,57 @@ TEST_F(DeviceCardTest, ReleaseYearIsChecked)
     card.type("?AA15:GODVYP", "15-06-2010");
     d->verifyScriptDone();
     card.press("?Cancel");
+}
+
+// A date the card calls wrong, or one that does not exist, is not stored: leaving the entry tells
+// why, OK tells it again and the card stays open on it until it is mended. A blank date is none.
+TEST_F(DeviceCardTest, OnlyRightDatesAreStored)
+{
+    const std::string received = std::to_string(rt::dayNumber(2024, 5, 1));
+    const char* const wrongYear = "Неправильный год выпуска!";
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* refusal; // empty: taken
+        std::string stored;  // taken: what the field then holds
+    } cases[] = {
+        {"AA15:DLPU", "00.00.0000", "Неправильная дата в поле \"Дата поступления\": 00.00.0000", {}},
+        {"AA15:DLPU", "31.02.2025", "Неправильная дата в поле \"Дата поступления\": 31.02.2025", {}},
+        {"AA15:DLPU", "29.02.2023", "Неправильная дата в поле \"Дата поступления\": 29.02.2023", {}},
+        {"AA15:DLPU", "29.02.2024", "", std::to_string(rt::dayNumber(2024, 2, 29))},
+        {"AA15:DLPU", "", "", "0"},
+        {"AA15:GODVYP", "00.00.0000", wrongYear, {}},
+        {"AA15:GODVYP", "29.02.2024", "", "29.02.2024"},
+        {"AA15:GODVYP", "", "", ""},
+    };
+    seedDevice({{"AA15:DLPU", received}, {"AA15:GODVYP", "2010"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        const std::string before = device("D9", c.field);
+        start(glo::request::Change, "D9");
+        auto card = d->window(Change);
+        const std::string control = std::string("?") + c.field;
+        if (*c.refusal) {
+            const std::string caption = c.refusal == wrongYear ? "Ошибка" : "Сообщение";
+            d->expectMessage(c.refusal, "OK", caption);
+            card.type(control, c.typed);
+            d->expectMessage(c.refusal, "OK", caption);
+            card.press("?OK");
+            d->verifyScriptDone();
+            ASSERT_TRUE(card.isOpen());
+            EXPECT_EQ(device("D9", c.field), before);
+            card.type("?AA15:DLPU", "01.05.2024").type("?AA15:GODVYP", "2010").press("?OK");
+            ASSERT_FALSE(d->hasWindow(Change));
+            EXPECT_EQ(device("D9", "AA15:DLPU"), received);
+            EXPECT_EQ(device("D9", "AA15:GODVYP"), "2010");
+        } else {
+            card.type(control, c.typed).press("?OK");
+            ASSERT_FALSE(d->hasWindow(Change));
+            EXPECT_EQ(device("D9", c.field), c.stored);
+        }
+        d->verifyScriptDone();
+        EXPECT_EQ(response, 1);
+    }
 }
 
 TEST_F(DeviceCardTest, PreciousMetalsBoxClearsTheAmounts)

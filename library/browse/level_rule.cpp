@@ -12,6 +12,9 @@ LevelRuleEffect levelRuleEffect(BrowseLevelRule rule)
     case BrowseLevelRule::ViewOnly:
         e.hideInsertDelete = e.viewText = !glo::atCentre();
         break;
+    case BrowseLevelRule::ViewOnlyAwayFromCentreAndHospital:
+        e.hideInsertDelete = e.viewText = !glo::atCentre() && glo::level() != glo::Level::LPU;
+        break;
     case BrowseLevelRule::HideEdits:
         e.hideInsertDelete = e.hideChange = !glo::atCentre();
         break;

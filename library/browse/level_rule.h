@@ -16,7 +16,10 @@ enum class BrowseLevelRule {
     HideEdits,        // away from exactly "CENTER": insert, change and delete hidden
     HideInsertDelete, // away from exactly "CENTER": insert and delete hidden, the change button keeps its
                       // text
-    Reg,              // at the levels beginning with "REG": insert and delete hidden
+    // As ViewOnly, away from exactly "CENTER" and "LPU": a list that the centre and each hospital
+    // keep for themselves, each in its own data file.
+    ViewOnlyAwayFromCentreAndHospital,
+    Reg, // at the levels beginning with "REG": insert and delete hidden
     None,
 };
 

@@ -3,6 +3,7 @@
 #include "library/browse/list_control.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/collation.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
@@ -314,7 +315,7 @@ bool isLocatorKey(int k)
 bool locatorNotBelow(const std::string& value, const std::string& typed, bool numeric)
 {
     if (numeric)
-        return std::atof(value.c_str()) >= std::atof(typed.c_str());
+        return rt::leadingDouble(value) >= rt::leadingDouble(typed);
     return rt::compareText(rt::upperText(rt::firstChars(value, rt::charCount(typed))),
                            rt::upperText(typed)) >= 0;
 }

@@ -5,8 +5,10 @@
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/collation.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
+#include "runtime/windows/entry_refusals.h"
 #include "runtime/windows/window.h"
 
 #include <QAction>
@@ -96,6 +98,7 @@ struct EditState::Editor : QObject {
     int control = 0;
     bool plainEntry = false;
     bool touched = false;
+    std::string heading; // the column as the user knows it, for a refusal
     std::string checkOn = "1", checkOff = "0";
 
     bool eventFilter(QObject*, QEvent* e) override
@@ -211,9 +214,28 @@ bool runExpression(EditState& ed, const std::string& heading)
     return true;
 }
 
+// A date or a time typed into the cell's entry that does not exist is refused with the message that
+// names the column, as an entry of a form refuses it, never taken as no date; the entry stays open
+// to be mended.
+bool refusesTyped(EditState& ed)
+{
+    auto* e = ed.editor ? qobject_cast<QLineEdit*>(ed.editor->widget.data()) : nullptr;
+    if (!e)
+        return false;
+    const std::string shown = e->text().toStdString();
+    const rt::TypedValue typed = rt::readTyped(shown, ed.FM);
+    if (typed.fault != rt::TypedFault::NoDate && typed.fault != rt::TypedFault::NoTime)
+        return false;
+    rt::message(rt::typedRefusal(typed, std::string(rt::trimBlanksAndTabs(shown)), ed.editor->heading),
+                "Сообщение", rt::MessageIcon::Information);
+    if (ed.editor && ed.editor->widget)
+        ed.editor->widget->setFocus();
+    return true;
+}
+
 std::string accept(EditState& ed)
 {
-    if (ed.OP != 1)
+    if (ed.OP != 1 || refusesTyped(ed))
         return {};
     cellOf(ed) = editorValue(ed);
     if (cellOf(ed) != ed.SV)
@@ -246,6 +268,7 @@ std::string startEdit(EditState& ed, const std::string& drop, const std::string&
     auto editor = std::make_shared<EditState::Editor>();
     editor->thread = ListControl::currentThread();
     editor->control = ed.CT;
+    editor->heading = heading;
     ed.EXP.clear();
     if (kind == "LIST" || kind == "COMBO") {
         auto* c = new QComboBox(parent);
@@ -503,7 +526,7 @@ void QueueBrowse::locateTyped()
         const int row = SRT == 0 ? i + 1 : n - i; // ascending order of the column
         const std::string v = value(row);
         const bool notBelow =
-            numeric ? std::atof(v.c_str()) >= std::atof(LOC.c_str())
+            numeric ? rt::leadingDouble(v) >= rt::leadingDouble(LOC)
                     : rt::compareText(rt::upperText(rt::firstChars(v, std::size_t(NLOC))), want) >= 0;
         if (notBelow)
             found = row;
@@ -531,8 +554,8 @@ void QueueBrowse::sortByColumn(int column)
     std::stable_sort(queue_->begin(), queue_->end(), [&](const auto& a, const auto& b) {
         const std::string x = col < a.size() ? a[col] : std::string(),
                           y = col < b.size() ? b[col] : std::string();
-        const int c = numeric ? (std::atof(x.c_str()) < std::atof(y.c_str())   ? -1
-                                 : std::atof(x.c_str()) > std::atof(y.c_str()) ? 1
+        const int c = numeric ? (rt::leadingDouble(x) < rt::leadingDouble(y)   ? -1
+                                 : rt::leadingDouble(x) > rt::leadingDouble(y) ? 1
                                                                                : 0)
                               : rt::compareText(x, y, rt::Case::Insensitive);
         return SRT ? c > 0 : c < 0;

@@ -13,6 +13,7 @@
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/collation.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
 #include "runtime/windows/window.h"
@@ -45,7 +46,7 @@ bool numericField(const rt::Record& r, int field)
 bool fieldEquals(const rt::Record& r, int field, const std::string& value, bool nocase = false)
 {
     if (numericField(r, field))
-        return r.real(field) == std::atof(value.c_str());
+        return r.real(field) == rt::leadingDouble(value);
     return rt::compareText(r.text(field), value, nocase ? rt::Case::Insensitive : rt::Case::Sensitive) == 0;
 }
 
@@ -391,7 +392,7 @@ void ViewBrowse::addRow(bool backward)
             int c;
             if (desc_.columns[col].field >= 0 &&
                 numericField(columnRecord(desc_.columns[col]), desc_.columns[col].field)) {
-                const double x = std::atof(a.values[col].c_str()), y = std::atof(b.values[col].c_str());
+                const double x = rt::leadingDouble(a.values[col]), y = rt::leadingDouble(b.values[col]);
                 c = x < y ? -1 : x > y ? 1 : 0;
             } else {
                 c = rt::compareText(a.values[col], b.values[col]);

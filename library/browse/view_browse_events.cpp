@@ -6,6 +6,7 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/collation.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/list_icons.h"
 #include "runtime/windows/window.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 
 namespace lib {
 
@@ -502,7 +502,7 @@ void ViewBrowse::sortByHeader()
     std::stable_sort(rows_.begin(), rows_.end(), [&](const BrowseRow& a, const BrowseRow& b) {
         int c;
         if (numeric) {
-            const double x = std::atof(a.values[i].c_str()), y = std::atof(b.values[i].c_str());
+            const double x = rt::leadingDouble(a.values[i]), y = rt::leadingDouble(b.values[i]);
             c = x < y ? -1 : x > y ? 1 : 0;
         } else {
             c = rt::compareText(a.values[i], b.values[i], rt::Case::Insensitive);

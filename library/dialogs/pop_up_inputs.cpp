@@ -67,7 +67,7 @@ std::string STpop(std::string_view initial, std::string_view title)
     w.setValue(Line, start);
     w.select(Line);
 
-    std::string result = start;
+    std::string result;
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::OpenWindow) {

@@ -9,8 +9,8 @@
 namespace lib {
 
 // A line of up to 255 characters holding the initial value; a title that is not blank becomes the
-// caption. "Ok" returns the line, "Отменить" '', closing the window otherwise the initial value;
-// "Начальное значение" puts the initial value back.
+// caption. "Ok" returns the line, "Отменить" and closing the window otherwise ''; "Начальное
+// значение" puts the initial value back.
 std::string STpop(std::string_view initial, std::string_view title);
 
 // A choice among the values ("|" between entries; each entry may be followed by "#" and its own

@@ -15,6 +15,7 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/pictures/picture.h"
 #include "runtime/values/collation.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
@@ -24,7 +25,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -65,7 +65,25 @@ bool emptyValue(const rt::Record& r, int field)
     const std::string value = r.text(field);
     if (rt::isText(r.type(field)))
         return rt::clip(value).empty();
-    return std::strtod(value.c_str(), nullptr) == 0.0;
+    return rt::leadingDouble(value) == 0.0;
+}
+
+// A field of the record by its label; a description naming a field the table lacks is broken.
+int labelledField(const rt::Record& r, const std::string& label)
+{
+    const int field = r.description().fieldIndex(label);
+    if (field < 0)
+        throw std::logic_error("record form: " + r.description().label + " has no field " + label);
+    return field;
+}
+
+void blankField(rt::Record& r, const std::string& label)
+{
+    const int field = labelledField(r, label);
+    if (rt::isText(r.type(field)))
+        r.setText(field, "");
+    else
+        r.setInteger(field, 0);
 }
 
 // How a message names a field: its prompt without the colon, else its label.
@@ -538,9 +556,16 @@ bool RecordForm::primeInsert()
             record().setInteger(t.description().fieldIndex(d_.numbering[i].field), numbers[i]);
         if (d_.numbered)
             d_.numbered(record());
+        const rt::Record shown = record();
+        for (const std::string& label : d_.heldBack)
+            blankField(record(), label);
         saveCopy();
         if (t.add() == 0) {
             markAdvance();
+            for (const std::string& label : d_.heldBack) {
+                const int field = labelledField(record(), label);
+                record().setText(field, shown.text(field));
+            }
             RQ = request::Change;
             return true;
         }

@@ -266,6 +266,10 @@ struct FormDescription {
     // Added in advance without a number: the record (its identifier given by `numbered`) is added
     // before the form shows, tried three times, and removed when the form is cancelled.
     bool addInAdvance = false;
+    // Fields that a record added in advance stores blank until the form completes: while they are
+    // blank the unfinished record stays out of a key that leaves blank records out, so that two
+    // forms begun alike do not collide in it. The form shows their values and writes them on OK.
+    std::vector<std::string> heldBack;
     std::function<void(rt::Record&)> setParent;
     std::vector<InsertDefault> insertDefaults;
     // Insert numbering: after the numbers are stored, before each add: what the new record stores

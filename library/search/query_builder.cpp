@@ -9,11 +9,11 @@
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/collation.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace lib {
 
@@ -48,9 +48,7 @@ std::string conditionValue(const std::vector<std::string>& row, const std::strin
     if (!textPicture(picture)) {
         // Written as typed only when it is a plain number; anything else becomes a text literal,
         // so that typed text cannot become a part of the expression.
-        char* end = nullptr;
-        std::strtod(value.c_str(), &end);
-        const bool plain = !value.empty() && end && *end == '\0' &&
+        const bool plain = rt::textToDouble(value).has_value() &&
                            value.find_first_not_of("0123456789.-+") == std::string::npos;
         return plain ? value : quoted(value);
     }

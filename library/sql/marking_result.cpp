@@ -3,24 +3,10 @@
 #include "library/sql/odbc_connection.h"
 #include "library/sql/row_filter.h"
 #include "library/sql/sql_functions.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
-#include <charconv>
-
 namespace lib::sql {
-namespace {
-
-bool readsAsNumber(std::string_view text)
-{
-    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
-        text.remove_prefix(1);
-    double v = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size();
-}
-
-} // namespace
-
 std::string keyLiteral(std::string_view value, int type)
 {
     const std::string_view v = rt::clip(value);
@@ -39,7 +25,8 @@ std::string keyLiteral(std::string_view value, int type)
     default:
         break;
     }
-    if (numericType(type) && readsAsNumber(v))
+    // Written as it is only when it is a plain number: "--1" or "nan" would change the statement.
+    if (numericType(type) && rt::textToDouble(v))
         return std::string(v);
     return sqlLiteral(value);
 }

@@ -2,9 +2,9 @@
 
 #include "library/sql/odbc_connection.h"
 #include "runtime/values/collation.h"
+#include "runtime/values/number_text.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstdlib>
 #include <optional>
 
@@ -25,23 +25,6 @@ struct RowFilter::Node {
 namespace {
 
 using Node = RowFilter::Node;
-
-std::optional<double> numberOf(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    if (text.empty())
-        return std::nullopt;
-    if (text.front() == '+')
-        text.remove_prefix(1);
-    double v = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return v;
-}
 
 // Matches text against a pattern in which "*" and "%" stand for any run of characters.
 bool likeMatch(std::string_view text, std::string_view pattern)
@@ -321,10 +304,10 @@ bool evaluate(const Node& n, const ResultData& data, std::size_t row)
 int compareValue(std::string_view value, int type, std::string_view literal)
 {
     if (numericType(type)) {
-        const auto l = numberOf(literal);
+        const auto l = rt::textToDouble(literal);
         if (!l)
             return NotComparable;
-        const double v = numberOf(value).value_or(0);
+        const double v = rt::textToDouble(value).value_or(0);
         return v < *l ? -1 : v > *l ? 1 : 0;
     }
     return rt::compareText(value, literal, rt::Case::Insensitive);
@@ -332,7 +315,7 @@ int compareValue(std::string_view value, int type, std::string_view literal)
 
 double numericValue(std::string_view text)
 {
-    return numberOf(text).value_or(0);
+    return rt::textToDouble(text).value_or(0);
 }
 
 RowFilter::RowFilter() = default;

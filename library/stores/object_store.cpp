@@ -6,10 +6,13 @@
 #include "library/stores/blob_store.h"
 #include "library/stores/library_tables.h"
 #include "library/stores/settings_store.h"
+#include "runtime/data/data_errors.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/collation.h"
+#include "runtime/values/runtime_texts.h"
 #include "runtime/values/text.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -97,13 +100,30 @@ std::string listText(rt::TableCopy& t, std::string_view target)
 
 std::string readWholeFile(std::string_view file)
 {
+    std::string bytes;
+    readWholeFile(file, bytes);
+    return bytes;
+}
+
+int readWholeFile(std::string_view file, std::string& bytes)
+{
+    bytes.clear();
     const std::string name(rt::clip(file));
-    if (name.empty())
-        return {};
+    std::error_code ec;
+    if (name.empty() || !std::filesystem::exists(name, ec))
+        return rt::DataErr::FileNotFound;
+    // A folder opens as a stream and reads as nothing.
+    if (std::filesystem::is_directory(name, ec))
+        return rt::DataErr::AccessDenied;
     std::ifstream in(name, std::ios::binary);
     if (!in)
-        return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return rt::DataErr::AccessDenied;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        bytes.clear();
+        return rt::DataErr::AccessDenied;
+    }
+    return 0;
 }
 
 bool writeWholeFile(std::string_view file, std::string_view bytes)
@@ -141,7 +161,12 @@ std::string Obj(std::string_view operation, std::string_view name, std::string_v
     ObjectTable objects(physical);
     rt::TableCopy& t = objects.t();
     if (verb == "SET") {
-        const std::string content = readWholeFile(file);
+        // A file that cannot be read leaves the stored object as it was.
+        std::string content;
+        if (const int e = readWholeFile(file, content)) {
+            setERR(std::to_string(e) + " " + rt::errorText(e));
+            return {};
+        }
         if (objects.find(key))
             objects.erase();
         t.record().clear();

@@ -13,11 +13,11 @@
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/date_time.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -51,6 +51,20 @@ long numberOf(const std::string& text)
     if (first == std::string::npos)
         return 0;
     return std::strtol(t.c_str() + first, nullptr, 10);
+}
+
+// The key that makes the number unique among the acts: a unique key over the number and more.
+int numberKey(const rt::TableDescription& desc, int number)
+{
+    for (std::size_t k = 0; k < desc.keys.size(); ++k) {
+        const rt::KeyDescription& key = desc.keys[k];
+        if (!key.unique || key.components.size() < 2)
+            continue;
+        for (const rt::KeyComponent& c : key.components)
+            if (c.field == number)
+                return int(k);
+    }
+    throw std::logic_error("act: no unique key of " + desc.label + " holds its number");
 }
 
 } // namespace
@@ -270,9 +284,28 @@ std::vector<lib::FormGroup> transferPages(const std::string& firstPage, const st
         {"?Page4", "Страница-3 доп", ActSheet}, {"?Object", objectsCaption, "", "?Page4"}};
 }
 
+std::string freeNumber(const rt::Record& record, const std::string& number, long from)
+{
+    const rt::TableDescription& desc = record.description();
+    const int field = fieldOf(record, number);
+    const int key = numberKey(desc, field);
+    // A table copy of its own, so that the form's record and place stay as they are.
+    const rt::TableCopy& own = lib::tableOf(desc.label.c_str());
+    rt::TableCopy probe(desc, own.session());
+    if (probe.open(own.path(), own.nameInFile()) != 0)
+        return std::to_string(from); // the add tells what is wrong with the table
+    for (long n = from;; ++n) {
+        probe.record() = record;
+        probe.record().setText(field, std::to_string(n));
+        if (probe.get(key) != 0)
+            return std::to_string(n);
+    }
+}
+
 void actPriming(lib::DictionaryDescription& d, ActPriming priming)
 {
     d.form.addInAdvance = true;
+    d.form.heldBack = priming.heldBack;
     d.form.setParent = [priming](rt::Record& r) {
         for (const std::string& label : priming.blanked)
             blank(r, fieldOf(r, label));
@@ -283,7 +316,13 @@ void actPriming(lib::DictionaryDescription& d, ActPriming priming)
             r.setText(field, std::to_string(numberOf(r.text(field)) + 1));
         }
     };
-    d.form.numbered = [id = priming.id](rt::Record& r) { r.setText(fieldOf(r, id), lib::NewID("")); };
+    d.form.numbered = [id = priming.id, number = priming.number](rt::Record& r) {
+        r.setText(fieldOf(r, id), lib::NewID(""));
+        // Another act of the date may hold the number (the list opens on its newest act, which
+        // need not have the highest number), or another station may just have taken it.
+        if (!number.empty())
+            r.setText(fieldOf(r, number), freeNumber(r, number, numberOf(r.text(fieldOf(r, number)))));
+    };
 }
 
 void actButtons(lib::DictionaryDescription& d, std::vector<SignatoryButton> signatories,
@@ -378,16 +417,12 @@ std::string shortDate(long day)
 
 std::string plainNumber(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.10g", value);
-    return text;
+    return rt::significantText(value, 10);
 }
 
 std::string shortestNumber(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    return text;
+    return rt::significantText(value, 15);
 }
 
 } // namespace operations::acts

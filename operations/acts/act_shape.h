@@ -25,7 +25,8 @@ class RecordForm;
 }
 namespace rt {
 struct Event;
-}
+class Record;
+} // namespace rt
 
 namespace operations::acts {
 
@@ -87,11 +88,18 @@ struct ActFields {
 // What a new act takes before it is added: a fresh identifier for every attempt, the number after
 // the copied act's, today's dates and the fields a copy must not carry over.
 struct ActPriming {
-    std::string id;                        // "AOC1:ID": NewID for every attempt to add
-    std::string number = {};               // "AOC1:N": the copied number's value + 1 as text; empty: none
-    std::vector<std::string> today = {};   // fields set to today
-    std::vector<std::string> blanked = {}; // fields blanked (a date field: no date)
+    std::string id; // "AOC1:ID": NewID for every attempt to add
+    // "AOC1:N": the copied number's value + 1 as text, or the next one after it that no act of the
+    // new act's date holds (freeNumber), found again for every attempt; empty: none.
+    std::string number = {};
+    std::vector<std::string> today = {};    // fields set to today
+    std::vector<std::string> blanked = {};  // fields blanked (a date field: no date)
+    std::vector<std::string> heldBack = {}; // stored blank until OK (lib::FormDescription::heldBack)
 };
+
+// The number, from `from` on, that no act of the record's date holds yet, as text: the table's
+// unique key over the date and the number tells, the record's other fields as they are.
+std::string freeNumber(const rt::Record& record, const std::string& number, long from);
 
 // An act's list and the names it is registered under.
 struct ActList {

@@ -175,7 +175,10 @@ const lib::DictionaryDescription& commissioningActs()
             childList("?Kit", "AKT1", "AKT1:KID", "AKT1:ID", "AKT:ID", itemColumns("AKT1"), "UPAKT1"),
             childList("?Consumables", "AKT2", "AKT2:KID", "AKT2:ID", "AKT:ID", itemColumns("AKT2"),
                       "UPAKT2")};
-        actPriming(d, {.id = "AKT:ID", .today = {"AKT:DAKT1", "AKT:DAKT"}});
+        // The act is added at once, blank: its act date is stored only on OK, so that a blank act stays
+        // out of the key over that date, the name and the inventory number, and a second act can be
+        // begun the same day.
+        actPriming(d, {.id = "AKT:ID", .today = {"AKT:DAKT1", "AKT:DAKT"}, .heldBack = {"AKT:DAKT"}});
         actButtons(d, f.signatories, ownEvent);
         d.hooks.form = [] { actFormProcedure(commissioningActs()); };
         return d;

@@ -5,12 +5,12 @@
 #include "operations/acts/acts.h"
 
 #include "library/forms/record_form.h"
-#include "library/functions/shared_functions.h"
 #include "library/recordops/record_access.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/date_time.h"
+#include "runtime/values/text.h"
 
 #include <cstdlib>
 #include <string>
@@ -68,6 +68,13 @@ std::string money(double value)
     return value > 0 ? rt::formatValue(plainNumber(value), MoneyPicture) : std::string();
 }
 
+// The name followed by ", Зав.№" and the serial number; either alone when the other is blank.
+std::string withSerialNumber(const std::string& name, const std::string& serial)
+{
+    const std::string n(rt::clip(name)), s(rt::clip(serial));
+    return n.empty() || s.empty() ? n + s : n + ", Зав.№ " + s;
+}
+
 // The device in the AA15 buffer into the line.
 void fillFromDevice(lib::RecordForm& form)
 {
@@ -90,7 +97,7 @@ void fillFromDevice(lib::RecordForm& form)
     setFormText(form, "AOC11B:AG", d("AA15:AG"));
     setFormText(form, "AOC11B:PT", d("AA15:PT"));
     setFormText(form, "AOC11B:PD", d("AA15:PD"));
-    setFormText(form, "AOC11B:NAME", lib::MkEXP(formText(form, "AOC11B:NAME"), ", Зав.№", d("AA15:SERNUM")));
+    setFormText(form, "AOC11B:NAME", withSerialNumber(formText(form, "AOC11B:NAME"), d("AA15:SERNUM")));
     setFormText(form, "AOC11B:S5", rt::formatValue(plainNumber(cost), MoneyPicture));
 
     // Months in service from the month the device was put on the balance, with the years it had

@@ -12,7 +12,9 @@
 #include "library/warnings/standard_warning.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
 #include <cstdlib>
@@ -40,8 +42,8 @@ ActFields fields()
         .entry("Инвентарный номер:", "AOC21:INVN", "@s20", "")
         .entry("Заводской номер:", "AOC21:SERNUM", "@s20", "")
         .entry("Кол-во:", "AOC21:KOL", "@n5", "")
-        .entry("Цена за единицу:", "AOC21:CENA1", "@s20", "")
-        .entry("Цена всего:", "AOC21:CENA", "@s20", "");
+        .entry("Цена за единицу:", "AOC21:CENA1", "@n_13.2b", "")
+        .entry("Цена всего:", "AOC21:CENA", "@n_13.2b", "");
     return f;
 }
 
@@ -107,12 +109,21 @@ void fillFromDevice(lib::RecordForm& form)
     chosenDevice = std::string(rt::clip(lib::bufferText("AA15", "AA15:IDMT")));
 }
 
+// A unit price, a number written as text: as the program writes it ("1500.5", "1e+20"), or as a
+// user types it, perhaps with a decimal comma ("1500,50"), read as an entry of its picture reads it.
+double unitPrice(const std::string& text)
+{
+    if (const auto written = rt::textToDouble(text))
+        return *written;
+    return rt::leadingDouble(rt::deformatValue(text, "@n_13.2b"));
+}
+
 // The total of the line from its quantity and unit price.
 void total(lib::RecordForm& form)
 {
     form.takeFields();
-    const double unit = std::atof(formText(form, "AOC21:CENA1").c_str());
-    const double quantity = std::atof(formText(form, "AOC21:KOL").c_str());
+    const double unit = unitPrice(formText(form, "AOC21:CENA1"));
+    const double quantity = rt::leadingDouble(formText(form, "AOC21:KOL"));
     setFormText(form, "AOC21:CENA", shortestNumber(unit * quantity));
     form.showRecord();
 }

@@ -1,7 +1,7 @@
 // The signatory list "Фамилии и должности" (AOD): the names and positions that sign the acts, kept
 // by running number. An act copies the texts when a signatory is picked, so later edits of the list
-// change no act. Entries are added and deleted only at the centre; a change opens the form for
-// editing at every level.
+// change no act. The centre and each hospital add and delete the entries of their own list (in
+// their own INV_MT.TPS); a change opens the form for editing at every level.
 #include "operations/acts/acts.h"
 
 #include "data/application_tables.h"
@@ -44,8 +44,8 @@ const lib::DictionaryDescription& signatories()
         d.orders = {{"AOD:KPP", "AOD:PP"}};
         d.locator = true;
         d.counter = true;
-        d.levelRule = lib::BrowseLevelRule::ViewOnly;
-        d.levelTestInCallback = true;
+        d.levelRule = lib::BrowseLevelRule::ViewOnlyAwayFromCentreAndHospital;
+        d.levelTestInCallback = false; // the rule refuses what it hides by every road
         d.form.title = "Фамилии и должности";
         d.form.viewRule = lib::ViewRule::None;
         d.form.fields = {{"п/п:", "AOD:PP", "@n_6"},

@@ -157,11 +157,13 @@ const lib::DictionaryDescription& writeOffCertificates()
         const ActFields f = fields();
         f.into(d);
         d.form.firstField = "AKTS:N";
-        // Not added at opening: a cleared record with today's date, stored on OK.
+        // Not added at opening: a cleared record with today's date and the first number free on it,
+        // stored on OK.
         d.form.setParent = [](rt::Record& r) {
             for (const char* label : {"AKTS:IDMT", "AKTS:INVN", "AKTS:SERNUM"})
                 r.setText(r.description().fieldIndex(label), "");
             r.setInteger(r.description().fieldIndex("AKTS:DAKT"), rt::today());
+            r.setText(r.description().fieldIndex("AKTS:N"), freeNumber(r, "AKTS:N", 1));
         };
         d.form.snapshot = rememberWriteOff;
         d.form.insert = addWriteOff;

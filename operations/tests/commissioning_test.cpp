@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,35 @@ TEST_F(CommissioningTest, ANewActHasTodaysDatesAndAWrittenOffDeviceIsRefused)
     w.press("?Close");
     EXPECT_EQ(stored("AKT", "AKT:KID", {"AKT:NAME", "AKT:DAKT1"}),
               std::vector<std::string>{"|" + std::to_string(rt::dayNumber(2024, 3, 5))});
+}
+
+TEST_F(CommissioningTest, TwoActsBegunOnOneDayAreBothAdded)
+{
+    lib::WindowDriver driver;
+    driver.fixClock(rt::dayNumber(2024, 3, 5), rt::timeNumber(10, 0, 0));
+    const std::string today = std::to_string(rt::dayNumber(2024, 3, 5));
+    open(driver);
+    auto firstList = driver.window(Title);
+    firstList.press("?Insert");
+    auto first = driver.window(NewRecord);
+    // A second window begins its act while the first act is still blank.
+    open(driver);
+    auto secondList = driver.window(Title);
+    secondList.press("?Insert");
+    const std::vector<std::string> titles = driver.windowTitles();
+    ASSERT_EQ(std::count(titles.begin(), titles.end(), NewRecord), 2);
+    auto second = driver.window(NewRecord);
+    second.choose("?Sheet", 2);
+    EXPECT_EQ(second.value("?AKT:DAKT"), today);
+    second.choose("?Sheet", 1).type("?AKT:NAME", "Монитор").press("?OK");
+    EXPECT_FALSE(second.isOpen());
+    first.type("?AKT:NAME", "Дефибриллятор").press("?OK");
+    EXPECT_FALSE(first.isOpen());
+    secondList.press("?Close");
+    firstList.press("?Close");
+    EXPECT_EQ(
+        stored("AKT", "AKT:KDNI", {"AKT:NAME", "AKT:DAKT", "AKT:DAKT1"}),
+        (std::vector<std::string>{"Дефибриллятор|" + today + "|" + today, "Монитор|" + today + "|" + today}));
 }
 
 TEST_F(CommissioningTest, TheMetalsComeFromTheDevice)

@@ -177,12 +177,13 @@ TEST_F(ConsumableMovementsTest, TheQuantityIsAskedWithTheRemainder)
 {
     const struct {
         const char* typed;
-        const char* button;
+        const char* button; // '' closes the window with its close box
         Outcome outcome;
         const char* usedAndLeft;
     } cases[] = {
         {"2,5", "Ok", Outcome::Done, "2.5|7.5"},
         {"1", "Отменить", Outcome::Nothing, "2.5|7.5"},
+        {"1", "", Outcome::Nothing, "2.5|7.5"},
         {"=3", "Ok", Outcome::Nothing, "2.5|7.5"},
     };
     for (const auto& c : cases) {
@@ -196,7 +197,11 @@ TEST_F(ConsumableMovementsTest, TheQuantityIsAskedWithTheRemainder)
         });
         auto question = driver.window("Сколько?");
         EXPECT_FALSE(question.value(1).empty());
-        question.type(1, c.typed).press(c.button);
+        question.type(1, c.typed);
+        if (*c.button)
+            question.press(c.button);
+        else
+            question.close();
         ASSERT_TRUE(driver.runUntil([&] { return outcome->has_value(); }));
         EXPECT_EQ(**outcome, c.outcome);
         EXPECT_EQ(usedAndLeft(), c.usedAndLeft);

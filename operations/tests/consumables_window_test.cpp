@@ -93,7 +93,7 @@ TEST_F(ConsumablesWindowTest, TheDepartmentsInvoicesAreColouredByHowMuchOfThemIs
     seed("AN0", {invoice("I1", "O1", Day, 1), invoice("I2", "O2", Day, 2), invoice("I3", "O3", Day, 3),
                  invoice("I4", "O4", Day, 4), invoice("I5", "", Day, 5)});
     seed("AN1",
-         {line("I1", 1, "10", "100", "10"), line("I2", 1, "10", "100", "3"), line("I3", 1, "10", "100")});
+         {line("I1", 1, "10", "100", "10"), line("I2", 1, "10", "100", "3.5"), line("I3", 1, "10", "100")});
     lib::WindowDriver driver;
     auto w = open(driver);
     EXPECT_EQ(w.cell(Tree, 1, 1), "    Л П У");
@@ -109,7 +109,7 @@ TEST_F(ConsumablesWindowTest, TheDepartmentsInvoicesAreColouredByHowMuchOfThemIs
         int background;
     } cases[] = {
         {"1 Хирургия", "I1", "10.00", Green},                      // everything issued
-        {"2 Реанимация", "I2", "3.00", LightYellow},               // a part
+        {"2 Реанимация", "I2", "3.50", LightYellow},               // a part
         {"3 Приёмное отделение", "I3", "0.00", rt::DefaultColour}, // nothing
         {"4     Кабинет УЗИ", "I4", "0.00", Green},                // no lines
     };

@@ -181,11 +181,12 @@ TEST_F(Os1Test, TheObjectButtonFillsTheActAndItsLinesFromTheDevice)
     EXPECT_EQ(form.value("?AOC1:SNS"), "");
     EXPECT_EQ(form.value("?AOC1:PRILOG"), "Регистр.удоств.ФСЗ 2010/1 срок действия до " +
                                               rt::formatValue(day(2030, 5, 1), "@D6.b") + " сертификат С-5");
-    const std::string price(rt::clip(rt::formatValue("1500.5", "@n_13.2")));
+    // The price as the 13 places of "n_13.2" show it, clipped of trailing blanks only.
     EXPECT_EQ(storedNow(driver, "AOC11", "AOC11:KID",
                         {"AOC11:NAME", "AOC11:KOL", "AOC11:ED1", "AOC11:ED4", "AOC11:AU", "AOC11:PRDM",
                          "AOC11:INVN"}),
-              (std::vector<std::string>{"Датчик, L1 (Зав.№ P-1)  (Цена " + price + " руб.)|1|г|г|0.5||201-1",
+              (std::vector<std::string>{"Датчик, L1 (Зав.№ P-1)  (Цена " + std::string(6, ' ') +
+                                            "1500.50 руб.)|1|г|г|0.5||201-1",
                                         "Кабель, K2 (Зав.№ P-2)|2|г|г|0|1|"}));
 
     // An edited appendix is kept; another device replaces the lines.

@@ -32,11 +32,12 @@ std::string money(const char* value)
     return testing::trimmed(rt::formatValue(value, "@N_10.2b"));
 }
 
-Values device(const char* idmt, const char* invn, const std::string& balance, const char* period)
+Values device(const char* idmt, const char* invn, const std::string& balance, const char* period,
+              const char* cost = "1000")
 {
     return {{"AA15:IDMT", idmt},      {"AA15:NAMEMT", "Насос"},   {"AA15:MODEL", "Н-1"},
             {"AA15:SERNUM", "Z7"},    {"AA15:INVN", invn},        {"AA15:KOL", "1"},
-            {"AA15:BALS", "1000"},    {"AA15:DBAL", balance},     {"AA15:AMOSROK", period},
+            {"AA15:BALS", cost},      {"AA15:DBAL", balance},     {"AA15:AMOSROK", period},
             {"AA15:GODVYP", "2018"},  {"AA15:NAMEPR", "Siemens"}, {"AA15:OKCM", "DE"},
             {"AA15:GOSREESTR", "Р-1"}};
 }
@@ -57,14 +58,16 @@ TEST_F(Os1bTest, TheLineFormComputesTheTimeInServiceAndTheValues)
     const struct {
         const char* name;
         const char* device;
-        const char *years, *accrued, *residual;
+        const char *years, *accrued, *residual, *cost;
     } cases[] = {
-        {"on the balance since March of last year", "L1", "1,6", "300", "700"},
-        {"older than its period", "L2", "9,8", "1000", ""},
-        {"a balance date in the future", "L3", "", "", "1000"},
+        {"on the balance since March of last year", "L1", "1,6", "300", "700", "1000"},
+        {"older than its period", "L2", "9,8", "1000", "", "1000"},
+        {"a balance date in the future", "L3", "", "", "1000", "1000"},
+        {"a cost with kopecks", "L4", "1,6", "300.15", "700.35", "1000.5"},
     };
-    seed("AA15", {device("L1", "301", day(2023, 3, 15), "5"), device("L2", "302", day(2015, 1, 10), "5"),
-                  device("L3", "303", day(2025, 1, 1), "5")});
+    seed("AA15",
+         {device("L1", "301", day(2023, 3, 15), "5"), device("L2", "302", day(2015, 1, 10), "5"),
+          device("L3", "303", day(2025, 1, 1), "5"), device("L4", "304", day(2023, 3, 15), "5", "1000.50")});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         standInTree(c.device);
@@ -78,12 +81,12 @@ TEST_F(Os1bTest, TheLineFormComputesTheTimeInServiceAndTheValues)
         auto line = driver.window(NewRecord);
         EXPECT_EQ(line.value("?AOC11B:PP"), "1");
         line.press("?BDEVICE");
-        EXPECT_EQ(testing::trimmed(line.value("?AOC11B:NAME")), "Насос, Н-1 , зав.№ Z7");
+        EXPECT_EQ(testing::trimmed(line.value("?AOC11B:NAME")), "Насос, Н-1, Зав.№ Z7");
         line.choose("?Sheet", 2);
         EXPECT_EQ(line.value("?AOC11B:FSR"), c.years);
         EXPECT_EQ(testing::trimmed(line.value("?AOC11B:S1")), *c.accrued ? money(c.accrued) : "");
         EXPECT_EQ(testing::trimmed(line.value("?AOC11B:S2")), *c.residual ? money(c.residual) : "");
-        EXPECT_EQ(line.value("?AOC11B:S3"), "1000");
+        EXPECT_EQ(line.value("?AOC11B:S3"), c.cost);
         line.press("?OK");
         EXPECT_EQ(act.rowCount("?Lines"), 1);
         cancel(driver, act);

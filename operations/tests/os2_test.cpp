@@ -95,12 +95,16 @@ TEST_F(Os2Test, ANewActFollowsTheSelectedOneWithoutItsLines)
     EXPECT_EQ(act.value("?AOC2:FIOGBP"), "Петрова");
     EXPECT_EQ(act.rowCount("?Lines"), 0);
     act.press("?OK");
-    // Another act "8" of today: the number cannot be taken.
+    // Act "7" selected again while an act "8" of today exists: the new act of today takes "9".
+    ASSERT_EQ(w.cell("?List", 2, 2), "7");
     w.choose("?List", 2).press("?Insert");
-    driver.window("Ошибка при автонумерации").press("Ok");
+    ASSERT_TRUE(driver.hasWindow(NewRecord));
+    auto next = driver.window(NewRecord);
+    EXPECT_EQ(next.value("?AOC2:N"), "9");
+    next.press("?OK");
     EXPECT_FALSE(driver.hasWindow(NewRecord));
     w.press("?Close");
-    EXPECT_EQ(stored("AOC2", "AOC2:KDN", {"AOC2:N"}), (std::vector<std::string>{"8", "7"}));
+    EXPECT_EQ(stored("AOC2", "AOC2:KDN", {"AOC2:N"}), (std::vector<std::string>{"8", "9", "7"}));
 }
 
 TEST_F(Os2Test, TheDepartmentsFillTheReceiverButNotTheSender)
@@ -118,6 +122,27 @@ TEST_F(Os2Test, TheDepartmentsFillTheReceiverButNotTheSender)
     cancel(driver, act);
     w.press("?Close");
     EXPECT_TRUE(stored("AOC2", "AOC2:KDN", {"AOC2:N"}).empty());
+}
+
+TEST_F(Os2Test, ALinesTotalIsItsQuantityTimesItsUnitPriceTypedWithAPointOrADecimalComma)
+{
+    const struct {
+        const char* unitPrice;
+        const char* total;
+    } cases[] = {{"1500.50", "4501.5"}, {"1500,50", "4501.5"}, {"0,25", "0.75"}};
+    lib::WindowDriver driver;
+    auto [w, act] = newAct(driver);
+    for (const auto& c : cases) {
+        act.press("?LinesInsert");
+        auto line = driver.window(NewRecord);
+        line.type("?AOC21:KOL", "3").type("?AOC21:CENA1", c.unitPrice);
+        EXPECT_EQ(line.value("?AOC21:CENA"), c.total) << c.unitPrice;
+        line.press("?OK");
+    }
+    act.press("?OK");
+    w.press("?Close");
+    EXPECT_EQ(stored("AOC21", "AOC21:KID", {"AOC21:CENA"}),
+              (std::vector<std::string>{"4501.5", "4501.5", "0.75"}));
 }
 
 TEST_F(Os2Test, ADeviceBringsItsComponentsAndTheSetIsDeletedTogether)
@@ -157,6 +182,22 @@ TEST_F(Os2Test, ADeviceBringsItsComponentsAndTheSetIsDeletedTogether)
     w.press("?Close");
     EXPECT_EQ(stored("AOC21", "AOC21:KID", {"AOC21:PP", "AOC21:SPP"}),
               (std::vector<std::string>{"1|", "5|"}));
+}
+
+// The prices are numbers: a price typed with a decimal comma is stored as the number it is.
+TEST_F(Os2Test, APriceTypedWithADecimalCommaIsStoredAsItsNumber)
+{
+    lib::WindowDriver driver;
+    auto [w, act] = newAct(driver);
+    act.press("?LinesInsert");
+    auto line = driver.window(NewRecord);
+    line.type("?AOC21:PP", "1").type("?AOC21:NAME", "Стол").type("?AOC21:CENA1", "1500,50");
+    EXPECT_EQ(line.value("?AOC21:CENA1"), "1500.5");
+    line.press("?OK");
+    act.press("?OK");
+    w.press("?Close");
+    EXPECT_EQ(stored("AOC21", "AOC21:KID", {"AOC21:NAME", "AOC21:CENA1"}),
+              std::vector<std::string>{"Стол|1500.5"});
 }
 
 TEST_F(Os2Test, DeletingADeviceLineTakesItsSetAndAnAccountingNameIsShown)

@@ -119,15 +119,18 @@ TEST_F(Os3Test, ANewActFollowsTheSelectedOneWithoutItsLines)
         EXPECT_EQ(act.value(control), value) << control;
     EXPECT_EQ(act.rowCount("?Lines"), 0);
     act.press("?OK");
-    // Another act "4" of today: the number cannot be taken.
+    // Act "3" selected again while an act "4" of today exists: the new act of today takes "5".
     w.choose("?List", 2);
     EXPECT_EQ(w.cell("?List", 2, 2), "3");
     w.press("?Insert");
-    driver.window("Ошибка при автонумерации").press("Ok");
+    ASSERT_TRUE(driver.hasWindow(NewRecord));
+    auto next = driver.window(NewRecord);
+    EXPECT_EQ(next.value("?AOC3:N"), "5");
+    next.press("?OK");
     EXPECT_FALSE(driver.hasWindow(NewRecord));
     w.press("?Close");
     EXPECT_EQ(stored("AOC3", "AOC3:KDN", {"AOC3:N", "AOC3:NAMEC"}),
-              (std::vector<std::string>{"4|Сервис", "3|Сервис"}));
+              (std::vector<std::string>{"4|Сервис", "5|Сервис", "3|Сервис"}));
     EXPECT_EQ(stored("AOC31", "AOC31:KID", {"AOC31:ID", "AOC31:NAME"}),
               std::vector<std::string>{"A3|Монитор"});
 }

@@ -83,12 +83,12 @@ TEST_F(SignatoriesTest, ANewSignatoryTakesTheHighestNumberPlusOne)
     }
 }
 
-TEST_F(SignatoriesTest, OnlyTheCentreAddsAndDeletes)
+TEST_F(SignatoriesTest, TheCentreAndAHospitalAddAndDeleteTheirOwnEntries)
 {
     const struct {
         const char* level;
         bool edits;
-    } cases[] = {{"CENTER", true}, {"CENTER1", false}, {"LPU", false}};
+    } cases[] = {{"CENTER", true}, {"LPU", true}, {"CENTER1", false}, {"REGION1", false}};
     seed("AOD", {signatory("1", "Иванов И.И.", "Врач")});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
@@ -101,8 +101,15 @@ TEST_F(SignatoriesTest, OnlyTheCentreAddsAndDeletes)
         EXPECT_EQ(w.text("?Change"), c.edits ? "Изменить" : "Просмотр");
         w.key("?List", rt::key::Insert);
         EXPECT_EQ(driver.hasWindow("Добавление записи"), c.edits);
-        if (c.edits)
-            driver.window("Добавление записи").press("?Cancel");
+        if (c.edits) {
+            driver.window("Добавление записи").type("?AOD:FIO", "Петров П.П.").press("?OK");
+            ASSERT_EQ(w.rowCount("?List"), 2);
+            driver.expectMessage("Вы потребовали удалить\n\nтекущую запись\n\nOk-Удалить?", "OK",
+                                 "Подтвердите удаление");
+            w.choose("?List", 2).press("?Delete");
+            driver.verifyScriptDone();
+            w.choose("?List", 1);
+        }
         w.press("?Change");
         auto form = driver.window("Редактирование записи");
         EXPECT_FALSE(form.hidden("?OK"));

@@ -36,6 +36,22 @@ protected:
     {
         return stored("AA_RO1OKV", "AA1ROKV:KOKPO", {"AA1ROKV:OKPO", "AA1ROKV:OKVED"});
     }
+    // Opens the card of the stored organisation of that code for the request, as its tree does.
+    static rt::Procedure onStored(std::shared_ptr<Outcome> out, std::string code, long request)
+    {
+        return [out, code, request] {
+            data::TableDirectory("", "AA_RO1", 1, 0);
+            rt::TableCopy& t = table("AA_RO1");
+            t.record().clear();
+            t.record().setText("RO1:OKPO", code);
+            ASSERT_EQ(t.get(t.description().keyIndex("RO1:KOKPO")), 0);
+            glo::process().MODE = "0";
+            glo::thread().REQUEST = request;
+            lib::callProcedure("UPAA_RO1");
+            out->response = glo::thread().RESPONSE;
+            data::TableDirectory("", "AA_RO1", 0, 0);
+        };
+    }
     // Adds an OKVED code through the card's list and the code's form.
     static void addOkved(WindowDriver& driver, lib::DriverWindow& card, const std::string& code)
     {
@@ -278,22 +294,38 @@ TEST_F(OrganisationCard, AViewShowsTheRecordWithoutOk)
     seed("AA_RO1", {organisation("555", "Управление", "0")});
     auto out = std::make_shared<Outcome>();
     WindowDriver driver;
-    driver.start([out] {
-        data::TableDirectory("", "AA_RO1", 1, 0);
-        rt::TableCopy& t = table("AA_RO1");
-        t.record().clear();
-        t.record().setText("RO1:OKPO", "555");
-        ASSERT_EQ(t.get(t.description().keyIndex("RO1:KOKPO")), 0);
-        glo::process().MODE = "0";
-        glo::thread().REQUEST = 0;
-        lib::callProcedure("UPAA_RO1");
-        out->response = glo::thread().RESPONSE;
-    });
+    driver.start(onStored(out, "555", 0));
     auto card = driver.window("Только просмотр");
     EXPECT_EQ(card.value("?RO1:NAME"), "Управление");
     EXPECT_TRUE(card.hidden("?OK"));
     card.press("Отменить");
     EXPECT_EQ(out->response, 2);
+}
+
+// A value the field cannot hold is refused or not taken: twenty nines in the number of hospitals
+// served (shown "######", stored -1 before), more than the field's 1000 characters of "Доп.
+// сведения" (2001 taken and shown, 1000 stored before).
+TEST_F(OrganisationCard, TakesNoValueItsFieldsCannotHold)
+{
+    seed("AA_RO1", {organisation("555", "Управление", "0")});
+    auto out = std::make_shared<Outcome>();
+    WindowDriver driver;
+    driver.start(onStored(out, "555", 2));
+    auto card = driver.window(Change);
+    const std::string tooLarge =
+        "Число 99999999999999999999 не помещается в поле \"Число обслуживаемых ЛПУ\"";
+    driver.expectMessage(tooLarge, "OK");
+    card.type("?RO1:NPIPLE", "99999999999999999999");
+    driver.expectMessage(tooLarge, "OK");
+    card.press("?OK");
+    ASSERT_TRUE(driver.hasWindow(Change));
+    card.type("?RO1:NPIPLE", "12");
+    card.type("?RO1:DOP", std::string(2001, 'd'));
+    EXPECT_EQ(card.value("?RO1:DOP"), std::string(1000, 'd'));
+    card.press("?OK");
+    EXPECT_EQ(out->response, 1);
+    EXPECT_EQ(stored("AA_RO1", "RO1:KOKPO", {"RO1:NPIPLE", "RO1:DOP"}),
+              std::vector<std::string>{"12|" + std::string(1000, 'd')});
 }
 
 TEST(ProvisionalCode, IsTheClockAndTheDayCut)

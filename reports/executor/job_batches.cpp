@@ -59,7 +59,9 @@ void runCommand(const std::string& mode, const std::string& command, const lib::
 
 std::vector<std::string> batchElements(std::string list)
 {
-    for (std::size_t at = list.find("\r\n"); at != std::string::npos; at = list.find("\r\n", at))
+    // A removed pair can join a CR before it and a LF after it into another: none is left.
+    for (std::size_t at = list.find("\r\n"); at != std::string::npos;
+         at = list.find("\r\n", at == 0 ? 0 : at - 1))
         list.erase(at, 2);
     std::vector<std::string> elements;
     for (const std::string& part : rt::splitText(list, ';')) {

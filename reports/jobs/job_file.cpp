@@ -49,6 +49,16 @@ constexpr std::array<SettingSlot, 18> Settings{{{&GrFuncBlock::NOREPORT, 0, 1},
                                                 {&GrFuncBlock::SHEET_XLS, 1108, 40},
                                                 {&GrFuncBlock::EXCELONLY, 1148, 1}}};
 
+// Takes the first count characters off the front of text: a text read part after part is walked
+// once, not from its start for every part.
+std::string takeChars(std::string_view& text, std::size_t count)
+{
+    const std::size_t length = rt::firstCharsLength(text, count);
+    std::string taken(text.substr(0, length));
+    text.remove_prefix(length);
+    return taken;
+}
+
 struct HeadSlot {
     std::string HeadEntry::*field;
     std::size_t width;
@@ -220,8 +230,12 @@ void setCellFormat(JobLine& line, int which, const CellFormat& format)
 GrFuncBlock readSettings(std::string_view grfunc)
 {
     GrFuncBlock block;
-    for (const SettingSlot& slot : Settings)
-        block.*slot.field = std::string(rt::clip(rt::charSlice(grfunc, slot.offset, slot.width)));
+    std::size_t at = 0; // characters taken so far; the slots stand in order, apart
+    for (const SettingSlot& slot : Settings) {
+        takeChars(grfunc, slot.offset - at);
+        block.*slot.field = std::string(rt::clip(takeChars(grfunc, slot.width)));
+        at = slot.offset + slot.width;
+    }
     return block;
 }
 
@@ -299,11 +313,11 @@ std::optional<JobTexts> fromClipboardText(std::string_view text)
     const std::size_t head = rt::firstCharsLength(text, 3 * JobTextChars);
     if (head == text.size())
         return std::nullopt; // fewer than 12,001 characters
-    const std::string_view texts = text.substr(0, head);
+    std::string_view texts = text.substr(0, head);
     JobTexts job;
-    job.GRFUNC = rt::charSlice(texts, 0, JobTextChars);
-    job.GRHEAD = rt::charSlice(texts, JobTextChars, JobTextChars);
-    job.GRFOOT = rt::charSlice(texts, 2 * JobTextChars, JobTextChars);
+    job.GRFUNC = takeChars(texts, JobTextChars);
+    job.GRHEAD = takeChars(texts, JobTextChars);
+    job.GRFOOT = takeChars(texts, JobTextChars);
     job.FIELDS = rt::firstChars(text.substr(head), MemoChars);
     return job;
 }

@@ -4,8 +4,6 @@
 #include <QFileInfo>
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <set>
@@ -21,6 +19,7 @@
 #include "reports/text_helpers.h"
 #include "reports/vocabulary.h"
 #include "runtime/threads/program_thread.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
 namespace reports::spreadsheet {
@@ -69,12 +68,7 @@ std::string cell(std::int64_t row, std::int64_t column)
 // A cell's text as a number: digits with an optional sign and decimal point.
 bool isNumber(std::string_view text)
 {
-    const std::string t(trimmed(text));
-    if (t.empty())
-        return false;
-    char* end = nullptr;
-    std::strtod(t.c_str(), &end);
-    return end == t.c_str() + t.size() && t.find_first_of("xXpPnNiI") == std::string::npos;
+    return rt::textToDouble(trimmed(text)).has_value();
 }
 
 std::int64_t number(std::string_view text)
@@ -327,14 +321,12 @@ std::string Work::form()
 std::string Work::rowHeights()
 {
     OfficeConnection* app = threadApplication();
-    const double factor = std::strtod(std::string(trimmed(b)).c_str(), nullptr);
+    const double factor = rt::leadingDouble(trimmed(b));
     if (!app || !(factor > 1))
         return "";
     const std::string path = "Rows(" + inQuotes(trimmed(a)) + ").RowHeight";
     if (const std::optional<std::string> height = app->get(path)) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.4f", std::strtod(height->c_str(), nullptr) * factor);
-        app->set(path, text);
+        app->set(path, rt::fixedText(rt::leadingDouble(*height) * factor, 4));
     }
     return "";
 }

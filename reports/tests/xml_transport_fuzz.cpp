@@ -2,7 +2,8 @@
 // name-map file and an XML transport file. Besides crashes, hangs and leaks, these are findings:
 // - the name map read from the file, written as a name-map file and read again, is not the same map;
 // - the records read from the transport file with that map, written as a transport file through the
-//   same map and read again, are not the same records.
+//   same map and read again, lose a value (a field the file left out may come back as its type's
+//   empty value), or written and read once more, change.
 // The program is installed once (its tables' declarations, the handle registry of the formulas);
 // each input runs on fresh transport instances and leaves nothing behind but the files it rewrites.
 #include <cstddef>
@@ -32,6 +33,7 @@
 #include "runtime/data/record_buffer.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/threads/program_thread.h"
+#include "runtime/values/text.h"
 
 namespace {
 
@@ -100,39 +102,92 @@ bool sameMaps(const std::vector<MapTable>& a, const std::vector<MapTable>& b)
     return true;
 }
 
-// A name that libxml2 takes as an element name without a namespace prefix.
+// A name that libxml2 takes as an element name without a namespace prefix. Its check reads a broken
+// UTF-8 sequence as a character ("\xd1=" passes), so the text is checked to be UTF-8 first.
 bool xmlName(const std::string& name)
 {
-    return xmlValidateNCName(reinterpret_cast<const xmlChar*>(name.c_str()), 0) == 0;
+    const auto* text = reinterpret_cast<const xmlChar*>(name.c_str());
+    return xmlCheckUTF8(text) != 0 && xmlValidateNCName(text, 0) == 0;
 }
 
-// A record read as one text: its table and the texts of its fields.
-std::string recordText(const CollectedRecord& c)
+// A record read: its table and the texts of its fields. A text field holds its value padded with
+// blanks to its width, and a value put there through another type (a map may declare a text field a
+// date) is padded or not by the way it came: the blanks at the end are no difference.
+using RecordTexts = std::vector<std::string>;
+
+RecordTexts recordTexts(const CollectedRecord& c)
 {
-    std::string out = c.TBASE + "\n";
+    RecordTexts out{c.TBASE};
     if (c.record)
         for (int f = 0; f < c.record->fieldCount(); ++f)
-            out += c.record->text(f) + "\n";
+            out.emplace_back(rt::clip(c.record->text(f)));
     if (c.row) {
         for (const std::string& t : c.row->text)
-            out += t + "\n";
+            out.push_back(t);
         for (std::int32_t n : c.row->integer)
-            out += std::to_string(n) + "\n";
+            out.push_back(std::to_string(n));
     }
     return out;
 }
 
-// Reads the file's records with the map the instance holds; empty when the reading cannot start.
-std::vector<std::string> readRecords(XmlInstance& x, const std::string& file)
+// Reads the file's records with the map the instance holds (left in its QLOAD); none when the
+// reading cannot start.
+std::vector<RecordTexts> readRecords(XmlInstance& x, const std::string& file)
 {
-    std::vector<std::string> records;
+    std::vector<RecordTexts> records;
     if (!x.startInput("NOMAP", file).empty())
         return records;
     for (int i = 0; i < MaxRecords && x.readNext().empty(); ++i) {
     }
     for (const CollectedRecord& c : x.QLOAD)
-        records.push_back(recordText(c));
+        records.push_back(recordTexts(c));
     return records;
+}
+
+// Writes the records that `reader` read through the map `writer` holds, and reads the file written
+// with the reader's map.
+std::vector<RecordTexts> rewritten(XmlInstance& reader, XmlInstance& writer)
+{
+    const std::vector<CollectedRecord> collected = std::move(reader.QLOAD);
+    reader.QLOAD.clear();
+    check(writer.startOutput("NOMAP", reader.CODO == "2" ? "1" : "0", reader.ROOTTAG).empty());
+    for (const CollectedRecord& c : collected) {
+        const reports::RegisteredHandle* h = reports::xml::registeredHandle(c.TBASE);
+        check(h != nullptr);
+        if (c.record)
+            *h->handle.record = *c.record;
+        else
+            reports::formulaState().memory[reports::xml::memoryNumber(h->handle.label)] = *c.row;
+        check(writer.writeRecord(c.TBASE, true, true).empty());
+    }
+    check(writer.endOutput().empty());
+    return readRecords(reader, writer.NAMEASC);
+}
+
+// The records read again keep every value of the records read. A field the file left out or left
+// empty may come back as its type's empty value: the writer writes every field of the map, and an
+// empty element read as a date or number (a map may say so of a text field) is 0.
+bool keepsValues(const std::vector<RecordTexts>& read, const std::vector<RecordTexts>& again)
+{
+    if (read.size() != again.size())
+        return false;
+    for (std::size_t r = 0; r < read.size(); ++r) {
+        if (read[r].size() != again[r].size())
+            return false;
+        for (std::size_t f = 0; f < read[r].size(); ++f)
+            if (read[r][f] != again[r][f] && !read[r][f].empty())
+                return false;
+    }
+    return true;
+}
+
+void report(const char* title, const std::vector<RecordTexts>& records)
+{
+    for (const RecordTexts& r : records) {
+        std::fprintf(stderr, "%s:\n", title);
+        for (const std::string& t : r)
+            std::fprintf(stderr, "%s\n", t.c_str());
+    }
 }
 
 // One input, on a program thread: the handle registry holds the application tables only there.
@@ -171,30 +226,19 @@ void run(World& world, std::string_view input)
             if (!xmlName(f.FXML) || !fieldNames.insert(f.FXML).second)
                 return;
     }
-    const std::vector<std::string> records = readRecords(first, world.dataFile);
+    const std::vector<RecordTexts> records = readRecords(first, world.dataFile);
     if (records.empty())
         return;
-    const std::vector<CollectedRecord> collected = std::move(first.QLOAD);
-    first.QLOAD.clear();
-    check(again.startOutput("NOMAP", first.CODO == "2" ? "1" : "0", first.ROOTTAG).empty());
-    for (const CollectedRecord& c : collected) {
-        const reports::RegisteredHandle* h = reports::xml::registeredHandle(c.TBASE);
-        check(h != nullptr);
-        if (c.record)
-            *h->handle.record = *c.record;
-        else
-            reports::formulaState().memory[reports::xml::memoryNumber(h->handle.label)] = *c.row;
-        check(again.writeRecord(c.TBASE, true, true).empty());
+    const std::vector<RecordTexts> once = rewritten(first, again);
+    // Written once, every field has its value in the file: written again, nothing changes.
+    const std::vector<RecordTexts> twice = rewritten(first, again);
+    if (!keepsValues(records, once) || twice != once) {
+        report("read", records);
+        report("read again", once);
+        report("read the third time", twice);
     }
-    check(again.endOutput().empty());
-    const std::vector<std::string> reread = readRecords(first, again.NAMEASC);
-    if (reread != records) {
-        for (const std::string& r : records)
-            std::fprintf(stderr, "read:\n%s", r.c_str());
-        for (const std::string& r : reread)
-            std::fprintf(stderr, "read again:\n%s", r.c_str());
-    }
-    check(reread == records);
+    check(keepsValues(records, once));
+    check(twice == once);
 }
 
 // The program thread that runs the inputs, started once: each new thread would build the

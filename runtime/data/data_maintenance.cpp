@@ -29,7 +29,14 @@ int backupDataFile(const std::string& source, const std::string& target, DataErr
         return report(error, DataErr::PathNotFound, target);
     sqlite3* from = nullptr;
     sqlite3* to = nullptr;
-    int rc = sqlite3_open_v2(source.c_str(), &from, SQLITE_OPEN_READONLY, nullptr);
+    // Read-write where allowed, so that the journal of a writer that died mid-transaction is rolled
+    // back first, as any connection would, and the copy is the file as it was before that transaction.
+    int rc = sqlite3_open_v2(source.c_str(), &from, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(from);
+        from = nullptr;
+        rc = sqlite3_open_v2(source.c_str(), &from, SQLITE_OPEN_READONLY, nullptr);
+    }
     if (rc == SQLITE_OK)
         rc = sqlite3_open_v2(target.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     int code = 0;

@@ -13,7 +13,8 @@ class DataSession;
 
 // Copies the data file source into target (replaced when it exists) through SQLite's backup API,
 // so that a file being written by another connection is copied as one consistent state, never
-// half-written. 0, or 2/3/5/36/32 (the source stayed locked past the lock time-out).
+// half-written; the journal of a writer that died mid-transaction is rolled back first, where the
+// source may be written. 0, or 2/3/5/36/32 (the source stayed locked past the lock time-out).
 int backupDataFile(const std::string& source, const std::string& target, DataError* error = nullptr);
 
 // Checks the structure of a data file (pages, records, every key against its table). 0 when it is

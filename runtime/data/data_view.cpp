@@ -6,9 +6,9 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/data/table_schema.h"
 #include "runtime/values/collation.h"
+#include "runtime/values/number_text.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace rt {
 
@@ -148,11 +148,8 @@ std::string literal(const SqlValue& v)
     switch (v.type) {
     case SqlValue::Integer:
         return std::to_string(v.i);
-    case SqlValue::Real: {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.17g", v.r);
-        return buffer;
-    }
+    case SqlValue::Real:
+        return significantText(v.r, 17);
     case SqlValue::Text: {
         std::string out = "'";
         for (char c : v.s) {

@@ -1,11 +1,10 @@
 #include "runtime/data/keyset_reader.h"
 
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #include "runtime/data/data_session_impl.h"
+#include "runtime/values/number_text.h"
 
 namespace rt {
 
@@ -50,8 +49,7 @@ void appendValue(std::string& out, const SqlValue& v)
         break;
     }
     case SqlValue::Real: {
-        const int n = std::snprintf(buf, sizeof buf, "r%.17g;", v.r);
-        out.append(buf, std::size_t(n));
+        out += 'r' + significantText(v.r, 17) + ';';
         break;
     }
     case SqlValue::Text: {
@@ -105,7 +103,7 @@ bool decodeValues(std::string_view text, SqlRow& values)
                     return false;
             } else if (tag == 'r') {
                 v.type = SqlValue::Real;
-                v.r = std::strtod(std::string(text.substr(p, end - p)).c_str(), nullptr);
+                v.r = leadingDouble(text.substr(p, end - p));
             } else if (tag != 'n') {
                 return false;
             }

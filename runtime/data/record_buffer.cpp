@@ -2,7 +2,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -215,9 +214,7 @@ void Record::setText(int field, std::string_view v)
     const Decimal n = textToNumber(v);
     if (f.type == FieldType::Real) {
         // A REAL keeps what the text says, beyond the digits a Decimal holds exactly.
-        slot(field).r = readsAsNumber(v) ? std::strtod(std::string(v).c_str(), nullptr) : 0.0;
-        if (!std::isfinite(slot(field).r))
-            slot(field).r = n.toDouble();
+        slot(field).r = readsAsNumber(v) ? textToDouble(v).value_or(n.toDouble()) : 0.0;
         return;
     }
     setDecimal(field, n);

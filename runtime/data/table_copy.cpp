@@ -11,6 +11,7 @@
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/keyset_reader.h"
 #include "runtime/data/table_schema.h"
+#include "runtime/values/collation.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,7 @@ struct TableCopy::Impl {
     std::vector<std::unique_ptr<KeysetReader>> readers; // [0] file order, [k+1] key k
     int order = -1;                                     // the order of sequential reads
     sql::Statement insert, update, updateWatched, remove, byRowid, revOf, emptyAll;
-    std::vector<sql::Statement> byKey;                  // [k]
+    std::vector<sql::Statement> byKey; // [k]
     // getFields: the key, the fields asked, those read (with every key's: the field and its
     // column in the row read) and the statement.
     struct SomeFields {
@@ -569,6 +570,50 @@ int TableCopy::readSequential(bool backward)
     return ok();
 }
 
+int TableCopy::checkColumns()
+{
+    if (!impl_)
+        return fail(DataErr::FileNotOpen);
+    std::vector<std::pair<std::string, std::string>> wanted = {{"__REV", "INTEGER"}};
+    const auto& names = schema::columnNames(desc_);
+    for (std::size_t f = 0; f < desc_.fields.size(); ++f)
+        wanted.emplace_back(upperText(names[f]), schema::columnType(desc_.fields[f]));
+    sql::Statement st;
+    if (int rc =
+            st.prepare(session_.impl_->db, "SELECT name, type FROM pragma_table_info(?1, ?2) ORDER BY cid"))
+        return failSqlite(rc);
+    std::size_t n = 0;
+    bool same = true;
+    int rc = retryWhileBusy(
+        [&] {
+            st.reset();
+            st.bind(1, std::string_view(name_));
+            st.bind(2, std::string_view(impl_->schema));
+            n = 0;
+            same = true;
+            return st.step();
+        },
+        impl_->timeoutMs());
+    for (; rc == SQLITE_ROW; rc = st.step(), ++n)
+        same = same && n < wanted.size() && upperText(st.text(0)) == wanted[n].first &&
+               upperText(st.text(1)) == wanted[n].second;
+    if (rc != SQLITE_DONE)
+        return failSqlite(rc);
+    if (!same || n != wanted.size())
+        return fail(DataErr::BadLayout, path_ + "\\!" + name_);
+    return ok();
+}
+
+bool TableCopy::readFits() const
+{
+    if (!impl_ || impl_->row.size() < desc_.fields.size() + schema::FirstFieldColumn)
+        return true;
+    for (std::size_t f = 0; f < desc_.fields.size(); ++f)
+        if (!schema::fits(desc_.fields[f], impl_->row[f + schema::FirstFieldColumn]))
+            return false;
+    return true;
+}
+
 std::uint64_t TableCopy::fileWrites() const
 {
     return impl_ ? impl_->writes->load(std::memory_order_relaxed) : 0;
@@ -776,9 +821,11 @@ int TableCopy::getAt(std::string_view position)
     if (!decodePosition(position, key, values) || values.back().type != SqlValue::Integer)
         return fail(DataErr::RecordNotFound);
     const std::int64_t rowid = values.back().i;
-    if (int rc = impl_->prepare(impl_->byRowid, "SELECT " + schema::selectColumns(desc_) + " FROM " +
-                                                    impl_->table + " WHERE rowid = ?1"))
-        return failSqlite(rc);
+    // The statement's text is built once: a list reads its selected record this way at every step.
+    if (!impl_->byRowid)
+        if (int rc = impl_->prepare(impl_->byRowid, "SELECT " + schema::selectColumns(desc_) + " FROM " +
+                                                        impl_->table + " WHERE rowid = ?1"))
+            return failSqlite(rc);
     const int columns = int(desc_.fields.size()) + schema::FirstFieldColumn;
     const int rc = fetchOne(
         *impl_, impl_->byRowid, [&] { impl_->byRowid.bind(1, rowid); }, columns, impl_->row);

@@ -209,6 +209,16 @@ public:
     // period's new key values could meet another row's in a unique key, or a field is a DECIMAL.
     int tidyPeriods(const PeriodFields& fields, PeriodChanges* changes);
 
+    // What a file of another program, or a damaged one, may hold against its layout record. The
+    // table's real columns in its file must be the ones the description makes, with their types:
+    // 0, or 47 when one is missing, another or of another type. Of a table whose columns passed,
+    // unfitRows counts the rows of which a value does not fit its field (text in a number or date
+    // field, a number out of its type's range), and readFits tells whether the record read last is
+    // free of such values: either would read as 0 or blank instead. 0 or the error.
+    int checkColumns();
+    int unfitRows(std::int64_t* count);
+    bool readFits() const;
+
     const DataError& lastError() const { return error_; }
 
     struct Impl;

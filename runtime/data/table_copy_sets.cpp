@@ -115,6 +115,14 @@ int TableCopy::holdsRowsOf(const TableCopy& source, int key, bool* holds)
     return 0;
 }
 
+int TableCopy::unfitRows(std::int64_t* count)
+{
+    *count = 0;
+    if (!isOpen())
+        return fail(DataErr::FileNotOpen);
+    return runRead("SELECT count(*) FROM " + sqlName() + " WHERE " + schema::unfitCondition(desc_), count);
+}
+
 int TableCopy::gatherValues(const std::string& set, int field, int nonBlank, int test,
                             const std::string& onlyIn, std::int64_t* added)
 {

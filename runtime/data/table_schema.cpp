@@ -1,10 +1,12 @@
 #include "runtime/data/table_schema.h"
 
 #include <cstdlib>
+#include <limits>
 #include <set>
 #include <unordered_map>
 
 #include "runtime/values/collation.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
 namespace rt::schema {
@@ -195,14 +197,13 @@ std::string createSql(const TableDescription& d, const std::string& schemaName, 
     for (std::size_t i = 0; i < d.fields.size(); ++i) {
         const auto& f = d.fields[i];
         s += ", " + sql::quoted(names[i]) + " ";
+        s += columnType(f);
         if (isText(f.type))
-            s += "TEXT NOT NULL DEFAULT '' COLLATE RU";
-        else if (f.type == FieldType::Real)
-            s += "REAL NOT NULL DEFAULT 0";
+            s += " NOT NULL DEFAULT '' COLLATE RU";
         else if (f.type == FieldType::Decimal && !scaledDecimal(f))
-            s += "TEXT NOT NULL DEFAULT '0'";
+            s += " NOT NULL DEFAULT '0'";
         else
-            s += "INTEGER NOT NULL DEFAULT 0";
+            s += " NOT NULL DEFAULT 0";
     }
     s += ");\n";
     for (std::size_t k = 0; k < d.keys.size(); ++k) {
@@ -223,6 +224,72 @@ std::string createSql(const TableDescription& d, const std::string& schemaName, 
         s += ";\n";
     }
     return s;
+}
+
+const char* columnType(const FieldDescription& f)
+{
+    if (isText(f.type) || (f.type == FieldType::Decimal && !scaledDecimal(f)))
+        return "TEXT";
+    return f.type == FieldType::Real ? "REAL" : "INTEGER";
+}
+
+namespace {
+
+// The range of a field stored as a whole number.
+std::pair<std::int64_t, std::int64_t> wholeRange(const FieldDescription& f)
+{
+    switch (f.type) {
+    case FieldType::Byte:
+        return {0, 255};
+    case FieldType::Short:
+        return {-32768, 32767};
+    case FieldType::Decimal: {
+        std::int64_t top = 1;
+        for (int i = 0; i < f.size; ++i)
+            top *= 10;
+        return {1 - top, top - 1};
+    }
+    default:
+        return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    }
+}
+
+} // namespace
+
+bool fits(const FieldDescription& f, const SqlValue& v)
+{
+    if (v.type == SqlValue::Null)
+        return true;
+    const std::string type = columnType(f);
+    if (type == "TEXT")
+        return v.type == SqlValue::Text;
+    if (type == "REAL")
+        return v.type == SqlValue::Integer || v.type == SqlValue::Real;
+    const auto [low, high] = wholeRange(f);
+    return v.type == SqlValue::Integer && v.i >= low && v.i <= high;
+}
+
+std::string unfitCondition(const TableDescription& d)
+{
+    const auto& names = columnNames(d);
+    std::string c;
+    for (std::size_t i = 0; i < d.fields.size(); ++i) {
+        const FieldDescription& f = d.fields[i];
+        const std::string column = sql::quoted(names[i]);
+        const std::string type = columnType(f);
+        // A column declared TEXT turns every number stored into it into text.
+        if (type == "TEXT")
+            continue;
+        c += c.empty() ? "" : " OR ";
+        if (type == "REAL") {
+            c += "typeof(" + column + ") NOT IN ('integer', 'real', 'null')";
+        } else {
+            const auto [low, high] = wholeRange(f);
+            c += "typeof(" + column + ") NOT IN ('integer', 'null') OR " + column + " NOT BETWEEN " +
+                 std::to_string(low) + " AND " + std::to_string(high);
+        }
+    }
+    return c.empty() ? "0" : c;
 }
 
 SqlValue storedValue(const FieldDescription& f, const Record::Slot& s)
@@ -290,9 +357,7 @@ void loadStored(const FieldDescription& f, Record::Slot& s, const SqlValue& v)
     };
     switch (f.type) {
     case FieldType::Real:
-        s.r = v.type == SqlValue::Real      ? v.r
-              : v.type == SqlValue::Integer ? double(v.i)
-                                            : std::strtod(v.s.c_str(), nullptr);
+        s.r = v.type == SqlValue::Real ? v.r : v.type == SqlValue::Integer ? double(v.i) : leadingDouble(v.s);
         break;
     case FieldType::Decimal:
         if (v.type == SqlValue::Text)

@@ -34,6 +34,17 @@ std::vector<OrderTerm> keyTerms(const TableDescription& d, int key, const std::s
 std::string fieldExpr(const TableDescription& d, int field, bool caseInsensitive,
                       const std::string& prefix = {});
 
+// The type a field's column is declared with: INTEGER, REAL or TEXT.
+const char* columnType(const FieldDescription& f);
+
+// Whether a stored value fits its field, as a file of another program or a damaged one may break:
+// a NULL stands for the empty value; a number field holds a number (a whole one in range of its type
+// but for REAL), a text field holds a text. A value that does not fit reads as 0 or blank.
+bool fits(const FieldDescription& f, const SqlValue& v);
+// The SQL condition of a row of which some value does not fit its field, as fits() says, in a table
+// whose columns are declared as the description makes them.
+std::string unfitCondition(const TableDescription& d);
+
 SqlValue storedValue(const FieldDescription& f, const Record::Slot& s);
 void bindStored(sql::Statement& st, int index, const FieldDescription& f, const Record::Slot& s);
 void loadStored(const FieldDescription& f, Record::Slot& s, const SqlValue& v);

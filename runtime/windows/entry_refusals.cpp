@@ -1,5 +1,7 @@
 // What an entry says when it refuses what the user typed: the message that names the field and
 // the reason, shown once as the entry's Rejected reaches the procedure.
+#include "runtime/windows/entry_refusals.h"
+
 #include "runtime/windows/dialogs.h"
 #include "runtime/windows/window_state.h"
 
@@ -46,8 +48,10 @@ std::string countOf(int n, const char* one, const char* many)
     return std::to_string(n) + " " + (n % 10 == 1 && n % 100 != 11 ? one : many);
 }
 
-std::string refusalText(const TypedValue& typed, const std::string& shown, const std::string& field,
-                        const NumberLimits& limits)
+} // namespace
+
+std::string typedRefusal(const TypedValue& typed, const std::string& shown, const std::string& field,
+                         const NumberLimits& limits)
 {
     const std::string quoted = "\"" + field + "\"";
     switch (typed.fault) {
@@ -81,8 +85,6 @@ std::string refusalText(const TypedValue& typed, const std::string& shown, const
     return {};
 }
 
-} // namespace
-
 std::string Window::refusal(int control) const
 {
     const ControlData& c = d->data(control);
@@ -92,7 +94,7 @@ std::string Window::refusal(int control) const
     if (shown == formatValue(c.value, c.picture))
         return {};
     const TypedValue typed = readTyped(shown, c.picture, c.limits);
-    return refusalText(typed, std::string(rt::trimBlanksAndTabs(shown)), fieldCaption(*d, c), c.limits);
+    return typedRefusal(typed, std::string(rt::trimBlanksAndTabs(shown)), fieldCaption(*d, c), c.limits);
 }
 
 bool Window::refusalTold(int control) const

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <map>
 #include <string_view>
 
 // The shipped set is built into the runtime's static library: its resources are registered at the
@@ -212,7 +213,15 @@ QIcon iconOfFile(const std::string& file)
     if (QFile::exists(name))
         return QIcon(name);
     const IconPicture* p = pictureOf(name);
-    return p ? iconOf(*p) : QIcon();
+    if (!p)
+        return {};
+    // Each picture is made once: a window with a row of buttons asks for the same few pictures
+    // every time it opens. Icons are shared copies, made and used on the GUI thread only.
+    static std::map<const IconPicture*, QIcon> made;
+    auto it = made.find(p);
+    if (it == made.end())
+        it = made.emplace(p, iconOf(*p)).first;
+    return it->second;
 }
 
 std::string iconPurpose(const std::string& file)

@@ -1,6 +1,8 @@
 #include "shell/exchange/data_file_copy.h"
 
 #include <QGuiApplication>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -46,14 +48,61 @@ bool folderAtOrAbove(const std::string& folder, const std::string& inner)
     return true;
 }
 
+std::string buildingName(const std::string& target)
+{
+    return target + ".NEW";
+}
+
+void discardBuilding(const std::string& building)
+{
+    std::error_code ec;
+    for (const char* suffix : {"-journal", "-wal", "-shm", ""})
+        fs::remove(building + suffix, ec);
+}
+
+int buildCopy(const std::string& source, const std::string& building, std::string* reason)
+{
+    discardBuilding(building);
+    rt::DataError error;
+    const int e = rt::backupDataFile(source, building, &error);
+    if (e && reason)
+        *reason = rt::dataErrorText(e) + (error.fileError.empty() ? "" : " (" + error.fileError + ")");
+    if (e)
+        discardBuilding(building);
+    return e;
+}
+
+int moveIntoPlace(const std::string& building, const std::string& target, std::string* reason)
+{
+    std::error_code ec;
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        fs::remove(target + suffix, ec);
+    fs::rename(building, target, ec);
+    if (ec) {
+        if (reason)
+            *reason =
+                rt::dataErrorText(rt::DataErr::AccessDenied) + " (" + target + ": " + ec.message() + ")";
+        return rt::DataErr::AccessDenied;
+    }
+    // The new name is made durable with the folder, as the file's content was by its commit.
+    const std::string folder = fs::path(target).parent_path().string();
+    if (const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return 0;
+}
+
 int copyDataFile(const std::string& source, const std::string& target, std::string* reason)
 {
     if (sameFolder(source, target))
         return 0;
-    rt::DataError error;
-    const int e = rt::backupDataFile(source, target, &error);
-    if (e && reason)
-        *reason = rt::dataErrorText(e) + (error.fileError.empty() ? "" : " (" + error.fileError + ")");
+    const std::string building = buildingName(target);
+    if (const int e = buildCopy(source, building, reason))
+        return e;
+    const int e = moveIntoPlace(building, target, reason);
+    if (e)
+        discardBuilding(building);
     return e;
 }
 

@@ -23,8 +23,21 @@ struct CopyReport {
 };
 
 // Copies the data file source into target (replaced when it exists). Nothing is copied when they
-// are the same file. 0, or the data layer's error with its text in reason.
+// are the same file. 0, or the data layer's error with its text in reason. The copy is built under
+// a temporary name beside the target and moved into place when it is complete: a copy interrupted
+// at any moment leaves the earlier target or the new one, whole.
 int copyDataFile(const std::string& source, const std::string& target, std::string* reason = nullptr);
+
+// The parts of such a copy, for a run that builds several files and moves them into place at its
+// end. A file is built under buildingName(target), in the target's folder; discardBuilding removes
+// what a build left there (its journal too), and each run starts with it, so that an interrupted
+// run leaves nothing in the way. buildCopy copies source under the building name; moveIntoPlace
+// makes a complete file the target (the earlier target's journal, which would be played back into
+// the new file, goes first). 0, or the error with its text in reason.
+std::string buildingName(const std::string& target);
+void discardBuilding(const std::string& building);
+int buildCopy(const std::string& source, const std::string& building, std::string* reason = nullptr);
+int moveIntoPlace(const std::string& building, const std::string& target, std::string* reason = nullptr);
 
 // Copies the named files from the folder into the target folder, in order.
 CopyReport copyDataFiles(const std::string& fromFolder, const std::vector<std::string>& names,

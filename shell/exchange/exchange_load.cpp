@@ -110,9 +110,23 @@ struct TablePair {
     const rt::TableDescription* desc = nullptr;
     int key = -1;
     std::unique_ptr<rt::TableCopy> source, target;
-    int sourceError = 0; // of the source's open: 0, or why it is not read
+    int sourceError = 0;    // of the source's open and its columns' check: 0, or why it is not read
+    std::int64_t unfit = 0; // the source's records with a value that does not fit its field
     bool empty = false;
 };
+
+// Why a source table cannot be read, for the log and the failure.
+std::string unreadable(int error)
+{
+    if (error == rt::DataErr::FileNotFound)
+        return "нет в файле";
+    return "ошибка " + std::to_string(error) + " " + rt::dataErrorText(error);
+}
+
+std::string refused(std::int64_t rows)
+{
+    return "не принято записей: " + std::to_string(rows) + ", значение не подходит к типу поля";
+}
 
 class FileLoader {
 public:
@@ -151,7 +165,34 @@ public:
             // Read only: an exchange file on a read-only disk or folder loads all the same.
             t.sourceError =
                 t.source->openExisting(sourcePath_, {}, rt::OpenMode::ReadOnly | rt::OpenMode::DenyWrite);
+            // A file of another program, or a damaged one, may hold other columns than its layout
+            // record declares, or values that do not fit their fields: read as they are, they would
+            // arrive as 0 or blank.
+            if (t.sourceError == 0 && (t.sourceError = t.source->checkColumns()) == 0)
+                t.sourceError = t.source->unfitRows(&t.unfit);
+            if (t.sourceError != 0 && t.source->isOpen())
+                t.source->close();
             t.empty = t.sourceError == 0 && t.source->records() == 0;
+        }
+        return 0;
+    }
+
+    // Replacing deletes the stored records of the incoming hospitals: a table of the file that
+    // cannot be read whole would leave them deleted and not replaced, so it fails the file before
+    // anything is written. 0, or the failure naming the table.
+    int checkWhole()
+    {
+        for (const TablePair& t : tables_) {
+            const std::string name = t.loadedTable->logName;
+            const std::string why = t.sourceError ? unreadable(t.sourceError)
+                                    : t.unfit     ? refused(t.unfit)
+                                                  : "";
+            if (why.empty())
+                continue;
+            line(name + " - " + why);
+            outcome_.error = t.sourceError ? t.sourceError : rt::DataErr::BadLayout;
+            outcome_.reason = "таблица " + name + ": " + why;
+            return outcome_.error;
         }
         return 0;
     }
@@ -179,18 +220,21 @@ public:
     void copy(TablePair& t, CopyWay way, std::function<void(rt::Record&, const rt::Record&)> merge = {})
     {
         const std::string name = t.loadedTable->logName;
-        if (t.sourceError == rt::DataErr::BadDataFile || t.sourceError == rt::DataErr::BadLayout) {
-            line(name + " - таблица пропущена, ошибка " + std::to_string(t.sourceError) + " " +
-                 rt::dataErrorText(t.sourceError));
+        if (t.sourceError != 0) {
+            line(name + " - таблица пропущена, " + unreadable(t.sourceError));
             outcome_.whole = false;
             return;
         }
-        if (t.sourceError != 0 || t.empty) {
+        if (t.empty) {
             line(name + " ");
             return;
         }
-        const CopyCounts c = copyRecords(*t.source, *t.target, {way, t.key, std::move(merge), hooks_.step});
+        CopyOptions options{way, t.key, std::move(merge), hooks_.step};
+        options.leaveOutUnfit = t.unfit > 0;
+        const CopyCounts c = copyRecords(*t.source, *t.target, options);
         std::string text = "Add !Ok " + name;
+        if (t.unfit)
+            text += " - " + refused(t.unfit);
         if (c.unwritten)
             text += " - не записано записей: " + std::to_string(c.unwritten) + ", первая ошибка " +
                     std::to_string(c.firstError) + " " + c.firstErrorText;
@@ -198,7 +242,7 @@ public:
             text += " - чтение прервано, ошибка " + std::to_string(c.readError) + " " +
                     rt::dataErrorText(c.readError);
         line(text);
-        if (c.unwritten || c.readError)
+        if (t.unfit || c.unwritten || c.readError)
             outcome_.whole = false;
         resetProgress();
     }
@@ -424,7 +468,7 @@ FileLoad loadHospitalFile(const std::string& source, const std::string& baseFold
 {
     const std::string target = baseFolder + "LPU_MT.TPS";
     FileLoader loader(source, target, hooks);
-    if (loader.prepare(hospitalTables, std::size(hospitalTables)))
+    if (loader.prepare(hospitalTables, std::size(hospitalTables)) || (replace && loader.checkWhole()))
         return loader.finish(nullptr);
     rt::TableCopy periods(*data::tableByLabel("A156"), loader.session());
     if (int e = periods.open(target, {}, rt::OpenMode::Exclusive)) {

@@ -80,9 +80,12 @@ public:
         // Into an empty table matching finds nothing: every record is added, as adding does, without
         // a look-up each.
         const bool match = options_.way == CopyWay::Match && options_.key >= 0 && !targetEmpty();
+        // The statements over whole tables take the stored values as they are: a source with values
+        // that do not fit is read record by record instead.
+        const bool whole = !options_.leaveOutUnfit;
         if (!match)
-            return bulkAdd() ? counts_ : addAll();
-        if (allUnchanged())
+            return whole && bulkAdd() ? counts_ : addAll();
+        if (whole && allUnchanged())
             return counts_;
         const rt::KeyDescription& key = target_.description().keys[std::size_t(options_.key)];
         if (key.unique)
@@ -206,19 +209,25 @@ private:
         return empty;
     }
 
-    // Reads the next source record; false at the end (or on a read error, kept).
+    // Reads the next source record that fits; false at the end (or on a read error, kept).
     bool next()
     {
-        const int e = source_.next();
-        if (e != 0) {
-            if (e != rt::DataErr::RecordNotAvailable)
-                counts_.readError = e;
-            return false;
+        for (;;) {
+            const int e = source_.next();
+            if (e != 0) {
+                if (e != rt::DataErr::RecordNotAvailable)
+                    counts_.readError = e;
+                return false;
+            }
+            if (++counts_.read % ReadStep == 0)
+                step();
+            if (fits())
+                return true;
         }
-        if (++counts_.read % ReadStep == 0)
-            step();
-        return true;
     }
+
+    // Whether the source record just read may be copied.
+    bool fits() const { return !options_.leaveOutUnfit || source_.readFits(); }
 
     // Appends the next source record to group.
     bool read(std::vector<rt::Record>& group)
@@ -343,14 +352,18 @@ private:
     {
         std::vector<rt::Record> incoming;
         int e = source_.setStart(-1);
+        std::int64_t read = 0;
         while (e == 0 && (e = source_.next()) == 0)
-            if (emptyKey(source_.record(), key))
-                incoming.push_back(source_.record());
+            if (emptyKey(source_.record(), key)) {
+                ++read;
+                if (fits())
+                    incoming.push_back(source_.record());
+            }
         if (e != rt::DataErr::RecordNotAvailable) {
             counts_.readError = e;
             return;
         }
-        counts_.read += std::int64_t(incoming.size());
+        counts_.read += read;
         matchLeftOut(incoming, key);
     }
 

@@ -36,6 +36,10 @@ struct CopyOptions {
     // Called after every 2000 records read and after every incoming record has been written (or
     // refused, or found unchanged).
     std::function<void()> progress;
+    // The source holds records with values that do not fit their fields (a damaged file, or one of
+    // another program): each record is read and checked, and those are left out (the caller has
+    // counted them; they count as read here).
+    bool leaveOutUnfit = false;
 };
 
 struct CopyCounts {

@@ -140,18 +140,20 @@ class Unload {
 public:
     explicit Unload(const UnloadJob& job)
         : job_(job), baseFile_(job.dataFolder + HospitalFile), targetFile_(job.target + HospitalFile),
-          stagingFile_(job.target + StagingFile)
+          buildingFile_(buildingName(targetFile_)), stagingFile_(job.target + StagingFile)
     {
     }
 
+    // The target's hospital file is built under a temporary name and moved into place once it is
+    // complete and committed: a run stopped at any moment leaves the earlier file or the new one.
     UnloadOutcome run()
     {
-        if (copyWholeFiles() && prepareTarget() && copyHospitalTables() && addToArchive() && listMoving())
+        if (copyWholeFiles() && prepareTarget() && copyHospitalTables() && addToArchive() && placeTarget() &&
+            listMoving())
             removeMoved();
-        if (job_.archive) {
-            std::error_code ec;
-            fs::remove(stagingFile_, ec);
-        }
+        discardBuilding(buildingFile_);
+        if (job_.archive)
+            discardBuilding(stagingFile_);
         return std::move(outcome_);
     }
 
@@ -165,7 +167,9 @@ private:
     bool tableFailed(const std::string& what, const std::string& label, const std::string& file, int error,
                      const rt::DataError& detail)
     {
-        return fail(what + " " + label + " (" + file + "): " + because(error, detail));
+        // The file being built is named by the target it becomes.
+        const std::string& named = file == buildingFile_ ? targetFile_ : file;
+        return fail(what + " " + label + " (" + named + "): " + because(error, detail));
     }
     void show(const std::string& name)
     {
@@ -188,10 +192,16 @@ private:
         return true;
     }
 
-    // The whole tables (and, for a period unload, the dated ones) are made empty in the target's
-    // hospital file; the archive's dated tables are kept and made when missing.
+    // The target's hospital file is built from a copy of the earlier one, where the whole tables (and,
+    // for a period unload, the dated ones) are made empty; the archive's dated tables are kept and
+    // made when missing. An empty file, as an interrupted run may have left, holds nothing to keep;
+    // so does one that cannot be read when the period unload replaces it whole. An archive that
+    // cannot be read is not replaced: its earlier years would be lost.
     bool prepareTarget()
     {
+        discardBuilding(buildingFile_);
+        if (job_.archive)
+            discardBuilding(stagingFile_);
         std::vector<std::string> replaced;
         std::vector<rt::TableInFile> made;
         for (const std::string& label : wholeTables()) {
@@ -207,15 +217,20 @@ private:
         }
         std::error_code ec;
         rt::DataError detail;
-        if (fs::exists(targetFile_, ec)) {
-            if (const int e = rt::dropDataTables(targetFile_, replaced, &detail))
+        const auto size = fs::file_size(targetFile_, ec);
+        if (!ec && size > 0) {
+            std::string reason;
+            if (buildCopy(targetFile_, buildingFile_, &reason) != 0) {
+                if (job_.archive)
+                    return fail("Файл " + targetFile_ + " не подготовлен: " + reason);
+            } else if (const int e = rt::dropDataTables(buildingFile_, replaced, &detail)) {
                 return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, detail));
+            }
         }
         rt::DataSession session;
-        if (const int e = rt::createTables(session, targetFile_, made))
+        if (const int e = rt::createTables(session, buildingFile_, made))
             return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, session.lastError()));
         if (job_.archive) {
-            fs::remove(stagingFile_, ec);
             std::vector<rt::TableInFile> staged;
             for (const data::TableHandle t : datedTableList())
                 staged.push_back({&data::tableOf(t), inFile(data::tableOf(t))});
@@ -297,9 +312,9 @@ private:
         rt::DataSession session;
         std::vector<Step> steps;
         for (const std::string& label : wholeTables())
-            if (!addStep(steps, session, *data::tableByLabel(label), targetFile_, {}))
+            if (!addStep(steps, session, *data::tableByLabel(label), buildingFile_, {}))
                 return false;
-        const std::string datedTarget = job_.archive ? stagingFile_ : targetFile_;
+        const std::string datedTarget = job_.archive ? stagingFile_ : buildingFile_;
         for (const Dated& d : datedTables()) {
             const std::vector<rt::FieldRange> ranges = periodRanges(d);
             const std::size_t parent = steps.size();
@@ -347,7 +362,7 @@ private:
             const rt::TableDescription& d = data::tableOf(table);
             from.push_back(std::make_unique<rt::TableCopy>(d, stagingSession));
             to.push_back(std::make_unique<rt::TableCopy>(d, targetSession));
-            if (!openTarget(*from.back(), stagingFile_) || !openTarget(*to.back(), targetFile_))
+            if (!openTarget(*from.back(), stagingFile_) || !openTarget(*to.back(), buildingFile_))
                 return false;
             written.push_back(to.back().get());
         }
@@ -366,6 +381,15 @@ private:
         }
         if (const int e = transaction.commit())
             return tableFailed("Не записана таблица", "", targetFile_, e, targetSession.lastError());
+        return true;
+    }
+
+    // The complete hospital file takes the target's place.
+    bool placeTarget()
+    {
+        std::string reason;
+        if (moveIntoPlace(buildingFile_, targetFile_, &reason) != 0)
+            return fail("Файл " + targetFile_ + " не записан: " + reason);
         return true;
     }
 
@@ -503,7 +527,7 @@ private:
     }
 
     const UnloadJob& job_;
-    const std::string baseFile_, targetFile_, stagingFile_;
+    const std::string baseFile_, targetFile_, buildingFile_, stagingFile_;
     UnloadOutcome outcome_;
     std::map<std::string, std::vector<Moving>> moving_;
 };

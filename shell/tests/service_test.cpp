@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTranslator>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRect>
 
@@ -238,7 +239,7 @@ TEST_F(LoginInFrame, TheStartTheSettingsAndTheUserWindowsFitTheFrame)
 struct LevelDisplayRow {
     const char* level;
     const char* shown;
-    bool centreGroup; // the users, format and global-settings buttons usable
+    bool centreGroup; // the users and format buttons usable
 };
 
 // "Сохранить БАЗУ" copies the working data files into the day's folder under "SAVE".
@@ -309,9 +310,10 @@ TEST_P(SettingsLevels, ShowTheLevelAndEnableTheCentreFunctionsOnlyAtTheCentre)
     auto w = driver.window("Настройки");
     EXPECT_EQ(std::string(rt::clip(w.value("?MES"))), GetParam().shown);
     w.choose("?SHEET1", 3);
-    for (const char* name : {"?BUS", "?BEDF", "?BREF", "?BGLO"}) {
+    for (const char* name : {"?BUS", "?BEDF", "?BREF"}) {
         EXPECT_EQ(w.enabled(name), GetParam().centreGroup) << name;
     }
+    EXPECT_TRUE(w.enabled("?BGLO"));
     EXPECT_TRUE(w.enabled("?BLOC"));
     EXPECT_TRUE(w.hidden("?BDEL"));
     EXPECT_TRUE(w.hidden("?BSYS"));
@@ -327,6 +329,49 @@ INSTANTIATE_TEST_SUITE_P(Levels, SettingsLevels,
                                            LevelDisplayRow{"REGION1", "Р Е Г И О Н", false},
                                            LevelDisplayRow{"CENTER", "Ц Е Н Т Р", true},
                                            LevelDisplayRow{"CENTER1", "", true}));
+
+// A hospital sets its departmental menu variant in the global settings, behind the administrator
+// code, and the frame shows its acts when the settings window closes.
+TEST_F(LoginInFrame, AHospitalSetsTheMenuVariantInTheGlobalSettingsAndReachesItsActs)
+{
+    auto actsShown = [] {
+        auto* hospital = shell::frameWindow()->findChild<QMenu*>("?CURLPU");
+        if (hospital == nullptr) {
+            return false;
+        }
+        hospital->popup(QPoint(0, 0));
+        hospital->hide();
+        auto* acts = shell::frameWindow()->findChild<QAction*>("?ROL61");
+        return acts != nullptr && acts->isVisible();
+    };
+    frame = driver.start(shell::MAINFRAME);
+    driver.window("Первый запуск").press("Ok");
+    addAndLogIn("Иванов");
+    ASSERT_TRUE(driver.runUntil([&] { return menusEnabled(); }));
+    EXPECT_EQ(std::string(rt::clip(glo::process().LEVEL)), "LPU");
+    EXPECT_FALSE(actsShown());
+
+    driver.start([] { shell::SERVICE("RQZ"); });
+    auto settings = driver.window("Настройки");
+    settings.choose("?SHEET1", 3);
+    driver.expectMessage("Код доступа не задан: глобальная настройка ADMINCODE", "OK");
+    settings.press("?BGLO");
+    driver.verifyScriptDone();
+    settings.press("Ok");
+
+    driver.start([] { shell::setAccessCode(shell::AdminCodeSetting, "k0d"); });
+    driver.start([] { shell::SERVICE("RQZ"); });
+    settings = driver.window("Настройки");
+    settings.choose("?SHEET1", 3).press("?BGLO");
+    driver.window("Введите пароль").type("?PASSWORD", "k0d").press("OK");
+    auto globals = driver.window(driver.windowTitles().back());
+    globals.press("?Insert");
+    driver.window("Добавление записи").type("?NAME", "MENU").type("?VAL", "1").press("?OK");
+    globals.press("?Close");
+    settings.press("Ok");
+    EXPECT_TRUE(driver.runUntil(actsShown));
+    EXPECT_EQ(glo::process().MENU, 1);
+}
 
 TEST_F(LoginInFrame, TheSettingsShowTheFoldersAndProgramsAndStoreATypedMailSetting)
 {

@@ -2,6 +2,7 @@
 
 #include "library/testing/window_driver.h"
 #include "runtime/threads/events.h"
+#include "runtime/values/date_time.h"
 #include "runtime/windows/window.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@ constexpr const char* Title = "Условия";
 // A condition list: field, operator (a check cell here), value (a plain entry).
 struct Conditions : lib::QueueBrowse {
     std::string pictureOfValue = "@S20";
+    std::string kindOfValue; // the value's editor: values or an expression
     int CallBack(int column) override
     {
         if (column == 0) {
@@ -31,6 +33,7 @@ struct Conditions : lib::QueueBrowse {
         }
         if (column == 3) {
             ED1.FM = pictureOfValue;
+            ED1.FMU = kindOfValue;
             return 1;
         }
         return 0;
@@ -132,6 +135,35 @@ TEST_F(QueueBrowseTest, EditsACellInPlaceAndEscRestoresIt)
     driver.run();
     EXPECT_EQ(rows[1][2], "15");
     EXPECT_EQ(browse->ED1.YESCHANGE, 1);
+}
+
+// A date typed into a cell that does not exist is refused with a message naming the column, and
+// the cell keeps its value until a date that exists is typed.
+TEST_F(QueueBrowseTest, AnImpossibleDateTypedIntoACellIsRefused)
+{
+    browse->pictureOfValue = "@D6.b";
+    browse->kindOfValue = "UserDate(?1,?2)"; // a drop button beside the typed date
+    auto w = driver.window(Title);
+    clickCell(w, 2, 3);
+    w.key("?List", rt::key::Enter);
+    auto* editor = tree(w)->viewport()->findChild<QLineEdit*>("rtCellEditor");
+    ASSERT_NE(editor, nullptr);
+    for (const char* typed : {"31.02.2025", "29.02.2023", "00.00.0000"}) {
+        SCOPED_TRACE(typed);
+        editor->setText(typed);
+        driver.expectMessage(std::string("Неправильная дата в поле \"Значение\": ") + typed, "OK",
+                             "Сообщение");
+        QTest::keyClick(editor, Qt::Key_Return);
+        driver.run();
+        driver.verifyScriptDone();
+        EXPECT_EQ(rows[1][2], "10");
+        ASSERT_EQ(tree(w)->viewport()->findChild<QLineEdit*>("rtCellEditor"), editor);
+    }
+    editor->setText("29.02.2024");
+    QTest::keyClick(editor, Qt::Key_Return);
+    driver.run();
+    EXPECT_EQ(rows[1][2], std::to_string(rt::dayNumber(2024, 2, 29)));
+    EXPECT_EQ(tree(w)->viewport()->findChild<QLineEdit*>("rtCellEditor"), nullptr);
 }
 
 TEST_F(QueueBrowseTest, LongTextCellRunsItsEditorExpressionAtOnce)

@@ -37,7 +37,7 @@ const LineCase lineCases[] = {
      "Начало"},
     {"CancelGivesNothing", "Сколько?", "Сколько?", [](DriverWindow& w) { w.type(1, "12").press("Отменить"); },
      ""},
-    {"ClosingGivesTheInitialValue", "", "Ввод", [](DriverWindow& w) { w.type(1, "12").close(); }, "Начало"},
+    {"ClosingGivesNothing", "", "Ввод", [](DriverWindow& w) { w.type(1, "12").close(); }, ""},
 };
 
 class STpop : public ::testing::TestWithParam<LineCase> {};

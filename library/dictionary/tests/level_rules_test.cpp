@@ -58,6 +58,7 @@ std::ostream& operator<<(std::ostream& out, const ListCase& c)
 const ListCase listCases[] = {
     {"Centre", lib::BrowseLevelRule::ViewOnly, "hhh-h", "Просмотр"},
     {"Reg", lib::BrowseLevelRule::Reg, "-hh--", "Изменить"},
+    {"CentreAndHospital", lib::BrowseLevelRule::ViewOnlyAwayFromCentreAndHospital, "-hh-h", "Просмотр"},
     {"None", lib::BrowseLevelRule::None, "-----", "Изменить"},
 };
 

@@ -1,5 +1,7 @@
 #include "store_fixture.h"
 
+#include <filesystem>
+
 #include "data/directory/current_table.h"
 #include "library/dialogs/job_state.h"
 #include "library/stores/blob_store.h"
@@ -175,6 +177,32 @@ TEST_F(StoreTest, ObjectsKeepTheirBytes)
         EXPECT_EQ(Obj("GLOFOO", "MACRO"), "OBJECT! Нет функции! GLOFOO");
         EXPECT_EQ(jobState().ERR, "OBJECT! Нет функции! GLOFOO");
         EXPECT_EQ(Obj(" \r\nxxxSET", "MACRO"), "OBJECT! Нет функции! XXXSET");
+    });
+    EXPECT_TRUE(finished);
+}
+
+// A SET from a file that cannot be read keeps the stored object as it was and answers '', the
+// file's error left in the thread's message text.
+TEST_F(StoreTest, ObjectSetFromAFileThatCannotBeReadChangesNothing)
+{
+    ASSERT_TRUE(writeWholeFile(folder + "MACRO.XLS", "workbook"));
+    std::filesystem::create_directory(folder + "folder.XLS");
+    run([&] {
+        ASSERT_EQ(Obj("SYSSET", "MACRO", folder + "MACRO.XLS", "Макросы"), folder + "MACRO.XLS");
+        const struct {
+            std::string file;
+            const char* error;
+        } cases[] = {{folder + "NONE.XLS", "2 Файл не найден"}, {folder + "folder.XLS", "5 Нет доступа"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file);
+            jobState().ERR.clear();
+            EXPECT_EQ(Obj("SYSSET", "MACRO", c.file, "Другое"), "");
+            EXPECT_EQ(jobState().ERR, c.error);
+            EXPECT_EQ(Obj("SYSLIST", "", ""), "MACRO\tМакросы\tXLS");
+            std::filesystem::remove(folder + "OUT.XLS");
+            EXPECT_EQ(Obj("SYSOUT", "MACRO", folder + "OUT.XLS"), folder + "OUT.XLS");
+            EXPECT_EQ(readWholeFile(folder + "OUT.XLS"), "workbook");
+        }
     });
     EXPECT_TRUE(finished);
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,13 @@ namespace {
 using lib::DriverWindow;
 using lib::WindowDriver;
 namespace event = rt::event;
+
+// Window tests run under the users' locale, which Qt puts in force from the environment.
+TEST(WindowTestLocale, TheUsersLocaleWithItsDecimalCommaIsInForce)
+{
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",")
+        << "the tests run under the locale " << std::setlocale(LC_ALL, nullptr);
+}
 
 // A window with one control of every kind. Its loop writes each event as "number:name[:param]" and
 // answers a few buttons.
@@ -245,7 +253,7 @@ TEST_F(DriverTest, ControlsAreFoundByNameAndNumberAndCarryTheirNames)
     EXPECT_EQ(w.text(1), "Сумма:");
     EXPECT_EQ(w.widget("?OK")->objectName().toStdString(), "?OK");
     EXPECT_EQ(w.widget("?OK")->accessibleDescription().toStdString(), "?OK");
-    EXPECT_EQ(w.spokenName("?OK"), "OK"); // what a screen reader speaks: the caption
+    EXPECT_EQ(w.spokenName("?OK"), "OK");              // what a screen reader speaks: the caption
     EXPECT_EQ(w.number("Спросить"), w.number("?ASK")); // by caption
     EXPECT_THROW(w.number("?NONE"), std::runtime_error);
     EXPECT_THROW(driver.window("Нет такого"), std::runtime_error);

@@ -185,6 +185,14 @@ TEST_F(JobStartTest, BatchListsRunTheirElementsByTheRules)
     EXPECT_TRUE(pages().empty()) << "no job had an output kind";
 }
 
+// From a fuzzer's input: the CR LF inside "\r\r\n\n" joined the CR and LF around it into another
+// pair, which stayed in the element, and the list written back and read again lost it.
+TEST(BatchList, NoLineEndIsLeftInAnElement)
+{
+    EXPECT_EQ(batchElements("0,4,\r\r\n\n2;\r\r\r\n\n\n0,4,3"), (std::vector<std::string>{"0,4,2", "0,4,3"}));
+    EXPECT_EQ(batchElements(" 0,\r\r\r\n\n\n1;!0,1\r\n;0,2"), (std::vector<std::string>{"0,1", "0,2"}));
+}
+
 TEST_F(JobStartTest, ABatchElementWithoutAnOutputKindRunsItsFormulasAndWritesNoReport)
 {
     writeJobs(batchJobs());

@@ -11,6 +11,7 @@
 #include "reports/formula_state.h"
 #include "reports/vocabulary.h"
 #include "runtime/expressions/bindings.h"
+#include "runtime/values/number_text.h"
 #include "runtime/windows/window.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +157,9 @@ TEST_F(SpreadsheetOffice, SheetsRowHeightsFittingAndFreeRequests)
     EXPECT_EQ(XLSwork("SEL", "1", "", "", ""), "");
     EXPECT_EQ(at(1, 1), "a");
 
-    const auto height = [app] { return std::stod(app->get("Rows(\"1:2\").RowHeight").value_or("0")); };
+    const auto height = [app] {
+        return rt::leadingDouble(app->get("Rows(\"1:2\").RowHeight").value_or("0"));
+    };
     const double before = height();
     EXPECT_EQ(XLSwork("ROWH", "1:2", "1", "", ""), "");
     EXPECT_NEAR(height(), before, 0.1);

@@ -1,5 +1,6 @@
 // Opening data files: bad files, folders and rights, layouts; backups and the integrity check.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include "runtime/data/data_maintenance.h"
 #include "runtime/data/data_session.h"
+#include "runtime/data/data_session_impl.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/tests/data_test_support.h"
 
@@ -181,6 +183,79 @@ TEST(DataFiles, ADeclarationThatDiffersFromTheStoredTableIsError47)
     EXPECT_EQ(t.records(), 3);
 }
 
+// Runs statements on the data file through a connection of its own, as another program would.
+void alter(const std::string& path, const std::string& statements)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    registerCollations(db);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &message), SQLITE_OK) << message;
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+// A file of another program may hold a table under its name and layout record whose columns are
+// others; the open passes, the check of the real columns does not.
+TEST(DataFiles, TheRealColumnsAreCheckedAgainstTheDeclaration)
+{
+    const struct {
+        const char* name;
+        const char* change; // '' for none
+        int checked;
+    } cases[] = {
+        {"AsDeclared", "", 0},
+        {"ARenamedColumn", "ALTER TABLE PEOPLE RENAME COLUMN RATE TO RATE2", DataErr::BadLayout},
+        {"ADroppedColumn", "ALTER TABLE PEOPLE DROP COLUMN FLAG", DataErr::BadLayout},
+        {"AnotherType",
+         "CREATE TABLE X (__rev INTEGER, ID INTEGER, NAME TEXT, CITY TEXT, SUM INTEGER, RATE TEXT, BORN "
+         "INTEGER, KIND INTEGER, FLAG INTEGER); DROP TABLE PEOPLE; ALTER TABLE X RENAME TO PEOPLE",
+         DataErr::BadLayout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder folder;
+        const std::string path = folder.file("TEST.TPS");
+        fill(path, 2);
+        alter(path, c.change);
+        const auto d = testing::peopleTable();
+        DataSession s;
+        TableCopy t(d, s);
+        ASSERT_EQ(t.open(path), 0);
+        EXPECT_EQ(t.checkColumns(), c.checked);
+    }
+}
+
+// Values that another program stored against the column's type read as 0; they are told apart.
+TEST(DataFiles, ValuesThatDoNotFitTheirFieldsAreCounted)
+{
+    testing::TempFolder folder;
+    const std::string path = folder.file("TEST.TPS");
+    fill(path, 6);
+    // RATE REAL, BORN DATE, FLAG BYTE, SUM DECIMAL(9,2), KIND SHORT; row 6 stays sound, and so does
+    // row 5, whose whole number in the REAL field and NULL for the empty value fit.
+    alter(path, "UPDATE PEOPLE SET RATE = '1500,50' WHERE ID = 1; UPDATE PEOPLE SET BORN = '01.02.2020' "
+                "WHERE ID = 2; UPDATE PEOPLE SET FLAG = 300 WHERE ID = 3; UPDATE PEOPLE SET SUM = 2.5 WHERE "
+                "ID = 4; UPDATE PEOPLE SET RATE = 7 WHERE ID = 5; CREATE TABLE N (__rev INTEGER, ID INTEGER, "
+                "NAME TEXT, CITY TEXT, SUM INTEGER, RATE REAL, BORN INTEGER, KIND INTEGER, FLAG INTEGER); "
+                "INSERT INTO N SELECT __rev, ID, NAME, CITY, SUM, RATE, BORN, NULL, FLAG FROM PEOPLE; "
+                "DROP TABLE PEOPLE; ALTER TABLE N RENAME TO PEOPLE");
+    const auto d = testing::peopleTable();
+    DataSession s;
+    TableCopy t(d, s);
+    ASSERT_EQ(t.open(path), 0);
+    EXPECT_EQ(t.checkColumns(), 0);
+    std::int64_t unfit = -1;
+    ASSERT_EQ(t.unfitRows(&unfit), 0);
+    EXPECT_EQ(unfit, 4);
+    std::vector<int> sound;
+    t.setStart(-1);
+    while (t.next() == 0)
+        if (t.readFits())
+            sound.push_back(int(t.record().integer(0)));
+    EXPECT_EQ(sound, (std::vector<int>{5, 6}));
+}
+
 TEST(DataFiles, ReadOnlyAccessAndReadOnlyFolder)
 {
     testing::TempFolder folder;
@@ -268,6 +343,37 @@ TEST(DataFiles, BackupAndIntegrityCheck)
     EXPECT_EQ(backupDataFile(folder.file("NONE.TPS"), folder.file("X.TPS")), DataErr::FileNotFound);
     testing::writeBytes(folder.file("JUNK.TPS"), "not a data file");
     EXPECT_EQ(backupDataFile(folder.file("JUNK.TPS"), folder.file("X.TPS")), DataErr::BadDataFile);
+}
+
+// A writer that died inside a transaction leaves its journal beside the file: a backup copies the
+// file as it was before that transaction, as any connection reads it.
+TEST(DataFiles, ABackupRollsBackTheJournalOfAWriterThatDied)
+{
+    testing::TempFolder folder;
+    const std::string file = folder.file("TEST.TPS");
+    fill(file, 2000);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(file.c_str(), &db) != SQLITE_OK)
+            ::_exit(1);
+        registerCollations(db);
+        // A small cache writes the changed pages into the file before the commit.
+        sqlite3_exec(db, "PRAGMA cache_size = 2; BEGIN; DELETE FROM PEOPLE;", nullptr, nullptr, nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(fs::exists(file + "-journal"));
+    DataError err;
+    ASSERT_EQ(backupDataFile(file, folder.file("COPY.TPS"), &err), 0) << err.fileError;
+    EXPECT_EQ(checkDataFile(folder.file("COPY.TPS")), 0);
+    const auto d = testing::peopleTable();
+    DataSession s;
+    TableCopy copy(d, s);
+    ASSERT_EQ(copy.open(folder.file("COPY.TPS")), 0);
+    EXPECT_EQ(copy.records(), 2000);
 }
 
 // A table whose stored layout is given up goes with its layout: the new layout is created in its

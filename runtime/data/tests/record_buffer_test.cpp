@@ -49,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Long", 0, "42", "42"}, TextCase{"LongFromNoNumber", 0, "abc", "0"},
                       TextCase{"DecimalRounded", 3, "12.345", "12.35"},
                       TextCase{"DecimalTooLong", 3, "12345678", "0"}, TextCase{"Real", 4, "2.5", "2.5"},
-                      TextCase{"ByteWraps", 7, "300", "44"}, TextCase{"ShortWraps", 6, "40000", "-25536"}),
+                      TextCase{"RealWithAPoint", 4, "1500.5", "1500.5"},
+                      TextCase{"RealWithAComma", 4, "1500,5", "0"}, TextCase{"ByteWraps", 7, "300", "44"},
+                      TextCase{"ShortWraps", 6, "40000", "-25536"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordBuffer, LowestAndHighestBracketEveryValue)

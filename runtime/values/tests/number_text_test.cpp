@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "runtime/values/number_text.h"
@@ -68,25 +69,102 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadRow{std::string(40, '9'), true, std::string(31, '9')},
                       ReadRow{"-" + std::string(40, '9'), true, "-" + std::string(31, '9')}));
 
-TEST(NumberTextTest, IgnoresTheProcessLocale)
+// The tests run under the users' locale, as the program does (cmake/Yarven.cmake, cmake/test_main.cpp):
+// a suite that fell back to the "C" locale would hide every number that follows the locale.
+TEST(TestLocale, TheUsersLocaleWithItsDecimalCommaIsInForce)
 {
-    // A program's toolkit may switch the C locale to the user's, where the decimal separator is a
-    // comma; numbers as texts must not follow it.
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    const char* chosen = nullptr;
-    for (const char* name : {"ru_RU.UTF-8", "ru_RU.utf8", "de_DE.UTF-8", "de_DE.utf8"}) {
-        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-            chosen = name;
-            break;
-        }
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",")
+        << "the tests run under the locale " << std::setlocale(LC_ALL, nullptr);
+}
+
+// Runs a test under the users' locale, whose decimal separator is a comma: a program's toolkit
+// switches the C library to it from the environment, and numbers as texts must not follow it.
+class UsersLocaleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = std::setlocale(LC_ALL, nullptr);
+        ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr)
+            << "the locale ru_RU.UTF-8 is not installed (bash scripts/setup.sh packages generates it)";
     }
-    if (chosen == nullptr)
-        GTEST_SKIP() << "no locale with a comma as decimal separator is installed";
+    void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
+
+private:
+    std::string saved_;
+};
+
+using NumberTextUnderTheUsersLocale = UsersLocaleTest;
+
+TEST_F(NumberTextUnderTheUsersLocale, IgnoresTheProcessLocale)
+{
     EXPECT_EQ(numberText(-2.5), "-2.5");
     EXPECT_EQ(Decimal::fromDouble(0.25).toString(), "0.25");
     EXPECT_DOUBLE_EQ(Decimal::parse("1.75")->toDouble(), 1.75);
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+struct DoubleReadRow {
+    std::string text;
+    double leading;              // leadingDouble
+    std::optional<double> whole; // textToDouble
+};
+
+class DoubleReadTest : public UsersLocaleTest, public ::testing::WithParamInterface<DoubleReadRow> {};
+
+TEST_P(DoubleReadTest, ReadsThePointUnderTheUsersLocale)
+{
+    const auto& row = GetParam();
+    EXPECT_EQ(leadingDouble(row.text), row.leading) << row.text;
+    EXPECT_EQ(textToDouble(row.text), row.whole) << row.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DoubleReadTest,
+    ::testing::Values(DoubleReadRow{"1500.5", 1500.5, 1500.5}, DoubleReadRow{" -3.25  ", -3.25, -3.25},
+                      DoubleReadRow{"+.5", 0.5, 0.5}, DoubleReadRow{"7.", 7, 7},
+                      DoubleReadRow{"1e3", 1000, 1000}, DoubleReadRow{"-2.5E-2", -0.025, -0.025},
+                      DoubleReadRow{"1,5", 1, std::nullopt}, DoubleReadRow{"12abc", 12, std::nullopt},
+                      DoubleReadRow{"", 0, std::nullopt}, DoubleReadRow{"  ", 0, std::nullopt},
+                      DoubleReadRow{"abc", 0, std::nullopt}, DoubleReadRow{"--1", 0, std::nullopt},
+                      DoubleReadRow{"+-1", 0, std::nullopt}, DoubleReadRow{"0x10", 0, std::nullopt},
+                      DoubleReadRow{"inf", Infinity, std::nullopt},
+                      DoubleReadRow{"1e400", Infinity, std::nullopt},
+                      DoubleReadRow{"-1" + std::string(400, '0'), -Infinity, std::nullopt},
+                      DoubleReadRow{"1e-400", 0, std::nullopt},
+                      DoubleReadRow{"0." + std::string(400, '0') + "1", 0, std::nullopt},
+                      DoubleReadRow{"1" + std::string(400, '0') + "e-800", 0, std::nullopt},
+                      DoubleReadRow{"0." + std::string(400, '0') + "1e800", Infinity, std::nullopt},
+                      DoubleReadRow{"1" + std::string(400, '0') + "e-500", 1e-100, 1e-100}));
+
+struct DoubleWriteRow {
+    double value;
+    int digits;
+    std::string fixed;       // fixedText(value, digits)
+    std::string significant; // significantText(value, digits)
+};
+
+class DoubleWriteTest : public UsersLocaleTest, public ::testing::WithParamInterface<DoubleWriteRow> {};
+
+TEST_P(DoubleWriteTest, WritesThePointUnderTheUsersLocale)
+{
+    const auto& row = GetParam();
+    EXPECT_EQ(fixedText(row.value, row.digits), row.fixed);
+    EXPECT_EQ(significantText(row.value, row.digits), row.significant);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, DoubleWriteTest,
+    ::testing::Values(DoubleWriteRow{1500.5, 2, "1500.50", "1.5e+03"}, DoubleWriteRow{3.5, 2, "3.50", "3.5"},
+                      DoubleWriteRow{0, 2, "0.00", "0"}, DoubleWriteRow{-1.005, 1, "-1.0", "-1"},
+                      DoubleWriteRow{2.0, 0, "2", "2"},
+                      DoubleWriteRow{4501.5, 15, "4501.500000000000000", "4501.5"},
+                      DoubleWriteRow{15000.5, 10, "15000.5000000000", "15000.5"},
+                      DoubleWriteRow{0.1 + 0.2, 15, "0.300000000000000", "0.3"},
+                      DoubleWriteRow{1.0 / 3.0, 17, "0.33333333333333331", "0.33333333333333331"},
+                      DoubleWriteRow{1e20, 10, "100000000000000000000.0000000000", "1e+20"},
+                      DoubleWriteRow{0.0001, 4, "0.0001", "0.0001"},
+                      DoubleWriteRow{-123456789012.0, 10, "-123456789012.0000000000", "-1.23456789e+11"}));
 
 } // namespace
 } // namespace rt

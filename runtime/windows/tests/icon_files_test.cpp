@@ -77,6 +77,13 @@ TEST(IconFilesTable, EveryFileItKnowsDrawsAndUnknownOnesDoNot)
     EXPECT_EQ(rt::iconPurpose("~fold.bmp"), "");
 }
 
+// A picture is made once and shared by every window that asks for it again.
+TEST(IconFilesTable, APictureAskedForAgainIsTheSameIcon)
+{
+    for (const char* file : {"UP1.ICO", "ZOOMIN.BMP", "~fold.bmp"})
+        EXPECT_EQ(rt::iconOfFile(file).cacheKey(), rt::iconOfFile(file).cacheKey()) << file;
+}
+
 std::string spoken(QWidget* w)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);

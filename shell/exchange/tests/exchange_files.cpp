@@ -1,11 +1,18 @@
 #include "shell/exchange/tests/exchange_files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "data/application_tables.h"
+#include "runtime/data/data_maintenance.h"
 #include "runtime/data/data_session.h"
+#include "runtime/data/data_session_impl.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/date_time.h"
@@ -145,6 +152,26 @@ void writeExchangeFolder(const std::string& folder, const FileContent& content)
     writeHospitalFile(folder + "LPU_MT.TPS", content);
 }
 
+void damageDevices(const std::string& path, Damage damage)
+{
+    if (damage == Damage::MissingTable) {
+        ASSERT_EQ(rt::dropDataTables(path, {"AA15"}), 0);
+        return;
+    }
+    // As another program would write the file: its layout record stays as it was.
+    const char* statement = damage == Damage::OtherColumns ? "ALTER TABLE AA15 RENAME COLUMN BALS TO BALS2"
+                            : damage == Damage::TextInNumber
+                                ? "UPDATE AA15 SET BALS = '1500,50' WHERE rowid = 1"
+                                : "UPDATE AA15 SET DBAL = '01.02.2020' WHERE rowid = 1";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    rt::registerCollations(db);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, &message), SQLITE_OK) << message;
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
 void addRecord(const std::string& path, const std::string& label, const rt::Record& r)
 {
     rt::DataSession session;
@@ -153,6 +180,19 @@ void addRecord(const std::string& path, const std::string& label, const rt::Reco
     for (int f = 0; f < r.fieldCount(); ++f)
         t.record().slot(f) = r.slot(f);
     ASSERT_EQ(t.add(), 0) << label << ": " << t.lastError().fileError;
+}
+
+int runKilled(std::mt19937& random, std::chrono::microseconds within, const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(body());
+    std::uniform_int_distribution<long> moment(0, long(within.count()));
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string rowText(const rt::Record& r)

@@ -4,7 +4,10 @@
 // between the tables that the loader follows.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,8 +42,21 @@ void writeRegionFile(const std::string& path, const FileContent& content = {});
 // Both files into folder (with its separator).
 void writeExchangeFolder(const std::string& folder, const FileContent& content = {});
 
+// How a table of an exchange file may come damaged: missing, with other columns than its layout
+// record declares, or with a value of another type in a number or a date field of one record (the
+// first in file order).
+enum class Damage { MissingTable, OtherColumns, TextInNumber, TextInDate };
+// Damages the table AA15 of the hospital file at path so; the record of that value is hospital 1's
+// first (record(1, 1)).
+void damageDevices(const std::string& path, Damage damage);
+
 // One record more (or other) in a table of a data file.
 void addRecord(const std::string& path, const std::string& label, const rt::Record& r);
+
+// Runs body in a child process and kills it with SIGKILL at a random moment of up to `within`
+// (a later one may find it ended by itself). The child's exit status when it ended by itself, -1
+// when it was killed.
+int runKilled(std::mt19937& random, std::chrono::microseconds within, const std::function<int()>& body);
 
 // The records of a table as texts, sorted: what a table holds, whatever the order.
 std::vector<std::string> rowsOf(const std::string& path, const std::string& label);

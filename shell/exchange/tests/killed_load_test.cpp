@@ -4,14 +4,10 @@
 #include "shell/exchange/exchange_load.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <random>
-#include <thread>
 
 #include "runtime/data/data_maintenance.h"
 #include "runtime/data/tests/data_test_support.h"
@@ -55,23 +51,13 @@ TEST(KilledLoad, LeavesTheBaseBeforeOrAfterTheFile)
         const std::string base = (folder.path() / ("run" + std::to_string(run))).string() + "/";
         fs::create_directories(base);
         fs::copy_file(start + "LPU_MT.TPS", base + "LPU_MT.TPS");
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const FileLoad f = loadHospitalFile(source + "LPU_MT.TPS", base, true, {});
-            _exit(f.error ? 1 : 0);
-        }
         // The later runs may outlast the load: both ends of the range are wanted.
-        std::uniform_int_distribution<long> moment(0, took.count() * 3);
-        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        const int status = runKilled(random, took * 3, [&] {
+            return loadHospitalFile(source + "LPU_MT.TPS", base, true, {}).error ? 1 : 0;
+        });
         // A child that ended by itself must have loaded the file.
-        if (WIFEXITED(status)) {
-            EXPECT_EQ(WEXITSTATUS(status), 0) << "run " << run;
-        }
-        finished += WIFEXITED(status) ? 1 : 0;
+        EXPECT_LE(status, 0) << "run " << run;
+        finished += status >= 0 ? 1 : 0;
 
         EXPECT_EQ(rt::checkDataFile(base + "LPU_MT.TPS"), 0) << "run " << run;
         const auto now = rowsOf(base + "LPU_MT.TPS", hospitalLabels());

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
+#include "data/application_tables.h"
 #include "library/dialogs/job_state.h"
 #include "library/globals/globals.h"
 #include "library/setup/installation.h"
 #include "library/testing/window_driver.h"
+#include "runtime/data/record_buffer.h"
 #include "runtime/data/tests/data_test_support.h"
 #include "runtime/values/text.h"
 #include "shell/callbyname/call_by_name.h"
+#include "shell/exchange/exchange_load.h"
 #include "shell/exchange/tests/exchange_files.h"
 #include "shell/folders/data_folders.h"
 #include "shell/service.h"
@@ -189,6 +194,120 @@ TEST_F(LoadWindow, InFolderModeAnOldHospitalFileLeavesTheRegionFileLoaded)
     EXPECT_EQ(rowsOf(base + "REG_MT.TPS", regionLabels()), rowsOf(source + "REG_MT.TPS", regionLabels()));
     EXPECT_TRUE(rowsOf(base + "LPU_MT.TPS", "AA1").empty());
 }
+
+// ---- Damaged hospital files
+
+struct DamagedCase {
+    const char* name;
+    Damage damage;
+    bool replace;
+    bool byFolder;   // the call by name with the folder; otherwise the file chosen in the dialog
+    const char* why; // what the log says of AA15
+};
+
+const DamagedCase damagedCases[] = {
+    {"MissingTableAdded", Damage::MissingTable, false, false, "AA15 - таблица пропущена, нет в файле"},
+    {"MissingTableAddedByFolder", Damage::MissingTable, false, true, "AA15 - таблица пропущена, нет в файле"},
+    {"MissingTableReplaced", Damage::MissingTable, true, false, "AA15 - нет в файле"},
+    {"MissingTableReplacedByFolder", Damage::MissingTable, true, true, "AA15 - нет в файле"},
+    {"OtherColumnsAdded", Damage::OtherColumns, false, false,
+     "AA15 - таблица пропущена, ошибка 47 Неверная структура файла"},
+    {"OtherColumnsAddedByFolder", Damage::OtherColumns, false, true,
+     "AA15 - таблица пропущена, ошибка 47 Неверная структура файла"},
+    {"OtherColumnsReplaced", Damage::OtherColumns, true, false, "AA15 - ошибка 47 Неверная структура файла"},
+    {"OtherColumnsReplacedByFolder", Damage::OtherColumns, true, true,
+     "AA15 - ошибка 47 Неверная структура файла"},
+    {"TextInANumberAdded", Damage::TextInNumber, false, false,
+     "Add !Ok AA15 - не принято записей: 1, значение не подходит к типу поля"},
+    {"TextInANumberAddedByFolder", Damage::TextInNumber, false, true,
+     "Add !Ok AA15 - не принято записей: 1, значение не подходит к типу поля"},
+    {"TextInANumberReplaced", Damage::TextInNumber, true, false,
+     "AA15 - не принято записей: 1, значение не подходит к типу поля"},
+    {"TextInANumberReplacedByFolder", Damage::TextInNumber, true, true,
+     "AA15 - не принято записей: 1, значение не подходит к типу поля"},
+    {"TextInADateAdded", Damage::TextInDate, false, false,
+     "Add !Ok AA15 - не принято записей: 1, значение не подходит к типу поля"},
+    {"TextInADateAddedByFolder", Damage::TextInDate, false, true,
+     "Add !Ok AA15 - не принято записей: 1, значение не подходит к типу поля"},
+    {"TextInADateReplaced", Damage::TextInDate, true, false,
+     "AA15 - не принято записей: 1, значение не подходит к типу поля"},
+    {"TextInADateReplacedByFolder", Damage::TextInDate, true, true,
+     "AA15 - не принято записей: 1, значение не подходит к типу поля"},
+};
+
+class DamagedFile : public LoadWindow, public ::testing::WithParamInterface<DamagedCase> {};
+
+// The base holds an older state of the incoming hospitals. Replacing refuses the whole file and
+// leaves the base as it was; adding skips the table or leaves out the record and loads the rest.
+TEST_P(DamagedFile, ReplacingChangesNothingAddingLeavesOutTheDamage)
+{
+    const DamagedCase& c = GetParam();
+    writeExchangeFolder(source);
+    FileContent older;
+    older.variant = 1;
+    writeExchangeFolder(base, older);
+    const auto before = rowsOf(base + "LPU_MT.TPS", hospitalLabels());
+    // What adding the file undamaged gives.
+    const std::string clean = (folder.path() / "clean").string() + "/";
+    fs::create_directories(clean);
+    fs::copy_file(source + "LPU_MT.TPS", clean + "LPU_MT.TPS");
+    fs::create_directories(clean + "base/");
+    fs::copy_file(base + "LPU_MT.TPS", clean + "base/LPU_MT.TPS");
+    ASSERT_EQ(loadHospitalFile(clean + "LPU_MT.TPS", clean + "base/", false, {}).error, 0);
+    const auto added = rowsOf(clean + "base/LPU_MT.TPS", hospitalLabels());
+    damageDevices(source + "LPU_MT.TPS", c.damage);
+    const std::string file = source + "LPU_MT.TPS";
+    // Replacing: "AA15 - " and the reason in the log, the reason in the message.
+    const std::string failed = "Файл " + file + " не загружен: таблица AA15: " + std::string(c.why).substr(7);
+
+    std::string log;
+    if (c.byFolder) {
+        driver.start([&] { log = ExeProc("SEL", "LOADLPU", c.replace ? "1" : "", source); });
+    } else {
+        driver.expectFileDialog(file, "Найдите файл ЛПУ (LPU_MT.TPS)");
+        driver.expectMessage(c.replace ? failed
+                                       : file + ": Файл загружен не полностью, см. протокол загрузки.",
+                             "OK", "Ошибка");
+        driver.start([&] { SERVICE(c.replace ? "LOADLPU1" : "LOADLPU"); });
+        auto w = driver.window(c.replace ? "Замена!" : "Дополнение");
+        ASSERT_TRUE(loaded(w));
+        log = logOf(w);
+        w.press("Ok");
+        EXPECT_TRUE(driver.runUntil([&] { return driver.windowTitles().empty(); }));
+        driver.verifyScriptDone();
+    }
+    for (std::size_t at; (at = log.find('\r')) != std::string::npos;)
+        log.erase(at, 1);
+    EXPECT_NE(log.find(std::string(c.why) + "\n"), std::string::npos) << log;
+    if (c.replace) {
+        EXPECT_NE(log.find(failed + "\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Delete OK"), std::string::npos) << log;
+        EXPECT_EQ(rowsOf(base + "LPU_MT.TPS", hospitalLabels()), before);
+        return;
+    }
+    // Adding: every other table arrives; AA15 keeps its stored records where the file's could not
+    // be taken.
+    const auto now = rowsOf(base + "LPU_MT.TPS", hospitalLabels());
+    for (const std::string& label : hospitalLabels()) {
+        if (label != "AA15") {
+            EXPECT_EQ(now.at(label), added.at(label)) << label;
+        }
+    }
+    std::vector<std::string> devices = added.at("AA15");
+    if (c.damage == Damage::MissingTable || c.damage == Damage::OtherColumns) {
+        devices = before.at("AA15");
+    } else {
+        rt::Record incoming(*data::tableByLabel("AA15")), stored(*data::tableByLabel("AA15"));
+        fillRecord(incoming, 1, 1);
+        fillRecord(stored, 1, 1, 1);
+        std::replace(devices.begin(), devices.end(), rowText(incoming), rowText(stored));
+        std::sort(devices.begin(), devices.end());
+    }
+    EXPECT_EQ(now.at("AA15"), devices);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile, ::testing::ValuesIn(damagedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace shell
