@@ -73,14 +73,21 @@ Controls build(rt::Window& w)
          "Отметка средства измерения", "Дата корекции", "Кто коректировал", "СИСТЕМНЫЙ НОМЕР",
          "Наименование вида", "Код вида", "Ссылка на тип МИ", "Системный код вида", "Удален", "Код взамен"},
         "?List");
-    c.locator = w.addLabel("", "?Locator");
-    w.addLabel("Всего:", "?TotalLabel");
-    c.total = w.addLabel("", "?Total");
-    w.setColours(w.addLabel("Запрещен", "?Legend"), Red);
+    // The boxes share a line, and so do the locator, the count and the legend, so that the list keeps
+    // its rows in the frame.
     c.pinv = w.addCheck("Только подлежащие учету", "?PINV");
+    w.sameLine();
     c.deleted = w.addCheck("Удаленные", "?DL");
     w.setTip(c.deleted, "Показать\r\nудаленные");
+    w.sameLine();
     c.si = w.addCheck("Только СИ", "?SI");
+    c.locator = w.addLabel("", "?Locator");
+    w.sameLine();
+    w.addLabel("Всего:", "?TotalLabel");
+    w.sameLine();
+    c.total = w.addLabel("", "?Total");
+    w.sameLine();
+    w.setColours(w.addLabel("Запрещен", "?Legend"), Red);
     c.select = w.addButton("Выбрать", "?Select");
     c.insert = w.addButton("Добавить", "?Insert");
     c.change = w.addButton("Изменить", "?Change");
@@ -98,7 +105,9 @@ Controls build(rt::Window& w)
         w.addList({"Наименование МИ", "Марка, модель", "ТУ", "N рег. удостоверения (приказ МЗ)"}, "?Found");
     c.find = w.addButton("Найти", "?Find");
     c.foundLocator = w.addLabel("", "?FoundLocator");
+    w.sameLine();
     w.addLabel("Найдено:", "?FoundLabel");
+    w.sameLine();
     c.foundCount = w.addLabel("", "?FoundCount");
     w.into(0);
     c.close = w.addButton("Закрыть", "?Close");

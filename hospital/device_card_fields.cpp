@@ -45,6 +45,12 @@ FormField check(const char* caption, const char* field, const char* group, const
     return {.prompt = caption, .field = field, .kind = FieldKind::Check, .name = name, .group = group};
 }
 
+// A disabled check box without a caption, spoken by the prompt of the row it begins.
+FormField linkBox(const char* field, const char* group)
+{
+    return {.field = field, .kind = FieldKind::Check, .readOnly = true, .group = group};
+}
+
 FormField spin(const char* prompt, const char* field, const char* picture, const char* group,
                const char* name = "")
 {
@@ -80,26 +86,27 @@ FormField statusList()
 void identification(std::vector<FormField>& f)
 {
     const char* g = "?GROUP8";
-    add(f,
-        {
-            entry("Наименование МИ:", "AA15:NAMEMT", "@s200", ""),
-            {.field = "AA15:SYSMT", .kind = FieldKind::Check, .readOnly = true, .group = g},
-            {.field = "AA15:ID", .kind = FieldKind::Check, .readOnly = true, .beside = true, .group = g},
-            {.field = "AA15:SYSPR", .kind = FieldKind::Check, .readOnly = true, .beside = true, .group = g},
-            {.prompt = "Вид МИ:", .field = "AA15:NAME", .picture = "@s120", .readOnly = true, .group = g},
-            button("...", "?BVID", g),
-            button("Справочник", "?BSERT", g, "Выбор изделия и предприятия\r\nиз справочника"),
-            entry("Марка, модель:", "AA15:MODEL", "@s50", g),
-            {.prompt = "Страна происхождения:",
-             .field = "AA15:OKCM",
-             .picture = "@s2",
-             .readOnly = true,
-             .group = g},
-            button("...", "?BOKSM", g),
-            entry("Изготовитель:", "AA15:NAMEPR", "@s125", g),
-            entry("Исполнение:", "AA15:MOD", "@s50", g),
-            entry("ТУ:", "AA15:TU", "@s30", g),
-        });
+    add(f, {
+               // The links to the catalogue's product, certificate and maker stand at the left of the
+               // rows whose edits drop them.
+               linkBox("AA15:SYSMT", ""),
+               entry("Наименование МИ:", "AA15:NAMEMT", "@s200", "", true),
+               {.prompt = "Вид МИ:", .field = "AA15:NAME", .picture = "@s120", .readOnly = true, .group = g},
+               button("...", "?BVID", g),
+               button("Справочник", "?BSERT", g, "Выбор изделия и предприятия\r\nиз справочника"),
+               linkBox("AA15:ID", g),
+               entry("Марка, модель:", "AA15:MODEL", "@s50", g, true),
+               {.prompt = "Страна происхождения:",
+                .field = "AA15:OKCM",
+                .picture = "@s2",
+                .readOnly = true,
+                .group = g},
+               button("...", "?BOKSM", g),
+               linkBox("AA15:SYSPR", g),
+               entry("Изготовитель:", "AA15:NAMEPR", "@s125", g, true),
+               entry("Исполнение:", "AA15:MOD", "@s50", g),
+               entry("ТУ:", "AA15:TU", "@s30", g),
+           });
 }
 
 // Financing and procurement programme: on the first tab (`tab1`) and on the operating tab.

@@ -57,13 +57,19 @@ class TypeEquipment {
 public:
     explicit TypeEquipment(rt::Window& w) : w_(w)
     {
+        // The lists stand in pairs side by side, the departments beside the types, the kinds of all
+        // types beside the department's kinds, the workplaces beside the capacity levels, so that the
+        // window fits the frame.
         const int types = w.addList({"Код типа", "Наименование ЛПУ"}, ec::Types);
+        w.sameLine();
         const int departments =
             w.addList({"Отделение в ЛПУ", "Код типа", "Код подразделения", "ID", "Удален"}, ec::Departments);
         showDeleted_ = w.addCheck("Delete", ec::ShowDeleted);
         w.sameLine();
         changeDepartments_ = w.addButton("Изменить", ec::ChangeDepartments);
         const int kinds = w.addList({"Виды в отделении", "Код вида", "ID"}, ec::Kinds);
+        w.sameLine();
+        const int allKinds = w.addList({"Виды в отделении для всех ЛПУ", "Системный код вида"}, ec::AllKinds);
         takeOne_ = w.addButton("<", ec::TakeOne);
         w.sameLine();
         takeAll_ = w.addButton("<<", ec::TakeAll);
@@ -71,16 +77,17 @@ public:
         removeOne_ = w.addButton(">", ec::RemoveOne);
         w.sameLine();
         removeAll_ = w.addButton(">>", ec::RemoveAll);
-        const int allKinds = w.addList({"Виды в отделении для всех ЛПУ", "Системный код вида"}, ec::AllKinds);
+        w.sameLine();
         changeKinds_ = w.addButton("Изменить", ec::ChangeKinds);
         w.addLabel("Мощность в отделении:");
         const int levels = w.addList({"Максимум", "Кол-во", "Кол-во на перспективу"}, ec::Levels);
+        w.sameLine();
+        workplaces_ = w.addList({"Код РМ", "Наименование РМ"}, ec::Workplaces);
         quantity_ = w.addEntry("@n4b", ec::Quantity);
         w.sameLine();
         perspective_ = w.addEntry("@n4b", ec::Perspective);
         w.sameLine();
         report_ = w.addButton("...", ec::Report);
-        workplaces_ = w.addList({"Код РМ", "Наименование РМ"}, ec::Workplaces);
         count_ = w.addLabel("", ec::Count);
 
         types_ = std::make_unique<lib::ViewBrowse>(w, b2_, typeList(types));

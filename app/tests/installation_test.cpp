@@ -16,6 +16,7 @@
 #include "runtime/windows/list_icons.h"
 #include "runtime/windows/window.h"
 #include "shell/callbyname/call_by_name.h"
+#include "shell/frame_window.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -46,9 +47,11 @@ TEST_F(WholeProgram, EveryRegisteredDictionaryAgreesWithTheDeclarations)
 }
 
 // Every name of the table whose procedure is registered opens its window by name, whatever kind
-// of procedure it is (a browse or a form).
-TEST_F(WholeProgram, EveryRegisteredNameOfTheCallByNameTableOpensItsWindow)
+// of procedure it is (a browse or a form), inside the program's frame, and the window fits it.
+TEST_F(WholeProgram, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
 {
+    shell::FrameWindow frame(0);
+    frame.show();
     int reached = 0;
     for (const std::string& name : shell::callByNameTable()) {
         if (name == "SETPATH" || lib::findProcedure(name) == nullptr)
@@ -57,7 +60,9 @@ TEST_F(WholeProgram, EveryRegisteredNameOfTheCallByNameTableOpensItsWindow)
         lib::WindowDriver driver;
         driver.start([name, result] { *result = shell::ExeProc("", name); });
         ASSERT_FALSE(driver.windowTitles().empty()) << name << " opened no window: " << *result;
-        driver.window(driver.windowTitles().back()).close();
+        auto w = driver.window(driver.windowTitles().back());
+        EXPECT_TRUE(w.fits()) << name << " \"" << w.title() << "\" " << w.placement();
+        w.close();
         driver.run();
         // The departments window, a department's schedule and the equipment tables' windows always
         // answer 1, so that their callers refresh.

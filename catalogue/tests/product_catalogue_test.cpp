@@ -5,8 +5,12 @@
 #include "library/dialogs/job_state.h"
 #include "library/memtables/memory_table.h"
 #include "library/registry/job_starts.h"
+#include "library/testing/test_room.h"
 #include "runtime/threads/events.h"
 #include "runtime/windows/window.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
 
 using namespace cataloguetest;
 
@@ -35,7 +39,8 @@ protected:
         CatalogueFixture::SetUp();
         glo::process().LEVEL = "CENTER";
         seed("R1PROD", {product(1, "Аппарат", {{"PRO:PINV", "1"}}),
-                        product(2, "Бинт", {{"PRO:NPRIZ", "Пр 5"}, {"PRO:ENAME", "Bandage"}}), product(3, "Зонд", {{"PRO:DEL", "1"}}),
+                        product(2, "Бинт", {{"PRO:NPRIZ", "Пр 5"}, {"PRO:ENAME", "Bandage"}}),
+                        product(3, "Зонд", {{"PRO:DEL", "1"}}),
                         product(4, "Катетер", {{"PRO:NPRIZ", "Пр 7"}, {"PRO:DEL", "1"}}),
                         product(5, "Манометр", {{"PRO:SIMN", "1"}, {"PRO:ENAME", "Manometer"}}),
                         product(6, "", {{"PRO:PINV", "1"}, {"PRO:SIMN", "1"}})});
@@ -88,8 +93,10 @@ protected:
     }
     void open(long request = 0)
     {
-        driver.start(call(
-            out, {.procedure = "BRPRODSERT", .request = request, .label = "R1PROD", .read = {"PRO:SYSMT", "PRO:ENAME"}}));
+        driver.start(call(out, {.procedure = "BRPRODSERT",
+                                .request = request,
+                                .label = "R1PROD",
+                                .read = {"PRO:SYSMT", "PRO:ENAME"}}));
     }
     std::shared_ptr<Outcome> out = std::make_shared<Outcome>();
     std::vector<std::string> jobs, named;
@@ -118,6 +125,27 @@ TEST_F(Catalogue, TheBoxesFilterAndABlankNameIsNeverListed)
         w.press("?Close");
         driver.run();
     }
+}
+
+// In the frame the catalogue opens showing its product list's name and model columns whole and at
+// least four rows, with "Закрыть" below the list and in view.
+TEST_F(Catalogue, OpensInTheFrameShowingItsListAndCloseBelowIt)
+{
+    lib::TestRoom room;
+    open();
+    auto w = driver.window(Title);
+    EXPECT_TRUE(w.fits()) << w.placement();
+    auto* list = static_cast<QTreeWidget*>(w.widget("?List"));
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    EXPECT_GE(list->viewport()->height() / list->visualItemRect(list->topLevelItem(0)).height(), 4);
+    for (int column : {0, 1})
+        EXPECT_LE(list->header()->sectionViewportPosition(column) + list->columnWidth(column),
+                  list->viewport()->width())
+            << column;
+    QWidget* frame = w.window().frame();
+    EXPECT_GE(w.widget("?Close")->mapTo(frame, QPoint(0, 0)).y(),
+              list->mapTo(frame, QPoint(0, list->height())).y());
+    w.press("?Close");
 }
 
 TEST_F(Catalogue, NamesAreColouredByBanAndDeletion)

@@ -11,11 +11,14 @@
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
 #include "library/stores/settings_store.h"
+#include "library/testing/test_room.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/date_time.h"
 #include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
+
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,9 @@ protected:
         lib::registerProcedure("BRPRODSERT", [] { run(standIns.catalogue); });
         lib::registerProcedure("BRAA156", [] { run(standIns.usageLog); });
         seed("BB4", {{{"BB4:V", "7"}, {"BB4:NAME", "Аппараты ИВЛ"}, {"BB4:PRMI", "1"}}});
+        // The card and what it opens stand in the program frame's window area, where the driver
+        // checks that each window fits it.
+        room = std::make_unique<lib::TestRoom>();
         driverOwned = std::make_unique<lib::WindowDriver>();
         d = driverOwned.get();
         d->fixClock(Today, 0);
@@ -84,6 +90,7 @@ protected:
     void TearDown() override
     {
         driverOwned.reset();
+        room.reset();
         glo::process().IDMTC = "";
         DeviceWindowTest::TearDown();
     }
@@ -170,6 +177,7 @@ protected:
         d->window(KindQuestion).press("?OK");
     }
 
+    std::unique_ptr<lib::TestRoom> room;
     std::unique_ptr<lib::WindowDriver> driverOwned;
     lib::WindowDriver* d = nullptr;
     long response = -1;
@@ -383,6 +391,39 @@ TEST_F(DeviceCardTest, DisplayRulesOnTheWindow)
     EXPECT_EQ(group.text("?SBS1"), "Стоимость за единицу:");
     EXPECT_EQ(group.text("?SSER"), "Номер партии:");
     group.press("?Cancel");
+}
+
+// What a screen reader says of a control names it: a word, not only punctuation ("...").
+bool sayable(const std::string& spoken)
+{
+    const QString text = QString::fromStdString(spoken);
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// On every tab the card fits the frame's window area with "Сохранить" and "Отменить" in view, and
+// a screen reader names each of its buttons and check boxes.
+TEST_F(DeviceCardTest, EveryTabFitsTheFrameAndNamesItsButtonsAndBoxes)
+{
+    start(glo::request::Change, id::Ventilator);
+    auto card = d->window(Change);
+    const rt::Window& w = card.window();
+    int sheet = 0;
+    for (int n : w.controlNumbers())
+        if (w.kind(n) == rt::ControlKind::Sheet)
+            sheet = n;
+    ASSERT_NE(sheet, 0);
+    const int tabs = static_cast<QTabWidget*>(w.control(sheet))->count();
+    for (int tab = 1; tab <= tabs; ++tab) {
+        card.choose(sheet, tab);
+        EXPECT_TRUE(card.fits()) << "tab " << tab << ": " << card.placement();
+    }
+    for (int n : w.controlNumbers()) {
+        const rt::ControlKind kind = w.kind(n);
+        if (kind == rt::ControlKind::Button || kind == rt::ControlKind::Check)
+            EXPECT_TRUE(sayable(card.spokenName(n)))
+                << w.control(n)->objectName().toStdString() << ": \"" << card.spokenName(n) << "\"";
+    }
+    card.press("?Cancel");
 }
 
 TEST_F(DeviceCardTest, KindNameColouredByItsState)

@@ -2,6 +2,7 @@
 #include "library/browse/tree_browse.h"
 #include "library/browse/list_actions.h"
 #include "library/browse/list_control.h"
+#include "library/browse/stretched_column.h"
 #include "library/browse/view_order.h"
 
 #include "library/dialogs/message_function.h"
@@ -125,6 +126,7 @@ TreeBrowse::TreeBrowse(rt::Window& window, int list, bool child, bool popup, boo
     YESEXP = expandAll;
     INIEXP = initiallyExpanded;
     control_ = std::make_unique<ListControl>(window_, list_, false);
+    stretchColumn(window_, list_, 1);
     alertActionKeys(window_, list_);
     window_.alert(rt::key::Ctrl + rt::key::Right, list_);
     window_.alert(rt::key::Ctrl + rt::key::Left, list_);

@@ -2,6 +2,7 @@
 // view_browse_events.cpp.
 #include "library/browse/view_browse.h"
 #include "library/browse/list_actions.h"
+#include "library/browse/stretched_column.h"
 #include "library/browse/view_order.h"
 
 #include "library/globals/globals.h"
@@ -146,6 +147,10 @@ ViewBrowse::ViewBrowse(rt::Window& window, rt::TableCopy& table, BrowseDescripti
         if (c.table < 0 || c.table > int(desc_.joins.size()))
             throw std::logic_error("a list column names a table the list does not join");
     list_ = std::make_unique<ListControl>(window_, desc_.list, !desc_.loadAll);
+    std::vector<std::string> pictures;
+    for (const BrowseColumn& c : desc_.columns)
+        pictures.push_back(c.picture);
+    stretchColumn(window_, desc_.list, widestTextColumn(pictures));
     alertActionKeys(window_, desc_.list);
     // The type-ahead locator takes the printable characters, the blank and BackSpace.
     alertLocatorKeys(window_, desc_.list, !desc_.loadAll);

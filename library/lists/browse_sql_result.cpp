@@ -474,6 +474,10 @@ std::string BrSQL1(std::string_view modeParam, std::string_view titleParam, std:
         }
         form.TakeEvent(ev);
         if (ev.number == rt::event::AfterResize) {
+            // A row chosen just before the window changed size stays chosen: its NewSelection may
+            // still wait behind this event.
+            if (!b.rows.empty())
+                b.current = std::max(0, w.choice(List) - 1);
             resize();
             show();
         } else if (ev.number == rt::event::OpenWindow) {

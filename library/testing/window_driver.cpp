@@ -26,13 +26,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace lib {
@@ -131,6 +136,79 @@ bool sameText(const QString& a, const std::string& b)
     return a.toStdString() == b;
 }
 
+bool isPushButton(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QCheckBox*>(w) &&
+           !qobject_cast<const QRadioButton*>(w);
+}
+
+// The lines of the window's own controls in their order, a scrolling part's lines in its place: a
+// line is a widget alone or a row of them.
+void collectLines(QLayout* layout, std::vector<QLayoutItem*>& lines)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        auto* scroll = qobject_cast<QScrollArea*>(item->widget());
+        if (scroll && scroll->widget() && scroll->widget()->layout())
+            collectLines(scroll->widget()->layout(), lines);
+        else if (qobject_cast<QVBoxLayout*>(item->layout()))
+            collectLines(item->layout(), lines);
+        else
+            lines.push_back(item);
+    }
+}
+
+// The shown push buttons of the last line of the window's own that holds any.
+std::vector<QAbstractButton*> lastButtons(QWidget* body)
+{
+    std::vector<QLayoutItem*> lines;
+    if (body->layout())
+        collectLines(body->layout(), lines);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        std::vector<QAbstractButton*> buttons;
+        auto take = [&](QWidget* w) {
+            if (w && isPushButton(w) && w->isVisibleTo(body))
+                buttons.push_back(static_cast<QAbstractButton*>(w));
+        };
+        if (QLayout* row = (*line)->layout())
+            for (int i = 0; i < row->count(); ++i)
+                take(row->itemAt(i)->widget());
+        else
+            take((*line)->widget());
+        if (!buttons.empty())
+            return buttons;
+    }
+    return {};
+}
+
+// Inside the window and inside every scrolling part around it, as it stands.
+bool inView(const QWidget* widget, const QWidget* frame)
+{
+    if (!frame->rect().contains(QRect(widget->mapTo(frame, QPoint(0, 0)), widget->size())))
+        return false;
+    for (const QWidget* p = widget->parentWidget(); p && p != frame; p = p->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+        if (area && area->viewport() == p &&
+            !p->rect().contains(QRect(widget->mapTo(p, QPoint(0, 0)), widget->size())))
+            return false;
+    }
+    return true;
+}
+
+// The part of a row that the list shows: a user clicks there, not beyond the list's right edge where
+// a row wider than the list goes on.
+QRect shownPart(const QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    return tree->visualItemRect(item).intersected(tree->viewport()->rect());
+}
+
+QModelIndex indexOf(const QTreeWidget* tree, QTreeWidgetItem* item, int column)
+{
+    if (QTreeWidgetItem* parent = item->parent())
+        return tree->model()->index(parent->indexOfChild(item), column, indexOf(tree, parent, 0));
+    return tree->model()->index(tree->indexOfTopLevelItem(item), column);
+}
+
 } // namespace
 
 std::string ControlRef::describe() const
@@ -178,10 +256,56 @@ int DriverWindow::thread() const
 bool DriverWindow::fits() const
 {
     QWidget* f = window().frame();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(f); sub && sub->mdiArea()) {
+        if (!sub->mdiArea()->viewport()->rect().contains(sub->geometry()))
+            return false;
+    } else {
+        const QScreen* screen = f->screen();
+        if (!screen || !screen->availableGeometry().contains(f->frameGeometry()))
+            return false;
+    }
+    for (QAbstractButton* b : lastButtons(window().widget()))
+        if (!inView(b, f))
+            return false;
+    return true;
+}
+
+std::string DriverWindow::placement() const
+{
+    QWidget* f = window().frame();
+    QRect room;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(f); sub && sub->mdiArea())
-        return sub->mdiArea()->viewport()->rect().contains(sub->geometry());
-    const QScreen* screen = f->screen();
-    return screen && screen->availableGeometry().contains(f->frameGeometry());
+        room = sub->mdiArea()->viewport()->rect();
+    else if (const QScreen* screen = f->screen())
+        room = screen->availableGeometry();
+    const QRect at = f->frameGeometry();
+    auto size = [](const QRect& r) { return std::to_string(r.width()) + "×" + std::to_string(r.height()); };
+    return size(at) + " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " in " + size(room);
+}
+
+std::vector<std::string> DriverWindow::cutTexts(const ControlRef& control, int column) const
+{
+    auto* t = qobject_cast<QTreeWidget*>(widget(control));
+    if (!t)
+        fail("window \"" + title_ + "\": " + control.describe() + " is not a list or tree");
+    // An item view leaves a margin at each side of a cell's text, and its icon's width before it.
+    const int margin = t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1;
+    std::vector<std::string> cut;
+    for (QTreeWidgetItemIterator it(t, QTreeWidgetItemIterator::NotHidden); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        bool reached = true;
+        for (QTreeWidgetItem* p = item->parent(); p && reached; p = p->parent())
+            reached = p->isExpanded();
+        if (!reached)
+            continue;
+        const QString text = item->text(column - 1);
+        int room = t->visualRect(indexOf(t, item, column - 1)).width() - 2 * margin;
+        if (!item->icon(column - 1).isNull())
+            room -= t->iconSize().width() + margin;
+        if (QFontMetrics(item->font(column - 1)).horizontalAdvance(text) > room)
+            cut.push_back(text.toStdString());
+    }
+    return cut;
 }
 
 std::string DriverWindow::spokenName(const ControlRef& control) const
@@ -320,7 +444,7 @@ DriverWindow& DriverWindow::choose(const ControlRef& control, int choice)
         for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
             p->setExpanded(true);
         t->scrollToItem(item);
-        const QRect r = t->visualItemRect(item);
+        const QRect r = shownPart(t, item);
         if (r.isValid())
             QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
         if (t->currentItem() != item)
@@ -364,7 +488,7 @@ DriverWindow& DriverWindow::doubleClick(const ControlRef& control, int row)
     if (!t)
         fail("window \"" + title_ + "\": " + control.describe() + " is not a list");
     QTreeWidgetItem* item = t->currentItem();
-    QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(item).center());
+    QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, shownPart(t, item).center());
     driver_->run();
     return *this;
 }
@@ -390,7 +514,7 @@ DriverWindow& DriverWindow::dragRow(const ControlRef& control, int row)
     if (!t)
         fail("window \"" + title_ + "\": " + control.describe() + " is not a list");
     QWidget* viewport = t->viewport();
-    const QPoint from = t->visualItemRect(t->currentItem()).center();
+    const QPoint from = shownPart(t, t->currentItem()).center();
     const QPoint to = from + QPoint(0, 2 * QApplication::startDragDistance() + 2);
     auto send = [viewport](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent e(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, held, Qt::NoModifier);
@@ -423,7 +547,7 @@ QMenu* DriverWindow::openRowMenu(const ControlRef& control, int row)
     auto* t = qobject_cast<QTreeWidget*>(usableWidget(control));
     if (!t)
         fail("window \"" + title_ + "\": " + control.describe() + " is not a list");
-    QTest::mousePress(t->viewport(), Qt::RightButton, {}, t->visualItemRect(t->currentItem()).center());
+    QTest::mousePress(t->viewport(), Qt::RightButton, {}, shownPart(t, t->currentItem()).center());
     driver_->run();
     return openPopupMenu();
 }
@@ -668,12 +792,29 @@ void WindowDriver::run()
     constexpr int MaxDialogs = 1000;
     for (int answered = 0;; ++answered) {
         rt::processUntilIdle();
+        checkNewWindows();
         if (answered == MaxDialogs) {
             ADD_FAILURE() << "more than " << MaxDialogs << " dialogs in a row";
             return;
         }
         if (!answerOneDialog())
             return;
+    }
+}
+
+void WindowDriver::checkNewWindows()
+{
+    std::erase_if(checked_, [](const QPointer<QWidget>& f) { return f.isNull(); });
+    for (rt::Window* w : rt::openWindows()) {
+        QWidget* f = w->frame();
+        if (!qobject_cast<QMdiSubWindow*>(f) || !f->isVisible() ||
+            std::find(checked_.begin(), checked_.end(), f) != checked_.end())
+            continue;
+        checked_.emplace_back(f);
+        const DriverWindow opened(this, w, w->title());
+        EXPECT_TRUE(opened.fits()) << "window \"" << w->title()
+                                   << "\" does not fit the frame's area with its last buttons in view: "
+                                   << opened.placement();
     }
 }
 

@@ -27,6 +27,8 @@
 #include "runtime/threads/program_thread.h"
 #include "runtime/windows/window.h"
 
+#include <QPointer>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -105,8 +107,16 @@ public:
     int rowTextColour(const ControlRef& control, int row) const;
     rt::Font font(const ControlRef& control) const;
     // The whole window lies inside the room it opened in (the frame's window area, or else the
-    // screen), so that a user reaches every part of it (by scrolling where the window scrolls).
+    // screen), so that a user reaches every part of it (by scrolling where the window scrolls), and
+    // the last line of buttons of the window's own (not inside a tab or group) is in view without
+    // scrolling. The driver checks it of every window that opens in the frame's area (a TestRoom's),
+    // once, when it first finds the window open and nothing left to do.
     bool fits() const;
+    // Where the window lies in its room, for a test's message: "636×1345 at 0,0 in 1024×629".
+    std::string placement() const;
+    // The texts of a list's or tree's column (from 1) in the rows a user can reach now (a tree's
+    // rows under contracted rows left out) that the column is too narrow for, so that they end in "…".
+    std::vector<std::string> cutTexts(const ControlRef& control, int column) const;
     // What a screen reader speaks for the control (its accessible name).
     std::string spokenName(const ControlRef& control) const;
     int number(const ControlRef& control) const; // the control's number; throws when there is none
@@ -174,6 +184,8 @@ private:
         int colour = -1;
     };
     bool answerOneDialog();
+    void checkNewWindows();
+    std::vector<QPointer<QWidget>> checked_; // the frames of the windows checked to fit
     std::deque<Expected> script_;
     std::vector<std::string> shown_;
     std::vector<std::string> dragged_;

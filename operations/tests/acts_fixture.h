@@ -4,6 +4,7 @@
 
 #include "hospital/tests/hospital_fixture.h"
 #include "library/testing/data_folder.h"
+#include "library/testing/test_room.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,9 @@ protected:
     static std::vector<std::string> storedNow(lib::WindowDriver& driver, const std::string& label,
                                               const std::string& key, const std::vector<std::string>& fields);
 
+    // The act forms and what they open stand in the program frame's window area, where the driver
+    // checks that each window fits it.
+    lib::TestRoom room;
     std::string modes;    // the GLO:MODE of each tree call, in order
     std::string openedOn; // the organisation name the organisation tree was opened on
 };

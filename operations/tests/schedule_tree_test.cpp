@@ -7,8 +7,12 @@
 #include "library/registry/procedure_registry.h"
 #include "library/stores/settings_store.h"
 #include "library/testing/data_folder.h"
+#include "library/testing/test_room.h"
 #include "library/testing/window_driver.h"
 #include "reports/jobs/tests/job_fixture.h"
+
+#include <QMdiSubWindow>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +84,30 @@ TEST_F(ScheduleTreeTest, PositionsShowPostsRatesOfWorkingPersonsAndShifts)
     EXPECT_EQ(w.rowTextColour(Tree, rowOf(w, "Приёмное отделение")), 255 * 65536); // no kind
     EXPECT_EQ(w.rowTextColour(Tree, rowOf(w, "Реанимация")), 255);                 // a deleted kind
     w.press("?CANCELBUTTON");
+}
+
+// In the frame the tree's name column is wide enough for the names shown at the opening and takes
+// the width that the window gives the tree beside its figures: positions and persons read whole.
+TEST_F(ScheduleTreeTest, TheNameColumnTakesTheWidthTheWindowGives)
+{
+    lib::TestRoom room;
+    lib::WindowDriver driver;
+    driver.start([] { lib::callProcedure("TRLPU2"); });
+    auto w = driver.window(Title);
+    EXPECT_TRUE(w.fits()) << w.placement();
+    EXPECT_EQ(w.cutTexts(Tree, 1), std::vector<std::string>{});
+    auto* tree = static_cast<QTreeWidget*>(w.widget(Tree));
+    const int before = tree->columnWidth(0);
+    static_cast<QMdiSubWindow*>(w.window().frame())->showMaximized();
+    driver.run();
+    int others = 0;
+    for (int c = 1; c < tree->columnCount(); ++c)
+        others += tree->isColumnHidden(c) ? 0 : tree->columnWidth(c);
+    EXPECT_GT(tree->columnWidth(0), before);
+    EXPECT_EQ(tree->columnWidth(0), tree->viewport()->width() - others);
+    openSurgery(w);
+    EXPECT_EQ(w.cutTexts(Tree, 1), std::vector<std::string>{});
+    w.close();
 }
 
 TEST_F(ScheduleTreeTest, EditButtonsAndDoubleClicksAreRoutedByTheRowsLevel)

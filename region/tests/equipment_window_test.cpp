@@ -6,6 +6,7 @@
 #include "region/tests/region_fixture.h"
 
 #include "library/equipment/equipment_rows.h"
+#include "library/testing/test_room.h"
 #include "runtime/expressions/bindings.h"
 
 #include <span>
@@ -175,6 +176,21 @@ TEST_F(EquipmentWindow, TheTreeByRegionsShowsTheWholeEquipmentWithComponentsUnde
     EXPECT_EQ(w.window().rowIcon(w.number("?Q:BR"), row(w, "?Q:BR", "Подольск")), 2);
     w.press("?CLOSE");
     EXPECT_FALSE(w.isOpen());
+}
+
+// In the frame the window opens wide enough that the tree's rows read whole, those of the opening
+// and those a user opens below them.
+TEST_F(EquipmentWindow, OpensInTheFrameWideEnoughForItsRows)
+{
+    lib::TestRoom room;
+    WindowDriver driver;
+    driver.start([] { lib::callProcedure("TRREG"); });
+    auto w = driver.window(Window);
+    EXPECT_TRUE(w.fits()) << w.placement();
+    EXPECT_EQ(w.cutTexts("?Q:BR", 1), std::vector<std::string>{});
+    expandAll(w, "?Q:BR");
+    EXPECT_EQ(w.cutTexts("?Q:BR", 1), std::vector<std::string>{});
+    w.press("?CLOSE");
 }
 
 TEST_F(EquipmentWindow, OnlyInventoryHidesDevicesAndComponentsOfGroupAccounting)

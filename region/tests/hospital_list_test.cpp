@@ -3,6 +3,8 @@
 // child department, the counts, and the check boxes of the selection mode.
 #include "region/tests/region_fixture.h"
 
+#include "library/testing/test_room.h"
+
 using namespace regiontest;
 using lib::WindowDriver;
 
@@ -66,6 +68,20 @@ protected:
         return out;
     }
 };
+
+// In the frame the window opens wide enough that the hospitals' names and the rows of the
+// equipment tree read whole.
+TEST_F(HospitalList, OpensInTheFrameWideEnoughForItsRows)
+{
+    lib::TestRoom room;
+    WindowDriver driver;
+    driver.start([] { lib::callProcedure("BRLPU1"); });
+    auto w = driver.window(Window);
+    EXPECT_TRUE(w.fits()) << w.placement();
+    EXPECT_EQ(w.cutTexts("?Q:BR:2", 1), std::vector<std::string>{});
+    EXPECT_EQ(w.cutTexts(Tree, 1), std::vector<std::string>{});
+    w.press("?CLOSE");
+}
 
 TEST_F(HospitalList, TheTreeShowsTheSelectedHospitalsEquipmentExpanded)
 {

@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace rt {
@@ -84,8 +85,9 @@ void place(Container& box, QWidget* widget, Placement placement)
             // The control before stands alone: it gets a line of its own at its place.
             const int at = box.rows->indexOf(box.lastWidget);
             box.rows->removeWidget(box.lastWidget);
+            // A check box keeps its own width there; a field takes its share of what is left.
             box.lastRow = new QHBoxLayout;
-            box.lastRow->addWidget(box.lastWidget, 1);
+            box.lastRow->addWidget(box.lastWidget, qobject_cast<QAbstractButton*>(box.lastWidget) ? 0 : 1);
             box.rows->insertLayout(at, box.lastRow);
         }
         box.lastRow->addWidget(widget,
@@ -139,8 +141,14 @@ void place(Container& box, QWidget* widget, Placement placement)
 // Marks a button whose accessible name namePurpose gave (not a label beside it).
 constexpr const char* NamedByPurpose = "yarvenNamedByPurpose";
 
-// A button without a caption, which shows only its picture or nothing, is spoken and tipped by its
-// purpose: the tip the window gives it, else what its picture stands for. One named by the label
+// A caption without a letter or a digit ("...") tells a screen reader nothing.
+bool saysNothing(const QString& caption)
+{
+    return std::none_of(caption.begin(), caption.end(), [](QChar ch) { return ch.isLetterOrNumber(); });
+}
+
+// A button without a caption, which shows only its picture, nothing or dots, is spoken and tipped by
+// its purpose: the tip the window gives it, else what its picture stands for. One named by a label
 // beside it keeps that name.
 void namePurpose(ControlData& c)
 {
@@ -151,7 +159,7 @@ void namePurpose(ControlData& c)
     if (!ours && !b->accessibleName().isEmpty())
         return;
     QString purpose;
-    if (b->text().isEmpty())
+    if (saysNothing(b->text()))
         purpose = QString::fromStdString(c.tip.empty() ? iconPurpose(c.icon) : c.tip).simplified();
     b->setAccessibleName(purpose);
     b->setProperty(NamedByPurpose, !purpose.isEmpty());
@@ -159,9 +167,25 @@ void namePurpose(ControlData& c)
         b->setToolTip(purpose);
 }
 
+// The label on the line that a field is the buddy of.
+QLabel* labelOf(QBoxLayout* line, const QWidget* field)
+{
+    for (int i = 0; i < line->count(); ++i)
+        if (auto* label = qobject_cast<QLabel*>(line->itemAt(i)->widget()); label && label->buddy() == field)
+            return label;
+    return nullptr;
+}
+
+void nameButton(QAbstractButton* button, const QLabel* label)
+{
+    button->setAccessibleName(label->text());
+    button->setProperty(NamedByPurpose, false);
+}
+
 // A screen reader speaks a control by its visible text. A field without one is spoken by the label
-// just before it on its line, and a button without a caption by the label beside it.
-void nameByLabel(QWidget* before, QWidget* added)
+// just before it on its line, and a button or check box without a caption that says something by the
+// label beside it, or else by the label of the field just before it ("Вид МИ:" [field] [...]).
+void nameByLabel(QBoxLayout* line, QWidget* before, QWidget* added)
 {
     auto* label = qobject_cast<QLabel*>(before);
     QWidget* named = added;
@@ -169,13 +193,23 @@ void nameByLabel(QWidget* before, QWidget* added)
         label = qobject_cast<QLabel*>(added);
         named = before;
     }
-    if (!label || qobject_cast<QLabel*>(named))
+    if (qobject_cast<QLabel*>(named))
         return;
+    if (!label) {
+        auto* button = qobject_cast<QAbstractButton*>(added);
+        if (button && saysNothing(button->text()) && !qobject_cast<QAbstractButton*>(before))
+            if (const QLabel* prompt = labelOf(line, before))
+                nameButton(button, prompt);
+        return;
+    }
     if (auto* button = qobject_cast<QAbstractButton*>(named)) {
-        if (!button->text().isEmpty())
+        if (!saysNothing(button->text()))
             return;
-        button->setAccessibleName(label->text());
-        button->setProperty(NamedByPurpose, false);
+        // A button already named by the label before it is not renamed by the next one.
+        if (named == before && !button->accessibleName().isEmpty() &&
+            !button->property(NamedByPurpose).toBool())
+            return;
+        nameButton(button, label);
     } else if (named != added) {
         return; // a field is named by the label before it only
     }
@@ -217,7 +251,7 @@ int Window::add(const ControlSpec& desc)
     QWidget* before = box.lastWidget;
     place(box, c.widget, adapter.placement());
     if (before && box.lastRow && box.lastRow->indexOf(before) >= 0)
-        nameByLabel(before, c.widget);
+        nameByLabel(box.lastRow, before, c.widget);
     return number;
 }
 

@@ -3,6 +3,7 @@
 // selected colours and the level ride on roles of their own, which a small delegate reads while it
 // paints; a list without styles paints as Qt paints it. The delegate also measures the rows.
 #include "runtime/windows/list_text.h"
+#include "runtime/windows/list_widget.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
 
@@ -22,23 +23,6 @@ namespace {
 constexpr int SelectedTextRole = Qt::UserRole + 0x101;
 constexpr int SelectedBackgroundRole = Qt::UserRole + 0x102;
 constexpr int LevelRole = Qt::UserRole + 0x103;
-
-// Set while a list sizes a column to its contents (a double click on a header's divider): only then
-// is a cell asked for the width of its text.
-int measuringWidths = 0;
-
-class ListWidget final : public QTreeWidget {
-public:
-    using QTreeWidget::indexFromItem;
-    using QTreeWidget::QTreeWidget;
-    int sizeHintForColumn(int column) const override
-    {
-        ++measuringWidths;
-        const int width = QTreeWidget::sizeHintForColumn(column);
-        --measuringWidths;
-        return width;
-    }
-};
 
 class CellDelegate final : public QStyledItemDelegate {
 public:
@@ -62,7 +46,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (measuringWidths == 0) {
+        if (!ListWidget::measuringWidths()) {
             // Laying out its rows the view asks the cells of a row for their heights only. A cell of
             // one line is as tall as a line of text of its font with its icon: that is measured once,
             // instead of laying out the text of every cell of the row each time.

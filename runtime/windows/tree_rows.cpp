@@ -5,6 +5,7 @@
 // view hears of a few inserts instead of one per row.
 #include "runtime/windows/icon_files.h"
 #include "runtime/windows/list_icons.h"
+#include "runtime/windows/list_widget.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
 
@@ -224,6 +225,10 @@ void updateTreeRows(Window& window, ControlData& c, const std::vector<TreeRow>& 
         if (!(style == Window::CellStyle{}))
             window.setCellStyle(c.number, int(i) + 1, 1, style);
     }
+    // Rows opened below others stand further in: the main column grows to what they need, and the
+    // tree scrolls sideways where the window is narrower, rather than cut their texts.
+    if (!built.empty())
+        static_cast<ListWidget*>(t)->widenMainColumnToRows();
 }
 
 void Window::setTreeIcons(int control, const std::vector<std::string>& files)
@@ -266,6 +271,21 @@ bool Window::columnHidden(int control, int column) const
     if (c.kind != ControlKind::List && c.kind != ControlKind::Tree)
         return false;
     return static_cast<const QTreeWidget*>(c.widget)->isColumnHidden(column - 1);
+}
+
+void Window::setMainColumn(int control, int column)
+{
+    ControlData& c = d->data(control);
+    if (c.kind == ControlKind::List || c.kind == ControlKind::Tree)
+        static_cast<ListWidget*>(c.widget)->setMainColumn(column - 1);
+}
+
+int Window::mainColumn(int control) const
+{
+    const ControlData& c = d->data(control);
+    if (c.kind != ControlKind::List && c.kind != ControlKind::Tree)
+        return 0;
+    return static_cast<const ListWidget*>(c.widget)->mainColumn() + 1;
 }
 
 } // namespace rt

@@ -8,13 +8,9 @@
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
-#include <QScreen>
-#include <QScrollArea>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,9 +20,6 @@
 namespace rt {
 
 namespace {
-
-// Room for the title bar's icon and its minimise, maximise and close buttons beside the title.
-constexpr int TitleBarExtra = 110;
 
 QPointer<QMdiArea> area;
 
@@ -38,16 +31,6 @@ void announce(QWidget* frame)
     active.active = true;
     QAccessibleStateChangeEvent event(frame, active);
     QAccessible::updateAccessibility(&event);
-}
-
-// The room a window may take: the frame's window area, or else the screen's.
-QRect roomFor(const QWidget* frame, const QMdiSubWindow* sub)
-{
-    if (sub && sub->mdiArea())
-        return sub->mdiArea()->viewport()->rect();
-    if (const QScreen* screen = frame->screen())
-        return screen->availableGeometry();
-    return {};
 }
 
 std::vector<Window*>& registry()
@@ -397,6 +380,8 @@ bool Window::next(Event& ev)
             d->fromQueue = true;
             break;
         }
+        if (d->opening)
+            d->settle();
         suspend();
     }
     d->lastWasClose = ev.number == event::CloseWindow || ev.number == event::CloseDown;
@@ -474,23 +459,12 @@ void Window::openHidden()
 void Window::showWindow()
 {
     d->shown = true;
+    d->opening = true;
+    d->place();
     QWidget* f = d->frame();
-    f->adjustSize();
-    // A window is at least as wide as its title with the title bar's icon and buttons beside it, so
-    // that a small window still shows what it is.
-    const int titleWidth = f->fontMetrics().horizontalAdvance(f->windowTitle()) + TitleBarExtra;
-    if (f->width() < titleWidth)
-        f->resize(titleWidth, f->height());
-    const QRect room = roomFor(f, d->sub);
-    d->fitInto(room);
     f->show();
     if (d->sub) {
-        // The area places a new window; it is moved back inside where that leaves part of it out.
-        const QPoint at = f->pos();
-        const QPoint inside(std::clamp(at.x(), 0, std::max(0, room.width() - f->width())),
-                            std::clamp(at.y(), 0, std::max(0, room.height() - f->height())));
-        if (inside != at)
-            f->move(inside);
+        d->keepInRoom(); // the area places a new window where it likes
         d->sub->mdiArea()->setActiveSubWindow(d->sub);
     } else {
         f->activateWindow();
@@ -527,49 +501,6 @@ void Window::maximize()
 bool Window::maximized() const
 {
     return d->frame()->isMaximized();
-}
-
-// A window never opens larger than its room: its labels wrap first, and what is still too large
-// scrolls inside the window.
-void Window::State::fitInto(const QRect& room)
-{
-    QWidget* f = frame();
-    if (room.isEmpty())
-        return;
-    if (f->width() > room.width()) {
-        // The frame's border and title bar around the body take their part of the room.
-        const int border = f->sizeHint().width() - body->sizeHint().width();
-        for (QLabel* label : body->findChildren<QLabel*>())
-            label->setWordWrap(true);
-        body->setMaximumWidth(std::max(0, room.width() - border));
-        f->adjustSize();
-        body->setMaximumWidth(QWIDGETSIZE_MAX);
-    }
-    if (f->width() > room.width() || f->height() > room.height()) {
-        const QSize wanted = f->size();
-        scrollBody();
-        const int bar = f->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        f->resize(std::min(wanted.width() + bar, room.width()),
-                  std::min(wanted.height() + bar, room.height()));
-    }
-}
-
-// Puts the window's controls into a scroll area that fills the window.
-void Window::State::scrollBody()
-{
-    if (scroll)
-        return;
-    auto* content = new QWidget;
-    content->setLayout(body->layout()); // takes the controls along with their lines
-    containers[0].widget = content;
-    scroll = new QScrollArea(body);
-    scroll->setObjectName(QStringLiteral("?SCROLL"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
-    auto* whole = new QVBoxLayout(body);
-    whole->setContentsMargins(0, 0, 0, 0);
-    whole->addWidget(scroll);
 }
 
 void Window::hideWindow()

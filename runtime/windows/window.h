@@ -257,6 +257,12 @@ public:
     // Columns of a list or tree (from 1) shown or hidden.
     void setColumnHidden(int control, int column, bool hidden);
     bool columnHidden(int control, int column) const;
+    // The main column of a list or tree (from 1; 0 none, as a list starts): it takes whatever width
+    // the list has beside its other columns, never less than its own (what the rows shown at the
+    // window's opening need, or the width the procedure or the user gives it), and the list asks its
+    // window for room to show it. Without one the last column takes what is left.
+    void setMainColumn(int control, int column);
+    int mainColumn(int control) const;
     void setChoices(int control, const std::vector<std::string>& choices);
     int rowCount(int control) const;
     std::string cell(int control, int row, int column) const; // from 1

@@ -91,6 +91,8 @@ struct Window::State {
     bool cycled = false;
     bool lastWasClose = false;
     bool shown = false;
+    bool opening = false; // shown, and the thread has not waited for the user yet
+    QSize placed;         // the size the window was last given by place()
     bool openHidden = false;
     bool deleting = false;
     bool disabledByThread = false;
@@ -107,8 +109,13 @@ struct Window::State {
     const ControlData& data(int control) const;
     ControlData* find(int control);
     int numberOf(const QObject* object) const; // the control a widget belongs to, 0 none
+    // window_fit.cpp: the window's size in its room (the frame's window area or the screen).
+    QRect room() const;
+    void place();      // the size the controls want, held to the room
+    void keepInRoom(); // moves a window of the area back inside where it stands partly outside
     void fitInto(const QRect& room);
     void scrollBody();
+    void settle(); // the end of the opening: the size of what the procedure put in meanwhile
 };
 
 // Gives a tree its rows, keeping the items of the rows that stay the same (tree_rows.cpp).

@@ -183,7 +183,7 @@ TEST(ListControlTexts, AnEmptyListMeasuresItsPageByItsRowsHeight)
     int empty = 0, filled = 0;
     withWindow(driver, [&](rt::Window& w, int list, int) {
         auto* tree = qobject_cast<QTreeWidget*>(w.control(list));
-        tree->resize(300, 400);
+        tree->resize(400, 400); // wide enough for its three columns: no scroll bar below the rows
         lib::ListControl lc(w, list, false);
         empty = lc.visibleRows();
         w.setRows(list, {{"a", "1"}, {"b", "2"}});

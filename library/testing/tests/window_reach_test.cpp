@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,10 @@ void tallWindow(int rows, int words, bool* pressed)
     w.addLabel(text, "?LONG");
     for (int i = 1; i <= rows; ++i) {
         w.addLabel("Поле " + std::to_string(i) + ":");
-        w.addEntry("@S20");
+        w.addEntry("@S20", "?E" + std::to_string(i));
     }
     const int ok = w.addButton("OK", "?OK");
+    w.select(w.controlNumber("?E2")); // where the user starts, as a form's first field
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::Accepted && ev.control == ok) {
@@ -61,7 +63,7 @@ void tallWindow(int rows, int words, bool* pressed)
     }
 }
 
-TEST_F(InFrame, ATallWindowFitsTheAreaAndScrollsToItsLastButton)
+TEST_F(InFrame, ATallWindowFitsTheAreaAndScrollsWithItsLastButtonsInView)
 {
     bool pressed = false;
     driver.start([&] { tallWindow(60, 2, &pressed); });
@@ -69,10 +71,13 @@ TEST_F(InFrame, ATallWindowFitsTheAreaAndScrollsToItsLastButton)
     EXPECT_TRUE(w.fits());
     auto* scroll = w.window().frame()->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->widget()->height(), scroll->viewport()->height()); // it does scroll
+    // The button that ends the window stands below the scrolling part, in view at once.
     QWidget* ok = w.widget("?OK");
-    EXPECT_TRUE(ok->visibleRegion().isEmpty()); // below the window's edge at first
-    scroll->ensureWidgetVisible(ok);
-    ASSERT_FALSE(ok->visibleRegion().isEmpty());
+    EXPECT_FALSE(scroll->isAncestorOf(ok));
+    EXPECT_EQ(ok->visibleRegion().boundingRect(), ok->rect());
+    // Moving the controls into the scrolling part left the focus where the procedure put it.
+    EXPECT_EQ(w.window().frame()->focusWidget(), w.widget("?E2"));
     QTest::mouseClick(ok, Qt::LeftButton);
     driver.run();
     EXPECT_TRUE(pressed);
@@ -102,6 +107,94 @@ TEST_F(InFrame, ASmallWindowKeepsItsOwnSizeAndDoesNotScroll)
     w.press("?OK");
 }
 
+// A window of `lists` lists, each of two columns with the first as its main column and the rows
+// given while the window opens, and an OK at the end.
+void windowOfLists(int lists, const std::string& rowText)
+{
+    rt::Window w("Списки");
+    std::vector<int> numbers;
+    for (int i = 1; i <= lists; ++i) {
+        numbers.push_back(w.addList({"Наименование", "Код"}, "?LIST" + std::to_string(i)));
+        w.setMainColumn(numbers.back(), 1);
+    }
+    const int ok = w.addButton("OK", "?OK");
+    rt::Event ev;
+    while (w.next(ev)) {
+        if (ev.number == rt::event::OpenWindow)
+            for (int list : numbers)
+                w.setRows(list, {{rowText, "1"}, {"Второй", "2"}});
+        if (ev.number == rt::event::Accepted && ev.control == ok)
+            w.close();
+    }
+}
+
+int rowsShown(QTreeWidget* list)
+{
+    return list->viewport()->height() / list->visualItemRect(list->topLevelItem(0)).height();
+}
+
+TEST_F(InFrame, ListsGiveWayBeforeAWindowScrolls)
+{
+    driver.start([] { windowOfLists(4, "Первый"); });
+    auto w = driver.window("Списки");
+    EXPECT_TRUE(w.fits()) << w.placement();
+    EXPECT_EQ(w.window().frame()->findChild<QScrollArea*>(), nullptr);
+    for (const char* list : {"?LIST1", "?LIST2", "?LIST3", "?LIST4"})
+        EXPECT_GE(rowsShown(static_cast<QTreeWidget*>(w.widget(list))), 4) << list;
+    w.press("?OK");
+}
+
+TEST_F(InFrame, AListOpensWideEnoughForTheRowsItsMainColumnShowsAtTheOpening)
+{
+    const std::string name = "Государственное бюджетное учреждение здравоохранения областная больница";
+    driver.start([&] { windowOfLists(1, name); });
+    auto w = driver.window("Списки");
+    auto* list = static_cast<QTreeWidget*>(w.widget("?LIST1"));
+    EXPECT_GT(list->columnWidth(0), list->fontMetrics().horizontalAdvance(QString::fromStdString(name)));
+    EXPECT_TRUE(w.fits()) << w.placement();
+    w.press("?OK");
+}
+
+TEST_F(InFrame, TheMainColumnTakesTheWidthTheWindowGains)
+{
+    driver.start([] { windowOfLists(1, "Первый"); });
+    auto w = driver.window("Списки");
+    auto* list = static_cast<QTreeWidget*>(w.widget("?LIST1"));
+    const int main = list->columnWidth(0), code = list->columnWidth(1);
+    QWidget* frame = w.window().frame();
+    frame->resize(frame->width() + 200, frame->height());
+    driver.run();
+    EXPECT_EQ(list->columnWidth(0), main + 200);
+    EXPECT_EQ(list->columnWidth(1), code);
+    w.press("?OK");
+}
+
+// Controls that the procedure shows while the window opens count in its size.
+TEST_F(InFrame, AWindowThatGrowsWhileItOpensIsHeldToTheArea)
+{
+    driver.start([] {
+        rt::Window w("Растущее окно");
+        std::vector<int> entries;
+        for (int i = 1; i <= 60; ++i) {
+            w.addLabel("Поле " + std::to_string(i) + ":");
+            entries.push_back(w.addEntry("@S20"));
+            w.hide(entries.back());
+        }
+        const int ok = w.addButton("OK", "?OK");
+        rt::Event ev;
+        while (w.next(ev)) {
+            if (ev.number == rt::event::OpenWindow)
+                for (int e : entries)
+                    w.unhide(e);
+            if (ev.number == rt::event::Accepted && ev.control == ok)
+                w.close();
+        }
+    });
+    auto w = driver.window("Растущее окно");
+    EXPECT_TRUE(w.fits()) << w.placement();
+    w.press("?OK");
+}
+
 TEST(SpokenNames, AControlIsSpokenByItsVisibleTextAndKeepsItsNameAsDescription)
 {
     WindowDriver driver;
@@ -114,6 +207,20 @@ TEST(SpokenNames, AControlIsSpokenByItsVisibleTextAndKeepsItsNameAsDescription)
         w.addLabel("Сохранить БАЗУ", "?STRING22");
         w.addLabel("Строка без имени");
         w.addButton("OK", "?OK");
+        w.addCheck("", "?LINKED");
+        w.sameLine();
+        w.addLabel("Изготовитель:", "?MAKERPROMPT");
+        w.sameLine();
+        w.addEntry("@S20", "?MAKER");
+        w.sameLine();
+        w.addButton("...", "?BMAKER");
+        w.addLabel("Источник:", "?SOURCEPROMPT");
+        w.sameLine();
+        w.addButton("...", "?BSOURCE");
+        w.sameLine();
+        w.addLabel("Программа:", "?PROGRAMMEPROMPT");
+        w.addButton("...", "?BTIPPED");
+        w.setTip(w.controlNumber("?BTIPPED"), "Программа закупки");
         rt::Event ev;
         while (w.next(ev)) {
         }
@@ -128,7 +235,12 @@ TEST(SpokenNames, AControlIsSpokenByItsVisibleTextAndKeepsItsNameAsDescription)
         {"?PASSWORD", "Пароль:", "?PASSWORD"}, // the label before it
         {"?BSAV", "Сохранить БАЗУ", "?BSAV"},  // a blank button: the label after it
         {"?STRING22", "Сохранить БАЗУ", "?STRING22"},
-        {5, "Строка без имени", "5"}, // a control without a name: its number
+        {5, "Строка без имени", "5"},                  // a control without a name: its number
+        {"?LINKED", "Изготовитель:", "?LINKED"},       // a blank check box: the label after it
+        {"?MAKER", "Изготовитель:", "?MAKER"},         // the label before it
+        {"?BMAKER", "Изготовитель:", "?BMAKER"},       // dots after a field: the field's label
+        {"?BSOURCE", "Источник:", "?BSOURCE"},         // dots: the label before, not the one after
+        {"?BTIPPED", "Программа закупки", "?BTIPPED"}, // dots alone: its tip
         {"?OK", "OK", "?OK"},
     };
     for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 #include "library/stores/library_tables.h"
 #include "library/stores/settings_store.h"
 #include "library/testing/data_folder.h"
+#include "library/testing/test_room.h"
 #include "reports/jobs/tests/job_fixture.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
@@ -17,6 +18,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -177,8 +179,27 @@ protected:
     std::vector<std::string> editorCalls;
     std::string formulaAnswer;
     std::string savedEditor;
+    // The editor stands in the program frame's window area, where the driver checks that each
+    // window fits it.
+    lib::TestRoom room;
     lib::WindowDriver driver;
 };
+
+// At the size it opens with, the editor shows "Ok" and "Exit" below its tabs, whichever tab is
+// chosen.
+TEST_F(FormatEditorTest, OpensInTheFrameWithItsButtonsInViewOnEveryTab)
+{
+    writeJobs({job(1, "Первое", columns(2))});
+    start(2, 0, 4, 1);
+    auto w = driver.window(ChangeTitle);
+    auto* sheet = static_cast<QTabWidget*>(w.widget("?SHEET"));
+    for (int tab = 1; tab <= sheet->count(); ++tab) {
+        w.choose("?SHEET", tab);
+        EXPECT_TRUE(w.fits()) << "tab " << tab << ": " << w.placement();
+    }
+    w.press("?CANCEL");
+    EXPECT_TRUE(finished);
+}
 
 TEST_F(FormatEditorTest, NumbersANewJobAfterTheHighestOfItsSubgroup)
 {

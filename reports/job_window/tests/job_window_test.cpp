@@ -11,6 +11,7 @@
 #include "library/stores/library_directory.h"
 #include "library/stores/library_tables.h"
 #include "library/stores/settings_store.h"
+#include "library/testing/test_room.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
@@ -21,6 +22,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
 
 #include <functional>
 #include <string>
@@ -483,6 +486,33 @@ TEST_F(JobWindowTest, TheSmallButtonsCopyZoomAndBold)
     w.press("?Bold");
     EXPECT_EQ(w.font("?Tree").style, rt::fontStyle::Regular);
     EXPECT_EQ(w.text("?Bold"), "Ж");
+    w.close();
+}
+
+// In the frame the tree's name column takes the width the window gives the tree beside its other
+// columns: a long job name is read whole in the maximised window.
+TEST_F(JobWindowTest, TheTreesNameColumnTakesTheWidthTheWindowGives)
+{
+    const std::string name = "Сведения о наличии и техническом состоянии медицинских изделий по отделениям";
+    JobFileDescription d = sample();
+    d.jobs.push_back(job(2, 1, 3, name));
+    write(jobFile, d);
+    lib::TestRoom room;
+    driver.start([] { JobWindow(); });
+    auto w = driver.window("Задания (JOB)");
+    EXPECT_TRUE(w.fits()) << w.placement();
+    const int row = reach(w, name);
+    ASSERT_NE(row, 0);
+    auto* tree = static_cast<QTreeWidget*>(w.widget("?Tree"));
+    const int before = tree->columnWidth(0);
+    static_cast<QMdiSubWindow*>(w.window().frame())->showMaximized();
+    driver.run();
+    int others = 0;
+    for (int c = 1; c < tree->columnCount(); ++c)
+        others += tree->isColumnHidden(c) ? 0 : tree->columnWidth(c);
+    EXPECT_GT(tree->columnWidth(0), before);
+    EXPECT_EQ(tree->columnWidth(0), tree->viewport()->width() - others);
+    EXPECT_EQ(w.cutTexts("?Tree", 1), std::vector<std::string>{});
     w.close();
 }
 

@@ -1,0 +1,127 @@
+#include "runtime/windows/list_widget.h"
+
+#include <QHeaderView>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace rt {
+
+int ListWidget::measuring_ = 0;
+
+ListWidget::ListWidget(QWidget* parent) : QTreeWidget(parent) {}
+
+int ListWidget::sizeHintForColumn(int column) const
+{
+    ++measuring_;
+    const int width = QTreeWidget::sizeHintForColumn(column);
+    --measuring_;
+    return width;
+}
+
+void ListWidget::setMainColumn(int column)
+{
+    QObject::disconnect(watch_);
+    QHeaderView* h = header();
+    main_ = column >= 0 && column < columnCount() ? column : -1;
+    if (main_ < 0) {
+        h->setStretchLastSection(true);
+        updateGeometry();
+        return;
+    }
+    // The main column takes what is left; no other column stretches.
+    h->setStretchLastSection(false);
+    h->setSectionResizeMode(main_, QHeaderView::Interactive);
+    own_ = std::max(h->sectionSize(main_), MainChars * fontMetrics().averageCharWidth());
+    watch_ = connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (fitting_)
+            return;
+        // A width given to the main column is its own from now on (a hidden column's 0 is not).
+        if (logical == main_ && size > 0)
+            own_ = size;
+        fitMainColumn();
+    });
+    fitMainColumn();
+    updateGeometry();
+}
+
+void ListWidget::fitMainColumn()
+{
+    QHeaderView* h = header();
+    if (main_ < 0 || main_ >= h->count() || h->isSectionHidden(main_))
+        return;
+    int others = 0;
+    for (int i = 0; i < h->count(); ++i)
+        if (i != main_ && !h->isSectionHidden(i))
+            others += h->sectionSize(i);
+    const int width = std::max(own_, viewport()->width() - others);
+    if (h->sectionSize(main_) == width)
+        return;
+    fitting_ = true;
+    h->resizeSection(main_, width);
+    fitting_ = false;
+}
+
+bool ListWidget::widenMainColumnToRows()
+{
+    if (main_ < 0 || topLevelItemCount() == 0 || isColumnHidden(main_))
+        return false;
+    const int wanted = std::min(sizeHintForColumn(main_), WidestChars * fontMetrics().averageCharWidth());
+    if (wanted <= own_)
+        return false;
+    own_ = wanted;
+    fitMainColumn();
+    updateGeometry();
+    return true;
+}
+
+void ListWidget::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    fitMainColumn();
+}
+
+int ListWidget::columnsWidth() const
+{
+    const QHeaderView* h = header();
+    int width = 0;
+    for (int i = 0; i < h->count(); ++i)
+        if (!h->isSectionHidden(i))
+            width += i == main_ ? own_ : h->sectionSize(i);
+    return width;
+}
+
+// A row of one line of text, as the cell delegate measures it.
+int ListWidget::rowHeight() const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Ag");
+    return std::max(style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height(),
+                    iconSize().height());
+}
+
+int ListWidget::chromeHeight() const
+{
+    return 2 * frameWidth() + (isHeaderHidden() ? 0 : header()->sizeHint().height());
+}
+
+QSize ListWidget::sizeHint() const
+{
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int widest = WidestChars * fontMetrics().averageCharWidth();
+    const int columns = columnsWidth();
+    const int width =
+        std::max(QTreeWidget::sizeHint().width(), std::min(columns, widest) + 2 * frameWidth() + bar);
+    return {width, chromeHeight() + PreferredRows * rowHeight() + (columns > widest ? bar : 0)};
+}
+
+QSize ListWidget::minimumSizeHint() const
+{
+    const QSize plain = QTreeWidget::minimumSizeHint();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return {plain.width(), std::max(plain.height(), chromeHeight() + LeastRows * rowHeight() + bar)};
+}
+
+} // namespace rt

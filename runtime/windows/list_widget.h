@@ -1,0 +1,61 @@
+// The widget of every list and tree of a window (inside of the window layer; not for callers): a
+// tree widget whose rows the cell delegate of list_cells.cpp measures, with the room it asks for in
+// its window and its main column.
+// - A list asks for the width of its shown columns, up to WidestChars average characters across,
+//   and for PreferredRows rows under its header; when its window must be held to its room it gives
+//   way down to LeastRows rows.
+// - The main column (none unless one is named) takes whatever width the list has beside its other
+//   columns, and never less than its own width: MainChars characters at first, what the rows shown
+//   at the window's opening need (widenMainColumnToRows), or the width that the procedure or the
+//   user gave it since.
+#pragma once
+
+#include <QTreeWidget>
+
+namespace rt {
+
+class ListWidget final : public QTreeWidget {
+public:
+    static constexpr int PreferredRows = 8;
+    static constexpr int LeastRows = 4;
+    static constexpr int MainChars = 40;
+    static constexpr int WidestChars = 100;
+
+    explicit ListWidget(QWidget* parent);
+
+    using QTreeWidget::indexFromItem;
+
+    // The main column, from 0; -1 none.
+    void setMainColumn(int column);
+    int mainColumn() const { return main_; }
+    int mainColumnOwnWidth() const { return own_; }
+    // The main column's own width grows to what the rows shown now need, up to WidestChars
+    // characters; true when it grew.
+    bool widenMainColumnToRows();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // True while a list measures its cells' texts for a column's width (sizing a column to its
+    // contents): only then is a cell asked for the width of its text.
+    static bool measuringWidths() { return measuring_ > 0; }
+
+protected:
+    int sizeHintForColumn(int column) const override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The main column takes the width the list has beside the other columns.
+    void fitMainColumn();
+    int columnsWidth() const; // the shown columns, the main one at its own width
+    int rowHeight() const;
+    int chromeHeight() const; // the header and the frame
+
+    int main_ = -1;
+    int own_ = 0;
+    bool fitting_ = false;
+    QMetaObject::Connection watch_;
+    static int measuring_;
+};
+
+} // namespace rt

@@ -1,0 +1,206 @@
+// How large a window opens: the size its controls want, held to its room (the frame's window area,
+// or the screen for a window outside the frame). A window larger than its room first wraps its
+// labels, then lets its lists and texts give way down to their least; only a window that is still
+// larger scrolls inside, and then the rows of buttons that end it stay below the scrolling part, in
+// view. What a procedure puts into the window while it opens (the rows of its lists, controls it
+// shows or hides) counts as well: before its thread first waits for the user, the window takes the
+// size of that.
+#include "runtime/windows/list_widget.h"
+#include "runtime/windows/window.h"
+#include "runtime/windows/window_state.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+namespace rt {
+
+namespace {
+
+// Room for the title bar's icon and its minimise, maximise and close buttons beside the title.
+constexpr int TitleBarExtra = 110;
+
+bool isPushButton(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QCheckBox*>(w) &&
+           !qobject_cast<const QRadioButton*>(w);
+}
+
+// A line of the window that holds buttons and nothing else (spaces between them aside).
+bool buttonsOnly(QLayoutItem* item)
+{
+    if (QWidget* w = item->widget())
+        return isPushButton(w);
+    QLayout* line = item->layout();
+    if (!line)
+        return false;
+    bool any = false;
+    for (int i = 0; i < line->count(); ++i) {
+        QLayoutItem* part = line->itemAt(i);
+        if (part->spacerItem())
+            continue;
+        if (!part->widget() || !isPushButton(part->widget()))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+} // namespace
+
+QRect Window::State::room() const
+{
+    if (sub && sub->mdiArea())
+        return sub->mdiArea()->viewport()->rect();
+    if (const QScreen* screen = frame()->screen())
+        return screen->availableGeometry();
+    return {};
+}
+
+void Window::State::place()
+{
+    QWidget* f = frame();
+    if (scroll) {
+        // The size that shows the scrolling part whole, as far as the room allows.
+        const QSize wanted = f->size() + (scroll->widget()->sizeHint() - scroll->viewport()->size());
+        f->resize(wanted.boundedTo(room().size()));
+    } else {
+        f->adjustSize();
+        // A window is at least as wide as its title with the title bar's icon and buttons beside it,
+        // so that a small window still shows what it is.
+        const int titleWidth = f->fontMetrics().horizontalAdvance(f->windowTitle()) + TitleBarExtra;
+        if (f->width() < titleWidth)
+            f->resize(titleWidth, f->height());
+        fitInto(room());
+    }
+    if (f->isVisible())
+        keepInRoom();
+    placed = f->size();
+}
+
+void Window::State::keepInRoom()
+{
+    QWidget* f = frame();
+    const QRect r = room();
+    if (r.isEmpty())
+        return;
+    const QRect at = sub ? f->geometry() : f->frameGeometry();
+    const QPoint inside(std::clamp(at.x(), r.left(), std::max(r.left(), r.right() + 1 - at.width())),
+                        std::clamp(at.y(), r.top(), std::max(r.top(), r.bottom() + 1 - at.height())));
+    if (inside != at.topLeft())
+        f->move(f->pos() + (inside - at.topLeft()));
+}
+
+// A window never opens larger than its room: its labels wrap first, its lists and texts give way
+// next, and what is still too large scrolls inside the window.
+void Window::State::fitInto(const QRect& r)
+{
+    QWidget* f = frame();
+    if (r.isEmpty())
+        return;
+    if (f->width() > r.width()) {
+        // The frame's border and title bar around the body take their part of the room.
+        const int border = f->sizeHint().width() - body->sizeHint().width();
+        for (QLabel* label : body->findChildren<QLabel*>())
+            label->setWordWrap(true);
+        body->setMaximumWidth(std::max(0, r.width() - border));
+        f->adjustSize();
+        body->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    if (f->width() <= r.width() && f->height() <= r.height())
+        return;
+    const QSize least = f->minimumSizeHint().expandedTo(f->minimumSize());
+    if (least.width() <= r.width() && least.height() <= r.height()) {
+        f->resize(f->size().boundedTo(r.size()));
+        return;
+    }
+    const QSize wanted = f->size();
+    scrollBody();
+    const int bar = f->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    f->resize(std::min(wanted.width() + bar, r.width()), std::min(wanted.height() + bar, r.height()));
+}
+
+// Puts the window's controls into a scroll area that fills the window, but for the rows of buttons
+// that end it: they stand below the scroll area.
+void Window::State::scrollBody()
+{
+    if (scroll)
+        return;
+    // Moving the controls takes the focus from the one the procedure gave it; it gets it back.
+    const QPointer<QWidget> focused = body->focusWidget();
+    QVBoxLayout* rows = containers[0].rows;
+    std::vector<QLayoutItem*> foot;
+    while (rows->count() > 1 && buttonsOnly(rows->itemAt(rows->count() - 1)))
+        foot.insert(foot.begin(), rows->takeAt(rows->count() - 1));
+    auto* content = new QWidget;
+    content->setLayout(rows); // takes the controls along with their lines
+    containers[0].widget = content;
+    scroll = new QScrollArea(body);
+    scroll->setObjectName(QStringLiteral("?SCROLL"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    auto* whole = new QVBoxLayout(body);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->setSpacing(0);
+    whole->addWidget(scroll);
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
+    if (foot.empty())
+        return;
+    auto* buttons = new QVBoxLayout;
+    const QMargins m = rows->contentsMargins();
+    buttons->setContentsMargins(m.left(), rows->spacing(), m.right(), m.bottom());
+    for (QLayoutItem* item : foot) {
+        if (QLayout* line = item->layout())
+            buttons->addLayout(line); // a line is its own layout item
+        else
+            buttons->addItem(item);
+    }
+    whole->addLayout(buttons);
+    // The buttons below come after the scrolling part in the focus chain, as they stood after the
+    // window's other controls before.
+    QWidget* previous = content;
+    while (content->isAncestorOf(previous->nextInFocusChain()))
+        previous = previous->nextInFocusChain();
+    for (int i = 0; i < buttons->count(); ++i) {
+        QLayoutItem* item = buttons->itemAt(i);
+        QLayout* line = item->layout();
+        for (int j = 0; j < (line ? line->count() : 1); ++j)
+            if (QWidget* w = line ? line->itemAt(j)->widget() : item->widget()) {
+                QWidget::setTabOrder(previous, w);
+                previous = w;
+            }
+    }
+}
+
+void Window::State::settle()
+{
+    opening = false;
+    QWidget* f = frame();
+    if (!f || !f->isVisible() || f->isMaximized())
+        return;
+    for (auto& [number, c] : controls)
+        if (c.kind == ControlKind::List || c.kind == ControlKind::Tree)
+            static_cast<ListWidget*>(c.widget)->widenMainColumnToRows();
+    if (f->size() != placed) {
+        // The procedure gave the window a size of its own meanwhile: that size stays, held to the room.
+        fitInto(room());
+        keepInRoom();
+        placed = f->size();
+        return;
+    }
+    place();
+}
+
+} // namespace rt
