@@ -7,6 +7,7 @@
 #include "library/registry/procedure_registry.h"
 #include "library/stores/settings_store.h"
 #include "library/testing/data_folder.h"
+#include "library/testing/main_column.h"
 #include "library/testing/test_room.h"
 #include "library/testing/window_driver.h"
 #include "reports/jobs/tests/job_fixture.h"
@@ -96,15 +97,7 @@ TEST_F(ScheduleTreeTest, TheNameColumnTakesTheWidthTheWindowGives)
     auto w = driver.window(Title);
     EXPECT_TRUE(w.fits()) << w.placement();
     EXPECT_EQ(w.cutTexts(Tree, 1), std::vector<std::string>{});
-    auto* tree = static_cast<QTreeWidget*>(w.widget(Tree));
-    const int before = tree->columnWidth(0);
-    static_cast<QMdiSubWindow*>(w.window().frame())->showMaximized();
-    driver.run();
-    int others = 0;
-    for (int c = 1; c < tree->columnCount(); ++c)
-        others += tree->isColumnHidden(c) ? 0 : tree->columnWidth(c);
-    EXPECT_GT(tree->columnWidth(0), before);
-    EXPECT_EQ(tree->columnWidth(0), tree->viewport()->width() - others);
+    lib::expectMainColumnTakesTheMaximisedWidth(driver, w, Tree);
     openSurgery(w);
     EXPECT_EQ(w.cutTexts(Tree, 1), std::vector<std::string>{});
     w.close();

@@ -11,6 +11,7 @@
 #include "library/stores/library_directory.h"
 #include "library/stores/library_tables.h"
 #include "library/stores/settings_store.h"
+#include "library/testing/main_column.h"
 #include "library/testing/test_room.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/table_copy.h"
@@ -503,15 +504,7 @@ TEST_F(JobWindowTest, TheTreesNameColumnTakesTheWidthTheWindowGives)
     EXPECT_TRUE(w.fits()) << w.placement();
     const int row = reach(w, name);
     ASSERT_NE(row, 0);
-    auto* tree = static_cast<QTreeWidget*>(w.widget("?Tree"));
-    const int before = tree->columnWidth(0);
-    static_cast<QMdiSubWindow*>(w.window().frame())->showMaximized();
-    driver.run();
-    int others = 0;
-    for (int c = 1; c < tree->columnCount(); ++c)
-        others += tree->isColumnHidden(c) ? 0 : tree->columnWidth(c);
-    EXPECT_GT(tree->columnWidth(0), before);
-    EXPECT_EQ(tree->columnWidth(0), tree->viewport()->width() - others);
+    lib::expectMainColumnTakesTheMaximisedWidth(driver, w, "?Tree");
     EXPECT_EQ(w.cutTexts("?Tree", 1), std::vector<std::string>{});
     w.close();
 }
