@@ -54,7 +54,10 @@ struct OpenElement {
     std::string name;
     const MapTable* table = nullptr;          // the map's table of a record element
     const RegisteredHandle* handle = nullptr; // and its handle
-    std::string text;                         // the element's own character data
+    // A field of the enclosing record named like a table's element: it becomes a record element of
+    // that table when an element opens inside it, and stays the field's value otherwise.
+    const MapTable* tableIfNesting = nullptr;
+    std::string text; // the element's own character data
     bool hasChildren = false;
     long number = 0; // the running number of a record element
 };

@@ -162,6 +162,15 @@ namespace {
 
 constexpr const char* EndOfFile = "Er END!";
 
+// The map's field of a table that an element is named after, or nullptr; the first of them.
+const MapField* fieldByElement(const MapTable& table, std::string_view name)
+{
+    for (const MapField& f : table.FIELDS)
+        if (f.FXML == name)
+            return &f;
+    return nullptr;
+}
+
 std::string parserFault(const Reader& reader)
 {
     return "Er XML! " + (reader.message.empty() ? std::string("ошибка чтения") : reader.message);
@@ -271,6 +280,13 @@ std::string XmlInstance::readNext()
                 return &*it;
         return nullptr;
     };
+    // Makes the element a record element of the table: a running number and an emptied buffer.
+    const auto openRecord = [this](OpenElement& e, const MapTable& t, const RegisteredHandle& h) {
+        e.table = &t;
+        e.handle = &h;
+        e.number = ++numbered_;
+        clearBuffer(h);
+    };
     // Closes the innermost element; true when a top-level record (or group of elements) is complete.
     const auto close = [&]() {
         OpenElement e = std::move(QSTAK.back());
@@ -286,14 +302,10 @@ std::string XmlInstance::readNext()
             if (c.record || c.row)
                 QLOAD.push_back(std::move(c));
         } else if (OpenElement* owner = currentRecord(); owner && !e.hasChildren) {
-            for (const MapField& f : owner->table->FIELDS) {
-                if (f.FXML != e.name)
-                    continue;
-                if (f.field) {
-                    const std::string value(leftJustified(e.text));
-                    f.field->ANY1.set(f.date() ? std::to_string(dateNumber(value)) : value);
-                }
-                break;
+            const MapField* f = fieldByElement(*owner->table, e.name);
+            if (f && f->field) {
+                const std::string value(leftJustified(e.text));
+                f->field->ANY1.set(f->date() ? std::to_string(dateNumber(value)) : value);
             }
         }
         return QSTAK.empty() && (e.table || e.hasChildren);
@@ -316,17 +328,24 @@ std::string XmlInstance::readNext()
         case XML_READER_TYPE_ELEMENT: {
             if (r.depth() == 0)
                 break;
-            if (!QSTAK.empty())
-                QSTAK.back().hasChildren = true;
+            if (!QSTAK.empty()) {
+                OpenElement& parent = QSTAK.back();
+                if (parent.tableIfNesting && !parent.hasChildren)
+                    if (const RegisteredHandle* h = registeredHandle(parent.tableIfNesting->TBASE))
+                        openRecord(parent, *parent.tableIfNesting, *h);
+                parent.hasChildren = true;
+            }
             OpenElement e;
             e.name = r.name();
-            if (const MapTable* t = tableByElement(e.name))
-                if (const RegisteredHandle* h = registeredHandle(t->TBASE)) {
-                    e.table = t;
-                    e.handle = h;
-                    e.number = ++numbered_;
-                    clearBuffer(*h);
-                }
+            if (const MapTable* t = tableByElement(e.name)) {
+                // Inside a record, an element named like one of its fields is that field's value (as
+                // the writer writes every field) unless it turns out to hold elements.
+                const OpenElement* owner = currentRecord();
+                if (owner && fieldByElement(*owner->table, e.name))
+                    e.tableIfNesting = t;
+                else if (const RegisteredHandle* h = registeredHandle(t->TBASE))
+                    openRecord(e, *t, *h);
+            }
             QSTAK.push_back(std::move(e));
             if (r.empty() && close())
                 return "";

@@ -386,6 +386,31 @@ TEST_F(TransportRoundTrip, AMapFromTheDescriptionsWrittenReadBackAndImported)
     EXPECT_NE(before.find("текст &lt; не тег\r\nвторая строка"), std::string::npos);
 }
 
+TEST_F(TransportRoundTrip, AFieldNamedLikeAnotherTablesRecordsReadsBackAsThatField)
+{
+    const std::string mapFile = folder + "NameMAP_" + lib::Work("APP") + "_obmen.XML";
+    std::string before, after, written;
+    withFormulas([&] {
+        describe();
+        ASSERT_EQ(eval("XMLio('MAP', 'AA12|AA131', '', 'obmen')"), "");
+        // AA12:ID is written under the element name of AA131's records.
+        std::string map = fileBytes(mapFile);
+        const std::string own = "xmlname=\"имя\"";
+        ASSERT_NE(map.find(own), std::string::npos);
+        map.replace(map.find(own), own.size(), "xmlname=\"сотрудник_отдела\"");
+        writeFile(mapFile, map);
+        before = tableText("AA12") + tableText("AA131");
+        exportTables(mapFile, "");
+        written = fileBytes(transportFile());
+        emptyTable("AA12");
+        emptyTable("AA131");
+        EXPECT_EQ(importFile(mapFile, transportFile()), 4);
+        after = tableText("AA12") + tableText("AA131");
+    });
+    EXPECT_NE(written.find("<сотрудник_отдела>Терапия</сотрудник_отдела>"), std::string::npos);
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(TransportRoundTrip, AWindows1251FileReadsBackEqualAndColonsStayUnderANamespaceRoot)
 {
     std::string before, after, namespaced;
@@ -457,6 +482,22 @@ TEST_F(TransportRoundTrip, ReadingNestedBrokenAndForeignFiles)
          {{"LOADNEXT", ""}, {"LOADNEXT", ""}, {"LOADSAVE", ""}, {"LOADNEXT", "Er END!"}, {"LOADSAVE", "END"}},
          {"|o1|Заменено|1||0|", "|o2|Хирургия|2||0|", "|n1|Новое|0||0|", "Сидоров||n1|0|x1|" + day + "|"},
          {"Терапия"}},
+        {"an element named like a field of its record and like another table's records is the field's "
+         "value, and a record of that table when it holds elements",
+         mapFile("<table basename=\"AA12\" xmlname=\"otd\">\r\n"
+                 "<field basename=\"AA12:IDO\" xmlname=\"ido\" type=\"STRING\" format=\"@S20\" />\r\n"
+                 "<field basename=\"AA12:ID\" xmlname=\"sotr\" type=\"STRING\" format=\"@S20\" />\r\n"
+                 "</table>\r\n<table basename=\"AA131\" xmlname=\"sotr\">\r\n"
+                 "<field basename=\"AA131:IDO\" xmlname=\"ido\" type=\"STRING\" format=\"@S20\" />\r\n"
+                 "<field basename=\"AA131:IDU\" xmlname=\"idu\" type=\"STRING\" format=\"@S20\" />\r\n"
+                 "</table>\r\n"),
+         std::string(Declaration) +
+             "<obmen>\r\n<otd>\r\n<ido>k1</ido>\r\n<sotr>Кардиология</sotr>\r\n</otd>\r\n"
+             "<otd><ido>k2</ido><sotr><ido>k2</ido><idu>s2</idu></sotr><sotr>Неврология</sotr></otd>\r\n"
+             "</obmen>\r\n",
+         {{"LOADNEXT", ""}, {"LOADSAVE", ""}, {"LOADNEXT", ""}, {"LOADSAVE", ""}, {"LOADNEXT", "Er END!"}},
+         {"|k1|Кардиология|", "|k2|Неврология|", "|k2|0|s2|"},
+         {"|||0||0|0|0|0|"}},
         {"a record that is not well-formed after one that was saved",
          "AA12",
          std::string(Declaration) + "<obmen>\r\n<aa12><aa12_ido>m1</aa12_ido></aa12>\r\n" + Filler +
