@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -216,15 +217,22 @@ void run(World& world, std::string_view input)
     // outside whose names are not plain XML names (or carry a namespace prefix, whose declaration
     // the root read back does not keep) makes a file no reader takes: its records are not compared.
     // Nor is a map that gives two tables, or two fields of a table, the same name: the reader takes
-    // the first, the writer writes each.
+    // the first, the writer writes each. Nor one that lists a field twice, once with a date picture
+    // and once without: the writer writes its value under both names, and the reader sets it from
+    // each element in turn, the date's reading a text that is not a date as 0.
     std::set<std::string> tableNames, elementNames;
+    // Whether each field listed has a date picture, by its registry entry.
+    std::map<const reports::RegisteredField*, bool> datePictures;
     for (const MapTable& t : first.QMAP) {
         if (!xmlName(t.TXML) || !tableNames.insert(t.TBASE).second || !elementNames.insert(t.TXML).second)
             return;
         std::set<std::string> fieldNames;
-        for (const auto& f : t.FIELDS)
+        for (const auto& f : t.FIELDS) {
             if (!xmlName(f.FXML) || !fieldNames.insert(f.FXML).second)
                 return;
+            if (f.field && datePictures.emplace(f.field, f.date()).first->second != f.date())
+                return;
+        }
     }
     const std::vector<RecordTexts> records = readRecords(first, world.dataFile);
     if (records.empty())

@@ -327,6 +327,15 @@ protected:
         EXPECT_EQ(XMLio("LOADSTOP", "", "", ""), "");
         return records;
     }
+    // Empties AA12 and AA131 and imports the transport file (the four records exported) into them:
+    // what they hold then.
+    std::string reimported(const std::string& map) const
+    {
+        emptyTable("AA12");
+        emptyTable("AA131");
+        EXPECT_EQ(importFile(map, transportFile()), 4);
+        return tableText("AA12") + tableText("AA131");
+    }
 };
 
 TEST_F(TransportRoundTrip, AMapFromTheDescriptionsWrittenReadBackAndImported)
@@ -349,10 +358,7 @@ TEST_F(TransportRoundTrip, AMapFromTheDescriptionsWrittenReadBackAndImported)
         EXPECT_EQ(fileLines(transportFile()).back(), "</other>");
         exportTables(mapFile, "0");
         windows1251 = fileBytes(transportFile());
-        emptyTable("AA12");
-        emptyTable("AA131");
-        EXPECT_EQ(importFile(mapFile, transportFile()), 4);
-        after = tableText("AA12") + tableText("AA131");
+        after = reimported(mapFile);
     });
     const std::vector<std::string> map = fileLines(mapFile);
     ASSERT_GE(map.size(), 6u);
@@ -402,10 +408,7 @@ TEST_F(TransportRoundTrip, AFieldNamedLikeAnotherTablesRecordsReadsBackAsThatFie
         before = tableText("AA12") + tableText("AA131");
         exportTables(mapFile, "");
         written = fileBytes(transportFile());
-        emptyTable("AA12");
-        emptyTable("AA131");
-        EXPECT_EQ(importFile(mapFile, transportFile()), 4);
-        after = tableText("AA12") + tableText("AA131");
+        after = reimported(mapFile);
     });
     EXPECT_NE(written.find("<сотрудник_отдела>Терапия</сотрудник_отдела>"), std::string::npos);
     EXPECT_EQ(after, before);
