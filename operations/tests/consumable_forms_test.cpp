@@ -187,9 +187,10 @@ TEST_F(ConsumableFormsTest, TheKindsOfALineComeFromTheSetting)
         open(driver, "UPAN1", glo::request::Change, "AN1", {{"AN1:ID", "N1"}, {"AN1:PS", "1"}}, "AN1:KIDPS");
         auto form = driver.window("Редактирование записи");
         EXPECT_EQ(form.rowCount("?AN1:VID"), c.kinds);
-        if (c.kinds == 2)
+        if (c.kinds == 2) {
             EXPECT_EQ(form.rows("?AN1:VID"),
                       (std::vector<std::vector<std::string>>{{"Реактивы"}, {"Плёнки"}}));
+        }
         form.type("?AN1:VID", "Бумага").press("?OK");
         EXPECT_EQ(stored("AN1", "AN1:KIDPS", {"AN1:VID"}).front(), "Бумага");
     }
