@@ -210,9 +210,18 @@ void BM_QuickListOpen(benchmark::State& state)
     b.openingWhole(state, [] { return plain()->opening(); });
 }
 
+// A change of order keeps the current device current: the new order's page is read from that device's
+// key value, as the window reads it. The window opens on the first device by name, which no device
+// of the same name precedes, so that its page in either order starts with it.
 void BM_QuickListInventoryTab(benchmark::State& state)
 {
     win.open();
+    plain()->page("NAMEMT", false, "");
+    const std::string first = plain()->rows.empty() ? std::string() : plain()->rows.front();
+    const std::size_t bar = first.find('|');
+    const std::string name = first.substr(0, bar);
+    const std::string number =
+        bar == std::string::npos ? std::string() : first.substr(bar + 1, first.find('|', bar + 1) - bar - 1);
     int tab = 1;
     b.sideBySide(
         state, "inventory order tab",
@@ -221,8 +230,10 @@ void BM_QuickListInventoryTab(benchmark::State& state)
             return win.chooseTab("?SHEET2", tab);
         },
         [&] {
-            return bench::cpuTimed(
-                [&] { return plain()->page(tab == 2 ? "INVN" : "NAMEMT", false, "", true); });
+            return bench::cpuTimed([&] {
+                return tab == 2 ? plain()->page("INVN", false, number, true)
+                                : plain()->page("NAMEMT", false, name, true);
+            });
         });
     win.close();
 }

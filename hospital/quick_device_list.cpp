@@ -218,7 +218,9 @@ public:
             list_->SetSortOrder(order);
             w_.setText(locatorLabel_, order == 2 ? "По инв.№" : "По наименованию");
             w_.select(list_->description().list);
-            followDevice();
+            // The list has just read the device's row under this lock: the header follows it from
+            // the row, and the list's announcement of that row, which comes next, reads it no more.
+            followRow();
             return false;
         }
         if (ev.number == rt::event::NewSelection && ev.control == sheet_) {
@@ -228,8 +230,17 @@ public:
         }
         if (bool followed = false; found_->take(ev, followed))
             return false;
-        if (list_->TakeEvent(ev) == 1 || ev.number == rt::event::OpenWindow)
-            followDevice();
+        const int list = list_->description().list;
+        const bool announcing =
+            ev.control == list && (ev.number == rt::event::NewSelection || ev.number == rt::event::Selected ||
+                                   ev.number == lib::listEvent::RowAnnounced);
+        if (list_->TakeEvent(ev) == 1 || ev.number == rt::event::OpenWindow) {
+            if (rowFollowed_.empty() || rowFollowed_ != currentPosition())
+                followDevice();
+            rowFollowed_.clear();
+        } else if (!announcing) {
+            rowFollowed_.clear();
+        }
         return false;
     }
 
@@ -321,6 +332,12 @@ private:
         std::string department;
         if (!list_->rows().empty() && list_->FetchSelected())
             department = textOf(devices_, "AA15:IDO");
+        showPlace(department);
+    }
+
+    // The department, branch and head hospital of the department's code; blank where one is missing.
+    void showPlace(const std::string& department)
+    {
         if (department == followed_ && !department.empty())
             return;
         followed_ = department;
@@ -335,6 +352,27 @@ private:
             {"?AA11:NAME", textOf(departments_, "AA11:NAME")}};
         for (const auto& [name, value] : shown)
             w_.setText(w_.controlNumber(name), value);
+    }
+
+    // The header of the device of the current row as the list read it just now (its department is
+    // one of the row's fields, which the list put back into the buffer); the list's announcement of
+    // that row is then taken without reading the device again.
+    void followRow()
+    {
+        rowFollowed_ = currentPosition();
+        if (!rowFollowed_.empty()) {
+            list_->RestoreRecord();
+            showPlace(textOf(devices_, AA15::IDO));
+        } else {
+            followDevice();
+        }
+    }
+
+    std::string currentPosition() const
+    {
+        const int row = list_->current();
+        return row >= 1 && row <= int(list_->rows().size()) ? list_->rows()[std::size_t(row - 1)].position
+                                                            : std::string();
     }
 
     // The usage log of an individually accounted device that is not a set.
@@ -373,6 +411,7 @@ private:
     int sheet_ = 0, orders_ = 0, locatorLabel_ = 0, individual_ = 0, usage_ = 0, count_ = 0, find_ = 0;
     int close_ = 0;
     std::string followed_ = "\x01";
+    std::string rowFollowed_; // the position of the row the header follows without an announcement
     std::unique_ptr<lib::FoundList> found_;
     std::unique_ptr<DeviceList> list_;
     lib::ProportionalResizer resizer_;

@@ -590,7 +590,7 @@ void ViewBrowse::ResetToStart()
     curp_ = 0;
     savpos_.clear();
     list_->setThumb(0);
-    norset_ = false;
+    contentChanged();
     rows_.clear();
     tekpos_.clear();
     refill();
@@ -613,7 +613,7 @@ void ViewBrowse::Refresh()
             break;
         }
         rows_.erase(rows_.begin() + (curp_ - 1));
-        norset_ = false;
+        contentChanged();
     }
     rows_.clear();
     refill();
@@ -621,7 +621,7 @@ void ViewBrowse::Refresh()
 
 void ViewBrowse::RefreshAll()
 {
-    norset_ = false;
+    contentChanged();
     Refresh();
 }
 
@@ -640,17 +640,23 @@ void ViewBrowse::RestoreRecord()
 
 bool ViewBrowse::FetchSelected()
 {
+    if (!readSelected(true))
+        return false;
+    if (desc_.lookup)
+        desc_.lookup();
+    return true;
+}
+
+bool ViewBrowse::readSelected(bool watch)
+{
     const int chosen = window_.choice(desc_.list);
     if (chosen >= 1 && chosen <= int(rows_.size()))
         curp_ = chosen;
     if (rows_.empty() || curp_ < 1)
         return false;
-    table_.watch();
-    if (getRow(rows_[std::size_t(curp_ - 1)]) != 0)
-        return false;
-    if (desc_.lookup)
-        desc_.lookup();
-    return true;
+    if (watch)
+        table_.watch();
+    return getRow(rows_[std::size_t(curp_ - 1)]) == 0;
 }
 
 void ViewBrowse::display()
@@ -718,6 +724,18 @@ void ViewBrowse::computeTotals()
     const int field = order().locatorField;
     if (desc_.loadAll || field < 0)
         return;
+    // An order's scale stays while the content does: a list switched back to an order takes the
+    // scale it had there.
+    if (scales_.size() < desc_.orders.size())
+        scales_.resize(desc_.orders.size());
+    ThumbScale* kept =
+        SORTORDER >= 1 && SORTORDER <= int(scales_.size()) ? &scales_[std::size_t(SORTORDER - 1)] : nullptr;
+    if (kept && kept->known) {
+        ORD = kept->ORD;
+        NAC = kept->NAC;
+        STP = kept->STP;
+        return;
+    }
     auto value = [&] {
         return locatorIsText() ? LocatorNumber(table_.record().text(field)) : table_.record().real(field);
     };
@@ -730,6 +748,14 @@ void ViewBrowse::computeTotals()
     ORD = last < first;
     NAC = std::min(first, last);
     STP = (std::max(first, last) - NAC) / 99;
+    if (kept)
+        *kept = {true, ORD, NAC, STP};
+}
+
+void ViewBrowse::contentChanged()
+{
+    norset_ = false;
+    scales_.clear();
 }
 
 long ViewBrowse::countShown()
@@ -794,7 +820,7 @@ void ViewBrowse::CallUpdate(int act)
     }
     const int result = CallBack(browseCode::Update, act);
     if (result == 1) {
-        norset_ = false;
+        contentChanged();
         savpos_.clear();
         if (act == glo::request::Delete)
             Refresh();
@@ -811,7 +837,7 @@ void ViewBrowse::SetSearch(const std::string& expression, const std::string& tex
     SFND = text;
     savpos_.clear();
     if (!DFLT.empty() || rows_.empty()) {
-        norset_ = false;
+        contentChanged();
         ResetToStart();
         if (button)
             window_.setColours(button, 16711680);

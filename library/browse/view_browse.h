@@ -305,7 +305,13 @@ private:
     void reset(int mode, bool fresh = false);
     void display();
     void enableButtons();
+    // Makes the selected row current and reads its record again (with change-watching when
+    // asked): false when it is gone or the list is empty.
+    bool readSelected(bool watch);
     void computeTotals();
+    // The content changed (a refill from the start, a refresh of all, a completed update, a search):
+    // the totals, the counter and every order's thumb scale are computed again at the next refill.
+    void contentChanged();
     // The records of the range that the list shows (its filters and code 61), counted from the start.
     long countShown();
     void setThumb();
@@ -330,6 +336,13 @@ private:
     std::string tekpos_, highpos_, savpos_;
     int locmode_ = 1;
     bool yesnew_ = false, norset_ = false, typing_ = false;
+    // The thumb scale of each order (by number less one), known once computed for the content.
+    struct ThumbScale {
+        bool known = false;
+        bool ORD = false;
+        double NAC = 0, STP = 0;
+    };
+    std::vector<ThumbScale> scales_;
     bool coloured_ = false;   // some row shown has cell styles of its own
     bool iconed_ = false;     // some row shown has icons
     bool descending_ = false; // the direction the whole-result rows were last sorted in

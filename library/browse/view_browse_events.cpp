@@ -112,7 +112,7 @@ void ViewBrowse::open()
     if (desc_.child)
         return;
     curw_ = desc_.pageRows > 0 ? desc_.pageRows : list_->visibleRows();
-    norset_ = false;
+    contentChanged();
     rows_.clear();
     const OneRead reading(*this);
     if (desc_.selectButton) {
@@ -521,7 +521,9 @@ void ViewBrowse::SetSortOrder(int n)
     if (n == SORTORDER || n < 1 || n > int(desc_.orders.size()))
         return;
     const OneRead reading(*this);
-    const bool fetched = FetchSelected();
+    // The selected record read again gives its place in the new order; the refill looks up the
+    // rows it shows, so the lookup tables are left alone here.
+    const bool fetched = readSelected(false);
     SORTORDER = n;
     clearLocator();
     norset_ = false;
