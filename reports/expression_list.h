@@ -39,7 +39,11 @@ public:
     // noAssign blank every value goes to its target. The result is clipped.
     std::string Evaluate(std::string_view mode, std::string_view noAssign);
     void Kill();
-    const ItemQueue& items() const { return *queue_; }
+    const ItemQueue& items() const
+    {
+        static const ItemQueue none;
+        return queue_ ? *queue_ : none;
+    }
 
 private:
     ItemQueue* queue_ = nullptr;

@@ -127,6 +127,21 @@ void DataView::setFields(int table, std::vector<int> fields)
     t.someFields = true;
     t.fields = std::move(fields);
 }
+std::optional<std::vector<int>> DataView::fields(int table) const
+{
+    if (table < 0 || std::size_t(table) >= impl_->tables.size() ||
+        !impl_->tables[std::size_t(table)].someFields)
+        return std::nullopt;
+    return impl_->tables[std::size_t(table)].fields;
+}
+void DataView::setAllFields(int table)
+{
+    if (table < 0 || std::size_t(table) >= impl_->tables.size())
+        return;
+    auto& t = impl_->tables[std::size_t(table)];
+    t.someFields = false;
+    t.fields.clear();
+}
 bool DataView::isOpen() const
 {
     return impl_->open;
