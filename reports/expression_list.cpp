@@ -208,10 +208,9 @@ std::string FieldPairList::Init(rt::BoundRecord& a, rt::BoundRecord& b, std::str
 
 void FieldPairList::Copy()
 {
-    rt::Value v;
     for (const Pair& p : pairs_) {
-        b_->getField(p.source, v);
-        a_->setField(p.target, rt::valueText(v));
+        b_->getField(p.source, value_);
+        a_->setField(p.target, rt::valueView(value_, text_));
     }
 }
 

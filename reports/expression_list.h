@@ -73,6 +73,9 @@ private:
     rt::BoundRecord* a_ = nullptr;
     rt::BoundRecord* b_ = nullptr;
     std::vector<Pair> pairs_;
+    // A value and its text as Copy passes them on, keeping their storage from record to record.
+    rt::Value value_;
+    std::string text_;
 };
 
 } // namespace reports

@@ -341,7 +341,12 @@ int DataView::open()
             }
         }
         const std::string rowid = "t" + std::to_string(i) + ".rowid";
-        addTerm(tables[i].inner ? rowid : "coalesce(" + rowid + ", 0)", false);
+        if (tables[i].inner) {
+            // The row already carries it, as the table's first column.
+            terms.push_back({rowid, false, impl_->base[i]});
+            continue;
+        }
+        addTerm("coalesce(" + rowid + ", 0)", false);
     }
     impl_->columns = columnAt;
     impl_->reader.configure(session.impl().db, select + " FROM " + from, std::move(where), std::move(terms),
