@@ -262,13 +262,20 @@ std::string GetVNT(std::string_view source, std::string_view fields, std::string
     std::string text;
     bool found = false;
     rt::Value value;
+    // A blank list or condition is not looked at again for every record: an empty list only ever
+    // clears the break switch, a blank stop condition never holds and a blank skip condition always.
+    const bool readList = !beforeTesting.items().empty();
+    const bool stops = !blank(stop), skips = !blank(skip);
     while (cursor.Next(false) == 0) {
         record.delivered();
         ++job.ABSPOS;
-        beforeTesting.Evaluate("", "");
-        if (Filtr(stop) == "1")
+        if (readList)
+            beforeTesting.Evaluate("", "");
+        else
+            state.breakSwitch = 0;
+        if (stops && Filtr(stop) == "1")
             break;
-        if (!holds(skip))
+        if (skips && !holds(skip))
             continue;
         ++job.COUNT;
         if (mode != Mode::Calc) {
