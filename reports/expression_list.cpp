@@ -8,28 +8,39 @@
 
 namespace reports {
 
-NestedEvaluation::NestedEvaluation() : allowed_(formulaState().nesting < MaxNestedEvaluations)
+NestedEvaluation::NestedEvaluation() : NestedEvaluation(formulaState()) {}
+
+NestedEvaluation::NestedEvaluation(FormulaState& state)
+    : state_(state), allowed_(state.nesting < MaxNestedEvaluations)
 {
-    ++formulaState().nesting;
+    ++state.nesting;
     if (!allowed_)
         rt::currentBindings().setError(rt::ExprErr::BadExpression, "nested too deep");
 }
 
 NestedEvaluation::~NestedEvaluation()
 {
-    --formulaState().nesting;
+    --state_.nesting;
 }
 
-std::string quietValue(const rt::Expression& expression)
+namespace {
+
+std::string quietValue(const rt::Expression& expression, rt::Bindings& scope, FormulaState& state)
 {
-    rt::Bindings& scope = rt::currentBindings();
     rt::Value v;
-    NestedEvaluation nested;
+    NestedEvaluation nested(state);
     if (nested.allowed() && expression.evaluate(scope, v))
         return rt::valueText(v);
     scope.clearError();
     setERR("");
     return expression.source();
+}
+
+} // namespace
+
+std::string quietValue(const rt::Expression& expression)
+{
+    return quietValue(expression, rt::currentBindings(), formulaState());
 }
 
 namespace {
@@ -102,14 +113,15 @@ std::string ExprList::Evaluate(std::string_view mode, std::string_view noAssign)
         return result;
     const bool firstWanted = !blank(mode);
     const bool assign = blank(noAssign);
+    rt::Bindings& scope = rt::currentBindings();
     for (std::size_t i = 0; i < queue_->size(); ++i) {
         const ExprItem& item = (*queue_)[i];
-        std::string value = quietValue(item.compiled);
+        std::string value = quietValue(item.compiled, scope, state);
         if (item.AF && assign)
             item.AF.set(value);
         if ((firstWanted && i == 0) || (!firstWanted && i + 1 == queue_->size()))
             result = std::move(value);
-        if (formulaState().breakSwitch == 1)
+        if (state.breakSwitch == 1)
             break;
     }
     return std::string(rt::clip(result));
@@ -196,10 +208,9 @@ std::string FieldPairList::Init(rt::BoundRecord& a, rt::BoundRecord& b, std::str
 
 void FieldPairList::Copy()
 {
-    rt::Value v;
     for (const Pair& p : pairs_) {
-        b_->getField(p.source, v);
-        a_->setField(p.target, rt::valueText(v));
+        b_->getField(p.source, value_);
+        a_->setField(p.target, rt::valueView(value_, text_));
     }
 }
 

@@ -39,7 +39,11 @@ public:
     // noAssign blank every value goes to its target. The result is clipped.
     std::string Evaluate(std::string_view mode, std::string_view noAssign);
     void Kill();
-    const ItemQueue& items() const { return *queue_; }
+    const ItemQueue& items() const
+    {
+        static const ItemQueue none;
+        return queue_ ? *queue_ : none;
+    }
 
 private:
     ItemQueue* queue_ = nullptr;
@@ -69,6 +73,9 @@ private:
     rt::BoundRecord* a_ = nullptr;
     rt::BoundRecord* b_ = nullptr;
     std::vector<Pair> pairs_;
+    // A value and its text as Copy passes them on, keeping their storage from record to record.
+    rt::Value value_;
+    std::string text_;
 };
 
 } // namespace reports

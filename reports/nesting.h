@@ -5,11 +5,15 @@
 
 namespace reports {
 
+struct FormulaState;
+
 constexpr int MaxNestedEvaluations = 8;
 
 class NestedEvaluation {
 public:
     NestedEvaluation();
+    // The same for the running thread's formula state, already at hand.
+    explicit NestedEvaluation(FormulaState& state);
     ~NestedEvaluation();
     NestedEvaluation(const NestedEvaluation&) = delete;
     NestedEvaluation& operator=(const NestedEvaluation&) = delete;
@@ -17,6 +21,7 @@ public:
     bool allowed() const { return allowed_; }
 
 private:
+    FormulaState& state_;
     bool allowed_;
 };
 

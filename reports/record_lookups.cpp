@@ -7,6 +7,7 @@
 #include "library/lists/data_cursor.h"
 #include "library/memtables/memory_table.h"
 #include "library/memtables/record_copying.h"
+#include "reports/expression_cache.h"
 #include "reports/expression_list.h"
 #include "reports/field_group.h"
 #include "reports/formula_functions.h"
@@ -14,6 +15,8 @@
 #include "reports/text_helpers.h"
 #include "reports/vocabulary.h"
 #include "runtime/data/record_buffer.h"
+#include "runtime/expressions/bindings.h"
+#include "runtime/expressions/expression.h"
 #include "runtime/expressions/value.h"
 #include "runtime/values/text.h"
 
@@ -126,6 +129,37 @@ bool holds(const std::string& condition)
     return !Filtr(condition).empty();
 }
 
+// The fields of the table's record buffer that a scan's formulas read, added to fields: every field
+// they name. None when a formula reads the whole record, calls a bound procedure (which may read
+// any field) or reads a record the evaluator binds in some other way.
+std::optional<std::vector<int>> fieldsRead(const rt::Record& buffer, std::vector<int> fields,
+                                           const std::vector<rt::Expression>& formulas)
+{
+    const rt::Bindings& scope = rt::currentBindings();
+    for (const rt::Expression& formula : formulas)
+        for (const auto& [name, called] : formula.names()) {
+            const auto b = scope.find(name);
+            if (!b)
+                continue; // fails when evaluated, reading nothing
+            if (called || b->kind == rt::Binding::Kind::Procedure) {
+                if (called && b->kind == rt::Binding::Kind::Procedure)
+                    return std::nullopt;
+                continue; // a built-in function, or a name that fails when evaluated
+            }
+            if (b->kind == rt::Binding::Kind::Text || !b->record)
+                continue;
+            const rt::Record* bound = data::boundBuffer(*b->record);
+            if (!bound && !dynamic_cast<const FieldGroup*>(b->record))
+                return std::nullopt;
+            if (bound != &buffer)
+                continue;
+            if (b->kind == rt::Binding::Kind::Record)
+                return std::nullopt;
+            fields.push_back(b->field);
+        }
+    return fields;
+}
+
 enum class Mode { Copy, Calc, Look };
 
 // GetREC and LookVNT: GetVNT finding one record, with the lookup flag of the job's record.
@@ -181,6 +215,7 @@ std::string GetVNT(std::string_view source, std::string_view fields, std::string
     beforeTesting.Init(perRead);
 
     lib::DataCursor cursor;
+    cursor.keepsPositions = false; // the scan never comes back to a row
     if (cursor.Open(name, sql, baseFilter, ord) < 0)
         return "";
     SourceRecord record(cursor, state);
@@ -188,14 +223,8 @@ std::string GetVNT(std::string_view source, std::string_view fields, std::string
         cursor.YESSET = 1;
         PRG(ord);
     }
-    if (cursor.Reopen("", "") != 0)
-        return "";
 
     const int into = memoryTableNamed(target); // the memory table copied into
-    if (into >= 0 && cursor.TYP == 1 && cursor.Q == &lib::memoryTable(into)) {
-        setERR(IntoItself);
-        return "";
-    }
     const lib::SeparatorList separators = into < 0 ? lib::separatorList(target, false) : lib::SeparatorList{};
 
     // Copying pairs each listed source field with the next field of the memory table's row; the
@@ -204,17 +233,49 @@ std::string GetVNT(std::string_view source, std::string_view fields, std::string
     if (rt::BoundRecord* from = record.fields())
         pairs.Init(into >= 0 ? state.group(FormulaState::GroupM + into) : *from, *from, "", "", fields);
 
+    // A table read for a copy, a text or formulas alone takes only the fields they read (a found
+    // record stays in the buffer, whole).
+    if (mode != Mode::Look && cursor.TYP >= 2 && cursor.REC) {
+        std::vector<rt::Expression> formulas;
+        for (const ExprList* list : {&afterTaking, &beforeTesting})
+            for (const ExprItem& item : list->items())
+                formulas.push_back(item.compiled);
+        for (const std::string* text : std::initializer_list<const std::string*>{&cursor.NFLTR, &skip, &stop})
+            if (!blank(*text))
+                formulas.push_back(state.expressions->get(*text));
+        std::vector<int> taken;
+        if (mode != Mode::Calc)
+            for (const FieldPairList::Pair& p : pairs.pairs())
+                taken.push_back(p.source);
+        if (auto read = fieldsRead(*cursor.REC, std::move(taken), formulas))
+            cursor.readOnly(std::move(*read));
+    }
+
+    if (cursor.Reopen("", "") != 0)
+        return "";
+    if (into >= 0 && cursor.TYP == 1 && cursor.Q == &lib::memoryTable(into)) {
+        setERR(IntoItself);
+        return "";
+    }
+
     lib::JobState& job = state.job;
     std::string text;
     bool found = false;
     rt::Value value;
+    // A blank list or condition is not looked at again for every record: an empty list only ever
+    // clears the break switch, a blank stop condition never holds and a blank skip condition always.
+    const bool readList = !beforeTesting.items().empty();
+    const bool stops = !blank(stop), skips = !blank(skip);
     while (cursor.Next(false) == 0) {
         record.delivered();
         ++job.ABSPOS;
-        beforeTesting.Evaluate("", "");
-        if (Filtr(stop) == "1")
+        if (readList)
+            beforeTesting.Evaluate("", "");
+        else
+            state.breakSwitch = 0;
+        if (stops && Filtr(stop) == "1")
             break;
-        if (!holds(skip))
+        if (skips && !holds(skip))
             continue;
         ++job.COUNT;
         if (mode != Mode::Calc) {

@@ -44,6 +44,8 @@ public:
         return true;
     }
 
+    const rt::Record& record() const { return record_; }
+
 private:
     rt::Record& record_;
 };
@@ -61,6 +63,12 @@ RecordBindingPtr makeRecordBinding(rt::Record& record)
 rt::BoundRecord& boundRecord(RecordBinding& binding)
 {
     return binding;
+}
+
+const rt::Record* boundBuffer(const rt::BoundRecord& bound)
+{
+    const auto* binding = dynamic_cast<const RecordBinding*>(&bound);
+    return binding ? &binding->record() : nullptr;
 }
 
 const void* currentBindingScope()

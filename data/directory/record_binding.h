@@ -23,6 +23,9 @@ RecordBindingPtr makeRecordBinding(rt::Record& record);
 // The binding as the evaluator's record, for code that reads or writes its fields by position.
 rt::BoundRecord& boundRecord(RecordBinding& binding);
 
+// The record buffer a record the evaluator reads binds; null when it is no such binding.
+const rt::Record* boundBuffer(const rt::BoundRecord& bound);
+
 // The binding scope of the running program thread, as an identity only.
 const void* currentBindingScope();
 

@@ -231,8 +231,17 @@ long DataCursor::Reopen(std::string_view filter, std::string_view order)
         if (TYP == 3 && (!blank(ord) || !blank(FLTR)))
             TYP = 2;
         rt::DataView& view = *V->view;
-        view.setFilter(blank(FLTR) ? std::function<bool()>()
-                                   : std::function<bool()>([this] { return passes(); }));
+        if (someFields_) {
+            view.setFields(0, *someFields_);
+            // Every row read passes here, so that Close knows the buffer holds a row read in part.
+            view.setFilter([this] {
+                readInPart_ = true;
+                return passes();
+            });
+        } else {
+            view.setFilter(blank(FLTR) ? std::function<bool()>()
+                                       : std::function<bool()>([this] { return passes(); }));
+        }
         int rc = 0;
         if (YESSET == 0) {
             std::vector<rt::ViewOrder> terms;
@@ -280,7 +289,8 @@ long DataCursor::Next(bool backwards)
                 break;
             POS += step;
         }
-        FPOS = std::to_string(POS);
+        if (keepsPositions)
+            FPOS = std::to_string(POS);
         return 0;
     }
     rt::DataView& view = *V->view;
@@ -290,8 +300,10 @@ long DataCursor::Next(bool backwards)
     atStart_ = false;
     if ((backwards ? view.previous() : view.next()) != 0)
         return NoRecord;
-    VPOS = view.position();
-    FPOS = F->position();
+    if (keepsPositions) {
+        VPOS = view.position();
+        F->position(-1, FPOS);
+    }
     return 0;
 }
 
@@ -332,8 +344,29 @@ void DataCursor::setReadAhead(int rows)
         V->view->setReadAhead(rows);
 }
 
+void DataCursor::readOnly(std::vector<int> fields)
+{
+    if (TYP < 2 || !V)
+        return;
+    if (!someFields_)
+        viewFields_ = V->view->fields(0);
+    someFields_ = std::move(fields);
+}
+
 void DataCursor::Close()
 {
+    if (TYP >= 2 && V && someFields_) {
+        // The buffer is left as a whole read would leave it.
+        if (readInPart_ && F->recordId() != 0)
+            F->getAt(F->position());
+        if (viewFields_)
+            V->view->setFields(0, std::move(*viewFields_));
+        else
+            V->view->setAllFields(0);
+    }
+    someFields_.reset();
+    viewFields_.reset();
+    readInPart_ = false;
     if (TYP >= 2 && V) {
         V->view->setReadAhead(0);
         TableState(*V, SAV, "REST");

@@ -17,8 +17,10 @@
 #include "library/memtables/memory_table.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt {
 class Expression;
@@ -59,6 +61,11 @@ public:
     // number), until Close.
     void setReadAhead(int rows);
 
+    // Reads of a table source take only these fields into its record buffer (the others blank)
+    // until Close, which reads the record read last whole again; for a scan whose formulas read no
+    // other field. Before Reopen.
+    void readOnly(std::vector<int> fields);
+
     // Whether a table source holds fewer than n records, or a memory table fewer rows; false for
     // other kinds. A table's view reads at most n of them, unfiltered: counting a large table
     // whole would cost more than it tells. Reopen before reading on.
@@ -81,6 +88,9 @@ public:
     std::string FLTR;               // CSTRING(1000)
     std::string ORD;                // CSTRING(255)
     data::CurrentTable::SavedReading SAV;
+    // Whether Next keeps the positions of the row read in FPOS and VPOS; a scan that never comes
+    // back to a row leaves them.
+    bool keepsPositions = true;
 
 private:
     bool passes();
@@ -92,6 +102,9 @@ private:
     bool atStart_ = false;  // reopened, nothing read since
     MemoryRow ownRow_;
     std::unique_ptr<rt::Expression> filter_;
+    std::optional<std::vector<int>> someFields_; // readOnly's fields
+    std::optional<std::vector<int>> viewFields_; // the view's own, given back at Close
+    bool readInPart_ = false;                    // a row was read with someFields_ only
 };
 
 // Resolves a name as a data handle of the thread into its current table (the formula language

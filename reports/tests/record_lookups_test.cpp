@@ -122,6 +122,40 @@ TEST_F(RecordLookupsTest, TheCasesInOneRun)
     });
 }
 
+// A scan reads of each record the fields its formulas name; one that reads the whole record or
+// calls a function that may read any field sees every field. Afterwards the buffer holds the
+// record read last, whole, as a scan reading every field leaves it.
+TEST_F(RecordLookupsTest, TheFieldsAScanReads)
+{
+    withFormulas([] {
+        BindAllTables("1");
+        const Case cases[] = {
+            {"GetVNT('AA131,CALC', '', '', '+AA131:ID', '', 'B_4:=B_4 & clip(AA131:IDU)')", ""},
+            {"B_4", "r1r2r3r4r5"},
+            {"clip(AA131:ID) & '/' & clip(AA131:IDO) & '/' & clip(AA131:IDU)", "r5/o2/r5"},
+            {"GetVNT('AA131', 'AA131:IDU', 'AA131:IDO=''o1''', '-AA131:ID', ';,|', '', '', '', '')",
+             "r4|r3|r1"},
+            {"clip(AA131:ID) & '/' & clip(AA131:IDO)", "r1/o1"},
+            {"GetVNT('AA131,CALC', '', 'AA131:IDO=''o2''', '+AA131:ID', '', 'B_5:=B_5 & "
+             "sub(AA131:RECORD,1,2)')",
+             ""},
+            {"B_5", "r2r5"},
+            {"GetVNT('AA131,CALC', '', 'AA131:IDO=''o1''', '+AA131:ID', '', 'B_6:=B_6 & "
+             "CALC(''clip(AA131:ID)'')')",
+             ""},
+            {"B_6", "r1r3r4"},
+            {"GetVNT('AA131,CALC', '', '', '+AA131:ID', '', 'B_7:=B_7 & clip(AA131:IDU)', '', "
+             "'AA131:IDO=''o2''', "
+             "'AA131:IDU=''r4''')",
+             ""},
+            {"B_7", "r2"},
+            {"clip(AA131:ID) & '/' & clip(AA131:IDO)", "r4/o1"},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(eval(c.formula), *c.result) << c.formula << " " << rt::currentBindings().errorText();
+    });
+}
+
 TEST_F(RecordLookupsTest, ALibraryTableAsTextWithTheDefaultSeparators)
 {
     lib::libraryTableFileName(lib::ZOBJ) = folder + "app.S\\!ZOBJ";

@@ -127,6 +127,21 @@ void DataView::setFields(int table, std::vector<int> fields)
     t.someFields = true;
     t.fields = std::move(fields);
 }
+std::optional<std::vector<int>> DataView::fields(int table) const
+{
+    if (table < 0 || std::size_t(table) >= impl_->tables.size() ||
+        !impl_->tables[std::size_t(table)].someFields)
+        return std::nullopt;
+    return impl_->tables[std::size_t(table)].fields;
+}
+void DataView::setAllFields(int table)
+{
+    if (table < 0 || std::size_t(table) >= impl_->tables.size())
+        return;
+    auto& t = impl_->tables[std::size_t(table)];
+    t.someFields = false;
+    t.fields.clear();
+}
 bool DataView::isOpen() const
 {
     return impl_->open;
@@ -326,7 +341,12 @@ int DataView::open()
             }
         }
         const std::string rowid = "t" + std::to_string(i) + ".rowid";
-        addTerm(tables[i].inner ? rowid : "coalesce(" + rowid + ", 0)", false);
+        if (tables[i].inner) {
+            // The row already carries it, as the table's first column.
+            terms.push_back({rowid, false, impl_->base[i]});
+            continue;
+        }
+        addTerm("coalesce(" + rowid + ", 0)", false);
     }
     impl_->columns = columnAt;
     impl_->reader.configure(session.impl().db, select + " FROM " + from, std::move(where), std::move(terms),

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,6 +81,9 @@ public:
     // each read leaves the others blank (0 for numbers): a reader that needs the whole record reads
     // it by key. Taken at open().
     void setFields(int table, std::vector<int> fields);
+    // The fields setFields gave the table (none: every field), and every field again.
+    std::optional<std::vector<int>> fields(int table) const;
+    void setAllFields(int table);
 
     // Starts reading (again) with the current filter and order at the start: 0, 37 when a table is
     // not open, 80 when the tables are not of one session.

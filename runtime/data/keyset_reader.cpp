@@ -13,6 +13,9 @@ namespace {
 // session wrote (a scan that deletes or rewrites as it goes), reading ahead starts small again.
 constexpr int FirstBatch = 64;
 constexpr int BatchAfterWrite = 4;
+// The most rows one refill reads: each refill runs its statement again (taking the file's lock and
+// checking it anew), which a long scan would otherwise do every few hundred rows.
+constexpr int LargestBatch = 1024;
 } // namespace
 
 void bindValue(sql::Statement& st, int index, const SqlValue& v)
@@ -313,7 +316,7 @@ sql::Statement* KeysetReader::statement(bool backward, int level, bool inclusive
 int KeysetReader::fill(bool backward, int busyTimeoutMs)
 {
     const int want = batch_;
-    batch_ = std::min(batch_ * 2, 256);
+    batch_ = std::min(batch_ * 2, LargestBatch);
     std::vector<int> levels;
     const int m = int(terms_.size());
     if (mode_ == Mode::Start) {
@@ -401,7 +404,7 @@ int KeysetReader::read(bool backward, std::uint64_t stamp, int busyTimeoutMs, Sq
     }
     // The caller's previous row goes back to the spares: its storage serves the next refill.
     std::swap(row, ahead_.front());
-    if (spare_.size() < 256)
+    if (spare_.size() < std::size_t(LargestBatch))
         spare_.push_back(std::move(ahead_.front()));
     ahead_.pop_front();
     mode_ = Mode::At;

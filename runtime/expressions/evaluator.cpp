@@ -495,6 +495,17 @@ const std::string& Expression::source() const
     return program_->source;
 }
 
+std::vector<std::pair<std::string_view, bool>> Expression::names() const
+{
+    std::vector<std::pair<std::string_view, bool>> out;
+    if (program_->error != 0)
+        return out;
+    out.reserve(program_->names.size());
+    for (const expr::NameUse& use : program_->names)
+        out.emplace_back(use.key, use.call);
+    return out;
+}
+
 bool Expression::evaluate(Bindings& scope, Value& out) const
 {
     scope.clearError();

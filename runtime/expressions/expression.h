@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "runtime/expressions/bindings.h"
 #include "runtime/expressions/value.h"
@@ -46,6 +48,9 @@ public:
     int compileError() const; // 0 or ExprErr::BadExpression
     const std::string& compileErrorDetail() const;
     const std::string& source() const;
+    // The names the text uses, upper-cased, each with whether it is called; none when the text did
+    // not compile. They stay valid as long as the expression.
+    std::vector<std::pair<std::string_view, bool>> names() const;
 
     // Evaluates into `out`; false on failure, with the error left in `scope`.
     bool evaluate(Bindings& scope, Value& out) const;
