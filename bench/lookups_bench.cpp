@@ -3,7 +3,7 @@
 // expression "B_1:=B_1+1", each against a plain SQLite loop over the same rows of the same file (its
 // own connection, kept from run to run as the data layer keeps its own) that keeps the same two
 // texts of every row, or counts the rows. Every run is timed in CPU time inside a program thread of
-// its own with the vocabulary bound. Prints each ratio at the end.
+// its own with the vocabulary bound and the thread's tables made. Prints each ratio at the end.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -47,11 +47,19 @@ namespace {
 
 constexpr int Records = 100000;
 
-// Runs body on a program thread of its own to its end, with the memory table emptied before and
-// after; the seconds it took.
+// Before and after each run, outside its time: the memory table emptied, and the thread's table
+// set made (a program thread makes its copies of every table at its first use of one, once per job
+// thread, as the plain side's connection and statement are made once and kept).
+void tidy()
+{
+    lib::memoryTable(0).clear();
+    data::threadTable(data::tableNumber("AA131"));
+}
+
+// Runs body on a program thread of its own to its end, tidied before and after; the seconds it took.
 double timedOnThread(const std::function<void()>& body)
 {
-    return bench::timedOnProgramThread(body, [] { lib::memoryTable(0).clear(); });
+    return bench::timedOnProgramThread(body, tidy);
 }
 
 void fill()
@@ -74,7 +82,7 @@ void fill()
 
 void measure(benchmark::State& state, const std::function<void()>& body)
 {
-    bench::measureOnProgramThread(state, body, [] { lib::memoryTable(0).clear(); });
+    bench::measureOnProgramThread(state, body, tidy);
 }
 
 // ---- The plain side: the table's file read through SQLite alone.
