@@ -528,6 +528,45 @@ TEST_P(WindowTest, AListMeasuresItsTitlesOnce)
     rt::processUntilIdle();
 }
 
+// Paints of the widgets of one name.
+class PaintsOf final : public QObject {
+public:
+    explicit PaintsOf(QString name) : name_(std::move(name)) {}
+    int paints = 0;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->objectName() == name_)
+            ++paints;
+        return false;
+    }
+
+private:
+    QString name_;
+};
+
+// A window opened is painted once: what its opening made is polished and laid out before.
+TEST_P(WindowTest, AWindowOpenedIsPaintedOnce)
+{
+    const std::string title = "Окно с закладками";
+    PaintsOf sheet("?SHEET");
+    qApp->installEventFilter(&sheet);
+    startWithOk(title, [](rt::Window& w) {
+        const int tabs = w.addSheet("?SHEET");
+        w.into(w.addTab(tabs, "Первая", "?FIRST"));
+        const int list = w.addList({"Имя", "Дата"}, "?LIST");
+        w.setRows(list, {{"a", "1"}, {"b", "2"}});
+        w.addButton("Найти", "?FIND");
+        w.into(w.addTab(tabs, "Вторая", "?SECOND"));
+        w.addLabel("Текст", "?TEXT");
+        w.into(0);
+    });
+    qApp->removeEventFilter(&sheet);
+    EXPECT_EQ(sheet.paints, 1);
+    rt::Window& w = win(title);
+    w.post(rt::event::Accepted, w.controlNumber("?OK"));
+    rt::processUntilIdle();
+}
+
 // A list's rows are as tall as the toolkit's own rows with the same cells (texts, an icon, two
 // lines), and its cells are as wide as the toolkit measures them when a column is sized to its
 // contents.
