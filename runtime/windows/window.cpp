@@ -191,13 +191,12 @@ private:
     bool alerted(int control, int code) const
     {
         const Window::State& d = *state_;
-        const auto& w = d.windowAlerts;
-        if (std::find(w.begin(), w.end(), code) != w.end())
+        if (std::binary_search(d.windowAlerts.begin(), d.windowAlerts.end(), code))
             return true;
         if (control == 0)
             return false;
         const auto& c = d.data(control).alerts;
-        return std::find(c.begin(), c.end(), code) != c.end();
+        return std::binary_search(c.begin(), c.end(), code);
     }
 
     bool keyPress(QObject* object, QKeyEvent* e)
@@ -458,8 +457,10 @@ void Window::post(int eventNumber, int control)
 void Window::alert(int keyCode, int control)
 {
     auto& list = control == 0 ? d->windowAlerts : d->data(control).alerts;
-    if (std::find(list.begin(), list.end(), keyCode) == list.end())
-        list.push_back(keyCode);
+    // Kept in order: a list alerts a few hundred typing keys, and every key pressed is looked up.
+    const auto at = std::lower_bound(list.begin(), list.end(), keyCode);
+    if (at == list.end() || *at != keyCode)
+        list.insert(at, keyCode);
 }
 
 void Window::setTimer(int hundredths)
