@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace rt {
 
@@ -495,77 +496,83 @@ public:
     int rowCount(const ControlData& c) const override { return as<QTabWidget>(c)->count(); }
 };
 
-// A list's column titles. The view asks the header for its size at every layout of its rows, and
-// the toolkit's header measures every title again whenever its cached size was dropped, which a
-// new page of rows does: every title is drawn in the same font and style, so the title of most
-// lines gives the height, measured once until the titles, the font or the style change.
-class ListHeader final : public QHeaderView {
+// A list's column titles, as the header item of its view. The view asks its header for its size at
+// every layout of its rows, and the header measures every title again whenever its cached size was
+// dropped, which a new page of rows or a column's new width does. The item answers the header's
+// question for a title's size itself: each title is measured once, in the font it is drawn in, until
+// the title, the font or the style change. (The toolkit measures titles in bold, the font of a
+// highlighted title, which a list here never shows; that loads a second face of the font and its
+// letters only to measure.) The view keeps the header it made for itself.
+class ListHeaderItem final : public QTreeWidgetItem {
 public:
-    explicit ListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
-    void setModel(QAbstractItemModel* model) override
+    explicit ListHeaderItem(const QStringList& titles) : QTreeWidgetItem(titles) {}
+
+    QVariant data(int column, int role) const override
     {
-        QHeaderView::setModel(model);
-        hint_ = QSize();
-        if (!model)
-            return;
-        const auto drop = [this] { hint_ = QSize(); };
-        connect(model, &QAbstractItemModel::headerDataChanged, this, drop);
-        connect(model, &QAbstractItemModel::modelReset, this, drop);
-        connect(this, &QHeaderView::sectionCountChanged, this, drop);
-    }
-    QSize sizeHint() const override
-    {
-        if (hint_.isValid())
-            return hint_;
-        int tallest = -1;
-        qsizetype lines = -1;
-        for (int i = 0; i < count(); ++i) {
-            if (isSectionHidden(i))
-                continue;
-            const qsizetype n = model()->headerData(i, orientation()).toString().count(u'\n');
-            if (n > lines) {
-                lines = n;
-                tallest = i;
-            }
+        if (role != Qt::SizeHintRole)
+            return QTreeWidgetItem::data(column, role);
+        const QVariant own = QTreeWidgetItem::data(column, role);
+        const QTreeWidget* view = treeWidget();
+        if (own.isValid() || !view || column < 0)
+            return own;
+        const QHeaderView* header = view->header();
+        header->ensurePolished();
+        const QString text = QTreeWidgetItem::data(column, Qt::DisplayRole).toString();
+        if (header->style() != style_ || header->font() != font_ ||
+            header->isSortIndicatorShown() != sortShown_) {
+            sizes_.clear();
+            style_ = header->style();
+            font_ = header->font();
+            sortShown_ = header->isSortIndicatorShown();
         }
-        hint_ = tallest < 0 ? QHeaderView::sizeHint() : sectionSizeFromContents(tallest);
-        return hint_;
+        if (std::size_t(column) >= sizes_.size())
+            sizes_.resize(std::size_t(column) + 1);
+        Measured& m = sizes_[std::size_t(column)];
+        if (!m.size.isValid() || m.text != text) {
+            m.text = text;
+            m.size = measure(header, column, text);
+        }
+        return m.size;
     }
-
-protected:
-    // A title's size in the font it is drawn in. The toolkit measures titles in bold (the font of
-    // a highlighted title, which a list here never shows), and that loads a second face of the
-    // font and its letters only to measure.
-    QSize sectionSizeFromContents(int logical) const override
+    void setData(int column, int role, const QVariant& value) override
     {
-        const QVariant hint = model()->headerData(logical, orientation(), Qt::SizeHintRole);
-        if (hint.isValid())
-            return qvariant_cast<QSize>(hint);
-        ensurePolished();
-        QStyleOptionHeader opt;
-        initStyleOption(&opt);
-        opt.section = logical;
-        const QVariant font = model()->headerData(logical, orientation(), Qt::FontRole);
-        opt.fontMetrics = font.canConvert<QFont>() ? QFontMetrics(qvariant_cast<QFont>(font)) : fontMetrics();
-        opt.text = model()->headerData(logical, orientation(), Qt::DisplayRole).toString();
-        const QVariant decoration = model()->headerData(logical, orientation(), Qt::DecorationRole);
-        opt.icon = qvariant_cast<QIcon>(decoration);
-        if (opt.icon.isNull())
-            opt.icon = qvariant_cast<QPixmap>(decoration);
-        if (isSortIndicatorShown())
-            opt.sortIndicator = QStyleOptionHeader::SortDown;
-        return style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
-    }
-
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
-            hint_ = QSize();
-        return QHeaderView::event(e);
+        // Any role of a title may change its size (its font, its icon).
+        if (std::size_t(column) < sizes_.size())
+            sizes_[std::size_t(column)] = {};
+        QTreeWidgetItem::setData(column, role, value);
     }
 
 private:
-    mutable QSize hint_;
+    QSize measure(const QHeaderView* header, int column, const QString& text) const
+    {
+        QStyleOptionHeader opt;
+        opt.initFrom(header);
+        opt.state = QStyle::State_Raised | QStyle::State_Horizontal;
+        if (header->isEnabled())
+            opt.state |= QStyle::State_Enabled;
+        opt.orientation = Qt::Horizontal;
+        opt.section = column;
+        const QVariant font = QTreeWidgetItem::data(column, Qt::FontRole);
+        opt.fontMetrics =
+            font.canConvert<QFont>() ? QFontMetrics(qvariant_cast<QFont>(font)) : header->fontMetrics();
+        opt.text = text;
+        const QVariant decoration = QTreeWidgetItem::data(column, Qt::DecorationRole);
+        opt.icon = qvariant_cast<QIcon>(decoration);
+        if (opt.icon.isNull())
+            opt.icon = qvariant_cast<QPixmap>(decoration);
+        if (header->isSortIndicatorShown())
+            opt.sortIndicator = QStyleOptionHeader::SortDown;
+        return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), header);
+    }
+
+    struct Measured {
+        QString text;
+        QSize size;
+    };
+    mutable std::vector<Measured> sizes_;
+    mutable const QStyle* style_ = nullptr;
+    mutable QFont font_;
+    mutable bool sortShown_ = false;
 };
 
 // Lists and trees: rows of columns in a tree widget; a list's rows all stand at the top level.
@@ -576,28 +583,18 @@ public:
     QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
     {
         QTreeWidget* t = makeListWidget(parent);
-        // The header takes over the view's own header's settings.
-        auto* header = new ListHeader(t);
-        const QHeaderView* own = t->header();
-        header->setSectionsMovable(own->sectionsMovable());
-        header->setStretchLastSection(own->stretchLastSection());
-        header->setDefaultAlignment(own->defaultAlignment());
-        header->setSectionsClickable(own->sectionsClickable());
-        header->setHighlightSections(own->highlightSections());
-        t->setHeader(header);
         t->setRootIsDecorated(levels_);
         // Every row is one line of text (with at most a small icon): with uniform heights the view
         // measures one row instead of every cell of every row each time it lays the rows out, as it
         // does whenever the current row is set.
         t->setUniformRowHeights(true);
-        t->setColumnCount(std::max<int>(1, static_cast<int>(desc.choices.size())));
         if (desc.choices.empty()) {
             t->setHeaderHidden(true);
         } else {
             QStringList headers;
             for (const auto& h : desc.choices)
                 headers << qs(h);
-            t->setHeaderLabels(headers);
+            t->setHeaderItem(new ListHeaderItem(headers));
         }
         t->viewport()->setProperty("rtControl", desc.number);
         t->viewport()->installEventFilter(s.filterObject());

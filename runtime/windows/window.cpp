@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -190,13 +191,12 @@ private:
     bool alerted(int control, int code) const
     {
         const Window::State& d = *state_;
-        const auto& w = d.windowAlerts;
-        if (std::find(w.begin(), w.end(), code) != w.end())
+        if (std::binary_search(d.windowAlerts.begin(), d.windowAlerts.end(), code))
             return true;
         if (control == 0)
             return false;
         const auto& c = d.data(control).alerts;
-        return std::find(c.begin(), c.end(), code) != c.end();
+        return std::binary_search(c.begin(), c.end(), code);
     }
 
     bool keyPress(QObject* object, QKeyEvent* e)
@@ -339,6 +339,41 @@ Window::~Window()
         delete d->body.data();
 }
 
+namespace {
+
+// Counts the polish and layout requests delivered while it is installed.
+class LayoutRequests final : public QObject {
+public:
+    int seen = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::PolishRequest)
+            ++seen;
+        return false;
+    }
+};
+
+// Polishes the widgets made so far and does the layouts asked for, and those that these ask for in
+// turn (a polished button or a layout done asks its parent's layout again), before a window opened
+// is first painted. A procedure runs inside the toolkit's delivery of posted events, which leaves
+// what was posted meanwhile for its next round, after the window's first paint: a tab sheet laid
+// out then paints itself and its page again.
+void layOutNow()
+{
+    LayoutRequests requests;
+    qApp->installEventFilter(&requests);
+    for (int round = 0; round < 32; ++round) {
+        requests.seen = 0;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (requests.seen == 0)
+            break;
+    }
+    qApp->removeEventFilter(&requests);
+}
+
+} // namespace
+
 bool Window::next(Event& ev)
 {
     if (d->lastWasClose && !d->cycled)
@@ -380,8 +415,10 @@ bool Window::next(Event& ev)
             d->fromQueue = true;
             break;
         }
-        if (d->opening)
+        if (d->opening) {
             d->settle();
+            layOutNow();
+        }
         suspend();
     }
     d->lastWasClose = ev.number == event::CloseWindow || ev.number == event::CloseDown;
@@ -420,8 +457,10 @@ void Window::post(int eventNumber, int control)
 void Window::alert(int keyCode, int control)
 {
     auto& list = control == 0 ? d->windowAlerts : d->data(control).alerts;
-    if (std::find(list.begin(), list.end(), keyCode) == list.end())
-        list.push_back(keyCode);
+    // Kept in order: a list alerts a few hundred typing keys, and every key pressed is looked up.
+    const auto at = std::lower_bound(list.begin(), list.end(), keyCode);
+    if (at == list.end() || *at != keyCode)
+        list.insert(at, keyCode);
 }
 
 void Window::setTimer(int hundredths)

@@ -49,7 +49,7 @@ struct ControlData {
     // Trees: the pictures of the icon list as read, two per file (an item's, a node's); a long tree
     // names the same few pictures on every row.
     mutable std::vector<QIcon> iconPictures;
-    std::vector<int> alerts;
+    std::vector<int> alerts; // the key codes alerted, in order
     int textColour = DefaultColour;
     int background = DefaultColour;
     int selectedText = DefaultColour;
@@ -82,7 +82,7 @@ struct Window::State {
     std::deque<Event> queue;
     std::map<int, ControlData> controls;
     std::map<int, Container> containers; // 0: the window, else a tab's or group's number
-    std::vector<int> windowAlerts;
+    std::vector<int> windowAlerts;       // in order
     int nextNumber = 1;
     int into = 0;
     std::string iconFile;

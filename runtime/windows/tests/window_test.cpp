@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -471,6 +472,97 @@ TEST_P(WindowTest, AListHeaderIsAsTallAsItsTitles)
     plain.headerItem()->setText(1, "Дата\nначала");
     EXPECT_GT(plain.header()->sizeHint().height(), QTreeWidget().header()->sizeHint().height());
     EXPECT_EQ(tree->header()->sizeHint().height(), plain.header()->sizeHint().height());
+    w.post(rt::event::Accepted, w.controlNumber("?OK"));
+    rt::processUntilIdle();
+}
+
+// The titles of a list measured by its header's style, one count per title measured.
+class CountingStyle final : public QProxyStyle {
+public:
+    mutable int titles = 0;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        if (type == CT_HeaderSection)
+            ++titles;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+};
+
+// A list's titles are measured once: new pages of rows and a column's new width do not measure them
+// again, a new title measures that title, and a new font measures them all (and the header follows
+// the font).
+TEST_P(WindowTest, AListMeasuresItsTitlesOnce)
+{
+    const std::string title = "Окно со списком";
+    startWithOk(title, [](rt::Window& w) { w.addList({"Имя", "Дата", "Стоимость"}, "?LIST"); });
+    rt::Window& w = win(title);
+    const int list = w.controlNumber("?LIST");
+    auto* tree = static_cast<QTreeWidget*>(w.control(list));
+    QHeaderView* header = tree->header();
+    CountingStyle style;
+    header->setStyle(&style);
+    header->sizeHint();
+    rt::processUntilIdle();
+    EXPECT_EQ(style.titles, 3);
+    style.titles = 0;
+    for (int page = 0; page < 3; ++page) {
+        w.setRows(list, {{"a" + std::to_string(page), "1", "2"}, {"b", "3", "4"}});
+        w.setChoice(list, 1);
+        tree->setColumnWidth(1, 60 + 10 * page);
+        rt::processUntilIdle();
+        header->sizeHint();
+    }
+    EXPECT_EQ(style.titles, 0);
+    tree->headerItem()->setText(2, "Цена");
+    header->sizeHint();
+    EXPECT_EQ(style.titles, 1);
+    const int height = header->sizeHint().height();
+    QFont larger = header->font();
+    larger.setPointSize(larger.pointSize() * 2);
+    header->setFont(larger);
+    EXPECT_GT(header->sizeHint().height(), height);
+    EXPECT_EQ(style.titles, 4);
+    header->setStyle(nullptr);
+    w.post(rt::event::Accepted, w.controlNumber("?OK"));
+    rt::processUntilIdle();
+}
+
+// Paints of the widgets of one name.
+class PaintsOf final : public QObject {
+public:
+    explicit PaintsOf(QString name) : name_(std::move(name)) {}
+    int paints = 0;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->objectName() == name_)
+            ++paints;
+        return false;
+    }
+
+private:
+    QString name_;
+};
+
+// A window opened is painted once: what its opening made is polished and laid out before.
+TEST_P(WindowTest, AWindowOpenedIsPaintedOnce)
+{
+    const std::string title = "Окно с закладками";
+    PaintsOf sheet("?SHEET");
+    qApp->installEventFilter(&sheet);
+    startWithOk(title, [](rt::Window& w) {
+        const int tabs = w.addSheet("?SHEET");
+        w.into(w.addTab(tabs, "Первая", "?FIRST"));
+        const int list = w.addList({"Имя", "Дата"}, "?LIST");
+        w.setRows(list, {{"a", "1"}, {"b", "2"}});
+        w.addButton("Найти", "?FIND");
+        w.into(w.addTab(tabs, "Вторая", "?SECOND"));
+        w.addLabel("Текст", "?TEXT");
+        w.into(0);
+    });
+    qApp->removeEventFilter(&sheet);
+    EXPECT_EQ(sheet.paints, 1);
+    rt::Window& w = win(title);
     w.post(rt::event::Accepted, w.controlNumber("?OK"));
     rt::processUntilIdle();
 }
