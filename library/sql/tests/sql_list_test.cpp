@@ -345,6 +345,9 @@ TEST_F(BrSQLTest, AGrownWindowShowsMoreRows)
     ASSERT_LT(before, 80);
     QWidget* frame = w.window().frame();
     frame->resize(frame->width(), frame->height() + 300);
+    // The resize reaches the list's thread as an event and its re-read as a server call: wait for
+    // the rows it brings, not only for no call in flight (the call may not have started yet).
+    EXPECT_TRUE(driver.runUntil([&] { return w.rowCount("?List") > before; }, 60000));
     settle();
     EXPECT_GT(w.rowCount("?List"), before);
     EXPECT_EQ(w.cell("?List", 1, 2), "a");
