@@ -349,7 +349,8 @@ void BM_RegisterLocate(benchmark::State& state)
 struct SearchHost {
     int thread = 0;
     double seconds = 0;
-    int rows = 0;
+    int rows = 0; // the rows the search listed
+    int page = 0; // the rows a page of the search's own window shows
 };
 
 SearchHost& searchHost()
@@ -388,6 +389,7 @@ void searchThread()
             b.SetSearch(on ? expression : std::string(), on ? Rare : "");
             searchHost().seconds = since(t0);
             searchHost().rows = w.rowCount(d.list);
+            searchHost().page = b.pageRows();
             continue;
         }
         b.TakeEvent(ev);
@@ -407,12 +409,12 @@ void BM_RegisterSearch(benchmark::State& state)
         rt::post(rt::Event{SearchStep, 0, 0, 0}, h.thread);
         rt::processUntilIdle();
         const double listed = h.seconds;
-        const int rows = h.rows;
+        const int rows = h.rows, page = h.page;
         rt::post(rt::Event{SearchStep, 0, 0, 0}, h.thread);
         rt::processUntilIdle();
         const double loop = plain()->search();
         state.SetIterationTime(listed);
-        if (rows < b.page || loop < 0) {
+        if (page < 1 || rows < page || loop < 0) {
             state.SkipWithError("the search found no page");
             break;
         }
