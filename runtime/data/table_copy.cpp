@@ -604,6 +604,30 @@ int TableCopy::checkColumns()
     return ok();
 }
 
+int TableCopy::checkStored()
+{
+    if (!isOpen())
+        return fail(DataErr::FileNotOpen);
+    DataSession::Impl& s = *session_.impl_;
+    sql::Statement st;
+    if (int rc =
+            st.prepare(s.db, "PRAGMA " + impl_->schema + ".integrity_check(" + sql::literal(name_) + ")"))
+        return failSqlite(rc);
+    const int rc = retryWhileBusy(
+        [&] {
+            st.reset();
+            return st.step();
+        },
+        s.transaction ? s.transactionTimeoutMs : dataLockTimeout());
+    if (rc != SQLITE_ROW)
+        return failSqlite(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
+    // One row "ok" when sound; otherwise a row for each finding.
+    const std::string first(st.text(0));
+    if (first != "ok")
+        return fail(DataErr::BadDataFile, path_ + "\\!" + name_ + ": " + first);
+    return ok();
+}
+
 bool TableCopy::readFits() const
 {
     if (!impl_ || impl_->row.size() < desc_.fields.size() + schema::FirstFieldColumn)

@@ -218,6 +218,11 @@ public:
     int checkColumns();
     int unfitRows(std::int64_t* count);
     bool readFits() const;
+    // Whether the table's stored records and key entries are sound, by SQLite's integrity check of
+    // the table and its indexes: 0, or 36 when they are damaged (a key entry missing, one too many,
+    // a page that cannot be read). A table whose rows are copied as they are stored, key entries
+    // and all, must pass it first: its damage would otherwise arrive in the target file unseen.
+    int checkStored();
 
     const DataError& lastError() const { return error_; }
 

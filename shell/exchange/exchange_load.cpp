@@ -167,8 +167,10 @@ public:
                 t.source->openExisting(sourcePath_, {}, rt::OpenMode::ReadOnly | rt::OpenMode::DenyWrite);
             // A file of another program, or a damaged one, may hold other columns than its layout
             // record declares, or values that do not fit their fields: read as they are, they would
-            // arrive as 0 or blank.
-            if (t.sourceError == 0 && (t.sourceError = t.source->checkColumns()) == 0)
+            // arrive as 0 or blank. Its records and key entries may be damaged too: the copy takes
+            // key entries over as they are stored and reads the source in a key's order.
+            if (t.sourceError == 0 && (t.sourceError = t.source->checkColumns()) == 0 &&
+                (t.sourceError = t.source->checkStored()) == 0)
                 t.sourceError = t.source->unfitRows(&t.unfit);
             if (t.sourceError != 0 && t.source->isOpen())
                 t.source->close();

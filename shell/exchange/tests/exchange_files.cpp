@@ -15,6 +15,7 @@
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/data/tests/data_test_support.h"
 #include "runtime/values/date_time.h"
 #include "runtime/values/decimal.h"
 #include "runtime/values/text.h"
@@ -152,10 +153,54 @@ void writeExchangeFolder(const std::string& folder, const FileContent& content)
     writeHospitalFile(folder + "LPU_MT.TPS", content);
 }
 
+namespace {
+
+// The first entry on the first page of the table's first key's index points at another record: of
+// the record's last value (the row number, 0 or 1, which SQLite stores as its type alone) the type
+// is swapped for the other.
+void damageKeyEntry(const std::string& path, const std::string& table)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db,
+                           "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                           "WHERE type = 'index' AND tbl_name = ?1 AND name LIKE '%.0'",
+                           -1, &st, nullptr),
+        SQLITE_OK);
+    sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const std::size_t pageSize = std::size_t(sqlite3_column_int(st, 1));
+    const std::size_t page = std::size_t(sqlite3_column_int(st, 0) - 1) * pageSize;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    std::string bytes = rt::testing::readBytes(path);
+    ASSERT_GT(page, 0u);
+    ASSERT_LE(page + pageSize, bytes.size());
+    auto byte = [&](std::size_t at) { return std::uint8_t(bytes[page + at]); };
+    ASSERT_EQ(byte(0), 0x0A) << "not a leaf page of an index";
+    const std::size_t cell = std::size_t(byte(8)) << 8 | byte(9);
+    // The payload's size and the record's header size, each in one byte at these sizes.
+    ASSERT_LT(byte(cell), 0x80);
+    const std::size_t header = byte(cell + 1);
+    ASSERT_LT(header, 0x80u);
+    const std::size_t rowType = page + cell + header;
+    ASSERT_TRUE(bytes[rowType] == 8 || bytes[rowType] == 9);
+    bytes[rowType] = bytes[rowType] == 8 ? 9 : 8;
+    rt::testing::writeBytes(path, bytes);
+}
+
+} // namespace
+
 void damageDevices(const std::string& path, Damage damage)
 {
     if (damage == Damage::MissingTable) {
         ASSERT_EQ(rt::dropDataTables(path, {"AA15"}), 0);
+        return;
+    }
+    if (damage == Damage::KeyEntry) {
+        damageKeyEntry(path, "AA15");
         return;
     }
     // As another program would write the file: its layout record stays as it was.

@@ -14,6 +14,7 @@
 #include "data/tables/AA156.h"
 #include "data/tables/AA15V.h"
 #include "data/tables/AA_RO1.h"
+#include "runtime/data/data_errors.h"
 #include "runtime/data/data_maintenance.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/record_buffer.h"
@@ -223,6 +224,57 @@ TEST_P(ReplacingAlone, TheBaseEndsAsTheFile)
 
 const AloneCase aloneCases[] = {{"Linked", false}, {"BlankLinks", true}};
 INSTANTIATE_TEST_SUITE_P(Cases, ReplacingAlone, ::testing::ValuesIn(aloneCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file whose device table has a key entry that points at another record than its own: copied
+// as stored, the entry would arrive in the working base, which would then fail its own check. The
+// table is skipped when adding and fails the whole file when replacing; the base stays sound and
+// its device table as it was.
+struct DamagedKeysCase {
+    const char* name;
+    bool replace;
+    const char* line; // the log's line of the device table
+};
+
+class DamagedKeys : public ExchangeLoad, public ::testing::WithParamInterface<DamagedKeysCase> {};
+
+TEST_P(DamagedKeys, TheTableIsRefusedAndTheBaseStaysSound)
+{
+    writeHospitalFile(source + "LPU_MT.TPS", FileContent{{1}});
+    damageDevices(source + "LPU_MT.TPS", Damage::KeyEntry);
+    ASSERT_EQ(rt::checkDataFile(source + "LPU_MT.TPS"), rt::DataErr::BadDataFile);
+    // Replacing: the incoming hospital alone, in an older state, so that every table is emptied
+    // first. Adding: another hospital, without devices.
+    const std::string lpu = base + "LPU_MT.TPS";
+    FileContent stored;
+    stored.hospitals = {GetParam().replace ? 1 : 2};
+    stored.variant = 1;
+    if (!GetParam().replace)
+        stored.emptyTables = {"AA15"};
+    writeHospitalFile(lpu, stored);
+    const auto before = rowsOf(lpu, hospitalLabels());
+
+    const FileLoad h = hospital(GetParam().replace);
+    EXPECT_EQ(rt::checkDataFile(lpu), 0);
+    EXPECT_EQ(linesStarting("AA15 "), std::vector<std::string>{GetParam().line});
+    EXPECT_EQ(rowsOf(lpu, "AA15"), before.at("AA15"));
+    EXPECT_FALSE(h.whole);
+    if (GetParam().replace) {
+        EXPECT_EQ(h.error, rt::DataErr::BadDataFile);
+        EXPECT_EQ(log.back(), "Файл " + source + "LPU_MT.TPS не загружен: таблица AA15: ошибка 36 " +
+                                  rt::dataErrorText(36));
+        EXPECT_TRUE(rowsOf(lpu, hospitalLabels()) == before);
+    } else {
+        EXPECT_EQ(h.error, 0) << h.reason;
+        EXPECT_EQ(linesStarting("Add !Ok").size(), 29u);
+    }
+}
+
+const DamagedKeysCase damagedKeysCases[] = {
+    {"Added", false, "AA15 - таблица пропущена, ошибка 36 Поврежденный файл данных"},
+    {"Replaced", true, "AA15 - ошибка 36 Поврежденный файл данных"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedKeys, ::testing::ValuesIn(damagedKeysCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct MergeCase {
