@@ -155,10 +155,10 @@ void writeExchangeFolder(const std::string& folder, const FileContent& content)
 
 namespace {
 
-// The first entry on the first page of the table's first key's index points at another record: of
-// the record's last value (the row number, 0 or 1, which SQLite stores as its type alone) the type
-// is swapped for the other.
-void damageKeyEntry(const std::string& path, const std::string& table)
+// The second entry (in key order) of the index of AA15's device number key, on its only page: its
+// device number "H1M2" becomes "H0M2", so that the entry no longer holds its record's values and
+// stands before the first one.
+void damageKeyEntry(const std::string& path)
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -166,10 +166,9 @@ void damageKeyEntry(const std::string& path, const std::string& table)
     ASSERT_EQ(
         sqlite3_prepare_v2(db,
                            "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
-                           "WHERE type = 'index' AND tbl_name = ?1 AND name LIKE '%.0'",
+                           "WHERE type = 'index' AND name LIKE 'AA15.KIDMT.%'",
                            -1, &st, nullptr),
         SQLITE_OK);
-    sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     const std::size_t pageSize = std::size_t(sqlite3_column_int(st, 1));
     const std::size_t page = std::size_t(sqlite3_column_int(st, 0) - 1) * pageSize;
@@ -180,14 +179,14 @@ void damageKeyEntry(const std::string& path, const std::string& table)
     ASSERT_LE(page + pageSize, bytes.size());
     auto byte = [&](std::size_t at) { return std::uint8_t(bytes[page + at]); };
     ASSERT_EQ(byte(0), 0x0A) << "not a leaf page of an index";
-    const std::size_t cell = std::size_t(byte(8)) << 8 | byte(9);
-    // The payload's size and the record's header size, each in one byte at these sizes.
+    ASSERT_EQ(byte(4), 2) << "not two entries";
+    const std::size_t cell = std::size_t(byte(10)) << 8 | byte(11);
+    // The payload's size and the record's header size take a byte each at these sizes; the first
+    // value follows the header.
     ASSERT_LT(byte(cell), 0x80);
-    const std::size_t header = byte(cell + 1);
-    ASSERT_LT(header, 0x80u);
-    const std::size_t rowType = page + cell + header;
-    ASSERT_TRUE(bytes[rowType] == 8 || bytes[rowType] == 9);
-    bytes[rowType] = bytes[rowType] == 8 ? 9 : 8;
+    const std::size_t value = page + cell + 1 + byte(cell + 1);
+    ASSERT_EQ(bytes.substr(value, 4), "H1M2");
+    bytes[value + 1] = '0';
     rt::testing::writeBytes(path, bytes);
 }
 
@@ -200,7 +199,7 @@ void damageDevices(const std::string& path, Damage damage)
         return;
     }
     if (damage == Damage::KeyEntry) {
-        damageKeyEntry(path, "AA15");
+        damageKeyEntry(path);
         return;
     }
     // As another program would write the file: its layout record stays as it was.

@@ -226,14 +226,16 @@ const AloneCase aloneCases[] = {{"Linked", false}, {"BlankLinks", true}};
 INSTANTIATE_TEST_SUITE_P(Cases, ReplacingAlone, ::testing::ValuesIn(aloneCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A file whose device table has a key entry that points at another record than its own: copied
-// as stored, the entry would arrive in the working base, which would then fail its own check. The
-// table is skipped when adding and fails the whole file when replacing; the base stays sound and
-// its device table as it was.
+// A file whose device table has a key entry that holds other values than its record's and stands
+// out of order. Copied as stored into an emptied table, the entry would arrive in the working base,
+// which would then fail its own check; read in that key's order for matching, the file would never
+// come to its end. The table is skipped when adding and fails the whole file when replacing; the
+// base stays sound and its device table as it was.
 struct DamagedKeysCase {
     const char* name;
     bool replace;
-    const char* line; // the log's line of the device table
+    bool sameHospital; // the base holds the incoming hospital, in an older state; else another one
+    const char* line;  // the log's line of the device table
 };
 
 class DamagedKeys : public ExchangeLoad, public ::testing::WithParamInterface<DamagedKeysCase> {};
@@ -243,13 +245,11 @@ TEST_P(DamagedKeys, TheTableIsRefusedAndTheBaseStaysSound)
     writeHospitalFile(source + "LPU_MT.TPS", FileContent{{1}});
     damageDevices(source + "LPU_MT.TPS", Damage::KeyEntry);
     ASSERT_EQ(rt::checkDataFile(source + "LPU_MT.TPS"), rt::DataErr::BadDataFile);
-    // Replacing: the incoming hospital alone, in an older state, so that every table is emptied
-    // first. Adding: another hospital, without devices.
     const std::string lpu = base + "LPU_MT.TPS";
     FileContent stored;
-    stored.hospitals = {GetParam().replace ? 1 : 2};
+    stored.hospitals = {GetParam().sameHospital ? 1 : 2};
     stored.variant = 1;
-    if (!GetParam().replace)
+    if (!GetParam().sameHospital)
         stored.emptyTables = {"AA15"};
     writeHospitalFile(lpu, stored);
     const auto before = rowsOf(lpu, hospitalLabels());
@@ -270,9 +270,11 @@ TEST_P(DamagedKeys, TheTableIsRefusedAndTheBaseStaysSound)
     }
 }
 
+const char* const skipped = "AA15 - таблица пропущена, ошибка 36 Поврежденный файл данных";
 const DamagedKeysCase damagedKeysCases[] = {
-    {"Added", false, "AA15 - таблица пропущена, ошибка 36 Поврежденный файл данных"},
-    {"Replaced", true, "AA15 - ошибка 36 Поврежденный файл данных"},
+    {"AddedIntoAnEmptyTable", false, false, skipped},
+    {"AddedByMatching", false, true, skipped},
+    {"Replaced", true, true, "AA15 - ошибка 36 Поврежденный файл данных"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedKeys, ::testing::ValuesIn(damagedKeysCases),
                          [](const auto& info) { return std::string(info.param.name); });
