@@ -604,6 +604,20 @@ int TableCopy::checkColumns()
     return ok();
 }
 
+int TableCopy::checkStored()
+{
+    if (!isOpen())
+        return fail(DataErr::FileNotOpen);
+    // One row "ok" when sound; otherwise a row for each finding.
+    std::string first;
+    if (int e = runRead("PRAGMA " + impl_->schema + ".integrity_check(" + sql::literal(name_) + ")", nullptr,
+                        &first))
+        return e;
+    if (first != "ok")
+        return fail(DataErr::BadDataFile, path_ + "\\!" + name_ + ": " + first);
+    return ok();
+}
+
 bool TableCopy::readFits() const
 {
     if (!impl_ || impl_->row.size() < desc_.fields.size() + schema::FirstFieldColumn)
@@ -1193,33 +1207,9 @@ int TableCopy::appendRowsOf(const TableCopy& source, std::int64_t* added)
 {
     if (int refused = refuseRowsOf(source, added))
         return refused;
-    // Into an empty table inside the transaction, rows numbered 1 to n in the source get the same
-    // numbers as new records would: the plain form then moves the stored records and key entries
-    // across as they are, and only the revisions the source moved are set back, as a new record's.
-    std::int64_t asStored = 0;
-    if (session_.impl_->transaction) {
-        const std::string& from = source.impl_->table;
-        if (int e = runRead(
-                "SELECT NOT EXISTS (SELECT 1 FROM " + impl_->table + ") AND (SELECT min(rowid) FROM " + from +
-                    ") = 1 AND (SELECT max(rowid) FROM " + from + ") = (SELECT count(*) FROM " + from + ")",
-                &asStored))
-            return e;
-    }
-    if (asStored) {
-        sqlite3* db = session_.impl_->db;
-        if (int rc = sqlite3_exec(db, "SAVEPOINT yarven_append", nullptr, nullptr, nullptr))
-            return failSqlite(rc);
-        std::int64_t n = 0;
-        int e = writeAll("INSERT INTO " + impl_->table + " SELECT * FROM " + source.impl_->table, &n);
-        if (e == 0)
-            e = writeAll("UPDATE " + impl_->table + " SET __rev = 0 WHERE __rev <> 0", nullptr);
-        if (e != 0)
-            sqlite3_exec(db, "ROLLBACK TO yarven_append", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "RELEASE yarven_append", nullptr, nullptr, nullptr);
-        if (added)
-            *added = e ? 0 : n;
-        return e;
-    }
+    // The columns named and the rows ordered: SQLite then adds each row as a new record and builds
+    // this table's key entries itself. The plain form would move the source's stored records and
+    // key entries across as they are, and a file damaged there would leave this one damaged.
     std::string cols;
     for (const std::string& name : schema::columnNames(desc_))
         cols += (cols.empty() ? "" : ", ") + sql::quoted(name);

@@ -218,6 +218,12 @@ public:
     int checkColumns();
     int unfitRows(std::int64_t* count);
     bool readFits() const;
+    // Whether the table's stored records and key entries are sound, by SQLite's integrity check of
+    // the table and its indexes: 0, or 36 when they are damaged (a key entry missing, out of order
+    // or holding other values than its record, a page that cannot be read). A table read in a key's
+    // order must pass it first: read through damaged entries, records go missing or the reading
+    // never comes to its end.
+    int checkStored();
 
     const DataError& lastError() const { return error_; }
 
@@ -236,7 +242,7 @@ private:
     int writeAll(const std::string& text, std::int64_t* count);
     int refuseWrite(bool needsRecord);
     int refuseRowsOf(const TableCopy& source, std::int64_t* added);
-    int runRead(const std::string& text, std::int64_t* out = nullptr);
+    int runRead(const std::string& text, std::int64_t* out = nullptr, std::string* outText = nullptr);
     const std::string& sqlName() const;
     int takeFetched(int rc);
     void madeCurrent(std::int64_t rowid, std::int64_t rev, bool partial);

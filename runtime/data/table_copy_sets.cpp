@@ -35,8 +35,9 @@ std::string inSet(const TableDescription& d, int field, const std::string& set)
 
 } // namespace
 
-// Runs a statement that writes no data file; with out, the statement's first number.
-int TableCopy::runRead(const std::string& text, std::int64_t* out)
+// Runs a statement that writes no data file; with out, the statement's first number; with outText,
+// its first value as text (empty when it gives no row).
+int TableCopy::runRead(const std::string& text, std::int64_t* out, std::string* outText)
 {
     DataSession::Impl& s = session_.impl();
     sql::Statement st;
@@ -52,6 +53,8 @@ int TableCopy::runRead(const std::string& text, std::int64_t* out)
         return failSqlite(rc);
     if (out)
         *out = rc == SQLITE_ROW ? st.int64(0) : 0;
+    if (outText)
+        *outText = rc == SQLITE_ROW ? std::string(st.text(0)) : std::string();
     return ok();
 }
 
@@ -70,8 +73,8 @@ int TableCopy::holdsRowsOf(const TableCopy& source, int key, bool* holds)
     // then every field exactly.
     std::string same;
     for (const KeyComponent& c : k.components)
-        same += (same.empty() ? "" : " AND ") + schema::fieldExpr(desc_, c.field, k.caseInsensitive, "t.") + " = " +
-                schema::fieldExpr(desc_, c.field, k.caseInsensitive, "s.");
+        same += (same.empty() ? "" : " AND ") + schema::fieldExpr(desc_, c.field, k.caseInsensitive, "t.") +
+                " = " + schema::fieldExpr(desc_, c.field, k.caseInsensitive, "s.");
     std::string cols;
     for (std::size_t f = 0; f < names.size(); ++f) {
         const std::string col = sql::quoted(names[f]);

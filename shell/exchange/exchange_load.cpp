@@ -130,9 +130,18 @@ std::string refused(std::int64_t rows)
 
 class FileLoader {
 public:
-    FileLoader(const std::string& source, const std::string& target, const LoadHooks& hooks)
-        : sourcePath_(source), targetPath_(target), hooks_(hooks)
+    FileLoader(const std::string& source, const std::string& target, const LoadHooks& hooks,
+               bool replace = false)
+        : sourcePath_(source), targetPath_(target), hooks_(hooks), replace_(replace)
     {
+    }
+
+    // How a table goes in: replacing adds the incoming hospitals' records after their stored ones
+    // were deleted, but matches the medical workers, which it never deletes; otherwise every table
+    // is matched.
+    CopyWay wayOf(const LoadedTable& table) const
+    {
+        return replace_ && std::string_view(table.label) != "AA13" ? CopyWay::Add : CopyWay::Match;
     }
 
     // Creates the target tables that are missing, opens every target and source table: nothing is
@@ -168,7 +177,14 @@ public:
             // A file of another program, or a damaged one, may hold other columns than its layout
             // record declares, or values that do not fit their fields: read as they are, they would
             // arrive as 0 or blank.
-            if (t.sourceError == 0 && (t.sourceError = t.source->checkColumns()) == 0)
+            if (t.sourceError == 0)
+                t.sourceError = t.source->checkColumns();
+            // Matched against stored records, the table is read in its key's order through the
+            // file's own key entries, which must be sound. Into an empty table its records are
+            // added in file order, and the working base builds its own key entries.
+            if (t.sourceError == 0 && wayOf(*t.loadedTable) == CopyWay::Match && t.target->records() > 0)
+                t.sourceError = t.source->checkStored();
+            if (t.sourceError == 0)
                 t.sourceError = t.source->unfitRows(&t.unfit);
             if (t.sourceError != 0 && t.source->isOpen())
                 t.source->close();
@@ -290,6 +306,7 @@ public:
 private:
     std::string sourcePath_, targetPath_;
     const LoadHooks& hooks_;
+    bool replace_;
     // A file's load writes that one file (its sources are read only): its transaction commits
     // through the file's own journal, without a super-journal over an anchor file.
     rt::DataSession session_{rt::SessionScope::OneFile};
@@ -467,7 +484,7 @@ FileLoad loadHospitalFile(const std::string& source, const std::string& baseFold
                           const LoadHooks& hooks)
 {
     const std::string target = baseFolder + "LPU_MT.TPS";
-    FileLoader loader(source, target, hooks);
+    FileLoader loader(source, target, hooks, replace);
     if (loader.prepare(hospitalTables, std::size(hospitalTables)) || (replace && loader.checkWhole()))
         return loader.finish(nullptr);
     rt::TableCopy periods(*data::tableByLabel("A156"), loader.session());
@@ -485,9 +502,7 @@ FileLoad loadHospitalFile(const std::string& source, const std::string& baseFold
     for (const LoadedTable& loadedTable : hospitalTables) {
         if (loader.outcome().error)
             break;
-        // The medical workers are matched in both ways: replacing never deletes them.
-        const bool matched = !replace || std::string_view(loadedTable.label) == "AA13";
-        loader.copy(loader.table(loadedTable.label), matched ? CopyWay::Match : CopyWay::Add);
+        loader.copy(loader.table(loadedTable.label), loader.wayOf(loadedTable));
     }
     if (loader.outcome().error == 0) {
         const CleanupCounts c = tidyDeviceUse(*loader.table("AA156").target, periods, hooks.step);

@@ -5,11 +5,13 @@
 //
 // Every source and target table is a table copy of the load's own, opened by path; nothing here
 // repoints the process-wide physical names. The source's tables are checked (opened, their layout
-// compared, its real columns and the types of its values checked) before the transaction starts. A
-// table that is missing, cannot be read or has other columns than its layout declares is skipped
-// with a log line naming it and why, and the records of a table with values that do not fit their
-// fields are left out, counted in its log line; when replacing, either fails the whole file before
-// anything is deleted.
+// compared, its real columns and the types of its values checked, and where a table is matched
+// against stored records, its stored records and key entries) before the transaction starts. A
+// table that is missing, damaged, cannot be read or has other columns than its layout declares is
+// skipped with a log line naming it and why, and the records of a table with values that do not
+// fit their fields are left out, counted in its log line; when replacing, either fails the whole
+// file before anything is deleted. Records added into an empty table get key entries the working
+// base builds itself, never the file's own.
 #pragma once
 
 #include <functional>

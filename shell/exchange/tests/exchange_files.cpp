@@ -15,6 +15,7 @@
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/data/tests/data_test_support.h"
 #include "runtime/values/date_time.h"
 #include "runtime/values/decimal.h"
 #include "runtime/values/text.h"
@@ -152,10 +153,53 @@ void writeExchangeFolder(const std::string& folder, const FileContent& content)
     writeHospitalFile(folder + "LPU_MT.TPS", content);
 }
 
+namespace {
+
+// The second entry (in key order) of the index of AA15's device number key, on its only page: its
+// device number "H1M2" becomes "H0M2", so that the entry no longer holds its record's values and
+// stands before the first one.
+void damageKeyEntry(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db,
+                           "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                           "WHERE type = 'index' AND name LIKE 'AA15.KIDMT.%'",
+                           -1, &st, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const std::size_t pageSize = std::size_t(sqlite3_column_int(st, 1));
+    const std::size_t page = std::size_t(sqlite3_column_int(st, 0) - 1) * pageSize;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    std::string bytes = rt::testing::readBytes(path);
+    ASSERT_GT(page, 0u);
+    ASSERT_LE(page + pageSize, bytes.size());
+    auto byte = [&](std::size_t at) { return std::uint8_t(bytes[page + at]); };
+    ASSERT_EQ(byte(0), 0x0A) << "not a leaf page of an index";
+    ASSERT_EQ(byte(4), 2) << "not two entries";
+    const std::size_t cell = std::size_t(byte(10)) << 8 | byte(11);
+    // The payload's size and the record's header size take a byte each at these sizes; the first
+    // value follows the header.
+    ASSERT_LT(byte(cell), 0x80);
+    const std::size_t value = page + cell + 1 + byte(cell + 1);
+    ASSERT_EQ(bytes.substr(value, 4), "H1M2");
+    bytes[value + 1] = '0';
+    rt::testing::writeBytes(path, bytes);
+}
+
+} // namespace
+
 void damageDevices(const std::string& path, Damage damage)
 {
     if (damage == Damage::MissingTable) {
         ASSERT_EQ(rt::dropDataTables(path, {"AA15"}), 0);
+        return;
+    }
+    if (damage == Damage::KeyEntry) {
+        damageKeyEntry(path);
         return;
     }
     // As another program would write the file: its layout record stays as it was.

@@ -43,9 +43,10 @@ void writeRegionFile(const std::string& path, const FileContent& content = {});
 void writeExchangeFolder(const std::string& folder, const FileContent& content = {});
 
 // How a table of an exchange file may come damaged: missing, with other columns than its layout
-// record declares, or with a value of another type in a number or a date field of one record (the
-// first in file order).
-enum class Damage { MissingTable, OtherColumns, TextInNumber, TextInDate };
+// record declares, with a value of another type in a number or a date field of one record (the
+// first in file order), or with an entry of the device number's index that holds other values than
+// its record's and stands out of order (the file's bytes overwritten, as a damaged disk would).
+enum class Damage { MissingTable, OtherColumns, TextInNumber, TextInDate, KeyEntry };
 // Damages the table AA15 of the hospital file at path so; the record of that value is hospital 1's
 // first (record(1, 1)).
 void damageDevices(const std::string& path, Damage damage);

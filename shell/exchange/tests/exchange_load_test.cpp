@@ -14,6 +14,7 @@
 #include "data/tables/AA156.h"
 #include "data/tables/AA15V.h"
 #include "data/tables/AA_RO1.h"
+#include "runtime/data/data_errors.h"
 #include "runtime/data/data_maintenance.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/record_buffer.h"
@@ -223,6 +224,54 @@ TEST_P(ReplacingAlone, TheBaseEndsAsTheFile)
 
 const AloneCase aloneCases[] = {{"Linked", false}, {"BlankLinks", true}};
 INSTANTIATE_TEST_SUITE_P(Cases, ReplacingAlone, ::testing::ValuesIn(aloneCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file whose device table has a key entry that holds other values than its record's and stands
+// out of order. Copied as stored into an empty table, the entry would arrive in the working base,
+// which would then fail its own check: the records arrive with key entries of the base's own.
+// Read in that key's order for matching, records would go missing or the reading would never come
+// to its end: the table is skipped. Either way the base stays sound.
+struct DamagedKeysCase {
+    const char* name;
+    bool replace;
+    bool sameHospital;   // the base holds the incoming hospital, in an older state; else another one
+    const char* skipped; // the log's line of the device table skipped; none when it arrived
+};
+
+class DamagedKeys : public ExchangeLoad, public ::testing::WithParamInterface<DamagedKeysCase> {};
+
+TEST_P(DamagedKeys, TheBaseStaysSound)
+{
+    writeHospitalFile(source + "LPU_MT.TPS", FileContent{{1}});
+    const auto incoming = rowsOf(source + "LPU_MT.TPS", "AA15");
+    damageDevices(source + "LPU_MT.TPS", Damage::KeyEntry);
+    ASSERT_EQ(rt::checkDataFile(source + "LPU_MT.TPS"), rt::DataErr::BadDataFile);
+    const std::string lpu = base + "LPU_MT.TPS";
+    FileContent stored;
+    stored.hospitals = {GetParam().sameHospital ? 1 : 2};
+    stored.variant = 1;
+    if (!GetParam().sameHospital)
+        stored.emptyTables = {"AA15"};
+    writeHospitalFile(lpu, stored);
+    const auto before = rowsOf(lpu, "AA15");
+
+    const FileLoad h = hospital(GetParam().replace);
+    EXPECT_EQ(h.error, 0) << h.reason;
+    EXPECT_EQ(rt::checkDataFile(lpu), 0);
+    const bool loaded = GetParam().skipped == nullptr;
+    EXPECT_EQ(linesStarting("AA15 "),
+              loaded ? std::vector<std::string>{} : std::vector<std::string>{GetParam().skipped});
+    EXPECT_EQ(h.whole, loaded);
+    EXPECT_TRUE(rowsOf(lpu, "AA15") == (loaded ? incoming : before));
+    EXPECT_EQ(linesStarting("Add !Ok").size(), loaded ? 30u : 29u);
+}
+
+const DamagedKeysCase damagedKeysCases[] = {
+    {"AddedIntoAnEmptyTable", false, false, nullptr},
+    {"AddedByMatching", false, true, "AA15 - таблица пропущена, ошибка 36 Поврежденный файл данных"},
+    {"Replaced", true, true, nullptr},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedKeys, ::testing::ValuesIn(damagedKeysCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct MergeCase {
