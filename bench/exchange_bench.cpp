@@ -1,7 +1,8 @@
 // Loading a hospital's exchange file (100,000 devices in 200 departments, each device with two
 // periods of use, one service work with one part and one status record) into a working base: adding
 // into an empty base, loading it again (every record matched) and replacing the hospital with
-// itself, against raw SQLite INSERT ... SELECT of the same tables between the same two attached
+// itself, against raw SQLite INSERT ... SELECT (columns named, so that the base builds its own key
+// entries as a load of an outside file must) of the same tables between the same two attached
 // files in one transaction, with the same indexes and our collations; for the replacing, the raw
 // transaction first empties the tables, which hold that hospital alone. The peak
 // memory is printed after a file of a quarter of the size and after the whole one: it must not grow with the
@@ -172,11 +173,23 @@ void runInTransaction(benchmark::State& state, sqlite3* db, const std::vector<st
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-std::vector<std::string> insertSelects()
+// Each table's rows added with their columns named, in the order they are stored: the base builds
+// its own key entries, as a load of a file from outside must (an unnamed SELECT * into an empty table
+// would move the file's stored key entries across unchecked).
+std::vector<std::string> insertSelects(sqlite3* db)
 {
     std::vector<std::string> statements;
-    for (const char* t : Loaded)
-        statements.push_back(std::string("INSERT INTO main.\"") + t + "\" SELECT * FROM src.\"" + t + "\"");
+    for (const char* t : Loaded) {
+        std::string columns;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, (std::string("PRAGMA src.table_info(\"") + t + "\")").c_str(), -1, &st,
+                           nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            columns += (columns.empty() ? "\"" : ", \"") + bench::columnText(st, 1) + "\"";
+        sqlite3_finalize(st);
+        statements.push_back(std::string("INSERT INTO main.\"") + t + "\" (" + columns + ") SELECT " +
+                             columns + " FROM src.\"" + t + "\" ORDER BY rowid");
+    }
     return statements;
 }
 
@@ -188,7 +201,7 @@ void BM_RawInsertSelect(benchmark::State& state)
         const std::string base = emptyBase("raw");
         state.ResumeTiming();
         sqlite3* db = openRaw(base, src);
-        runInTransaction(state, db, insertSelects());
+        runInTransaction(state, db, insertSelects(db));
         sqlite3_close(db);
     }
 }
@@ -205,7 +218,7 @@ void BM_RawReplace(benchmark::State& state)
     std::vector<std::string> statements;
     for (const char* t : Loaded)
         statements.push_back(std::string("DELETE FROM main.\"") + t + "\"");
-    for (const std::string& insert : insertSelects())
+    for (const std::string& insert : insertSelects(db))
         statements.push_back(insert);
     for (auto _ : state)
         runInTransaction(state, db, statements);
