@@ -169,7 +169,9 @@ int ViewBrowse::TakeEvent(const rt::Event& ev)
             open();
             return 0;
         }
-        if (!desc_.loadAll && desc_.pageRows == 0 && list_->visibleRows() != curw_) {
+        // A detail list is read by its procedure: until it has rows, a new size reads nothing.
+        if (!desc_.loadAll && desc_.pageRows == 0 && !(desc_.child && rows_.empty()) &&
+            list_->visibleRows() != curw_) {
             Refresh();
             return 1;
         }

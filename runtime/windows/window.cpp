@@ -416,8 +416,11 @@ bool Window::next(Event& ev)
             break;
         }
         if (d->opening) {
+            // The opening's last layout may resize the window, and what watches its size posts to
+            // this thread, which runs and so is not woken: look at the posts again before waiting.
             d->settle();
             layOutNow();
+            continue;
         }
         suspend();
     }

@@ -276,6 +276,33 @@ TEST_F(ViewBrowseTest, RangeShowsOnlyTheMastersGroupAndCountsTheTable)
     master = 3;
 }
 
+// A detail list is read by its procedure: a new size before that reads nothing; once read, the list
+// shows as many rows as its new size holds.
+TEST_F(ViewBrowseTest, ADetailListIsReadByItsProcedureNotByANewSize)
+{
+    proc.configure = [](lib::BrowseDescription& d, rt::TableCopy&) {
+        d.child = true;
+        d.pageRows = 0;
+    };
+    start(200);
+    auto w = driver.window(Title);
+    QWidget* frame = w.window().frame();
+    const auto grow = [&] {
+        frame->resize(frame->width(), frame->height() + 150);
+        w.window().post(rt::event::AfterResize);
+        driver.run();
+    };
+    grow();
+    EXPECT_EQ(w.rowCount("?List"), 0);
+    proc.browse->ResetToStart();
+    driver.run();
+    const int shown = w.rowCount("?List");
+    EXPECT_GT(shown, 0);
+    grow();
+    EXPECT_GT(w.rowCount("?List"), shown);
+    w.close();
+}
+
 TEST_F(ViewBrowseTest, SearchNarrowsAnOrderFilterThatHoldsAnOr)
 {
     proc.configure = [](lib::BrowseDescription& d, rt::TableCopy&) {

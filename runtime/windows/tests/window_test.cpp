@@ -396,6 +396,52 @@ TEST_P(WindowTest, EveryWindowAskedToCloseAtOnce)
     EXPECT_EQ(finished[1]->log, std::vector<std::string>{"closewindow"});
 }
 
+// Posts the event to the thread once, when the watched object's pending layout is done: while the
+// window's first wait lays it out, that is on the thread itself (as a resize watch posts when the
+// opening layout widens the window).
+class PostAtLayout final : public QObject {
+public:
+    int thread = 0;
+    int eventNumber = 0;
+    bool eventFilter(QObject* object, QEvent* e) override
+    {
+        if (e->type() == QEvent::LayoutRequest) {
+            object->removeEventFilter(this);
+            rt::post(eventNumber, thread);
+        }
+        return false;
+    }
+};
+
+// An event posted to the thread by the layout its window's first wait does reaches the loop at once,
+// not when something else next wakes the thread.
+TEST_P(WindowTest, WhatTheOpeningLayoutPostsReachesTheLoop)
+{
+    std::vector<int> got;
+    PostAtLayout watch;
+    rt::start([&got, &watch] {
+        rt::Window w("Layout");
+        w.addList({"Имя"}, "?LIST");
+        watch.thread = rt::threadNumber();
+        watch.eventNumber = event::Resize;
+        Event ev;
+        while (w.next(ev)) {
+            if (ev.number == event::OpenWindow) {
+                // A wait of another kind first (a server call, say): the window is shown and takes
+                // the focus meanwhile, so that no later event of its own wakes the thread.
+                rt::sleep(100);
+                w.frame()->installEventFilter(&watch);
+                QCoreApplication::postEvent(w.frame(), new QEvent(QEvent::LayoutRequest));
+            } else if (ev.number >= event::FirstProgramEvent) {
+                got.push_back(ev.number);
+            }
+        }
+    });
+    EXPECT_TRUE(rt::processUntil([&] { return !got.empty(); }, 10'000));
+    EXPECT_EQ(got, std::vector<int>{event::Resize});
+    closeBox("Layout");
+}
+
 // A window with one small button and a long title is wide enough to show the title.
 TEST_P(WindowTest, ASmallWindowIsAsWideAsItsTitle)
 {
