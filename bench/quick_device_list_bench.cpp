@@ -6,8 +6,9 @@
 // on its first page with the count of "Кол-во:", whole (from the procedure's call to its first wait,
 // against a plain toolkit program that builds the same window, counts the devices as the window
 // does, when the file changed since its last count, and fills its list from the same query: goal 1.5
-// in CPU time; goal also: under 100 ms), the inventory order's tab, a typed inventory number located,
-// a page down and a page up.
+// in CPU time; goal also: under 100 ms), the inventory order's tab, a typed inventory number located
+// (with the window's header for the located device: its department, branch and head hospital), a
+// page down and a page up.
 // A step is the scheduler's pass that resumes the window's thread up to its next wait; the steps and
 // their plain sides are timed by the CPU time of the OS thread that runs both.
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -125,8 +127,43 @@ struct Plain : bench::PlainConnection {
     {
         attach(table("BB4").path(), "base");
         kind = prepare("SELECT NAME, DEL FROM base.BB4 WHERE V = ?1");
+        // The header's records stand in the devices' file; each statement's last column is the key
+        // of the next record.
+        placeStatements = {prepare("SELECT *, IDF FROM AA11 WHERE IDO <> '' AND IDO = ?1 COLLATE RU_NOCASE"),
+                           prepare("SELECT *, ID FROM AA10 WHERE IDF <> '' AND IDF = ?1 COLLATE RU_NOCASE"),
+                           prepare("SELECT *, NAME FROM AA1 WHERE ID <> '' AND ID = ?1 COLLATE RU_NOCASE")};
     }
-    ~Plain() { sqlite3_finalize(kind); }
+    ~Plain()
+    {
+        sqlite3_finalize(kind);
+        for (sqlite3_stmt* st : placeStatements)
+            sqlite3_finalize(st);
+    }
+
+    // The window's header for a device: its department, branch and head hospital, each record read
+    // whole by its key, when the department is another than the one shown.
+    std::string shownDepartment = "\x01";
+    void followPlace(const std::string& department)
+    {
+        if (department == shownDepartment && !department.empty())
+            return;
+        shownDepartment = department;
+        std::string code = department;
+        for (sqlite3_stmt* st : placeStatements) {
+            sqlite3_bind_text(st, 1, code.c_str(), int(code.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) {
+                keep(st);
+                code = record.back(); // the next record's key, the last column
+            } else {
+                code.clear();
+            }
+            sqlite3_reset(st);
+        }
+    }
+    std::array<sqlite3_stmt*, 3> placeStatements{};
+    // The department of the page's first row (the device a locate lands on).
+    std::string firstDepartment;
+    int departmentColumn = -1;
 
     // A page of the order by `field` from the start, or after or before a key (`from`), sets left
     // out, each row with its kind's name, as the list shows them; whole: each row also read whole
@@ -147,9 +184,17 @@ struct Plain : bench::PlainConnection {
         if (!from.empty())
             sqlite3_bind_text(st, 1, from.c_str(), int(from.size()), SQLITE_TRANSIENT);
         rows.clear();
+        firstDepartment.clear();
         while (sqlite3_step(st) == SQLITE_ROW) {
             if (whole)
                 keep(st);
+            if (rows.empty()) {
+                if (departmentColumn < 0)
+                    for (int c = sqlite3_column_count(st) - 1; c >= 0 && departmentColumn < 0; --c)
+                        if (std::string_view(sqlite3_column_name(st, c)) == "IDO")
+                            departmentColumn = c;
+                firstDepartment = text(st, departmentColumn);
+            }
             sqlite3_bind_int64(kind, 1, sqlite3_column_int64(st, 6));
             std::string k = sqlite3_step(kind) == SQLITE_ROW ? text(kind, 0) : std::string();
             sqlite3_reset(kind);
@@ -247,9 +292,12 @@ void BM_QuickListLocate(benchmark::State& state)
         state, "typed number located",
         [&] { return win.locate(inventoryNumber((++i * 3571) % (Devices - 1000)).substr(0, 5)); },
         [&] {
+            // The located device's page, and the window's header for it.
             return bench::cpuTimed([&] {
-                return plain()->page("INVN", false,
-                                     inventoryNumber((i * 3571) % (Devices - 1000)).substr(0, 5), true);
+                const double s = plain()->page(
+                    "INVN", false, inventoryNumber((i * 3571) % (Devices - 1000)).substr(0, 5), true);
+                plain()->followPlace(plain()->firstDepartment);
+                return s;
             });
         });
     win.close();
