@@ -172,10 +172,12 @@ public:
     // statement of the database, each keeping its position in the file order: for a table made
     // empty for them, which then takes the rows as they are stored, keys and all. Inside the
     // session's running transaction when there is one; otherwise all rows or none. 0, or the error
-    // (40 on a duplicate key or position: nothing was added). added: how many rows.
+    // (40 on a duplicate key or position: nothing was added). added: how many rows. For the
+    // program's own files only: a file from outside goes through appendRowsOf, so that this file
+    // builds its own key entries.
+    int addRowsOf(const TableCopy& source, std::int64_t* added = nullptr);
     // Deletes, in one statement, the rows the selection does not keep (its parent open in the same
     // session). 0 or the error. removed: how many rows.
-    int addRowsOf(const TableCopy& source, std::int64_t* added = nullptr);
     int keepOnly(const RowSelection& selection, std::int64_t* removed = nullptr);
     // Adds every row of source (a table of the same layout, open in the same session) in one
     // statement, after this table's rows and in source's file order, each as a new record: as add()
