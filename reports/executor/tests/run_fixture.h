@@ -141,7 +141,12 @@ protected:
         }
     }
 
-    bool recorderCalled() const { return std::filesystem::exists(recorded); }
+    // The recorder has written its line: the shell creates the file before echo writes into it.
+    bool recorderCalled() const
+    {
+        const std::string written = contents(recorded);
+        return !written.empty() && written.back() == '\n';
+    }
     // The text of a file.
     static std::string contents(const std::string& file)
     {

@@ -51,14 +51,18 @@ protected:
         supplySpreadsheetFunctions(false);
         RunTest::TearDown();
     }
-    // What the spreadsheet program was started with, waiting a little for it to write.
+    // What the spreadsheet program was started with, waiting for it to write its whole line (the
+    // shell creates the file before echo writes into it).
     std::string shown() const
     {
         QElapsedTimer clock;
         clock.start();
-        while (!std::filesystem::exists(recorded) && clock.elapsed() < 5000)
+        std::string written = fileBytes(recorded);
+        while ((written.empty() || written.back() != '\n') && clock.elapsed() < 20000) {
             QThread::msleep(20);
-        return fileBytes(recorded);
+            written = fileBytes(recorded);
+        }
+        return written;
     }
 
     std::string recorder, recorded;
