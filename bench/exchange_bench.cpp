@@ -1,21 +1,24 @@
 // Loading a hospital's exchange file (100,000 devices in 200 departments, each device with two
 // periods of use, one service work with one part and one status record) into a working base: adding
-// into an empty base, loading it again (every record matched) and replacing the hospital with
-// itself, against raw SQLite INSERT ... SELECT (columns named, so that the base builds its own key
-// entries as a load of an outside file must) of the same tables between the same two attached
-// files in one transaction, with the same indexes and our collations; for the replacing, the raw
-// transaction first empties the tables, which hold that hospital alone. The peak
-// memory is printed after a file of a quarter of the size and after the whole one: it must not grow with the
-// file. YARVEN_EXCHANGE_DEVICES sets another count of devices for the whole file.
+// into an empty base and loading it again (every record matched), against raw SQLite INSERT ...
+// SELECT (columns named, so that the base builds its own key entries as a load of an outside file
+// must) of the same tables between the same two attached files in one transaction, with the same
+// indexes and our collations; and replacing the hospital with itself, against a raw transaction
+// that first empties the tables (which hold that hospital alone) and then fills them so, the two
+// sides by turns. The peak memory is printed after a file of a quarter of the size and after the
+// whole one: it must not grow with the file. YARVEN_EXCHANGE_DEVICES sets another count of devices
+// for the whole file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/cpu_clock.h"
 #include "bench/ratio_reporter.h"
 #include "bench/sizes.h"
 #include "data/application_tables.h"
@@ -209,19 +212,53 @@ void BM_RawInsertSelect(benchmark::State& state)
 // The raw replacing: the base holds the incoming hospital alone, so that every stored record of
 // the loaded tables goes; the tables are emptied (as the loader empties a table whose records all
 // go) and filled by INSERT ... SELECT, in one transaction.
-void BM_RawReplace(benchmark::State& state)
+std::vector<std::string> rawReplace(sqlite3* db)
 {
-    const std::string src = source(int(state.range(0))) + "LPU_MT.TPS";
-    const std::string base = emptyBase("rawreplace");
-    load(state, base, int(state.range(0)), false);
-    sqlite3* db = openRaw(base, src);
     std::vector<std::string> statements;
     for (const char* t : Loaded)
         statements.push_back(std::string("DELETE FROM main.\"") + t + "\"");
     for (const std::string& insert : insertSelects(db))
         statements.push_back(insert);
-    for (auto _ : state)
-        runInTransaction(state, db, statements);
+    return statements;
+}
+
+// CPU seconds of each side's replacings, by file size.
+std::map<int, bench::SideBySide> replacings;
+
+// The program's replacing and the raw one by turns, each on a base of its own that a load filled
+// first, the side that goes first changing every time: a change in the machine's speed during the
+// run falls on both sides alike. Each is timed by the CPU time of this thread, which runs both.
+void BM_ReplaceBesideRaw(benchmark::State& state)
+{
+    const int devices = int(state.range(0));
+    const std::string src = source(devices) + "LPU_MT.TPS";
+    const std::string base = emptyBase("replace"), rawBase = emptyBase("rawreplace");
+    load(state, base, devices, false);
+    load(state, rawBase, devices, false);
+    sqlite3* db = openRaw(rawBase, src);
+    const std::vector<std::string> statements = rawReplace(db);
+    bench::SideBySide& times = replacings[devices];
+    times = {};
+    bool rawFirst = true;
+    for (auto _ : state) {
+        double raw = 0;
+        const auto rawSide = [&] {
+            const double start = bench::threadCpuSeconds();
+            runInTransaction(state, db, statements);
+            raw = bench::cpuSince(start);
+        };
+        if (rawFirst)
+            rawSide();
+        const double start = bench::threadCpuSeconds();
+        load(state, base, devices, true);
+        const double program = bench::cpuSince(start);
+        if (!rawFirst)
+            rawSide();
+        rawFirst = !rawFirst;
+        state.SetIterationTime(program);
+        times.list.push_back(program);
+        times.baseline.push_back(raw);
+    }
     sqlite3_close(db);
 }
 
@@ -243,14 +280,6 @@ void BM_LoadAgain(benchmark::State& state)
         load(state, base, int(state.range(0)), false);
 }
 
-void BM_ReplaceItself(benchmark::State& state)
-{
-    const std::string base = emptyBase("replace");
-    load(state, base, int(state.range(0)), false);
-    for (auto _ : state)
-        load(state, base, int(state.range(0)), true);
-}
-
 void BM_PeakMemory(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -268,14 +297,18 @@ void registerSizes()
         {"BM_RawInsertSelect", BM_RawInsertSelect},
         {"BM_AddIntoEmptyBase", BM_AddIntoEmptyBase},
         {"BM_LoadAgain", BM_LoadAgain},
-        {"BM_RawReplace", BM_RawReplace},
-        {"BM_ReplaceItself", BM_ReplaceItself}};
+    };
     for (const int devices : {Whole / 4, Whole}) {
         for (const auto& [name, function] : timed)
             benchmark::RegisterBenchmark(name, function)
                 ->Arg(devices)
                 ->Iterations(devices == Whole ? 3 : 1)
                 ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_ReplaceBesideRaw", BM_ReplaceBesideRaw)
+            ->Arg(devices)
+            ->Iterations(devices == Whole ? 5 : 3)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_PeakMemory", BM_PeakMemory)->Arg(devices)->Iterations(1);
     }
 }
@@ -297,8 +330,18 @@ int main(int argc, char** argv)
                         "BM_RawInsertSelect" + whole, 2.0);
     reporter.printRatio("loading them again / INSERT ... SELECT", "BM_LoadAgain" + whole,
                         "BM_RawInsertSelect" + whole, 3.0);
-    reporter.printRatio("replacing the hospital with itself / DELETE, INSERT ... SELECT",
-                        "BM_ReplaceItself" + whole, "BM_RawReplace" + whole, 3.0);
+    for (const auto& [size, times] : replacings) {
+        const double program = bench::median(times.list), raw = bench::median(times.baseline);
+        if (program <= 0 || raw <= 0)
+            continue;
+        const double ratio = program / raw;
+        std::printf("replacing %s devices with themselves: %.2f s, DELETE, INSERT ... SELECT %.2f s (CPU "
+                    "medians, sides by turns) ratio %.2f",
+                    bench::grouped(size).c_str(), program, raw, ratio);
+        if (size == Whole)
+            std::printf(" (goal 3.0) %s", ratio <= 3.0 ? "ok" : "OVER");
+        std::printf("\n");
+    }
     benchmark::Shutdown();
     fs::remove_all(folder);
     return 0;

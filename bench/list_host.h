@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "runtime/threads/events.h"
 #include "runtime/threads/program_thread.h"
 
@@ -53,20 +54,6 @@ inline void timeSteps(benchmark::State& state, ListHost& h, const std::function<
         if (h.rows != page)
             state.SkipWithError("the page is not full");
     }
-}
-
-// The seconds of each list step and of each baseline step of a side-by-side loop.
-struct SideBySide {
-    std::vector<double> list, baseline;
-};
-
-inline double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    return *mid;
 }
 
 // The side-by-side loop of timeStepsBesideBaseline, for a list whose steps run otherwise: listStep

@@ -12,6 +12,20 @@
 
 namespace bench {
 
+// The seconds of each program step and of each baseline step of a side-by-side loop.
+struct SideBySide {
+    std::vector<double> list, baseline;
+};
+
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
+}
+
 // Keeps each benchmark's times per iteration in seconds, under its name without the
 // "/iterations:N", "/repeats:N", "/manual_time" and "/real_time" the library appends; aggregates and
 // failed runs are left out. A benchmark run with repetitions keeps every repetition, and its figures
@@ -74,12 +88,7 @@ private:
         const auto it = times.find(name);
         if (it == times.end())
             return 0;
-        std::vector<double> v = compared && !it->second.manual ? it->second.cpu : it->second.wall;
-        if (v.empty())
-            return 0;
-        const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
-        std::nth_element(v.begin(), mid, v.end());
-        return *mid;
+        return median(compared && !it->second.manual ? it->second.cpu : it->second.wall);
     }
 };
 
