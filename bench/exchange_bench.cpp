@@ -228,6 +228,8 @@ std::map<int, bench::SideBySide> replacings;
 // The program's replacing and the raw one by turns, each on a base of its own that a load filled
 // first, the side that goes first changing every time: a change in the machine's speed during the
 // run falls on both sides alike. Each is timed by the CPU time of this thread, which runs both.
+// Each side opens its connection for its turn and closes it after, as the loader does: neither
+// starts with the other's pages in its cache, and the two caches are never held at once.
 void BM_ReplaceBesideRaw(benchmark::State& state)
 {
     const int devices = int(state.range(0));
@@ -237,6 +239,7 @@ void BM_ReplaceBesideRaw(benchmark::State& state)
     load(state, rawBase, devices, false);
     sqlite3* db = openRaw(rawBase, src);
     const std::vector<std::string> statements = rawReplace(db);
+    sqlite3_close(db);
     bench::SideBySide& times = replacings[devices];
     times = {};
     bool rawFirst = true;
@@ -244,7 +247,9 @@ void BM_ReplaceBesideRaw(benchmark::State& state)
         double raw = 0;
         const auto rawSide = [&] {
             const double start = bench::threadCpuSeconds();
-            runInTransaction(state, db, statements);
+            sqlite3* connection = openRaw(rawBase, src);
+            runInTransaction(state, connection, statements);
+            sqlite3_close(connection);
             raw = bench::cpuSince(start);
         };
         if (rawFirst)
@@ -259,7 +264,6 @@ void BM_ReplaceBesideRaw(benchmark::State& state)
         times.list.push_back(program);
         times.baseline.push_back(raw);
     }
-    sqlite3_close(db);
 }
 
 void BM_AddIntoEmptyBase(benchmark::State& state)
