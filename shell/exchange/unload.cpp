@@ -100,22 +100,18 @@ bool preparePeriod(Prepared& p)
     lib::keepNamed("MES", "Период :" + p.periodText);
     slot(5) = p.periodText;
     setPeriodSlots(p);
-    const std::string chosen =
-        std::string(rt::clip(lib::FILEDIAL("Выберите маршрут для копирования выбранного периода", "Все|*.*", "Dir")));
+    const std::string chosen = std::string(
+        rt::clip(lib::FILEDIAL("Выберите маршрут для копирования выбранного периода", "Все|*.*", "Dir")));
     if (chosen.empty())
         return false;
     if (folderAtOrAbove(chosen, dataFolder()))
         return refused("Выберите другой путь, вы выбрали путь к рабочей базе!", "Ошибка");
     p.target = lib::withSeparator(chosen);
     slot(6) = p.target;
+    // The unload's files replace those of an earlier unload there only once all of them are
+    // written: a run that fails leaves the earlier unload whole.
     if (lib::Work("ADDDIR", p.target).empty())
         return refused("Не удалось создать папку " + p.target, "Ошибка");
-    std::error_code ec;
-    for (const char* name : {"REG_MT.TPS", "LPU_MT.TPS"}) {
-        fs::remove(p.target + name, ec);
-        if (ec)
-            return refused("Не удалось удалить файл " + p.target + name + ": " + ec.message(), "Ошибка");
-    }
     return true;
 }
 
@@ -231,8 +227,8 @@ void UNLOADDATA(std::string_view kind)
         lib::Mes("Выгрузка данных не завершена.|" + outcome.failure, "Ошибка", "", Stop);
         return;
     }
-    lib::Mes("Выгрузка данных |" + named("MES") + "|в " + p.target + "|завершена!|Время выполнения : " +
-                 hoursMinutesSeconds(window.elapsed()),
+    lib::Mes("Выгрузка данных |" + named("MES") + "|в " + p.target +
+                 "|завершена!|Время выполнения : " + hoursMinutesSeconds(window.elapsed()),
              "Сообщение", "", Information);
 }
 
