@@ -100,8 +100,8 @@ bool preparePeriod(Prepared& p)
     lib::keepNamed("MES", "Период :" + p.periodText);
     slot(5) = p.periodText;
     setPeriodSlots(p);
-    const std::string chosen = std::string(
-        rt::clip(lib::FILEDIAL("Выберите маршрут для копирования выбранного периода", "Все|*.*", "Dir")));
+    const std::string chosen =
+        std::string(rt::clip(lib::FILEDIAL("Выберите маршрут для копирования выбранного периода", "Все|*.*", "Dir")));
     if (chosen.empty())
         return false;
     if (folderAtOrAbove(chosen, dataFolder()))
@@ -227,8 +227,8 @@ void UNLOADDATA(std::string_view kind)
         lib::Mes("Выгрузка данных не завершена.|" + outcome.failure, "Ошибка", "", Stop);
         return;
     }
-    lib::Mes("Выгрузка данных |" + named("MES") + "|в " + p.target +
-                 "|завершена!|Время выполнения : " + hoursMinutesSeconds(window.elapsed()),
+    lib::Mes("Выгрузка данных |" + named("MES") + "|в " + p.target + "|завершена!|Время выполнения : " +
+                 hoursMinutesSeconds(window.elapsed()),
              "Сообщение", "", Information);
 }
 

@@ -44,8 +44,8 @@ bool closedInPeriod(long end, const DayPeriod& period)
 const std::vector<std::string>& wholeHospitalTables()
 {
     static const std::vector<std::string> labels = {
-        "AA1",   "AA1OKV", "AA1L",  "AA1LV", "AA1LP", "AA1V",  "AA1OR", "AA10",  "AA11", "AA12", "AA15",
-        "AA15S", "AA15V",  "AA150", "AA13",  "AA131", "AA132", "AA133", "AA134", "AA16", "AA3",  "AA31"};
+        "AA1",  "AA1OKV", "AA1L",  "AA1LV", "AA1LP", "AA1V",  "AA1OR", "AA10",  "AA11",  "AA12", "AA15",
+        "AA15S", "AA15V", "AA150", "AA13",  "AA131", "AA132", "AA133", "AA134", "AA16",  "AA3",  "AA31"};
     return labels;
 }
 
@@ -77,9 +77,9 @@ struct Child {
 // A dated table and how its records belong to a period.
 struct Dated {
     data::TableHandle table;
-    int start, end;   // fields holding day numbers
-    int order;        // the key it is read in; also the key the archive matches by
-    int link = -1;    // the field its children are linked by
+    int start, end; // fields holding day numbers
+    int order;      // the key it is read in; also the key the archive matches by
+    int link = -1;  // the field its children are linked by
     int linkKey = -1; // the parent's key on the link field
     std::vector<Child> children;
 };
@@ -87,24 +87,12 @@ struct Dated {
 const std::vector<Dated>& datedTables()
 {
     static const std::vector<Dated> tables = {
-        {AA151::table,
-         AA151::DN.index,
-         AA151::DK.index,
-         AA151::KIDMTPP.index,
-         AA151::ID.index,
-         AA151::KID.index,
-         {{AA152::table, AA152::KID.index, AA152::ID.index},
-          {AA153::table, AA153::KID.index, AA153::ID.index}}},
+        {AA151::table, AA151::DN.index, AA151::DK.index, AA151::KIDMTPP.index, AA151::ID.index, AA151::KID.index,
+         {{AA152::table, AA152::KID.index, AA152::ID.index}, {AA153::table, AA153::KID.index, AA153::ID.index}}},
         {AA155::table, AA155::DP.index, AA155::ID.index, AA155::KIDMTMO.index, -1, -1, {}},
         {AA156::table, AA156::DT.index, AA156::DK.index, AA156::KMDT.index, -1, -1, {}},
-        {AA17::table,
-         AA17::DN.index,
-         AA17::DK.index,
-         AA17::KOKPOPP.index,
-         AA17::IDD.index,
-         AA17::KIDD.index,
-         {{AA17VD::table, AA17VD::KIDDKOD.index, AA17VD::IDD.index},
-          {AA18::table, AA18::KIDD.index, AA18::IDD.index}}},
+        {AA17::table, AA17::DN.index, AA17::DK.index, AA17::KOKPOPP.index, AA17::IDD.index, AA17::KIDD.index,
+         {{AA17VD::table, AA17VD::KIDDKOD.index, AA17VD::IDD.index}, {AA18::table, AA18::KIDD.index, AA18::IDD.index}}},
     };
     return tables;
 }
@@ -330,8 +318,7 @@ private:
     bool openTarget(rt::TableCopy& copy, const std::string& path)
     {
         const int e = copy.openExisting(path, inFile(copy.description()));
-        return e == 0 ||
-               tableFailed("Не открыта таблица", copy.description().label, path, e, copy.lastError());
+        return e == 0 || tableFailed("Не открыта таблица", copy.description().label, path, e, copy.lastError());
     }
 
     // Adds every row of from to to, then keeps those the selection keeps (all when it is empty),
@@ -405,8 +392,7 @@ private:
             written.push_back(step.to.get());
         rt::DataTransaction transaction(session, written, WriteTimeout);
         if (transaction.error())
-            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(),
-                               session.lastError());
+            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(), session.lastError());
         for (const Step& step : steps) {
             show(step.to->description().label);
             if (!addRows(*step.from, *step.to, step.kept))
@@ -442,19 +428,16 @@ private:
         }
         rt::DataTransaction transaction(targetSession, written, WriteTimeout);
         if (transaction.error())
-            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(),
-                               targetSession.lastError());
+            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(), targetSession.lastError());
         for (std::size_t i = 0; i < tables.size(); ++i) {
             CopyOptions options;
             options.key = tables[i].second;
             const CopyCounts counts = copyRecords(*from[i], *to[i], options);
             const std::string& label = labelOf(tables[i].first);
             if (counts.readError)
-                return tableFailed("Не прочитана таблица", label, stagingFile_, counts.readError,
-                                   from[i]->lastError());
+                return tableFailed("Не прочитана таблица", label, stagingFile_, counts.readError, from[i]->lastError());
             if (counts.unwritten)
-                return fail("Не записана таблица " + label + " (" + targetFile_ +
-                            "): " + counts.firstErrorText);
+                return fail("Не записана таблица " + label + " (" + targetFile_ + "): " + counts.firstErrorText);
         }
         if (const int e = transaction.commit())
             return tableFailed("Не записана таблица", "", targetFile_, e, targetSession.lastError());
@@ -589,8 +572,7 @@ private:
             while (e == 0 && (e = child.next()) == 0 && sameLink(child, c.link, link))
                 moving_[labelOf(c.table)].push_back({child.position(-1), child.record()});
             if (e != 0 && e != rt::DataErr::RecordNotAvailable)
-                return tableFailed("Не прочитана таблица", labelOf(c.table), stagingFile_, e,
-                                   child.lastError());
+                return tableFailed("Не прочитана таблица", labelOf(c.table), stagingFile_, e, child.lastError());
         }
         return true;
     }
@@ -612,14 +594,12 @@ private:
             if (!openBase(*copies.back(), missing))
                 return;
             if (missing)
-                return (void)tableFailed("Не открыта таблица", label, baseFile_, rt::DataErr::FileNotFound,
-                                         {});
+                return (void)tableFailed("Не открыта таблица", label, baseFile_, rt::DataErr::FileNotFound, {});
             tables.push_back(copies.back().get());
         }
         rt::DataTransaction deleting(session, tables, WriteTimeout);
         if (deleting.error())
-            return (void)tableFailed("Не удалены записи таблицы", "", baseFile_, deleting.error(),
-                                     session.lastError());
+            return (void)tableFailed("Не удалены записи таблицы", "", baseFile_, deleting.error(), session.lastError());
         std::size_t n = 0;
         std::map<std::string, std::int64_t> moved;
         for (auto& [label, records] : moving_) {
@@ -631,8 +611,7 @@ private:
                 if (e == 0)
                     e = copy.erase();
                 if (e)
-                    return (void)tableFailed("Не удалены записи таблицы", label, baseFile_, e,
-                                             copy.lastError());
+                    return (void)tableFailed("Не удалены записи таблицы", label, baseFile_, e, copy.lastError());
                 ++moved[label];
             }
         }
