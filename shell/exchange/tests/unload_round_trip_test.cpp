@@ -20,6 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace exchangetest;
 
+// The period unload of the working base into the target folder.
+UnloadOutcome unloadPeriod(const std::string& base, const std::string& target, DayPeriod period)
+{
+    UnloadJob job;
+    job.dataFolder = base;
+    job.target = target;
+    job.period = period;
+    return runUnload(job);
+}
+
 TEST(UnloadRoundTrip, APeriodUnloadLoadsIntoAnEmptyRegionBaseWhole)
 {
     rt::testing::TempFolder folder;
@@ -33,11 +43,8 @@ TEST(UnloadRoundTrip, APeriodUnloadLoadsIntoAnEmptyRegionBaseWhole)
     fs::copy_file(base + "REG_MT.TPS", base + "INV_MT.TPS");
 
     // The records of the first hospital lie in the period, those of the others after it.
-    UnloadJob job;
-    job.dataFolder = base;
-    job.target = out;
-    job.period = {rt::dayNumber(2020, 1, 1), rt::dayNumber(2020, 5, 31)};
-    const UnloadOutcome unloaded = runUnload(job);
+    const UnloadOutcome unloaded =
+        unloadPeriod(base, out, {rt::dayNumber(2020, 1, 1), rt::dayNumber(2020, 5, 31)});
     ASSERT_TRUE(unloaded.ok()) << unloaded.failure;
     EXPECT_GT(rowsOf(out + "LPU_MT.TPS", "AA151").size(), 0u);
     EXPECT_LT(rowsOf(out + "LPU_MT.TPS", "AA151").size(), rowsOf(base + "LPU_MT.TPS", "AA151").size());
@@ -93,11 +100,8 @@ TEST_F(FreshRoundTrip, AFreshHospitalsUnloadLoadsIntoAFreshRegionWholeInBothWays
     ASSERT_FALSE(std::filesystem::exists(hospital + "INV_MT.TPS"));
     const std::string out = folder + "out/";
     std::filesystem::create_directories(out);
-    UnloadJob job;
-    job.dataFolder = hospital;
-    job.target = out;
-    job.period = {rt::dayNumber(2020, 1, 1), rt::dayNumber(2020, 12, 31)};
-    const UnloadOutcome unloaded = runUnload(job);
+    const UnloadOutcome unloaded =
+        unloadPeriod(hospital, out, {rt::dayNumber(2020, 1, 1), rt::dayNumber(2020, 12, 31)});
     ASSERT_TRUE(unloaded.ok()) << unloaded.failure;
     ASSERT_EQ(rowsOf(out + "LPU_MT.TPS", "AA15").size(), 1u);
 
