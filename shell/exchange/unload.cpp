@@ -108,14 +108,10 @@ bool preparePeriod(Prepared& p)
         return refused("Выберите другой путь, вы выбрали путь к рабочей базе!", "Ошибка");
     p.target = lib::withSeparator(chosen);
     slot(6) = p.target;
+    // The unload's files replace those of an earlier unload there only once all of them are
+    // written: a run that fails leaves the earlier unload whole.
     if (lib::Work("ADDDIR", p.target).empty())
         return refused("Не удалось создать папку " + p.target, "Ошибка");
-    std::error_code ec;
-    for (const char* name : {"REG_MT.TPS", "LPU_MT.TPS"}) {
-        fs::remove(p.target + name, ec);
-        if (ec)
-            return refused("Не удалось удалить файл " + p.target + name + ": " + ec.message(), "Ошибка");
-    }
     return true;
 }
 

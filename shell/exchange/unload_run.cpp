@@ -1,5 +1,8 @@
 #include "shell/exchange/unload_run.h"
 
+#include <unistd.h>
+
+#include <array>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -22,6 +25,7 @@
 #include "runtime/values/text.h"
 #include "shell/exchange/data_file_copy.h"
 #include "shell/exchange/matched_copy.h"
+#include "shell/folders/data_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -48,7 +52,14 @@ const std::vector<std::string>& wholeHospitalTables()
 namespace {
 
 constexpr const char* HospitalFile = "LPU_MT.TPS";
+constexpr const char* RegionFile = "REG_MT.TPS";
+constexpr const char* ActFile = "INV_MT.TPS";
+// The files of an unload, in the order they are written and put in place.
+constexpr std::array<const char*, 3> UnloadFiles = {RegionFile, ActFile, HospitalFile};
 constexpr const char* VersionTable = "VERSIA";
+// While the new files take their places, an earlier unload's file is kept under this name beside
+// its target, so that a file that cannot take its place leaves the earlier unload whole.
+constexpr const char* KeptSuffix = ".OLD";
 // The archive's dated records are first unloaded here, inside the target folder, then added to the
 // archive's tables by their keys; the file is removed afterwards.
 constexpr const char* StagingFile = "UNLOAD.TMP";
@@ -116,6 +127,25 @@ std::string inFile(const rt::TableDescription& d)
     return d.nameInFile.empty() ? d.label : d.nameInFile;
 }
 
+// Every table the data file (by its name in the data folder) declares, with their names inside it;
+// the version table too, where the file carries one.
+std::vector<rt::TableInFile> declaredTables(std::string_view file)
+{
+    std::vector<rt::TableInFile> tables;
+    for (int n = 1; n <= data::kApplicationTableCount; ++n) {
+        const auto header = data::tableHeader(n);
+        if (header && header->file == file && header->aliasOf.empty()) {
+            const rt::TableDescription& d = *data::tableByNumber(n);
+            tables.push_back({&d, inFile(d)});
+        }
+    }
+    if (file == HospitalFile || file == RegionFile) {
+        const rt::TableDescription& d = *data::tableByLabel(VersionTable);
+        tables.push_back({&d, inFile(d)});
+    }
+    return tables;
+}
+
 std::string because(int error, const rt::DataError& detail)
 {
     std::string text = rt::dataErrorText(error);
@@ -144,14 +174,19 @@ public:
     {
     }
 
-    // The target's hospital file is built under a temporary name and moved into place once it is
-    // complete and committed: a run stopped at any moment leaves the earlier file or the new one.
+    // Every file of the target is built under a temporary name beside it, and the three take their
+    // places once all of them are complete and committed: a run that fails leaves the earlier
+    // unload as it was, and one stopped at any moment leaves each file the earlier or the new one.
     UnloadOutcome run()
     {
-        if (copyWholeFiles() && prepareTarget() && copyHospitalTables() && addToArchive() && placeTarget() &&
-            listMoving())
+        if (outsideTheBase() && prepareDataFiles() && prepareTarget() && copyHospitalTables() &&
+            addToArchive() && placeTargets() && listMoving())
             removeMoved();
-        discardBuilding(buildingFile_);
+        for (const char* name : UnloadFiles) {
+            std::error_code ec;
+            discardBuilding(buildingName(job_.target + name));
+            fs::remove(job_.target + name + KeptSuffix, ec);
+        }
         if (job_.archive)
             discardBuilding(stagingFile_);
         return std::move(outcome_);
@@ -177,58 +212,80 @@ private:
             job_.showing(name);
     }
 
-    bool copyWholeFiles()
+    // The target must not be the working data folder, nor a folder above it: the unload's files
+    // would take the places of the working ones.
+    bool outsideTheBase()
     {
-        for (const char* name : {"REG_MT.TPS", "INV_MT.TPS"}) {
+        if (folderAtOrAbove(job_.target, job_.dataFolder))
+            return fail("Выберите другой путь, вы выбрали путь к рабочей базе!");
+        return true;
+    }
+
+    // The region and act files are copied whole, each as one consistent state of the working file,
+    // under their building names; the copy then holds every table its file declares, the ones the
+    // station never opened made empty. A working file that does not exist yet holds no records:
+    // its copy is made of its declared tables, empty (the region file with its version record,
+    // which the receiving side checks).
+    bool prepareDataFiles()
+    {
+        for (const char* name : {RegionFile, ActFile}) {
             show(name);
-            const std::string source = job_.dataFolder + name;
+            const std::string source = job_.dataFolder + name, target = job_.target + name;
+            const std::string building = buildingName(target);
+            discardBuilding(building);
             std::error_code ec;
-            if (!fs::exists(source, ec))
-                return fail("Файл " + source + " не найден.");
+            const bool present = fs::exists(source, ec);
             std::string reason;
-            if (copyDataFile(source, job_.target + name, &reason) != 0)
+            if (present && buildCopy(source, building, &reason) != 0)
                 return fail("Файл " + source + " не скопирован: " + reason);
+            rt::DataSession session;
+            int e = rt::createTables(session, building, declaredTables(name));
+            if (e == 0 && !present && name == std::string_view(RegionFile))
+                e = addVersion(session, building);
+            if (e)
+                return fail("Файл " + target + " не подготовлен: " + because(e, session.lastError()));
         }
         return true;
     }
 
-    // The target's hospital file is built from a copy of the earlier one, where the whole tables (and,
-    // for a period unload, the dated ones) are made empty; the archive's dated tables are kept and
-    // made when missing. An empty file, as an interrupted run may have left, holds nothing to keep;
-    // so does one that cannot be read when the period unload replaces it whole. An archive that
-    // cannot be read is not replaced: its earlier years would be lost.
+    // The version record of a data file made anew.
+    static int addVersion(rt::DataSession& session, const std::string& path)
+    {
+        rt::TableCopy version(*data::tableByLabel(VersionTable), session);
+        int e = version.openExisting(path, inFile(version.description()));
+        if (e == 0 && version.records() == 0) {
+            version.record().clear();
+            version.record().setText(0, DataVersion);
+            e = version.add();
+        }
+        return e;
+    }
+
+    // The target's hospital file holds every table its file declares. A period unload builds it
+    // anew. The archive builds it from a copy of the earlier one, where the whole tables are made
+    // empty and the dated ones kept (made when missing); an empty file, as an interrupted run may
+    // have left, holds nothing to keep, while an archive that cannot be read is not replaced: its
+    // earlier years would be lost.
     bool prepareTarget()
     {
         discardBuilding(buildingFile_);
         if (job_.archive)
             discardBuilding(stagingFile_);
-        std::vector<std::string> replaced;
-        std::vector<rt::TableInFile> made;
-        for (const std::string& label : wholeTables()) {
-            const rt::TableDescription& d = *data::tableByLabel(label);
-            replaced.push_back(inFile(d));
-            made.push_back({&d, inFile(d)});
-        }
-        for (const data::TableHandle t : datedTableList()) {
-            const rt::TableDescription& d = data::tableOf(t);
-            if (!job_.archive)
-                replaced.push_back(inFile(d));
-            made.push_back({&d, inFile(d)});
-        }
         std::error_code ec;
-        rt::DataError detail;
         const auto size = fs::file_size(targetFile_, ec);
-        if (!ec && size > 0) {
+        if (job_.archive && !ec && size > 0) {
+            std::vector<std::string> replaced;
+            for (const std::string& label : wholeTables())
+                replaced.push_back(inFile(*data::tableByLabel(label)));
             std::string reason;
-            if (buildCopy(targetFile_, buildingFile_, &reason) != 0) {
-                if (job_.archive)
-                    return fail("Файл " + targetFile_ + " не подготовлен: " + reason);
-            } else if (const int e = rt::dropDataTables(buildingFile_, replaced, &detail)) {
+            rt::DataError detail;
+            if (buildCopy(targetFile_, buildingFile_, &reason) != 0)
+                return fail("Файл " + targetFile_ + " не подготовлен: " + reason);
+            if (const int e = rt::dropDataTables(buildingFile_, replaced, &detail))
                 return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, detail));
-            }
         }
         rt::DataSession session;
-        if (const int e = rt::createTables(session, buildingFile_, made))
+        if (const int e = rt::createTables(session, buildingFile_, declaredTables(HospitalFile)))
             return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, session.lastError()));
         if (job_.archive) {
             std::vector<rt::TableInFile> staged;
@@ -241,11 +298,14 @@ private:
     }
 
     // Opens a table of the working base: false when it failed; missing set when the base does not
-    // hold it (an empty table for the unload).
+    // hold it (an empty table for the unload). A period unload only reads it, so that a base the
+    // station may not write (a read-only folder or file) unloads too; the archive deletes from it.
     bool openBase(rt::TableCopy& copy, bool& missing)
     {
         missing = false;
-        const int e = copy.openExisting(baseFile_, inFile(copy.description()), rt::OpenMode::Exclusive);
+        const int mode =
+            job_.archive ? rt::OpenMode::Exclusive : rt::OpenMode::ReadOnly | rt::OpenMode::DenyWrite;
+        const int e = copy.openExisting(baseFile_, inFile(copy.description()), mode);
         if (e == 0)
             return true;
         if (isMissing(e)) {
@@ -384,12 +444,46 @@ private:
         return true;
     }
 
-    // The complete hospital file takes the target's place.
-    bool placeTarget()
+    // The complete files take their targets' places, one after the other; a folder in a target's
+    // place refuses them all before any moves. An earlier target is kept under a second name until
+    // all three are in place, so that a file that cannot take its place puts the ones moved before
+    // it back, and the earlier unload stays whole. (Where the folder cannot give a file a second
+    // name, having no links, the files are moved in place all the same.)
+    bool placeTargets()
     {
-        std::string reason;
-        if (moveIntoPlace(buildingFile_, targetFile_, &reason) != 0)
-            return fail("Файл " + targetFile_ + " не записан: " + reason);
+        for (const char* name : UnloadFiles) {
+            const std::string target = job_.target + name;
+            std::error_code ec;
+            if (fs::is_directory(fs::symlink_status(target, ec)))
+                return fail("Файл " + target +
+                            " не записан: " + rt::dataErrorText(rt::DataErr::AccessDenied));
+        }
+        enum class Earlier { None, Kept, Replaced };
+        std::vector<std::pair<std::string, Earlier>> placed;
+        auto putBack = [&] {
+            for (const auto& [target, earlier] : placed) {
+                std::error_code ec;
+                if (earlier == Earlier::Kept)
+                    fs::rename(target + KeptSuffix, target, ec);
+                else if (earlier == Earlier::None)
+                    fs::remove(target, ec);
+            }
+        };
+        for (const char* name : UnloadFiles) {
+            const std::string target = job_.target + name, kept = target + KeptSuffix;
+            std::error_code ec;
+            fs::remove(kept, ec);
+            Earlier earlier = fs::exists(fs::symlink_status(target, ec)) ? Earlier::Replaced : Earlier::None;
+            if (earlier == Earlier::Replaced && ::link(target.c_str(), kept.c_str()) == 0)
+                earlier = Earlier::Kept;
+            std::string reason;
+            if (moveIntoPlace(buildingName(target), target, &reason) != 0) {
+                fs::remove(kept, ec);
+                putBack();
+                return fail("Файл " + target + " не записан: " + reason);
+            }
+            placed.push_back({target, earlier});
+        }
         return true;
     }
 

@@ -340,12 +340,29 @@ TEST_F(Unload, AKillBetweenTheArchiveAndTheDeletionLeavesBothAndASecondRunComple
     }
 }
 
-TEST_F(Unload, AFailureStopsTheArchiveBeforeAnythingIsDeleted)
+TEST_F(Unload, AFailedCopyStopsTheArchiveBeforeAnythingIsDeleted)
+{
+    rt::testing::writeBytes(base + "INV_MT.TPS", "not a data file");
+    const std::string out = base + "SAVE/YEAR/QJB2012/";
+    const UnloadOutcome outcome = unload(out, year, true);
+    EXPECT_EQ(outcome.failure.rfind("Файл " + base + "INV_MT.TPS не скопирован: ", 0), 0u) << outcome.failure;
+    EXPECT_EQ(count(base + "LPU_MT.TPS", "AA151"), kCases);
+    EXPECT_FALSE(fs::exists(out + "REG_MT.TPS"));
+    EXPECT_FALSE(fs::exists(out + "LPU_MT.TPS"));
+}
+
+// A working file that does not exist yet holds no records: the archive writes it with its tables,
+// empty, and moves the closed records all the same.
+TEST_F(Unload, AMissingActFileIsNoFailureOfTheArchive)
 {
     fs::remove(base + "INV_MT.TPS");
-    const UnloadOutcome outcome = unload(base + "SAVE/YEAR/QJB2012/", year, true);
-    EXPECT_EQ(outcome.failure, "Файл " + base + "INV_MT.TPS не найден.");
-    EXPECT_EQ(count(base + "LPU_MT.TPS", "AA151"), kCases);
+    const std::string out = base + "SAVE/YEAR/QJB2012/";
+    const UnloadOutcome outcome = unload(out, year, true);
+    ASSERT_TRUE(outcome.ok()) << outcome.failure;
+    EXPECT_EQ(count(out + "INV_MT.TPS", "AOC1"), 0);
+    EXPECT_EQ(count(out + "INV_MT.TPS", "AKT"), 0);
+    EXPECT_EQ(count(base + "LPU_MT.TPS", "AA151"), 6);
+    EXPECT_FALSE(fs::exists(base + "INV_MT.TPS"));
 }
 
 // ---- The dialogs ---------------------------------------------------------------------------------
