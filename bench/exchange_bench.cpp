@@ -334,18 +334,9 @@ int main(int argc, char** argv)
                         "BM_RawInsertSelect" + whole, 2.0);
     reporter.printRatio("loading them again / INSERT ... SELECT", "BM_LoadAgain" + whole,
                         "BM_RawInsertSelect" + whole, 3.0);
-    for (const auto& [size, times] : replacings) {
-        const double program = bench::median(times.list), raw = bench::median(times.baseline);
-        if (program <= 0 || raw <= 0)
-            continue;
-        const double ratio = program / raw;
-        std::printf("replacing %s devices with themselves: %.2f s, DELETE, INSERT ... SELECT %.2f s (CPU "
-                    "medians, sides by turns) ratio %.2f",
-                    bench::grouped(size).c_str(), program, raw, ratio);
-        if (size == Whole)
-            std::printf(" (goal 3.0) %s", ratio <= 3.0 ? "ok" : "OVER");
-        std::printf("\n");
-    }
+    for (const auto& [size, times] : replacings)
+        bench::printSidesByTurns("replacing " + bench::grouped(size) + " devices with themselves",
+                                 "DELETE, INSERT ... SELECT", times, size == Whole ? 3.0 : 0);
     benchmark::Shutdown();
     fs::remove_all(folder);
     return 0;

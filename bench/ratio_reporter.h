@@ -26,6 +26,23 @@ inline double median(std::vector<double> v)
     return *mid;
 }
 
+// Prints "what: 1.234 s, baseline 0.987 s (CPU medians, sides by turns) ratio 1.25 (goal 2.0) ok" for
+// the medians of the two sides of a loop that ran them by turns; a goal of 0 prints the ratio alone.
+// Nothing when either side has no times.
+inline void printSidesByTurns(const std::string& what, const std::string& baseline, const SideBySide& times,
+                              double goal = 0)
+{
+    const double program = median(times.list), plain = median(times.baseline);
+    if (program <= 0 || plain <= 0)
+        return;
+    const double ratio = program / plain;
+    std::printf("%s: %.3f s, %s %.3f s (CPU medians, sides by turns) ratio %.2f", what.c_str(), program,
+                baseline.c_str(), plain, ratio);
+    if (goal > 0)
+        std::printf(" (goal %.1f) %s", goal, ratio <= goal ? "ok" : "OVER");
+    std::printf("\n");
+}
+
 // Keeps each benchmark's times per iteration in seconds, under its name without the
 // "/iterations:N", "/repeats:N", "/manual_time" and "/real_time" the library appends; aggregates and
 // failed runs are left out. A benchmark run with repetitions keeps every repetition, and its figures
