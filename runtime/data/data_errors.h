@@ -34,6 +34,9 @@ constexpr int DriverError = 90;
 struct DataError {
     int code = 0;
     std::string fileError; // the driver's detail (SQLite's message, the file name); may be empty
+    // The driver found no room left for the file's pages or its journal (the disk, or a size limit
+    // of the file, is full): the reason a user can act on, whatever number the error carries.
+    bool diskFull = false;
 
     explicit operator bool() const { return code != 0; }
 };

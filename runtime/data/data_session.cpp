@@ -374,6 +374,7 @@ void DataSession::Impl::setError(DataError& err, int rc, const std::string& what
 {
     err.code = errorOfSqlite(rc);
     err.fileError = what;
+    err.diskFull = (rc & 0xff) == SQLITE_FULL;
     if (db && rc != SQLITE_OK) {
         err.fileError += err.fileError.empty() ? "" : ": ";
         err.fileError += sqlite3_errmsg(db);
@@ -435,8 +436,8 @@ void DataSession::Impl::release(const std::string& path)
         it->second.stamp = stillTheFile(it->second.stamp, now) ? now : CommittedStamp{};
         if (it->second.cacheChanged) {
             // Back to SQLite's own page cache of a file (2,000 KiB).
-            sqlite3_exec(db, ("PRAGMA " + it->second.schema + ".cache_size = -2000").c_str(), nullptr, nullptr,
-                         nullptr);
+            sqlite3_exec(db, ("PRAGMA " + it->second.schema + ".cache_size = -2000").c_str(), nullptr,
+                         nullptr, nullptr);
             it->second.cacheChanged = false;
         }
     }

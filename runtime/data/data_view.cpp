@@ -151,6 +151,7 @@ int DataView::fail(int code, const std::string& detail)
 {
     error_.code = code;
     error_.fileError = detail;
+    error_.diskFull = false;
     impl_->tables[0].table->session().lastError_ = error_;
     return code;
 }
@@ -228,7 +229,8 @@ int DataView::open()
         if (tables[table].inner)
             return schema::fieldExpr(d, field, caseInsensitive, prefix(table));
         const bool text = isText(d.fields[std::size_t(field)].type);
-        std::string expr = "coalesce(" + prefix(table) + sql::quoted(schema::columnNames(d)[std::size_t(field)]) +
+        std::string expr = "coalesce(" + prefix(table) +
+                           sql::quoted(schema::columnNames(d)[std::size_t(field)]) +
                            (text ? ", '')" : ", 0)");
         if (text)
             expr += caseInsensitive ? " COLLATE RU_NOCASE" : " COLLATE RU";
@@ -307,8 +309,9 @@ int DataView::open()
             const auto& pd = tables[parent].table->description();
             for (std::size_t k = 0; k < tables[i].on.size(); ++k) {
                 from += k ? " AND " : "";
-                from += schema::fieldExpr(d, tables[i].on[k].first, false, alias) + " = " +
-                        schema::fieldExpr(pd, tables[i].on[k].second, false, "t" + std::to_string(parent) + ".");
+                from +=
+                    schema::fieldExpr(d, tables[i].on[k].first, false, alias) + " = " +
+                    schema::fieldExpr(pd, tables[i].on[k].second, false, "t" + std::to_string(parent) + ".");
             }
             // A join on a key that leaves empty values out finds no record for empty values, as a
             // read by that key does; saying so lets SQLite use the key's partial index for the join.

@@ -128,7 +128,9 @@ void readRow(const sql::Statement& st, int columns, SqlRow& row)
         SqlValue& v = row[std::size_t(c)];
         v.i = 0;
         v.r = 0;
-        switch (st.type(c)) {
+        const int type = st.type(c);
+        v.blob = type == SQLITE_BLOB;
+        switch (type) {
         case SQLITE_INTEGER:
             v.type = SqlValue::Integer;
             v.i = st.int64(c);

@@ -25,6 +25,7 @@ struct SqlValue {
     std::int64_t i = 0;
     double r = 0;
     std::string s;
+    bool blob = false; // read from a BLOB: s holds its bytes, and it fits no field
 };
 using SqlRow = std::vector<SqlValue>;
 

@@ -102,15 +102,19 @@ std::string createScript(const TableDescription& d, const std::string& schema, c
 
 } // namespace
 
-int createTables(DataSession& session, std::string_view path, const std::vector<TableInFile>& tables)
+int createTables(DataSession& session, std::string_view path, const std::vector<TableInFile>& tables,
+                 DataError* error)
 {
     auto& s = session.impl();
     std::error_code ec;
     const std::string file = fs::absolute(fs::path(std::string(path)), ec).lexically_normal().string();
     std::string schema;
     DataError err;
-    if (s.attach(file, true, true, schema, err) != 0)
+    if (s.attach(file, true, true, schema, err) != 0) {
+        if (error)
+            *error = err;
         return err.code;
+    }
     const int timeout = dataLockTimeout();
     sql::Statement stored;
     int rc = stored.prepare(s.db, "SELECT 1 FROM " + schema + ".yarven_tables WHERE name = ?1");
@@ -135,7 +139,11 @@ int createTables(DataSession& session, std::string_view path, const std::vector<
         }
     }
     stored.finalize();
-    int code = rc == SQLITE_OK ? 0 : errorOfSqlite(rc);
+    int code = 0;
+    if (rc != SQLITE_OK) {
+        s.setError(err, rc, file);
+        code = err.code;
+    }
     if (code == 0 && !script.empty()) {
         // One transaction for all of them: one journal and one set of disk syncs. A deferred one
         // writes this file alone; the script may run again after a busy wait, as it changes nothing
@@ -152,6 +160,8 @@ int createTables(DataSession& session, std::string_view path, const std::vector<
         ++s.epoch;
     }
     s.release(file);
+    if (error)
+        *error = code ? err : DataError{};
     return code;
 }
 
@@ -186,6 +196,7 @@ int TableCopy::fail(int code, const std::string& detail)
 {
     error_.code = code;
     error_.fileError = detail.empty() ? path_ : detail;
+    error_.diskFull = false;
     session_.lastError_ = error_;
     return code;
 }
@@ -891,15 +902,15 @@ std::map<std::string, SharedCount>& sharedCounts()
 
 } // namespace
 
-std::int64_t TableCopy::records(int key)
+DataResult<std::int64_t> TableCopy::count(int key)
 {
     if (!impl_) {
         fail(DataErr::FileNotOpen);
-        return 0;
+        return error_;
     }
     if (key < -1 || key >= int(desc_.keys.size())) {
         fail(DataErr::Unsupported);
-        return 0;
+        return error_;
     }
     // The file's change stamp: the count is taken again only when it moved.
     auto& kept = impl_->kept[std::size_t(key + 1)];
@@ -944,7 +955,7 @@ std::int64_t TableCopy::records(int key)
             text += " WHERE " + cond;
         if (int rc = st.prepare(session_.impl_->db, text)) {
             failSqlite(rc);
-            return 0;
+            return error_;
         }
     }
     std::int64_t n = 0;
@@ -959,13 +970,19 @@ std::int64_t TableCopy::records(int key)
     st.reset();
     if (rc != SQLITE_ROW) {
         failSqlite(rc);
-    } else {
-        kept = {version != 0, writes, version, n};
-        if (stamp.valid)
-            sharedCounts()[sharedKey] = {fileWrites, stamp, n};
-        ok();
+        return error_;
     }
+    kept = {version != 0, writes, version, n};
+    if (stamp.valid)
+        sharedCounts()[sharedKey] = {fileWrites, stamp, n};
+    ok();
     return n;
+}
+
+std::int64_t TableCopy::records(int key)
+{
+    const DataResult<std::int64_t> n = count(key);
+    return n ? *n : 0;
 }
 
 namespace {
@@ -973,6 +990,11 @@ namespace {
 // Runs a write statement: SQLite's result, with busy files waited for.
 int runWrite(TableCopy::Impl& impl, sql::Statement& st, const std::function<void()>& bind)
 {
+    // SQLite may roll a transaction back by itself when a statement fails for want of disk space,
+    // of memory or on an I/O error. A write after that would commit on its own, outside the
+    // transaction the caller still believes open: it is refused instead.
+    if (impl.s.transaction && sqlite3_get_autocommit(impl.s.db))
+        return SQLITE_ABORT_ROLLBACK;
     impl.s.noteWrite(*impl.writes);
     const int rc = retryWhileBusy(
         [&] {
@@ -1226,10 +1248,15 @@ int TableCopy::appendRowsOf(const TableCopy& source, std::int64_t* added)
     // The columns named and the rows ordered: SQLite then adds each row as a new record and builds
     // this table's key entries itself. The plain form would move the source's stored records and
     // key entries across as they are, and a file damaged there would leave this one damaged.
-    std::string cols;
-    for (const std::string& name : schema::columnNames(desc_))
-        cols += (cols.empty() ? "" : ", ") + sql::quoted(name);
-    return writeAll("INSERT INTO " + impl_->table + " (" + cols + ") SELECT " + cols + " FROM " +
+    // Each value as add() would store it once read into the record buffer: a text too long for
+    // its field arrives cut, as it would record by record.
+    std::string cols, values;
+    const auto& names = schema::columnNames(desc_);
+    for (std::size_t f = 0; f < names.size(); ++f) {
+        cols += (cols.empty() ? "" : ", ") + sql::quoted(names[f]);
+        values += (values.empty() ? "" : ", ") + schema::fittedValue(desc_.fields[f], sql::quoted(names[f]));
+    }
+    return writeAll("INSERT INTO " + impl_->table + " (" + cols + ") SELECT " + values + " FROM " +
                         source.impl_->table + " ORDER BY rowid",
                     added);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "runtime/data/data_errors.h"
+#include "runtime/data/data_result.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_description.h"
 
@@ -42,7 +43,9 @@ struct TableInFile {
 // Creates the data file at path when it is missing, and every listed table that the file does not
 // hold yet, all in one transaction: a new data file costs one set of disk syncs instead of one per
 // table. 0 or the error of the open (as TableCopy::open) or of the writes.
-int createTables(DataSession& session, std::string_view path, const std::vector<TableInFile>& tables);
+// error, when given, takes the error with the driver's detail.
+int createTables(DataSession& session, std::string_view path, const std::vector<TableInFile>& tables,
+                 DataError* error = nullptr);
 
 class TableCopy;
 
@@ -157,6 +160,11 @@ public:
     // The current record's rowid; 0 when there is none.
     std::int64_t recordId() const { return rowid_; }
 
+    // The records (those a key with "empty values left out" holds, for a key), or why they could not
+    // be counted.
+    DataResult<std::int64_t> count(int key = -1);
+    // As count(), 0 when the count failed (lastError() says why): for callers to whom a failed count
+    // means no records to show, never for one that decides what to write or delete by it.
     std::int64_t records(int key = -1);
 
     // The next read watches its record: a put() of it then fails with 89 (and changes nothing) when
@@ -181,8 +189,10 @@ public:
     int addRowsOf(const TableCopy& source, const RowSelection& selection, std::int64_t* added = nullptr);
     // Adds every row of source (a table of the same layout, open in the same session) in one
     // statement, after this table's rows and in source's file order, each as a new record: as add()
-    // of each in turn would when none is refused. All rows or none (40 on a duplicate unique key:
-    // nothing was added). added: how many rows.
+    // of each in turn would when none is refused, a text longer than its field cut to the field's
+    // characters as the record buffer cuts it. Values that do not fit their fields (see unfitRows)
+    // are not looked at: a source that holds them is copied record by record. All rows or none (40 on a
+    // duplicate unique key: nothing was added). added: how many rows.
     int appendRowsOf(const TableCopy& source, std::int64_t* added = nullptr);
     // Whether every row of source (as for appendRowsOf) has a row of its own here that holds exactly
     // the same value in every field and the same value of key: either the row of the same position,
@@ -199,6 +209,8 @@ public:
     int gatherValues(const std::string& set, int field, int nonBlank = -1, int test = -1,
                      const std::string& onlyIn = {}, std::int64_t* added = nullptr);
     int eraseValuesIn(int field, const std::string& set, std::int64_t* removed = nullptr);
+    // Whether eraseValuesIn would delete a row: one whose field has its value in set; or the error.
+    DataResult<bool> holdsValuesIn(int field, const std::string& set);
     int emptyValues(const std::string& set);
 
     // Tidies the periods as a walk over them in key's order read backwards would, in statements:
@@ -215,10 +227,12 @@ public:
     // table's real columns in its file must be the ones the description makes, with their types:
     // 0, or 47 when one is missing, another or of another type. Of a table whose columns passed,
     // unfitRows counts the rows of which a value does not fit its field (text in a number or date
-    // field, a number out of its type's range), and readFits tells whether the record read last is
-    // free of such values: either would read as 0 or blank instead. 0 or the error.
+    // field, a number out of its type's range, anything but a text in a text field), reading every
+    // row and every value of the table, so that a table it counts is a table that reads whole; and
+    // readFits tells whether the record read last is free of such values: either would read as 0 or
+    // blank instead. 0 or the error.
     int checkColumns();
-    int unfitRows(std::int64_t* count);
+    DataResult<std::int64_t> unfitRows();
     bool readFits() const;
     // Whether the table's stored records and key entries are sound, by SQLite's integrity check of
     // the table and its indexes: 0, or 36 when they are damaged (a key entry missing, out of order

@@ -118,12 +118,16 @@ int TableCopy::holdsRowsOf(const TableCopy& source, int key, bool* holds)
     return 0;
 }
 
-int TableCopy::unfitRows(std::int64_t* count)
+DataResult<std::int64_t> TableCopy::unfitRows()
 {
-    *count = 0;
-    if (!isOpen())
-        return fail(DataErr::FileNotOpen);
-    return runRead("SELECT count(*) FROM " + sqlName() + " WHERE " + schema::unfitCondition(desc_), count);
+    if (!isOpen()) {
+        fail(DataErr::FileNotOpen);
+        return error_;
+    }
+    std::int64_t n = 0;
+    if (runRead("SELECT count(*) FROM " + sqlName() + " WHERE " + schema::unfitCondition(desc_), &n) != 0)
+        return error_;
+    return n;
 }
 
 int TableCopy::gatherValues(const std::string& set, int field, int nonBlank, int test,
@@ -161,6 +165,19 @@ int TableCopy::eraseValuesIn(int field, const std::string& set, std::int64_t* re
     if (int e = runRead("SELECT EXISTS (SELECT 1 FROM " + sqlName() + " WHERE NOT (" + in + "))", &kept))
         return e;
     return writeAll("DELETE FROM " + sqlName() + (kept ? " WHERE " + in : std::string()), removed);
+}
+
+DataResult<bool> TableCopy::holdsValuesIn(int field, const std::string& set)
+{
+    if (!isOpen()) {
+        fail(DataErr::FileNotOpen);
+        return error_;
+    }
+    std::int64_t held = 0;
+    if (runRead("SELECT EXISTS (SELECT 1 FROM " + sqlName() + " WHERE " + inSet(desc_, field, set) + ")",
+                &held) != 0)
+        return error_;
+    return held != 0;
 }
 
 int TableCopy::emptyValues(const std::string& set)

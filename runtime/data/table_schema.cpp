@@ -1,5 +1,6 @@
 #include "runtime/data/table_schema.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <set>
@@ -262,7 +263,7 @@ bool fits(const FieldDescription& f, const SqlValue& v)
         return true;
     const std::string type = columnType(f);
     if (type == "TEXT")
-        return v.type == SqlValue::Text;
+        return v.type == SqlValue::Text && !v.blob;
     if (type == "REAL")
         return v.type == SqlValue::Integer || v.type == SqlValue::Real;
     const auto [low, high] = wholeRange(f);
@@ -277,11 +278,13 @@ std::string unfitCondition(const TableDescription& d)
         const FieldDescription& f = d.fields[i];
         const std::string column = sql::quoted(names[i]);
         const std::string type = columnType(f);
-        // A column declared TEXT turns every number stored into it into text.
-        if (type == "TEXT")
-            continue;
         c += c.empty() ? "" : " OR ";
-        if (type == "REAL") {
+        if (type == "TEXT") {
+            // A column declared TEXT turns every number stored into it into text; a BLOB stays one.
+            // length() of a text reads the whole of it, pages of overflow included: the count then
+            // reads every stored value, and a damaged page fails it instead of passing unread.
+            c += "typeof(" + column + ") NOT IN ('text', 'null') OR length(" + column + ") < 0";
+        } else if (type == "REAL") {
             c += "typeof(" + column + ") NOT IN ('integer', 'real', 'null')";
         } else {
             const auto [low, high] = wholeRange(f);
@@ -290,6 +293,17 @@ std::string unfitCondition(const TableDescription& d)
         }
     }
     return c.empty() ? "0" : c;
+}
+
+std::string fittedValue(const FieldDescription& f, const std::string& column)
+{
+    // The record buffer keeps a STRING(n) to n characters and a CSTRING(n) to n - 1; stored, a
+    // text loses its trailing blanks. substr() counts characters of a text, not bytes.
+    if (isText(f.type)) {
+        const int width = f.type == FieldType::CString ? std::max(f.size - 1, 0) : f.size;
+        return "rtrim(substr(" + column + ", 1, " + std::to_string(width) + "), ' ')";
+    }
+    return column;
 }
 
 SqlValue storedValue(const FieldDescription& f, const Record::Slot& s)

@@ -44,6 +44,10 @@ bool fits(const FieldDescription& f, const SqlValue& v);
 // The SQL condition of a row of which some value does not fit its field, as fits() says, in a table
 // whose columns are declared as the description makes them.
 std::string unfitCondition(const TableDescription& d);
+// The SQL expression that gives a fitting value of column as the record buffer would store it after
+// reading it: a text cut to the field's characters, without trailing blanks; other values as they
+// are.
+std::string fittedValue(const FieldDescription& f, const std::string& column);
 
 SqlValue storedValue(const FieldDescription& f, const Record::Slot& s);
 void bindStored(sql::Statement& st, int index, const FieldDescription& f, const Record::Slot& s);

@@ -1,5 +1,6 @@
 #include "shell/exchange/exchange_load.h"
 
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
@@ -7,6 +8,7 @@
 
 #include "data/application_tables.h"
 #include "runtime/data/data_errors.h"
+#include "runtime/data/data_result.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
@@ -110,9 +112,13 @@ struct TablePair {
     const rt::TableDescription* desc = nullptr;
     int key = -1;
     std::unique_ptr<rt::TableCopy> source, target;
-    int sourceError = 0;    // of the source's open and its columns' check: 0, or why it is not read
+    // Of the source's open and its check: 0, or why it is not read. 2: the file does not hold the
+    // table, which then is an empty one.
+    int sourceError = 0;
     std::int64_t unfit = 0; // the source's records with a value that does not fit its field
     bool empty = false;
+
+    bool absent() const { return sourceError == rt::DataErr::FileNotFound; }
 };
 
 // Why a source table cannot be read, for the log and the failure.
@@ -150,6 +156,10 @@ public:
     {
         if (sameFolder(sourcePath_, targetPath_))
             return fail(rt::DataErr::AccessDenied, "Запись в самого себя запрещено!");
+        // A table the file does not hold is an empty one; a file that is not there holds nothing.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(sourcePath_, ec))
+            return fail(rt::DataErr::FileNotFound, sourcePath_);
         std::vector<rt::TableInFile> created;
         for (std::size_t i = 0; i < count; ++i) {
             TablePair t;
@@ -161,15 +171,16 @@ public:
             created.push_back({t.desc, {}});
             tables_.push_back(std::move(t));
         }
-        if (int e = rt::createTables(session_, targetPath_, created))
-            return fail(e, targetPath_);
+        rt::DataError creation;
+        if (rt::createTables(session_, targetPath_, created, &creation))
+            return failOn(creation, targetPath_);
         for (TablePair& t : tables_) {
             t.target = std::make_unique<rt::TableCopy>(*t.desc, session_);
-            if (int e = t.target->open(targetPath_, {}, rt::OpenMode::Exclusive))
-                return fail(e, targetPath_ + " " + t.desc->nameInFile);
+            if (t.target->open(targetPath_, {}, rt::OpenMode::Exclusive))
+                return failOn(t.target->lastError(), targetPath_ + " " + t.desc->nameInFile);
             if (&t == &tables_.front())
-                if (int e = t.target->setFileCache(LoadCacheKiB))
-                    return fail(e, targetPath_);
+                if (t.target->setFileCache(LoadCacheKiB))
+                    return failOn(t.target->lastError(), targetPath_);
             t.source = std::make_unique<rt::TableCopy>(*t.desc, session_);
             // Read only: an exchange file on a read-only disk or folder loads all the same.
             t.sourceError =
@@ -182,35 +193,58 @@ public:
             // Matched against stored records, the table is read in its key's order through the
             // file's own key entries, which must be sound. Into an empty table its records are
             // added in file order, and the working base builds its own key entries.
-            if (t.sourceError == 0 && wayOf(*t.loadedTable) == CopyWay::Match && t.target->records() > 0)
-                t.sourceError = t.source->checkStored();
-            if (t.sourceError == 0)
-                t.sourceError = t.source->unfitRows(&t.unfit);
+            if (t.sourceError == 0 && wayOf(*t.loadedTable) == CopyWay::Match) {
+                const rt::DataResult<std::int64_t> stored = t.target->count();
+                if (!stored)
+                    return failOn(stored.error(), t.desc->nameInFile);
+                if (*stored > 0)
+                    t.sourceError = t.source->checkStored();
+            }
+            // The count of unfit records reads every record and value: a table that passes it
+            // reads whole.
+            if (t.sourceError == 0) {
+                const rt::DataResult<std::int64_t> unfit = t.source->unfitRows();
+                t.sourceError = unfit ? 0 : unfit.error().code;
+                t.unfit = unfit ? *unfit : 0;
+            }
+            if (t.sourceError == 0) {
+                const rt::DataResult<std::int64_t> records = t.source->count();
+                t.sourceError = records ? 0 : records.error().code;
+                t.empty = records && *records == 0;
+            }
             if (t.sourceError != 0 && t.source->isOpen())
                 t.source->close();
-            t.empty = t.sourceError == 0 && t.source->records() == 0;
         }
         return 0;
     }
 
     // Replacing deletes the stored records of the incoming hospitals: a table of the file that
     // cannot be read whole would leave them deleted and not replaced, so it fails the file before
-    // anything is written. 0, or the failure naming the table.
+    // anything is written. A table the file does not hold is judged later, by what replacing would
+    // delete from it (see refuseAbsent). 0, or the failure naming the table.
     int checkWhole()
     {
         for (const TablePair& t : tables_) {
-            const std::string name = t.loadedTable->logName;
+            if (t.absent())
+                continue;
             const std::string why = t.sourceError ? unreadable(t.sourceError)
                                     : t.unfit     ? refused(t.unfit)
                                                   : "";
-            if (why.empty())
-                continue;
-            line(name + " - " + why);
-            outcome_.error = t.sourceError ? t.sourceError : rt::DataErr::BadLayout;
-            outcome_.reason = "таблица " + name + ": " + why;
-            return outcome_.error;
+            if (!why.empty())
+                return refuse(t, t.sourceError ? t.sourceError : rt::DataErr::BadLayout, why);
         }
         return 0;
+    }
+
+    // The file fails for a table of it, before anything is written: the log line and the reason
+    // name the table.
+    int refuse(const TablePair& t, int error, const std::string& why)
+    {
+        const std::string name = t.loadedTable->logName;
+        line(name + " - " + why);
+        outcome_.error = error;
+        outcome_.reason = "таблица " + name + ": " + why;
+        return error;
     }
 
     TablePair& table(const char* label)
@@ -236,13 +270,14 @@ public:
     void copy(TablePair& t, CopyWay way, std::function<void(rt::Record&, const rt::Record&)> merge = {})
     {
         const std::string name = t.loadedTable->logName;
+        // A table the file does not hold has no records to bring, as an empty one.
+        if (t.empty || t.absent()) {
+            line(name + " ");
+            return;
+        }
         if (t.sourceError != 0) {
             line(name + " - таблица пропущена, " + unreadable(t.sourceError));
             outcome_.whole = false;
-            return;
-        }
-        if (t.empty) {
-            line(name + " ");
             return;
         }
         CopyOptions options{way, t.key, std::move(merge), hooks_.step};
@@ -260,6 +295,11 @@ public:
         line(text);
         if (t.unfit || c.unwritten || c.readError)
             outcome_.whole = false;
+        if (c.failure)
+            failOn(c.failure, t.target->nameInFile());
+        // Replacing deleted the stored records this table was to replace.
+        else if (c.readError && replace_)
+            fail(c.readError, name);
         resetProgress();
     }
 
@@ -285,13 +325,24 @@ public:
         outcome_.reason = rt::dataErrorText(error) + (detail.empty() ? "" : ": " + detail);
         return error;
     }
+    // The same with the driver's own reason; a full disk said first, as what the user can mend.
+    int failOn(const rt::DataError& error, const std::string& detail)
+    {
+        const int e = error.code ? error.code : rt::DataErr::DriverError;
+        fail(e, detail);
+        if (!error.fileError.empty())
+            outcome_.reason += " (" + error.fileError + ")";
+        if (error.diskFull)
+            outcome_.reason = "Недостаточно места на диске. " + outcome_.reason;
+        return e;
+    }
 
     // The file's load ends: committed, or rolled back with its reason in the log.
     FileLoad finish(rt::DataTransaction* transaction)
     {
         if (transaction && outcome_.error == 0) {
-            if (int e = transaction->commit())
-                fail(e, targetPath_);
+            if (transaction->commit())
+                failOn(session_.lastError(), targetPath_);
         }
         if (outcome_.error) {
             outcome_.whole = false;
@@ -317,9 +368,12 @@ private:
 // ---- Replacing: the incoming hospitals' records go before the incoming ones are added.
 
 // Gathers the source table's fields' values, of the records whose first listed field is not blank.
-// False when the source could not be opened or read: the collection stops there.
+// A table the file does not hold gives none. False when the source could not be read: the
+// collection stops there.
 bool collect(TablePair& t, const std::vector<std::pair<const char*, Column>>& fields)
 {
+    if (t.absent())
+        return true;
     if (t.sourceError != 0)
         return false;
     const int first = fieldOf(*t.desc, fields.front().first);
@@ -329,30 +383,53 @@ bool collect(TablePair& t, const std::vector<std::pair<const char*, Column>>& fi
     return true;
 }
 
+// One deletion of replacing: the stored records of the table whose field's value is in the set.
+// after: the log line that follows it; none (the line "Delete OK" and the table's name inside its
+// file goes before it instead).
+struct Erasure {
+    const char* label;
+    const char* field;
+    const char* set;
+    const char* after = nullptr;
+};
+
+// In the order of deletion. The contract work kinds go by the contracts of the incoming hospitals,
+// the parts and units of works by the works of the incoming devices.
+const Erasure erasures[] = {
+    {"AA1", "AA1:ID", "id"},
+    {"AA1OKV", "AA1OK1:ID", "id"},
+    {"AA1OR", "AA1OR:ID", "id"},
+    {"AA1L", "AL1L:ID", "id"},
+    {"AA1LV", "AA1LV:ID", "id"},
+    {"AA1LP", "AA1LP:ID", "id"},
+    {"AA1V", "AA1V:ID", "id"},
+    {"AA17VD", "AA17V:IDD", "contracts", "Delete OK AA17VD"},
+    {"AA17", "AA17:ID", "id"},
+    {"AA10", "AA10:ID", "id"},
+    {"AA11", "AA11:ID", "id"},
+    {"AA12", "AA12:IDF", "idf"},
+    {"AA131", "AA131:IDF", "idf"},
+    {"AA132", "AA132:IDMT", "devices"},
+    {"AA133", "AA133:ID", "id"},
+    {"AA134", "AA134:ID", "id"},
+    {"AA15V", "AA15V:IDO", "ido"},
+    {"AA15", "AA15:IDO", "ido"},
+    {"AA152", "AA152:ID", "works", ""},
+    {"AA153", "AA153:ID", "works", "Delete OK AA152 AA153"},
+    {"AA150", "AA150:IDMT", "devices"},
+    {"AA3", "AA3:IDMT", "devices"},
+    {"AA31", "AA31:IDMT", "devices"},
+    {"AA16", "AA16:IDMT", "devices"},
+    {"AA15S", "AA15S:IDMT", "devices"},
+    {"AA151", "AA151:IDMT", "devices"},
+    {"AA155", "AA155:IDMTO", "devices"},
+    {"AA156", "AA156:IDMT", "devices"},
+    {"AA18", "AA18:IDMT", "devices"},
+};
+
 class Deletion {
 public:
     explicit Deletion(FileLoader& loader) : loader_(loader) {}
-
-    // Deletes the stored records of the table whose field's value is in set, in one statement; all
-    // of them, without a look at each, when a gathering found every one of them in that set.
-    void erase(TablePair& t, const char* field, const char* set)
-    {
-        std::int64_t n = goesWhole(t, field, set) ? t.target->records() : 0;
-        const int e = n > 0 ? t.target->empty() : t.target->eraseValuesIn(fieldOf(*t.desc, field), set, &n);
-        if (e != 0)
-            n = 0;
-        for (std::int64_t i = 0; i < n; ++i)
-            loader_.step();
-        if (e != 0 && loader_.outcome().error == 0)
-            loader_.fail(e, t.target->nameInFile());
-    }
-
-    void byColumn(const char* label, const char* field, Column column)
-    {
-        TablePair& t = loader_.table(label);
-        loader_.line("Delete OK " + t.desc->nameInFile);
-        erase(t, field, setOf(column));
-    }
 
     // Gathers into set the values of a field of the stored records whose other field is in a set.
     // When each stored record added a value of its own to set, every one of them has that field in
@@ -361,58 +438,58 @@ public:
     {
         TablePair& t = loader_.table(label);
         std::int64_t added = 0;
-        const int e =
-            t.target->gatherValues(set, fieldOf(*t.desc, wanted), -1, fieldOf(*t.desc, test), in, &added);
-        if (e != 0 && loader_.outcome().error == 0)
-            loader_.fail(e, t.target->nameInFile());
-        if (e == 0 && added > 0 && added == t.target->records())
+        if (t.target->gatherValues(set, fieldOf(*t.desc, wanted), -1, fieldOf(*t.desc, test), in, &added)) {
+            failOn(t);
+            return;
+        }
+        if (added == 0)
+            return;
+        const rt::DataResult<std::int64_t> stored = t.target->count();
+        if (!stored)
+            failOn(t);
+        else if (added == *stored)
             whole_.push_back({&t, test, in});
     }
 
-    // The contract work kinds of the incoming hospitals' contracts.
-    void contractKinds()
+    // The sets of the contracts and the works, from the stored records of the incoming hospitals
+    // and devices (the sets of those complete).
+    void gatherStored()
     {
         valuesOf("AA17", "AA17:ID", "id", "AA17:IDD", "contracts");
-        erase(loader_.table("AA17VD"), "AA17V:IDD", "contracts");
-        loader_.line("Delete OK AA17VD");
+        valuesOf("AA151", "AA151:IDMT", "devices", "AA151:ID", "works");
     }
 
-    // The parts and units of the works of the incoming devices.
-    void workParts()
+    // A table the file does not hold would leave the stored records that replacing deletes from it
+    // deleted and not replaced: the file fails for it before anything is deleted. Where nothing
+    // stored would go, it is an empty table.
+    void refuseAbsent()
     {
-        valuesOf("AA151", "AA151:IDMT", "devices", "AA151:ID", "works");
-        for (const char* label : {"AA152", "AA153"}) {
-            TablePair& t = loader_.table(label);
-            erase(t, (std::string(t.desc->prefix) + ":ID").c_str(), "works");
+        for (const Erasure& e : erasures) {
+            if (loader_.outcome().error)
+                return;
+            TablePair& t = loader_.table(e.label);
+            if (!t.absent())
+                continue;
+            const rt::DataResult<bool> held = t.target->holdsValuesIn(fieldOf(*t.desc, e.field), e.set);
+            if (!held)
+                failOn(t);
+            else if (*held)
+                loader_.refuse(t, rt::DataErr::FileNotFound, unreadable(t.sourceError));
         }
-        loader_.line("Delete OK AA152 AA153");
     }
 
     void run()
     {
-        const std::pair<const char*, const char*> byId1[] = {
-            {"AA1", "AA1:ID"},     {"AA1OKV", "AA1OK1:ID"}, {"AA1OR", "AA1OR:ID"}, {"AA1L", "AL1L:ID"},
-            {"AA1LV", "AA1LV:ID"}, {"AA1LP", "AA1LP:ID"},   {"AA1V", "AA1V:ID"}};
-        for (const auto& [t, f] : byId1)
-            byColumn(t, f, Column::Id);
-        contractKinds();
-        for (const auto& [t, f] :
-             {std::pair{"AA17", "AA17:ID"}, std::pair{"AA10", "AA10:ID"}, std::pair{"AA11", "AA11:ID"}})
-            byColumn(t, f, Column::Id);
-        byColumn("AA12", "AA12:IDF", Column::IdF);
-        byColumn("AA131", "AA131:IDF", Column::IdF);
-        byColumn("AA132", "AA132:IDMT", Column::Device);
-        byColumn("AA133", "AA133:ID", Column::Id);
-        byColumn("AA134", "AA134:ID", Column::Id);
-        byColumn("AA15V", "AA15V:IDO", Column::IdO);
-        byColumn("AA15", "AA15:IDO", Column::IdO);
-        workParts();
-        const std::pair<const char*, const char*> byDevice[] = {
-            {"AA150", "AA150:IDMT"},  {"AA3", "AA3:IDMT"},     {"AA31", "AA31:IDMT"},
-            {"AA16", "AA16:IDMT"},    {"AA15S", "AA15S:IDMT"}, {"AA151", "AA151:IDMT"},
-            {"AA155", "AA155:IDMTO"}, {"AA156", "AA156:IDMT"}, {"AA18", "AA18:IDMT"}};
-        for (const auto& [t, f] : byDevice)
-            byColumn(t, f, Column::Device);
+        for (const Erasure& e : erasures) {
+            if (loader_.outcome().error)
+                return;
+            TablePair& t = loader_.table(e.label);
+            if (!e.after)
+                loader_.line("Delete OK " + t.desc->nameInFile);
+            erase(t, e.field, e.set);
+            if (e.after && *e.after)
+                loader_.line(e.after);
+        }
         loader_.resetProgress();
     }
 
@@ -421,6 +498,33 @@ private:
         const TablePair* table;
         std::string field, set;
     };
+
+    // Deletes the stored records of the table whose field's value is in set, in one statement; all
+    // of them, without a look at each, when a gathering found every one of them in that set.
+    void erase(TablePair& t, const char* field, const char* set)
+    {
+        std::int64_t n = 0;
+        int e = 0;
+        if (goesWhole(t, field, set)) {
+            const rt::DataResult<std::int64_t> stored = t.target->count();
+            e = stored ? t.target->empty() : stored.error().code;
+            n = stored ? *stored : 0;
+        } else {
+            e = t.target->eraseValuesIn(fieldOf(*t.desc, field), set, &n);
+        }
+        if (e != 0) {
+            failOn(t);
+            return;
+        }
+        for (std::int64_t i = 0; i < n; ++i)
+            loader_.step();
+    }
+
+    void failOn(TablePair& t)
+    {
+        if (loader_.outcome().error == 0)
+            loader_.failOn(t.target->lastError(), t.target->nameInFile());
+    }
 
     bool goesWhole(const TablePair& t, const char* field, const char* set) const
     {
@@ -438,8 +542,8 @@ void replaceHospitals(FileLoader& loader)
 {
     TablePair& hospitals = loader.table("AA1");
     for (const char* set : {"id", "idf", "ido", "devices", "contracts", "works"})
-        if (int e = hospitals.target->emptyValues(set)) {
-            loader.fail(e, hospitals.target->nameInFile());
+        if (hospitals.target->emptyValues(set)) {
+            loader.failOn(hospitals.target->lastError(), hospitals.target->nameInFile());
             return;
         }
     const bool departments =
@@ -454,6 +558,8 @@ void replaceHospitals(FileLoader& loader)
     deletion.valuesOf("AA15", "AA15:IDO", "ido", "AA15:IDMT", "devices");
     if (departments)
         collect(loader.table("AA15"), {{"AA15:IDMT", Column::Device}});
+    deletion.gatherStored();
+    deletion.refuseAbsent();
     deletion.run();
 }
 
@@ -467,10 +573,12 @@ FileLoad loadRegionFile(const std::string& source, const std::string& baseFolder
         return loader.finish(nullptr);
     rt::DataTransaction transaction(loader.session(), loader.copies(), 1);
     if (transaction.error()) {
-        loader.fail(transaction.error(), baseFolder + "REG_MT.TPS");
+        loader.failOn(loader.session().lastError(), baseFolder + "REG_MT.TPS");
         return loader.finish(nullptr);
     }
     for (const LoadedTable& loadedTable : regionTables) {
+        if (loader.outcome().error)
+            break;
         TablePair& t = loader.table(loadedTable.label);
         if (!wholeOrganisations && std::string_view(loadedTable.label) == "AA_RO1")
             loader.copy(t, CopyWay::Match, fillEmptyFields);
@@ -488,13 +596,13 @@ FileLoad loadHospitalFile(const std::string& source, const std::string& baseFold
     if (loader.prepare(hospitalTables, std::size(hospitalTables)) || (replace && loader.checkWhole()))
         return loader.finish(nullptr);
     rt::TableCopy periods(*data::tableByLabel("A156"), loader.session());
-    if (int e = periods.open(target, {}, rt::OpenMode::Exclusive)) {
-        loader.fail(e, target);
+    if (periods.open(target, {}, rt::OpenMode::Exclusive)) {
+        loader.failOn(periods.lastError(), target);
         return loader.finish(nullptr);
     }
     rt::DataTransaction transaction(loader.session(), loader.copies({&periods}), 1);
     if (transaction.error()) {
-        loader.fail(transaction.error(), target);
+        loader.failOn(loader.session().lastError(), target);
         return loader.finish(nullptr);
     }
     if (replace)

@@ -7,11 +7,15 @@
 // repoints the process-wide physical names. The source's tables are checked (opened, their layout
 // compared, its real columns and the types of its values checked, and where a table is matched
 // against stored records, its stored records and key entries) before the transaction starts. A
-// table that is missing, damaged, cannot be read or has other columns than its layout declares is
+// table the file does not hold is an empty one; when replacing, the file fails for it before
+// anything is deleted where replacing would delete stored records of the file's hospitals from it.
+// A table that is damaged, cannot be read whole or has other columns than its layout declares is
 // skipped with a log line naming it and why, and the records of a table with values that do not
 // fit their fields are left out, counted in its log line; when replacing, either fails the whole
-// file before anything is deleted. Records added into an empty table get key entries the working
-// base builds itself, never the file's own.
+// file before anything is deleted. A text too long for its field arrives cut to the field's
+// characters. Records added into an empty table get key entries the working base builds itself,
+// never the file's own. A write the working base refuses for another reason than a duplicate key
+// (a full disk, said as such) fails the file.
 #pragma once
 
 #include <functional>

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "runtime/data/data_errors.h"
+#include "runtime/data/data_result.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/collation.h"
@@ -99,8 +100,14 @@ private:
     bool bulkAdd()
     {
         std::int64_t added = 0;
-        if (target_.appendRowsOf(source_, &added) != 0)
+        if (target_.appendRowsOf(source_, &added) != 0) {
+            // No room for them: no room record by record either.
+            if (target_.lastError().diskFull) {
+                counts_.failure = target_.lastError();
+                return true;
+            }
             return false;
+        }
         stepAll(added);
         counts_.written = added;
         return true;
@@ -113,9 +120,11 @@ private:
         bool holds = false;
         if (target_.holdsRowsOf(source_, options_.key, &holds) != 0 || !holds)
             return false;
-        const std::int64_t n = source_.records();
-        stepAll(n);
-        counts_.unchanged = n;
+        const rt::DataResult<std::int64_t> n = source_.count();
+        if (!n)
+            return false;
+        stepAll(*n);
+        counts_.unchanged = *n;
         return true;
     }
 
@@ -212,6 +221,8 @@ private:
     // Reads the next source record that fits; false at the end (or on a read error, kept).
     bool next()
     {
+        if (counts_.failure)
+            return false;
         for (;;) {
             const int e = source_.next();
             if (e != 0) {
@@ -244,10 +255,18 @@ private:
             options_.progress();
     }
 
+    // The target did not take a record: a duplicate key refuses that record alone; any other error
+    // is the file's, and the copy stops.
     void refused()
     {
+        const rt::DataError& e = target_.lastError();
+        if (e.code != rt::DataErr::DuplicateKey) {
+            if (!counts_.failure)
+                counts_.failure = e.code ? e : rt::DataError{rt::DataErr::DriverError, target_.path()};
+            return;
+        }
         if (counts_.unwritten++ == 0) {
-            counts_.firstError = target_.lastError().code;
+            counts_.firstError = e.code;
             counts_.firstErrorText = rt::dataErrorText(counts_.firstError);
         }
     }
@@ -376,6 +395,10 @@ private:
         while (e == 0 && (e = target_.next()) == 0)
             if (emptyKey(target_.record(), key))
                 stored_.push_back({target_.record(), {}, false});
+        if (e != rt::DataErr::RecordNotAvailable) {
+            refused();
+            return;
+        }
         for (const rt::Record& r : incoming) {
             bool found = false;
             for (Stored& s : stored_)

@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+#include "runtime/data/data_errors.h"
+
 namespace rt {
 class Record;
 class TableCopy;
@@ -50,6 +52,10 @@ struct CopyCounts {
     int firstError = 0;         // of the first refused record: the error number
     std::string firstErrorText; // and its text
     int readError = 0;          // the source could not be read to its end: the error (0 when it was)
+    // The target failed as a file, not over one record (a full disk, a damaged or locked file; a
+    // duplicate key refuses only its record): the copy stopped there, and what the transaction
+    // wrote cannot be trusted to be whole. Code 0 when it did not.
+    rt::DataError failure;
 };
 
 // The records of source into target, as options say.

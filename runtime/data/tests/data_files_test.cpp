@@ -12,6 +12,8 @@
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/tests/data_test_support.h"
+#include "runtime/data/tests/full_disk.h"
+#include "runtime/values/text.h"
 
 namespace rt {
 namespace {
@@ -245,15 +247,173 @@ TEST(DataFiles, ValuesThatDoNotFitTheirFieldsAreCounted)
     TableCopy t(d, s);
     ASSERT_EQ(t.open(path), 0);
     EXPECT_EQ(t.checkColumns(), 0);
-    std::int64_t unfit = -1;
-    ASSERT_EQ(t.unfitRows(&unfit), 0);
-    EXPECT_EQ(unfit, 4);
+    const DataResult<std::int64_t> unfit = t.unfitRows();
+    ASSERT_TRUE(unfit) << unfit.error().fileError;
+    EXPECT_EQ(*unfit, 4);
     std::vector<int> sound;
     t.setStart(-1);
     while (t.next() == 0)
         if (t.readFits())
             sound.push_back(int(t.record().integer(0)));
     EXPECT_EQ(sound, (std::vector<int>{5, 6}));
+}
+
+// NOTES: texts only, the second field in no key. 0 N:ID STRING(12) unique; 1 N:BODY STRING(60).
+TableDescription notesTable()
+{
+    TableDescription d;
+    d.label = "NOTES";
+    d.prefix = "N";
+    d.file = "TEST.TPS";
+    d.nameInFile = "NOTES";
+    d.fields = {{"N:ID", FieldType::String, 12, 0}, {"N:BODY", FieldType::String, 60, 0}};
+    d.keys = {{"N:KID", true, true, false, false, {{0, false}}}};
+    return d;
+}
+
+// A page of a text-only table that cannot be read fails the check that reads every value, and
+// the count says it failed instead of giving a number.
+TEST(DataFiles, ADamagedPageOfATextOnlyTableIsNoCountOfRecords)
+{
+    testing::TempFolder folder;
+    const std::string path = folder.file("TEST.TPS");
+    const auto d = notesTable();
+    {
+        DataSession s;
+        TableCopy t(d, s);
+        ASSERT_EQ(t.open(path), 0);
+        DataTransaction tr(s, {&t}, 1);
+        for (int i = 1; i <= 2000; ++i) {
+            t.record().clear();
+            t.record().setText(0, std::to_string(i));
+            t.record().setText(1, "запись-" + std::to_string(100000 + i) + " текст");
+            ASSERT_EQ(t.add(), 0);
+        }
+        ASSERT_EQ(tr.commit(), 0);
+    }
+    // The page that holds record 1000's text, overwritten as a failing disk would.
+    std::string bytes = testing::readBytes(path);
+    const std::size_t at = bytes.find("запись-101000");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t pageSize = std::size_t(std::uint8_t(bytes[16])) << 8 | std::uint8_t(bytes[17]);
+    const std::size_t page = at / pageSize * pageSize;
+    bytes.replace(page, pageSize, std::string(pageSize, '\x5a'));
+    testing::writeBytes(path, bytes);
+
+    DataSession s;
+    TableCopy t(d, s);
+    ASSERT_EQ(t.open(path, {}, OpenMode::ReadOnly), 0);
+    EXPECT_EQ(t.checkColumns(), 0);
+    const DataResult<std::int64_t> unfit = t.unfitRows();
+    ASSERT_FALSE(unfit);
+    EXPECT_EQ(unfit.error().code, DataErr::BadDataFile);
+    const DataResult<std::int64_t> all = t.count();
+    if (all) {
+        // Counted through the key's entries, which the damage did not reach: every record is there.
+        EXPECT_EQ(*all, 2000);
+    } else {
+        EXPECT_EQ(all.error().code, DataErr::BadDataFile);
+        EXPECT_EQ(t.records(), 0);
+    }
+}
+
+// A BLOB in a text field would read as a blank or a cut text: it does not fit; a text that is
+// only too long fits and is cut where it is read.
+TEST(DataFiles, ABlobInATextFieldDoesNotFit)
+{
+    testing::TempFolder folder;
+    const std::string path = folder.file("TEST.TPS");
+    fill(path, 3);
+    alter(path, "UPDATE PEOPLE SET NAME = x'd0b8d0bc' WHERE ID = 1; "
+                "UPDATE PEOPLE SET CITY = '" +
+                    std::string(3000, 'z') + "' WHERE ID = 2");
+    const auto d = testing::peopleTable();
+    DataSession s;
+    TableCopy t(d, s);
+    ASSERT_EQ(t.open(path), 0);
+    const DataResult<std::int64_t> unfit = t.unfitRows();
+    ASSERT_TRUE(unfit) << unfit.error().fileError;
+    EXPECT_EQ(*unfit, 1);
+}
+
+// Adding a table's rows in one statement stores what adding them one by one stores: a text too
+// long for its field cut to its characters (Cyrillic ones take two bytes), trailing blanks gone.
+TEST(DataFiles, RowsAddedInOneStatementAreCutAsRecordsAreCut)
+{
+    testing::TempFolder folder;
+    const std::string from = folder.file("FROM.TPS"), bulk = folder.file("BULK.TPS"),
+                      one = folder.file("ONE.TPS");
+    fill(from, 4);
+    const std::string name = "Я" + std::string(18, 'x') + "ЖЩ  ";       // 21 characters before the blanks
+    const std::string city = std::string(14, 'c') + "Ё" + "Ю" + "Ы   "; // 17 characters before the blanks
+    alter(from, "UPDATE PEOPLE SET NAME = '" + name + "', CITY = '" + city +
+                    "' WHERE ID = 1; "
+                    "UPDATE PEOPLE SET NAME = '" +
+                    std::string(3000, 'n') +
+                    "' WHERE ID = 2; "
+                    "UPDATE PEOPLE SET NAME = 'Пётр   ', CITY = 'Омск ' WHERE ID = 3");
+    const auto d = testing::peopleTable();
+    DataSession s;
+    TableCopy source(d, s), byStatement(d, s), byRecord(d, s);
+    ASSERT_EQ(source.open(from), 0);
+    ASSERT_EQ(byStatement.open(bulk), 0);
+    ASSERT_EQ(byRecord.open(one), 0);
+    std::int64_t added = 0;
+    ASSERT_EQ(byStatement.appendRowsOf(source, &added), 0) << byStatement.lastError().fileError;
+    EXPECT_EQ(added, 4);
+    source.setStart(-1);
+    while (source.next() == 0) {
+        byRecord.record() = source.record();
+        ASSERT_EQ(byRecord.add(), 0);
+    }
+    auto rows = [](TableCopy& t) {
+        std::vector<std::string> texts;
+        t.setStart(-1);
+        while (t.next() == 0) {
+            std::string row;
+            for (int f = 0; f < t.record().fieldCount(); ++f)
+                row += t.record().text(f) + "|";
+            texts.push_back(row);
+        }
+        return texts;
+    };
+    const auto stored = rows(byStatement);
+    EXPECT_EQ(stored, rows(byRecord));
+    ASSERT_EQ(stored.size(), 4u);
+    byStatement.record().setInteger(0, 1);
+    ASSERT_EQ(byStatement.get(0), 0);
+    EXPECT_EQ(std::string(clip(byStatement.record().text(1))), "Я" + std::string(18, 'x') + "Ж");
+    EXPECT_EQ(byStatement.record().text(2), std::string(14, 'c') + "Ё");
+    // As stored: without the blanks, no longer than the field.
+    EXPECT_EQ(testing::storedNumbers(bulk, "SELECT max(length(NAME)), sum(NAME GLOB '* ') FROM PEOPLE"),
+              (std::vector<std::int64_t>{20, 0}));
+}
+
+// A write that finds the disk full says so, with SQLite's own reason.
+TEST(DataFiles, AWriteThatFindsNoRoomSaysTheDiskIsFull)
+{
+    testing::TempFolder folder;
+    const std::string path = folder.file("TEST.TPS");
+    fill(path, 1);
+    testing::FullDisk full(folder.path().string(), sqlite3_int64(fs::file_size(path)));
+    const auto d = testing::peopleTable();
+    DataSession s;
+    TableCopy t(d, s);
+    ASSERT_EQ(t.open(path), 0);
+    int e = 0;
+    for (int i = 2; i <= 500 && e == 0; ++i) {
+        t.record().clear();
+        t.record().setInteger(0, i);
+        t.record().setText(1, std::string(20, 'x'));
+        e = t.add();
+    }
+    EXPECT_EQ(e, DataErr::DriverError);
+    EXPECT_TRUE(t.lastError().diskFull);
+    EXPECT_NE(t.lastError().fileError.find("database or disk is full"), std::string::npos)
+        << t.lastError().fileError;
+    // Another error after it is not a full disk.
+    EXPECT_EQ(t.get(99), DataErr::Unsupported);
+    EXPECT_FALSE(t.lastError().diskFull);
 }
 
 TEST(DataFiles, ReadOnlyAccessAndReadOnlyFolder)

@@ -1,6 +1,7 @@
 // Small table descriptions and temporary folders for the data layer's tests.
 #pragma once
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "runtime/data/table_description.h"
 
@@ -45,6 +47,23 @@ inline void writeBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// The numbers of the first row a query gives on the data file at path, read as another program
+// reads the file (through a connection of its own, as stored); empty when the query fails.
+inline std::vector<std::int64_t> storedNumbers(const std::string& path, const std::string& query)
+{
+    std::vector<std::int64_t> numbers;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            numbers.push_back(sqlite3_column_int64(st, c));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return numbers;
 }
 
 // PEOPLE: a table with every kind of key the system declares.

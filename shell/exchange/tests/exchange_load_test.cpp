@@ -3,7 +3,9 @@
 #include "shell/exchange/exchange_load.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "data/application_tables.h"
@@ -17,10 +19,13 @@
 #include "runtime/data/data_errors.h"
 #include "runtime/data/data_maintenance.h"
 #include "runtime/data/data_session.h"
+#include "runtime/data/data_session_impl.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/tests/data_test_support.h"
+#include "runtime/data/tests/full_disk.h"
 #include "runtime/values/date_time.h"
+#include "runtime/values/text.h"
 #include "shell/exchange/device_use_cleanup.h"
 #include "shell/exchange/tests/exchange_files.h"
 
@@ -356,6 +361,259 @@ TEST_F(ExchangeLoad, TheWorkingBaseItselfIsRefused)
         loadHospitalFile((folder.path() / "link" / "LPU_MT.TPS").string(), source, false, hooks);
     EXPECT_NE(h.error, 0);
     EXPECT_EQ(linesStarting("Add !Ok").size(), 0u);
+}
+
+// ---- Tables the file does not hold, tables that cannot be read, values that do not fit.
+
+// Runs statements on a data file as another program would, its layout records left as they were.
+void alter(const std::string& path, const std::string& statements)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    rt::registerCollations(db);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &message), SQLITE_OK) << message;
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+struct AbsentCase {
+    const char* name;
+    bool replace;
+    std::vector<int> stored; // the hospitals the base holds
+    int variant;             // their state there: 0 the file's, 1 an older one
+    bool refused;            // replacing would delete stored records of the file's hospitals
+};
+
+const AbsentCase absentCases[] = {
+    {"Added", false, {1, 2, 3}, 0, false},
+    {"ReplacedWhereNothingStoredGoes", true, {3}, 1, false},
+    {"ReplacedIntoAnEmptyBase", true, {}, 1, false},
+    {"ReplacedWhereStoredRecordsWouldGo", true, {1, 3}, 1, true},
+};
+
+class AbsentTables : public ExchangeLoad, public ::testing::WithParamInterface<AbsentCase> {};
+
+// A table the file does not hold is an empty one: its name and a blank in the log, the load whole.
+// Replacing refuses the file, and leaves the base as it was, where it would delete stored records
+// of the file's hospitals from that table.
+TEST_P(AbsentTables, AreEmptyUnlessReplacingWouldLoseStoredRecords)
+{
+    const AbsentCase& c = GetParam();
+    writeExchangeFolder(source);
+    ASSERT_EQ(rt::dropDataTables(source + "LPU_MT.TPS", {"AA15V", "AA134"}), 0);
+    ASSERT_EQ(rt::dropDataTables(source + "REG_MT.TPS", {"F130", "AA_RO2"}), 0);
+    if (!c.stored.empty()) {
+        FileContent stored;
+        stored.variant = c.variant;
+        stored.hospitals = c.stored;
+        writeExchangeFolder(base, stored);
+    }
+    const auto before = rowsOf(base + "LPU_MT.TPS", hospitalLabels());
+    const auto regionBefore = rowsOf(base + "REG_MT.TPS", regionLabels());
+    const FileLoad r = region(), h = hospital(c.replace);
+    EXPECT_EQ(r.error, 0) << r.reason;
+    EXPECT_TRUE(r.whole);
+    EXPECT_EQ(linesStarting("F130"), std::vector<std::string>{"F130 "});
+    EXPECT_EQ(linesStarting("AA_RO2"), std::vector<std::string>{"AA_RO2 "});
+    EXPECT_EQ(rowsOf(base + "REG_MT.TPS", "AA_RO2"), regionBefore.at("AA_RO2"));
+    for (const std::string& l : log)
+        EXPECT_EQ(l.find("пропущена"), std::string::npos) << l;
+    if (c.refused) {
+        EXPECT_EQ(h.error, rt::DataErr::FileNotFound);
+        EXPECT_EQ(h.reason, "таблица AA134: нет в файле");
+        EXPECT_EQ(linesStarting("AA134"), std::vector<std::string>{"AA134 - нет в файле"});
+        EXPECT_TRUE(linesStarting("Delete OK").empty());
+        EXPECT_EQ(rowsOf(base + "LPU_MT.TPS", hospitalLabels()), before);
+        return;
+    }
+    EXPECT_EQ(h.error, 0) << h.reason;
+    EXPECT_TRUE(h.whole);
+    // No table skipped and no record left out or refused.
+    for (const std::string& l : log)
+        EXPECT_EQ(l.find(" - "), std::string::npos) << l;
+    EXPECT_EQ(linesStarting("AA15V"), std::vector<std::string>{"AA15V "});
+    EXPECT_EQ(linesStarting("AA134"), std::vector<std::string>{"AA134 "});
+    // Fourteen of the region's tables and twenty-eight of the hospital's hold records.
+    EXPECT_EQ(linesStarting("Add !Ok").size(), 42u);
+    // The absent tables keep what the base held; the others hold the file's records too.
+    const auto now = rowsOf(base + "LPU_MT.TPS", hospitalLabels());
+    const auto sent = rowsOf(source + "LPU_MT.TPS", hospitalLabels());
+    for (const char* label : {"AA15V", "AA134"})
+        EXPECT_EQ(now.at(label), before.at(label)) << label;
+    for (const std::string& record : sent.at("AA15"))
+        EXPECT_TRUE(std::binary_search(now.at("AA15").begin(), now.at("AA15").end(), record)) << record;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AbsentTables, ::testing::ValuesIn(absentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExchangeLoad, AFileThatIsNotThereLoadsNothing)
+{
+    const FileLoad h = hospital();
+    EXPECT_EQ(h.error, rt::DataErr::FileNotFound);
+    EXPECT_FALSE(h.whole);
+    EXPECT_TRUE(linesStarting("AA1").empty());
+}
+
+// Gives the table AA15V of the hospital file 2,000 more records of hospital 1 and overwrites one
+// page that holds records of it (not of a key), as a failing disk would.
+void damageAPageOfDeviceUse(const std::string& path)
+{
+    {
+        rt::DataSession session;
+        rt::TableCopy t(*data::tableByLabel("AA15V"), session);
+        ASSERT_EQ(t.open(path), 0);
+        rt::DataTransaction transaction(session, {&t}, 1);
+        for (int n = 3; n < 2003; ++n) {
+            fillRecord(t.record(), 1, n);
+            t.record().setText(AA15V::ID.index, "страница-" + std::to_string(10000 + n));
+            ASSERT_EQ(t.add(), 0) << t.lastError().fileError;
+        }
+        ASSERT_EQ(transaction.commit(), 0);
+    }
+    std::string bytes = rt::testing::readBytes(path);
+    const std::size_t pageSize = std::size_t(std::uint8_t(bytes[16])) << 8 | std::uint8_t(bytes[17]);
+    // The record's text stands in its row and in two keys' entries: the row's is on a leaf page of
+    // a table, not of a key.
+    const std::string marker = "страница-11000";
+    std::size_t at = bytes.find(marker);
+    while (at != std::string::npos && bytes[at / pageSize * pageSize] != 0x0D)
+        at = bytes.find(marker, at + 1);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t page = at / pageSize * pageSize;
+    bytes.replace(page, pageSize, std::string(pageSize, '\x5a'));
+    rt::testing::writeBytes(path, bytes);
+}
+
+// A page of a text-only table that cannot be read is never "no records": replacing refuses the
+// file, adding skips the table with its reason; the stored records stay either way.
+TEST_F(ExchangeLoad, ADamagedPageIsNeverAnEmptyTable)
+{
+    writeExchangeFolder(source);
+    FileContent older;
+    older.variant = 1;
+    writeExchangeFolder(base, older);
+    damageAPageOfDeviceUse(source + "LPU_MT.TPS");
+    const auto before = rowsOf(base + "LPU_MT.TPS", hospitalLabels());
+    const std::string why = "ошибка 36 " + rt::dataErrorText(rt::DataErr::BadDataFile);
+
+    const FileLoad replaced = hospital(true);
+    EXPECT_EQ(replaced.error, rt::DataErr::BadDataFile);
+    EXPECT_FALSE(replaced.whole);
+    EXPECT_EQ(linesStarting("AA15V"), std::vector<std::string>{"AA15V - " + why});
+    EXPECT_EQ(rowsOf(base + "LPU_MT.TPS", hospitalLabels()), before);
+
+    log.clear();
+    const FileLoad added = hospital(false);
+    EXPECT_EQ(added.error, 0) << added.reason;
+    EXPECT_FALSE(added.whole);
+    EXPECT_EQ(linesStarting("AA15V"), std::vector<std::string>{"AA15V - таблица пропущена, " + why});
+    EXPECT_EQ(rowsOf(base + "LPU_MT.TPS", "AA15V"), before.at("AA15V"));
+    EXPECT_EQ(rowsOf(base + "LPU_MT.TPS", "AA15"), rowsOf(source + "LPU_MT.TPS", "AA15"));
+}
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+struct UnfitCase {
+    std::string name;
+    std::string change;    // on hospital 1's first device, as another program would write it
+    bool fits;             // cut to its field, as reading the record cuts it; otherwise left out
+    std::string rnr, idmt; // the device's stored fields afterwards
+};
+
+// The texts made by SQLite: n characters as n pairs of zeros replaced.
+const UnfitCase unfitCases[] = {
+    {"LongTextIntoAOneCharacterField", "RNR = replace(hex(zeroblob(3000)), '00', 'Ж')", true, "Ж", "H1M1"},
+    {"LongDeviceNumber", "IDMT = 'H1M1' || replace(hex(zeroblob(60)), '00', 'Ё')", true, "",
+     "H1M1" + repeated("Ё", 36)},
+    {"BlobInATextField", "MODEL = x'd09cd0bed0b4d0b5d0bbd18c'", false, "", ""},
+};
+
+class UnfitValues : public ExchangeLoad, public ::testing::WithParamInterface<UnfitCase> {};
+
+// Replacing, and adding into an empty table (both add the file's rows in one statement), store what
+// adding record by record stores: a text too long for its field cut to its characters; a value that
+// does not fit its field refuses the file when replacing and is left out, counted, when adding.
+TEST_P(UnfitValues, AreCutOrRefusedAsRecordByRecord)
+{
+    const UnfitCase& c = GetParam();
+    writeExchangeFolder(source);
+    alter(source + "LPU_MT.TPS", std::string("UPDATE AA15 SET ") + c.change + " WHERE IDMT = 'H1M1'");
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "replacing" : "adding");
+        fs::remove_all(base);
+        fs::create_directories(base);
+        log.clear();
+        const FileLoad h = hospital(replace);
+        const std::string refused = "не принято записей: 1, значение не подходит к типу поля";
+        if (!c.fits && replace) {
+            EXPECT_EQ(h.error, rt::DataErr::BadLayout);
+            EXPECT_EQ(h.reason, "таблица AA15: " + refused);
+            EXPECT_TRUE(rowsOf(base + "LPU_MT.TPS", "AA15").empty());
+            continue;
+        }
+        EXPECT_EQ(h.error, 0) << h.reason;
+        EXPECT_EQ(h.whole, c.fits);
+        std::vector<std::string> devicesLine;
+        for (const std::string& l : linesStarting("Add !Ok AA15"))
+            if (l == "Add !Ok AA15" || l.rfind("Add !Ok AA15 ", 0) == 0)
+                devicesLine.push_back(l);
+        EXPECT_EQ(devicesLine,
+                  std::vector<std::string>{c.fits ? "Add !Ok AA15" : "Add !Ok AA15 - " + refused});
+        std::vector<std::string> sent = rowsOf(source + "LPU_MT.TPS", "AA15");
+        if (!c.fits)
+            sent.erase(std::remove_if(sent.begin(), sent.end(),
+                                      [](const std::string& row) { return row.find("|H1M1|") != row.npos; }),
+                       sent.end());
+        EXPECT_EQ(rowsOf(base + "LPU_MT.TPS", "AA15"), sent);
+        if (!c.fits)
+            continue;
+        // Stored no longer than the field: the device is found by its number as stored.
+        rt::DataSession session;
+        rt::TableCopy devices(*data::tableByLabel("AA15"), session);
+        ASSERT_EQ(devices.open(base + "LPU_MT.TPS"), 0);
+        devices.record().setText(AA15::IDMT.index, c.idmt);
+        ASSERT_EQ(devices.get(devices.description().keyIndex("AA15:KIDMT")), 0) << c.idmt;
+        EXPECT_EQ(rt::clip(devices.record().text(AA15::RNR.index)), c.rnr);
+        EXPECT_EQ(rt::clip(devices.record().text(AA15::IDMT.index)), c.idmt);
+        // As stored, no longer than the field.
+        const auto longest = rt::testing::storedNumbers(
+            base + "LPU_MT.TPS", "SELECT max(length(RNR)), max(length(IDMT)) FROM AA15");
+        ASSERT_EQ(longest.size(), 2u);
+        EXPECT_LE(longest[0], 1);
+        EXPECT_LE(longest[1], 40);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnfitValues, ::testing::ValuesIn(unfitCases),
+                         [](const auto& info) { return info.param.name; });
+
+// A load that finds the disk full says so, with SQLite's own reason, and leaves the base as it was.
+TEST_F(ExchangeLoad, AFullDiskIsSaid)
+{
+    FileContent older;
+    older.variant = 1;
+    writeExchangeFolder(base, older);
+    FileContent more;
+    more.records = 40;
+    writeExchangeFolder(source, more);
+    const auto before = rowsOf(base + "LPU_MT.TPS", hospitalLabels());
+    rt::testing::FullDisk full(base, std::int64_t(fs::file_size(base + "LPU_MT.TPS")));
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "replacing" : "adding");
+        const FileLoad h = hospital(replace);
+        EXPECT_NE(h.error, 0);
+        EXPECT_EQ(h.reason.rfind("Недостаточно места на диске. ", 0), 0u) << h.reason;
+        EXPECT_NE(h.reason.find("database or disk is full"), std::string::npos) << h.reason;
+        EXPECT_EQ(rowsOf(base + "LPU_MT.TPS", hospitalLabels()), before);
+    }
 }
 
 // ---- The periods of device use.

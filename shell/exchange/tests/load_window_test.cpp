@@ -206,8 +206,11 @@ struct DamagedCase {
 };
 
 const DamagedCase damagedCases[] = {
-    {"MissingTableAdded", Damage::MissingTable, false, false, "AA15 - таблица пропущена, нет в файле"},
-    {"MissingTableAddedByFolder", Damage::MissingTable, false, true, "AA15 - таблица пропущена, нет в файле"},
+    // A table the file does not hold is an empty one (the added file is still not whole: records
+    // of works are refused, their numbers taken by the older state); replacing refuses it where it
+    // would delete stored records of the file's hospitals from that table.
+    {"MissingTableAdded", Damage::MissingTable, false, false, "AA15 "},
+    {"MissingTableAddedByFolder", Damage::MissingTable, false, true, "AA15 "},
     {"MissingTableReplaced", Damage::MissingTable, true, false, "AA15 - нет в файле"},
     {"MissingTableReplacedByFolder", Damage::MissingTable, true, true, "AA15 - нет в файле"},
     {"OtherColumnsAdded", Damage::OtherColumns, false, false,
@@ -258,7 +261,8 @@ TEST_P(DamagedFile, ReplacingChangesNothingAddingLeavesOutTheDamage)
     damageDevices(source + "LPU_MT.TPS", c.damage);
     const std::string file = source + "LPU_MT.TPS";
     // Replacing: "AA15 - " and the reason in the log, the reason in the message.
-    const std::string failed = "Файл " + file + " не загружен: таблица AA15: " + std::string(c.why).substr(7);
+    const std::string failed =
+        c.replace ? "Файл " + file + " не загружен: таблица AA15: " + std::string(c.why).substr(7) : "";
 
     std::string log;
     if (c.byFolder) {

@@ -120,8 +120,12 @@ TEST_F(FreshRoundTrip, AFreshHospitalsUnloadLoadsIntoAFreshRegionWholeInBothWays
         ASSERT_TRUE(driver.runUntil(
             [&] { return !w.value("?S1").empty() && w.window().enabled(w.window().controlNumber("?BOK")); },
             60000));
+        // Whole: no table skipped, no record left out, and no box saying the file came in part.
         const std::string log = w.value("?S1");
         EXPECT_EQ(log.find("нет в файле"), std::string::npos) << log;
+        EXPECT_EQ(log.find("таблица пропущена"), std::string::npos) << log;
+        EXPECT_EQ(log.find("не принято"), std::string::npos) << log;
+        EXPECT_EQ(log.find("не загружен"), std::string::npos) << log;
         EXPECT_NE(log.find("Add !Ok AA15"), std::string::npos) << log;
         w.press("Ok");
         EXPECT_TRUE(driver.runUntil([&] { return !driver.hasWindow(way.title); }));
