@@ -276,7 +276,19 @@ TEST_F(StartAppTest, TheSearchForOfficeProgramsKeepsWhatTheUserChose)
 // saved user id stays, so that root comes back at the end. Nothing changes for any other user.
 class UnprivilegedUser {
 public:
-    explicit UnprivilegedUser(const std::string& folder)
+    explicit UnprivilegedUser(const std::string& folder) { drop(folder); }
+    ~UnprivilegedUser()
+    {
+        if (!dropped_)
+            return;
+        EXPECT_EQ(::setresuid(0, 0, 0), 0);
+        EXPECT_EQ(::setresgid(0, 0, 0), 0);
+    }
+    UnprivilegedUser(const UnprivilegedUser&) = delete;
+    UnprivilegedUser& operator=(const UnprivilegedUser&) = delete;
+
+private:
+    void drop(const std::string& folder)
     {
         if (::geteuid() != 0)
             return;
@@ -289,17 +301,6 @@ public:
         dropped_ = true;
         ASSERT_EQ(::setresuid(nobody->pw_uid, nobody->pw_uid, 0), 0);
     }
-    ~UnprivilegedUser()
-    {
-        if (!dropped_)
-            return;
-        EXPECT_EQ(::setresuid(0, 0, 0), 0);
-        EXPECT_EQ(::setresgid(0, 0, 0), 0);
-    }
-    UnprivilegedUser(const UnprivilegedUser&) = delete;
-    UnprivilegedUser& operator=(const UnprivilegedUser&) = delete;
-
-private:
     bool dropped_ = false;
 };
 
