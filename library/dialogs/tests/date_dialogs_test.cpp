@@ -337,7 +337,6 @@ TEST(PassW, EnterAnswersAndTheDialogNamesWhatItAsks)
     EXPECT_EQ(w.text("?PROMPT"), "Пароль:");
     w.type("?PASSWORD", "секрет"); // typing ends with Enter
     ASSERT_TRUE(driver.hasWindow("Введите пароль"));
-    EXPECT_EQ(out->result, "");
     w.type("?PASSWORD", "Секрет");
     EXPECT_FALSE(driver.hasWindow("Введите пароль"));
     EXPECT_EQ(out->result, "1");

@@ -307,12 +307,11 @@ private:
 TEST_F(StartAppTest, AReadOnlyProgramFolderKeepsTheLocalStoreInTheUsersDataFolder)
 {
     makeSystemStore();
-    // The global store must exist already: it cannot be created in a read-only folder.
-    run([&] {
-        rt::TableCopy t(libraryTable(PROPS), data::threadSession());
-        ASSERT_EQ(t.create(program + "yarven.G", "PROP"), 0);
-        t.close();
-    });
+    // The global store and the job file must exist already: they cannot be created in a read-only
+    // folder. The installer's own start in the folder while it was writable made them.
+    run([&] { StartAPP("INIT"); });
+    ASSERT_TRUE(fs::exists(program + "yarven.G"));
+    ASSERT_TRUE(fs::exists(program + "yarven.J"));
     fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec);
     const QByteArray savedData = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(root + "data"));
