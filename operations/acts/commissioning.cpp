@@ -162,7 +162,8 @@ long sameActRefused(lib::RecordForm& form)
     if (rt::clip(others.record().text(id)) == rt::clip(acts.record().text(id)))
         return 0;
     const int date = acts.description().fieldIndex("AKT:DAKT");
-    rt::message("Акт ввода в эксплуатацию от " + shortDate(long(acts.record().integer(date))) +
+    const std::string day(rt::trimBlanksAndTabs(shortDate(long(acts.record().integer(date)))));
+    rt::message("Акт ввода в эксплуатацию от " + day +
                     " с тем же наименованием и инвентарным номером уже есть. "
                     "Измените наименование, инвентарный номер или дату акта.",
                 "Акт ввода в эксплуатацию", rt::MessageIcon::Exclamation);

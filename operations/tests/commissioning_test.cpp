@@ -105,7 +105,7 @@ TEST_F(CommissioningTest, ASecondBlankActOfTheDaySaysWhatItMeets)
     ASSERT_FALSE(driver.hasWindow(NewRecord));
     list.press("?Insert");
     auto second = driver.window(NewRecord);
-    driver.expectMessage("Акт ввода в эксплуатацию от 05.03.2024 с тем же наименованием и инвентарным "
+    driver.expectMessage("Акт ввода в эксплуатацию от 5.03.2024 с тем же наименованием и инвентарным "
                          "номером уже есть. Измените наименование, инвентарный номер или дату акта.",
                          "OK", "Акт ввода в эксплуатацию");
     second.press("?OK");
