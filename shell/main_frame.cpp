@@ -1,6 +1,7 @@
 #include "shell/main_frame.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -199,9 +200,18 @@ void Frame::carryOut(const MenuCommand& c)
             rt::post(rt::event::SpellCheck, thread);
         }
         break;
-    case CommandKind::Help:
-        glo::RUNEXE(programFolder() + "HLP/My_HELP.HLP", glo::ShowNormal);
+    case CommandKind::Help: {
+        // The description is a file the installation may lack: the user is told so instead of
+        // seeing nothing happen.
+        const std::string help = programFolder() + "HLP/My_HELP.HLP";
+        if (QFileInfo::exists(QString::fromStdString(help))) {
+            glo::RUNEXE(help, glo::ShowNormal);
+        } else {
+            Busy busy(*window_);
+            rt::message("Описание программы не установлено.", "Описание", rt::MessageIcon::Information);
+        }
         break;
+    }
     case CommandKind::Documentation: {
         std::string file;
         {

@@ -36,7 +36,7 @@ std::function<void()>& startUpOverride()
 
 void about()
 {
-    rt::Window w("");
+    rt::Window w("О программе");
     w.addImage("Sym_xuf.gif", "?IMAGE1");
     w.addLabel("Автоматизированная информационная система", "?STR1");
     w.addLabel("Ярвень (АИС ЦЮФ)", "?STR2");
@@ -58,9 +58,12 @@ void about()
 void viewFile()
 {
     const QString before = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString(glo::process().PATHTEMP));
+    const std::string temporary(rt::clip(glo::process().PATHTEMP));
+    QDir::setCurrent(QString::fromStdString(temporary));
+    // The dialog opens in the temporary folder itself: it would otherwise keep the folder of the
+    // last file dialog, whatever the current folder.
     const std::string file =
-        rt::fileDialog("Выберите файл для просмотра", "Все (*.*)", rt::FileDialogMode::Open);
+        rt::fileDialog("Выберите файл для просмотра", "Все (*.*)", rt::FileDialogMode::Open, temporary);
     const std::string name = QFileInfo(QString::fromStdString(file)).fileName().toStdString();
     std::string kind;
     if (const std::size_t dot = name.find('.'); dot != std::string::npos) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -167,7 +168,7 @@ Handler startProgram(const char* name)
 Handler withPassword(std::string password, std::function<void()> action)
 {
     return [password = std::move(password), action = std::move(action)] {
-        if (lib::PassW(password) == "1")
+        if (lib::PassW(password, {}, "Глобальный пароль") == "1")
             action();
         return After::Stay;
     };
@@ -259,6 +260,22 @@ void addMailTab(rt::Window& w, SettingsControls& controls)
     }
 }
 
+// The picture of each function of the tab "Административные".
+const char* functionPicture(std::string_view button)
+{
+    static constexpr std::pair<std::string_view, const char*> pictures[] = {
+        {"?BSAV", "SAVEBASE.ICO"}, {"?BKGOD", "UNLOADYEAR.ICO"}, {"?BDEL", "wiznew.ico"},
+        {"?BUS", "users.gif"},     {"?BEDF", "Edit.gif"},        {"?BREF", "Reload.gif"},
+        {"?BGLO", "SETTINGS.ICO"}, {"?BLOC", "SETTINGS.ICO"},
+    };
+    for (const auto& [name, picture] : pictures) {
+        if (name == button) {
+            return picture;
+        }
+    }
+    return "";
+}
+
 } // namespace
 
 void refreshFrame(); // service.cpp: program event 1024 to the frame
@@ -312,8 +329,10 @@ void settingsWindow()
     const std::string globalPassword = lib::Glo("PASSW");
     // Each function on one line: its button, then the caption that says what it does.
     w.into(w.addTab(sheet, "Административные ", "?TAB3"));
+    // A function's button shows its picture; the caption beside it is what a screen reader speaks.
     auto function = [&](const char* name, const char* caption, const char* captionName, Handler handler) {
         const int button = controls.button("", name, std::move(handler));
+        w.setIcon(button, functionPicture(name));
         w.sameLine();
         const int label = w.addLabel(caption, captionName);
         return std::pair{button, label};
@@ -359,7 +378,7 @@ void settingsWindow()
         return editGlobals();
     });
     function("?BLOC", "Локальные переменные", "?STRING32", [] {
-        if (lib::PassW(lib::Loc("PASSW")) == "1") {
+        if (lib::PassW(lib::Loc("PASSW"), {}, "Локальный пароль") == "1") {
             lib::Prop("LOCEDIT");
         }
         return After::Stay;
@@ -368,28 +387,35 @@ void settingsWindow()
 
     controls.button("Ok", "?BEXIT", [] { return After::Close; });
     w.addLabel("Автоматизированная информационная система ", "?STR1");
-    controls.buttonBeside("", "?REGION2", [&] {
-        if (!glo::atCentre() && askAccessCode(CenterCodeSetting) == CodeAnswer::Accepted) {
-            return levelSwitch(glo::Level::CENTER);
-        }
-        return After::Stay;
-    });
+    // The level switches: a word on each and a tip that says what it asks for.
+    controls.buttonBeside(
+        "Перейти в ЦЕНТР", "?REGION2",
+        [&] {
+            if (!glo::atCentre() && askAccessCode(CenterCodeSetting) == CodeAnswer::Accepted) {
+                return levelSwitch(glo::Level::CENTER);
+            }
+            return After::Stay;
+        },
+        "Перейти на уровень ЦЕНТР (спросит код центра)");
     w.sameLine();
     w.addImage("Sym_xuf.GIF", "?IMAGE1");
     w.sameLine();
     w.addLabel("Ярвень  (АИС ЦЮФ)", "?STR2");
-    controls.button("", "?REGION1", [&] {
-        if (askAccessCode(AdminCodeSetting) != CodeAnswer::Accepted) {
-            return After::Stay;
-        }
-        const glo::Level level = glo::level();
-        if (level == glo::Level::CENTER1) {
-            g.YESEDITLPU = 0;
-            return After::Stay;
-        }
-        return levelSwitch(level == glo::Level::CENTER || level == glo::Level::LPU ? glo::Level::REGION
-                                                                                   : glo::Level::LPU);
-    });
+    controls.button(
+        "Сменить уровень", "?REGION1",
+        [&] {
+            if (askAccessCode(AdminCodeSetting) != CodeAnswer::Accepted) {
+                return After::Stay;
+            }
+            const glo::Level level = glo::level();
+            if (level == glo::Level::CENTER1) {
+                g.YESEDITLPU = 0;
+                return After::Stay;
+            }
+            return levelSwitch(level == glo::Level::CENTER || level == glo::Level::LPU ? glo::Level::REGION
+                                                                                       : glo::Level::LPU);
+        },
+        "Сменить уровень: ЛПУ или РЕГИОН (спросит код администратора)");
     w.sameLine();
     mes = w.addEntry("@S20", "?MES");
     w.sameLine();
@@ -416,6 +442,9 @@ void settingsWindow()
         }
         if (after == After::Close) {
             w.close();
+        } else if (w.kind(ev.control) == rt::ControlKind::Button) {
+            // A choice made through a button's dialog shows in its entry at once.
+            controls.showFields(g);
         }
     }
     if (!CHECKCONVERT()) {

@@ -375,39 +375,66 @@ std::string masterPasswordDigest(std::string_view password)
         .toStdString();
 }
 
-std::string PassW(std::string_view expected, std::string_view titleParam)
+bool askPassword(const PasswordQuestion& question, const std::function<bool(const std::string&)>& accepts)
 {
-    if (RuntimeOnly(3))
-        return {};
-    if (rt::clip(expected).empty())
-        return "1";
-    rt::Window w(blankText(titleParam) ? std::string("Введите пароль") : std::string(titleParam));
+    rt::Window w(question.title.empty() ? std::string("Введите пароль") : question.title);
+    if (!question.what.empty())
+        w.addLabel(question.what, "?WHAT");
     w.addLabel("Пароль:", "?PROMPT");
-    const int entry = w.addEntry("@S20", "?PASSWORD");
+    const int entry = w.addEntry(PasswordPicture, "?PASSWORD");
+    const int wrong = w.addLabel("", "?WRONG");
+    w.hide(wrong);
     const int ok = w.addButton("OK", "?OK");
     const int cancel = w.addButton("Отменить", "?CANCEL");
     if (auto* e = qobject_cast<QLineEdit*>(w.control(entry)))
         e->setEchoMode(QLineEdit::Password);
-    w.alert(rt::key::Esc);
+    // Enter after the password answers as OK does.
+    w.alert(rt::key::Enter, entry);
+    if (!question.escapeCloses)
+        w.alert(rt::key::Esc);
 
     bool accepted = false;
     rt::Event ev;
     while (w.next(ev)) {
+        const bool answered =
+            (ev.number == rt::event::Accepted && ev.control == ok) ||
+            (ev.number == rt::event::AlertKey && ev.control == entry && ev.keyCode == rt::key::Enter);
         if (ev.number == rt::event::OpenWindow) {
             w.select(entry);
-        } else if (ev.number == rt::event::Accepted && ev.control == ok) {
-            const std::string typed(rt::clip(w.value(entry)));
-            const bool master = !masterDigest().empty() && masterPasswordDigest(typed) == masterDigest();
-            if (typed == rt::clip(expected) || master) {
+        } else if (answered) {
+            if (accepts(std::string(rt::clip(w.value(entry))))) {
                 accepted = true;
                 w.close();
             } else {
+                if (question.sayWrong) {
+                    w.setText(wrong, "Неверный пароль");
+                    w.unhide(wrong);
+                    w.setValue(entry, "");
+                }
                 w.select(entry);
             }
         } else if (ev.number == rt::event::Accepted && ev.control == cancel) {
             w.close();
         }
     }
+    return accepted;
+}
+
+std::string PassW(std::string_view expected, std::string_view titleParam, std::string_view what)
+{
+    if (RuntimeOnly(3))
+        return {};
+    if (rt::clip(expected).empty())
+        return "1";
+    PasswordQuestion question;
+    if (!blankText(titleParam))
+        question.title = std::string(titleParam);
+    question.what = std::string(what);
+    question.escapeCloses = false;
+    const bool accepted = askPassword(question, [&](const std::string& typed) {
+        const bool master = !masterDigest().empty() && masterPasswordDigest(typed) == masterDigest();
+        return typed == rt::clip(expected) || master;
+    });
     return accepted ? "1" : " ";
 }
 

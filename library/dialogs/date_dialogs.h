@@ -2,6 +2,7 @@
 // a text result, as formula functions take them. Dates travel as day numbers in text.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -45,10 +46,28 @@ PeriodResult periodOf(const PeriodChoice& choice);
 // less: 1). Returns ''.
 std::string TimeOut(std::string_view hundredths);
 
-// Asks for a password ("Введите пароль" or the title given). A blank expected password gives "1"
-// at once. Returns "1" when the typed text equals the expected one (trailing blanks ignored, case
-// significant) or the installation's master password, " " when cancelled.
-std::string PassW(std::string_view expected, std::string_view title = {});
+// The picture of every password entry: the dialog's and the user form's take the same 20
+// characters, so that what the one stores the other can type.
+inline constexpr const char* PasswordPicture = "@S20";
+
+// The password dialog: its title ("Введите пароль" when empty), a line naming what it asks for
+// (none when empty), "Пароль:" with a masked entry, OK and "Отменить". OK, or Enter in the entry,
+// hands the typed text (trailing blanks cut) to accepts: true closes the dialog, false keeps it
+// asking (with sayWrong saying "Неверный пароль" in a line of its own and clearing the entry).
+// True when accepted, false when cancelled or closed.
+struct PasswordQuestion {
+    std::string title;
+    std::string what;
+    bool sayWrong = false;
+    bool escapeCloses = true;
+};
+bool askPassword(const PasswordQuestion& question, const std::function<bool(const std::string&)>& accepts);
+
+// Asks for a password ("Введите пароль" or the title given, with a line naming what is asked when
+// what is given). A blank expected password gives "1" at once. Returns "1" when the typed text
+// equals the expected one (trailing blanks ignored, case significant) or the installation's
+// master password, " " when cancelled.
+std::string PassW(std::string_view expected, std::string_view title = {}, std::string_view what = {});
 
 // The installation's master password is kept only as a digest (masterPasswordDigest of the
 // password); an empty digest, the default, accepts nothing.

@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QUuid>
 
+#include <filesystem>
+
 namespace lib {
 namespace {
 
@@ -155,7 +157,11 @@ void ConvertJobFile(const std::string& physical)
 {
     const rt::PhysicalName name = rt::splitPhysicalName(physical);
     rt::TableCopy jobs(libraryTable(ZSQL), data::threadSession());
-    const int error = jobs.open(name.path, name.nameInFile, rt::OpenMode::Shared);
+    // A job file that is there is only looked at: one in a folder the user may not write (a
+    // program folder installed read-only) is used as it is. A missing one is made here.
+    const int mode = std::filesystem::exists(name.path) ? rt::OpenMode::ReadOnly | rt::OpenMode::DenyNone
+                                                        : rt::OpenMode::Shared;
+    const int error = jobs.open(name.path, name.nameInFile, mode);
     if (error == 0) {
         jobs.close();
         return;

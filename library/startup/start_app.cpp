@@ -56,11 +56,11 @@ void copyProgramSettings()
     g.EDITNAME4 = cstring260(Loc("TEXT"));
 }
 
-void storeOrDelete(const char* name, const std::string& path, const char* description)
+// A program the search found goes where no program is set yet; a program the user chose in
+// "Настройки" stays, whether the search finds one of its own or none.
+void fillIfEmpty(const char* name, const std::string& path, const char* description)
 {
-    if (path.empty())
-        Prop("LOCDEL", name);
-    else
+    if (!path.empty() && rt::clip(Loc(name)).empty())
         Prop("LOCSET", name, path, description);
 }
 
@@ -68,11 +68,11 @@ void storeOrDelete(const char* name, const std::string& path, const char* descri
 void findOfficePrograms()
 {
     const OfficePrograms& p = state().office;
-    storeOrDelete("EXCEL", findFirstProgram(p.spreadsheet), "Редактор EXCEL");
-    storeOrDelete("WINWORD", findFirstProgram(p.wordProcessor), "Редактор WINWORD");
-    storeOrDelete("IEXPLORE", findFirstProgram(p.browser), "Viewer HTML");
-    std::string text = findFirstProgram(p.textViewer);
-    Prop("LOCSET", "TEXT", text.empty() ? "xdg-open" : text, "Viewer TEXT");
+    fillIfEmpty("EXCEL", findFirstProgram(p.spreadsheet), "Редактор EXCEL");
+    fillIfEmpty("WINWORD", findFirstProgram(p.wordProcessor), "Редактор WINWORD");
+    fillIfEmpty("IEXPLORE", findFirstProgram(p.browser), "Viewer HTML");
+    const std::string text = findFirstProgram(p.textViewer);
+    fillIfEmpty("TEXT", text.empty() ? "xdg-open" : text, "Viewer TEXT");
 }
 
 // "SOFFICE": the office suite with its switches, else as "OFFICE".

@@ -277,7 +277,10 @@ void PropertyFormProcedure::run()
     password = RQ != request::Insert && fieldText(*table, "P_:NAME") == "PASSW";
 
     rt::Window w("Редактирование файла PROPS File");
+    // The paste area: a picture and a tip that say what it does.
     pasteArea = w.addButton("", "?Paste");
+    w.setIcon(pasteArea, "PASTE.ICO");
+    w.setTip(pasteArea, "Вставить параметр из буфера обмена");
     w.addLabel("Имя параметра:", "?NAME:PROMPT");
     name = w.addEntry("@S32", "?NAME");
     w.addLabel("Наименование:", "?DSC:PROMPT");
@@ -343,6 +346,21 @@ void PropertyForm()
     PropertyFormProcedure().run();
 }
 
+namespace {
+
+// The editor's title names the store it edits, not the file that holds it.
+std::string storeWindowTitle(const std::string& propTable)
+{
+    static constexpr std::pair<const char*, const char*> titles[] = {
+        {"GLO", "Глобальные данные"}, {"LOC", "Локальные данные"}, {"SYS", "Системные данные"}};
+    for (const auto& [store, title] : titles)
+        if (storeTableName(store, "PROP") == propTable)
+            return title;
+    return "Глобальные данные";
+}
+
+} // namespace
+
 void PropertyList(const std::string& propTable)
 {
     libraryTableFileName(PROPS) = propTable;
@@ -351,7 +369,7 @@ void PropertyList(const std::string& propTable)
     rt::TableCopy& t = libraryThreadTable(PROPS);
     bool showHidden = false, systemEdit = false;
     {
-        rt::Window w(rt::splitPhysicalName(propTable).path);
+        rt::Window w(storeWindowTitle(propTable));
         BrowseDescription d;
         d.list =
             w.addList({"Имя", "Наименование", "Значение", "Формат", "Тип", "Скрыть", "Системный"}, "?List");
@@ -385,7 +403,8 @@ void PropertyList(const std::string& propTable)
                 // The system-editing code is the installation's master password: the dialog is
                 // given an expected text nobody can know, so that only that password passes.
                 if (!systemEdit)
-                    systemEdit = PassW(QUuid::createUuid().toString().toStdString()) == "1";
+                    systemEdit = PassW(QUuid::createUuid().toString().toStdString(), {},
+                                       "Код редактирования системных свойств") == "1";
                 else
                     systemEdit = false;
                 browse.ResetToStart();

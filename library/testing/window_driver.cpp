@@ -869,9 +869,10 @@ WindowDriver& WindowDriver::expectMessage(const std::string& text, const std::st
     return *this;
 }
 
-WindowDriver& WindowDriver::expectFileDialog(const std::string& path, const std::string& title)
+WindowDriver& WindowDriver::expectFileDialog(const std::string& path, const std::string& title,
+                                             std::function<void(QFileDialog&)> look)
 {
-    script_.push_back({Expected::Kind::File, path, {}, title, -1});
+    script_.push_back({Expected::Kind::File, path, {}, title, -1, std::move(look)});
     return *this;
 }
 
@@ -956,6 +957,8 @@ bool WindowDriver::answerOneDialog()
         if (!e.caption.empty()) {
             EXPECT_EQ(title, e.caption) << "file dialog title";
         }
+        if (e.look)
+            e.look(*files);
         if (e.text.empty()) {
             files->reject();
             return true;

@@ -29,6 +29,8 @@
 
 #include <QPointer>
 
+class QFileDialog;
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -162,8 +164,9 @@ public:
     WindowDriver& expectMessage(const std::string& text, const std::string& reply,
                                 const std::string& caption = {});
     // A file or folder dialog (title checked when not empty) answered with the path; an empty path
-    // cancels it.
-    WindowDriver& expectFileDialog(const std::string& path, const std::string& title = {});
+    // cancels it. look, when given, sees the dialog as the user does before it is answered.
+    WindowDriver& expectFileDialog(const std::string& path, const std::string& title = {},
+                                   std::function<void(QFileDialog&)> look = {});
     // A colour dialog answered with a Windows colour number; -1 cancels it.
     WindowDriver& expectColourDialog(int colour, const std::string& title = {});
     // A print dialog answered by printing into the PDF file; an empty path cancels it.
@@ -182,6 +185,7 @@ private:
         std::string reply;
         std::string caption;
         int colour = -1;
+        std::function<void(QFileDialog&)> look = {};
     };
     bool answerOneDialog();
     void checkNewWindows();

@@ -10,6 +10,8 @@
 #include "library/recordops/record_access.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
+#include "runtime/values/text.h"
+#include "runtime/windows/dialogs.h"
 
 #include <cstdlib>
 #include <string>
@@ -145,6 +147,29 @@ lib::DictionaryDescription itemForm(const std::string& table, const std::string&
     return d;
 }
 
+// OK on an act whose date, name and inventory number another act has already: the key refuses the
+// write, so the form stays on the name and says in words which act it meets, not which file.
+long sameActRefused(lib::RecordForm& form)
+{
+    rt::TableCopy& acts = form.table();
+    rt::TableCopy others(acts.description(), acts.session());
+    if (others.open(acts.path(), acts.nameInFile()) != 0)
+        return 0; // the write itself reports what is wrong with the file
+    others.record() = acts.record();
+    if (others.get(acts.description().keyIndex("AKT:KDNI")) != 0)
+        return 0;
+    const int id = acts.description().fieldIndex("AKT:ID");
+    if (rt::clip(others.record().text(id)) == rt::clip(acts.record().text(id)))
+        return 0;
+    const int date = acts.description().fieldIndex("AKT:DAKT");
+    const std::string day(rt::trimBlanksAndTabs(shortDate(long(acts.record().integer(date)))));
+    rt::message("Акт ввода в эксплуатацию от " + day +
+                    " с тем же наименованием и инвентарным номером уже есть. "
+                    "Измените наименование, инвентарный номер или дату акта.",
+                "Акт ввода в эксплуатацию", rt::MessageIcon::Exclamation);
+    return form.fieldControl("AKT:NAME");
+}
+
 } // namespace
 
 const lib::DictionaryDescription& commissioningActs()
@@ -180,6 +205,7 @@ const lib::DictionaryDescription& commissioningActs()
         // begun the same day.
         actPriming(d, {.id = "AKT:ID", .today = {"AKT:DAKT1", "AKT:DAKT"}, .heldBack = {"AKT:DAKT"}});
         actButtons(d, f.signatories, ownEvent);
+        d.hooks.validateForm = sameActRefused;
         d.hooks.form = [] { actFormProcedure(commissioningActs()); };
         return d;
     }();

@@ -91,6 +91,33 @@ TEST_F(CommissioningTest, TwoActsBegunOnOneDayAreBothAdded)
         (std::vector<std::string>{"Дефибриллятор|" + today + "|" + today, "Монитор|" + today + "|" + today}));
 }
 
+// Two blank acts of one day meet in the key over the date, the name and the inventory number: the
+// second OK says so in words and the form stays open for the user to tell them apart.
+TEST_F(CommissioningTest, ASecondBlankActOfTheDaySaysWhatItMeets)
+{
+    lib::WindowDriver driver;
+    driver.fixClock(rt::dayNumber(2024, 3, 5), rt::timeNumber(10, 0, 0));
+    const std::string today = std::to_string(rt::dayNumber(2024, 3, 5));
+    open(driver);
+    auto list = driver.window(Title);
+    list.press("?Insert");
+    driver.window(NewRecord).press("?OK");
+    ASSERT_FALSE(driver.hasWindow(NewRecord));
+    list.press("?Insert");
+    auto second = driver.window(NewRecord);
+    driver.expectMessage("Акт ввода в эксплуатацию от 5.03.2024 с тем же наименованием и инвентарным "
+                         "номером уже есть. Измените наименование, инвентарный номер или дату акта.",
+                         "OK", "Акт ввода в эксплуатацию");
+    second.press("?OK");
+    driver.verifyScriptDone();
+    ASSERT_TRUE(second.isOpen());
+    second.type("?AKT:NAME", "Монитор").press("?OK");
+    EXPECT_FALSE(second.isOpen());
+    list.press("?Close");
+    EXPECT_EQ(stored("AKT", "AKT:KDNI", {"AKT:NAME", "AKT:DAKT"}),
+              (std::vector<std::string>{"|" + today, "Монитор|" + today}));
+}
+
 TEST_F(CommissioningTest, TheMetalsComeFromTheDevice)
 {
     const struct {

@@ -7,7 +7,10 @@
 #include "runtime/windows/window_state.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPointer>
@@ -208,18 +211,44 @@ int message(const std::string& text, const std::string& caption, MessageIcon ico
     return 0;
 }
 
+namespace {
+
+// The kinds of the file dialog's "Тип" column in Russian: Qt's Russian translation lacks them and
+// would show "Folder" and "txt File" among Russian texts.
+class RussianFileKinds final : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return QStringLiteral("Диск");
+        if (info.isSymLink() && !info.exists())
+            return QStringLiteral("Ярлык");
+        if (info.isDir())
+            return QStringLiteral("Папка");
+        if (info.isFile())
+            return info.suffix().isEmpty() ? QStringLiteral("Файл")
+                                           : QStringLiteral("Файл %1").arg(info.suffix());
+        return QStringLiteral("Неизвестно");
+    }
+};
+
+} // namespace
+
 std::string fileDialog(const std::string& title, const std::string& filter, FileDialogMode mode,
                        const std::string& startFolder)
 {
     if (!currentThread())
         return {};
-    QFileDialog dialog(dialogParent(), QString::fromStdString(title), QString::fromStdString(startFolder),
-                       QString::fromStdString(filter));
+    RussianFileKinds kinds; // outlives the dialog that asks it
+    // Without a start folder Qt would open in the folder of the last file dialog, not the current one.
+    const QString folder = startFolder.empty() ? QDir::currentPath() : QString::fromStdString(startFolder);
+    QFileDialog dialog(dialogParent(), QString::fromStdString(title), folder, QString::fromStdString(filter));
     dialog.setObjectName("?FILEDIALOG");
     // Qt's own dialog: a platform dialog (a desktop portal) would run its own event loop and show
     // a screen reader none of its controls. Its title is what a screen reader names it by.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAccessibleName(QString::fromStdString(title));
+    dialog.setIconProvider(&kinds);
     switch (mode) {
     case FileDialogMode::Open:
         dialog.setFileMode(QFileDialog::ExistingFile);

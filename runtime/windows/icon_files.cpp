@@ -71,6 +71,11 @@ constexpr IconPicture pictures[] = {
     {"USERS.GIF", "system-users", "system-users", Drawn::None, "Права пользователей"},
     {"RELOAD.GIF", "view-refresh", "view-refresh", Drawn::None, "Перезагрузить"},
     {"WIZNEW.ICO", "document-new", "document-new", Drawn::None, "Удалить настройки"},
+    {"SAVEBASE.ICO", "document-save", "document-save", Drawn::None, "Сохранить"},
+    {"UNLOADYEAR.ICO", "document-save-as", "document-save-as", Drawn::None, "Выгрузить"},
+    {"SETTINGS.ICO", "document-properties", "document-properties", Drawn::None, "Параметры"},
+    // Pasting a record from the clipboard.
+    {"PASTE.ICO", "edit-paste", "edit-paste", Drawn::None, "Вставить из буфера обмена"},
     // The output kinds of the batch window.
     {"IEXPL.BMP", "text-html", "text-html", Drawn::None, "HTML"},
     {"EXCEL.BMP", "x-office-spreadsheet", "x-office-spreadsheet", Drawn::None, "Excel"},

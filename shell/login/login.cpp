@@ -180,10 +180,12 @@ bool userPassword(const UserRow& user)
         return true; // an empty password asks nothing
     }
     std::string accepted;
-    const bool ok = askSecret([&](const std::string& typed) {
-        accepted = typed;
-        return userPasswordMatches(user.id, user.pass, typed);
-    });
+    const bool ok = askSecret(
+        [&](const std::string& typed) {
+            accepted = typed;
+            return userPasswordMatches(user.id, user.pass, typed);
+        },
+        "Пароль пользователя " + std::string(rt::clip(user.name)));
     if (ok && !user.pass.empty() && storeUserPassword(user.id, accepted)) {
         rt::TableCopy& t = users();
         if (t.getAt(user.position) == 0) {
@@ -196,7 +198,7 @@ bool userPassword(const UserRow& user)
 
 bool globalPassword()
 {
-    return lib::PassW(lib::Glo("PASSW")) == "1";
+    return lib::PassW(lib::Glo("PASSW"), {}, "Глобальный пароль") == "1";
 }
 
 void maskEntry(rt::Window& w, int entry)

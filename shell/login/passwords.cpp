@@ -1,6 +1,6 @@
 #include "shell/login/passwords.h"
 
-#include <QLineEdit>
+#include <utility>
 
 #include <crypt.h>
 
@@ -181,39 +181,35 @@ bool userPasswordMatches(std::int64_t userId, std::string_view legacyPass, std::
     return rt::clip(typed) == rt::clip(legacyPass);
 }
 
-bool askSecret(const std::function<bool(const std::string&)>& accepts, const std::string& title)
+bool askSecret(const std::function<bool(const std::string&)>& accepts, const std::string& what,
+               const std::string& title)
 {
-    rt::Window w(title.empty() ? std::string("Введите пароль") : title);
-    w.addLabel("Пароль:", "?PROMPT");
-    const int entry = w.addEntry(PasswordPicture, "?PASSWORD");
-    const int wrong = w.addLabel("", "?WRONG");
-    w.hide(wrong);
-    const int ok = w.addButton("OK", "?OK");
-    const int cancel = w.addButton("Отменить", "?CANCEL");
-    if (auto* e = qobject_cast<QLineEdit*>(w.control(entry))) {
-        e->setEchoMode(QLineEdit::Password);
-    }
-    bool accepted = false;
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (ev.number == rt::event::OpenWindow) {
-            w.select(entry);
-        } else if (ev.number == rt::event::Accepted && ev.control == ok) {
-            if (accepts(std::string(rt::clip(w.value(entry))))) {
-                accepted = true;
-                w.close();
-            } else {
-                w.setText(wrong, "Неверный пароль");
-                w.unhide(wrong);
-                w.setValue(entry, "");
-                w.select(entry);
-            }
-        } else if (ev.number == rt::event::Accepted && ev.control == cancel) {
-            w.close();
+    lib::PasswordQuestion question;
+    question.title = title;
+    question.what = what;
+    question.sayWrong = true;
+    return lib::askPassword(question, accepts);
+}
+
+namespace {
+
+// What the dialog says it asks for, by the setting that keeps the code.
+std::string codeName(std::string_view setting)
+{
+    static constexpr std::pair<std::string_view, const char*> names[] = {
+        {AdminCodeSetting, "Код администратора"},
+        {CenterCodeSetting, "Код центра"},
+        {"JOBGROUPCODE", "Код скрытой группы отчетов"},
+    };
+    for (const auto& [name, text] : names) {
+        if (name == setting) {
+            return text;
         }
     }
-    return accepted;
+    return "Код доступа " + std::string(setting);
 }
+
+} // namespace
 
 void setAccessCode(std::string_view setting, std::string_view clear)
 {
@@ -228,7 +224,8 @@ CodeAnswer askAccessCode(std::string_view setting, const std::string& title)
                     rt::MessageIcon::Hand);
         return CodeAnswer::NotSet;
     }
-    return askSecret([&](const std::string& typed) { return secretMatches(typed, hash); }, title)
+    return askSecret([&](const std::string& typed) { return secretMatches(typed, hash); }, codeName(setting),
+                     title)
                ? CodeAnswer::Accepted
                : CodeAnswer::Cancelled;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "library/dialogs/date_dialogs.h"
+
 namespace shell {
 
 // A salted hash of the text; '' when hashing failed.
@@ -30,15 +32,15 @@ bool userHasPassword(std::int64_t userId, std::string_view legacyPass);
 // empty one being the empty password).
 bool userPasswordMatches(std::int64_t userId, std::string_view legacyPass, std::string_view typed);
 
-// The picture of every password entry, the user form's and the password dialog's: both take the
-// same 20 characters (the system's password dialog's length), so that what the one stores the
-// other can type. The hash, not ZUS:PASS, keeps the password.
-inline constexpr const char* PasswordPicture = "@S20";
+// The user form's password entry takes what the password dialog takes (lib::PasswordPicture); the
+// hash, not ZUS:PASS, keeps the password.
+using lib::PasswordPicture;
 
-// The password dialog ("Введите пароль" or the title given) that checks what is typed with the
-// function: a wrong password keeps it open, says so in a line of its own and clears the entry.
-// True when accepted, false when cancelled.
-bool askSecret(const std::function<bool(const std::string&)>& accepts, const std::string& title = {});
+// The password dialog ("Введите пароль" or the title given), with a line naming what it asks for,
+// that checks what is typed with the function: a wrong password keeps it open, says so in a line of
+// its own and clears the entry. True when accepted, false when cancelled.
+bool askSecret(const std::function<bool(const std::string&)>& accepts, const std::string& what,
+               const std::string& title = {});
 
 // The access codes, global settings holding a hash: ADMINCODE guards the level cycle and the empty
 // user table at the centre, CENTERCODE the switch to the centre.
@@ -46,8 +48,8 @@ inline constexpr const char* AdminCodeSetting = "ADMINCODE";
 inline constexpr const char* CenterCodeSetting = "CENTERCODE";
 // What an installer calls to set a code: stores its hash, hidden, in the global settings.
 void setAccessCode(std::string_view setting, std::string_view clear);
-// Asks for the code: false, with a message naming the setting, when the code is not set; false
-// when the dialog was cancelled.
+// Asks for the code, the dialog naming which code it asks for: false, with a message naming the
+// setting, when the code is not set; false when the dialog was cancelled.
 enum class CodeAnswer { Accepted, Cancelled, NotSet };
 CodeAnswer askAccessCode(std::string_view setting, const std::string& title = {});
 

@@ -2,6 +2,7 @@
 #include "shell/tests/level_cases.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -323,9 +324,19 @@ TEST_F(MainFrame, FrameThreadServiceCommandsRunOnTheFrameThread)
 {
     openFrame("LPU");
     choose("?AB");
-    ASSERT_TRUE(driver.hasWindow(""));
-    EXPECT_EQ(driver.window("").thread(), frame); // the about box blocks the frame's own thread
-    driver.window("").press("Ok");
+    ASSERT_TRUE(driver.hasWindow("О программе"));
+    // the about box blocks the frame's own thread
+    EXPECT_EQ(driver.window("О программе").thread(), frame);
+    driver.window("О программе").press("Ok");
+}
+
+TEST_F(MainFrame, TheDescriptionThatIsNotInstalledSaysSo)
+{
+    ASSERT_FALSE(QFileInfo::exists(QCoreApplication::applicationDirPath() + "/HLP/My_HELP.HLP"));
+    openFrame("LPU");
+    driver.expectMessage("Описание программы не установлено.", "OK", "Описание");
+    choose("?HL");
+    driver.verifyScriptDone();
 }
 
 TEST_F(MainFrame, HospitalEditingSwitchTogglesTheRegionLevel)

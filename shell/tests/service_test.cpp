@@ -9,13 +9,17 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
-#include <QPushButton>
-#include <QTranslator>
+#include <QFileSystemModel>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRect>
+#include <QTest>
+#include <QTranslator>
 
 #include <cstdlib>
 
@@ -23,10 +27,12 @@
 #include <filesystem>
 #include <span>
 
+#include "data/application_tables.h"
 #include "data/directory/table_directory.h"
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
 #include "data/links/integrity.h"
+#include "data/tables/AA15.h"
 #include "library/checked/checked_open.h"
 #include "library/checked/checked_steps.h"
 #include "library/globals/globals.h"
@@ -37,13 +43,11 @@
 #include "library/stores/library_tables.h"
 #include "library/stores/settings_store.h"
 #include "library/testing/window_driver.h"
-#include "data/application_tables.h"
-#include "data/tables/AA15.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
-#include "runtime/values/date_time.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/threads/events.h"
+#include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
 #include "shell/folders/data_folders.h"
 #include "shell/login/login.h"
@@ -105,10 +109,10 @@ TEST_F(Service, AboutShowsTheVersion)
 {
     glo::process().VERSIA = "1.91      ";
     driver.start([] { shell::SERVICE("ABOUT"); });
-    auto box = driver.window("");
+    auto box = driver.window("О программе");
     EXPECT_EQ(std::string(rt::clip(box.value("?GLO:VERSIA"))), "1.91");
     box.press("Ok");
-    EXPECT_FALSE(driver.hasWindow(""));
+    EXPECT_FALSE(driver.hasWindow("О программе"));
 }
 
 // The login inside the frame: the frame's start-up asks the level, the user is entered and logged
@@ -221,9 +225,12 @@ TEST_F(LoginInFrame, TheStartTheSettingsAndTheUserWindowsFitTheFrame)
     fits("Настройки");
     auto settings = driver.window("Настройки");
     settings.choose("?SHEET1", 3);
-    for (const auto& [button, label] : {std::pair{"?BSAV", "?STRING22"}, {"?BKGOD", "?STRING36"},
-                                        {"?BUS", "?STRING24"}, {"?BEDF", "?STRING25"},
-                                        {"?BREF", "?STRING26"}, {"?BGLO", "?STRING31"},
+    for (const auto& [button, label] : {std::pair{"?BSAV", "?STRING22"},
+                                        {"?BKGOD", "?STRING36"},
+                                        {"?BUS", "?STRING24"},
+                                        {"?BEDF", "?STRING25"},
+                                        {"?BREF", "?STRING26"},
+                                        {"?BGLO", "?STRING31"},
                                         {"?BLOC", "?STRING32"}}) {
         expectBeside(settings, button, label);
     }
@@ -363,7 +370,7 @@ TEST_F(LoginInFrame, AHospitalSetsTheMenuVariantInTheGlobalSettingsAndReachesIts
     driver.start([] { shell::SERVICE("RQZ"); });
     settings = driver.window("Настройки");
     settings.choose("?SHEET1", 3).press("?BGLO");
-    driver.window("Введите пароль").type("?PASSWORD", "k0d").press("OK");
+    driver.window("Введите пароль").type("?PASSWORD", "k0d");
     auto globals = driver.window(driver.windowTitles().back());
     globals.press("?Insert");
     driver.window("Добавление записи").type("?NAME", "MENU").type("?VAL", "1").press("?OK");
@@ -451,7 +458,8 @@ TEST_F(LoginInFrame, TheLevelCycleWithTheAdministratorCodeChangesTheLevelAndLogs
     driver.start([] { shell::setAccessCode(shell::AdminCodeSetting, "k0d"); });
     driver.start([] { shell::SERVICE("RQZ"); });
     driver.window("Настройки").press("?REGION1");
-    driver.window("Введите пароль").type("?PASSWORD", "k0d").press("OK");
+    EXPECT_EQ(driver.window("Введите пароль").text("?WHAT"), "Код администратора");
+    driver.window("Введите пароль").type("?PASSWORD", "k0d");
     EXPECT_EQ(std::string(rt::clip(glo::process().LEVEL)), "REGION");
     EXPECT_EQ(glo::currentUser().USERID, ""); // cleared by the level change
     EXPECT_EQ(std::string(rt::clip(driver.window("Настройки").value("?MES"))), "Р Е Г И О Н");
@@ -481,7 +489,8 @@ TEST_F(LoginInFrame, TheMenusFollowTheSwitchToTheCentreAtOnce)
     driver.start([] { shell::setAccessCode(shell::CenterCodeSetting, "c3ntr"); });
     driver.start([] { shell::SERVICE("RQZ"); });
     driver.window("Настройки").press("?REGION2");
-    driver.window("Введите пароль").type("?PASSWORD", "c3ntr").press("OK");
+    EXPECT_EQ(driver.window("Введите пароль").text("?WHAT"), "Код центра");
+    driver.window("Введите пароль").type("?PASSWORD", "c3ntr");
     EXPECT_EQ(std::string(rt::clip(glo::process().LEVEL)), "CENTER");
     driver.window("Выбор пользователя").press("Выбрать");
     EXPECT_EQ(glo::currentUser().USERID, "Иванов");
@@ -489,6 +498,116 @@ TEST_F(LoginInFrame, TheMenusFollowTheSwitchToTheCentreAtOnce)
     EXPECT_TRUE(driver.runUntil([&] { return shown("?ALLLPU") && shown("?DC"); }));
     driver.window("Настройки").press("Ok");
     EXPECT_TRUE(shown("?ALLLPU"));
+}
+
+// The folder a file dialog shows, and the kind its "Тип" column gives a folder in it, once the
+// dialog's view has read the folder.
+std::string folderKind(QFileDialog& dialog, const std::string& folder)
+{
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (model == nullptr) {
+        return "no view";
+    }
+    QString kind;
+    QTest::qWaitFor(
+        [&] {
+            const QModelIndex shown = model->index(QString::fromStdString(folder));
+            kind = model->index(shown.row(), 2, shown.parent()).data().toString();
+            return !kind.isEmpty();
+        },
+        5000);
+    return kind.toStdString();
+}
+
+// A program or folder chosen with "..." shows in its entry at once, and the folder chooser speaks
+// Russian in its columns.
+TEST_F(LoginInFrame, TheSettingsShowAChoiceAtOnceAndTheFolderChooserSpeaksRussian)
+{
+    glo::process().LEVEL = rt::fixedString("LPU", 10);
+    std::filesystem::create_directories(folder + "temp/inner");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(folder + "temp"));
+    driver.start([] { shell::SERVICE("RQZ"); });
+    auto w = driver.window("Настройки");
+    driver.expectFileDialog(folder + "lowriter", "Найдате редактор документов");
+    w.press("?BDOC");
+    EXPECT_EQ(std::string(rt::clip(w.value("?GLO:EDITNAME2"))), folder + "lowriter");
+    EXPECT_EQ(std::string(rt::clip(w.text("?GLO:EDITNAME2"))), folder + "lowriter");
+    std::string opened, kind;
+    driver.expectFileDialog(folder + "temp", "Укажите путь для ВРЕМЕННЫХ файлов", [&](QFileDialog& d) {
+        opened = d.directory().absolutePath().toStdString();
+        kind = folderKind(d, folder + "temp/inner");
+    });
+    w.press("?BTMP");
+    driver.verifyScriptDone();
+    EXPECT_EQ(opened, folder + "temp");
+    EXPECT_EQ(kind, "Папка");
+    EXPECT_EQ(std::string(rt::clip(w.text("?GLO:PATHTEMP"))), folder + "temp/");
+    w.press("Ok");
+    QDir::setCurrent(before);
+}
+
+// "Смотреть протокол в ТЕМР" opens its chooser in the temporary folder, whatever folder the
+// last file dialog showed.
+TEST_F(Service, TheLogViewerOpensInTheTemporaryFolder)
+{
+    const std::string temp = std::filesystem::temp_directory_path().string() + "/";
+    glo::process().PATHTEMP = temp;
+    std::string opened;
+    driver.expectFileDialog("", "Выберите файл для просмотра", [&](QFileDialog& d) {
+        opened = d.directory().absolutePath().toStdString() + "/";
+    });
+    driver.start([] { shell::SERVICE("VIEW"); });
+    driver.verifyScriptDone();
+    EXPECT_EQ(opened, temp);
+    glo::process().PATHTEMP = {};
+}
+
+// Every button of the settings window shows a word or a picture and has a name a screen reader
+// speaks; the functions of the tab "Административные" are named by their captions.
+TEST_F(LoginInFrame, EveryButtonOfTheSettingsIsSeenAndSpoken)
+{
+    glo::process().LEVEL = rt::fixedString("CENTER", 10);
+    driver.start([] { shell::SERVICE("RQZ"); });
+    auto w = driver.window("Настройки");
+    w.choose("?SHEET1", 3);
+    struct Spoken {
+        const char* button;
+        const char* name;
+    };
+    for (const Spoken& b : {Spoken{"?BSAV", "Сохранить БАЗУ"}, Spoken{"?BKGOD", "Выгрузить данные за год"},
+                            Spoken{"?BUS", "Права пользователей"}, Spoken{"?BEDF", "Редактировать ФОРМАТ"},
+                            Spoken{"?BREF", "Перезагрузить ФОРМАТ"}, Spoken{"?BGLO", "Глобальные переменные"},
+                            Spoken{"?BLOC", "Локальные переменные"}, Spoken{"?REGION2", "Перейти в ЦЕНТР"},
+                            Spoken{"?REGION1", "Сменить уровень"}, Spoken{"?BEXIT", "Ok"}}) {
+        EXPECT_EQ(w.spokenName(b.button), b.name) << b.button;
+        auto* button = qobject_cast<QPushButton*>(w.widget(b.button));
+        ASSERT_NE(button, nullptr) << b.button;
+        EXPECT_TRUE(!button->text().isEmpty() || !button->icon().isNull()) << b.button;
+    }
+    for (int n : w.window().controlNumbers()) {
+        if (auto* button = qobject_cast<QPushButton*>(w.widget(n)); button != nullptr && !w.hidden(n)) {
+            EXPECT_FALSE(w.spokenName(n).empty()) << button->objectName().toStdString();
+            EXPECT_TRUE(!button->text().isEmpty() || !button->icon().isNull())
+                << button->objectName().toStdString();
+        }
+    }
+    w.press("Ok");
+}
+
+// The editor of the global settings is titled by what it edits.
+TEST_F(LoginInFrame, TheGlobalSettingsEditorIsTitledByItsName)
+{
+    glo::process().LEVEL = rt::fixedString("CENTER", 10);
+    driver.start([] { shell::SERVICE("RQZ"); });
+    auto settings = driver.window("Настройки");
+    settings.choose("?SHEET1", 3).press("?BGLO");
+    ASSERT_TRUE(driver.hasWindow("Глобальные данные"));
+    driver.window("Глобальные данные").press("?Close");
+    settings.press("?BLOC");
+    ASSERT_TRUE(driver.hasWindow("Локальные данные"));
+    driver.window("Локальные данные").press("?Close");
+    settings.press("Ok");
 }
 
 } // namespace

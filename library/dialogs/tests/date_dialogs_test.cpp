@@ -317,12 +317,33 @@ TEST(PassW, WrongPasswordKeepsAskingAndRightOneWithBlanksPasses)
     driver.start([out] { out->result = lib::PassW("Секрет", ""); });
     auto w = driver.window("Введите пароль");
     EXPECT_EQ(w.text("?PROMPT"), "Пароль:");
-    w.type("?PASSWORD", "секрет").press("?OK");
+    w.typeWithoutLeaving("?PASSWORD", "секрет").press("?OK");
     ASSERT_TRUE(driver.hasWindow("Введите пароль")); // letter case counts
     w.key("?PASSWORD", rt::key::Esc);
     ASSERT_TRUE(driver.hasWindow("Введите пароль"));
-    w.type("?PASSWORD", "Секрет  ").press("?OK");
+    w.typeWithoutLeaving("?PASSWORD", "Секрет  ").press("?OK");
     EXPECT_EQ(out->result, "1");
+}
+
+// Enter after the password answers as OK does, a wrong one as well as the right one; the dialog
+// names what it asks for when the caller says.
+TEST(PassW, EnterAnswersAndTheDialogNamesWhatItAsks)
+{
+    WindowDriver driver;
+    auto out = std::make_shared<Outcome>();
+    driver.start([out] { out->result = lib::PassW("Секрет", "", "Глобальный пароль"); });
+    auto w = driver.window("Введите пароль");
+    EXPECT_EQ(w.text("?WHAT"), "Глобальный пароль");
+    EXPECT_EQ(w.text("?PROMPT"), "Пароль:");
+    w.type("?PASSWORD", "секрет"); // typing ends with Enter
+    ASSERT_TRUE(driver.hasWindow("Введите пароль"));
+    w.type("?PASSWORD", "Секрет");
+    EXPECT_FALSE(driver.hasWindow("Введите пароль"));
+    EXPECT_EQ(out->result, "1");
+    // Without a name the dialog has no such line.
+    driver.start([out] { out->result = lib::PassW("x", ""); });
+    EXPECT_THROW(driver.window("Введите пароль").text("?WHAT"), std::exception);
+    driver.window("Введите пароль").press("?CANCEL");
 }
 
 TEST(PassW, CancelAndCloseGiveABlank)
@@ -343,7 +364,7 @@ TEST(PassW, MasterPasswordOnlyWhenConfigured)
     auto out = std::make_shared<Outcome>();
     driver.start([out] { out->result = lib::PassW("x", ""); });
     auto w = driver.window("Введите пароль");
-    w.type("?PASSWORD", "мастер").press("?OK");
+    w.typeWithoutLeaving("?PASSWORD", "мастер").press("?OK");
     ASSERT_TRUE(driver.hasWindow("Введите пароль"));
     lib::setMasterPasswordDigest(lib::masterPasswordDigest("мастер"));
     w.press("?OK");

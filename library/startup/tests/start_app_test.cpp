@@ -24,6 +24,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -227,33 +228,103 @@ TEST_F(StartAppTest, OfficeProgramsComeFromThePath)
         EXPECT_EQ(Loc("EXCEL"), bin + "soffice --calc");
         EXPECT_EQ(glo::process().EDITNAME1, bin + "soffice --calc");
         EXPECT_EQ(glo::process().EDITNAME3, bin + "soffice --web");
+        // The search fills only what is empty: what "Open Office" set stays.
         fs::remove(bin + "lowriter");
+        Prop("LOCDEL", "EXCEL");
         EXPECT_EQ(StartAPP("OFFICE"), "");
-        EXPECT_EQ(Loc("WINWORD"), ""); // not found: the parameter is deleted
+        EXPECT_EQ(Loc("WINWORD"), bin + "soffice --writer");
         EXPECT_EQ(glo::process().EDITNAME1, bin + "localc");
+        EXPECT_EQ(glo::process().EDITNAME2, bin + "soffice --writer");
     });
     EXPECT_TRUE(finished);
 }
 
+// Programs the user chose in "Настройки" outlive every start and every search, found or not.
+TEST_F(StartAppTest, TheSearchForOfficeProgramsKeepsWhatTheUserChose)
+{
+    makeSystemStore();
+    makeProgram("chromium");
+    const std::string viewer = root + "own/viewer";
+    const std::string writer = root + "own/writer";
+    run([&] {
+        StartAPP("INIT");
+        ASSERT_EQ(Loc("EXCEL"), ""); // no spreadsheet on the path: every start searches again
+        Prop("LOCSET", "IEXPLORE", viewer, "Редктор IEXPLORE");
+        Prop("LOCSET", "WINWORD", writer, "Редктор WINWORD");
+        Prop("LOCSET", "TEXT", writer, "Редктор TEXT");
+        StartAPP("INIT");
+        EXPECT_EQ(Loc("IEXPLORE"), viewer);
+        EXPECT_EQ(Loc("WINWORD"), writer);
+        EXPECT_EQ(Loc("TEXT"), writer);
+        EXPECT_EQ(glo::process().EDITNAME2, writer);
+        EXPECT_EQ(glo::process().EDITNAME3, viewer);
+        EXPECT_EQ(StartAPP("OFFICE"), "");
+        EXPECT_EQ(glo::process().EDITNAME2, writer);
+        EXPECT_EQ(glo::process().EDITNAME3, viewer);
+        EXPECT_EQ(glo::process().EDITNAME4, writer);
+        // What is empty is filled by what the search finds.
+        makeProgram("localc");
+        StartAPP("INIT");
+        EXPECT_EQ(glo::process().EDITNAME1, bin + "localc");
+        EXPECT_EQ(glo::process().EDITNAME3, viewer);
+    });
+    EXPECT_TRUE(finished);
+}
+
+// Root may write in every folder: a test that needs a folder its user may not write runs as the
+// unprivileged user "nobody" while this lives, over the test's folder handed to that user. Root's
+// saved user id stays, so that root comes back at the end. Nothing changes for any other user.
+class UnprivilegedUser {
+public:
+    explicit UnprivilegedUser(const std::string& folder) { drop(folder); }
+    ~UnprivilegedUser()
+    {
+        if (!dropped_)
+            return;
+        EXPECT_EQ(::setresuid(0, 0, 0), 0);
+        EXPECT_EQ(::setresgid(0, 0, 0), 0);
+    }
+    UnprivilegedUser(const UnprivilegedUser&) = delete;
+    UnprivilegedUser& operator=(const UnprivilegedUser&) = delete;
+
+private:
+    void drop(const std::string& folder)
+    {
+        if (::geteuid() != 0)
+            return;
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::lchown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::setresgid(nobody->pw_gid, nobody->pw_gid, 0), 0);
+        dropped_ = true;
+        ASSERT_EQ(::setresuid(nobody->pw_uid, nobody->pw_uid, 0), 0);
+    }
+    bool dropped_ = false;
+};
+
 TEST_F(StartAppTest, AReadOnlyProgramFolderKeepsTheLocalStoreInTheUsersDataFolder)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "every folder is writable for root";
     makeSystemStore();
-    // The global store must exist already: it cannot be created in a read-only folder.
-    run([&] {
-        rt::TableCopy t(libraryTable(PROPS), data::threadSession());
-        ASSERT_EQ(t.create(program + "yarven.G", "PROP"), 0);
-        t.close();
-    });
+    // The global store and the job file must exist already: they cannot be created in a read-only
+    // folder. The installer's own start in the folder while it was writable made them.
+    run([&] { StartAPP("INIT"); });
+    ASSERT_TRUE(fs::exists(program + "yarven.G"));
+    ASSERT_TRUE(fs::exists(program + "yarven.J"));
     fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec);
     const QByteArray savedData = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(root + "data"));
-    run([&] {
-        StartAPP("INIT");
-        EXPECT_EQ(localFolder(), root + "data/yarven/");
-        EXPECT_EQ(glo::process().PATHTEMP, root + "data/yarven/TEMP/");
-    });
+    {
+        const UnprivilegedUser user(root);
+        ASSERT_NE(::access(program.c_str(), W_OK), 0);
+        run([&] {
+            StartAPP("INIT");
+            EXPECT_EQ(localFolder(), root + "data/yarven/");
+            EXPECT_EQ(glo::process().PATHTEMP, root + "data/yarven/TEMP/");
+        });
+    }
+    EXPECT_TRUE(finished);
     qputenv("XDG_DATA_HOME", savedData);
     fs::permissions(program, fs::perms::owner_all);
     EXPECT_TRUE(fs::exists(root + "data/yarven/yarven.L"));

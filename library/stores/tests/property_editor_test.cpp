@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "library/dialogs/date_dialogs.h"
 
@@ -46,7 +47,7 @@ protected:
     DriverWindow openList()
     {
         run([] { EXPECT_EQ(Prop("GLOEDIT"), ""); });
-        return driver.window(folder + "app.G");
+        return driver.window("Глобальные данные");
     }
     static std::vector<std::string> names(DriverWindow& w)
     {
@@ -89,7 +90,7 @@ TEST_F(PropertyEditorTest, TheListHidesWhatItShouldAndMasksSecrets)
 
     // System editing needs the installation's master password; none is set, so it stays off.
     list.press("?SystemEdit");
-    driver.window("Введите пароль").type("?PASSWORD", "1234").press("?OK").press("?CANCEL");
+    driver.window("Введите пароль").type("?PASSWORD", "1234").press("?CANCEL");
     EXPECT_EQ(names(list), (std::vector<std::string>{"MENU", "PASSW", "ZHID"}));
     list.press("?Close");
     EXPECT_TRUE(finished);
@@ -160,6 +161,9 @@ TEST_F(PropertyEditorTest, FormulaEditorAndPasteFillTheForm)
                                                                  "@N4b" + std::string(16, ' ') + "42"));
     list.press("?Insert");
     DriverWindow added = driver.window("Добавление записи");
+    // The paste area shows a picture and is named by what it does.
+    EXPECT_EQ(added.spokenName("?Paste"), "Вставить параметр из буфера обмена");
+    EXPECT_FALSE(qobject_cast<QPushButton*>(added.widget("?Paste"))->icon().isNull());
     added.press("?Paste");
     EXPECT_EQ(added.value("?NAME"), "COPY");
     EXPECT_EQ(added.text("?FRM"), "@N4b");
@@ -184,7 +188,8 @@ TEST_F(PropertyEditorTest, TheConnectionsPasswordStaysMaskedWhileTheRestIsEdited
     setMasterPasswordDigest(masterPasswordDigest("master"));
     DriverWindow list = openList();
     list.press("?SystemEdit");
-    driver.window("Введите пароль").type("?PASSWORD", "master").press("?OK");
+    EXPECT_EQ(driver.window("Введите пароль").text("?WHAT"), "Код редактирования системных свойств");
+    driver.window("Введите пароль").type("?PASSWORD", "master");
     list.check("?ShowHidden");
     EXPECT_EQ(names(list), (std::vector<std::string>{"MENU", "PASSW", "SERVER", "ZHID"}));
     const int server = rowOf(list, "SERVER");

@@ -403,10 +403,10 @@ TEST_F(FormulaEditorStores, TheGlobalStoreAfterItsPassword)
     auto editor = driver.window(Title);
     editor.press("?EditGlobal");
     driver.window("Введите пароль").press("?CANCEL");
-    EXPECT_FALSE(driver.hasWindow(folder + "app.G"));
+    EXPECT_FALSE(driver.hasWindow("Глобальные данные"));
     editor.press("?EditGlobal");
-    driver.window("Введите пароль").type("?PASSWORD", "1234").press("?OK");
-    auto list = driver.window(folder + "app.G");
+    driver.window("Введите пароль").type("?PASSWORD", "1234");
+    auto list = driver.window("Глобальные данные");
     list.press("?Close");
     editor.press("?Cancel");
 }
@@ -415,7 +415,7 @@ TEST_F(FormulaEditorStores, ThePropertyFormsFormulaButtonOpensTheEditor)
 {
     lib::WindowDriver driver;
     driver.start([] { lib::Prop("GLOEDIT"); });
-    auto list = driver.window(folder + "app.G");
+    auto list = driver.window("Глобальные данные");
     for (int r = 1; r <= list.rowCount("?List"); ++r)
         if (list.cell("?List", r, 1) == "MENU")
             list.choose("?List", r);

@@ -290,11 +290,11 @@ TEST_F(JobWindowTest, AJobGuardedForRunningAsksBeforeTheListChoosesIt)
     startList("SELEXEC,2,1", answer, done);
     auto w = driver.window("Выполнить из списка! (2,1)");
     w.choose("?List", 2).press("Выполнить");
-    driver.window("Введите пароль").type("?PASSWORD", "wrong").press("?OK");
+    driver.window("Введите пароль").type("?PASSWORD", "wrong");
     driver.window("Введите пароль").press("?CANCEL");
     EXPECT_TRUE(w.isOpen());
     w.press("Выполнить");
-    driver.window("Введите пароль").type("?PASSWORD", "!run").press("?OK");
+    driver.window("Введите пароль").type("?PASSWORD", "!run");
     ASSERT_TRUE(driver.runUntil([&] { return done; }, 10000));
     EXPECT_EQ(answer.response, 1);
     EXPECT_EQ(answer.number, 2);
@@ -361,10 +361,10 @@ TEST_F(JobWindowTest, TheListAddsChangesAndDeletesJobsWhileEditingIsAllowed)
     EXPECT_EQ(w.cell("?List", 4, 4), "Новое");
     // A job with an edit password asks before it is deleted; a wrong one deletes nothing.
     w.choose("?List", 2).press("Удалить запись");
-    driver.window("Введите пароль").type("?PASSWORD", "wrong").press("?OK");
+    driver.window("Введите пароль").type("?PASSWORD", "wrong");
     driver.window("Введите пароль").press("?CANCEL");
     w.press("Удалить запись");
-    driver.window("Введите пароль").type("?PASSWORD", "edit2").press("?OK");
+    driver.window("Введите пароль").type("?PASSWORD", "edit2");
     EXPECT_EQ(w.rowCount("?List"), 3);
     EXPECT_EQ(calls, (std::vector<std::string>{"1:2.5.0", "3:2.5.2"}));
     // Without report editing the buttons go.
@@ -441,7 +441,7 @@ TEST_F(JobWindowTest, RunningAsksOnlyForARunningPasswordAndEditingForAny)
     driver.window("Введите пароль").press("?CANCEL");
     EXPECT_TRUE(edits.empty());
     w.press("?Change");
-    driver.window("Введите пароль").type("?PASSWORD", "edit").press("?OK");
+    driver.window("Введите пароль").type("?PASSWORD", "edit");
     EXPECT_EQ(edits, (std::vector<long>{glo::request::Change}));
     w.close();
 }

@@ -141,9 +141,12 @@ TEST_F(Login, TheFirstUserIsAddedFromTheLoginListAndLogsIn)
     EXPECT_EQ(storedUsers(), std::vector<std::string>{"Иванов/0/1/"});
 
     list.press("Выбрать");
-    driver.window("Введите пароль").type("?PASSWORD", "abd").press("OK");
+    // The dialog names whose password it asks; Enter after the password answers.
+    EXPECT_EQ(driver.window("Введите пароль").text("?WHAT"), "Пароль пользователя Иванов");
+    driver.window("Введите пароль").type("?PASSWORD", "abd");
     ASSERT_TRUE(driver.hasWindow("Введите пароль")); // a wrong password keeps the dialog
-    driver.window("Введите пароль").type("?PASSWORD", "abc").press("OK");
+    driver.window("Введите пароль").type("?PASSWORD", "abc");
+    EXPECT_FALSE(driver.hasWindow("Введите пароль"));
     EXPECT_EQ(result, 1);
     EXPECT_EQ(glo::currentUser().USERID, "Иванов");
     EXPECT_EQ(glo::currentUser().NUM, 0);
@@ -230,7 +233,8 @@ TEST_F(Login, AtTheCentreTheAdministratorEntersAGroupAndAUserThenLogsIn)
     storeLevel("CENTER");
     driver.start([] { shell::setAccessCode(shell::AdminCodeSetting, "s3cret"); });
     startLogin();
-    driver.window("Пароль администратора?").type("?PASSWORD", "s3cret").press("OK");
+    EXPECT_EQ(driver.window("Пароль администратора?").text("?WHAT"), "Код администратора");
+    driver.window("Пароль администратора?").type("?PASSWORD", "s3cret");
     auto editor = driver.window("Определение доступа пользователя");
     editor.press("?GroupInsert");
     driver.window("Добавление записи").type("?ZGU:NAME", "Администраторы").check("?ZGU:SERT").press("OK");
@@ -288,8 +292,8 @@ TEST_F(Login, AClearPasswordOfAnOlderUserFileIsMovedIntoItsHashAtTheFirstLogin)
         result = -1;
         startLogin();
         driver.window("Выбор пользователя").press("Выбрать");
-        driver.window("Введите пароль").type("?PASSWORD", "old2").press("OK");
-        driver.window("Введите пароль").type("?PASSWORD", "old1").press("OK");
+        driver.window("Введите пароль").type("?PASSWORD", "old2");
+        driver.window("Введите пароль").type("?PASSWORD", "old1");
         EXPECT_EQ(result, 1);
         EXPECT_EQ(storedUsers(), std::vector<std::string>{"Старый/0/1/"});
     }
@@ -300,7 +304,8 @@ TEST_F(Login, DeletingAGroupTakesItsUsersAndTheirPasswordsWithIt)
     storeLevel("CENTER");
     driver.start([] { shell::setAccessCode(shell::AdminCodeSetting, "s3cret"); });
     startLogin();
-    driver.window("Пароль администратора?").type("?PASSWORD", "s3cret").press("OK");
+    EXPECT_EQ(driver.window("Пароль администратора?").text("?WHAT"), "Код администратора");
+    driver.window("Пароль администратора?").type("?PASSWORD", "s3cret");
     auto editor = driver.window("Определение доступа пользователя");
     editor.press("?GroupInsert");
     driver.window("Добавление записи").type("?ZGU:NAME", "Первая").press("OK");
@@ -360,7 +365,7 @@ TEST_F(Login, TheUserListFollowsTheHighlightedGroupAndIsEmptyWithoutAGroup)
     EXPECT_EQ(storedUsers(), (std::vector<std::string>{"Орлова/1/2/", "Петров/1/1/", "Сомов/2/1/"}));
     driver.start([] { shell::SELZUSER(); });
     driver.window("Выбор пользователя").press("Изменить"); // Орлова, first by name, asks her new password
-    driver.window("Введите пароль").type("?PASSWORD", "o1").press("OK");
+    driver.window("Введите пароль").type("?PASSWORD", "o1");
     driver.window("Редактирование записи").press("Отменить");
     driver.window("Выбор пользователя").close();
 }
@@ -376,12 +381,12 @@ TEST_F(Login, ChangingAUserAsksThatUsersOwnPassword)
     driver.verifyScriptDone();
     EXPECT_FALSE(driver.hasWindow("Изменение записи"));
     driver.window("Выбор пользователя").press("Изменить");
-    driver.window("Введите пароль").type("?PASSWORD", "q1").press("OK");
+    driver.window("Введите пароль").type("?PASSWORD", "q1");
     driver.window("Редактирование записи").type("?ZUS:USERID", "Юрьева").type("?ZUS:PASS", "q2").press("OK");
     EXPECT_EQ(storedUsers(), std::vector<std::string>{"Юрьева/0/1/"});
     driver.window("Выбор пользователя").press("Выбрать");
-    driver.window("Введите пароль").type("?PASSWORD", "q1").press("OK");
-    driver.window("Введите пароль").type("?PASSWORD", "q2").press("OK");
+    driver.window("Введите пароль").type("?PASSWORD", "q1");
+    driver.window("Введите пароль").type("?PASSWORD", "q2");
     EXPECT_EQ(result, 1);
 }
 
@@ -394,7 +399,7 @@ TEST_P(PasswordLength, AUsersPasswordLogsInWhateverItsLength)
     startLogin();
     addUser("Длинный", GetParam());
     driver.window("Выбор пользователя").press("Выбрать");
-    driver.window("Введите пароль").type("?PASSWORD", GetParam()).press("OK");
+    driver.window("Введите пароль").type("?PASSWORD", GetParam());
     EXPECT_FALSE(driver.hasWindow("Введите пароль"));
     EXPECT_EQ(result, 1);
     EXPECT_EQ(glo::currentUser().USERID, "Длинный");
@@ -411,7 +416,7 @@ TEST_F(Login, AWrongPasswordSaysSoAndClearsTheEntry)
     driver.window("Выбор пользователя").press("Выбрать");
     auto dialog = driver.window("Введите пароль");
     EXPECT_TRUE(dialog.hidden("?WRONG"));
-    dialog.type("?PASSWORD", "q2").press("OK");
+    dialog.type("?PASSWORD", "q2");
     ASSERT_TRUE(dialog.isOpen());
     EXPECT_FALSE(dialog.hidden("?WRONG"));
     EXPECT_EQ(dialog.text("?WRONG"), "Неверный пароль");
@@ -433,7 +438,7 @@ TEST_F(Login, APasswordTypedWithoutLeavingItsEntryIsStored)
         .pressAccessibly("OK");
     driver.window("Выбор пользователя").press("Выбрать");
     auto dialog = driver.window("Введите пароль"); // an empty password would ask nothing
-    dialog.type("?PASSWORD", "t1").press("OK");
+    dialog.type("?PASSWORD", "t1");
     EXPECT_EQ(result, 1);
     EXPECT_EQ(glo::currentUser().USERID, "Тихонов");
 }
