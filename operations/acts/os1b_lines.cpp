@@ -10,6 +10,8 @@
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/date_time.h"
+#include "runtime/values/decimal.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
 #include <cstdlib>
@@ -101,20 +103,24 @@ void fillFromDevice(lib::RecordForm& form)
     setFormText(form, "AOC11B:S5", rt::formatValue(plainNumber(cost), MoneyPicture));
 
     // Months in service from the month the device was put on the balance, with the years it had
-    // served before (AA15:IZN); a device without that date has no time in service.
+    // served before (AA15:IZN, a decimal: 2.5 years are 30 months); a device without that date has
+    // no time in service. Column 9 shows the whole months.
     const long balance = number("AA15:DBAL");
     const rt::CivilDate now = rt::civilDate(rt::today());
-    long months = 0;
+    rt::Decimal months;
     if (balance != 0) {
         const rt::CivilDate since = rt::civilDate(std::int32_t(balance));
-        months = (std::atol(d("AA15:IZN").c_str()) + now.year - since.year) * 12 + (now.month - since.month);
+        months = (rt::textToNumber(d("AA15:IZN")) + rt::Decimal::fromInt(now.year - since.year)) *
+                     rt::Decimal::fromInt(12) +
+                 rt::Decimal::fromInt(now.month - since.month);
     }
+    const std::int64_t whole = months.toInt();
     setFormText(form, "AOC11B:FSR",
-                months > 0 ? std::to_string(months / 12) + "," + std::to_string(months % 12) : "");
+                rt::Decimal() < months ? std::to_string(whole / 12) + "," + std::to_string(whole % 12) : "");
     const double period = real("AA15:AMOSROK");
     double used = 0;
-    if (months >= 0 && period != 0 && balance != 0)
-        used = double(months) / (period * 12);
+    if (!months.isNegative() && period != 0 && balance != 0)
+        used = months.toDouble() / (period * 12);
     if (used > 1)
         used = 1;
     const double residual = (1 - used) * cost;

@@ -98,6 +98,7 @@ TEST_F(WriteOffTest, ChoosingADeviceFillsTheCertificateAndSavingWritesItOff)
     EXPECT_EQ(form.value("?AKTS:NAMEPR"), "Фирма, DE");
     EXPECT_EQ(form.value("?AKTS:NAMEOT"), "Хирургия");
     EXPECT_EQ(form.value("?AKTS:GOD"), "2019");
+    EXPECT_EQ(form.text("?AKTS:GOD"), "2019");
     EXPECT_EQ(form.value("?AKTS:DV"), std::to_string(rt::dayNumber(2020, 1, 1)));
     EXPECT_EQ(form.value("?AKTS:SROC"), "5");
     EXPECT_EQ(form.value("?AKTS:SOD"), "Золото 1.5, Серебро 3.25");
