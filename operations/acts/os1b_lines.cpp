@@ -4,6 +4,7 @@
 #include "operations/acts/act_shape.h"
 #include "operations/acts/acts.h"
 
+#include "library/equipment/release_year.h"
 #include "library/forms/record_form.h"
 #include "library/recordops/record_access.h"
 #include "runtime/data/table_copy.h"
@@ -14,7 +15,6 @@
 #include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace operations::acts {
@@ -85,7 +85,7 @@ void fillFromDevice(lib::RecordForm& form)
     const auto setNumber = [&r](const char* label, long value) {
         r.setInteger(r.description().fieldIndex(label), value);
     };
-    setNumber("AOC11B:GOD", std::atol(d("AA15:GODVYP").c_str()));
+    setNumber("AOC11B:GOD", lib::releaseYear(d("AA15:GODVYP")));
     setNumber("AOC11B:DV", number("AA15:OBNAME"));
     setFormText(form, "AOC11B:INVN", d("AA15:INVN"));
     setFormText(form, "AOC11B:NAME", d("AA15:NAMEMT") + ", " + d("AA15:MODEL"));

@@ -5,6 +5,7 @@
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
 #include "library/testing/window_driver.h"
+#include "runtime/threads/events.h"
 #include "runtime/values/date_time.h"
 
 #include <gtest/gtest.h>
@@ -99,10 +100,16 @@ TEST_P(ActNumbers, ANewActTakesTheNextNumberFreeOnItsDate)
     });
     auto w = driver.window(c.title);
     ASSERT_GT(w.rowCount("?List"), 0);
+    // The selected act may lie below the list's page (an order by descending number): the list is
+    // scrolled down a row at a time, as a user would, until it shows.
     int selected = 0;
-    for (int row = 1; row <= w.rowCount("?List") && !selected; ++row)
-        if (w.cell("?List", row, c.numberColumn) == s.selected)
-            selected = row;
+    for (std::size_t step = 0; step <= acts.size() && !selected; ++step) {
+        for (int row = 1; row <= w.rowCount("?List") && !selected; ++row)
+            if (w.cell("?List", row, c.numberColumn) == s.selected)
+                selected = row;
+        if (!selected)
+            w.choose("?List", w.rowCount("?List")).key("?List", rt::key::Down);
+    }
     ASSERT_NE(selected, 0) << "act " << s.selected << " not shown";
     w.choose("?List", selected).press("?Insert");
     ASSERT_TRUE(driver.hasWindow("Добавление записи"));

@@ -111,7 +111,7 @@ TEST_F(CommissioningTest, TheMetalsComeFromTheDevice)
                       {"AA15:IDO", hid::Surgery},
                       {"AA15:NAMEMT", "Осциллограф"},
                       {"AA15:INVN", "77"},
-                      {"AA15:GODVYP", "2019"}};
+                      {"AA15:GODVYP", "15.06.2019"}}; // a day, as the card's calendar writes it
         device.insert(device.end(), c.device.begin(), c.device.end());
         seed("AA15", {device});
         standInTree("M1");

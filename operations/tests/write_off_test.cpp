@@ -76,7 +76,7 @@ TEST_F(WriteOffTest, ChoosingADeviceFillsTheCertificateAndSavingWritesItOff)
                    {"AA15:SERNUM", "123456789012345678901234"},
                    {"AA15:NAMEPR", "Фирма"},
                    {"AA15:OKCM", "DE"},
-                   {"AA15:GODVYP", "2019"},
+                   {"AA15:GODVYP", "15.06.2019"}, // a day, as the card's calendar writes it
                    {"AA15:OBNAME", std::to_string(rt::dayNumber(2020, 1, 1))},
                    {"AA15:AU", "1.5"},
                    {"AA15:AG", "3.25"}}});
