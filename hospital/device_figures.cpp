@@ -1,6 +1,8 @@
 // The device card's computed figures: year of release, wear, usage shares and the form-30 line.
 #include "hospital/device_figures.h"
 
+#include "library/equipment/release_year.h"
+
 #include "runtime/pictures/picture.h"
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
@@ -24,32 +26,6 @@ rt::Decimal quotient(const rt::Decimal& a, const rt::Decimal& b)
     return rt::Decimal::divide(a, b).value_or(Zero);
 }
 
-// The whole number the text begins with (after blanks); 0 when it begins with none.
-long leadingNumber(std::string_view text)
-{
-    const std::string t(rt::clip(text));
-    std::size_t i = t.find_first_not_of(' ');
-    long n = 0;
-    for (; i != std::string::npos && i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])) &&
-           n < 100000;
-         ++i)
-        n = n * 10 + (t[i] - '0');
-    return n;
-}
-
-// The third part of the text split at ".", as a number.
-long thirdPart(std::string_view text)
-{
-    std::size_t start = 0;
-    for (int part = 0; part < 2; ++part) {
-        const std::size_t dot = text.find('.', start);
-        if (dot == std::string_view::npos)
-            return 0;
-        start = dot + 1;
-    }
-    return leadingNumber(text.substr(start, text.find('.', start) - start));
-}
-
 } // namespace
 
 rt::Decimal numberOf(std::string_view text)
@@ -64,9 +40,7 @@ int releaseYearFaults(std::string_view text, int currentYear)
     std::string t(rt::clip(text));
     t.erase(0, t.find_first_not_of(' '));
     int faults = 0;
-    long year = thirdPart(t);
-    if (year == 0)
-        year = leadingNumber(t);
+    const long year = lib::releaseYear(t);
     if (!t.empty() && (year < 1800 || year > currentYear))
         ++faults;
     for (const char c : t)
@@ -83,7 +57,7 @@ std::int32_t releaseCalendarDay(std::string_view text, std::int32_t today)
     t.erase(0, t.find_first_not_of(' '));
     if (t.find('.') != std::string::npos)
         return std::int32_t(std::atol(rt::deformatValue(t, "@D06.b").c_str()));
-    const long year = leadingNumber(t);
+    const long year = lib::releaseYear(t);
     if (year > 0)
         return rt::dayNumber(int(year), 1, 1);
     return rt::dayNumber(rt::civilDate(today).year, 1, 1);

@@ -179,6 +179,7 @@ public:
     bool take(const rt::Event& ev)
     {
         if (ev.number == rt::event::OpenWindow) {
+            countKinds();
             w_.post(rt::event::AfterResize); // the lists on the two sheets measure their pages once laid out
             products_->windowShown();
             departments_->windowShown();
@@ -197,6 +198,7 @@ public:
             if (ev.control == close_)
                 return true;
             if (ev.control == showDeleted_) {
+                countKinds();
                 kindList_->ResetToStart();
                 followKind();
                 return false;
@@ -295,7 +297,23 @@ private:
         workplaces_->restart();
         characteristics_->restart();
         counts();
-        w_.setText(kindCount_, std::to_string(kindList_->REC));
+    }
+
+    // "Всего видов:": the kinds the list lists, in its order (deleted ones only while they are
+    // shown), read through a copy of the table of its own so that the list's reading stays where
+    // it is.
+    void countKinds()
+    {
+        long count = 0;
+        rt::TableCopy probe(bb4_.description(), bb4_.session());
+        if (probe.open(bb4_.path(), bb4_.nameInFile()) == 0) {
+            const bool all = w_.value(showDeleted_) == "1";
+            probe.setStart(keyOf(probe, "BB4:KNAME"));
+            while (probe.next() == 0)
+                if (all || !marked(probe, "BB4:DEL"))
+                    ++count;
+        }
+        w_.setText(kindCount_, std::to_string(count));
     }
 
     void counts() { w_.setText(productCount_, std::to_string(products_->linked().rows().size())); }
@@ -343,13 +361,17 @@ private:
         const long request = g.REQUEST;
         g.RESPONSE = 2;
         if (request == glo::request::Delete) {
-            if (glo::atCentre() && lib::MarkDeleted(bb4_, fieldOf(bb4_, "BB4:DEL"), "") == 1)
+            if (glo::atCentre() && lib::MarkDeleted(bb4_, fieldOf(bb4_, "BB4:DEL"), "") == 1) {
                 g.RESPONSE = 1;
+                countKinds();
+            }
             return;
         }
         if (request == glo::request::Insert && !glo::atCentre())
             return;
         lib::callProcedure("UPBB4");
+        if (g.RESPONSE == 1)
+            countKinds();
     }
 
     LinkPanelHooks productHooks(int find)

@@ -217,6 +217,42 @@ TEST_F(ProductCard, UntickingTheInstrumentMarkDisablesTheGroupAndKeepsItsValues)
     EXPECT_EQ(products({"PRO:SIMN", "PRO:CLAS"}), std::vector<std::string>{"0|III"});
 }
 
+// "Периодичность обслуживания" is a spin of two decimals: it takes 12.5 typed with a point or a
+// comma, and refuses what its picture cannot show with a message naming the field, keeping 12.5.
+TEST_F(ProductCard, TheServiceIntervalTakesADecimalAndRefusesWhatItCannotShow)
+{
+    seed("R1PROD", {product(9, "Насос", {{"PRO:OKP", "99"}, {"PRO:PERIODOB", "6"}})});
+    open("UPR1PROD", 2, 9);
+    auto form = driver.window("Редактирование записи");
+    EXPECT_EQ(form.text("?PRO:PERIODOB"), "6.00");
+    form.type("?PRO:PERIODOB", "12.5");
+    EXPECT_EQ(form.text("?PRO:PERIODOB"), "12.50");
+    const struct {
+        const char* typed;
+        const char* message;
+    } refused[] = {
+        {"-7", "Число -7 не помещается в поле \"Периодичность обслуживания\": допустимо от 0 до 99999"},
+        {"99999999999999999999",
+         "Число 99999999999999999999 не помещается в поле \"Периодичность обслуживания\""},
+        {"12.555",
+         "В поле \"Периодичность обслуживания\" допустимо не больше 2 знаков после запятой: 12.555"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.typed);
+        driver.expectMessage(r.message, "OK");
+        form.type("?PRO:PERIODOB", r.typed);
+        driver.verifyScriptDone();
+        EXPECT_EQ(form.text("?PRO:PERIODOB"), r.typed); // left to be mended
+        EXPECT_EQ(form.value("?PRO:PERIODOB"), "12.5");
+    }
+    form.type("?PRO:PERIODOB", "12,5");
+    EXPECT_EQ(form.text("?PRO:PERIODOB"), "12.50");
+    form.press("?OK");
+    driver.run();
+    EXPECT_EQ(out->response, 1);
+    EXPECT_EQ(products({"PRO:PERIODOB"}), std::vector<std::string>{"12.5"});
+}
+
 TEST_F(ProductCard, TheRegistrationLookupParksTheFirstMemoryTableAroundItsCall)
 {
     seed("R1PROD", {product(8, "Кресло", {{"PRO:OKP", "88"}, {"PRO:REGNUM", "ФС 1"}})});

@@ -59,24 +59,29 @@ TEST_P(Numbering, NewKindGetsTheNextCodeAndOrder)
     auto form = driver.window("Добавление записи");
     EXPECT_EQ(form.value("?S4:KOD"), GetParam().code);
     EXPECT_EQ(form.value("?S4:PP"), GetParam().order);
+    EXPECT_EQ(form.text("?S4:PP"), GetParam().order);
     EXPECT_FALSE(form.enabled("?S4:KOD"));
     form.type("?S4:NAME", "Поверка").press("?OK");
     EXPECT_FALSE(driver.hasWindow("Добавление записи"));
     const std::vector<std::string> shown = names(browse);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), "Поверка"); // listed last
+    const std::string order = browse.cell("?List", browse.rowCount("?List"), 1);
+    EXPECT_EQ(order.substr(order.find_first_not_of(' ')), GetParam().order);
     browse.press("?Close");
     EXPECT_EQ(kinds().back(), std::string(GetParam().order) + "|" + GetParam().code + "|Поверка|");
 }
 
-INSTANTIATE_TEST_SUITE_P(S4VIDD, Numbering,
-                         ::testing::Values(NumberingCase{"Empty", {}, "1", "1"},
-                                           NumberingCase{"AfterTheLast",
-                                                         {kind(40, 3, "Ремонт"), kind(7, 12, "Монтаж"),
-                                                          kind(17, 5, "Наладка")},
-                                                         "41",
-                                                         "13"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    S4VIDD, Numbering,
+    ::testing::Values(NumberingCase{"Empty", {}, "1", "1"},
+                      NumberingCase{"AfterTheLast",
+                                    {kind(40, 3, "Ремонт"), kind(7, 12, "Монтаж"), kind(17, 5, "Наладка")},
+                                    "41",
+                                    "13"},
+                      // four digits fill the "П/П" column's width without a thousands separator
+                      NumberingCase{"PastNineHundredNinetyNine", {kind(998, 999, "Ремонт")}, "999", "1000"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActivityKinds, CancelledInsertRemovesTheAddedRecord)
 {

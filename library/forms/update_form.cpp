@@ -247,9 +247,11 @@ namespace {
 // completes nothing where the window is not the active one.
 void completeEntry(QWidget* control)
 {
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(control)) {
+        // The window's spin reads what was typed when its editing ends, as it does on leaving.
         spin->interpretText();
-    else if (auto* line = qobject_cast<QLineEdit*>(control); line && line->isModified())
+        Q_EMIT spin->editingFinished();
+    } else if (auto* line = qobject_cast<QLineEdit*>(control); line && line->isModified())
         Q_EMIT line->editingFinished();
     else if (auto* box = qobject_cast<QComboBox*>(control);
              box && box->isEditable() && box->lineEdit()->isModified())

@@ -4,6 +4,7 @@
 #include "runtime/windows/dialogs.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -27,7 +28,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
@@ -380,7 +380,7 @@ DriverWindow& DriverWindow::type(const ControlRef& control, const std::string& t
         typeKeys(p, t);
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason); // leaving the field completes it
         QApplication::sendEvent(p, &out);
-    } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
+    } else if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
         s->selectAll();
         typeKeys(s, t);
         QTest::keyClick(s, Qt::Key_Return);

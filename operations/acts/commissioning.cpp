@@ -6,6 +6,7 @@
 #include "operations/acts/act_shape.h"
 #include "operations/acts/acts.h"
 
+#include "library/equipment/release_year.h"
 #include "library/forms/record_form.h"
 #include "library/recordops/record_access.h"
 #include "runtime/data/table_copy.h"
@@ -13,7 +14,6 @@
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace operations::acts {
@@ -94,7 +94,7 @@ void fillFromDevice(lib::RecordForm& form)
     };
     setNumber("AKT:DP", dayOf("AA15:DLPU"));
     setNumber("AKT:DV", dayOf("AA15:OBNAME"));
-    setNumber("AKT:GOD", std::atol(d("AA15:GODVYP").c_str()));
+    setNumber("AKT:GOD", lib::releaseYear(d("AA15:GODVYP")));
     setFormText(form, "AKT:CENA", d("AA15:BALS"));
     lib::setBuffer("AA11", "AA11:IDO", d("AA15:IDO"));
     setFormText(form, "AKT:NAMEOT",

@@ -4,15 +4,17 @@
 #include "operations/acts/act_shape.h"
 #include "operations/acts/acts.h"
 
+#include "library/equipment/release_year.h"
 #include "library/forms/record_form.h"
 #include "library/recordops/record_access.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/date_time.h"
+#include "runtime/values/decimal.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace operations::acts {
@@ -83,7 +85,7 @@ void fillFromDevice(lib::RecordForm& form)
     const auto setNumber = [&r](const char* label, long value) {
         r.setInteger(r.description().fieldIndex(label), value);
     };
-    setNumber("AOC11B:GOD", std::atol(d("AA15:GODVYP").c_str()));
+    setNumber("AOC11B:GOD", lib::releaseYear(d("AA15:GODVYP")));
     setNumber("AOC11B:DV", number("AA15:OBNAME"));
     setFormText(form, "AOC11B:INVN", d("AA15:INVN"));
     setFormText(form, "AOC11B:NAME", d("AA15:NAMEMT") + ", " + d("AA15:MODEL"));
@@ -101,20 +103,24 @@ void fillFromDevice(lib::RecordForm& form)
     setFormText(form, "AOC11B:S5", rt::formatValue(plainNumber(cost), MoneyPicture));
 
     // Months in service from the month the device was put on the balance, with the years it had
-    // served before (AA15:IZN); a device without that date has no time in service.
+    // served before (AA15:IZN, a decimal: 2.5 years are 30 months); a device without that date has
+    // no time in service. Column 9 shows the whole months.
     const long balance = number("AA15:DBAL");
     const rt::CivilDate now = rt::civilDate(rt::today());
-    long months = 0;
+    rt::Decimal months;
     if (balance != 0) {
         const rt::CivilDate since = rt::civilDate(std::int32_t(balance));
-        months = (std::atol(d("AA15:IZN").c_str()) + now.year - since.year) * 12 + (now.month - since.month);
+        months = (rt::textToNumber(d("AA15:IZN")) + rt::Decimal::fromInt(now.year - since.year)) *
+                     rt::Decimal::fromInt(12) +
+                 rt::Decimal::fromInt(now.month - since.month);
     }
+    const std::int64_t whole = months.toInt();
     setFormText(form, "AOC11B:FSR",
-                months > 0 ? std::to_string(months / 12) + "," + std::to_string(months % 12) : "");
+                rt::Decimal() < months ? std::to_string(whole / 12) + "," + std::to_string(whole % 12) : "");
     const double period = real("AA15:AMOSROK");
     double used = 0;
-    if (months >= 0 && period != 0 && balance != 0)
-        used = double(months) / (period * 12);
+    if (!months.isNegative() && period != 0 && balance != 0)
+        used = months.toDouble() / (period * 12);
     if (used > 1)
         used = 1;
     const double residual = (1 - used) * cost;

@@ -6,6 +6,7 @@
 #include "operations/acts/acts.h"
 #include "operations/acts/write_off_mark.h"
 
+#include "library/equipment/release_year.h"
 #include "library/forms/record_form.h"
 #include "library/recordops/record_access.h"
 #include "runtime/data/table_copy.h"
@@ -13,7 +14,6 @@
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace operations::acts {
@@ -112,7 +112,7 @@ void fillFromDevice(lib::RecordForm& form)
     };
     const long inService = cardDay("AA15:OBNAME");
     setNumber("AKTS:DV", inService);
-    setNumber("AKTS:GOD", std::atol(d("AA15:GODVYP").c_str()));
+    setNumber("AKTS:GOD", lib::releaseYear(d("AA15:GODVYP")));
     r.setReal(r.description().fieldIndex("AKTS:BCENA"), cardReal("AA15:BALS"));
     // A device without a date of putting into operation has no time in service to count.
     setFormText(form, "AKTS:SROC",

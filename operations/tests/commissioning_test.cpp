@@ -137,7 +137,8 @@ TEST_F(CommissioningTest, TheMetalsComeFromTheDevice)
         Values device{{"AA15:IDMT", "M1"},
                       {"AA15:IDO", hid::Surgery},
                       {"AA15:NAMEMT", "Осциллограф"},
-                      {"AA15:INVN", "77"}};
+                      {"AA15:INVN", "77"},
+                      {"AA15:GODVYP", "15.06.2019"}}; // a day, as the card's calendar writes it
         device.insert(device.end(), c.device.begin(), c.device.end());
         seed("AA15", {device});
         standInTree("M1");
@@ -150,6 +151,7 @@ TEST_F(CommissioningTest, TheMetalsComeFromTheDevice)
         act.choose("?Sheet", 1).press("?BDEVICE");
         EXPECT_EQ(act.value("?AKT:NAME"), "Осциллограф");
         EXPECT_EQ(act.value("?AKT:NAMEOT"), "Хирургия");
+        EXPECT_EQ(act.text("?AKT:GOD"), "2019");
         act.choose("?Sheet", 4);
         EXPECT_EQ(act.value("?AKT:PS"), c.heading);
         EXPECT_EQ(act.value("?AKT:AU"), c.gold);

@@ -3,10 +3,10 @@
 #include "operations/tests/acts_fixture.h"
 #include "operations/tests/staff_fixture.h"
 
+#include "hospital/device_figures.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
 #include "library/testing/window_driver.h"
-#include "runtime/pictures/picture.h"
 #include "runtime/values/date_time.h"
 
 #include <gtest/gtest.h>
@@ -27,19 +27,14 @@ std::string day(int y, int m, int d)
     return std::to_string(rt::dayNumber(y, m, d));
 }
 
-std::string money(const char* value)
-{
-    return testing::trimmed(rt::formatValue(value, "@N_10.2b"));
-}
-
 Values device(const char* idmt, const char* invn, const std::string& balance, const char* period,
-              const char* cost = "1000")
+              const char* cost = "1000", const char* prior = "")
 {
-    return {{"AA15:IDMT", idmt},      {"AA15:NAMEMT", "Насос"},   {"AA15:MODEL", "Н-1"},
-            {"AA15:SERNUM", "Z7"},    {"AA15:INVN", invn},        {"AA15:KOL", "1"},
-            {"AA15:BALS", cost},      {"AA15:DBAL", balance},     {"AA15:AMOSROK", period},
-            {"AA15:GODVYP", "2018"},  {"AA15:NAMEPR", "Siemens"}, {"AA15:OKCM", "DE"},
-            {"AA15:GOSREESTR", "Р-1"}};
+    return {{"AA15:IDMT", idmt},       {"AA15:NAMEMT", "Насос"},   {"AA15:MODEL", "Н-1"},
+            {"AA15:SERNUM", "Z7"},     {"AA15:INVN", invn},        {"AA15:KOL", "1"},
+            {"AA15:BALS", cost},       {"AA15:DBAL", balance},     {"AA15:AMOSROK", period},
+            {"AA15:GODVYP", "2019"},   {"AA15:NAMEPR", "Siemens"}, {"AA15:OKCM", "DE"},
+            {"AA15:GOSREESTR", "Р-1"}, {"AA15:IZN", prior}};
 }
 
 class Os1bTest : public testing::ActsTest {
@@ -55,19 +50,27 @@ protected:
 
 TEST_F(Os1bTest, TheLineFormComputesTheTimeInServiceAndTheValues)
 {
+    // Columns 10 and 11 as the line shows them (ten characters, two decimals, blank when zero).
     const struct {
         const char* name;
         const char* device;
         const char *years, *accrued, *residual, *cost;
     } cases[] = {
-        {"on the balance since March of last year", "L1", "1,6", "300", "700", "1000"},
-        {"older than its period", "L2", "9,8", "1000", "", "1000"},
-        {"a balance date in the future", "L3", "", "", "1000", "1000"},
-        {"a cost with kopecks", "L4", "1,6", "300.15", "700.35", "1000.5"},
+        {"on the balance since March of last year", "L1", "1,6", "    300.00", "    700.00", "1000"},
+        {"older than its period", "L2", "9,8", "   1000.00", "", "1000"},
+        {"a balance date in the future", "L3", "", "", "   1000.00", "1000"},
+        {"a cost with kopecks", "L4", "1,6", "    300.15", "    700.35", "1000.5"},
+        // 2.5 years served before: 30 months more, 48 in all; the device card shows the same wear
+        // (80.00 %) and residual value (200.00).
+        {"two and a half years served before", "L5", "4,0", "    800.00", "    200.00", "1000"},
     };
     seed("AA15",
          {device("L1", "301", day(2023, 3, 15), "5"), device("L2", "302", day(2015, 1, 10), "5"),
-          device("L3", "303", day(2025, 1, 1), "5"), device("L4", "304", day(2023, 3, 15), "5", "1000.50")});
+          device("L3", "303", day(2025, 1, 1), "5"), device("L4", "304", day(2023, 3, 15), "5", "1000.50"),
+          device("L5", "305", day(2023, 3, 15), "5", "1000", "2.5")});
+    EXPECT_EQ(hospital::figures::wear("2.5", rt::Decimal::fromInt(5), rt::dayNumber(2023, 3, 15),
+                                      rt::Decimal::fromInt(1000), rt::dayNumber(2024, 9, 10)),
+              (hospital::figures::Wear{"80.00", "200.00"}));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         standInTree(c.device);
@@ -82,11 +85,12 @@ TEST_F(Os1bTest, TheLineFormComputesTheTimeInServiceAndTheValues)
         EXPECT_EQ(line.value("?AOC11B:PP"), "1");
         line.press("?BDEVICE");
         EXPECT_EQ(testing::trimmed(line.value("?AOC11B:NAME")), "Насос, Н-1, Зав.№ Z7");
+        EXPECT_EQ(line.text("?AOC11B:GOD"), "2019");
         line.choose("?Sheet", 2);
-        EXPECT_EQ(line.value("?AOC11B:FSR"), c.years);
-        EXPECT_EQ(testing::trimmed(line.value("?AOC11B:S1")), *c.accrued ? money(c.accrued) : "");
-        EXPECT_EQ(testing::trimmed(line.value("?AOC11B:S2")), *c.residual ? money(c.residual) : "");
-        EXPECT_EQ(line.value("?AOC11B:S3"), c.cost);
+        EXPECT_EQ(line.text("?AOC11B:FSR"), c.years);
+        EXPECT_EQ(line.text("?AOC11B:S1"), c.accrued);
+        EXPECT_EQ(line.text("?AOC11B:S2"), c.residual);
+        EXPECT_EQ(line.text("?AOC11B:S3"), c.cost);
         line.press("?OK");
         EXPECT_EQ(act.rowCount("?Lines"), 1);
         cancel(driver, act);

@@ -76,7 +76,7 @@ TEST_F(WriteOffTest, ChoosingADeviceFillsTheCertificateAndSavingWritesItOff)
                    {"AA15:SERNUM", "123456789012345678901234"},
                    {"AA15:NAMEPR", "Фирма"},
                    {"AA15:OKCM", "DE"},
-                   {"AA15:GODVYP", "2019"},
+                   {"AA15:GODVYP", "15.06.2019"}, // a day, as the card's calendar writes it
                    {"AA15:OBNAME", std::to_string(rt::dayNumber(2020, 1, 1))},
                    {"AA15:AU", "1.5"},
                    {"AA15:AG", "3.25"}}});
@@ -98,6 +98,7 @@ TEST_F(WriteOffTest, ChoosingADeviceFillsTheCertificateAndSavingWritesItOff)
     EXPECT_EQ(form.value("?AKTS:NAMEPR"), "Фирма, DE");
     EXPECT_EQ(form.value("?AKTS:NAMEOT"), "Хирургия");
     EXPECT_EQ(form.value("?AKTS:GOD"), "2019");
+    EXPECT_EQ(form.text("?AKTS:GOD"), "2019");
     EXPECT_EQ(form.value("?AKTS:DV"), std::to_string(rt::dayNumber(2020, 1, 1)));
     EXPECT_EQ(form.value("?AKTS:SROC"), "5");
     EXPECT_EQ(form.value("?AKTS:SOD"), "Золото 1.5, Серебро 3.25");

@@ -172,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ItemAmounts,
 
 class Quantities : public Programmes, public ::testing::WithParamInterface<const char*> {};
 
-// 0 is taken by the entry and refused by the range check; 10000 does not fit the entry's four digits,
-// which refuses it with a message naming the field before the range is checked.
+// Both are taken by the five-digit entry (10000 fits it without a thousands separator) and refused by
+// the range check, on leaving the field and again on OK.
 TEST_P(Quantities, OutsideOneTo9999AreRefusedOnTheQuantity)
 {
     seed("FIN3", {programme("77", "1", "1", "Аппараты", "1000")});
@@ -181,18 +181,12 @@ TEST_P(Quantities, OutsideOneTo9999AreRefusedOnTheQuantity)
     WindowDriver driver;
     driver.start(newItem(out, "1"));
     auto form = driver.window(Insert);
-    const std::string typed = GetParam();
-    if (typed == "10000")
-        driver.expectMessage("Число 10000 не помещается в поле \"Количество\"", "OK", "Сообщение");
-    form.type("?F3V:KOL", typed);
-    if (typed != "10000")
-        driver.window(RangeWarning).press(WarningOk);
+    form.type("?F3V:KOL", GetParam());
+    driver.window(RangeWarning).press(WarningOk);
     driver.verifyScriptDone();
     EXPECT_TRUE(form.widget("?F3V:KOL")->hasFocus());
-    if (typed != "10000") {
-        form.press("?OK");
-        driver.window(RangeWarning).press(WarningOk);
-    }
+    form.press("?OK");
+    driver.window(RangeWarning).press(WarningOk);
     EXPECT_TRUE(form.isOpen());
     form.press("Отменить");
     EXPECT_TRUE(stored("FIN3V", "F3V:KCOD", {"F3V:NAME"}).empty());

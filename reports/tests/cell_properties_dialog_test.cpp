@@ -46,9 +46,11 @@ protected:
     }
 
     // Opens the window with the clipboard holding clip, lets the user act on it and gives the
-    // window's result, and (in afterwards) what the handle G_ gives as a text after it closed.
+    // window's result, and (in afterwards) what the handle G_ gives as a text after it closed;
+    // refusal: the message a field tells on the way, answered with OK.
     std::string run(const std::string& clip, const std::string& text,
-                    const std::function<void(lib::DriverWindow&)>& act, std::string* afterwards = nullptr)
+                    const std::function<void(lib::DriverWindow&)>& act, std::string* afterwards = nullptr,
+                    const std::string& refusal = "")
     {
         QGuiApplication::clipboard()->setText(QString::fromStdString(clip));
         std::string result = "-";
@@ -59,7 +61,10 @@ protected:
                 *afterwards = EqSQG("GS", "G_", "", ";,", "", "");
         });
         auto w = driver.window(Title);
+        if (!refusal.empty())
+            driver.expectMessage(refusal, "OK");
         act(w);
+        driver.verifyScriptDone();
         EXPECT_FALSE(driver.hasWindow(Title));
         return result;
     }
@@ -98,6 +103,7 @@ TEST_F(CellPropertiesDialogTest, WhatTheUserSetsBecomesTheText)
         std::string clip;
         std::function<void(lib::DriverWindow&)> act;
         std::string result;
+        std::string refusal = ""; // the message a field tells on the way
     };
     const Case cases[] = {
         {"the empty values between two set fields stay", "",
@@ -112,8 +118,9 @@ TEST_F(CellPropertiesDialogTest, WhatTheUserSetsBecomesTheText)
          [](lib::DriverWindow& w) { w.choose("?H", "N/A").check("?B", false).check("?U"); },
          "'1;2;;;;;;;;1'"},
         {"the grid takes 1 to 12", "", [](lib::DriverWindow& w) { w.type("?GG", "12"); }, "';12'"},
-        {"the grid refuses 13 and keeps what it held", ";5",
-         [](lib::DriverWindow& w) { w.type("?GG", "13"); }, "';5'"},
+        {"the grid refuses 13, says so and keeps what it held", ";5",
+         [](lib::DriverWindow& w) { w.type("?GG", "13"); }, "';5'",
+         "Число 13 не помещается в поле \"Сетка (1-10)\": допустимо от 0 до 12"},
         {"rows from the current row may be negative and decimals 0", "",
          [](lib::DriverWindow& w) { w.type("?RRR", "-5").type("?DD", "0").type("?D5", "20"); },
          "';;;;;;;;;;;;;;;;;;0;;-5;20'"},
@@ -123,11 +130,13 @@ TEST_F(CellPropertiesDialogTest, WhatTheUserSetsBecomesTheText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(run(c.clip, "",
+        EXPECT_EQ(run(
+                      c.clip, "",
                       [&](lib::DriverWindow& w) {
                           c.act(w);
                           w.press("?OK");
-                      }),
+                      },
+                      nullptr, c.refusal),
                   c.result);
     }
 }

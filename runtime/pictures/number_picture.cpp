@@ -92,7 +92,6 @@ std::string formatNumber(std::string_view value, const NumberPicture& picture)
         body.push_back(picture.point);
         body.append(fraction);
     }
-
     std::string_view before; // sign characters placed left of the fill zeros
     std::string_view after;
     switch (picture.sign) {
@@ -112,6 +111,16 @@ std::string formatNumber(std::string_view value, const NumberPicture& picture)
 
     std::size_t width = static_cast<std::size_t>(picture.width);
     std::size_t used = before.size() + body.size() + after.size();
+    // The grouping only helps the reader: a number whose digits fit the width without it (a year
+    // 2019 in "@n4") is shown without it, and only digits that do not fit become "#".
+    if (used > width && picture.grouping != 0 && digits.size() > 3) {
+        body.assign(digits);
+        if (picture.places > 0) {
+            body.push_back(picture.point);
+            body.append(fraction);
+        }
+        used = before.size() + body.size() + after.size();
+    }
     if (used > width)
         return std::string(width, '#');
     std::size_t pad = width - used;

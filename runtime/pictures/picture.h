@@ -25,7 +25,8 @@
 //   b         blank when zero: a number that rounds to zero shows as an empty text.
 //   A value that is not a number counts as 0. The number is rounded half away from zero to the
 //   places; a rounded zero has no sign. The text is exactly `width` characters, right-aligned; a
-//   number that does not fit becomes `width` characters "#".
+//   number that fits only without its grouping characters is shown without them ("2019" in "@n4",
+//   "1,234" in "@n5"); a number whose digits do not fit becomes `width` characters "#".
 //   Read back: blanks, the grouping character, the fill "*", "+", "-", "(" and ")" are dropped
 //   (a "-" or "(" makes the number negative); the decimal comma of a "`" picture is read as the
 //   point, and so is a typed point unless it groups; the rest must read as a number ("12abc"

@@ -229,21 +229,33 @@ public:
     std::string value(const ControlData& c) const override { return std::to_string(as<W>(c)->value()); }
 };
 
-class SpinAdapter final : public NumberAdapter<QSpinBox> {
+class SpinAdapter final : public ControlAdapter {
 public:
     QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
     {
         auto* b = new PictureSpin(desc.picture, parent);
-        b->setKeyboardTracking(false); // one Accepted per completed entry, not per keystroke
-        QObject::connect(b, &QSpinBox::valueChanged, b,
-                         [queue = queuer(s, desc.number)] { queue(event::Accepted); });
+        // One Accepted per completed entry, not per keystroke; a number the box cannot take is
+        // refused as an entry refuses it.
+        b->onChanged([queue = queuer(s, desc.number)] { queue(event::Accepted); });
+        b->onRefused([queue = queuer(s, desc.number)] { queue(event::Rejected, RefusedTyping); });
         // Keys typed into the spin's own line edit reach the window's alerts too.
         for (QObject* child : b->children())
             if (child->isWidgetType())
                 child->installEventFilter(s.filterObject());
         return b;
     }
-    std::string text(const ControlData& c) const override { return as<QSpinBox>(c)->text().toStdString(); }
+    Placement placement() const override { return Placement::Field; }
+    std::string text(const ControlData& c) const override { return as<PictureSpin>(c)->text().toStdString(); }
+    void setValue(ControlData& c, const std::string& value) const override
+    {
+        as<PictureSpin>(c)->setValue(value);
+    }
+    // As an entry's: typing not yet ended counts when the box takes it.
+    std::string value(const ControlData& c) const override
+    {
+        TypedValue typed = as<PictureSpin>(c)->typed();
+        return typed.fault == TypedFault::None ? std::move(typed.value) : as<PictureSpin>(c)->value();
+    }
 };
 
 class ProgressAdapter final : public NumberAdapter<QProgressBar> {

@@ -18,7 +18,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -305,7 +304,7 @@ int Window::addCombo(const std::vector<std::string>& choices, const std::string&
 int Window::addSpin(const std::string& picture, int low, int high, int step, const std::string& name)
 {
     int n = add({ControlKind::Spin, name, {}, picture, {}, 0});
-    auto* spin = static_cast<QSpinBox*>(d->data(n).widget);
+    auto* spin = static_cast<PictureSpin*>(d->data(n).widget);
     Quiet q(d->data(n));
     spin->setRange(low, high);
     spin->setSingleStep(step);
@@ -609,8 +608,8 @@ void Window::setRange(int control, int low, int high)
 {
     ControlData& c = d->data(control);
     Quiet q(c);
-    if (auto* spin = qobject_cast<QSpinBox*>(c.widget))
-        spin->setRange(low, high);
+    if (c.kind == ControlKind::Spin)
+        static_cast<PictureSpin*>(c.widget)->setRange(low, high);
     else if (auto* bar = qobject_cast<QProgressBar*>(c.widget))
         bar->setRange(low, high);
 }

@@ -1,8 +1,9 @@
-// What an entry says when it refuses what the user typed: the message that names the field and
-// the reason, shown once as the entry's Rejected reaches the procedure.
+// What an entry or a spin says when it refuses what the user typed: the message that names the
+// field and the reason, shown once as the control's Rejected reaches the procedure.
 #include "runtime/windows/entry_refusals.h"
 
 #include "runtime/windows/dialogs.h"
+#include "runtime/windows/picture_spin.h"
 #include "runtime/windows/window_state.h"
 
 #include "runtime/values/text.h"
@@ -88,6 +89,15 @@ std::string typedRefusal(const TypedValue& typed, const std::string& shown, cons
 std::string Window::refusal(int control) const
 {
     const ControlData& c = d->data(control);
+    if (c.kind == ControlKind::Spin) {
+        const auto* spin = static_cast<const PictureSpin*>(c.widget);
+        const TypedValue typed = spin->typed();
+        if (typed.fault == TypedFault::None)
+            return {};
+        // A blank box reads as 0, and is told so.
+        std::string shown(rt::trimBlanksAndTabs(text(control)));
+        return typedRefusal(typed, shown.empty() ? "0" : shown, fieldCaption(*d, c), spin->limits());
+    }
     if (c.kind != ControlKind::Entry)
         return {};
     const std::string shown = text(control);

@@ -1,24 +1,29 @@
 #include "runtime/windows/picture_spin.h"
 
-#include "runtime/pictures/picture.h"
+#include "runtime/values/number_text.h"
 
 #include <QLineEdit>
-
-#include <cstdlib>
 
 namespace rt {
 
 namespace {
 
-// How a spin reads what is typed: as any whole number, whatever picture shows it.
-constexpr const char* SpinReading = "@n-20";
+// How a spin without a number picture reads what is typed: as any whole number.
+constexpr const char* WholeReading = "@n-20";
 
-// The characters a shown number is typed with: digits, its sign, the blanks of its width and the
-// commas that group its thousands.
+bool numberPicture(const std::string& picture)
+{
+    const std::size_t i = picture.find_first_not_of(" @");
+    return i != std::string::npos && (picture[i] == 'n' || picture[i] == 'N') && validPicture(picture);
+}
+
+// The characters a shown number is typed with: digits, its sign, the blanks of its width, the
+// commas that group its thousands and the point or comma before its decimals.
 bool numberCharacters(const QString& text)
 {
     for (QChar ch : text)
-        if (!ch.isDigit() && ch != QLatin1Char('-') && ch != QLatin1Char(' ') && ch != QLatin1Char(','))
+        if (!ch.isDigit() && ch != QLatin1Char('-') && ch != QLatin1Char(' ') && ch != QLatin1Char(',') &&
+            ch != QLatin1Char('.'))
             return false;
     return true;
 }
@@ -26,59 +31,144 @@ bool numberCharacters(const QString& text)
 } // namespace
 
 PictureSpin::PictureSpin(std::string picture, QWidget* parent)
-    : QSpinBox(parent), picture_(std::move(picture))
+    : QAbstractSpinBox(parent), picture_(std::move(picture))
 {
     setAlignment(Qt::AlignRight);
+    setKeyboardTracking(false);
+    // The box's own Enter clears its line's modified mark before it ends the editing: what the
+    // user typed is marked here.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { typing_ = true; });
+    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { finishTyping(); });
+    show(value_);
 }
 
 void PictureSpin::setPicture(std::string picture)
 {
     picture_ = std::move(picture);
-    lineEdit()->setText(textFromValue(value()));
+    show(value_);
 }
 
-QString PictureSpin::textFromValue(int value) const
+void PictureSpin::setRange(int low, int high)
 {
-    const std::string number = std::to_string(value);
-    if (picture_.empty() || !validPicture(picture_))
+    low_ = Decimal::fromInt(low);
+    high_ = Decimal::fromInt(high < low ? low : high);
+    if (value_ < low_)
+        value_ = low_;
+    if (high_ < value_)
+        value_ = high_;
+    show(value_);
+}
+
+void PictureSpin::setSingleStep(int step)
+{
+    step_ = step;
+}
+
+std::string PictureSpin::value() const
+{
+    return numberText(value_);
+}
+
+void PictureSpin::setValue(const std::string& value)
+{
+    // Brought inside the range, as the range brings it.
+    Decimal v = textToNumber(value);
+    if (v < low_)
+        v = low_;
+    if (high_ < v)
+        v = high_;
+    show(v);
+}
+
+QString PictureSpin::shown() const
+{
+    const std::string number = numberText(value_);
+    if (!numberPicture(picture_))
         return QString::fromStdString(number);
     // The picture's width pads with blanks; the box aligns the number itself. A number the picture
     // is too narrow for shows as it is rather than as "#" signs, which could not be read back.
-    const QString shown = QString::fromStdString(formatValue(number, picture_)).trimmed();
-    return shown.contains(QLatin1Char('#')) ? QString::fromStdString(number) : shown;
+    const QString text = QString::fromStdString(formatValue(number, picture_)).trimmed();
+    return text.contains(QLatin1Char('#')) ? QString::fromStdString(number) : text;
 }
 
-int PictureSpin::valueFromText(const QString& text) const
+void PictureSpin::show(const Decimal& value)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0;
-    return std::atoi(readTyped(t.toStdString(), SpinReading).value.c_str());
+    value_ = value;
+    lineEdit()->setText(shown());
+    typing_ = false;
+}
+
+std::string PictureSpin::reading() const
+{
+    return numberPicture(picture_) ? picture_ : std::string(WholeReading);
+}
+
+NumberLimits PictureSpin::limits() const
+{
+    return {numberText(low_), numberText(high_), -1};
+}
+
+TypedValue PictureSpin::typed() const
+{
+    const QString text = lineEdit()->text();
+    if (text == shown())
+        return {value(), TypedFault::None};
+    return readTyped(text.trimmed().toStdString(), reading(), limits());
+}
+
+void PictureSpin::finishTyping()
+{
+    if (!typing_)
+        return;
+    typing_ = false;
+    const TypedValue read = typed();
+    if (read.fault != TypedFault::None) {
+        if (refused_)
+            refused_();
+        return;
+    }
+    const Decimal before = value_;
+    show(textToNumber(read.value));
+    if (!(value_ == before) && changed_)
+        changed_();
+}
+
+void PictureSpin::stepBy(int steps)
+{
+    // An arrow steps from the number typed, when the box takes it.
+    Decimal from = value_;
+    if (typing_)
+        if (const TypedValue read = typed(); read.fault == TypedFault::None)
+            from = textToNumber(read.value);
+    Decimal next = from + Decimal::fromInt(std::int64_t(steps) * step_);
+    if (next < low_)
+        next = low_;
+    if (high_ < next)
+        next = high_;
+    const Decimal before = value_;
+    show(next);
+    selectAll();
+    if (!(value_ == before) && changed_)
+        changed_();
+}
+
+QAbstractSpinBox::StepEnabled PictureSpin::stepEnabled() const
+{
+    if (isReadOnly())
+        return StepNone;
+    StepEnabled enabled = StepNone;
+    if (low_ < value_)
+        enabled |= StepDownEnabled;
+    if (value_ < high_)
+        enabled |= StepUpEnabled;
+    return enabled;
 }
 
 QValidator::State PictureSpin::validate(QString& input, int&) const
 {
-    const QString t = input.trimmed();
-    if (!numberCharacters(t))
-        return QValidator::Invalid;
-    // An empty box is 0 where the picture shows 0 as blank; elsewhere it is not done yet.
-    if (t.isEmpty())
-        return textFromValue(0).isEmpty() && minimum() <= 0 && maximum() >= 0 ? QValidator::Acceptable
-                                                                              : QValidator::Intermediate;
-    if (t == QLatin1String("-"))
-        return QValidator::Intermediate;
-    // Read as a number entry reads it: "1,500" groups thousands, "2,5" has a decimal comma and is
-    // no whole number (the box keeps its value when the user leaves it so).
-    const TypedValue typed = readTyped(t.toStdString(), SpinReading);
-    if (typed.fault == TypedFault::TooManyPlaces)
-        return QValidator::Intermediate; // "2,5" on its way to "2,500", or no whole number
-    if (typed.fault != TypedFault::None)
-        return QValidator::Invalid;
-    bool ok = false;
-    const int v = QString::fromStdString(typed.value).toInt(&ok);
-    if (!ok)
-        return QValidator::Invalid;
-    return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    // Whatever reads as a number is left to be read when the typing ends; other characters are
+    // not taken.
+    return numberCharacters(input.trimmed()) ? QValidator::Acceptable : QValidator::Invalid;
 }
 
 } // namespace rt

@@ -43,7 +43,7 @@ struct NumberLimits; // runtime/pictures/picture.h
 // Events the controls produce (a change made by the procedure itself produces none):
 //   Button, Check, Option         Accepted when the user presses or picks
 //   Entry, Text, Spin             Accepted when the user changed the value and left it (Enter, or focus)
-//   Entry                         Rejected (Event::param RefusedTyping) instead, when what the user
+//   Entry, Spin                   Rejected (Event::param RefusedTyping) instead, when what the user
 //                                 typed is no value of its picture and limits (readTyped): the value
 //                                 stays as it was, the text stays for the user to mend, and by the
 //                                 time the procedure sees the event the window has told the user
@@ -233,7 +233,7 @@ public:
     // What a number entry takes beyond what its picture shows (the field behind it): its lowest and
     // highest number and its most digits after the point.
     void setLimits(int control, const NumberLimits& limits);
-    // Why the control cannot take the text it shows (an entry typed into and not yet left, or left
+    // Why the control cannot take the text it shows (an entry or spin typed into and not yet left, or left
     // with a text it refused), as the message that tells the user, naming the field by the label
     // before it; empty when it can. refusalTold: that message was shown for this very text while
     // the event now handled was waiting (a click on OK that left the entry and was refused).
@@ -266,7 +266,9 @@ public:
     void setChoices(int control, const std::vector<std::string>& choices);
     int rowCount(int control) const;
     std::string cell(int control, int row, int column) const; // from 1
-    // A spin shows its number through its picture: "@n4b" leaves 0 blank, "@n02" shows leading zeros.
+    // A spin shows its number through its picture: "@n4b" leaves 0 blank, "@n02" shows leading zeros,
+    // "N_5.2b" a decimal (its value "12.5", shown "12.50"); it takes what its picture can show,
+    // within its range.
     void setRange(int control, int low, int high); // spin and progress bar
     // Colours as Windows colour numbers; -1 keeps the default.
     void setColours(int control, int text, int background = DefaultColour, int selectedText = DefaultColour,

@@ -139,6 +139,25 @@ TEST_F(KindLinks, AMarkedKindIsNotMarkedAgain)
     EXPECT_EQ(stored("BB4", "BB4:KVID", {"BB4:V", "BB4:DEL"}), (std::vector<std::string>{"5|1", "6|"}));
 }
 
+// "Всего видов:" counts the kinds the list lists: a deleted kind only while deleted ones are shown.
+TEST_F(KindLinks, TheCountIsTheNumberOfKindsListed)
+{
+    WindowDriver driver;
+    auto w = open(driver);
+    EXPECT_EQ(w.rowCount(kl::Kinds), 2);
+    EXPECT_EQ(w.text(kl::KindCount), "2");
+    w.choose(kl::Kinds, 1).press(kl::Delete);
+    driver.window("Подтвердите удаление").press("?OK");
+    EXPECT_EQ(w.rowCount(kl::Kinds), 1);
+    EXPECT_EQ(w.text(kl::KindCount), "1");
+    w.check(kl::ShowDeleted);
+    EXPECT_EQ(w.rowCount(kl::Kinds), 2);
+    EXPECT_EQ(w.text(kl::KindCount), "2");
+    w.check(kl::ShowDeleted, false);
+    EXPECT_EQ(w.text(kl::KindCount), "1");
+    w.press(kl::Close);
+}
+
 TEST_F(KindLinks, AwayFromTheCentreNothingIsLinked)
 {
     glo::process().LEVEL = "REGION";

@@ -196,8 +196,6 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"SpinClearedIsZero", spin("S4:PP", "@n4b"), "12", "12", Act::Erase, "", "0"},
         KindCase{"SpinLeadingZeros", spin("S4:LVL", "@n02", 0, 99), "5", "05", Act::Type, "42", "42"},
         KindCase{"SpinAboveItsRangeIsKeptUntouched", spin("S4:LVL", "@n1b"), "15", "9", Act::None, "", "15"},
-        KindCase{"SpinTypedAboveItsRangeKeepsTheValue", spin("S4:LVL", "@n1b"), "3", "3", Act::Type, "12",
-                 "3"},
         KindCase{"TextCheckTicked", check("S4:DEL"), "", "Флажок", Act::Tick, "", "1"},
         KindCase{"TextCheckClearedIsBlank", check("S4:DEL"), "1", "Флажок", Act::Clear, "", ""},
         KindCase{"NumberCheckClearedIsZero", check("S4:NS"), "1", "Флажок", Act::Clear, "", "0"},

@@ -142,8 +142,14 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"SpinAboveItsFieldsRange",
                   {.prompt = "Признак:", .field = "F2:NS", .picture = "@n6", .kind = FieldKind::Spin},
                   "40000",
-                  "",
-                  "",
+                  "Число 40000 не помещается в поле \"Признак\": допустимо от 0 до 32767",
+                  "40000",
+                  "3"},
+        TypedCase{"SpinWiderThanItsPicture",
+                  {.prompt = "Признак:", .field = "F2:NS", .picture = "@n1b", .kind = FieldKind::Spin},
+                  "12",
+                  "Число 12 не помещается в поле \"Признак\"",
+                  "12",
                   "3"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -48,10 +48,30 @@ const Row FormatRows[] = {
     {"@n4", "5", "   5"},
     {"@n4", "0", "   0"},
     {"@n4", "12345", "####"},
-    {"@n4", "1234", "####"}, // the grouping comma counts in the width
+    // N: a number that fits its width only without the grouping is shown without it
+    {"@n4", "1234", "1234"},
+    {"@n4b", "2019", "2019"},
+    {"@n4", "1000", "1000"},
+    {"@n4", "-999", "-999"},
+    {"@n4", "-1000", "####"},
+    {"@n5", "12345", "12345"},
+    {"@n5", "1234", "1,234"},
+    {"@n5", "-1234", "-1234"},
+    {"@n5", "123456", "#####"},
+    {"@n_6", "1234", "  1234"},
+    {"N8_b", "1234567", " 1234567"},
+    {"@N-10.2", "-1234567.5", "##########"},
+    {"@N-11.2", "-1234567.5", "-1234567.50"},
+    {"@N-12.2", "-1234567.5", " -1234567.50"},
+    {"@N-13.2", "-1234567.5", "-1,234,567.50"},
+    {"@N11.2-", "-1234567", "1234567.00-"},
+    {"@N(12.2)", "-1234567", "(1234567.00)"},
+    {"@N7`2", "1234.5", "1234,50"},
+    {"@N7`2", "12345.5", "#######"},
     {"@N6", "1234", " 1,234"},
     {"N6", "12345", "12,345"},
-    {"N6", "123456", "######"},
+    {"N6", "123456", "123456"},
+    {"N6", "1234567", "######"},
     {"@N7b", "123456", "123,456"},
     {"@n4", "2.5", "   3"},
     {"@n4", "-2.5", "  -3"},
@@ -462,10 +482,13 @@ const Typed TypedRows[] = {
     {"@n-14.2", "1500,505", nullptr, TypedFault::TooManyPlaces},
     {"@n-14.2", "1500,500", "1500.5", TypedFault::None},
     {"@n-14.2", "999999999,99", "999999999.99", TypedFault::None},
-    {"@n-14.2", "9999999999", nullptr, TypedFault::TooLarge}, // "9,999,999,999.00" is 16 characters
+    {"@n-14.2", "9999999999", "9999999999", TypedFault::None},  // "9999999999.00" without grouping
+    {"@n-14.2", "999999999999", nullptr, TypedFault::TooLarge}, // 15 characters even without grouping
     {"@n6b", "99999999999999999999", nullptr, TypedFault::TooLarge},
     {"@n6b", "99999", "99999", TypedFault::None},
-    {"@n6b", "999999", nullptr, TypedFault::TooLarge}, // "999,999" is seven characters
+    {"@n6b", "999999", "999999", TypedFault::None}, // shown without grouping
+    {"@n6b", "1000000", nullptr, TypedFault::TooLarge},
+    {"@n4b", "2019", "2019", TypedFault::None},
     {"@n6b", "2,5", nullptr, TypedFault::TooManyPlaces},
     {"@n6b", "1,500", "1500", TypedFault::None},
     {"N_40", "12345678901234567890123456789012345", nullptr, TypedFault::TooLarge},

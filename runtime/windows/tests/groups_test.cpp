@@ -2,8 +2,8 @@
 #include "runtime/threads/program_thread.h"
 #include "runtime/windows/window.h"
 
+#include <QAbstractSpinBox>
 #include <QLayout>
-#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -237,7 +237,7 @@ TEST_P(Spins, ASpinShowsItsNumberThroughItsPicture)
     w.setValue(spin, c.value);
     EXPECT_EQ(w.text(spin), c.text);
     if (c.typed) {
-        auto* box = static_cast<QSpinBox*>(w.control(spin));
+        auto* box = static_cast<QAbstractSpinBox*>(w.control(spin));
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, c.typed);
@@ -253,7 +253,9 @@ INSTANTIATE_TEST_SUITE_P(Windows, Spins,
                                            SpinCase{"@n4b", 0, 9999, "12", "12", "", "0"},
                                            SpinCase{"@n4", 0, 9999, "0", "0", nullptr, "0"},
                                            SpinCase{"@n02", 0, 99, "5", "05", "7", "7"},
-                                           SpinCase{"@n1b", 0, 9, "3", "3", "12", "3"},
+                                           SpinCase{"@n1b", 0, 9, "3", "3", "8", "8"},
+                                           SpinCase{"N_5.2b", 0, 99999, "6", "6.00", "12.5", "12.5"},
+                                           SpinCase{"N_5.2b", 0, 99999, "12.5", "12.50", nullptr, "12.5"},
                                            SpinCase{"@n4b", 0, 9999, "1234", "1234", "2345", "2345"},
                                            SpinCase{"@n-14", 0, 99999, "1234", "1,234", "12345", "12345"},
                                            SpinCase{"", 1, 4, "0", "1", "4", "4"}));

@@ -733,22 +733,78 @@ TEST_P(WindowTest, FieldsTakeWhatTheyShowAndRefuseTheRest)
     }
 }
 
-// A spin reads a comma as a number entry does: "1,500" groups thousands; "2,5" is no whole number
-// and leaves the value as it was.
-TEST_P(WindowTest, ASpinTakesNoDecimalComma)
+// A spin takes a number as an entry of its picture reads it, within its range: "1,500" groups
+// thousands, a decimal picture takes a point or a comma; what it cannot take is refused with the
+// entry's message naming the field, and the value stays as it was.
+TEST_P(WindowTest, ASpinTakesWhatItsPictureShowsAndRefusesTheRest)
 {
-    startWithOk("Спин", [](rt::Window& w) { w.addSpin("@n6b", 0, 99999, 1, "?N"); });
-    rt::Window& w = win("Спин");
-    auto* spin = static_cast<QAbstractSpinBox*>(w.control(w.controlNumber("?N")));
-    for (const auto& [typed, value] : {std::pair{"1,500", "1500"}, {"2,5", "1500"}, {"12", "12"}}) {
+    struct Case {
+        const char* picture;
+        int low;
+        const char* typed;
+        const char* value;   // the value afterwards
+        const char* shown;   // the text afterwards
+        const char* message; // the refusal; "" none
+    };
+    const Case cases[] = {
+        {"@n6b", 0, "1,500", "1500", "1,500", ""},
+        {"@n6b", 0, "12", "12", "12", ""},
+        {"@n4b", 0, "2019", "2019", "2019", ""},
+        {"@n6b", 0, "", "0", "", ""},
+        {"N_5.2b", 0, "12.5", "12.5", "12.50", ""},
+        {"N_5.2b", 0, "12,5", "12.5", "12.50", ""},
+        {"@n6b", 0, "2,5", "7", "2,5", "В поле \"Количество\" допустимо только целое число: 2,5"},
+        {"@n6b", 0, "12.5", "7", "12.5", "В поле \"Количество\" допустимо только целое число: 12.5"},
+        {"@n6b", 0, "-7", "7", "-7", "Число -7 не помещается в поле \"Количество\": допустимо от 0 до 99999"},
+        {"@n6b", 0, "99999999999999999999", "7", "99999999999999999999",
+         "Число 99999999999999999999 не помещается в поле \"Количество\""},
+        {"@n1b", 0, "12", "7", "12", "Число 12 не помещается в поле \"Количество\""},
+        {"N_5.2b", 0, "12.555", "7", "12.555",
+         "В поле \"Количество\" допустимо не больше 2 знаков после запятой: 12.555"},
+        {"@n6b", 1, "", "7", "", "Число 0 не помещается в поле \"Количество\": допустимо от 1 до 99999"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        const int t = rt::start([&log, &c] {
+            rt::Window w("Спин");
+            w.addLabel("Количество:");
+            const int spin = w.addSpin(c.picture, c.low, 99999, 1, "?N");
+            w.setValue(spin, "7");
+            Event ev;
+            while (w.next(ev)) {
+                if (ev.number == event::Rejected)
+                    log.push_back("rejected " + std::to_string(ev.param) + " " + w.value(spin));
+                if (ev.number == event::Accepted && ev.control == spin)
+                    log.push_back("accepted " + w.value(spin));
+            }
+        });
+        rt::processUntilIdle();
+        rt::Window& w = win("Спин");
+        const int n = w.controlNumber("?N");
+        auto* spin = static_cast<QAbstractSpinBox*>(w.control(n));
         spin->setFocus();
         spin->selectAll();
-        QTest::keyClicks(spin, typed);
+        QTest::keyClick(spin, Qt::Key_Backspace);
+        QTest::keyClicks(spin, QString::fromUtf8(c.typed));
         QTest::keyClick(spin, Qt::Key_Return);
         rt::processUntilIdle();
-        EXPECT_EQ(w.value(w.controlNumber("?N")), value) << typed;
+        SCOPED_TRACE(std::string(c.picture) + " " + c.typed);
+        QMessageBox* box = messageBoxOf(t);
+        EXPECT_EQ(box ? box->text().toStdString() : std::string(), c.message);
+        if (box) {
+            QTest::keyClick(box, Qt::Key_Return);
+            rt::processUntilIdle();
+            EXPECT_EQ(w.refusal(n), c.message); // still shown, still refused
+            EXPECT_EQ(log, std::vector<std::string>{"rejected 1 7"});
+        } else {
+            EXPECT_EQ(w.refusal(n), "");
+            EXPECT_EQ(log, std::vector<std::string>{"accepted " + std::string(c.value)});
+        }
+        EXPECT_EQ(w.value(n), c.value);
+        EXPECT_EQ(w.text(n), c.shown);
+        w.post(event::CloseWindow);
+        rt::processUntilIdle();
     }
-    click("Спин", "?OK");
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowTest, ::testing::Values(false, true),
