@@ -17,13 +17,20 @@
 #include "runtime/windows/window.h"
 #include "shell/callbyname/call_by_name.h"
 #include "shell/frame_window.h"
+#include "shell/program_style.h"
+#include "shell/service.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,31 +53,129 @@ TEST_F(WholeProgram, EveryRegisteredDictionaryAgreesWithTheDeclarations)
         EXPECT_EQ(lib::dictionaryFaults(*d), std::vector<std::string>{}) << d->browseProcedure;
 }
 
+// What a user sees of a window in the program's own font: the texts cut inside a word (a label or
+// check box narrower than its text, a word of a wrapped label wider than the label, a column
+// narrower than its title), and the rows each list and tree shows.
+struct Seen {
+    std::vector<std::string> cut;
+    std::map<int, int> rows;
+};
+
+Seen seen(const rt::Window& w)
+{
+    Seen s;
+    QWidget* top = w.widget();
+    for (int n : w.controlNumbers()) {
+        QWidget* c = w.control(n);
+        if (!c || !c->isVisibleTo(top))
+            continue;
+        const std::string where = c->objectName().toStdString();
+        if (auto* label = qobject_cast<QLabel*>(c); label && label->pixmap().isNull()) {
+            const QString text = label->text();
+            const QFontMetrics fm = label->fontMetrics();
+            const int room = label->contentsRect().width() - 2 * label->margin();
+            if (!label->wordWrap()) {
+                if (fm.horizontalAdvance(text) > room)
+                    s.cut.push_back(where + " \"" + text.toStdString() + "\"");
+            } else {
+                for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    if (fm.horizontalAdvance(word) > room)
+                        s.cut.push_back(where + " \"" + text.toStdString() + "\"");
+            }
+        } else if (auto* box = qobject_cast<QCheckBox*>(c); box && box->width() < box->sizeHint().width()) {
+            s.cut.push_back(where + " \"" + box->text().toStdString() + "\"");
+        } else if (auto* list = qobject_cast<QTreeWidget*>(c)) {
+            s.rows[n] = list->topLevelItemCount();
+            QHeaderView* h = list->header();
+            for (int i = 0; !list->isHeaderHidden() && i < h->count(); ++i)
+                if (!h->isSectionHidden(i) && h->sectionSize(i) < h->sectionSizeHint(i))
+                    s.cut.push_back(where + " column \"" + list->headerItem()->text(i).toStdString() + "\"");
+        }
+    }
+    return s;
+}
+
 // Every name of the table whose procedure is registered opens its window by name, whatever kind
-// of procedure it is (a browse or a form), inside the program's frame, and the window fits it.
+// of procedure it is (a browse or a form), inside the program's frame: once with no other window
+// and once over a maximised window (the common way of working on a narrow screen). Either way the
+// window fits the frame with its last buttons in view, cuts no text, and its lists show the stored
+// rows they showed the first time.
 TEST_F(WholeProgram, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
 {
+    shell::useProgramStyle();
+    seed("S5RISK", {{{"S5:KOD", "1"}, {"S5:NAME", "Низкая"}}, {{"S5:KOD", "2"}, {"S5:NAME", "Средняя"}}});
+    seed("P1PRED", {{{"P1P:SYSPR", "11"}, {"P1P:NAME", "Завод Север"}, {"P1P:OKCM", "RU"}}});
+    seed("S1OKSM", {{{"S1:A2", "RU"}, {"S1:SNAME", "Россия"}, {"S1:N3", "643"}}});
+    seed("BB4", {{{"BB4:V", "5"}, {"BB4:NAME", "Тонометр"}}});
     shell::FrameWindow frame(0);
     frame.show();
-    int reached = 0;
-    for (const std::string& name : shell::callByNameTable()) {
-        if (name == "SETPATH" || lib::findProcedure(name) == nullptr)
-            continue;
-        auto result = std::make_shared<std::string>("-");
+    std::map<std::string, Seen> alone;
+    int withRows = 0;
+    for (const bool overMaximised : {false, true}) {
         lib::WindowDriver driver;
-        driver.start([name, result] { *result = shell::ExeProc("", name); });
-        ASSERT_FALSE(driver.windowTitles().empty()) << name << " opened no window: " << *result;
-        auto w = driver.window(driver.windowTitles().back());
-        EXPECT_TRUE(w.fits()) << name << " \"" << w.title() << "\" " << w.placement();
-        w.close();
-        driver.run();
-        // The departments window, a department's schedule and the equipment tables' windows always
-        // answer 1, so that their callers refresh.
-        const bool completes = name == "UPBRAA11" || name == "UPBRAA12" || name.starts_with("UPBRF1");
-        EXPECT_EQ(*result, completes ? "OK" : "") << name;
-        ++reached;
+        if (overMaximised) {
+            driver.start([] { shell::ExeProc("", "BRS5RISK"); });
+            rt::Window& under = driver.window(driver.windowTitles().back()).window();
+            under.maximize();
+            driver.run();
+            ASSERT_TRUE(under.maximized());
+        }
+        const std::string state = overMaximised ? " over a maximised window" : "";
+        int reached = 0;
+        for (const std::string& name : shell::callByNameTable()) {
+            if (name == "SETPATH" || lib::findProcedure(name) == nullptr)
+                continue;
+            const std::size_t before = driver.windowTitles().size();
+            auto result = std::make_shared<std::string>("-");
+            driver.start([name, result] { *result = shell::ExeProc("", name); });
+            ASSERT_GT(driver.windowTitles().size(), before)
+                << name << state << " opened no window: " << *result;
+            auto w = driver.window(driver.windowTitles().back());
+            EXPECT_TRUE(w.fits()) << name << state << " \"" << w.title() << "\" " << w.placement();
+            const Seen now = seen(w.window());
+            EXPECT_EQ(now.cut, std::vector<std::string>{}) << name << state << " \"" << w.title() << "\"";
+            if (!overMaximised) {
+                alone[name] = now;
+                for (const auto& [list, rows] : now.rows)
+                    withRows += rows > 0;
+            } else {
+                for (const auto& [list, rows] : alone[name].rows)
+                    if (rows > 0)
+                        EXPECT_GT(now.rows.at(list), 0)
+                            << name << state << " \"" << w.title() << "\" list " << list << " shows no rows";
+            }
+            w.close();
+            driver.run();
+            // The departments window, a department's schedule and the equipment tables' windows
+            // always answer 1, so that their callers refresh.
+            const bool completes = name == "UPBRAA11" || name == "UPBRAA12" || name.starts_with("UPBRF1");
+            EXPECT_EQ(*result, completes ? "OK" : "") << name << state;
+            ++reached;
+        }
+        EXPECT_GE(reached, 4);
     }
-    EXPECT_GE(reached, 4);
+    EXPECT_GE(withRows, 4); // the stored rows reach lists of several windows
+}
+
+// A window without a list, "about" say, keeps its own size over a maximised window; a card opened
+// from a maximised list fits with its buttons in view.
+TEST_F(WholeProgram, ASmallWindowOverAMaximisedOneKeepsItsOwnSize)
+{
+    shell::useProgramStyle();
+    shell::FrameWindow frame(0);
+    frame.show();
+    lib::WindowDriver driver;
+    driver.start([] { shell::ExeProc("", "BRS5RISK"); });
+    rt::Window& under = driver.window(driver.windowTitles().back()).window();
+    under.maximize();
+    driver.run();
+    driver.start([] { shell::SERVICE("ABOUT"); });
+    rt::Window& about = driver.window(driver.windowTitles().back()).window();
+    EXPECT_FALSE(about.maximized());
+    const QSize room = about.frame()->parentWidget()->size();
+    EXPECT_LT(about.frame()->width(), room.width());
+    EXPECT_LT(about.frame()->height(), room.height());
+    EXPECT_TRUE(under.maximized());
 }
 
 // A form reached by name changes the record in its table's buffer, as from its browse.

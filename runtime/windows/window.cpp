@@ -508,6 +508,14 @@ void Window::showWindow()
     if (d->sub) {
         d->keepInRoom(); // the area places a new window where it likes
         d->sub->mdiArea()->setActiveSubWindow(d->sub);
+        // Over a maximised window the area opens the new one maximised too. A window without a
+        // list or tree has nothing that takes the room (a card, a message, "about"): it keeps the
+        // size of its own, on top.
+        if (d->sub->isMaximized() && !d->takesTheRoom()) {
+            d->sub->showNormal();
+            d->sub->resize(d->placed);
+            d->keepInRoom();
+        }
     } else {
         f->activateWindow();
         announce(f);
@@ -538,6 +546,8 @@ bool Window::maximizeBox() const
 void Window::maximize()
 {
     d->frame()->showMaximized();
+    if (d->shown && !d->opening)
+        d->fitMaximized();
 }
 
 bool Window::maximized() const

@@ -184,15 +184,47 @@ void Window::State::scrollBody()
     }
 }
 
+bool Window::State::takesTheRoom() const
+{
+    if (!self->maximizeBox())
+        return false;
+    for (const auto& [number, c] : controls)
+        if (c.kind == ControlKind::List || c.kind == ControlKind::Tree)
+            return true;
+    return false;
+}
+
+// A maximised window fills its room whatever its controls want: what the room cannot hold wraps
+// its labels first and then scrolls inside, with the rows of buttons that end it in view.
+void Window::State::fitMaximized()
+{
+    QWidget* f = frame();
+    const QRect r = room();
+    if (r.isEmpty())
+        return;
+    auto least = [f] { return f->minimumSizeHint().expandedTo(f->minimumSize()); };
+    if (least().width() > r.width())
+        for (QLabel* label : body->findChildren<QLabel*>())
+            label->setWordWrap(true);
+    if (!scroll && (least().width() > r.width() || least().height() > r.height()))
+        scrollBody();
+    if (sub && f->geometry() != r)
+        f->setGeometry(r);
+}
+
 void Window::State::settle()
 {
     opening = false;
     QWidget* f = frame();
-    if (!f || !f->isVisible() || f->isMaximized())
+    if (!f || !f->isVisible())
         return;
     for (auto& [number, c] : controls)
         if (c.kind == ControlKind::List || c.kind == ControlKind::Tree)
             static_cast<ListWidget*>(c.widget)->widenMainColumnToRows();
+    if (f->isMaximized()) {
+        fitMaximized();
+        return;
+    }
     if (f->size() != placed) {
         // The procedure gave the window a size of its own meanwhile: that size stays, held to the room.
         fitInto(room());
