@@ -25,6 +25,9 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -74,14 +77,13 @@ Seen seen(const rt::Window& w)
             const QString text = label->text();
             const QFontMetrics fm = label->fontMetrics();
             const int room = label->contentsRect().width() - 2 * label->margin();
-            if (!label->wordWrap()) {
-                if (fm.horizontalAdvance(text) > room)
+            // A label that wraps breaks its lines between words: then no word may be wider than it.
+            const QRegularExpression apart(label->wordWrap() ? QStringLiteral("\\s+") : QStringLiteral("\n"));
+            for (const QString& part : text.split(apart, Qt::SkipEmptyParts))
+                if (fm.horizontalAdvance(part) > room) {
                     s.cut.push_back(where + " \"" + text.toStdString() + "\"");
-            } else {
-                for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                    if (fm.horizontalAdvance(word) > room)
-                        s.cut.push_back(where + " \"" + text.toStdString() + "\"");
-            }
+                    break;
+                }
         } else if (auto* box = qobject_cast<QCheckBox*>(c); box && box->width() < box->sizeHint().width()) {
             s.cut.push_back(where + " \"" + box->text().toStdString() + "\"");
         } else if (auto* list = qobject_cast<QTreeWidget*>(c)) {
@@ -113,18 +115,27 @@ TEST_F(WholeProgram, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittin
     int withRows = 0;
     for (const bool overMaximised : {false, true}) {
         lib::WindowDriver driver;
+        QMdiSubWindow* under = nullptr;
         if (overMaximised) {
             driver.start([] { shell::ExeProc("", "BRS5RISK"); });
-            rt::Window& under = driver.window(driver.windowTitles().back()).window();
-            under.maximize();
+            rt::Window& w = driver.window(driver.windowTitles().back()).window();
+            w.maximize();
             driver.run();
-            ASSERT_TRUE(under.maximized());
+            ASSERT_TRUE(w.maximized());
+            under = qobject_cast<QMdiSubWindow*>(w.frame());
+            ASSERT_NE(under, nullptr);
         }
         const std::string state = overMaximised ? " over a maximised window" : "";
         int reached = 0;
         for (const std::string& name : shell::callByNameTable()) {
             if (name == "SETPATH" || lib::findProcedure(name) == nullptr)
                 continue;
+            if (under) {
+                // The user works in the maximised window and opens the next one from there.
+                under->mdiArea()->setActiveSubWindow(under);
+                under->showMaximized();
+                driver.run();
+            }
             const std::size_t before = driver.windowTitles().size();
             auto result = std::make_shared<std::string>("-");
             driver.start([name, result] { *result = shell::ExeProc("", name); });

@@ -504,19 +504,22 @@ void Window::showWindow()
     d->opening = true;
     d->place();
     QWidget* f = d->frame();
-    f->show();
     if (d->sub) {
-        d->keepInRoom(); // the area places a new window where it likes
-        d->sub->mdiArea()->setActiveSubWindow(d->sub);
         // Over a maximised window the area opens the new one maximised too. A window without a
         // list or tree has nothing that takes the room (a card, a message, "about"): it keeps the
-        // size of its own, on top.
-        if (d->sub->isMaximized() && !d->takesTheRoom()) {
-            d->sub->showNormal();
-            d->sub->resize(d->placed);
-            d->keepInRoom();
-        }
+        // size of its own, on top, and the window under it stays maximised.
+        QMdiArea* area = d->sub->mdiArea();
+        const bool ownSize =
+            !d->takesTheRoom() && !area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+        if (ownSize)
+            area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+        f->show();
+        d->keepInRoom(); // the area places a new window where it likes
+        area->setActiveSubWindow(d->sub);
+        if (ownSize)
+            area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
     } else {
+        f->show();
         f->activateWindow();
         announce(f);
     }
