@@ -318,6 +318,7 @@ Window::Window(const std::string& title) : d(std::make_unique<State>())
 
 Window::~Window()
 {
+    d->releaseMaximising();
     d->deleting = true;
     d->closed = true;
     auto& all = registry();
@@ -516,8 +517,9 @@ void Window::showWindow()
         f->show();
         d->keepInRoom(); // the area places a new window where it likes
         area->setActiveSubWindow(d->sub);
-        if (ownSize)
-            area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
+        // The focus the procedure gives a control while the window opens activates it again: the
+        // area maximises nothing until the opening ends.
+        d->heldFromMaximising = ownSize;
     } else {
         f->show();
         f->activateWindow();
