@@ -290,7 +290,17 @@ Window::Window(const std::string& title) : d(std::make_unique<State>())
     d->containers[0] = Container{d->body, rows, nullptr, false, false};
     d->filter->setParent(d->body);
     if (area) {
-        d->sub = area->addSubWindow(d->body);
+        d->sub = new QMdiSubWindow;
+        d->sub->setWidget(d->body);
+        // Over a maximised window the area maximises the window it activates. A window without a
+        // list or tree has nothing that takes the room (a card, a message, "about"): it keeps a
+        // size of its own on top, and the window under it stays maximised. The area asks each time
+        // a window is about to be activated, so this is connected before the area's own handler.
+        QObject::connect(d->sub, &QMdiSubWindow::aboutToActivate, d->filter, [s = d.get()] {
+            if (QMdiArea* a = s->sub ? s->sub->mdiArea() : nullptr)
+                a->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !s->takesTheRoom());
+        });
+        area->addSubWindow(d->sub);
         d->sub->setAttribute(Qt::WA_DeleteOnClose, false);
         d->sub->hide();
         d->sub->installEventFilter(d->filter);
@@ -318,7 +328,6 @@ Window::Window(const std::string& title) : d(std::make_unique<State>())
 
 Window::~Window()
 {
-    d->releaseMaximising();
     d->deleting = true;
     d->closed = true;
     auto& all = registry();
@@ -506,20 +515,9 @@ void Window::showWindow()
     d->place();
     QWidget* f = d->frame();
     if (d->sub) {
-        // Over a maximised window the area opens the new one maximised too. A window without a
-        // list or tree has nothing that takes the room (a card, a message, "about"): it keeps the
-        // size of its own, on top, and the window under it stays maximised.
-        QMdiArea* area = d->sub->mdiArea();
-        const bool ownSize =
-            !d->takesTheRoom() && !area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
-        if (ownSize)
-            area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
         f->show();
         d->keepInRoom(); // the area places a new window where it likes
-        area->setActiveSubWindow(d->sub);
-        // The focus the procedure gives a control while the window opens activates it again: the
-        // area maximises nothing until the opening ends.
-        d->heldFromMaximising = ownSize;
+        d->sub->mdiArea()->setActiveSubWindow(d->sub);
     } else {
         f->show();
         f->activateWindow();

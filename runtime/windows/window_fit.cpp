@@ -212,19 +212,9 @@ void Window::State::fitMaximized()
         f->setGeometry(r);
 }
 
-void Window::State::releaseMaximising()
-{
-    if (!heldFromMaximising)
-        return;
-    heldFromMaximising = false;
-    if (sub && sub->mdiArea())
-        sub->mdiArea()->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
-}
-
 void Window::State::settle()
 {
     opening = false;
-    releaseMaximising();
     QWidget* f = frame();
     if (!f || !f->isVisible())
         return;

@@ -94,7 +94,6 @@ struct Window::State {
     bool opening = false; // shown, and the thread has not waited for the user yet
     QSize placed;         // the size the window was last given by place()
     bool openHidden = false;
-    bool heldFromMaximising = false; // the area maximises no window while this one opens
     bool deleting = false;
     bool disabledByThread = false;
     std::uint64_t taken = 0; // events next() has taken from the queue
@@ -118,9 +117,7 @@ struct Window::State {
     void scrollBody();
     void fitMaximized();       // a maximised window held to its room
     bool takesTheRoom() const; // a maximise box and a list or tree that grows with the window
-    void settle();
-    void releaseMaximising(); // lets the area maximise windows it activates again             // the end of
-                              // the opening: the size of what the procedure put in meanwhile
+    void settle();             // the end of the opening: the size of what the procedure put in meanwhile
 };
 
 // Gives a tree its rows, keeping the items of the rows that stay the same (tree_rows.cpp).

@@ -196,8 +196,9 @@ TEST_F(InFrame, AWindowThatGrowsWhileItOpensIsHeldToTheArea)
 }
 
 // Windows opened while another window of the area is maximised: a window with a list opens
-// maximised with it and its rows shown; a tall window fits the area and scrolls with its buttons in
-// view, and so does a maximised one that grows while it opens.
+// maximised with it and its rows shown; a tall window without one keeps a size of its own inside
+// the area and scrolls with its buttons in view, the window under it staying maximised; a
+// maximised one that grows while it opens scrolls inside the area.
 class OverAMaximisedWindow : public InFrame {
 protected:
     void SetUp() override
@@ -222,13 +223,15 @@ TEST_F(OverAMaximisedWindow, AListWindowOpensMaximisedWithItsRows)
     w.press("?OK");
 }
 
-TEST_F(OverAMaximisedWindow, ATallWindowFitsTheAreaAndScrollsWithItsButtonsInView)
+TEST_F(OverAMaximisedWindow, ATallWindowKeepsItsOwnSizeAndScrollsWithItsButtonsInView)
 {
     bool pressed = false;
     driver.start([&] { tallWindow(60, 2, &pressed); });
     auto w = driver.window("Длинное окно");
+    EXPECT_FALSE(w.window().maximized());
     EXPECT_TRUE(w.fits()) << w.placement();
     EXPECT_NE(w.window().frame()->findChild<QScrollArea*>(), nullptr);
+    EXPECT_TRUE(under->maximized());
     w.press("?OK");
     EXPECT_TRUE(pressed);
 }
