@@ -4,6 +4,7 @@
 #include "app/program_parts.h"
 
 #include "data/links/integrity.h"
+#include "hospital/tests/hospital_fixture.h"
 #include "library/dictionary/dictionary.h"
 #include "library/dictionary/dictionary_registry.h"
 #include "library/registry/job_starts.h"
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -187,6 +189,84 @@ TEST_F(WholeProgram, ASmallWindowOverAMaximisedOneKeepsItsOwnSize)
     EXPECT_LT(about.frame()->width(), room.width());
     EXPECT_LT(about.frame()->height(), room.height());
     EXPECT_TRUE(under.maximized());
+}
+
+// Windows that buttons open: a card from its list ("Изменить", "Добавить"), an act form and the
+// device picker of its object button. Each opens once from a window of its own size and once from
+// a maximised one; it fits the frame with its last buttons in view, cuts no text, and its lists
+// show the stored rows.
+TEST_F(WholeProgram, TheWindowsThatButtonsOpenFitTheFrameOverAMaximisedWindowToo)
+{
+    shell::useProgramStyle();
+    hospital::testing::writeHospital();
+    seed("S5RISK", {{{"S5:KOD", "1"}, {"S5:NAME", "Низкая"}}});
+    seed("P1PRED", {{{"P1P:SYSPR", "11"}, {"P1P:NAME", "Завод Север"}, {"P1P:OKCM", "RU"}}});
+    seed("R1PROD", {{{"PRO:SYSMT", "5"}, {"PRO:NAME", "Дозатор"}, {"PRO:PINV", "1"}}});
+    seed("BB4", {{{"BB4:V", "5"}, {"BB4:NAME", "Тонометр"}}});
+    seed("DV", {{{"DV:SYSMT", "5"}, {"DV:V", "5"}}});
+    using Steps = std::function<void(lib::WindowDriver&, lib::DriverWindow&)>;
+    auto press = [](const char* button) {
+        return [button](lib::WindowDriver&, lib::DriverWindow& w) { w.press(button); };
+    };
+    // The equipment tree open down to the surgery's ventilator.
+    auto onDevice = [](const char* button) {
+        return [button](lib::WindowDriver&, lib::DriverWindow& w) {
+            w.expand("?Q:BR", 2).expand("?Q:BR", 3).expand("?Q:BR", 4);
+            const auto rows = w.rows("?Q:BR");
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                if (!rows[r].empty() && rows[r][0].find("Аппарат ИВЛ") != std::string::npos) {
+                    w.choose("?Q:BR", int(r) + 1).press(button);
+                    return;
+                }
+            FAIL() << "no ventilator in the tree";
+        };
+    };
+    // A new act, then its device button: the equipment tree as the device picker.
+    auto picker = [](const char* button) {
+        return [button](lib::WindowDriver& driver, lib::DriverWindow& w) {
+            w.press("?Insert");
+            driver.window(driver.windowTitles().back()).press(button);
+        };
+    };
+    const struct {
+        const char* name; // the window opened by name
+        Steps steps;      // what opens the window checked
+        bool rows;        // it lists stored rows
+    } cases[] = {
+        {"BRS5RISK", press("Изменить"), false},  {"BRAPRED", press("Изменить"), false},
+        {"BRPRODSERT", press("?Change"), false}, {"TRLPU1", onDevice("?BCHAN"), false},
+        {"BRAOC1", press("?Insert"), false},     {"BRAOC1", picker("?BOBJECT"), true},
+        {"BRAKT", press("?Insert"), false},      {"BRAKT", picker("?BDEVICE"), true},
+    };
+    shell::FrameWindow frame(0);
+    frame.show();
+    for (const bool overMaximised : {false, true})
+        for (const auto& c : cases) {
+            const std::string state = std::string(c.name) + (overMaximised ? " maximised" : "");
+            SCOPED_TRACE(state);
+            lib::WindowDriver driver;
+            driver.start([name = c.name] { shell::ExeProc("", name); });
+            ASSERT_FALSE(driver.windowTitles().empty());
+            auto first = driver.window(driver.windowTitles().back());
+            if (overMaximised) {
+                first.window().maximize();
+                driver.run();
+            }
+            const std::size_t before = driver.windowTitles().size();
+            c.steps(driver, first);
+            ASSERT_GT(driver.windowTitles().size(), before) << "the buttons opened no window";
+            auto w = driver.window(driver.windowTitles().back());
+            EXPECT_TRUE(w.fits()) << " \"" << w.title() << "\" " << w.placement();
+            const Seen now = seen(w.window());
+            EXPECT_EQ(now.cut, std::vector<std::string>{}) << " \"" << w.title() << "\"";
+            if (c.rows) {
+                ASSERT_FALSE(now.rows.empty()) << " \"" << w.title() << "\" has no list";
+                for (const auto& [list, rows] : now.rows)
+                    EXPECT_GT(rows, 0) << " \"" << w.title() << "\" list " << list << " shows no rows";
+            }
+            if (overMaximised) // the window under stays maximised, or gave its state to the new one
+                EXPECT_TRUE(first.window().maximized() || w.window().maximized()) << w.title();
+        }
 }
 
 // A form reached by name changes the record in its table's buffer, as from its browse.
