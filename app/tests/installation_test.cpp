@@ -269,6 +269,27 @@ TEST_F(WholeProgram, TheWindowsThatButtonsOpenFitTheFrameOverAMaximisedWindowToo
         }
 }
 
+// The hospital trees fill their counts beside their check boxes after they open, at every level:
+// the window widens for them, and no text is cut.
+TEST_F(WholeProgram, TheHospitalTreesCutNoTextAtAnyLevel)
+{
+    shell::useProgramStyle();
+    hospital::testing::writeHospital();
+    shell::FrameWindow frame(0);
+    frame.show();
+    for (const char* level : {"LPU", "REGION", "CENTER", "CENTER1"}) {
+        glo::process().LEVEL = level;
+        for (const char* name : {"TRLPU1", "TRLPU2", "TRLPU155"}) {
+            lib::WindowDriver driver;
+            driver.start([name] { shell::ExeProc("", name); });
+            ASSERT_FALSE(driver.windowTitles().empty()) << name << " at " << level;
+            auto w = driver.window(driver.windowTitles().back());
+            EXPECT_TRUE(w.fits()) << name << " at " << level << " " << w.placement();
+            EXPECT_EQ(seen(w.window()).cut, std::vector<std::string>{}) << name << " at " << level;
+        }
+    }
+}
+
 // A form reached by name changes the record in its table's buffer, as from its browse.
 TEST_F(WholeProgram, AFormChangesItsRecordWhenCalledByName)
 {

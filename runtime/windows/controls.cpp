@@ -409,6 +409,7 @@ void Window::unhide(int control)
 {
     ControlData& c = d->data(control);
     adapterOf(c.kind).setHidden(c, false);
+    d->growForShown();
 }
 
 bool Window::hidden(int control) const

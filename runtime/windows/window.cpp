@@ -146,6 +146,10 @@ protected:
                 return true;
             }
             break;
+        case QEvent::LayoutRequest:
+            if (onFrame && d.sub)
+                d.widenForContents();
+            break;
         case QEvent::WindowActivate:
             if (onFrame && !d.sub)
                 gainFocus();

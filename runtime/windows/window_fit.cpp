@@ -212,6 +212,38 @@ void Window::State::fitMaximized()
         f->setGeometry(r);
 }
 
+// Controls shown after the window opened get their room from the window, not from its lists: the
+// window grows by the height they need, as far as its room allows.
+void Window::State::growForShown()
+{
+    QWidget* f = frame();
+    if (opening || scroll || !f || !f->isVisible() || f->isMaximized() || f->isMinimized())
+        return;
+    const int wanted = f->sizeHint().height();
+    const QRect r = room();
+    if (wanted <= f->height() || r.isEmpty())
+        return;
+    f->resize(f->width(), std::min(wanted, r.height()));
+    keepInRoom();
+    placed = f->size();
+}
+
+// A text given to a control after the window opened (a count beside a check box, say) widens the
+// window as far as its room allows rather than cutting what stands on that line.
+void Window::State::widenForContents()
+{
+    QWidget* f = frame();
+    if (!shown || opening || scroll || !f || !f->isVisible() || f->isMaximized() || f->isMinimized())
+        return;
+    const int least = f->minimumSizeHint().width();
+    const QRect r = room();
+    if (least <= f->width() || r.isEmpty())
+        return;
+    f->resize(std::min(least, r.width()), f->height());
+    keepInRoom();
+    placed = f->size();
+}
+
 void Window::State::settle()
 {
     opening = false;
