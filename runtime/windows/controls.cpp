@@ -409,7 +409,8 @@ void Window::unhide(int control)
 {
     ControlData& c = d->data(control);
     adapterOf(c.kind).setHidden(c, false);
-    d->growForShown();
+    if (c.kind == ControlKind::Button)
+        d->growForShown();
 }
 
 bool Window::hidden(int control) const

@@ -212,8 +212,8 @@ void Window::State::fitMaximized()
         f->setGeometry(r);
 }
 
-// Controls shown after the window opened get their room from the window, not from its lists: the
-// window grows by the height they need, as far as its room allows.
+// Buttons shown after the window opened (those a chosen job offers, say) get their row from the
+// window, not from its lists: the window grows by the height they need, as far as its room allows.
 void Window::State::growForShown()
 {
     QWidget* f = frame();

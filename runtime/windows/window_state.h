@@ -116,7 +116,7 @@ struct Window::State {
     void fitInto(const QRect& room);
     void scrollBody();
     void fitMaximized();       // a maximised window held to its room
-    void growForShown();       // an open window grows for the controls shown in it
+    void growForShown();       // an open window grows for the buttons shown in it
     void widenForContents();   // an open window widens for what its controls need
     bool takesTheRoom() const; // a maximise box and a list or tree that grows with the window
     void settle();             // the end of the opening: the size of what the procedure put in meanwhile
