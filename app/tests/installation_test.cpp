@@ -4,6 +4,7 @@
 #include "app/program_parts.h"
 
 #include "data/links/integrity.h"
+#include "hospital/tests/hospital_fixture.h"
 #include "library/dictionary/dictionary.h"
 #include "library/dictionary/dictionary_registry.h"
 #include "library/registry/job_starts.h"
@@ -17,13 +18,24 @@
 #include "runtime/windows/window.h"
 #include "shell/callbyname/call_by_name.h"
 #include "shell/frame_window.h"
+#include "shell/program_style.h"
+#include "shell/service.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,31 +58,236 @@ TEST_F(WholeProgram, EveryRegisteredDictionaryAgreesWithTheDeclarations)
         EXPECT_EQ(lib::dictionaryFaults(*d), std::vector<std::string>{}) << d->browseProcedure;
 }
 
+// What a user sees of a window in the program's own font: the texts cut inside a word (a label or
+// check box narrower than its text, a word of a wrapped label wider than the label, a column
+// narrower than its title), and the rows each list and tree shows.
+struct Seen {
+    std::vector<std::string> cut;
+    std::map<int, int> rows;
+};
+
+Seen seen(const rt::Window& w)
+{
+    Seen s;
+    QWidget* top = w.widget();
+    for (int n : w.controlNumbers()) {
+        QWidget* c = w.control(n);
+        if (!c || !c->isVisibleTo(top))
+            continue;
+        const std::string where = c->objectName().toStdString();
+        if (auto* label = qobject_cast<QLabel*>(c); label && label->pixmap().isNull()) {
+            const QString text = label->text();
+            const QFontMetrics fm = label->fontMetrics();
+            const int room = label->contentsRect().width() - 2 * label->margin();
+            // A label that wraps breaks its lines between words: then no word may be wider than it.
+            const QRegularExpression apart(label->wordWrap() ? QStringLiteral("\\s+") : QStringLiteral("\n"));
+            for (const QString& part : text.split(apart, Qt::SkipEmptyParts))
+                if (fm.horizontalAdvance(part) > room) {
+                    s.cut.push_back(where + " \"" + text.toStdString() + "\"");
+                    break;
+                }
+        } else if (auto* box = qobject_cast<QCheckBox*>(c); box && box->width() < box->sizeHint().width()) {
+            s.cut.push_back(where + " \"" + box->text().toStdString() + "\"");
+        } else if (auto* list = qobject_cast<QTreeWidget*>(c)) {
+            s.rows[n] = list->topLevelItemCount();
+            QHeaderView* h = list->header();
+            for (int i = 0; !list->isHeaderHidden() && i < h->count(); ++i)
+                if (!h->isSectionHidden(i) && h->sectionSize(i) < h->sectionSizeHint(i))
+                    s.cut.push_back(where + " column \"" + list->headerItem()->text(i).toStdString() + "\"");
+        }
+    }
+    return s;
+}
+
 // Every name of the table whose procedure is registered opens its window by name, whatever kind
-// of procedure it is (a browse or a form), inside the program's frame, and the window fits it.
+// of procedure it is (a browse or a form), inside the program's frame: once with no other window
+// and once over a maximised window (the common way of working on a narrow screen). Either way the
+// window fits the frame with its last buttons in view, cuts no text, and its lists show the stored
+// rows they showed the first time.
 TEST_F(WholeProgram, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
 {
+    shell::useProgramStyle();
+    seed("S5RISK", {{{"S5:KOD", "1"}, {"S5:NAME", "Низкая"}}, {{"S5:KOD", "2"}, {"S5:NAME", "Средняя"}}});
+    seed("P1PRED", {{{"P1P:SYSPR", "11"}, {"P1P:NAME", "Завод Север"}, {"P1P:OKCM", "RU"}}});
+    seed("S1OKSM", {{{"S1:A2", "RU"}, {"S1:SNAME", "Россия"}, {"S1:N3", "643"}}});
+    seed("BB4", {{{"BB4:V", "5"}, {"BB4:NAME", "Тонометр"}}});
     shell::FrameWindow frame(0);
     frame.show();
-    int reached = 0;
-    for (const std::string& name : shell::callByNameTable()) {
-        if (name == "SETPATH" || lib::findProcedure(name) == nullptr)
-            continue;
-        auto result = std::make_shared<std::string>("-");
+    std::map<std::string, Seen> alone;
+    int withRows = 0;
+    for (const bool overMaximised : {false, true}) {
         lib::WindowDriver driver;
-        driver.start([name, result] { *result = shell::ExeProc("", name); });
-        ASSERT_FALSE(driver.windowTitles().empty()) << name << " opened no window: " << *result;
-        auto w = driver.window(driver.windowTitles().back());
-        EXPECT_TRUE(w.fits()) << name << " \"" << w.title() << "\" " << w.placement();
-        w.close();
-        driver.run();
-        // The departments window, a department's schedule and the equipment tables' windows always
-        // answer 1, so that their callers refresh.
-        const bool completes = name == "UPBRAA11" || name == "UPBRAA12" || name.starts_with("UPBRF1");
-        EXPECT_EQ(*result, completes ? "OK" : "") << name;
-        ++reached;
+        QMdiSubWindow* under = nullptr;
+        if (overMaximised) {
+            driver.start([] { shell::ExeProc("", "BRS5RISK"); });
+            rt::Window& w = driver.window(driver.windowTitles().back()).window();
+            w.maximize();
+            driver.run();
+            ASSERT_TRUE(w.maximized());
+            under = qobject_cast<QMdiSubWindow*>(w.frame());
+            ASSERT_NE(under, nullptr);
+        }
+        const std::string state = overMaximised ? " over a maximised window" : "";
+        int reached = 0;
+        for (const std::string& name : shell::callByNameTable()) {
+            if (name == "SETPATH" || lib::findProcedure(name) == nullptr)
+                continue;
+            if (under) {
+                // The user works in the maximised window and opens the next one from there.
+                under->mdiArea()->setActiveSubWindow(under);
+                under->showMaximized();
+                driver.run();
+            }
+            const std::size_t before = driver.windowTitles().size();
+            auto result = std::make_shared<std::string>("-");
+            driver.start([name, result] { *result = shell::ExeProc("", name); });
+            ASSERT_GT(driver.windowTitles().size(), before)
+                << name << state << " opened no window: " << *result;
+            auto w = driver.window(driver.windowTitles().back());
+            EXPECT_TRUE(w.fits()) << name << state << " \"" << w.title() << "\" " << w.placement();
+            const Seen now = seen(w.window());
+            EXPECT_EQ(now.cut, std::vector<std::string>{}) << name << state << " \"" << w.title() << "\"";
+            if (!overMaximised) {
+                alone[name] = now;
+                for (const auto& [list, rows] : now.rows)
+                    withRows += rows > 0;
+            } else {
+                for (const auto& [list, rows] : alone[name].rows)
+                    if (rows > 0)
+                        EXPECT_GT(now.rows.at(list), 0)
+                            << name << state << " \"" << w.title() << "\" list " << list << " shows no rows";
+            }
+            w.close();
+            driver.run();
+            // The departments window, a department's schedule and the equipment tables' windows
+            // always answer 1, so that their callers refresh.
+            const bool completes = name == "UPBRAA11" || name == "UPBRAA12" || name.starts_with("UPBRF1");
+            EXPECT_EQ(*result, completes ? "OK" : "") << name << state;
+            ++reached;
+        }
+        EXPECT_GE(reached, 4);
     }
-    EXPECT_GE(reached, 4);
+    EXPECT_GE(withRows, 4); // the stored rows reach lists of several windows
+}
+
+// A window without a list, "about" say, keeps its own size over a maximised window; a card opened
+// from a maximised list fits with its buttons in view.
+TEST_F(WholeProgram, ASmallWindowOverAMaximisedOneKeepsItsOwnSize)
+{
+    shell::useProgramStyle();
+    shell::FrameWindow frame(0);
+    frame.show();
+    lib::WindowDriver driver;
+    driver.start([] { shell::ExeProc("", "BRS5RISK"); });
+    rt::Window& under = driver.window(driver.windowTitles().back()).window();
+    under.maximize();
+    driver.run();
+    driver.start([] { shell::SERVICE("ABOUT"); });
+    rt::Window& about = driver.window(driver.windowTitles().back()).window();
+    EXPECT_FALSE(about.maximized());
+    const QSize room = about.frame()->parentWidget()->size();
+    EXPECT_LT(about.frame()->width(), room.width());
+    EXPECT_LT(about.frame()->height(), room.height());
+    EXPECT_TRUE(under.maximized());
+}
+
+// Windows that buttons open: a card from its list ("Изменить", "Добавить"), an act form and the
+// device picker of its object button. Each opens once from a window of its own size and once from
+// a maximised one; it fits the frame with its last buttons in view, cuts no text, and its lists
+// show the stored rows.
+TEST_F(WholeProgram, TheWindowsThatButtonsOpenFitTheFrameOverAMaximisedWindowToo)
+{
+    shell::useProgramStyle();
+    hospital::testing::writeHospital();
+    seed("S5RISK", {{{"S5:KOD", "1"}, {"S5:NAME", "Низкая"}}});
+    seed("P1PRED", {{{"P1P:SYSPR", "11"}, {"P1P:NAME", "Завод Север"}, {"P1P:OKCM", "RU"}}});
+    seed("R1PROD", {{{"PRO:SYSMT", "5"}, {"PRO:NAME", "Дозатор"}, {"PRO:PINV", "1"}}});
+    seed("BB4", {{{"BB4:V", "5"}, {"BB4:NAME", "Тонометр"}}});
+    seed("DV", {{{"DV:SYSMT", "5"}, {"DV:V", "5"}}});
+    using Steps = std::function<void(lib::WindowDriver&, lib::DriverWindow&)>;
+    auto press = [](const char* button) {
+        return [button](lib::WindowDriver&, lib::DriverWindow& w) { w.press(button); };
+    };
+    // The equipment tree open down to the surgery's ventilator.
+    auto onDevice = [](const char* button) {
+        return [button](lib::WindowDriver&, lib::DriverWindow& w) {
+            w.expand("?Q:BR", 2).expand("?Q:BR", 3).expand("?Q:BR", 4);
+            const auto rows = w.rows("?Q:BR");
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                if (!rows[r].empty() && rows[r][0].find("Аппарат ИВЛ") != std::string::npos) {
+                    w.choose("?Q:BR", int(r) + 1).press(button);
+                    return;
+                }
+            FAIL() << "no ventilator in the tree";
+        };
+    };
+    // A new act, then its device button: the equipment tree as the device picker.
+    auto picker = [](const char* button) {
+        return [button](lib::WindowDriver& driver, lib::DriverWindow& w) {
+            w.press("?Insert");
+            driver.window(driver.windowTitles().back()).press(button);
+        };
+    };
+    const struct {
+        const char* name; // the window opened by name
+        Steps steps;      // what opens the window checked
+        bool rows;        // it lists stored rows
+    } cases[] = {
+        {"BRS5RISK", press("Изменить"), false},  {"BRAPRED", press("Изменить"), false},
+        {"BRPRODSERT", press("?Change"), false}, {"TRLPU1", onDevice("?BCHAN"), false},
+        {"BRAOC1", press("?Insert"), false},     {"BRAOC1", picker("?BOBJECT"), true},
+        {"BRAKT", press("?Insert"), false},      {"BRAKT", picker("?BDEVICE"), true},
+    };
+    shell::FrameWindow frame(0);
+    frame.show();
+    for (const bool overMaximised : {false, true})
+        for (const auto& c : cases) {
+            const std::string state = std::string(c.name) + (overMaximised ? " maximised" : "");
+            SCOPED_TRACE(state);
+            lib::WindowDriver driver;
+            driver.start([name = c.name] { shell::ExeProc("", name); });
+            ASSERT_FALSE(driver.windowTitles().empty());
+            auto first = driver.window(driver.windowTitles().back());
+            if (overMaximised) {
+                first.window().maximize();
+                driver.run();
+            }
+            const std::size_t before = driver.windowTitles().size();
+            c.steps(driver, first);
+            ASSERT_GT(driver.windowTitles().size(), before) << "the buttons opened no window";
+            auto w = driver.window(driver.windowTitles().back());
+            EXPECT_TRUE(w.fits()) << " \"" << w.title() << "\" " << w.placement();
+            const Seen now = seen(w.window());
+            EXPECT_EQ(now.cut, std::vector<std::string>{}) << " \"" << w.title() << "\"";
+            if (c.rows) {
+                ASSERT_FALSE(now.rows.empty()) << " \"" << w.title() << "\" has no list";
+                for (const auto& [list, rows] : now.rows)
+                    EXPECT_GT(rows, 0) << " \"" << w.title() << "\" list " << list << " shows no rows";
+            }
+            if (overMaximised) // the window under stays maximised, or gave its state to the new one
+                EXPECT_TRUE(first.window().maximized() || w.window().maximized()) << w.title();
+        }
+}
+
+// The hospital trees fill their counts beside their check boxes after they open, at every level:
+// the window widens for them, and no text is cut.
+TEST_F(WholeProgram, TheHospitalTreesCutNoTextAtAnyLevel)
+{
+    shell::useProgramStyle();
+    hospital::testing::writeHospital();
+    shell::FrameWindow frame(0);
+    frame.show();
+    for (const char* level : {"LPU", "REGION", "CENTER", "CENTER1"}) {
+        glo::process().LEVEL = level;
+        for (const char* name : {"TRLPU1", "TRLPU2", "TRLPU155"}) {
+            lib::WindowDriver driver;
+            driver.start([name] { shell::ExeProc("", name); });
+            ASSERT_FALSE(driver.windowTitles().empty()) << name << " at " << level;
+            auto w = driver.window(driver.windowTitles().back());
+            EXPECT_TRUE(w.fits()) << name << " at " << level << " " << w.placement();
+            EXPECT_EQ(seen(w.window()).cut, std::vector<std::string>{}) << name << " at " << level;
+        }
+    }
 }
 
 // A form reached by name changes the record in its table's buffer, as from its browse.

@@ -129,6 +129,9 @@ TEST_F(Financing, TheCalendarButtonStoresTheChosenDate)
     auto browse = driver.window(Programmes);
     browse.choose("?List", 1).press("?Change");
     auto form = driver.window("Редактирование записи");
+    // Both calendar buttons show the dots of the other calendar buttons.
+    EXPECT_EQ(form.text("?DNCalendar"), "...");
+    EXPECT_EQ(form.text("?DKCalendar"), "...");
     form.press("?DKCalendar");
     // March 2025 begins on a Saturday: the 14th stands in cell 20.
     driver.window("Календарь").press("?DAY20").press("?OK");

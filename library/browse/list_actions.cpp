@@ -197,7 +197,8 @@ int applyHeaders(rt::Window& window, int list, std::string description, const st
         const int units = width > 0 ? 4 * width + 4 : 4 * chars + 4;
         tree->setColumnHidden(col, false);
         tree->headerItem()->setText(col, QString::fromStdString(shown));
-        tree->setColumnWidth(col, unitsAcross(tree, units));
+        // A column is never narrower than its title, whatever width the description gives it.
+        tree->setColumnWidth(col, std::max(unitsAcross(tree, units), tree->header()->sectionSizeHint(col)));
         const bool text = picture.size() > 1 && std::toupper(static_cast<unsigned char>(picture[1])) == 'S';
         tree->headerItem()->setTextAlignment(col, text ? Qt::AlignLeft : Qt::AlignRight);
         // The one further column attribute a flag switches on: the user may resize the column.

@@ -206,7 +206,10 @@ bool UpdateForm::TakeEvent(const rt::Event& event)
     switch (event.number) {
     case rt::event::OpenWindow:
         opened_ = true;
-        if (W && !(W->frame() && W->frame()->isMaximized()))
+        // Whatever state the window opens in (maximised with the area's other windows, too), its
+        // lists take their first size now and read their rows.
+        if (const rt::ProgramThread* t = rt::currentThread();
+            W && !(t && t->hasPostedEvent(rt::event::Resize)))
             rt::post(rt::event::Resize);
         if (FRST != 0)
             SelectControl(FRST);

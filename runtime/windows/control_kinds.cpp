@@ -607,6 +607,11 @@ public:
             for (const auto& h : desc.choices)
                 headers << qs(h);
             t->setHeaderItem(new ListHeaderItem(headers));
+            // Each column opens at least as wide as its title.
+            QHeaderView* h = t->header();
+            for (int i = 0; i < h->count(); ++i)
+                if (const int title = h->sectionSizeHint(i); title > h->sectionSize(i))
+                    h->resizeSection(i, title);
         }
         t->viewport()->setProperty("rtControl", desc.number);
         t->viewport()->installEventFilter(s.filterObject());

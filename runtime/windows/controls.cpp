@@ -408,6 +408,8 @@ void Window::unhide(int control)
 {
     ControlData& c = d->data(control);
     adapterOf(c.kind).setHidden(c, false);
+    if (c.kind == ControlKind::Button)
+        d->growForShown();
 }
 
 bool Window::hidden(int control) const

@@ -146,6 +146,10 @@ protected:
                 return true;
             }
             break;
+        case QEvent::LayoutRequest:
+            if (onFrame && d.sub)
+                d.widenForContents();
+            break;
         case QEvent::WindowActivate:
             if (onFrame && !d.sub)
                 gainFocus();
@@ -290,7 +294,17 @@ Window::Window(const std::string& title) : d(std::make_unique<State>())
     d->containers[0] = Container{d->body, rows, nullptr, false, false};
     d->filter->setParent(d->body);
     if (area) {
-        d->sub = area->addSubWindow(d->body);
+        d->sub = new QMdiSubWindow;
+        d->sub->setWidget(d->body);
+        // Over a maximised window the area maximises the window it activates. A window without a
+        // list or tree has nothing that takes the room (a card, a message, "about"): it keeps a
+        // size of its own on top, and the window under it stays maximised. The area asks each time
+        // a window is about to be activated, so this is connected before the area's own handler.
+        QObject::connect(d->sub, &QMdiSubWindow::aboutToActivate, d->filter, [s = d.get()] {
+            if (QMdiArea* a = s->sub ? s->sub->mdiArea() : nullptr)
+                a->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !s->takesTheRoom());
+        });
+        area->addSubWindow(d->sub);
         d->sub->setAttribute(Qt::WA_DeleteOnClose, false);
         d->sub->hide();
         d->sub->installEventFilter(d->filter);
@@ -504,11 +518,12 @@ void Window::showWindow()
     d->opening = true;
     d->place();
     QWidget* f = d->frame();
-    f->show();
     if (d->sub) {
+        f->show();
         d->keepInRoom(); // the area places a new window where it likes
         d->sub->mdiArea()->setActiveSubWindow(d->sub);
     } else {
+        f->show();
         f->activateWindow();
         announce(f);
     }
@@ -538,6 +553,8 @@ bool Window::maximizeBox() const
 void Window::maximize()
 {
     d->frame()->showMaximized();
+    if (d->shown && !d->opening)
+        d->fitMaximized();
 }
 
 bool Window::maximized() const

@@ -184,15 +184,79 @@ void Window::State::scrollBody()
     }
 }
 
+bool Window::State::takesTheRoom() const
+{
+    if (!self->maximizeBox())
+        return false;
+    for (const auto& [number, c] : controls)
+        if (c.kind == ControlKind::List || c.kind == ControlKind::Tree)
+            return true;
+    return false;
+}
+
+// A maximised window fills its room whatever its controls want: what the room cannot hold wraps
+// its labels first and then scrolls inside, with the rows of buttons that end it in view.
+void Window::State::fitMaximized()
+{
+    QWidget* f = frame();
+    const QRect r = room();
+    if (r.isEmpty())
+        return;
+    auto least = [f] { return f->minimumSizeHint().expandedTo(f->minimumSize()); };
+    if (least().width() > r.width())
+        for (QLabel* label : body->findChildren<QLabel*>())
+            label->setWordWrap(true);
+    if (!scroll && (least().width() > r.width() || least().height() > r.height()))
+        scrollBody();
+    if (sub && f->geometry() != r)
+        f->setGeometry(r);
+}
+
+// Buttons shown after the window opened (those a chosen job offers, say) get their row from the
+// window, not from its lists: the window grows by the height they need, as far as its room allows.
+void Window::State::growForShown()
+{
+    QWidget* f = frame();
+    if (opening || scroll || !f || !f->isVisible() || f->isMaximized() || f->isMinimized())
+        return;
+    const int wanted = f->sizeHint().height();
+    const QRect r = room();
+    if (wanted <= f->height() || r.isEmpty())
+        return;
+    f->resize(f->width(), std::min(wanted, r.height()));
+    keepInRoom();
+    placed = f->size();
+}
+
+// A text given to a control after the window opened (a count beside a check box, say) widens the
+// window as far as its room allows rather than cutting what stands on that line.
+void Window::State::widenForContents()
+{
+    QWidget* f = frame();
+    if (!shown || opening || scroll || !f || !f->isVisible() || f->isMaximized() || f->isMinimized())
+        return;
+    const int least = f->minimumSizeHint().width();
+    const QRect r = room();
+    if (least <= f->width() || r.isEmpty())
+        return;
+    f->resize(std::min(least, r.width()), f->height());
+    keepInRoom();
+    placed = f->size();
+}
+
 void Window::State::settle()
 {
     opening = false;
     QWidget* f = frame();
-    if (!f || !f->isVisible() || f->isMaximized())
+    if (!f || !f->isVisible())
         return;
     for (auto& [number, c] : controls)
         if (c.kind == ControlKind::List || c.kind == ControlKind::Tree)
             static_cast<ListWidget*>(c.widget)->widenMainColumnToRows();
+    if (f->isMaximized()) {
+        fitMaximized();
+        return;
+    }
     if (f->size() != placed) {
         // The procedure gave the window a size of its own meanwhile: that size stays, held to the room.
         fitInto(room());

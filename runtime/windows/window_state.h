@@ -115,7 +115,11 @@ struct Window::State {
     void keepInRoom(); // moves a window of the area back inside where it stands partly outside
     void fitInto(const QRect& room);
     void scrollBody();
-    void settle(); // the end of the opening: the size of what the procedure put in meanwhile
+    void fitMaximized();       // a maximised window held to its room
+    void growForShown();       // an open window grows for the buttons shown in it
+    void widenForContents();   // an open window widens for what its controls need
+    bool takesTheRoom() const; // a maximise box and a list or tree that grows with the window
+    void settle();             // the end of the opening: the size of what the procedure put in meanwhile
 };
 
 // Gives a tree its rows, keeping the items of the rows that stay the same (tree_rows.cpp).

@@ -7,11 +7,13 @@
 #include "runtime/windows/window.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -123,7 +125,9 @@ TEST(ApplyListLayout, HeaderUnderscoresMarkTheWidth)
             widths.push_back(t->columnWidth(c));
             hidden.push_back(t->isColumnHidden(c));
         }
-        expected = 56 * QFontMetrics(t->font()).averageCharWidth() / 4;
+        // The width the underscores mark, unless the title itself needs more: it is never cut.
+        expected =
+            std::max(56 * QFontMetrics(t->font()).averageCharWidth() / 4, t->header()->sectionSizeHint(0));
     });
     EXPECT_EQ(result, "2");
     EXPECT_EQ(headers[0], "Наименование");

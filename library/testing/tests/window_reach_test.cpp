@@ -195,6 +195,75 @@ TEST_F(InFrame, AWindowThatGrowsWhileItOpensIsHeldToTheArea)
     w.press("?OK");
 }
 
+// Windows opened while another window of the area is maximised: a window with a list opens
+// maximised with it and its rows shown; a tall window without one keeps a size of its own inside
+// the area and scrolls with its buttons in view, the window under it staying maximised; a
+// maximised one that grows while it opens scrolls inside the area.
+class OverAMaximisedWindow : public InFrame {
+protected:
+    void SetUp() override
+    {
+        driver.start([] { windowOfLists(1, "Первый"); });
+        under = &driver.window("Списки").window();
+        under->maximize();
+        driver.run();
+        ASSERT_TRUE(under->maximized());
+    }
+    rt::Window* under = nullptr;
+};
+
+TEST_F(OverAMaximisedWindow, AListWindowOpensMaximisedWithItsRows)
+{
+    driver.start([] { windowOfLists(2, "Второе окно"); });
+    auto w = driver.window("Списки");
+    EXPECT_NE(&w.window(), under);
+    EXPECT_TRUE(w.window().maximized());
+    EXPECT_TRUE(w.fits()) << w.placement();
+    EXPECT_EQ(w.rowCount("?LIST2"), 2);
+    w.press("?OK");
+}
+
+TEST_F(OverAMaximisedWindow, ATallWindowKeepsItsOwnSizeAndScrollsWithItsButtonsInView)
+{
+    bool pressed = false;
+    driver.start([&] { tallWindow(60, 2, &pressed); });
+    auto w = driver.window("Длинное окно");
+    EXPECT_FALSE(w.window().maximized());
+    EXPECT_TRUE(w.fits()) << w.placement();
+    EXPECT_NE(w.window().frame()->findChild<QScrollArea*>(), nullptr);
+    EXPECT_TRUE(under->maximized());
+    w.press("?OK");
+    EXPECT_TRUE(pressed);
+}
+
+TEST_F(OverAMaximisedWindow, AMaximisedWindowThatGrowsWhileItOpensScrollsWithItsButtonsInView)
+{
+    driver.start([] {
+        rt::Window w("Растущее окно");
+        std::vector<int> entries;
+        for (int i = 1; i <= 60; ++i) {
+            w.addLabel("Поле " + std::to_string(i) + ":");
+            entries.push_back(w.addEntry("@S20"));
+            w.hide(entries.back());
+        }
+        w.addList({"Наименование"}, "?LIST");
+        const int ok = w.addButton("OK", "?OK");
+        rt::Event ev;
+        while (w.next(ev)) {
+            if (ev.number == rt::event::OpenWindow)
+                for (int e : entries)
+                    w.unhide(e);
+            if (ev.number == rt::event::Accepted && ev.control == ok)
+                w.close();
+        }
+    });
+    auto w = driver.window("Растущее окно");
+    EXPECT_TRUE(w.window().maximized());
+    EXPECT_TRUE(w.fits()) << w.placement();
+    EXPECT_NE(w.window().frame()->findChild<QScrollArea*>(), nullptr);
+    w.press("?OK");
+}
+
 TEST(SpokenNames, AControlIsSpokenByItsVisibleTextAndKeepsItsNameAsDescription)
 {
     WindowDriver driver;

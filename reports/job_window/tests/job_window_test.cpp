@@ -509,6 +509,26 @@ TEST_F(JobWindowTest, TheTreesNameColumnTakesTheWidthTheWindowGives)
     w.close();
 }
 
+// The buttons a chosen job adds take their room from the window, not from the tree.
+TEST_F(JobWindowTest, TheOutputButtonsOfAJobLeaveTheTreeItsHeight)
+{
+    write(jobFile, sample());
+    glo::ProcessGlobals& g = glo::process();
+    g.EDITNAME1 = g.EDITNAME2 = g.EDITNAME3 = g.EDITNAME4 = "viewer";
+    lib::TestRoom room;
+    driver.start([] { JobWindow(); });
+    auto w = driver.window("Задания (JOB)");
+    const int before = w.widget("?Tree")->height();
+    ASSERT_TRUE(w.hidden("?HTML"));
+    w.choose("?Tree", reach(w, "Правка"));
+    ASSERT_FALSE(w.hidden("?HTML"));
+    EXPECT_FALSE(w.hidden("?Comment"));
+    EXPECT_GE(w.widget("?Tree")->height(), before);
+    EXPECT_TRUE(w.fits()) << w.placement();
+    w.close();
+    g.EDITNAME1 = g.EDITNAME2 = g.EDITNAME3 = g.EDITNAME4 = "";
+}
+
 TEST_F(JobWindowTest, TheHiddenGroupNeedsItsAccessCode)
 {
     write(jobFile, sample());
