@@ -235,7 +235,11 @@ int TreeBrowse::openLevel(int n)
             c.descending ? r.setHighest(c.field) : r.setLowest(c.field);
     copyLinks(n);
     if (!l.view) {
-        const int rc = l.links.empty() || !keyed ? t.setStart(keyed ? l.key : -1) : t.setAtBuffer(l.key);
+        // Links that lead the key bound the read to the parent's children: it then never reads
+        // ahead into the next parent's.
+        const int rc = l.links.empty() || !keyed ? t.setStart(keyed ? l.key : -1)
+                       : l.linksLeadKey()        ? t.setRangeAtBuffer(l.key, int(l.links.size()))
+                                                 : t.setAtBuffer(l.key);
         if (rc != 0)
             fetchError(n);
         return rc;
@@ -417,11 +421,13 @@ int TreeBrowse::load()
 void TreeBrowse::showRows()
 {
     // The rows' texts change places with those given last time, whose storage the next load fills;
-    // the texts of rows no longer shown wait in spare rows.
-    for (std::size_t i = rows_.size(); i < shown_.size(); ++i) {
-        spare_.emplace_back();
-        spare_.back().shown = std::move(shown_[i]);
-    }
+    // the texts of rows no longer shown wait apart, to serve when more rows are shown again (so
+    // that a tree contracted and expanded time after time holds no more than its longest load).
+    for (std::size_t i = rows_.size(); i < shown_.size(); ++i)
+        spareShown_.push_back(std::move(shown_[i]));
+    shown_.resize(std::min(shown_.size(), rows_.size()));
+    for (; shown_.size() < rows_.size() && !spareShown_.empty(); spareShown_.pop_back())
+        shown_.push_back(std::move(spareShown_.back()));
     shown_.resize(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         std::swap(shown_[i], rows_[i].shown);
@@ -703,6 +709,7 @@ void TreeBrowse::Kill()
 {
     rows_.clear();
     spare_.clear();
+    spareShown_.clear();
     expanded_.clear();
     for (auto& l : levels_)
         if (l->view)

@@ -178,8 +178,9 @@ private:
     bool refuseInsertDelete_ = false;
     std::vector<std::function<void()>> levelForms_; // from level 1
     std::vector<TreeBrowseRow> rows_;
-    std::vector<TreeBrowseRow> spare_; // rows not shown now, kept for their texts' storage
-    std::vector<rt::TreeRow> shown_;   // what the control was given last
+    std::vector<TreeBrowseRow> spare_;    // rows not shown now, kept for their texts' storage
+    std::vector<rt::TreeRow> shown_;      // what the control was given last
+    std::vector<rt::TreeRow> spareShown_; // texts' storage of rows shown once, not now
     TreeBrowseRow filling_;
     std::unique_ptr<Search> search_;
     std::unique_ptr<rt::ReadTransaction> reading_; // while a load reads in one transaction

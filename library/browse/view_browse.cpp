@@ -330,7 +330,10 @@ void ViewBrowse::addRow(bool backward)
     // A row that left the page waits in filling_ (fillPage): its texts' storage serves this row.
     std::vector<std::string> cells = std::move(filling_.cells), values = std::move(filling_.values);
     std::string position = std::move(filling_.position);
+    std::vector<CellStyle> styles = std::move(filling_.styles);
     filling_ = BrowseRow{};
+    styles.clear(); // none until the rules or the callback give some, in the storage of the last
+    filling_.styles.swap(styles);
     styleRow();
     CallBack(browseCode::FillRow, 0);
     if (filling_.cells.empty())

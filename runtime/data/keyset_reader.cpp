@@ -1,5 +1,6 @@
 #include "runtime/data/keyset_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -183,7 +184,7 @@ void KeysetReader::stash()
     const bool keep = hold_ && !ahead_.empty() && !repositioned_ && mode_ == Mode::At && !aheadBackward_;
     hold_ = false;
     if (!keep)
-        return ahead_.clear();
+        return dropAhead();
     stashed_ = true;
     stashPosition_ = position_;
     stashStamp_ = aheadStamp_;
@@ -191,29 +192,41 @@ void KeysetReader::stash()
     stashAhead_.swap(ahead_);
 }
 
+void KeysetReader::dropAhead()
+{
+    for (; !ahead_.empty() && spare_.size() < std::size_t(LargestBatch); ahead_.pop_back())
+        spare_.push_back(std::move(ahead_.back()));
+    ahead_.clear();
+}
+
 void KeysetReader::setStart()
 {
     stash();
     mode_ = Mode::Start;
     position_.clear();
-    ahead_.clear();
+    dropAhead();
     repositioned_ = true;
+    within_ = 0;
 }
 
 ReaderPlace KeysetReader::place() const
 {
-    return {mode_ == Mode::Start ? 0 : mode_ == Mode::End ? 1 : 2, position_, inclusive_, rowidOpen_};
+    return {mode_ == Mode::Start ? 0
+            : mode_ == Mode::End ? 1
+                                 : 2,
+            position_, inclusive_, rowidOpen_, within_};
 }
 
 void KeysetReader::setPlace(const ReaderPlace& place)
 {
     stash();
-    ahead_.clear();
+    dropAhead();
     repositioned_ = true;
     mode_ = place.mode == 0 ? Mode::Start : place.mode == 1 ? Mode::End : Mode::At;
     position_ = place.position;
     inclusive_ = place.inclusive;
     rowidOpen_ = place.rowidOpen;
+    within_ = mode_ == Mode::At ? place.within : 0;
 }
 
 void KeysetReader::setEnd()
@@ -263,14 +276,16 @@ bool KeysetReader::resumeAt(const SqlRow& values, const SqlRow& row)
     position_ = values;
     inclusive_ = true;
     rowidOpen_ = false;
+    within_ = 0;
     return true;
 }
 
-void KeysetReader::setAt(SqlRow values, bool inclusive)
+void KeysetReader::setAt(SqlRow values, bool inclusive, int within)
 {
     stash();
-    ahead_.clear();
+    dropAhead();
     repositioned_ = true;
+    within_ = std::max(0, std::min(within, int(terms_.size()) - 1));
     mode_ = Mode::At;
     rowidOpen_ = values.size() < terms_.size();
     values.resize(terms_.size());
@@ -330,7 +345,8 @@ int KeysetReader::fill(bool backward, int busyTimeoutMs)
             return SQLITE_DONE;
         levels.push_back(0);
     } else {
-        for (int l = m; l >= 1; --l)
+        // Level l holds the rows equal to the position in its first l - 1 terms.
+        for (int l = m; l >= std::max(1, within_ + 1); --l)
             levels.push_back(l);
     }
     for (int level : levels) {
@@ -369,7 +385,7 @@ int KeysetReader::fill(bool backward, int busyTimeoutMs)
         }
         st->reset();
         if (rc != SQLITE_DONE) {
-            ahead_.clear();
+            dropAhead();
             return rc;
         }
         if (int(ahead_.size()) >= want)
@@ -388,13 +404,13 @@ int KeysetReader::read(bool backward, std::uint64_t stamp, int busyTimeoutMs, Sq
     const int first = firstBatch_ > 0 ? firstBatch_ : FirstBatch;
     if (repositioned_) {
         repositioned_ = false;
-        ahead_.clear();
+        dropAhead();
         batch_ = first;
     } else if (aheadStamp_ != stamp) {
-        ahead_.clear();
+        dropAhead();
         batch_ = BatchAfterWrite;
     } else if (!ahead_.empty() && aheadBackward_ != backward) {
-        ahead_.clear();
+        dropAhead();
         batch_ = first;
     }
     if (ahead_.empty()) {

@@ -49,6 +49,7 @@ struct ReaderPlace {
     SqlRow position;
     bool inclusive = false;
     bool rowidOpen = false;
+    int within = 0; // reads stay among the rows equal to the position in this many first terms
 };
 
 class KeysetReader {
@@ -63,8 +64,10 @@ public:
     void setEnd();
     // At the given term values: the next read forward returns the first row at or beyond them, the
     // next read backward the last row at or before them. When the values lack the last term (the
-    // rowid), the rowid is open on both sides.
-    void setAt(SqlRow values, bool inclusive);
+    // rowid), the rowid is open on both sides. within > 0: reads in either direction stay among the
+    // rows equal to the values in their first `within` terms (SQLITE_DONE past them), until the
+    // next positioning.
+    void setAt(SqlRow values, bool inclusive, int within = 0);
     // After hold(): as setAt(values, true) when values are those of row, the row this reader returned
     // last before the positionings since, read forward: the rows it had read ahead after row serve
     // again (dropped as ever when the session's state moved). False, and nothing changed, otherwise.
@@ -88,7 +91,8 @@ public:
 private:
     enum class Mode { Start, End, At };
     int fill(bool backward, int busyTimeoutMs);
-    void stash(); // keeps the rows read ahead of the position reached, for resumeAt
+    void stash();     // keeps the rows read ahead of the position reached, for resumeAt
+    void dropAhead(); // the rows read ahead go to the spares, whose storage the next refill fills
     sql::Statement* statement(bool backward, int level, bool inclusive, int& rc);
 
     sqlite3* db_ = nullptr;
@@ -101,6 +105,7 @@ private:
     SqlRow position_;
     bool inclusive_ = false;
     bool rowidOpen_ = false;
+    int within_ = 0;
 
     std::deque<SqlRow> ahead_;
     std::vector<SqlRow> spare_; // rows used up, kept for their storage

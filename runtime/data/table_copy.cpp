@@ -425,6 +425,11 @@ int TableCopy::setEnd(int key)
 
 int TableCopy::setAtBuffer(int key)
 {
+    return setRangeAtBuffer(key, 0);
+}
+
+int TableCopy::setRangeAtBuffer(int key, int prefix)
+{
     if (const int e = setStart(key))
         return e;
     SqlRow values;
@@ -433,7 +438,7 @@ int TableCopy::setAtBuffer(int key)
             values.push_back(schema::storedValue(desc_.fields[c.field], record_.slot(c.field)));
     else
         values.push_back(SqlValue{SqlValue::Integer, rowid_, 0, {}});
-    readerOf(*impl_, desc_, key).setAt(std::move(values), true);
+    readerOf(*impl_, desc_, key).setAt(std::move(values), true, key >= 0 ? prefix : 0);
     return 0;
 }
 

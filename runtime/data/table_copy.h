@@ -124,6 +124,10 @@ public:
     int setAtPosition(int key, std::string_view position); // the next read returns that record
     int next();                                            // 33 past the last record
     int previous();                                        // 33 before the first record
+    // As setAtBuffer, the reads that follow (either way) staying among the records whose first
+    // `prefix` key values equal the buffer's (33 past them): the children of one parent, read
+    // without reading ahead into the next parent's.
+    int setRangeAtBuffer(int key, int prefix);
     // The pages of this table's data file that the session's connection keeps in memory, in KiB,
     // for as long as the file stays attached (SQLite's own default: 2,000 KiB). A transaction
     // that writes more than its cache holds writes pages out early, and before each such write

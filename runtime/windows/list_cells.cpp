@@ -175,6 +175,50 @@ int brushColour(const QVariant& v)
     return brush.style() == Qt::NoBrush ? DefaultColour : colourOf(brush.color());
 }
 
+bool isStyleRole(int role)
+{
+    return role == Qt::ForegroundRole || role == Qt::BackgroundRole || role == SelectedTextRole ||
+           role == SelectedBackgroundRole || role == LevelRole;
+}
+
+// A style's value of one of its roles, as the item's data would hold it.
+QVariant styleValue(const Window::CellStyle& style, int role)
+{
+    switch (role) {
+    case Qt::ForegroundRole:
+        return brushValue(style.text);
+    case Qt::BackgroundRole:
+        return brushValue(style.background);
+    case SelectedTextRole:
+        return colourValue(style.selectedText);
+    case SelectedBackgroundRole:
+        return colourValue(style.selectedBackground);
+    default:
+        return style.level > 0 ? QVariant(style.level) : QVariant();
+    }
+}
+
+void setStyleValue(Window::CellStyle& style, int role, const QVariant& value)
+{
+    switch (role) {
+    case Qt::ForegroundRole:
+        style.text = brushColour(value);
+        break;
+    case Qt::BackgroundRole:
+        style.background = brushColour(value);
+        break;
+    case SelectedTextRole:
+        style.selectedText = value.isValid() ? value.toInt() : DefaultColour;
+        break;
+    case SelectedBackgroundRole:
+        style.selectedBackground = value.isValid() ? value.toInt() : DefaultColour;
+        break;
+    default:
+        style.level = value.toInt();
+        break;
+    }
+}
+
 // Decodes Latin and Cyrillic UTF-8 (one or two bytes a character) into out, over the characters
 // it held: its storage serves again when no one else shares it. With Compare, changed tells
 // whether out held another text before. False (out then undefined) at any other byte.
@@ -238,6 +282,8 @@ public:
 
     QVariant data(int column, int role) const override
     {
+        if (isStyleRole(role))
+            return styleValue(style(column), role);
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return QTreeWidgetItem::data(column, role);
         return column >= 0 && column < texts_.size() ? QVariant(texts_[column]) : QVariant();
@@ -245,6 +291,13 @@ public:
 
     void setData(int column, int role, const QVariant& value) override
     {
+        if (column >= 0 && isStyleRole(role)) {
+            Window::CellStyle changed = style(column);
+            setStyleValue(changed, role, value);
+            if (setStyle(column, changed))
+                tellView(column);
+            return;
+        }
         if (column < 0 || (role != Qt::DisplayRole && role != Qt::EditRole)) {
             QTreeWidgetItem::setData(column, role, value);
             return;
@@ -256,6 +309,29 @@ public:
             texts_.resize(column + 1);
         texts_[column] = std::move(text);
         tellView(column);
+    }
+
+    // A cell's style is kept as its numbers rather than as five roles of the item's data: a page of
+    // styled rows refilled in place sets or compares every cell's style at each step, and each role
+    // set copies the cell's whole list of roles. Whether it changed.
+    bool setStyle(int column, const Window::CellStyle& style)
+    {
+        if (column < 0)
+            return false;
+        if (std::size_t(column) >= styles_.size()) {
+            if (style == Window::CellStyle{})
+                return false;
+            styles_.resize(std::size_t(column) + 1);
+        }
+        if (styles_[std::size_t(column)] == style)
+            return false;
+        styles_[std::size_t(column)] = style;
+        return true;
+    }
+    Window::CellStyle style(int column) const
+    {
+        return column >= 0 && std::size_t(column) < styles_.size() ? styles_[std::size_t(column)]
+                                                                   : Window::CellStyle{};
     }
 
 private:
@@ -273,6 +349,7 @@ private:
     }
 
     QStringList texts_;
+    std::vector<Window::CellStyle> styles_; // by column; none past its end
 };
 
 } // namespace
@@ -323,6 +400,14 @@ void Window::setCellStyle(int control, int row, int column, const CellStyle& sty
     const int col = column - 1;
     // A page refilled in place asks again for the style most of its cells have: a cell whose style
     // does not change is neither set nor repainted.
+    if (item->type() == ListItemType) {
+        if (!static_cast<ListItem*>(item)->setStyle(col, style))
+            return;
+        if (!dynamic_cast<CellDelegate*>(list->itemDelegate()))
+            list->setItemDelegate(new CellDelegate(list));
+        list->viewport()->update();
+        return;
+    }
     if (style == CellStyle{} ? !hasStyle(item, col) : style == cellStyle(control, row, column))
         return;
     if (!dynamic_cast<CellDelegate*>(list->itemDelegate()))
@@ -349,6 +434,8 @@ Window::CellStyle Window::cellStyle(int control, int row, int column) const
         return style;
     const QTreeWidgetItem* item = c.rows[std::size_t(row - 1)];
     const int col = column - 1;
+    if (item->type() == ListItemType)
+        return static_cast<const ListItem*>(item)->style(col);
     style.text = brushColour(item->data(col, Qt::ForegroundRole));
     style.background = brushColour(item->data(col, Qt::BackgroundRole));
     if (const QVariant v = item->data(col, SelectedTextRole); v.isValid())

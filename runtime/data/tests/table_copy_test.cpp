@@ -221,6 +221,46 @@ TEST_F(TableCopyTest, ChildScanPositionsAtTheKeyValueAndSurvivesDeletes)
     EXPECT_EQ(people.records(), 3);
 }
 
+// A range read gives the records whose leading key values are the buffer's, and none past them
+// either way, whatever the read-ahead: a key with a descending field, a case-insensitive key, an
+// empty range.
+TEST_F(TableCopyTest, RangeReadStaysAmongTheRecordsOfTheLeadingKeyValues)
+{
+    addAll();
+    struct Case {
+        int key;
+        const char* city; // KCITY's value, else KKIND's kind below
+        int kind;
+        std::vector<int> ids;
+    };
+    for (int ahead : {0, 1, 2, 300}) {
+        people.setReadAhead(ahead);
+        for (const auto& c : std::vector<Case>{{2, "Омск", 0, {4, 2}},
+                                               {2, "Тверь", 0, {6, 3, 1}},
+                                               {2, "Казань", 0, {}},
+                                               {3, nullptr, 1, {3, 1, 4}},
+                                               {3, nullptr, 2, {2, 5}},
+                                               {3, nullptr, 4, {}}}) {
+            SCOPED_TRACE(std::to_string(ahead) + " " + std::to_string(c.key) + " " + std::to_string(c.kind));
+            people.record().clear();
+            if (c.city) {
+                people.record().setText(2, c.city);
+                people.record().setHighest(0); // the id descends in the key
+            } else {
+                people.record().setInteger(6, c.kind);
+            }
+            ASSERT_EQ(people.setRangeAtBuffer(c.key, 1), 0);
+            EXPECT_EQ(readIds(), c.ids);
+            EXPECT_EQ(people.next(), DataErr::RecordNotAvailable);
+            // Back from the last record read: the ones before it in the range, and no further.
+            std::vector<int> back(c.ids.rbegin(), c.ids.rend());
+            if (!back.empty())
+                back.erase(back.begin());
+            EXPECT_EQ(readIds(true), back);
+        }
+    }
+}
+
 TEST_F(TableCopyTest, RewritingTheKeyOfTheRecordJustReadDoesNotMoveThePosition)
 {
     addAll();
@@ -594,8 +634,8 @@ TEST_F(TableCopyTest, ACountSharedByTheProcessFollowsTheFile)
         writer->record().clear();
         writer->record().setInteger(0, 7);
         ASSERT_EQ(writer->add(), 0);
-        EXPECT_EQ(writer->records(), 7);            // its own write, not yet committed
-        EXPECT_EQ(fresh().second->records(), 6);    // others see what is committed
+        EXPECT_EQ(writer->records(), 7);         // its own write, not yet committed
+        EXPECT_EQ(fresh().second->records(), 6); // others see what is committed
         ASSERT_EQ(tr.rollback(), 0);
     }
     EXPECT_EQ(fresh().second->records(), 6);
