@@ -5,6 +5,7 @@
 #include "app/program_parts.h"
 
 #include "library/browse/sql_browse.h"
+#include "library/browse/tests/sql_browse_procedure.h"
 #include "library/dialogs/job_state.h"
 #include "library/functions/shared_functions.h"
 #include "library/sql/tests/pg_server.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr const char* Title = "Приборы на сервере";
+constexpr const char* Title = sqltest::ProcedureTitle;
 constexpr long BigRows = 100000;
 
 std::string code(long i)
@@ -33,49 +34,6 @@ std::string code(long i)
     std::snprintf(b, sizeof b, "K%06ld", i);
     return b;
 }
-
-// A list procedure over the select text: the list, a button that sets the filter it is given in
-// the select's syntax, a close button and the counter.
-struct ListProcedure {
-    std::string connection, select, filter;
-    bool quiet = false; // WINBR: a failed select neither shows a message nor closes the window
-
-    void run()
-    {
-        rt::Window w(Title);
-        const int list = w.addList({"Код", "Название"}, "?List");
-        const int find = w.addButton("Найти", "?Filter");
-        const int close = w.addButton("Закрыть", "?Close");
-        const int counter = w.addLabel("", "?Counter");
-        std::string kod, name;
-        struct Browse : lib::SqlBrowse {
-            using lib::SqlBrowse::SqlBrowse;
-            std::string select;
-            int CallBack(int code, int) override
-            {
-                if (code == lib::sqlBrowseCode::Select)
-                    SSQL = select;
-                return 0;
-            }
-        } b(w, list, false, false, nullptr, false, false, connection, "");
-        b.select = select;
-        b.AddColumn("KOD", &kod, 1);
-        b.AddColumn("NAME", &name, 2);
-        b.PAGEROWS = 10;
-        b.WINBR = quiet ? 1 : 0;
-        rt::Event ev;
-        while (w.next(ev)) {
-            if (ev.number == rt::event::OpenWindow)
-                w.post(rt::event::AfterResize);
-            b.TakeEvent(ev);
-            if (ev.number == rt::event::Accepted && ev.control == find)
-                b.SetFilter(4, find, 0, filter, "");
-            if (ev.number == rt::event::Accepted && ev.control == close)
-                w.close();
-            w.setText(counter, b.SREC);
-        }
-    }
-};
 
 class PgServerList : public ::testing::Test {
 protected:
@@ -104,11 +62,22 @@ protected:
             60000));
         settle();
     }
+    // The list over BIG whose filter goes into the select; a failed select neither shows a message
+    // nor closes the window.
+    void startQuiet(sqltest::PgServer& server, const std::string& filter)
+    {
+        makeBigTable(server);
+        list.connection = server.connectionString();
+        list.select = "select KOD, NAME from BIG ?";
+        list.configure = [](lib::SqlBrowse& b) { b.WINBR = 1; };
+        list.filter = filter;
+        start();
+    }
     void settle() { sqltest::settle(driver); }
     static std::string current(lib::DriverWindow& w) { return w.cell("?List", w.choice("?List"), 1); }
 
     testdata::InstalledProgram program;
-    ListProcedure list;
+    sqltest::Procedure list;
     lib::WindowDriver driver;
 };
 
@@ -229,12 +198,7 @@ TEST_F(PgServerList, AWrongFilterShowsTheServersMessage)
 TEST_F(PgServerList, AListWhoseFailedSelectIsQuietStaysUsable)
 {
     YARVEN_NEED_PG_SERVER(server);
-    makeBigTable(*server);
-    list.connection = server->connectionString();
-    list.select = "select KOD, NAME from BIG ?";
-    list.quiet = true;
-    list.filter = "where НЕТ_ПОЛЯ <= 3";
-    start();
+    startQuiet(*server, "where НЕТ_ПОЛЯ <= 3");
     auto w = driver.window(Title);
     w.press("?Filter");
     settle();
@@ -252,12 +216,7 @@ TEST_F(PgServerList, AListWhoseFailedSelectIsQuietStaysUsable)
 TEST_F(PgServerList, TheServerStoppedWhileTheListIsOpenGivesAnErrorAndTheListWorksWhenItIsBack)
 {
     YARVEN_NEED_PG_SERVER(server);
-    makeBigTable(*server);
-    list.connection = server->connectionString();
-    list.select = "select KOD, NAME from BIG ?";
-    list.quiet = true;
-    list.filter = "where NUM <= 3";
-    start();
+    startQuiet(*server, "where NUM <= 3");
     auto w = driver.window(Title);
     ASSERT_TRUE(server->stop());
     const auto before = std::chrono::steady_clock::now();
