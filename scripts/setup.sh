@@ -19,6 +19,7 @@ packages=(
     build-essential cmake ninja-build ccache mold pkg-config
     qt6-base-dev libgl-dev libboost-context-dev valgrind
     libsqlite3-dev sqlite3 unixodbc-dev libsqliteodbc libcrypt-dev
+    postgresql odbc-postgresql
     libgtest-dev libgmock-dev libbenchmark-dev
     clang python3
     libhunspell-dev hunspell-ru

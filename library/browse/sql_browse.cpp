@@ -145,7 +145,7 @@ bool SqlBrowse::open()
     bool ok = connection != nullptr;
     if (ok)
         ok = recordset_->open(connection, sql::statementFor(STYP.empty() ? "3,1,1" : STYP,
-                                                             sql::quietValue(std::string(rt::clip(command)))));
+                                                            sql::quietValue(std::string(rt::clip(command)))));
     if (!ok) {
         if (connection)
             sql::AdoConnection("ERR", std::to_string(CNN));
@@ -158,6 +158,9 @@ bool SqlBrowse::open()
             const std::string text = ERR(); // Mes clears ERR before it shows its text
             Mes(text, "ADO Browse");
             window_.post(rt::event::CloseWindow);
+            // The rejected select is not run again (and its message not shown again) by the
+            // re-page that follows while the window closes.
+            NORSET = true;
             return false;
         }
     } else {
@@ -250,7 +253,8 @@ void SqlBrowse::readRow()
     CallBack(sqlBrowseCode::FillRow, 0);
     // A node the user contracted stays contracted when its row is read again.
     if (TREE > 0 && filling_.styles.size() >= std::size_t(TREE) && contracted_.count(filling_.key))
-        filling_.styles[std::size_t(TREE - 1)].level = -std::abs(filling_.styles[std::size_t(TREE - 1)].level);
+        filling_.styles[std::size_t(TREE - 1)].level =
+            -std::abs(filling_.styles[std::size_t(TREE - 1)].level);
     for (const SqlBrowseColumn& c : LST)
         if (c.QE > 0 && c.FI && std::size_t(c.QE) <= filling_.cells.size())
             filling_.cells[std::size_t(c.QE - 1)] = *c.FI;
@@ -318,7 +322,8 @@ void SqlBrowse::showRows()
         iconColumns_ = std::max(iconColumns_, r.icons.size());
     for (std::size_t i = 0; i < rows_.size(); ++i)
         for (std::size_t c = 0; c < iconColumns_; ++c)
-            rt::setCellIcon(window_, list_, int(i) + 1, int(c) + 1, c < rows_[i].icons.size() ? rows_[i].icons[c] : 0);
+            rt::setCellIcon(window_, list_, int(i) + 1, int(c) + 1,
+                            c < rows_[i].icons.size() ? rows_[i].icons[c] : 0);
 }
 
 // Brings TEKPOS and CURP into range and loads the page the pending move asks for.
@@ -554,7 +559,8 @@ void SqlBrowse::relocate()
     TEKLOC = saved;
 }
 
-int SqlBrowse::SetFilter(int kind, int control, int treeColumn, const std::string& fields, const std::string& text)
+int SqlBrowse::SetFilter(int kind, int control, int treeColumn, const std::string& fields,
+                         const std::string& text)
 {
     std::string result = DFLT;
     bool taken = false;

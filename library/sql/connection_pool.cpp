@@ -17,7 +17,8 @@ constexpr int PoolLoginTimeout = 10;
 
 struct PoolEntry {
     long handle = 0;
-    std::string key;       // the open call
+    std::string key; // the open call
+    std::string connectionString, password;
     std::string shownCall; // the open call without its password
     std::shared_ptr<OdbcConnection> connection;
     std::string provider;
@@ -64,6 +65,18 @@ bool operationIs(const std::string& op, std::string_view word)
     return op.compare(0, word.size(), word) == 0;
 }
 
+// A new connection for the string, its errors appended to ERR; nullptr when it failed.
+std::shared_ptr<OdbcConnection> connectTo(const std::string& connectionString, const std::string& password)
+{
+    auto connection = std::make_shared<OdbcConnection>();
+    connection->hideInErrors(password);
+    runWaiting([connection, connectionString] { connection->connect(connectionString, PoolLoginTimeout); });
+    appendErrors(*connection);
+    if (!connection->errors().empty() || !connection->connected())
+        return nullptr;
+    return connection;
+}
+
 long openPooled(std::string_view description)
 {
     const ConnectionTarget target = connectionTarget(description);
@@ -77,16 +90,14 @@ long openPooled(std::string_view description)
             p.current = e.handle;
             return e.handle;
         }
-    auto connection = std::make_shared<OdbcConnection>();
-    connection->hideInErrors(target.password);
-    const std::string connectionString = target.connectionString;
-    runWaiting([connection, connectionString] { connection->connect(connectionString, PoolLoginTimeout); });
-    appendErrors(*connection);
-    if (!connection->errors().empty() || !connection->connected())
+    std::shared_ptr<OdbcConnection> connection = connectTo(target.connectionString, target.password);
+    if (!connection)
         return 0;
     PoolEntry entry;
     entry.handle = newConnectionHandle();
     entry.key = target.openCall;
+    entry.connectionString = target.connectionString;
+    entry.password = target.password;
     entry.shownCall = withoutSecret(target.openCall, target.password);
     entry.connection = std::move(connection);
     entry.provider = providerName(entry.connection->dbmsName());
@@ -148,7 +159,22 @@ long AdoConnection(std::string_view operation, std::string_view argument)
 std::shared_ptr<OdbcConnection> pooledConnection(long handle)
 {
     PoolEntry* e = findEntry(handle);
-    return e ? e->connection : nullptr;
+    if (!e)
+        return nullptr;
+    // A connection whose server went away is made anew under the same handle, so that the windows
+    // and formulas holding the handle work again once the server is back. While it is away the
+    // failed connect's errors are in ERR and the lost connection stays, failing as it did.
+    if (e->connection->lost()) {
+        const long number = e->handle;
+        const std::string connectionString = e->connectionString, password = e->password;
+        std::shared_ptr<OdbcConnection> fresh = connectTo(connectionString, password);
+        e = findEntry(number); // the pool may have changed while the connect waited
+        if (!e)
+            return nullptr;
+        if (fresh)
+            e->connection = std::move(fresh);
+    }
+    return e->connection;
 }
 
 std::string pooledProvider(long handle)

@@ -44,6 +44,7 @@ public:
     DRIVER_MANAGER_FUNCTION(SQLDisconnect);
     DRIVER_MANAGER_FUNCTION(SQLGetDiagRec);
     DRIVER_MANAGER_FUNCTION(SQLSetConnectAttr);
+    DRIVER_MANAGER_FUNCTION(SQLGetConnectAttr);
     DRIVER_MANAGER_FUNCTION(SQLDriverConnect);
     DRIVER_MANAGER_FUNCTION(SQLGetInfo);
     DRIVER_MANAGER_FUNCTION(SQLBindParameter);
@@ -246,6 +247,7 @@ void OdbcConnection::disconnect()
     dbc_ = nullptr;
     connected_ = false;
     inTransaction_ = false;
+    lost_ = false;
 }
 
 void OdbcConnection::collectErrors(int handleType, void* handle)
@@ -259,6 +261,9 @@ void OdbcConnection::collectErrors(int handleType, void* handle)
                                                   SQLSMALLINT(sizeof text), &length);
         if (!ok(rc))
             break;
+        // Class 08: the connection itself failed.
+        if (connected_ && state[0] == '0' && state[1] == '8')
+            lost_ = true;
         std::string message(reinterpret_cast<const char*>(text));
         for (const std::string& secret : secrets_)
             for (std::size_t at = message.find(secret); at != std::string::npos;
@@ -268,6 +273,13 @@ void OdbcConnection::collectErrors(int handleType, void* handle)
     }
     if (errors_.empty())
         errors_.emplace_back(odbc().failure().empty() ? std::string("ODBC error") : odbc().failure());
+    // Some drivers report a lost server under a general state: the driver is asked as well.
+    if (connected_ && !lost_ && dbc_) {
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        if (ok(odbc().SQLGetConnectAttr(static_cast<SQLHDBC>(dbc_), SQL_ATTR_CONNECTION_DEAD, &dead, 0,
+                                        nullptr)))
+            lost_ = dead == SQL_CD_TRUE;
+    }
 }
 
 bool OdbcConnection::connect(const std::string& connectionString, int loginTimeoutSeconds)
@@ -356,6 +368,11 @@ bool OdbcConnection::execute(const std::string& statement, ResultData* out,
         c.scale = digits;
         out->columns.push_back(std::move(c));
     }
+    std::vector<char> fractional;
+    for (const Column& c : out->columns)
+        fractional.push_back(numericType(c.type) && c.type != columnType::SmallInt &&
+                             c.type != columnType::Integer && c.type != columnType::TinyInt &&
+                             c.type != columnType::BigInt && c.type != columnType::Boolean);
     std::vector<char> buffer(4096);
     bool isNull = false;
     while ((rc = odbc().SQLFetch(stmt.handle)) != SQL_NO_DATA) {
@@ -364,10 +381,15 @@ bool OdbcConnection::execute(const std::string& statement, ResultData* out,
             return false;
         }
         for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(columns); ++i) {
+            const std::size_t from = out->text.size();
             if (!ok(readText(stmt.handle, i, out->text, isNull, buffer))) {
                 collectErrors(SQL_HANDLE_STMT, stmt.handle);
                 return false;
             }
+            // Some drivers write a number's decimal point as the process locale has it (a comma
+            // under ru_RU): inside the program a number always has the point.
+            if (fractional[i - 1])
+                std::replace(out->text.begin() + std::ptrdiff_t(from), out->text.end(), ',', '.');
             out->ends.push_back(out->text.size());
             out->nulls.push_back(isNull ? 1 : 0);
         }

@@ -89,6 +89,9 @@ public:
     void clearErrors() { errors_.clear(); }
     // The server's DBMS name (SQL_DBMS_NAME), read at connect.
     const std::string& dbmsName() const { return dbmsName_; }
+    // Whether a failed call found the connection to the server lost (the server stopped or the
+    // network broke): nothing more can run on it, and a new connection is needed.
+    bool lost() const { return lost_; }
 
 private:
     void collectErrors(int handleType, void* handle);
@@ -97,6 +100,7 @@ private:
     void* dbc_ = nullptr;
     bool connected_ = false;
     bool inTransaction_ = false;
+    bool lost_ = false;
     std::string dbmsName_;
     std::vector<std::string> errors_;
     std::vector<std::string> secrets_;

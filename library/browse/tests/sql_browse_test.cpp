@@ -4,6 +4,7 @@
 #include "library/browse/sql_browse.h"
 
 #include "library/browse/list_control.h"
+#include "library/browse/tests/sql_browse_procedure.h"
 #include "library/sql/recordset.h"
 #include "library/sql/tests/sql_test_support.h"
 #include "library/sql/tests/sql_window_support.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr const char* Title = "Строки SQL";
+constexpr const char* Title = sqltest::ProcedureTitle;
 constexpr int Blue = 16711680;
 
 std::string code(int i)
@@ -35,75 +36,7 @@ std::string code(int i)
     return b;
 }
 
-// A browse procedure: a list of two columns over the select text, its buttons, and the loop that
-// shows the counter.
-struct Procedure {
-    std::string connection;
-    std::string select;
-    std::function<void(lib::SqlBrowse&)> configure;
-    std::function<void()> prepareThread; // on the window's thread, before the browse is made
-    std::string filter; // what the "?Filter" button sets as a search filter (kind 4)
-    // After the window closed.
-    std::string source;
-    long request = 0;
-
-    void run()
-    {
-        // What the preparation binds is dropped with its own binding level when the window ends.
-        if (prepareThread) {
-            rt::currentBindings().openLevel();
-            prepareThread();
-        }
-        rt::Window w(Title);
-        const int list = w.addList({"Код", "Название"}, "?List");
-        const int ins = w.addButton("Добавить", "?Insert");
-        const int cha = w.addButton("Изменить", "?Change");
-        const int del = w.addButton("Удалить", "?Delete");
-        const int sel = w.addButton("Выбрать", "?Select");
-        const int find = w.addButton("Найти", "?Filter");
-        const int up = w.addButton("Вверх", "?Up");
-        const int down = w.addButton("Вниз", "?Down");
-        const int close = w.addButton("Закрыть", "?Close");
-        const int counter = w.addLabel("", "?Counter");
-        std::string kod, name;
-        struct Browse : lib::SqlBrowse {
-            using lib::SqlBrowse::SqlBrowse;
-            std::string select;
-            int CallBack(int code, int) override
-            {
-                if (code == lib::sqlBrowseCode::Select)
-                    SSQL = select;
-                return 0;
-            }
-        } b(w, list, false, false, &request, true, true, connection, "");
-        b.select = select;
-        b.AddColumn("KOD", &kod, 1);
-        b.AddColumn("NAME", &name, 2);
-        b.INS = ins;
-        b.CHA = cha;
-        b.DEL = del;
-        b.SEL = sel;
-        b.UP = up;
-        b.DW = down;
-        b.PAGEROWS = 10;
-        if (configure)
-            configure(b);
-        rt::Event ev;
-        while (w.next(ev)) {
-            if (ev.number == rt::event::OpenWindow)
-                w.post(rt::event::AfterResize);
-            b.TakeEvent(ev);
-            if (ev.number == rt::event::Accepted && ev.control == find)
-                b.SetFilter(4, find, 0, filter, "");
-            if (ev.number == rt::event::Accepted && ev.control == close)
-                w.close();
-            w.setText(counter, b.SREC);
-        }
-        source = b.recordset().source();
-        if (prepareThread)
-            rt::currentBindings().closeLevel();
-    }
-};
+using sqltest::Procedure;
 
 class SqlBrowseTest : public ::testing::Test {
 protected:
@@ -166,8 +99,9 @@ TEST_F(SqlBrowseTest, TheSelectTextIsEvaluatedAsAFormulaOfTheVocabularyTheBrowse
         rt::currentBindings().bindProcedure("BindAll", 1, [&bindCalls](std::span<const std::string> p) {
             bindCalls.push_back(p[0]);
             rt::currentBindings().bindProcedure("CALC", 2, [](std::span<const std::string> c) {
-                return c[0] == "FirstThree()" ? std::string("select KOD, NAME from T where NUM <= 3 order by KOD")
-                                              : c[0];
+                return c[0] == "FirstThree()"
+                           ? std::string("select KOD, NAME from T where NUM <= 3 order by KOD")
+                           : c[0];
             });
             return std::string("1");
         });
@@ -258,7 +192,8 @@ TEST_P(SqlBrowseSortTest, AHeaderClickedTwiceSortsAsTheOptionSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, SqlBrowseSortTest,
-                         ::testing::Values(SortCase{2, code(291), code(300)}, SortCase{1, code(291), code(291)},
+                         ::testing::Values(SortCase{2, code(291), code(300)},
+                                           SortCase{1, code(291), code(291)},
                                            SortCase{0, code(300), code(300)}));
 
 TEST_F(SqlBrowseTest, ASearchNarrowsTheRowsAndColoursItsButton)
@@ -352,7 +287,8 @@ protected:
     {
         std::string ids;
         for (int n = 0; n < 3; ++n)
-            ids += std::to_string(db.number("select KOD from M order by NAME limit 1 offset " + std::to_string(n)));
+            ids += std::to_string(
+                db.number("select KOD from M order by NAME limit 1 offset " + std::to_string(n)));
         return ids;
     }
 };

@@ -19,8 +19,13 @@ void configureOdbc()
     static const std::string folder = [] {
         static QTemporaryDir dir(QDir::tempPath() + "/yarven-odbc-XXXXXX");
         const std::string path = dir.path().toStdString();
-        std::ofstream(path + "/odbcinst.ini")
-            << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" << YARVEN_SQLITE_ODBC_DRIVER << "\n";
+        std::ofstream drivers(path + "/odbcinst.ini");
+        drivers << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" << YARVEN_SQLITE_ODBC_DRIVER << "\n";
+        // The PostgreSQL driver under the name its Debian package registers it by.
+        if (pgOdbcDriverInstalled())
+            drivers << "[PostgreSQL Unicode]\nDescription=PostgreSQL ODBC driver (Unicode version)\nDriver="
+                    << YARVEN_PG_ODBC_DRIVER << "\n";
+        drivers.close();
         std::ofstream(path + "/odbc.ini") << "[" << DataSource << "]\nDriver=SQLite3\n";
         setenv("ODBCSYSINI", path.c_str(), 1);
         setenv("ODBCINSTINI", "odbcinst.ini", 1);
@@ -28,6 +33,11 @@ void configureOdbc()
         return path;
     }();
     (void)folder;
+}
+
+bool pgOdbcDriverInstalled()
+{
+    return std::string_view(YARVEN_PG_ODBC_DRIVER).ends_with(".so");
 }
 
 SqliteFile::SqliteFile()

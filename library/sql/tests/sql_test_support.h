@@ -13,8 +13,10 @@ namespace sqltest {
 // connection's DATABASE keyword.
 constexpr const char* DataSource = "YarvenTest";
 
-// Points the driver manager at the tests' configuration (once per process).
+// Points the driver manager at the tests' configuration (once per process): the SQLite driver as
+// "SQLite3" and, where it is installed, the PostgreSQL driver as "PostgreSQL Unicode".
 void configureOdbc();
+bool pgOdbcDriverInstalled();
 
 // A SQLite database file in a fresh temporary folder, removed with the object.
 class SqliteFile {
