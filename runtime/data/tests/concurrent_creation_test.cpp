@@ -46,6 +46,18 @@ int stationStart(const std::string& file, int id)
     return tr.commit();
 }
 
+// Each table a station starts with holds the records of every station that started.
+void expectRecords(const std::string& file, std::int64_t records)
+{
+    for (const char* name : {"PEOPLE", "OTHER", "LATER"}) {
+        const auto d = testing::peopleTable(name);
+        DataSession s;
+        TableCopy t(d, s);
+        ASSERT_EQ(t.openExisting(file), 0) << name;
+        EXPECT_EQ(t.records(), records) << name;
+    }
+}
+
 struct Start {
     const char* name;
     std::function<void(const std::string& file)> before; // what the folder holds when both start
@@ -85,13 +97,7 @@ TEST_P(ConcurrentCreation, TheSecondStationWaitsAndUsesWhatTheFirstMade)
         }
         setDataWorkFolder({});
         ASSERT_EQ(checkDataFile(file), 0);
-        for (const char* name : {"PEOPLE", "OTHER", "LATER"}) {
-            const auto d = testing::peopleTable(name);
-            DataSession s;
-            TableCopy t(d, s);
-            ASSERT_EQ(t.openExisting(file), 0) << name;
-            EXPECT_EQ(t.records(), 2) << name;
-        }
+        expectRecords(file, 2);
         if (HasFailure())
             return;
     }
@@ -149,13 +155,7 @@ TEST(ConcurrentCreation, ASecondStationDuringTheFirstOnesCreationWaitsForIt)
     for (int fd : {held[0], held[1], commit[0], commit[1]})
         ::close(fd);
     setDataWorkFolder({});
-    for (const char* name : {"PEOPLE", "OTHER", "LATER"}) {
-        const auto d = testing::peopleTable(name);
-        DataSession s;
-        TableCopy t(d, s);
-        ASSERT_EQ(t.openExisting(file), 0) << name;
-        EXPECT_EQ(t.records(), 1) << name;
-    }
+    expectRecords(file, 1);
 }
 
 } // namespace
