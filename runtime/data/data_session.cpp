@@ -121,40 +121,79 @@ int placeIfFree(const std::string& from, const std::string& path)
     return ::rename(from.c_str(), path.c_str()) == 0 ? 0 : errno;
 }
 
-// A new data file, with its mark and its table list, is written whole under a name of its own
-// beside its place and put there only when no file is there yet. Another station opening the same
-// file at the same moment thus never finds it half made (empty, or not yet marked), and the one
-// that comes second uses the first one's file.
+// The bytes of a new data file: its mark and its empty table list.
+std::string newDataFileBytes()
+{
+    sqlite3* db = nullptr;
+    std::string bytes;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(
+            db,
+            ("PRAGMA application_id=" + std::to_string(ApplicationId) +
+             "; CREATE TABLE yarven_tables(name TEXT PRIMARY KEY COLLATE NOCASE, signature TEXT NOT NULL)")
+                .c_str(),
+            nullptr, nullptr, nullptr) == SQLITE_OK) {
+        sqlite3_int64 size = 0;
+        if (unsigned char* image = sqlite3_serialize(db, "main", &size, 0)) {
+            bytes.assign(reinterpret_cast<const char*>(image), std::size_t(size));
+            sqlite3_free(image);
+        }
+    }
+    sqlite3_close(db);
+    return bytes;
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return ::fsync(fd) == 0;
+}
+
+// A new data file, with its mark and its table list, is written whole before it gets its name, and
+// gets it only when no file has it yet: another station opening the same file at the same moment
+// never finds it half made (empty, or not yet marked), and the one that comes second uses the first
+// one's. The file is written without a name where the file system allows it, so a station killed
+// meanwhile leaves nothing behind; elsewhere under a name of its own beside its place.
+// 0, or the error.
 int makeDataFile(const std::string& path, DataError& err)
 {
-    const std::string building = path + "." + std::to_string(::getpid()) + ".new";
-    std::error_code ec;
-    fs::remove(building, ec);
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) {
-        // One transaction: one set of disk syncs.
-        rc =
-            sqlite3_exec(db,
-                         ("BEGIN; PRAGMA application_id=" + std::to_string(ApplicationId) +
-                          "; CREATE TABLE yarven_tables(name TEXT PRIMARY KEY COLLATE NOCASE, signature TEXT "
-                          "NOT NULL); COMMIT")
-                             .c_str(),
-                         nullptr, nullptr, nullptr);
+    const std::string bytes = newDataFileBytes();
+    int placed = bytes.empty() ? EIO : 0;
+    if (placed == 0) {
+        const std::string folder = fs::path(path).parent_path().string();
+        if (const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644); fd >= 0) {
+            const std::string unnamed = "/proc/self/fd/" + std::to_string(fd);
+            if (!writeAll(fd, bytes))
+                placed = errno ? errno : EIO;
+            else if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                placed = errno;
+            ::close(fd);
+        } else {
+            const std::string building = path + "." + std::to_string(::getpid()) + ".new";
+            const int named = ::open(building.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+            if (named < 0) {
+                placed = errno;
+            } else {
+                const bool written = writeAll(named, bytes);
+                ::close(named);
+                placed = written ? placeIfFree(building, path) : EIO;
+            }
+            std::error_code ec;
+            fs::remove(building, ec);
+        }
     }
-    const std::string message = db ? sqlite3_errmsg(db) : "";
-    sqlite3_close(db);
-    int placed = 0;
-    if (rc == SQLITE_OK && (placed = placeIfFree(building, path)) != 0 && placed != EEXIST)
-        rc = SQLITE_CANTOPEN;
-    fs::remove(building, ec);
-    fs::remove(building + "-journal", ec);
-    if (rc != SQLITE_OK) {
-        err.code = errorOfSqlite(rc);
-        err.fileError = path + ": " + (placed ? std::strerror(placed) : message);
-        return err.code;
-    }
-    return 0;
+    // Another station made it first: that one is used.
+    if (placed == 0 || placed == EEXIST)
+        return 0;
+    err.code =
+        placed == EACCES || placed == EPERM || placed == EROFS ? DataErr::AccessDenied : DataErr::DriverError;
+    err.fileError = path + ": " + std::strerror(placed);
+    return err.code;
 }
 
 } // namespace
