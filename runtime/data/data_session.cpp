@@ -1,12 +1,14 @@
 #include "runtime/data/data_session.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <unordered_map>
 
 #include "runtime/data/data_session_impl.h"
+#include "runtime/data/read_transaction.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/collation.h"
@@ -96,6 +99,101 @@ FileKind inspectFile(const std::string& path)
 bool writableFolder(const fs::path& folder)
 {
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// Puts the file made at from in the place path when nothing is there yet; EEXIST when something
+// is, another errno when neither way works.
+int placeIfFree(const std::string& from, const std::string& path)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // A file system without that kind of rename: a second name, which a link does not overwrite.
+    if (::link(from.c_str(), path.c_str()) == 0)
+        return 0;
+    if (errno == EEXIST)
+        return EEXIST;
+    // Without links either: the place is looked at just before the rename.
+    std::error_code ec;
+    if (fs::exists(path, ec))
+        return EEXIST;
+    return ::rename(from.c_str(), path.c_str()) == 0 ? 0 : errno;
+}
+
+// The bytes of a new data file: its mark and its empty table list.
+std::string newDataFileBytes()
+{
+    sqlite3* db = nullptr;
+    std::string bytes;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(
+            db,
+            ("PRAGMA application_id=" + std::to_string(ApplicationId) +
+             "; CREATE TABLE yarven_tables(name TEXT PRIMARY KEY COLLATE NOCASE, signature TEXT NOT NULL)")
+                .c_str(),
+            nullptr, nullptr, nullptr) == SQLITE_OK) {
+        sqlite3_int64 size = 0;
+        if (unsigned char* image = sqlite3_serialize(db, "main", &size, 0)) {
+            bytes.assign(reinterpret_cast<const char*>(image), std::size_t(size));
+            sqlite3_free(image);
+        }
+    }
+    sqlite3_close(db);
+    return bytes;
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return ::fsync(fd) == 0;
+}
+
+// A new data file, with its mark and its table list, is written whole before it gets its name, and
+// gets it only when no file has it yet: another station opening the same file at the same moment
+// never finds it half made (empty, or not yet marked), and the one that comes second uses the first
+// one's. The file is written without a name where the file system allows it, so a station killed
+// meanwhile leaves nothing behind; elsewhere under a name of its own beside its place.
+// 0, or the error.
+int makeDataFile(const std::string& path, DataError& err)
+{
+    const std::string bytes = newDataFileBytes();
+    int placed = bytes.empty() ? EIO : 0;
+    if (placed == 0) {
+        const std::string folder = fs::path(path).parent_path().string();
+        if (const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644); fd >= 0) {
+            const std::string unnamed = "/proc/self/fd/" + std::to_string(fd);
+            if (!writeAll(fd, bytes))
+                placed = errno ? errno : EIO;
+            else if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                placed = errno;
+            ::close(fd);
+        } else {
+            const std::string building = path + "." + std::to_string(::getpid()) + ".new";
+            const int named = ::open(building.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+            if (named < 0) {
+                placed = errno;
+            } else {
+                const bool written = writeAll(named, bytes);
+                ::close(named);
+                placed = written ? placeIfFree(building, path) : EIO;
+            }
+            std::error_code ec;
+            fs::remove(building, ec);
+        }
+    }
+    // Another station made it first: that one is used.
+    if (placed == 0 || placed == EEXIST)
+        return 0;
+    err.code =
+        placed == EACCES || placed == EPERM || placed == EROFS ? DataErr::AccessDenied : DataErr::DriverError;
+    err.fileError = path + ": " + std::strerror(placed);
+    return err.code;
 }
 
 } // namespace
@@ -402,6 +500,61 @@ int DataSession::Impl::execKept(std::string_view text, DataError& err, int timeo
     return 0;
 }
 
+int DataSession::Impl::writeCreation(const std::string& script, DataError& err, int timeoutMs)
+{
+    if (transaction) {
+        // The running transaction holds the write lock of every file of the session already.
+        if (const int rc =
+                sqlite3_exec(db, ("SAVEPOINT yarven_create;\n" + script + "RELEASE yarven_create;").c_str(),
+                             nullptr, nullptr, nullptr)) {
+            setError(err, rc, {});
+            if (sqlite3_get_autocommit(db) == 0)
+                sqlite3_exec(db, "ROLLBACK TO yarven_create; RELEASE yarven_create;", nullptr, nullptr,
+                             nullptr);
+            return err.code;
+        }
+        return 0;
+    }
+    // A read lock kept across the wait would stop the other station's commit, which this waits for.
+    if (reading)
+        reading->end();
+    // A deferred transaction writes only the file the script names (an immediate one would take
+    // every attached file). When another station is creating in the same file, the write finds it
+    // locked: everything is rolled back, the read lock too, so that station can commit, and the
+    // script runs again once it has. It changes nothing that is already there, so what the other
+    // station made is kept and used.
+    const auto start = std::chrono::steady_clock::now();
+    int rc = retryWhileBusy(
+        [&] {
+            const int r = sqlite3_exec(db, ("BEGIN;\n" + script).c_str(), nullptr, nullptr, nullptr);
+            if (r != SQLITE_OK) {
+                setError(err, r, {});
+                if (sqlite3_get_autocommit(db) == 0)
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            return r;
+        },
+        timeoutMs);
+    if (rc == SQLITE_OK) {
+        // The commit waits for readers holding the file, keeping its own lock so that no new one
+        // starts meanwhile.
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        rc = retryWhileBusy([&] { return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); },
+                            int(std::max<long long>(0, timeoutMs - waited)));
+        if (rc != SQLITE_OK) {
+            setError(err, rc, {});
+            if (sqlite3_get_autocommit(db) == 0)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    if (rc != SQLITE_OK)
+        return err.code;
+    err = {};
+    return 0;
+}
+
 void DataSession::Impl::detachUnused()
 {
     if (transaction)
@@ -477,35 +630,33 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
     const bool exists = fs::exists(file, ec);
     if (exists && !fs::is_regular_file(file, ec))
         return fail(DataErr::AccessDenied);
-    bool creating = false;
-    bool readOnly = false;
     if (!exists) {
         if (!create)
             return fail(DataErr::FileNotFound);
         if (!writableFolder(folder))
             return fail(DataErr::AccessDenied);
-        creating = true;
-    } else {
-        switch (inspectFile(path)) {
-        case FileKind::Ours:
-            break;
-        case FileKind::Unreadable:
-            return fail(DataErr::AccessDenied);
-        case FileKind::Empty:
-        case FileKind::NotOurs:
-            return fail(DataErr::BadDataFile);
-        }
-        // Writing needs the file and, for the journal, its folder.
-        const bool canWrite = ::access(path.c_str(), W_OK) == 0 && writableFolder(folder);
-        if (writable && !canWrite)
-            return fail(DataErr::AccessDenied);
-        readOnly = !canWrite;
+        if (makeDataFile(path, err) != 0)
+            return err.code;
     }
+    switch (inspectFile(path)) {
+    case FileKind::Ours:
+        break;
+    case FileKind::Unreadable:
+        return fail(DataErr::AccessDenied);
+    case FileKind::Empty:
+    case FileKind::NotOurs:
+        return fail(DataErr::BadDataFile);
+    }
+    // Writing needs the file and, for the journal, its folder.
+    const bool canWrite = ::access(path.c_str(), W_OK) == 0 && writableFolder(folder);
+    if (writable && !canWrite)
+        return fail(DataErr::AccessDenied);
+    const bool readOnly = !canWrite;
 
     if (attached != files.end()) {
         // Left attached by an earlier user: still the same file, opened in the mode it needs now.
         AttachedFile& file = attached->second;
-        if (!creating && file.readOnly == readOnly && stillTheFile(file.stamp, committedStamp(path)))
+        if (exists && file.readOnly == readOnly && stillTheFile(file.stamp, committedStamp(path)))
             return use(file);
         dropKept(db);
         if (const int rc = sqlite3_exec(db, ("DETACH " + file.schema).c_str(), nullptr, nullptr, nullptr)) {
@@ -528,7 +679,7 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
         if (!used)
             break;
     }
-    const std::string uri = uriOf(path, creating ? "rwc" : (readOnly ? "ro" : "rw"));
+    const std::string uri = uriOf(path, readOnly ? "ro" : "rw");
     sql::Statement attachStmt;
     int rc = attachStmt.prepare(db, "ATTACH ? AS " + name);
     if (rc == SQLITE_OK) {
@@ -555,44 +706,24 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
         return code;
     };
     const int timeout = dataLockTimeout();
-    if (creating) {
+    // Reading the schema finds a damaged or truncated file before any table is touched.
+    sql::Statement check;
+    rc = check.prepare(db, "SELECT count(*) FROM " + name + ".yarven_tables");
+    if (rc == SQLITE_OK)
+        rc = retryWhileBusy(
+            [&] {
+                check.reset();
+                return check.step();
+            },
+            timeout);
+    check.finalize();
+    if (rc != SQLITE_ROW) {
+        const int code = errorOfSqlite(rc);
+        return undo(code == DataErr::FileLocked ? code : DataErr::BadDataFile, rc);
+    }
+    if (!readOnly) {
         DataError e;
-        // The mark and the table list are written in one transaction: one set of disk syncs. It is a
-        // deferred one, which writes only the new file (an immediate one would take every attached
-        // file, the anchor among them, and commit them through a super-journal).
-        if (exec("PRAGMA " + name + ".journal_mode=DELETE; BEGIN; PRAGMA " + name + ".application_id=" +
-                     std::to_string(ApplicationId) + "; CREATE TABLE IF NOT EXISTS " + name +
-                     ".yarven_tables(name TEXT PRIMARY KEY COLLATE NOCASE, signature TEXT NOT NULL); COMMIT",
-                 e, timeout) != 0) {
-            if (sqlite3_get_autocommit(db) == 0)
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_exec(db, ("DETACH " + name).c_str(), nullptr, nullptr, nullptr);
-            std::error_code rm;
-            fs::remove(file, rm);
-            err = e;
-            err.fileError = path + ": " + e.fileError;
-            return err.code;
-        }
-    } else {
-        // Reading the schema finds a damaged or truncated file before any table is touched.
-        sql::Statement check;
-        rc = check.prepare(db, "SELECT count(*) FROM " + name + ".yarven_tables");
-        if (rc == SQLITE_OK)
-            rc = retryWhileBusy(
-                [&] {
-                    check.reset();
-                    return check.step();
-                },
-                timeout);
-        check.finalize();
-        if (rc != SQLITE_ROW) {
-            const int code = errorOfSqlite(rc);
-            return undo(code == DataErr::FileLocked ? code : DataErr::BadDataFile, rc);
-        }
-        if (!readOnly) {
-            DataError e;
-            exec("PRAGMA " + name + ".journal_mode=DELETE", e, timeout);
-        }
+        exec("PRAGMA " + name + ".journal_mode=DELETE", e, timeout);
     }
     files[path] = AttachedFile{name, 1, readOnly, &fileWriteCounter(path), committedStamp(path)};
     ++processUsers()[path];

@@ -72,6 +72,10 @@ struct DataSession::Impl {
 
     // Executes a statement without results, retrying while the file is busy.
     int exec(const std::string& text, DataError& err, int timeoutMs);
+    // Runs a script that creates tables and records their layouts (one that changes nothing already
+    // there) in a transaction of its own, or inside the running one; while another station writes
+    // the file, it is rolled back and run again until timeoutMs passes (then 32).
+    int writeCreation(const std::string& script, DataError& err, int timeoutMs);
     // The same for one statement run again and again (a transaction's BEGIN or COMMIT): compiled
     // once and kept.
     int execKept(std::string_view text, DataError& err, int timeoutMs);

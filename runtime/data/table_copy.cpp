@@ -145,18 +145,8 @@ int createTables(DataSession& session, std::string_view path, const std::vector<
         code = err.code;
     }
     if (code == 0 && !script.empty()) {
-        // One transaction for all of them: one journal and one set of disk syncs. A deferred one
-        // writes this file alone; the script may run again after a busy wait, as it changes nothing
-        // that is already there.
-        if (s.transaction) {
-            code = s.exec(script, err, s.transactionTimeoutMs);
-        } else if ((code = s.execKept("BEGIN", err, timeout)) == 0) {
-            code = s.exec(script, err, timeout);
-            if (code == 0)
-                code = s.execKept("COMMIT", err, timeout);
-            if (code != 0 && sqlite3_get_autocommit(s.db) == 0)
-                sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
+        // One transaction for all of them: one journal and one set of disk syncs.
+        code = s.writeCreation(script, err, s.transaction ? s.transactionTimeoutMs : timeout);
         ++s.epoch;
     }
     s.release(file);
@@ -295,21 +285,8 @@ int TableCopy::openFile(std::string_view path, std::string_view nameInFile, int 
             return release(DataErr::FileNotFound, path_ + "\\!" + name_);
         if (s.files[path_].readOnly)
             return release(DataErr::AccessDenied);
-        const std::string script =
-            "SAVEPOINT yarven_create;\n" + createScript(desc_, schema, name_) + "RELEASE yarven_create;";
-        rc = retryWhileBusy(
-            [&] {
-                const int r = sqlite3_exec(s.db, script.c_str(), nullptr, nullptr, nullptr);
-                if (r != SQLITE_OK && sqlite3_get_autocommit(s.db) == 0)
-                    sqlite3_exec(s.db, "ROLLBACK TO yarven_create; RELEASE yarven_create;", nullptr, nullptr,
-                                 nullptr);
-                return r;
-            },
-            impl->timeoutMs());
-        if (rc != SQLITE_OK) {
-            session_.impl_->setError(error_, rc, path_);
-            return release(error_.code, error_.fileError);
-        }
+        if (s.writeCreation(createScript(desc_, schema, name_), err, impl->timeoutMs()) != 0)
+            return release(err.code, path_ + ": " + err.fileError);
         ++s.epoch;
         stored = storedSignature(rc);
     }

@@ -5,10 +5,15 @@
 // these are findings:
 // - the working base does not pass the integrity check after a load;
 // - a load that was refused changed the working base;
+// - a hospital that the file does not hold lost a stored record (or had one changed);
+// - a load reported whole lacks a record of the file (the periods of device use aside, which the
+//   load tidies by rule);
 // - a conversion of a sound file leaves it unsound.
 //
 // Seeds: `yarven_exchange_fuzz --write-seeds=FOLDER` writes a sound one-hospital file of a few
 // records, and one whose device table is stored in the older layout, into the folder and ends.
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +23,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +38,7 @@
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/values/text.h"
 #include "shell/exchange/exchange_load.h"
 #include "shell/exchange/layout_check.h"
 #include "shell/exchange/tests/exchange_files.h"
@@ -111,6 +119,96 @@ void writeSeed(const std::string& path, bool oldDevices)
 // The tables the layout check converts in a hospital file, with their older layouts.
 const std::pair<const char*, const char*> convertedTables[] = {{"AA131", "AA131O"}, {"AA15", "AA15O"}};
 
+// The records of every hospital table of a data file that can be read, each as its field texts
+// (trailing blanks aside), by table label.
+using FieldTexts = std::vector<std::string>;
+std::map<std::string, std::vector<FieldTexts>> recordsOf(const std::string& path)
+{
+    std::map<std::string, std::vector<FieldTexts>> out;
+    for (const std::string& label : exchangetest::hospitalLabels()) {
+        rt::DataSession session;
+        rt::TableCopy t(*data::tableByLabel(label), session);
+        if (t.openExisting(path, {}, rt::OpenMode::ReadOnly) != 0)
+            continue;
+        auto& records = out[label];
+        t.setStart(-1);
+        while (t.next() == 0) {
+            FieldTexts& fields = records.emplace_back();
+            for (int f = 0; f < t.record().fieldCount(); ++f)
+                fields.emplace_back(rt::clip(t.record().text(f)));
+        }
+    }
+    return out;
+}
+
+// A value as the working base's keys and sets compare it: trailing blanks and letter case aside.
+std::string compared(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A key's values in a record, as compared.
+std::string keyValues(const rt::KeyDescription& key, const FieldTexts& fields)
+{
+    std::string out;
+    for (const rt::KeyComponent& c : key.components)
+        out += compared(fields[c.field]) + '\x1f';
+    return out;
+}
+
+// Whether a field holds text: the links by which replacing finds a hospital's records are texts.
+bool isText(const rt::TableDescription& d, std::size_t field)
+{
+    return d.fields[field].type == rt::FieldType::String || d.fields[field].type == rt::FieldType::CString;
+}
+
+// The hospital no file is meant to hold (2), as the working base stores it: its rows, and what a
+// file record would have to share with one of them to reach it (a text of any field, as the links
+// by which replacing deletes are, or all the values of a key of the same table, by which adding
+// matches).
+struct Untouched {
+    std::map<std::string, std::vector<std::string>> rows;
+    std::set<std::string> values;
+    std::map<std::string, std::set<std::string>> keys; // by table label
+
+    explicit Untouched(const std::string& path)
+    {
+        rows = exchangetest::rowsOf(path, exchangetest::hospitalLabels());
+        for (const auto& [label, records] : recordsOf(path)) {
+            const rt::TableDescription& d = *data::tableByLabel(label);
+            for (const FieldTexts& fields : records) {
+                for (std::size_t f = 0; f < fields.size(); ++f)
+                    if (isText(d, f) && !fields[f].empty())
+                        values.insert(compared(fields[f]));
+                for (const rt::KeyDescription& key : d.keys)
+                    keys[label].insert(keyValues(key, fields));
+            }
+        }
+    }
+
+    // Whether a record of the file could reach a stored record of the hospital. A field's blank
+    // value reaches nothing: blank links belong to no hospital.
+    bool reachedBy(const std::map<std::string, std::vector<FieldTexts>>& file) const
+    {
+        for (const auto& [label, records] : file) {
+            const rt::TableDescription& d = *data::tableByLabel(label);
+            const auto stored = keys.find(label);
+            for (const FieldTexts& fields : records) {
+                for (std::size_t f = 0; f < fields.size(); ++f)
+                    if (isText(d, f) && !fields[f].empty() && values.count(compared(fields[f])))
+                        return true;
+                if (stored != keys.end())
+                    for (const rt::KeyDescription& key : d.keys)
+                        if (stored->second.count(keyValues(key, fields)))
+                            return true;
+            }
+        }
+        return false;
+    }
+};
+
 struct World {
     World()
     {
@@ -127,6 +225,9 @@ struct World {
         baseBytes = readBytes(base + "LPU_MT.TPS");
         check(rt::checkDataFile(base + "LPU_MT.TPS") == 0);
         baseRows = rows();
+        content.hospitals = {2};
+        exchangetest::writeHospitalFile(folder + "UNTOUCHED.TPS", content);
+        untouched = std::make_unique<Untouched>(folder + "UNTOUCHED.TPS");
     }
     std::map<std::string, std::vector<std::string>> rows() const
     {
@@ -134,6 +235,7 @@ struct World {
     }
     std::string folder, source, base, baseBytes;
     std::map<std::string, std::vector<std::string>> baseRows;
+    std::unique_ptr<Untouched> untouched;
 };
 
 World& world()
@@ -161,15 +263,48 @@ void convertOldLayouts(const std::string& path)
         check(rt::checkDataFile(path) == 0);
 }
 
-void load(bool replace)
+// Whether the sorted rows hold every one of wanted.
+bool holdsAll(const std::vector<std::string>& rows, const std::vector<std::string>& wanted)
+{
+    return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& row) {
+        return std::binary_search(rows.begin(), rows.end(), row);
+    });
+}
+
+// The file's records of a table as the working base's rows read them.
+std::vector<std::string> rowsOfFile(const std::vector<FieldTexts>& records)
+{
+    std::vector<std::string> rows;
+    for (const FieldTexts& fields : records) {
+        std::string row;
+        for (std::size_t f = 0; f < fields.size(); ++f)
+            row += (f ? "|" : "") + fields[f];
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// file: the records the file holds (recordsOf), reachesUntouched: whether any of them could reach a
+// stored record of the hospital the base keeps apart.
+void load(bool replace, const std::map<std::string, std::vector<FieldTexts>>& file, bool reachesUntouched)
 {
     World& w = world();
     writeBytes(w.base + "LPU_MT.TPS", w.baseBytes);
     const shell::FileLoad outcome =
         shell::loadHospitalFile(w.source + "LPU_MT.TPS", w.base, replace, shell::LoadHooks{});
     check(rt::checkDataFile(w.base + "LPU_MT.TPS") == 0);
+    const auto rows = w.rows();
     if (outcome.error != 0)
-        check(w.rows() == w.baseRows);
+        check(rows == w.baseRows);
+    // A hospital that the file does not hold keeps every stored record as it was.
+    if (!reachesUntouched)
+        for (const auto& [label, kept] : w.untouched->rows)
+            check(holdsAll(rows.at(label), kept));
+    // A load reported whole brought every record of the file.
+    if (outcome.error == 0 && outcome.whole)
+        for (const auto& [label, records] : file)
+            if (label != "AA156")
+                check(holdsAll(rows.at(label), rowsOfFile(records)));
 }
 
 } // namespace
@@ -199,7 +334,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fs::remove(path + leftOver);
     writeBytes(path, std::string_view(reinterpret_cast<const char*>(data), size));
     convertOldLayouts(path);
-    load(false);
-    load(true);
+    const auto file = recordsOf(path);
+    const bool reachesUntouched = w.untouched->reachedBy(file);
+    load(false, file, reachesUntouched);
+    load(true, file, reachesUntouched);
     return 0;
 }
