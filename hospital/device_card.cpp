@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,40 +183,13 @@ protected:
             return true;
         if (ev.number != rt::event::Accepted || ev.control == 0)
             return false;
-        const std::string name = controlName(ev.control);
-        if (name == "?BSERT")
-            onRecord([this] { chooseProduct(); });
-        else if (name == "?BVID")
-            onRecord([this] { chooseKind(); });
-        else if (name == "?BPOST")
-            onRecord([this] { chooseSupplier(); });
-        else if (name == "?BUTTON42")
-            onRecord([this] {
-                record().setText("AA15:PRNAME", "");
-                record().setText("AA15:OKPOV", "");
-            });
-        else if (name == "?BIFIN:4" || name == "?BIFIN:3")
-            onRecord([this] { chooseProgramme(); });
-        else if (name == "?BCL1:2" || name == "?BCL1")
-            onRecord([this] {
-                setInteger(record(), "AA15:FIN", 0);
-                record().setText("AA15:NAMEFIN", "");
-            });
-        else if (name == "?BCL2:2" || name == "?BCL2")
-            onRecord([this] { clearProgramme(); });
-        else if (name == "?BCLSTAT")
-            onRecord([this] { record().setText("AA15:STSTAT", ""); });
-        else if (name == "?BUTTON15")
-            onRecord([this] { chooseReleaseDate(); });
-        else if (name == "?BUTTON49")
-            onRecord([this] { openDeviceWindow("BRAA15S", std::nullopt); });
-        else if (name == "?REGION1")
-            onRecord([this] { openDeviceWindow("BRAA156", glo::request::Select); });
+        if (const Press press = pressOf(ev.control))
+            onRecord([this, press] { (this->*press)(); });
         else if (ev.control == fieldControl("AA15:GODVYP"))
             checkReleaseYear(ev.control);
         else if (ev.control == fieldControl("AA15:PRDM"))
             onRecord([this] { clearMetals(); });
-        else if (refreshing(name))
+        else if (refreshing(ev.control))
             refresh();
         else
             return false;
@@ -223,34 +197,45 @@ protected:
     }
 
 private:
-    std::string controlName(int control) const
-    {
-        for (const FieldName& f : names())
-            if (f.control == control)
-                return f.name;
-        return {};
-    }
-    struct FieldName {
-        int control;
-        std::string name;
+    // ---- The buttons: what a press on each does.
+
+    using Press = void (DeviceCard::*)();
+    struct Button {
+        const char* name;
+        Press press;
     };
-    // The names of the card's buttons and refreshing fields, by control number.
-    const std::vector<FieldName>& names() const
+
+    // The card's buttons by name; a button standing on two tabs has a name on each.
+    static std::span<const Button> buttons()
     {
-        if (names_.empty()) {
-            for (const char* b :
-                 {"?BSERT", "?BVID", "?BPOST", "?BUTTON42", "?BIFIN:4", "?BIFIN:3", "?BCL1:2", "?BCL1",
-                  "?BCL2:2", "?BCL2", "?BCLSTAT", "?BUTTON15", "?BUTTON49", "?REGION1"})
-                names_.push_back({window().controlNumber(b), b});
-            for (const char* f : RefreshingFields)
-                names_.push_back({window().controlNumber(f), f});
-        }
-        return names_;
+        static constexpr Button all[] = {
+            {"?BSERT", &DeviceCard::chooseProduct},         {"?BVID", &DeviceCard::chooseKind},
+            {"?BPOST", &DeviceCard::chooseSupplier},        {"?BUTTON42", &DeviceCard::clearSupplier},
+            {"?BIFIN:4", &DeviceCard::chooseProgramme},     {"?BIFIN:3", &DeviceCard::chooseProgramme},
+            {"?BCL1:2", &DeviceCard::clearFinancing},       {"?BCL1", &DeviceCard::clearFinancing},
+            {"?BCL2:2", &DeviceCard::clearProgramme},       {"?BCL2", &DeviceCard::clearProgramme},
+            {"?BCLSTAT", &DeviceCard::clearStatisticsForm}, {"?BUTTON15", &DeviceCard::chooseReleaseDate},
+            {"?BUTTON49", &DeviceCard::openExtensions},     {"?REGION1", &DeviceCard::openUsageLog},
+        };
+        return all;
     }
-    static bool refreshing(const std::string& name)
+
+    // The press of the button with this control number; none when it is no button of the table.
+    Press pressOf(int control) const
+    {
+        if (presses_.empty())
+            for (const Button& b : buttons())
+                presses_.push_back({window().controlNumber(b.name), b.press});
+        for (const auto& [number, press] : presses_)
+            if (number == control)
+                return press;
+        return nullptr;
+    }
+
+    bool refreshing(int control) const
     {
         for (const char* f : RefreshingFields)
-            if (name == f)
+            if (window().controlNumber(f) == control)
                 return true;
         return false;
     }
@@ -536,6 +521,23 @@ private:
         record().setText("AA15:OKPOV", textOf(supplier, "RO1:OKPO"));
     }
 
+    // "Сброс" beside the supplier.
+    void clearSupplier()
+    {
+        record().setText("AA15:PRNAME", "");
+        record().setText("AA15:OKPOV", "");
+    }
+
+    // "Сброс" beside the source of financing.
+    void clearFinancing()
+    {
+        setInteger(record(), "AA15:FIN", 0);
+        record().setText("AA15:NAMEFIN", "");
+    }
+
+    // "Сброс" beside the statistics form.
+    void clearStatisticsForm() { record().setText("AA15:STSTAT", ""); }
+
     void clearProgramme()
     {
         rt::Record& r = record();
@@ -645,13 +647,19 @@ private:
         extensions_ = extensionTotal(textOf(edits, "AA15:IDMT"));
     }
 
+    // "..." beside the resource: the device's service-life extensions.
+    void openExtensions() { openDeviceWindow("BRAA15S", std::nullopt); }
+
+    // "Журнал интенсивности эксплуатации".
+    void openUsageLog() { openDeviceWindow("BRAA156", glo::request::Select); }
+
     const bool component_;
     CardDisplay display_;
     std::optional<rt::Record> opening_;
     long extensions_ = 0;
     int nameColour_ = rt::DefaultColour;
     bool preparing_ = false;
-    mutable std::vector<FieldName> names_;
+    mutable std::vector<std::pair<int, Press>> presses_; // the buttons' presses by control number
     WorksTab works_;
     IncidentsTab incidents_;
     StaffTab staff_;

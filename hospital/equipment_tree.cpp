@@ -17,14 +17,13 @@
 #include "data/tables/AAA15.h"
 #include "data/tables/BB5.h"
 #include "data/tables/R1PROD.h"
-#include "library/browse/queue_browse.h"
 #include "library/browse/tree_browse.h"
 #include "library/browse/window_resizer.h"
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
 #include "library/lists/data_cursor.h"
 #include "library/memtables/memory_table.h"
-#include "library/registry/job_starts.h"
+#include "library/search/hospital_search_tab.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
@@ -51,9 +50,8 @@ constexpr std::array<const char*, 14> Tables = {"AA1",   "AA10", "AA11", "AA12",
 // The window's controls, numbered in the order of the window's resource.
 namespace control {
 constexpr int Sheet = 1, TabTree = 2, Tree = 3, NOOS = 4, RAA1 = 5, PRU = 6, RAA2 = 7, BSEL = 8, BINS = 9,
-              BCHAN = 10, BDEL = 11, BMOV = 12, PRS = 13, BUSV = 14, PRF = 15, TabSearch = 16, Found = 17,
-              Find = 18, Locator = 19, FoundLabel = 20, FoundCount = 21, ZoomIn = 22, ZoomOut = 23,
-              Close = 24;
+              BCHAN = 10, BDEL = 11, BMOV = 12, PRS = 13, BUSV = 14, PRF = 15, ZoomIn = 22, ZoomOut = 23,
+              Close = 24; // the search tab's six controls stand between them
 }
 
 namespace rowField = treeRowField;
@@ -278,49 +276,51 @@ private:
     int components_ = 0;           // AAA_15 of the device read last; -1: as the tree found it
 };
 
-// The window as its resource lays it out.
-void build(rt::Window& w)
+// A control of the window's resource.
+int add(rt::Window& w, rt::ControlKind kind, const char* name, const std::string& text, int number,
+        std::vector<std::string> headers = {}, std::string tip = {})
 {
-    auto add = [&w](rt::ControlKind kind, const char* name, const std::string& text, int number,
-                    std::vector<std::string> headers = {}, std::string tip = {}) {
-        return w.add({kind, name, text, {}, std::move(headers), number, std::move(tip)});
-    };
+    return w.add({kind, name, text, {}, std::move(headers), number, std::move(tip)});
+}
+
+// The tree's tab, as the window's resource lays it out; the search tab follows it.
+rt::Window& buildTreeTab(rt::Window& w)
+{
     using K = rt::ControlKind;
-    add(K::Sheet, "?SHEET1", "", control::Sheet);
-    const int tab1 = w.addTab(control::Sheet, "ЛПУ", "?TAB1");
-    (void)tab1;
+    add(w, K::Sheet, "?SHEET1", "", control::Sheet);
+    w.addTab(control::Sheet, "ЛПУ", "?TAB1");
     w.into(control::TabTree);
-    add(K::Tree, "?Q:BR", "", control::Tree, {""});
-    add(K::Check, "?NOOS", "Только изделия, не подлежащие индивидуальному учету", control::NOOS, {},
+    add(w, K::Tree, "?Q:BR", "", control::Tree, {""});
+    add(w, K::Check, "?NOOS", "Только изделия, не подлежащие индивидуальному учету", control::NOOS, {},
         "До 1000 рублей");
-    add(K::Label, "?RAA1", "", control::RAA1);
-    add(K::Check, "?PRU", "Только изделия, подлежащие индивидуальному учету", control::PRU, {},
+    add(w, K::Label, "?RAA1", "", control::RAA1);
+    add(w, K::Check, "?PRU", "Только изделия, подлежащие индивидуальному учету", control::PRU, {},
         "Основные средства");
-    add(K::Label, "?RAA2", "", control::RAA2);
-    add(K::Button, "?BSEL", "Выбрать", control::BSEL);
-    add(K::Button, "?BINS", "Добавить", control::BINS);
-    add(K::Button, "?BCHAN", "Изменить", control::BCHAN);
-    add(K::Button, "?BDEL", "Удалить", control::BDEL);
-    add(K::Button, "?BMOV", "Переместить", control::BMOV);
-    add(K::Check, "?PRS", "Только средства измерения", control::PRS);
-    add(K::Button, "?BUSV", "Интенсивность", control::BUSV, {}, "Интенсивность \r\nэксплуатации");
-    add(K::Check, "?PRF", "Только имеющие формуляр", control::PRF);
+    add(w, K::Label, "?RAA2", "", control::RAA2);
+    add(w, K::Button, "?BSEL", "Выбрать", control::BSEL);
+    add(w, K::Button, "?BINS", "Добавить", control::BINS);
+    add(w, K::Button, "?BCHAN", "Изменить", control::BCHAN);
+    add(w, K::Button, "?BDEL", "Удалить", control::BDEL);
+    add(w, K::Button, "?BMOV", "Переместить", control::BMOV);
+    add(w, K::Check, "?PRS", "Только средства измерения", control::PRS);
+    add(w, K::Button, "?BUSV", "Интенсивность", control::BUSV, {}, "Интенсивность \r\nэксплуатации");
+    add(w, K::Check, "?PRF", "Только имеющие формуляр", control::PRF);
     w.into(0);
-    w.addTab(control::Sheet, "Поиск", "?TAB2");
-    w.into(control::TabSearch);
-    add(K::List, "?Q:FM", "", control::Found, {"Полное наименование", "Адрес", "Тип ЛПУ", "ЛПУ", "Филиал"});
-    add(K::Button, "?BREF:2", "Найти", control::Find);
-    add(K::Label, "?ED21:LOC", "", control::Locator);
-    add(K::Label, "?STRING3", "Найдено:", control::FoundLabel);
-    add(K::Label, "?ED21:REC", "", control::FoundCount);
-    w.into(0);
-    add(K::Button, "?BP", "", control::ZoomIn);
+    return w;
+}
+
+// What follows the search tab: the zoom buttons, "Закрыть" and the tree's icons.
+rt::Window& buildButtons(rt::Window& w)
+{
+    using K = rt::ControlKind;
+    add(w, K::Button, "?BP", "", control::ZoomIn);
     w.setIcon(control::ZoomIn, "ZOOMIN.BMP");
-    add(K::Button, "?BM", "", control::ZoomOut);
+    add(w, K::Button, "?BM", "", control::ZoomOut);
     w.setIcon(control::ZoomOut, "ZOOMOUT.BMP");
-    add(K::Button, "?CANCELBUTTON", "Закрыть", control::Close);
+    add(w, K::Button, "?CANCELBUTTON", "Закрыть", control::Close);
     w.setTreeIcons(control::Tree,
                    {"~BUL_B.BMP", "~BUL_R.bmp", "~DWR.ICO", "~fold.bmp", "~FOLD1.BMP", "~pick.ico"});
+    return w;
 }
 
 // "Кол-во ЛПУ: 3", cut at 20 characters.
@@ -329,28 +329,13 @@ std::string counter(const char* text, data::TableHandle t)
     return rt::firstChars(text + std::to_string(table(t).records()), 20);
 }
 
-// The found hospitals of the memory table M_: its five columns, row by row.
-class FoundList final : public lib::QueueBrowse {
-public:
-    int CallBack(int) override { return 0; } // no cell is edited in place
-
-    void load()
-    {
-        rows.clear();
-        const lib::MemoryTable& m = lib::memoryTable(0);
-        for (std::size_t i = 0; i < m.size(); ++i)
-            rows.push_back(
-                {m.row(i).text[0], m.row(i).text[1], m.row(i).text[2], m.row(i).text[3], m.row(i).text[4]});
-    }
-
-    lib::QueueRows rows;
-};
-
 class EquipmentWindow {
 public:
     EquipmentWindow(lib::UpdateForm& form, const std::string& mode)
-        : form_(form), mode_(mode), w_("Оснащение конкретного ЛПУ"), tree_((build(w_), w_)),
-          edits_(tree_, control::BMOV)
+        : form_(form), mode_(mode), w_("Оснащение конкретного ЛПУ"),
+          search_(buildTreeTab(w_), control::Sheet,
+                  {"Полное наименование", "Адрес", "Тип ЛПУ", "ЛПУ", "Филиал"}),
+          tree_(buildButtons(w_)), edits_(tree_, control::BMOV)
     {
         tree_.edits = &edits_;
     }
@@ -361,7 +346,7 @@ public:
         lib::WindowResizer resizer;
         resizer.Init(w_, 0, true);
         if (glo::level() == glo::Level::LPU)
-            w_.hide(control::TabSearch);
+            w_.hide(search_.tab());
         if (selectMode) {
             for (int c : {control::NOOS, control::PRU, control::PRS})
                 w_.hide(c);
@@ -373,7 +358,7 @@ public:
         tree_.DEL = control::BDEL;
         if (selectMode)
             tree_.SEL = control::BSEL;
-        found_.Init(w_, control::Found, found_.rows, {"@S255", "@S150", "@S60", "@S40", "@S40"});
+        search_.open();
         form_.Open(w_, control::Tree);
         lib::ForgetWindow forget{form_};
 
@@ -386,13 +371,13 @@ public:
             }
             if (edits_.takeEvent(ev) || handle(ev))
                 continue;
-            if (found_.TakeEvent(ev))
-                foundRowChosen();
+            if (const auto* found = search_.chosen(ev))
+                foundRowChosen(*found);
             if (tree_.TakeEvent(ev))
                 rowButtons();
         }
         tree_.Kill();
-        found_.Kill();
+        search_.close();
         resizer.Kill();
     }
 
@@ -420,9 +405,6 @@ private:
         case control::ZoomOut:
             lib::ZOOMLIST(w_, control::Tree, "-");
             return true;
-        case control::Find:
-            search();
-            return true;
         case control::BMOV:
             edits_.pressMove();
             return true;
@@ -433,7 +415,10 @@ private:
             w_.close();
             return true;
         default:
-            return false;
+            if (ev.control != search_.findButton())
+                return false;
+            search();
+            return true;
         }
     }
 
@@ -487,23 +472,12 @@ private:
             buffer->text[3].clear();
             buffer->text[4].clear();
         }
-        found_.Clear();
-        lib::RunJobs("SELEXEC", "0,5,0");
-        found_.load();
-        found_.Display();
-        w_.setText(control::FoundCount, std::to_string(found_.rows.size()));
-        w_.setText(control::Locator, found_.LOC);
-        w_.select(control::Found);
+        search_.search();
     }
 
     // The tree's loaded row of the found hospital or subordinate hospital becomes its selected row.
-    void foundRowChosen()
+    void foundRowChosen(const std::vector<std::string>& row)
     {
-        w_.setText(control::Locator, found_.LOC);
-        const int chosen = w_.choice(control::Found);
-        if (chosen < 1 || chosen > int(found_.rows.size()))
-            return;
-        const auto& row = found_.rows[std::size_t(chosen - 1)];
         const long treeRow =
             tree_.rowWithIdentifiers(std::string(rt::clip(row[3])), std::string(rt::clip(row[4])));
         if (treeRow == 0)
@@ -515,9 +489,9 @@ private:
     lib::UpdateForm& form_;
     const std::string mode_;
     rt::Window w_;
+    lib::HospitalSearchTab search_;
     EquipmentTree tree_;
     EquipmentEdits edits_;
-    FoundList found_;
 };
 
 } // namespace

@@ -8,17 +8,15 @@
 #include "operations/records.h"
 
 #include "data/directory/open_tables.h"
-#include "library/browse/queue_browse.h"
 #include "library/browse/tree_browse.h"
 #include "library/browse/window_resizer.h"
 #include "library/dialogs/job_state.h"
 #include "library/dialogs/text_window.h"
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
-#include "library/memtables/memory_table.h"
 #include "library/recordops/record_access.h"
-#include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
+#include "library/search/hospital_search_tab.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/pictures/picture.h"
@@ -39,8 +37,7 @@ namespace {
 // The window's controls, numbered in the order they are laid out.
 namespace control {
 constexpr int Sheet = 1, TabTree = 2, Tree = 3, BINS = 4, BCHAN = 5, BDEL = 6, BMOV = 7, NoKind = 8,
-              TabSearch = 9, Found = 10, Find = 11, Locator = 12, FoundLabel = 13, FoundCount = 14,
-              Close = 15;
+              Close = 15; // the search tab's six controls stand between them
 }
 
 namespace level {
@@ -271,60 +268,46 @@ private:
     double ratesHeld_ = 0;
 };
 
-// The window as it is laid out.
-void build(rt::Window& w)
+// A control of the window.
+int add(rt::Window& w, rt::ControlKind kind, const char* name, const std::string& text, int number,
+        std::vector<std::string> headers = {})
 {
-    auto add = [&w](rt::ControlKind kind, const char* name, const std::string& text, int number,
-                    std::vector<std::string> headers = {}) {
-        return w.add({kind, name, text, {}, std::move(headers), number});
-    };
-    using K = rt::ControlKind;
-    add(K::Sheet, "?SHEET1", "", control::Sheet);
-    w.addTab(control::Sheet, "ЛПУ", "?TAB1");
-    w.into(control::TabTree);
-    add(K::Tree, "?Q:BR", "", control::Tree,
-        {"", "Кол-во должностей", "Кол-во работающих (Ставок)", "Кол-во смен"});
-    add(K::Button, "?BINS", "Добавить", control::BINS);
-    add(K::Button, "?BCHAN", "Изменить", control::BCHAN);
-    add(K::Button, "?BDEL", "Удалить", control::BDEL);
-    add(K::Button, "?BMOV", "Переместить", control::BMOV);
-    add(K::Label, "?STRING4", "Отд. нет в спровочнике", control::NoKind);
-    w.into(0);
-    w.addTab(control::Sheet, "Поиск", "?TAB2");
-    w.into(control::TabSearch);
-    add(K::List, "?Q:FM", "", control::Found, {"Полное наименование", "Адрес", "Тип ЛПУ", "ID", ""});
-    w.setColumnHidden(control::Found, 5, true);
-    add(K::Button, "?BREF:2", "Найти", control::Find);
-    add(K::Label, "?ED21:LOC", "", control::Locator);
-    add(K::Label, "?STRING3", "Найдено:", control::FoundLabel);
-    add(K::Label, "?ED21:REC", "", control::FoundCount);
-    w.into(0);
-    add(K::Button, "?CANCELBUTTON", "Закрыть", control::Close);
-    w.setTreeIcons(control::Tree,
-                   {"~BUL_B.BMP", "~BUL_R.bmp", "~dwr.ico", "~FOLD.bmp", "~pick.ico", "~romb.BMP"});
+    return w.add({kind, name, text, {}, std::move(headers), number});
 }
 
-// The found hospitals of the memory table M_, read only.
-class FoundList final : public lib::QueueBrowse {
-public:
-    int CallBack(int) override { return 0; }
+// The tree's tab, as it is laid out; the search tab follows it.
+rt::Window& buildTreeTab(rt::Window& w)
+{
+    using K = rt::ControlKind;
+    add(w, K::Sheet, "?SHEET1", "", control::Sheet);
+    w.addTab(control::Sheet, "ЛПУ", "?TAB1");
+    w.into(control::TabTree);
+    add(w, K::Tree, "?Q:BR", "", control::Tree,
+        {"", "Кол-во должностей", "Кол-во работающих (Ставок)", "Кол-во смен"});
+    add(w, K::Button, "?BINS", "Добавить", control::BINS);
+    add(w, K::Button, "?BCHAN", "Изменить", control::BCHAN);
+    add(w, K::Button, "?BDEL", "Удалить", control::BDEL);
+    add(w, K::Button, "?BMOV", "Переместить", control::BMOV);
+    add(w, K::Label, "?STRING4", "Отд. нет в спровочнике", control::NoKind);
+    w.into(0);
+    return w;
+}
 
-    void load()
-    {
-        rows.clear();
-        const lib::MemoryTable& m = lib::memoryTable(0);
-        for (std::size_t i = 0; i < m.size(); ++i)
-            rows.push_back(
-                {m.row(i).text[0], m.row(i).text[1], m.row(i).text[2], m.row(i).text[3], m.row(i).text[4]});
-    }
-
-    lib::QueueRows rows;
-};
+// What follows the search tab: "Закрыть" and the tree's icons.
+rt::Window& buildButtons(rt::Window& w)
+{
+    add(w, rt::ControlKind::Button, "?CANCELBUTTON", "Закрыть", control::Close);
+    w.setTreeIcons(control::Tree,
+                   {"~BUL_B.BMP", "~BUL_R.bmp", "~dwr.ico", "~FOLD.bmp", "~pick.ico", "~romb.BMP"});
+    return w;
+}
 
 class ScheduleWindow {
 public:
     explicit ScheduleWindow(lib::UpdateForm& form)
-        : form_(form), w_("Штатное расписание ЛПУ"), tree_((build(w_), w_))
+        : form_(form), w_("Штатное расписание ЛПУ"),
+          search_(buildTreeTab(w_), control::Sheet, {"Полное наименование", "Адрес", "Тип ЛПУ", "ID", ""}, 5),
+          tree_(buildButtons(w_))
     {
     }
 
@@ -333,11 +316,11 @@ public:
         lib::WindowResizer resizer;
         resizer.Init(w_, 0, true);
         if (glo::level() == glo::Level::LPU)
-            w_.hide(control::TabSearch);
+            w_.hide(search_.tab());
         tree_.INS = control::BINS;
         tree_.CHA = control::BCHAN;
         tree_.DEL = control::BDEL;
-        found_.Init(w_, control::Found, found_.rows, {"@S255", "@S150", "@S60", "@S40", "@S40"});
+        search_.open();
         form_.Open(w_, control::Tree);
         lib::ForgetWindow forget{form_};
 
@@ -347,15 +330,15 @@ public:
             form_.TakeEvent(ev);
             if (handle(ev))
                 continue;
-            if (found_.TakeEvent(ev))
-                foundRowChosen();
+            if (const auto* found = search_.chosen(ev))
+                foundRowChosen(*found);
             tree_.doubleClick = ev.control == control::Tree && ev.number == rt::event::AlertKey &&
                                 ev.keyCode == rt::key::MouseLeft2;
             tree_.TakeEvent(ev);
             tree_.doubleClick = false;
         }
         tree_.Kill();
-        found_.Kill();
+        search_.close();
         resizer.Kill();
     }
 
@@ -377,14 +360,14 @@ private:
         case control::BMOV:
             startMove();
             return true;
-        case control::Find:
-            search();
-            return true;
         case control::Close:
             w_.close();
             return true;
         default:
-            return false;
+            if (ev.control != search_.findButton())
+                return false;
+            search_.search();
+            return true;
         }
     }
 
@@ -436,35 +419,18 @@ private:
             tree_.SelectRow(std::min<long>(row, long(tree_.rows().size())));
     }
 
-    // "Найти": the search job fills M_, the list shows what it found.
-    void search()
-    {
-        found_.Clear();
-        lib::RunJobs("SELEXEC", "0,5,0");
-        found_.load();
-        found_.Display();
-        w_.setText(control::FoundCount, std::to_string(found_.rows.size()));
-        w_.setText(control::Locator, found_.LOC);
-        w_.select(control::Found);
-    }
-
     // The tree's loaded row whose text is the found full name becomes its selected row.
-    void foundRowChosen()
+    void foundRowChosen(const std::vector<std::string>& row)
     {
-        w_.setText(control::Locator, found_.LOC);
-        const int chosen = w_.choice(control::Found);
-        if (chosen < 1 || chosen > int(found_.rows.size()))
-            return;
-        const long treeRow =
-            tree_.rowWithText(std::string(rt::clip(found_.rows[std::size_t(chosen - 1)][0])));
+        const long treeRow = tree_.rowWithText(std::string(rt::clip(row[0])));
         if (treeRow != 0)
             tree_.SelectRow(treeRow);
     }
 
     lib::UpdateForm& form_;
     rt::Window w_;
+    lib::HospitalSearchTab search_;
     ScheduleTree tree_;
-    FoundList found_;
     std::string moving_; // the position of the appointment being moved; empty: no move pending
 };
 

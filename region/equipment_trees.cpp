@@ -22,8 +22,9 @@
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
+#include <array>
 #include <cstdlib>
-#include <functional>
+#include <utility>
 
 namespace region {
 
@@ -100,34 +101,89 @@ rt::TreeRow& blankRow(lib::TreeBrowseRow& row)
 void fillDevice(const rt::Record& device, rt::TreeRow& row, bool found)
 {
     row.cells[0] = lib::deviceRowText(device);
-    row.icon = 3;
     if (found)
         colours(row, rt::DefaultColour, Found, rt::DefaultColour, FoundSelected);
     else if (device.integer(AA15::DSBAL.index) != 0)
         colours(row, Removed, rt::DefaultColour, Removed, rt::DefaultColour);
 }
 
+// Where the rows of a kind come from: the table, the key it is read by, its links to the level
+// above (child field, parent field), the field shown (none for a device: its row has a text of its
+// own), and the icons of a closed and an opened row (OpenedIcon: the tree's open folder).
+struct RowSource {
+    data::TableHandle table;
+    data::KeyHandle key;
+    std::array<std::pair<data::FieldHandle, data::FieldHandle>, 3> links;
+    std::size_t linkCount;
+    data::FieldHandle name;
+    int icon;
+    int loadedIcon;
+};
+
+constexpr int OpenedIcon = -1;
+
+// By EquipmentRow, in its order.
+const RowSource& sourceOf(EquipmentRow row)
+{
+    using L = std::pair<data::FieldHandle, data::FieldHandle>;
+    static const RowSource sources[] = {
+        {AA_R1::table, AA_R1::KNAME, {}, 0, AA_R1::NAME, 5, 5},
+        {S23OKATOR::table,
+         S23OKATOR::KOKATOG,
+         {L{S23OKATOR::OKATO1, AA_R1::OKATO1}},
+         1,
+         S23OKATOR::NAME,
+         3,
+         OpenedIcon},
+        {S11OKOGU::table, S11OKOGU::KKOD, {}, 0, S11OKOGU::NAME, 6, 6},
+        {S2OKATO::table, S2OKATO::KKOD, {}, 0, S2OKATO::NAME, 2, 2},
+        {S23OKATOR::table,
+         S23OKATOR::KOKATOG,
+         {L{S23OKATOR::OKATO1, S2OKATO::OKATO1}, L{S23OKATOR::GAI, S2OKATO::GAI}},
+         2,
+         S23OKATOR::NAME,
+         4,
+         5},
+        {AA1::table,
+         AA1::KREG,
+         {L{AA1::OKATO1, S23OKATOR::OKATO1}, L{AA1::GAI, S23OKATOR::GAI}, L{AA1::OKATO2, S23OKATOR::OKATO2}},
+         3,
+         AA1::NAME,
+         3,
+         OpenedIcon},
+        {AA10::table, AA10::KID, {L{AA10::ID, AA1::ID}}, 1, AA10::NAME, 3, OpenedIcon},
+        {AA11::table, AA11::KPP, {L{AA11::IDF, AA10::IDF}}, 1, AA11::NAME, 1, 1},
+        {AA15::table, AA15::KIDON, {L{AA15::IDO, AA11::IDO}}, 1, {}, 3, 3},
+        {AAA15::table, AAA15::KIDMTC, {L{AAA15::IDMTC, AA15::IDMT}}, 1, {}, 3, 3},
+    };
+    return sources[std::size_t(row)];
+}
+
+void addLevel(lib::TreeBrowse& tree, EquipmentRow row)
+{
+    const RowSource& s = sourceOf(row);
+    tree.AddLevel(table(s.table), s.key.index, false, true);
+    for (std::size_t i = 0; i < s.linkCount; ++i)
+        tree.AddRange(s.links[i].first.index, s.links[i].second.index);
+}
+
+// The levels from a kind of row to the components.
+void addLevels(lib::TreeBrowse& tree, EquipmentRow from)
+{
+    for (int r = int(from); r <= int(EquipmentRow::Component); ++r)
+        addLevel(tree, EquipmentRow(r));
+}
+
 } // namespace
 
 void addDepartmentLevels(lib::TreeBrowse& tree)
 {
-    tree.AddLevel(table(AA11::table), AA11::KPP.index, false, true);
-    tree.AddRange(AA11::IDF.index, AA10::IDF.index);
-    tree.AddLevel(table(AA15::table), AA15::KIDON.index, false, true);
-    tree.AddRange(AA15::IDO.index, AA11::IDO.index);
-    tree.AddLevel(table(AAA15::table), AAA15::KIDMTC.index, false, true);
-    tree.AddRange(AAA15::IDMTC.index, AA15::IDMT.index);
+    addLevels(tree, EquipmentRow::Department);
 }
 
 void addHospitalLevels(lib::TreeBrowse& tree)
 {
-    tree.AddLevel(table(AA1::table), AA1::KREG.index, false, true);
-    tree.AddRange(AA1::OKATO1.index, S23OKATOR::OKATO1.index);
-    tree.AddRange(AA1::GAI.index, S23OKATOR::GAI.index);
-    tree.AddRange(AA1::OKATO2.index, S23OKATOR::OKATO2.index);
-    tree.AddLevel(table(AA10::table), AA10::KID.index, false, true);
-    tree.AddRange(AA10::ID.index, AA1::ID.index);
-    addDepartmentLevels(tree);
+    addLevels(tree, EquipmentRow::Hospital);
 }
 
 bool inventoryFilterPasses(const rt::Record& device, bool component, bool onlyInventory)
@@ -150,55 +206,87 @@ bool deviceHasComponent(rt::TableCopy& components, const std::string& id)
     return found;
 }
 
-// ---- The tree by regions ---------------------------------------------------------------------
+// ---- The two trees ----------------------------------------------------------------------------
 
-RegionEquipmentTree::RegionEquipmentTree(rt::Window& w, int list, const bool& onlyInventory,
-                                         const EquipmentHighlight& highlight)
-    : lib::TreeBrowse(w, list, false, false, false, false), onlyInventory_(onlyInventory),
+const EquipmentTreeShape& regionTreeShape()
+{
+    using R = EquipmentRow;
+    static const EquipmentTreeShape shape{"",
+                                          4,
+                                          {{R::Region, "UPAA_R1", true},
+                                           {R::District},
+                                           {R::Hospital, "UPAA1"},
+                                           {R::Subordinate, "UPAA10", true},
+                                           {R::Department},
+                                           {R::Device, "UPAA15", true, 5},
+                                           {R::Component, "UPAA15", true}}};
+    return shape;
+}
+
+const EquipmentTreeShape& agencyTreeShape()
+{
+    using R = EquipmentRow;
+    static const EquipmentTreeShape shape{"Ведомства",
+                                          5,
+                                          {{R::Agency},
+                                           {R::AgencyRegion},
+                                           {R::AgencyDistrict},
+                                           {R::Hospital, "UPAA1", false, 4},
+                                           {R::Subordinate},
+                                           {R::Department},
+                                           {R::Device, "UPAA15", false, 7},
+                                           {R::Component, "UPAA15"}}};
+    return shape;
+}
+
+EquipmentTree::EquipmentTree(rt::Window& w, int list, const EquipmentTreeShape& shape,
+                             const bool& onlyInventory, const EquipmentHighlight& highlight)
+    : lib::TreeBrowse(w, list, false, false, false, false), shape_(shape), onlyInventory_(onlyInventory),
       highlight_(highlight), template_(std::make_unique<rt::Record>(table(AA15::table).description()))
 {
     template_->clear();
-    AddLevel(table(AA_R1::table), AA_R1::KNAME.index, false, true);
-    AddLevel(table(S23OKATOR::table), S23OKATOR::KOKATOG.index, false, true);
-    AddRange(S23OKATOR::OKATO1.index, AA_R1::OKATO1.index);
-    addHospitalLevels(*this);
-    readInOneTransaction = true;
+    for (const EquipmentLevel& l : shape_.levels)
+        addLevel(*this, l.row);
+    // The tree by regions reads each load in one transaction; the tree by agencies reads its
+    // hospitals through a copy of their own as it goes.
+    readInOneTransaction = !byAgency();
 }
 
-RegionEquipmentTree::~RegionEquipmentTree() = default;
+EquipmentTree::~EquipmentTree() = default;
 
-int RegionEquipmentTree::rowLevel(long row) const
+EquipmentRow EquipmentTree::rowOf(int level) const
+{
+    return shape_.levels[std::size_t(level - 1)].row;
+}
+
+bool EquipmentTree::byAgency() const
+{
+    return shape_.levels.front().row == EquipmentRow::Agency;
+}
+
+int EquipmentTree::rowLevel(long row) const
 {
     return row >= 1 && row <= long(rows().size()) ? std::abs(rows()[std::size_t(row - 1)].level) : 0;
 }
 
-int RegionEquipmentTree::CallBack(int level, int code, int argument)
+int EquipmentTree::CallBack(int level, int code, int argument)
 {
-    switch (code) {
-    case lib::treeCode::Root: {
+    if (code == lib::treeCode::Root) {
         if (level != 0)
             return 2;
         rt::TreeRow& row = blankRow(fillingRow());
-        row.cells[0] = lib::regionRootText(glo::atCentre());
+        row.cells[0] = *shape_.root ? std::string(shape_.root) : lib::regionRootText(glo::atCentre());
         row.icon = 6;
         return 1;
     }
+    if (level < 1 || level > int(shape_.levels.size()))
+        return 2;
+    switch (code) {
     case lib::treeCode::Read:
-        if (level == regionLevel::Department)
-            components_ = 0;
-        else if (level == regionLevel::Device)
-            components_ =
-                deviceHasComponent(table(AAA15::table), clipped(table(AA15::table).record(), AA15::IDMT));
+        read(rowOf(level));
         return 0;
     case lib::treeCode::Filter:
-        if (level == regionLevel::District)
-            return table(S23OKATOR::table).record().integer(S23OKATOR::LVL.index) > 1 ? 1 : 0;
-        if (level == regionLevel::Device || level == regionLevel::Component)
-            return inventoryFilterPasses(levelTable(level).record(), level == regionLevel::Component,
-                                         onlyInventory_)
-                       ? 1
-                       : 0;
-        return 1;
+        return passes(level, rowOf(level)) ? 1 : 0;
     case lib::treeCode::FillRow:
         fill(level);
         return 0;
@@ -209,71 +297,113 @@ int RegionEquipmentTree::CallBack(int level, int code, int argument)
     }
 }
 
-void RegionEquipmentTree::fill(int level)
+void EquipmentTree::read(EquipmentRow row)
 {
-    lib::TreeBrowseRow& r = fillingRow();
-    rt::TreeRow& row = blankRow(r);
-    const int openIcon = r.loaded ? 4 : 3;
-    switch (level) {
-    case regionLevel::Region:
-        row.cells[0] = clipped(table(AA_R1::table).record(), AA_R1::NAME);
-        row.icon = 5;
+    switch (row) {
+    case EquipmentRow::Agency:
+        agency_ = clipped(table(S11OKOGU::table).record(), S11OKOGU::OKOGU);
         break;
-    case regionLevel::District: {
-        const rt::Record& d = table(S23OKATOR::table).record();
-        row.cells[0] = clipped(d, S23OKATOR::NAME);
-        const bool closed = d.integer(S23OKATOR::NS.index) != 0;
-        row.icon = closed ? 2 : openIcon;
-        if (closed)
-            colours(row, 0, Closed, 0, ClosedSelected);
+    // The tree by regions marks the devices that have a component (AAA_15) for its insert and delete.
+    case EquipmentRow::Department:
+        if (!byAgency())
+            components_ = 0;
         break;
-    }
-    case regionLevel::Hospital:
-        row.cells[0] = clipped(table(AA1::table).record(), AA1::NAME);
-        row.icon = openIcon;
-        break;
-    case regionLevel::Subordinate:
-        row.cells[0] = clipped(table(AA10::table).record(), AA10::NAME);
-        row.icon = openIcon;
-        break;
-    case regionLevel::Department:
-        row.cells[0] = clipped(table(AA11::table).record(), AA11::NAME);
-        row.icon = 1;
-        break;
-    case regionLevel::Device:
-        fillDevice(table(AA15::table).record(), row, highlight_.level == 5);
-        r.fields[AAA_15] = components_ ? "1" : "0";
-        break;
-    case regionLevel::Component:
-        fillDevice(table(AAA15::table).record(), row, false);
+    case EquipmentRow::Device:
+        if (!byAgency())
+            components_ =
+                deviceHasComponent(table(AAA15::table), clipped(table(AA15::table).record(), AA15::IDMT));
         break;
     default:
         break;
     }
 }
 
-void RegionEquipmentTree::beforeInsert()
+bool EquipmentTree::passes(int level, EquipmentRow row)
+{
+    switch (row) {
+    case EquipmentRow::District:
+        return table(S23OKATOR::table).record().integer(S23OKATOR::LVL.index) > 1;
+    case EquipmentRow::Agency:
+    case EquipmentRow::AgencyRegion:
+    case EquipmentRow::AgencyDistrict:
+        return agencyHasHospital(row);
+    case EquipmentRow::Hospital:
+        return !byAgency() || clipped(table(AA1::table).record(), AA1::OKOGU) == agency_;
+    case EquipmentRow::Device:
+    case EquipmentRow::Component:
+        return inventoryFilterPasses(levelTable(level).record(), row == EquipmentRow::Component,
+                                     onlyInventory_);
+    default:
+        return true;
+    }
+}
+
+void EquipmentTree::fill(int level)
+{
+    const EquipmentLevel& l = shape_.levels[std::size_t(level - 1)];
+    const RowSource& source = sourceOf(l.row);
+    lib::TreeBrowseRow& r = fillingRow();
+    rt::TreeRow& row = blankRow(r);
+    const int loadedIcon = source.loadedIcon == OpenedIcon ? shape_.openedIcon : source.loadedIcon;
+    row.icon = r.loaded ? loadedIcon : source.icon;
+    const bool found = l.foundAt != 0 && highlight_.level == l.foundAt;
+    const rt::Record& record = table(source.table).record();
+    switch (l.row) {
+    case EquipmentRow::Device:
+    case EquipmentRow::Component:
+        fillDevice(record, row, found);
+        if (l.row == EquipmentRow::Device && !byAgency())
+            r.fields[AAA_15] = components_ ? "1" : "0";
+        return;
+    case EquipmentRow::AgencyDistrict:
+        row.cells[0] = districtText(clipped(record, S23OKATOR::NAME), clipped(record, S23OKATOR::OKATO2),
+                                    !clipped(table(S2OKATO::table).record(), S2OKATO::OKATO2).empty());
+        return;
+    default:
+        break;
+    }
+    row.cells[0] = clipped(record, source.name);
+    if (found)
+        colours(row, rt::DefaultColour, Found, rt::DefaultColour, FoundSelected);
+    if (l.row == EquipmentRow::Agency)
+        r.fields[0] = agency_;
+    if (l.row == EquipmentRow::District && record.integer(S23OKATOR::NS.index) != 0) {
+        row.icon = 2;
+        colours(row, 0, Closed, 0, ClosedSelected);
+    }
+}
+
+bool EquipmentTree::deviceHoldsComponents(long row) const
+{
+    const rt::Record& device = table(AA15::table).record();
+    return clipped(device, AA15::PR1) == "9" || rows()[std::size_t(row - 1)].fields[AAA_15] == "1";
+}
+
+void EquipmentTree::beforeInsert()
 {
     if (!FetchSelected())
         return;
     const long row = window().choice(list());
     auto& idmtc = glo::process().IDMTC;
-    switch (rowLevel(row)) {
-    case regionLevel::Department:
+    const int level = rowLevel(row);
+    if (level == 0)
+        return;
+    switch (rowOf(level)) {
+    case EquipmentRow::Department:
         table(AA15::table).record().clear();
         template_->clear();
         idmtc.clear();
         break;
-    case regionLevel::Device: {
+    case EquipmentRow::Device: {
         const rt::Record& device = table(AA15::table).record();
         copyRecord(device, *template_);
         table(AA11::table).record().setText(AA11::IDO.index, device.text(AA15::IDO.index));
         idmtc.clear();
-        if (clipped(device, AA15::PR1) == "9" || rows()[std::size_t(row - 1)].fields[AAA_15] == "1")
+        if (deviceHoldsComponents(row))
             idmtc = clipped(device, AA15::IDMT);
         break;
     }
-    case regionLevel::Component: {
+    case EquipmentRow::Component: {
         const rt::Record& component = table(AAA15::table).record();
         copyRecord(component, *template_);
         table(AA11::table).record().setText(AA11::IDO.index, component.text(AA15::IDO.index));
@@ -285,32 +415,32 @@ void RegionEquipmentTree::beforeInsert()
     }
 }
 
-void RegionEquipmentTree::beforeDelete()
+void EquipmentTree::beforeDelete()
 {
     if (!FetchSelected())
         return;
     const long row = window().choice(list());
     auto& idmtc = glo::process().IDMTC;
     idmtc.clear();
-    if (rowLevel(row) != regionLevel::Device)
-        return;
-    const rt::Record& device = table(AA15::table).record();
-    if (clipped(device, AA15::PR1) == "9" || rows()[std::size_t(row - 1)].fields[AAA_15] == "1")
-        idmtc = clipped(device, AA15::IDMT);
+    const int level = rowLevel(row);
+    if (level != 0 && rowOf(level) == EquipmentRow::Device && deviceHoldsComponents(row))
+        idmtc = clipped(table(AA15::table).record(), AA15::IDMT);
 }
 
-bool RegionEquipmentTree::takeDetached()
+bool EquipmentTree::takeDetached()
 {
     return std::exchange(detached_, false);
 }
 
-// The insert of a device (level 6) or of a component or further device (level 7) from the template.
-int RegionEquipmentTree::insertDevice(int level)
+// The insert of a device (its own level) or of a component or further device (the component level)
+// from the template.
+int EquipmentTree::insertDevice(int level)
 {
     rt::Record& device = table(AA15::table).record();
     copyRecord(*template_, device);
     template_->clear();
-    const bool component = level == regionLevel::Component && !glo::process().IDMTC.empty();
+    const bool atComponents = rowOf(level) == EquipmentRow::Component;
+    const bool component = atComponents && !glo::process().IDMTC.empty();
     if (component) {
         for (data::FieldHandle f : ProductFields)
             clearField(device, f);
@@ -319,86 +449,76 @@ int RegionEquipmentTree::insertDevice(int level)
             clearField(device, f);
     }
     const long response = callWith("UPAA15", glo::request::Insert);
-    if (response == 1 && level == regionLevel::Component) {
+    if (response == 1 && atComponents) {
         // The new record is found again through the component level's buffer (the same records);
         // a new device goes to the device level.
         table(AAA15::table).getAt(table(AA15::table).position(-1));
         if (glo::process().IDMTC.empty())
-            NEWITEMLEV = regionLevel::Device;
+            NEWITEMLEV = level - 1;
     }
     return int(response);
 }
 
-// A change or delete of a component: the card works on it in component mode.
-int RegionEquipmentTree::componentForm(int action)
+// The delete of a device: the components of a deleted set are detached from it.
+int EquipmentTree::deleteDevice()
+{
+    const long response = callWith("UPAA15", glo::request::Delete);
+    auto& idmtc = glo::process().IDMTC;
+    if (response == 1 && !idmtc.empty()) {
+        lib::FreeComponents(idmtc);
+        detached_ = true;
+        idmtc.clear();
+    }
+    return int(response);
+}
+
+// A change or delete of a component: the card works on it in component mode. The tree by agencies
+// reads no department of its own above a component, so the component's is set.
+int EquipmentTree::componentForm(int action)
 {
     const rt::Record& component = table(AAA15::table).record();
     rt::TableCopy& devices = table(AA15::table);
-    devices.record().setText(AA15::IDMT.index, component.text(AAA15::IDMT.index));
     glo::process().IDMTC = clipped(component, AAA15::IDMTC);
+    if (byAgency()) {
+        copyRecord(component, devices.record());
+        table(AA11::table).record().setText(AA11::IDO.index, component.text(AAA15::IDO.index));
+    } else {
+        devices.record().setText(AA15::IDMT.index, component.text(AAA15::IDMT.index));
+    }
     if (devices.get(AA15::KIDMT.index) != 0)
         return 2;
     return int(callWith("UPAA15", action));
 }
 
-int RegionEquipmentTree::update(int level, int action)
+// A press on a level opens its card: a change on any level that has one, an insert and a delete
+// only where the level's card writes.
+int EquipmentTree::update(int level, int action)
 {
     using namespace glo::request;
-    switch (level) {
-    case regionLevel::Region:
-        return action == Insert || action == Change || action == Delete ? int(callWith("UPAA_R1", action))
-                                                                        : 2;
-    case regionLevel::Hospital:
-        return action == Change ? int(callWith("UPAA1", action)) : 2;
-    case regionLevel::Subordinate:
-        return action == Insert || action == Change || action == Delete ? int(callWith("UPAA10", action)) : 2;
-    case regionLevel::Device:
-        if (action == Insert)
-            return insertDevice(level);
-        if (action == Change) {
-            // A change of a device never opens the card in component mode.
-            glo::process().IDMTC.clear();
-            return int(callWith("UPAA15", action));
-        }
-        if (action == Delete) {
-            const long response = callWith("UPAA15", action);
-            auto& idmtc = glo::process().IDMTC;
-            if (response == 1 && !idmtc.empty()) {
-                lib::FreeComponents(idmtc);
-                detached_ = true;
-                idmtc.clear();
-            }
-            return int(response);
-        }
+    const EquipmentLevel& l = shape_.levels[std::size_t(level - 1)];
+    const bool allowed = action == Change || (l.writes && (action == Insert || action == Delete));
+    if (l.card == nullptr || !allowed)
         return 2;
-    case regionLevel::Component:
+    switch (l.row) {
+    case EquipmentRow::Device:
         if (action == Insert)
             return insertDevice(level);
-        return action == Change || action == Delete ? componentForm(action) : 2;
+        if (action == Delete)
+            return deleteDevice();
+        // A change of a device never opens the card in component mode.
+        glo::process().IDMTC.clear();
+        return int(callWith(l.card, action));
+    case EquipmentRow::Component:
+        return action == Insert ? insertDevice(level) : componentForm(action);
     default:
-        return 2;
+        return int(callWith(l.card, action));
     }
-}
-
-// ---- The tree by agencies ---------------------------------------------------------------------
-
-AgencyEquipmentTree::AgencyEquipmentTree(rt::Window& w, int list, const bool& onlyInventory,
-                                         const EquipmentHighlight& highlight)
-    : lib::TreeBrowse(w, list, false, false, false, false), onlyInventory_(onlyInventory),
-      highlight_(highlight)
-{
-    AddLevel(table(S11OKOGU::table), S11OKOGU::KKOD.index, false, true);
-    AddLevel(table(S2OKATO::table), S2OKATO::KKOD.index, false, true);
-    AddLevel(table(S23OKATOR::table), S23OKATOR::KOKATOG.index, false, true);
-    AddRange(S23OKATOR::OKATO1.index, S2OKATO::OKATO1.index);
-    AddRange(S23OKATOR::GAI.index, S2OKATO::GAI.index);
-    addHospitalLevels(*this);
 }
 
 // Whether a hospital of the agency answers the level's test: any at the agency level, in the region
 // at the region level, in the district at the district level. The hospitals are read by agency
 // through a copy of their own, so that the tree's reading of its hospitals keeps its place.
-bool AgencyEquipmentTree::agencyHasHospital(int level)
+bool EquipmentTree::agencyHasHospital(EquipmentRow row)
 {
     rt::TableCopy& hospitals = table(AA1::table);
     rt::TableCopy scan(hospitals.description(), hospitals.session());
@@ -412,135 +532,19 @@ bool AgencyEquipmentTree::agencyHasHospital(int level)
     if (scan.setAtBuffer(AA1::KOKOGU.index) != 0)
         return false;
     while (scan.next() == 0 && clipped(h, AA1::OKOGU) == agency_) {
-        if (level == agencyLevel::Agency)
+        if (row == EquipmentRow::Agency)
             return true;
         const bool inRegion = h.text(AA1::OKATO1.index) == region.text(S2OKATO::OKATO1.index) &&
                               h.integer(AA1::GAI.index) == region.integer(S2OKATO::GAI.index);
-        if (level == agencyLevel::Region && inRegion)
+        if (row == EquipmentRow::AgencyRegion && inRegion)
             return true;
-        if (level == agencyLevel::District &&
+        if (row == EquipmentRow::AgencyDistrict &&
             h.text(AA1::OKATO1.index) == district.text(S23OKATOR::OKATO1.index) &&
             h.integer(AA1::GAI.index) == district.integer(S23OKATOR::GAI.index) &&
             h.text(AA1::OKATO2.index) == district.text(S23OKATOR::OKATO2.index))
             return true;
     }
     return false;
-}
-
-int AgencyEquipmentTree::CallBack(int level, int code, int argument)
-{
-    switch (code) {
-    case lib::treeCode::Root: {
-        if (level != 0)
-            return 2;
-        rt::TreeRow& row = blankRow(fillingRow());
-        row.cells[0] = "Ведомства";
-        row.icon = 6;
-        return 1;
-    }
-    case lib::treeCode::Read:
-        if (level == agencyLevel::Agency)
-            agency_ = clipped(table(S11OKOGU::table).record(), S11OKOGU::OKOGU);
-        return 0;
-    case lib::treeCode::Filter:
-        switch (level) {
-        case agencyLevel::Agency:
-        case agencyLevel::Region:
-        case agencyLevel::District:
-            return agencyHasHospital(level) ? 1 : 0;
-        case agencyLevel::Hospital:
-            return clipped(table(AA1::table).record(), AA1::OKOGU) == agency_ ? 1 : 0;
-        case agencyLevel::Device:
-        case agencyLevel::Component:
-            return inventoryFilterPasses(levelTable(level).record(), level == agencyLevel::Component,
-                                         onlyInventory_)
-                       ? 1
-                       : 0;
-        default:
-            return 1;
-        }
-    case lib::treeCode::FillRow:
-        fill(level);
-        return 0;
-    case lib::treeCode::Update:
-        return update(level, argument);
-    default:
-        return 2;
-    }
-}
-
-void AgencyEquipmentTree::fill(int level)
-{
-    lib::TreeBrowseRow& r = fillingRow();
-    rt::TreeRow& row = blankRow(r);
-    const int openIcon = r.loaded ? 5 : 3;
-    switch (level) {
-    case agencyLevel::Agency:
-        row.cells[0] = clipped(table(S11OKOGU::table).record(), S11OKOGU::NAME);
-        row.icon = 6;
-        r.fields[0] = agency_;
-        break;
-    case agencyLevel::Region:
-        row.cells[0] = clipped(table(S2OKATO::table).record(), S2OKATO::NAME);
-        row.icon = 2;
-        break;
-    case agencyLevel::District: {
-        const rt::Record& region = table(S2OKATO::table).record();
-        const rt::Record& d = table(S23OKATOR::table).record();
-        row.cells[0] = districtText(clipped(d, S23OKATOR::NAME), clipped(d, S23OKATOR::OKATO2),
-                                    !clipped(region, S2OKATO::OKATO2).empty());
-        row.icon = r.loaded ? 5 : 4;
-        break;
-    }
-    case agencyLevel::Hospital: {
-        row.cells[0] = clipped(table(AA1::table).record(), AA1::NAME);
-        row.icon = openIcon;
-        if (highlight_.level == 4)
-            colours(row, rt::DefaultColour, Found, rt::DefaultColour, FoundSelected);
-        break;
-    }
-    case agencyLevel::Subordinate:
-        row.cells[0] = clipped(table(AA10::table).record(), AA10::NAME);
-        row.icon = openIcon;
-        break;
-    case agencyLevel::Department:
-        row.cells[0] = clipped(table(AA11::table).record(), AA11::NAME);
-        row.icon = 1;
-        break;
-    case agencyLevel::Device:
-        fillDevice(table(AA15::table).record(), row, highlight_.level == 7);
-        break;
-    case agencyLevel::Component:
-        fillDevice(table(AAA15::table).record(), row, false);
-        break;
-    default:
-        break;
-    }
-}
-
-int AgencyEquipmentTree::update(int level, int action)
-{
-    if (action != glo::request::Change)
-        return 2;
-    switch (level) {
-    case agencyLevel::Hospital:
-        return int(callWith("UPAA1", action));
-    case agencyLevel::Device:
-        glo::process().IDMTC.clear();
-        return int(callWith("UPAA15", action));
-    case agencyLevel::Component: {
-        const rt::Record& component = table(AAA15::table).record();
-        glo::process().IDMTC = clipped(component, AAA15::IDMTC);
-        rt::TableCopy& devices = table(AA15::table);
-        copyRecord(component, devices.record());
-        table(AA11::table).record().setText(AA11::IDO.index, component.text(AAA15::IDO.index));
-        if (devices.get(AA15::KIDMT.index) != 0)
-            return 2;
-        return int(callWith("UPAA15", action));
-    }
-    default:
-        return 2;
-    }
 }
 
 std::string districtText(const std::string& name, const std::string& okato2, bool autonomous)

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rt {
 class Record;
@@ -55,11 +56,47 @@ bool deviceHasComponent(rt::TableCopy& components, const std::string& id);
 // other an urban settlement.
 std::string districtText(const std::string& name, const std::string& okato2, bool autonomous);
 
-class RegionEquipmentTree final : public lib::TreeBrowse {
+// What a row of an equipment tree shows: the record of one table at one place in the hierarchy.
+enum class EquipmentRow {
+    Region,         // AA_R1, the top of the tree by regions
+    District,       // S23OKATOR under a region, grey when closed
+    Agency,         // S11OKOGU, the top of the tree by agencies
+    AgencyRegion,   // S2OKATO under an agency
+    AgencyDistrict, // S23OKATOR under an agency's region, its name with its type
+    Hospital,       // AA1
+    Subordinate,    // AA10
+    Department,     // AA11
+    Device,         // AA15
+    Component,      // AAA15
+};
+
+// One level of an equipment tree, from level 1 down: what its rows are, the card a press opens on
+// them (none: the level opens nothing), whether the card also adds and deletes (else it only
+// changes), and the highlight level whose search colours its rows (0 none).
+struct EquipmentLevel {
+    EquipmentRow row;
+    const char* card = nullptr;
+    bool writes = false;
+    int foundAt = 0;
+};
+
+// An equipment tree: its root row's text (empty: the region's or the centre's), the icon of an open
+// folder in its icon list, and its levels.
+struct EquipmentTreeShape {
+    const char* root;
+    int openedIcon;
+    std::vector<EquipmentLevel> levels;
+};
+
+// The tree by regions and the tree by agencies.
+const EquipmentTreeShape& regionTreeShape();
+const EquipmentTreeShape& agencyTreeShape();
+
+class EquipmentTree final : public lib::TreeBrowse {
 public:
-    RegionEquipmentTree(rt::Window& w, int list, const bool& onlyInventory,
-                        const EquipmentHighlight& highlight);
-    ~RegionEquipmentTree() override;
+    EquipmentTree(rt::Window& w, int list, const EquipmentTreeShape& shape, const bool& onlyInventory,
+                  const EquipmentHighlight& highlight);
+    ~EquipmentTree() override;
 
     int CallBack(int level, int code, int argument) override;
 
@@ -73,34 +110,27 @@ public:
     int rowLevel(long row) const;
 
 private:
+    EquipmentRow rowOf(int level) const;
+    bool byAgency() const;
+    void read(EquipmentRow row);
+    bool passes(int level, EquipmentRow row);
+    void fill(int level);
     int update(int level, int action);
     int insertDevice(int level);
+    int deleteDevice();
     int componentForm(int action);
-    void fill(int level);
+    bool agencyHasHospital(EquipmentRow row);
+    // Whether the device row read last is marked as having a component (AAA_15 "1") or is a set.
+    bool deviceHoldsComponents(long row) const;
 
+    const EquipmentTreeShape& shape_;
     const bool& onlyInventory_;
     const EquipmentHighlight& highlight_;
     int components_ = 0; // AAA_15 of the device read last
     bool detached_ = false;
+    std::string agency_; // the agency code of the rows being read
     // The device template: the record "Добавить" copies, kept from the press to the insert.
     std::unique_ptr<rt::Record> template_;
-};
-
-class AgencyEquipmentTree final : public lib::TreeBrowse {
-public:
-    AgencyEquipmentTree(rt::Window& w, int list, const bool& onlyInventory,
-                        const EquipmentHighlight& highlight);
-
-    int CallBack(int level, int code, int argument) override;
-
-private:
-    bool agencyHasHospital(int level);
-    void fill(int level);
-    int update(int level, int action);
-
-    const bool& onlyInventory_;
-    const EquipmentHighlight& highlight_;
-    std::string agency_; // the agency code of the rows being read
 };
 
 } // namespace region

@@ -60,8 +60,10 @@ public:
         w_.setTreeIcons(agencyList_,
                         {"~BUL_B.BMP", "~Do3.ico", "~fold.bmp", "~fold.ico", "~foldop.bmp", "~pick.ico"});
 
-        regions_ = std::make_unique<RegionEquipmentTree>(w_, regionList_, onlyInventory_, highlight_);
-        agencies_ = std::make_unique<AgencyEquipmentTree>(w_, agencyList_, onlyInventory1_, highlight_);
+        regions_ =
+            std::make_unique<EquipmentTree>(w_, regionList_, regionTreeShape(), onlyInventory_, highlight_);
+        agencies_ =
+            std::make_unique<EquipmentTree>(w_, agencyList_, agencyTreeShape(), onlyInventory1_, highlight_);
         regions_->INS = insert_;
         regions_->CHA = change_;
         regions_->DEL = delete_;
@@ -187,8 +189,7 @@ private:
     bool onlyInventory_ = false, onlyInventory1_ = false;
     std::string pruText_ = "0", pru1Text_ = "0"; // PRU and PRU1 for expressions
     EquipmentHighlight highlight_;
-    std::unique_ptr<RegionEquipmentTree> regions_;
-    std::unique_ptr<AgencyEquipmentTree> agencies_;
+    std::unique_ptr<EquipmentTree> regions_, agencies_;
 };
 
 } // namespace
