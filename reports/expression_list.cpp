@@ -1,5 +1,7 @@
 #include "reports/expression_list.h"
 
+#include <optional>
+
 #include "reports/formula_functions.h"
 #include "reports/formula_state.h"
 #include "reports/nesting.h"
@@ -25,22 +27,30 @@ NestedEvaluation::~NestedEvaluation()
 
 namespace {
 
-std::string quietValue(const rt::Expression& expression, rt::Bindings& scope, FormulaState& state)
+// The value as text into text, through value (both keep their storage), or the expression's own
+// text when it fails (no message, the error state cleared).
+void quietValue(const rt::Expression& expression, rt::Bindings& scope, FormulaState& state, rt::Value& value,
+                std::string& text)
 {
-    rt::Value v;
     NestedEvaluation nested(state);
-    if (nested.allowed() && expression.evaluate(scope, v))
-        return rt::valueText(v);
+    if (nested.allowed() && expression.evaluate(scope, value)) {
+        text.clear();
+        rt::appendValueText(text, value);
+        return;
+    }
     scope.clearError();
     setERR("");
-    return expression.source();
+    text = expression.source();
 }
 
 } // namespace
 
 std::string quietValue(const rt::Expression& expression)
 {
-    return quietValue(expression, rt::currentBindings(), formulaState());
+    rt::Value value;
+    std::string text;
+    quietValue(expression, rt::currentBindings(), formulaState(), value, text);
+    return text;
 }
 
 namespace {
@@ -114,17 +124,35 @@ std::string ExprList::Evaluate(std::string_view mode, std::string_view noAssign)
     const bool firstWanted = !blank(mode);
     const bool assign = blank(noAssign);
     rt::Bindings& scope = rt::currentBindings();
+    std::optional<Scratch> nestedScratch;
+    Scratch& scratch = evaluating_ ? nestedScratch.emplace() : scratch_;
+    const bool outer = !evaluating_;
+    evaluating_ = true;
+    struct Done {
+        bool& evaluating;
+        bool outer;
+        ~Done()
+        {
+            if (outer)
+                evaluating = false;
+        }
+    } done{evaluating_, outer};
     for (std::size_t i = 0; i < queue_->size(); ++i) {
         const ExprItem& item = (*queue_)[i];
-        std::string value = quietValue(item.compiled, scope, state);
+        quietValue(item.compiled, scope, state, scratch.value, scratch.text);
         if (item.AF && assign)
-            item.AF.set(value);
+            item.AF.set(scratch.text);
         if ((firstWanted && i == 0) || (!firstWanted && i + 1 == queue_->size()))
-            result = std::move(value);
+            result = rt::clip(scratch.text);
         if (state.breakSwitch == 1)
             break;
     }
-    return std::string(rt::clip(result));
+    // A long text is not kept for the next call.
+    if (scratch.text.capacity() > 4096)
+        std::string().swap(scratch.text);
+    if (scratch.value.text.capacity() > 4096)
+        std::string().swap(scratch.value.text);
+    return result;
 }
 
 void ExprList::Kill()

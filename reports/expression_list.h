@@ -48,6 +48,14 @@ public:
 private:
     ItemQueue* queue_ = nullptr;
     std::unique_ptr<ItemQueue> own_;
+    // An item's value and its text as Evaluate passes them on, keeping their storage from call to
+    // call (a list evaluated once per record of a scan); a call made while one runs has its own.
+    struct Scratch {
+        rt::Value value;
+        std::string text;
+    };
+    Scratch scratch_;
+    bool evaluating_ = false;
 };
 
 // Quiet evaluation: the value, or the expression's own text when it fails (no message, the error

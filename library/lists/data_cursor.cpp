@@ -284,7 +284,7 @@ long DataCursor::Next(bool backwards)
                 return NoRecord;
             }
             Q->current = std::size_t(POS - 1);
-            *memoryRow = Q->row(Q->current);
+            Q->copyRow(Q->current, *memoryRow);
             if (passes())
                 break;
             POS += step;
@@ -313,7 +313,7 @@ void DataCursor::Reget(std::string_view fpos, std::string_view vpos)
         const long n = textNumber(fpos);
         if (n >= 1 && std::size_t(n) <= Q->size()) {
             Q->current = std::size_t(n - 1);
-            *memoryRow = Q->row(Q->current);
+            Q->copyRow(Q->current, *memoryRow);
         } else {
             memoryRow->clear();
         }

@@ -3,6 +3,12 @@
 // 10 signed 32-bit integers. Rows keep the order they were added in unless an operation sorts them
 // or inserts by an order list; a search by an order list relies on the list being kept in that
 // order (binary search), as inserting by the same order list keeps it.
+//
+// A row added to a table is kept packed (its texts and integers in one allocation of their own
+// size, a few hundred bytes where the 30 texts of a MemoryRow take a kilobyte before any of them
+// holds anything); it becomes a MemoryRow of its own, kept at one address from then on, when it is
+// first reached through row(). Readers that only look at a row or copy it out (copyRow, text,
+// integer) leave it packed.
 #pragma once
 
 #include <cstddef>
@@ -39,11 +45,29 @@ MemoryOrder parseMemoryOrder(std::string_view list, std::string_view prefix, int
 // <0, 0, >0 as a comes before, with or after b in the order (texts in the system's collation).
 int compareRows(const MemoryRow& a, const MemoryRow& b, const MemoryOrder& order);
 
+// A row's texts and integers in one allocation: the integers, where each text ends, the texts.
+class PackedRow {
+public:
+    PackedRow() = default;
+    explicit PackedRow(const MemoryRow& row);
+    std::string_view text(int field) const;
+    std::int32_t integer(int field) const;
+    void unpackInto(MemoryRow& row) const;
+
+private:
+    std::unique_ptr<std::byte[]> data_;
+};
+
 class MemoryTable {
 public:
     std::size_t size() const { return rows_.size(); }
-    const MemoryRow& row(std::size_t index) const { return *rows_[index]; }
-    MemoryRow& row(std::size_t index) { return *rows_[index]; }
+    // The row at index, from now on at one address while it stays in the table.
+    const MemoryRow& row(std::size_t index) const { return rows_[index].full(); }
+    MemoryRow& row(std::size_t index) { return rows_[index].full(); }
+    // The row at index copied into out (whose texts keep their storage), the row left as it is.
+    void copyRow(std::size_t index, MemoryRow& out) const;
+    std::string_view text(std::size_t index, int field) const { return rows_[index].text(field); }
+    std::int32_t integer(std::size_t index, int field) const { return rows_[index].integer(field); }
 
     void append(const MemoryRow& row);
     // At index (0-based); past the end appends.
@@ -70,8 +94,26 @@ public:
 
     std::size_t current = 0; // the row read or written last (0-based)
 
+    // One row of the list: packed, or a MemoryRow of its own once reached through row(). Rows
+    // stay put while the list moves its entries.
+    class Entry {
+    public:
+        explicit Entry(const MemoryRow& row) : packed_(row) {}
+        MemoryRow& full() const;
+        std::string_view text(int field) const { return full_ ? full_->text[field] : packed_.text(field); }
+        std::int32_t integer(int field) const
+        {
+            return full_ ? full_->integer[field] : packed_.integer(field);
+        }
+        void copyInto(MemoryRow& out) const;
+
+    private:
+        mutable std::unique_ptr<MemoryRow> full_;
+        mutable PackedRow packed_;
+    };
+
 private:
-    std::vector<std::unique_ptr<MemoryRow>> rows_; // rows stay put while the list moves pointers
+    std::vector<Entry> rows_;
 };
 
 // The calling program thread's memory tables: 0 _MEMORY_, 1 _MEM1_, 2 _MEM2_.

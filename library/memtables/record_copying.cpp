@@ -264,7 +264,7 @@ std::string joinTable(const MemoryTarget& source, const SeparatorList& separator
     std::string text;
     const std::size_t count = source.table.size();
     for (std::size_t r = 0; r < count && r < source.table.size(); ++r) {
-        source.buffer = source.table.row(r);
+        source.table.copyRow(r, source.buffer);
         source.table.current = r;
         runProgram(steps);
         if (!passes(steps))
@@ -416,7 +416,7 @@ std::string CopyMemoryTable(const MemoryTarget& source, const MemoryTarget& targ
     auto into = copyRecordOf(target.buffer);
     const std::size_t count = source.table.size();
     for (std::size_t r = 0; r < count; ++r) {
-        source.buffer = source.table.row(r);
+        source.table.copyRow(r, source.buffer);
         source.table.current = r;
         for (int f = 0; f < from->fieldCount() && f < into->fieldCount(); ++f)
             into->setText(f, from->text(f));

@@ -316,7 +316,7 @@ void LevelNext()
             return;
         }
         table.current = std::size_t(level.POSMEMO - 1);
-        formulaState().memory[reader->memory] = table.row(table.current);
+        table.copyRow(table.current, formulaState().memory[reader->memory]);
         return;
     }
     case HandleVid::Group:

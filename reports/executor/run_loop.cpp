@@ -239,7 +239,7 @@ void lookupMemory(LineQueueEntry& line)
         line.NFILTER = lib::MkEXP(line.VFILTER, "and", line.SFILTER);
         lib::MemoryTable& table = lib::memoryTable(number);
         for (std::size_t i = 0; i < table.size() && !found; ++i) {
-            buffer = table.row(i);
+            table.copyRow(i, buffer);
             if (!Filtr(line.NFILTER).empty()) {
                 table.current = i;
                 found = true;

@@ -112,7 +112,7 @@ std::string memoryOp(lib::MemoryTable& table, lib::MemoryRow& buffer, const std:
         if (!a.empty()) {
             const lib::MemoryRow saved = buffer;
             for (std::size_t i = table.size(); i-- > 0;) {
-                buffer = table.row(i);
+                table.copyRow(i, buffer);
                 if (showBuffer)
                     showBuffer();
                 if (Filtr(a).empty())
@@ -184,7 +184,7 @@ std::string memoryOp(lib::MemoryTable& table, lib::MemoryRow& buffer, const std:
             return "1";
         }
         current = *found;
-        buffer = table.row(current);
+        table.copyRow(current, buffer);
         return {};
     }
     if (word == "SUM" || word == "SUMCH") {

@@ -93,3 +93,52 @@ TEST(MemoryTable, SumsIntoTheRowOfTheSameKeyOrInsertsInOrder)
 
 } // namespace
 } // namespace lib
+
+namespace lib {
+namespace {
+
+// A row reads back the same through every reader, whether it was reached through row() (and then
+// changed there) or only copied out, and sorting and searching see both kinds alike.
+TEST(MemoryTable, RowsReadBackAlikeWhetherReachedOrCopied)
+{
+    MemoryTable t;
+    const std::string longText(300, 'x');
+    const struct Case {
+        const char* text1;
+        std::string text30;
+        std::int32_t i10;
+    } cases[] = {{"в", "", 0}, {"", longText, -7}, {"Б", "ЁЖ", 2147483647}, {"а", "", -2147483647 - 1}};
+    for (const Case& c : cases) {
+        MemoryRow r;
+        r.text[0] = c.text1;
+        r.text[29] = c.text30;
+        r.integer[9] = c.i10;
+        t.append(r);
+    }
+    t.row(2).text[1] = "changed"; // reached: from now on a row of its own
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        MemoryRow copy;
+        copy.text[5] = "stale";
+        t.copyRow(i, copy);
+        EXPECT_EQ(copy.text[0], cases[i].text1) << i;
+        EXPECT_EQ(copy.text[29], cases[i].text30) << i;
+        EXPECT_EQ(copy.text[5], "") << i;
+        EXPECT_EQ(copy.integer[9], cases[i].i10) << i;
+        EXPECT_EQ(t.text(i, 29), cases[i].text30) << i;
+        EXPECT_EQ(t.integer(i, 9), cases[i].i10) << i;
+        EXPECT_EQ(copy.text[1], i == 2 ? "changed" : "") << i;
+    }
+    const MemoryRow* reached = &t.row(2);
+    t.sort(parseMemoryOrder("M_1", "M_", nullptr));
+    std::string order;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        order += t.text(i, 0).empty() ? "-" : std::string(t.text(i, 0));
+    EXPECT_EQ(order, "-Бав");
+    EXPECT_EQ(&t.row(1), reached);
+    MemoryRow key;
+    key.text[0] = "в";
+    EXPECT_EQ(t.find(key, parseMemoryOrder("M_1", "M_", nullptr)), std::optional<std::size_t>(3));
+}
+
+} // namespace
+} // namespace lib
