@@ -73,13 +73,10 @@ private:
 
 // The controls only this list has.
 struct AnyTableControls {
-    int formula = 0;
-    int sortOn = 0;
-    int insert = 0;
-    int change = 0;
-    int erase = 0;
-    int copy = 0;
-    int view = 0;
+    int formula = 0; // "?F", the sort column's formula
+    int sortOn = 0;  // "?YESSORT"
+    // The editing buttons, in their order, and "Смотреть поле".
+    int insert = 0, change = 0, erase = 0, copy = 0, view = 0;
     int viewField = 0;
 };
 
