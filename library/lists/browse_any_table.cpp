@@ -9,6 +9,7 @@
 #include "library/functions/shared_functions.h"
 #include "library/lists/data_cursor.h"
 #include "library/lists/list_core.h"
+#include "library/lists/search_list.h"
 #include "library/memtables/record_copying.h"
 #include "library/sql/connection_string.h"
 #include "runtime/data/record_buffer.h"
@@ -20,10 +21,6 @@
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
-#include <QAbstractSpinBox>
-#include <QApplication>
-#include <QWidget>
-
 #include <array>
 #include <memory>
 #include <optional>
@@ -34,35 +31,6 @@ namespace {
 
 constexpr const char* BrowseIcon = "~LIST.ICO"; // the library's browse icon
 
-// The window's controls, by number.
-enum Control {
-    List = 1,
-    Counter,
-    Locator,
-    ResetMarks,
-    Contract,
-    Expand,
-    Formula,
-    SortHead,
-    SortColumn,
-    SortOn,
-    Operation,
-    Invert,
-    Mark,
-    SearchText,
-    SortLabel,
-    Find,
-    All,
-    Ok,
-    Insert,
-    Change,
-    Delete,
-    Copy,
-    View,
-    ViewField,
-    Cancel
-};
-
 struct Column {
     std::string NNFOR; // the field name or formula, in capitals
     std::string head;
@@ -70,16 +38,6 @@ struct Column {
     bool VID = false; // not a field of the source: neither sorted nor searched
     std::string FM;   // the picture
 };
-
-std::string element(std::string_view text, int n)
-{
-    return ParamValue(CarCdr(std::to_string(n), text, ","));
-}
-
-bool blank(std::string_view text)
-{
-    return rt::clip(text).empty();
-}
 
 // The list's columns as the description gave them; the header as the list shows it, left-trimmed.
 std::vector<Column> columnsOf(const std::vector<LayoutColumn>& described)
@@ -113,21 +71,32 @@ private:
     std::vector<std::string> labels_;
 };
 
-class AnyTableBrowse {
+// The controls only this list has.
+struct AnyTableControls {
+    int formula = 0; // "?F", the sort column's formula
+    int sortOn = 0;  // "?YESSORT"
+    // The editing buttons, in their order, and "Смотреть поле".
+    int insert = 0, change = 0, erase = 0, copy = 0, view = 0;
+    int viewField = 0;
+};
+
+class AnyTableBrowse final : public SearchList {
 public:
-    std::string mode, resultColumn, formatFlag, sqlFlag, title, source, procedure, word;
+    AnyTableBrowse(std::string_view modeParam, std::string_view titleParam, std::string_view sourceParam,
+                   std::string_view filter, std::string_view order, std::string_view expressions,
+                   std::string_view rowFilter);
+
+    std::string resultColumn, title, source, procedure, word;
+    bool maximised = false;
     std::string baseFilter, baseOrder, expressions, rowFilter;
     std::vector<Column> columns;
     DataCursor cursor;
     ListPage page;
-    MarkSet marks;
-    std::string searchFilterText, orderText, locator, ownExpression;
-    int sortColumn = 0; // from 1; 0 none
+    std::string searchFilterText, orderText;
     bool sortingOn = false;
-    std::string result;
 
-    bool choosing() const { return mode == "SELECT" || mode == "SELTAB"; }
-    bool marking() const { return mode == "MARK" || mode == "MARKINV"; }
+    // Opens the window over the opened cursor.
+    void build(std::string_view columnsParam, std::string_view font);
 
     std::string value(const Column& c) { return sql::quietValue(c.NNFOR); }
 
@@ -226,7 +195,7 @@ public:
         return page.read(count, backwards, reader(backwards));
     }
 
-    void top()
+    void top() override
     {
         cursor.setReadAhead(int(page.pageSize));
         reopen();
@@ -235,7 +204,7 @@ public:
         page.read(page.pageSize, false, reader(false));
         page.current = 0;
     }
-    void bottom()
+    void bottom() override
     {
         cursor.setReadAhead(int(page.pageSize));
         reopen();
@@ -250,7 +219,7 @@ public:
 
     // Goes to the first row whose sort-column value reaches the locator; none: the bottom (the top
     // when descending), the locator kept.
-    void locate()
+    void locate() override
     {
         if (sortColumn == 0 || blank(locator)) {
             descending() ? bottom() : top();
@@ -351,7 +320,7 @@ public:
         locator.clear();
     }
 
-    void sortBy(int column, bool fromSpin)
+    void sortBy(int column, bool fromSpin) override
     {
         if (column < 1 || column > int(columns.size()))
             return;
@@ -404,7 +373,347 @@ public:
         built = true;
         return text.text(marks.exclusion() && marks.count() > 0);
     }
+
+private:
+    AnyTableControls own;
+    ProportionalResizer resizer;
+    bool resizing = false;
+
+    void addControls();
+    void setUpControls();
+
+    int shownRows() const override { return int(page.rows.size()); }
+    ListRow& shownRow(int index) override { return page.rows[std::size_t(index)]; }
+    int& currentIndex() override { return page.current; }
+    std::string markKey(const ListRow& row) const override { return row.FPOS; }
+    bool locatorOn() const override { return sortColumn > 0 && sortingOn; }
+    void closeSource() override { cursor.Close(); }
+    void closing() override { resizer.Kill(); }
+    void takeFormEvent(const rt::Event& ev) override;
+
+    void stepUp() override;
+    void stepDown() override;
+    void pageUp() override;
+    void pageDown() override;
+    void show() override;
+
+    void opened() override;
+    void resized() override;
+    // The list's choice as it stands: none leaves no current row.
+    void rowChosen() override { page.current = w().choice(ctl.list) - 1; }
+    void accept() override;
+    void operationChosen() override;
+    void find() override;
+    void showAll() override;
+    void accepted(int control) override;
+    // "Смотреть поле": the current row's sort-column value in a window of its own.
+    void viewField();
+    void switchSorting();
 };
+
+AnyTableBrowse::AnyTableBrowse(std::string_view modeParam, std::string_view titleParam,
+                               std::string_view sourceParam, std::string_view filter, std::string_view order,
+                               std::string_view expressionsParam, std::string_view rowFilterParam)
+    : SearchList(modeParam)
+{
+    resultColumn = upperText(rt::clip(element(modeParam, 2)));
+    title = element(titleParam, 1);
+    maximised = !blank(element(titleParam, 2));
+    source = std::string(rt::clip(element(sourceParam, 1)));
+    procedure = upperText(rt::clip(element(sourceParam, 2)));
+    word = rt::firstChars(upperText(rt::clip(element(sourceParam, 3))), 5);
+    baseFilter = ParamValue(filter);
+    baseOrder = ParamValue(order);
+    expressions = ParamValue(expressionsParam);
+    rowFilter = ParamValue(rowFilterParam);
+    if (!blank(resultColumn) && resultColumn != "REC" && textNumber(resultColumn) == 0)
+        resultTable = memoryTableNumber(resultColumn);
+}
+
+void AnyTableBrowse::build(std::string_view columnsParam, std::string_view font)
+{
+    columns = columnsOf(openWindow(title, ParamValue(columnsParam)));
+    const std::string prefix = upperText(rt::clip(cursor.PRF));
+    for (Column& c : columns)
+        c.VID = prefix.empty() || c.NNFOR.rfind(prefix, 0) != 0;
+    sortingOn = cursor.TYP <= 1 || !blank(baseFilter) || cursor.fewerRecordsThan(2001);
+    addControls();
+    setUpControls();
+    w().setValue(own.sortOn, sortingOn ? "1" : "0");
+    applyFont(font);
+    w().setIcon(0, "");
+    w().setMaximizeBox(false);
+    openForm();
+}
+
+void AnyTableBrowse::addControls()
+{
+    addLocatorControls();
+    own.formula = w().addEntry("@S255", "?F");
+    addSortControls(columns.size());
+    own.sortOn = w().addCheck("", "?YESSORT");
+    addSearchControls(
+        std::vector<std::string>(std::begin(SearchOperations), std::end(SearchOperations)), false,
+        "Операция поиска\r\nLike%  - сначала строки\r\n%Like% - в любом месте строки\r\n%Like - в "
+        "конце сероки\r\nLiKe - все тоже но с учетом регистра\r\nLikeSql - "
+        "%_[a-c,z]\r\n|=|>|<|=>|<=|<>\r\nЯ хочу сделать фильтр сам(а) - создать логическое "
+        "выражение");
+    own.insert = w().addButton("", "?BINS");
+    own.change = w().addButton("", "?BCHAN");
+    own.erase = w().addButton("", "?BDEL");
+    own.copy = w().addButton("", "?BDUP");
+    own.view = w().addButton("Просмотр", "?BVIEW");
+    own.viewField = w().addButton("Смотреть поле", "?BFIELD");
+    addCancel();
+    w().setTip(own.sortOn, "Включить сортировку");
+    w().setIcon(own.insert, "Insert.gif");
+    w().setIcon(own.change, "Edit.gif");
+    w().setIcon(own.erase, "Delete.gif");
+    w().setIcon(own.copy, "MATCH.ICO");
+    w().setTip(own.insert, "Добавить запись");
+    w().setTip(own.change, "Изменить запись");
+    w().setTip(own.erase, "Удалить запись !");
+    w().setTip(own.copy, "Копировать запись");
+    w().setTip(own.view, "Просмотр всех полей\r\nв форме");
+    w().setTip(own.viewField, "Просмотр большего поля\r\nв отдельном окне");
+}
+
+// The editing buttons show with an update procedure: "Просмотр" alone with a word other than COPY.
+void AnyTableBrowse::setUpControls()
+{
+    hideOptionalControls();
+    for (int c : {ctl.counter, own.insert, own.change, own.erase, own.copy, own.view})
+        w().hide(c);
+    if (!procedure.empty()) {
+        for (int c : {own.insert, own.change, own.erase})
+            w().unhide(c);
+        if (word == "COPY") {
+            w().unhide(own.copy);
+        } else if (!word.empty()) {
+            w().unhide(own.view);
+            for (int c : {own.insert, own.change, own.erase})
+                w().hide(c);
+        }
+    }
+    showForMode({ctl.counter, ctl.resetMarks, ctl.mark});
+}
+
+// The list takes the growth; the search and mark controls move down, the editing buttons and the
+// closing ones right and down.
+void AnyTableBrowse::takeFormEvent(const rt::Event& ev)
+{
+    if (form().TakeEvent(ev) && !resizing) {
+        resizer.Init(w(), true, true, true, false);
+        resizer.AddControl(ctl.list, 0, 0, 1, 1);
+        for (int c = ctl.counter; c <= ctl.ok; ++c)
+            resizer.AddControl(c, 0, 1, 0, 0);
+        for (int c = own.insert; c <= ctl.cancel; ++c)
+            resizer.AddControl(c, 1, 1, 0, 0);
+        resizing = true;
+        if (maximised) {
+            w().setIcon(0, BrowseIcon);
+            w().setMaximizeBox(true);
+            w().maximize();
+        }
+    }
+    if (resizing)
+        resizer.TakeEvent(ev.number);
+}
+
+void AnyTableBrowse::stepUp()
+{
+    if (page.current > 0)
+        --page.current;
+    else
+        readFrom(ListRow(page.rows.front()), 1, true);
+}
+
+void AnyTableBrowse::stepDown()
+{
+    if (page.current + 1 < int(page.rows.size()))
+        ++page.current;
+    else if (!readFrom(ListRow(page.rows.back()), 1, false))
+        page.current = int(page.rows.size()) - 1;
+}
+
+void AnyTableBrowse::pageUp()
+{
+    if (readFrom(ListRow(page.rows.front()), page.pageSize, true))
+        page.current = 0;
+}
+
+void AnyTableBrowse::pageDown()
+{
+    if (readFrom(ListRow(page.rows.back()), page.pageSize, false))
+        page.current = int(page.rows.size()) - 1;
+}
+
+void AnyTableBrowse::show()
+{
+    const bool rows = !page.empty();
+    const std::vector<std::vector<std::string>> shown = shownTexts(page.rows);
+    // A page as long as the one shown is refilled in place: the list makes no new rows.
+    if (!list().replaceTexts(shown))
+        w().setRows(ctl.list, shown);
+    showMarks(w(), ctl.list, page.rows);
+    if (rows && w().choice(ctl.list) != page.current + 1)
+        w().setChoice(ctl.list, page.current + 1);
+    list().setThumb(50);
+    for (int c :
+         {own.change, own.erase, own.view, own.copy, ctl.resetMarks, ctl.invert, ctl.mark, own.viewField})
+        rows ? w().enable(c) : w().disable(c);
+    if (marking()) {
+        w().setText(ctl.counter, marks.counterText());
+        (marks.count() > 0 || marks.exclusion()) && rows ? w().enable(ctl.ok) : w().disable(ctl.ok);
+    }
+    if (sortColumn > 0) {
+        w().setText(ctl.sortHead, columns[std::size_t(sortColumn - 1)].head);
+        w().setValue(own.formula, columns[std::size_t(sortColumn - 1)].NNFOR);
+    } else {
+        w().setText(ctl.sortHead, "");
+    }
+    locatorOn() ? w().unhide(ctl.locator) : w().hide(ctl.locator);
+    if (w().value(ctl.locator) != locator)
+        w().setValue(ctl.locator, locator);
+}
+
+void AnyTableBrowse::opened()
+{
+    page.pageSize = std::size_t(std::max(1, list().visibleRows()));
+    if (mode == "SELTAB" && cursor.TYP >= 2 && !blank(resultColumn) && !columns.empty()) {
+        locator = resultColumn;
+        sortColumn = 1;
+        locate();
+        locator.clear();
+    } else {
+        top();
+    }
+}
+
+// A new page size re-reads the page from its first row, or from the row that keeps the current row
+// the last one shown when the list shrank below it.
+void AnyTableBrowse::resized()
+{
+    const std::size_t size = std::size_t(std::max(1, list().visibleRows()));
+    if (size == page.pageSize)
+        return;
+    page.pageSize = size;
+    if (page.empty()) {
+        top();
+        return;
+    }
+    const std::size_t current = std::size_t(page.current);
+    const ListRow first = page.rows[current >= size ? current - size + 1 : 0];
+    const std::string kept = page.rows[current].FPOS;
+    page.rows.clear();
+    page.current = 0;
+    cursor.ResetTo(first.FPOS, first.VPOS, false);
+    page.read(size, false, reader(false));
+    for (std::size_t i = 0; i < page.rows.size(); ++i)
+        if (page.rows[i].FPOS == kept)
+            page.current = int(i);
+}
+
+void AnyTableBrowse::accept()
+{
+    const ListRow* row = page.currentRow();
+    if (!row)
+        return;
+    if (choosing()) {
+        cursor.Reget(row->FPOS, row->VPOS);
+        if (resultColumn == "REC") {
+            recordToNamed();
+        } else {
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                keepNamed(std::to_string(i + 1), rt::clip(value(columns[i])));
+        }
+        if (resultTable >= 0)
+            addResultRow();
+        result = "1";
+    } else {
+        bool built = false;
+        const std::string text = resultText(built);
+        if (built) {
+            result = text;
+            blank(text) ? removeNamed("RES") : (void)keepNamed("RES", text);
+        }
+    }
+    acceptAndClose();
+}
+
+// The own expression is written in the formula editor over the source's fields.
+void AnyTableBrowse::operationChosen()
+{
+    if (w().choice(ctl.operation) != 11)
+        return;
+    std::string fields;
+    for (const Column& c : columns)
+        if (!c.VID)
+            fields += (fields.empty() ? "" : " ") + c.NNFOR;
+    ownExpression = sql::callVocabulary(
+        "Feditor",
+        {ownExpression, "Введите логическое выражение для " + source + " поля " + fields, "NOTEST"});
+    w().setValue(ctl.searchText, ownExpression);
+}
+
+void AnyTableBrowse::find()
+{
+    const int op = w().choice(ctl.operation);
+    const std::string operation = op >= 1 && op <= 11 ? SearchOperations[op - 1] : "";
+    const std::string typed = w().value(ctl.searchText);
+    const bool ownFilter = operation == OwnFilterOperation;
+    if (sortColumn == 0 || operation.empty() || columns[std::size_t(sortColumn - 1)].VID ||
+        (ownFilter ? blank(ownExpression) : blank(typed))) {
+        show();
+        return;
+    }
+    searchFilterText =
+        searchFilter(operation, typed, columns[std::size_t(sortColumn - 1)].NNFOR, ownExpression);
+    relocate();
+    w().enable(ctl.all);
+    show();
+}
+
+void AnyTableBrowse::showAll()
+{
+    searchFilterText.clear();
+    relocate();
+    w().disable(ctl.all);
+    show();
+}
+
+void AnyTableBrowse::accepted(int control)
+{
+    // The update procedure's action of each editing button; "Просмотр" runs it with none.
+    const std::pair<int, const char*> actions[] = {
+        {own.insert, "INS"}, {own.change, "CHA"}, {own.erase, "DEL"}, {own.copy, "DUP"}, {own.view, ""}};
+    for (const auto& [button, action] : actions)
+        if (control == button) {
+            edit(action);
+            show();
+            return;
+        }
+    if (control == own.viewField)
+        viewField();
+    else if (control == own.sortOn)
+        switchSorting();
+}
+
+void AnyTableBrowse::viewField()
+{
+    if (const ListRow* r = page.currentRow(); r && sortColumn > 0) {
+        const Column& c = columns[std::size_t(sortColumn - 1)];
+        cursor.Reget(r->FPOS, r->VPOS);
+        MsgBX(rt::formatValue(rt::clip(value(c)), c.FM), c.head);
+    }
+    show();
+}
+
+void AnyTableBrowse::switchSorting()
+{
+    sortingOn = w().value(own.sortOn) == "1";
+    show();
+}
 
 } // namespace
 
@@ -414,412 +723,12 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
 {
     if (RuntimeOnly(2))
         return ERR();
-    AnyTableBrowse b;
-    b.mode = upperText(rt::clip(element(modeParam, 1)));
-    b.resultColumn = upperText(rt::clip(element(modeParam, 2)));
-    b.formatFlag = element(modeParam, 3);
-    b.sqlFlag = element(modeParam, 4);
-    b.title = element(titleParam, 1);
-    const bool maximised = !blank(element(titleParam, 2));
-    b.source = std::string(rt::clip(element(sourceParam, 1)));
-    b.procedure = upperText(rt::clip(element(sourceParam, 2)));
-    b.word = rt::firstChars(upperText(rt::clip(element(sourceParam, 3))), 5);
-    b.baseFilter = ParamValue(filter);
-    b.baseOrder = ParamValue(order);
-    b.expressions = ParamValue(expressions);
-    b.rowFilter = ParamValue(rowFilter);
-    if (!blank(b.resultColumn) && b.resultColumn != "REC" && textNumber(b.resultColumn) == 0)
-        b.resultTable = memoryTableNumber(b.resultColumn);
+    AnyTableBrowse b(modeParam, titleParam, sourceParam, filter, order, expressions, rowFilter);
     removeNamed("RES");
-
     if (b.cursor.Open(b.source, "<SSQL>", b.baseFilter, b.baseOrder) < 0)
         return {};
-    rt::Window w(b.title);
-    b.columns = columnsOf(addDescribedList(w, ParamValue(columnsParam)));
-    const std::string prefix = upperText(rt::clip(b.cursor.PRF));
-    for (Column& c : b.columns)
-        c.VID = prefix.empty() || c.NNFOR.rfind(prefix, 0) != 0;
-    b.sortingOn = b.cursor.TYP <= 1 || !blank(b.baseFilter) || b.cursor.fewerRecordsThan(2001);
-
-    w.addLabel("", "?SM");
-    w.addEntry("@S40", "?LOC");
-    w.addButton("Сброс", "?BCL");
-    w.addButton("Свернуть", "?BCON");
-    w.addButton("Развернуть", "?BEXP");
-    w.addEntry("@S255", "?F");
-    w.addLabel("", "?SHEAD");
-    w.addSpin("@n3", 1, std::max(1, int(b.columns.size())), 1, "?NUMCOL");
-    w.addCheck("", "?YESSORT");
-    std::vector<std::string> operations(std::begin(SearchOperations), std::end(SearchOperations));
-    w.addDropList(operations, "?OP");
-    w.addButton("Invert", "?BI");
-    w.addButton("Отметить", "?BM");
-    w.addEntry("@S255", "?SFND");
-    w.addLabel("Сорт:", "?SORT");
-    w.addButton("Найти", "?BFIND");
-    w.addButton("Все", "?BNOFND");
-    w.addButton("Ok", "?BOK");
-    w.addButton("", "?BINS");
-    w.addButton("", "?BCHAN");
-    w.addButton("", "?BDEL");
-    w.addButton("", "?BDUP");
-    w.addButton("Просмотр", "?BVIEW");
-    w.addButton("Смотреть поле", "?BFIELD");
-    w.addButton("Отменить", "?CLOSE");
-    w.setTip(Locator, "Локатор");
-    w.setTip(SortColumn, "№ сортированного\r\nполя");
-    w.setTip(SortOn, "Включить сортировку");
-    w.setTip(Operation,
-             "Операция поиска\r\nLike%  - сначала строки\r\n%Like% - в любом месте строки\r\n%Like - в "
-             "конце сероки\r\nLiKe - все тоже но с учетом регистра\r\nLikeSql - "
-             "%_[a-c,z]\r\n|=|>|<|=>|<=|<>\r\nЯ хочу сделать фильтр сам(а) - создать логическое "
-             "выражение");
-    w.setTip(SearchText, "Поисковая строка ");
-    w.setIcon(Insert, "Insert.gif");
-    w.setIcon(Change, "Edit.gif");
-    w.setIcon(Delete, "Delete.gif");
-    w.setIcon(Copy, "MATCH.ICO");
-    w.setTip(Insert, "Добавить запись");
-    w.setTip(Change, "Изменить запись");
-    w.setTip(Delete, "Удалить запись !");
-    w.setTip(Copy, "Копировать запись");
-    w.setTip(View, "Просмотр всех полей\r\nв форме");
-    w.setTip(ViewField, "Просмотр большего поля\r\nв отдельном окне");
-    for (int c : {Counter, ResetMarks, Contract, Expand, Invert, Mark, Insert, Change, Delete, Copy, View})
-        w.hide(c);
-    w.disable(All);
-    w.disable(Ok);
-    if (!b.procedure.empty()) {
-        for (int c : {Insert, Change, Delete})
-            w.unhide(c);
-        if (b.word == "COPY") {
-            w.unhide(Copy);
-        } else if (!b.word.empty()) {
-            w.unhide(View);
-            for (int c : {Insert, Change, Delete})
-                w.hide(c);
-        }
-    }
-    if (b.choosing()) {
-        w.setText(Ok, "Выбрать");
-        w.enable(Ok);
-        w.setColumnHidden(List, 1, true);
-    } else if (b.marking()) {
-        for (int c : {Counter, ResetMarks, Mark})
-            w.unhide(c);
-        if (b.mode == "MARKINV")
-            w.unhide(Invert);
-    }
-    w.setValue(SortOn, b.sortingOn ? "1" : "0");
-    if (!blank(font))
-        ApplyListLayout(w, List, ParamValue(font), "FONT");
-    w.setIcon(0, "");
-    w.setMaximizeBox(false);
-    UpdateForm form;
-    form.Init();
-    form.Open(w, List);
-    ListControl list(w, List, true);
-    w.alert(rt::key::MouseLeft2, List);
-    alertLocatorKeys(w, List, false);
-
-    auto show = [&] {
-        const bool rows = !b.page.empty();
-        const std::vector<std::vector<std::string>> shown = shownTexts(b.page.rows);
-        // A page as long as the one shown is refilled in place: the list makes no new rows.
-        if (!list.replaceTexts(shown))
-            w.setRows(List, shown);
-        showMarks(w, List, b.page.rows);
-        if (rows && w.choice(List) != b.page.current + 1)
-            w.setChoice(List, b.page.current + 1);
-        list.setThumb(50);
-        for (int c : {Change, Delete, View, Copy, ResetMarks, Invert, Mark, ViewField})
-            rows ? w.enable(c) : w.disable(c);
-        if (b.marking()) {
-            w.setText(Counter, b.marks.counterText());
-            (b.marks.count() > 0 || b.marks.exclusion()) && rows ? w.enable(Ok) : w.disable(Ok);
-        }
-        if (b.sortColumn > 0) {
-            w.setText(SortHead, b.columns[std::size_t(b.sortColumn - 1)].head);
-            w.setValue(Formula, b.columns[std::size_t(b.sortColumn - 1)].NNFOR);
-        } else {
-            w.setText(SortHead, "");
-        }
-        b.sortColumn > 0 && b.sortingOn ? w.unhide(Locator) : w.hide(Locator);
-        if (w.value(Locator) != b.locator)
-            w.setValue(Locator, b.locator);
-    };
-    auto refreshMarks = [&] {
-        for (ListRow& r : b.page.rows) {
-            r.MRK = b.marks.shownMarked(r.FPOS) ? "1" : "0";
-            r.ICO = r.MRK == "1" ? 1 : 0;
-        }
-    };
-    auto ok = [&] {
-        const ListRow* row = b.page.currentRow();
-        if (!row)
-            return;
-        if (b.choosing()) {
-            b.cursor.Reget(row->FPOS, row->VPOS);
-            if (b.resultColumn == "REC") {
-                b.recordToNamed();
-            } else {
-                for (std::size_t i = 0; i < b.columns.size(); ++i)
-                    keepNamed(std::to_string(i + 1), rt::clip(b.value(b.columns[i])));
-            }
-            if (b.resultTable >= 0)
-                b.addResultRow();
-            b.result = "1";
-        } else {
-            bool built = false;
-            const std::string text = b.resultText(built);
-            if (built) {
-                b.result = text;
-                blank(text) ? removeNamed("RES") : (void)keepNamed("RES", text);
-            }
-        }
-        keepNamed("0", "Ok");
-        w.close();
-    };
-
-    // A new page size re-reads the page from its first row, or from the row that keeps the current
-    // row the last one shown when the list shrank below it.
-    auto resize = [&] {
-        const std::size_t size = std::size_t(std::max(1, list.visibleRows()));
-        if (size == b.page.pageSize)
-            return;
-        b.page.pageSize = size;
-        if (b.page.empty()) {
-            b.top();
-            return;
-        }
-        const std::size_t current = std::size_t(b.page.current);
-        const ListRow first = b.page.rows[current >= size ? current - size + 1 : 0];
-        const std::string kept = b.page.rows[current].FPOS;
-        b.page.rows.clear();
-        b.page.current = 0;
-        b.cursor.ResetTo(first.FPOS, first.VPOS, false);
-        b.page.read(size, false, b.reader(false));
-        for (std::size_t i = 0; i < b.page.rows.size(); ++i)
-            if (b.page.rows[i].FPOS == kept)
-                b.page.current = int(i);
-    };
-
-    // The list takes the growth; the search and mark controls move down, the editing buttons and
-    // the closing ones right and down.
-    ProportionalResizer resizer;
-    bool resizing = false;
-    rt::Event ev;
-    // Enter in the locator or the sort column's spin box takes what was typed there; elsewhere it
-    // does what it does in every form.
-    auto enterIn = [&](int control) {
-        QWidget* focus = QApplication::focusWidget();
-        QWidget* c = w.control(control);
-        return focus && c && (focus == c || c->isAncestorOf(focus));
-    };
-    while (w.next(ev)) {
-        if (ev.number == rt::event::AlertKey && ev.keyCode == rt::key::Enter && ev.control != List) {
-            const int target = ev.control == Locator || ev.control == SortColumn ? ev.control
-                               : enterIn(Locator)                                ? Locator
-                               : enterIn(SortColumn)                             ? SortColumn
-                                                                                 : 0;
-            if (target) {
-                w.post(rt::event::Accepted, target);
-                continue;
-            }
-        }
-        if (form.TakeEvent(ev) && !resizing) {
-            resizer.Init(w, true, true, true, false);
-            resizer.AddControl(List, 0, 0, 1, 1);
-            for (int c = Counter; c <= Ok; ++c)
-                resizer.AddControl(c, 0, 1, 0, 0);
-            for (int c = Insert; c <= Cancel; ++c)
-                resizer.AddControl(c, 1, 1, 0, 0);
-            resizing = true;
-            if (maximised) {
-                w.setIcon(0, BrowseIcon);
-                w.setMaximizeBox(true);
-                w.maximize();
-            }
-        }
-        if (resizing)
-            resizer.TakeEvent(ev.number);
-        if (ev.number == rt::event::AfterResize) {
-            resize();
-            show();
-        } else if (ev.number == rt::event::OpenWindow) {
-            b.page.pageSize = std::size_t(std::max(1, list.visibleRows()));
-            if (b.mode == "SELTAB" && b.cursor.TYP >= 2 && !blank(b.resultColumn) && !b.columns.empty()) {
-                b.locator = b.resultColumn;
-                b.sortColumn = 1;
-                b.locate();
-                b.locator.clear();
-            } else {
-                b.top();
-            }
-            show();
-        } else if (ev.number == rt::event::Timer) {
-            // Half a second after the last key typed on the list: the typed text is located.
-            w.setTimer(0);
-            b.locate();
-            show();
-        } else if (ev.control == List && ev.number == rt::event::AlertKey &&
-                   ev.keyCode != rt::key::MouseLeft2) {
-            if (b.sortColumn > 0 && b.sortingOn && editTypedText(b.locator, ev, 40)) {
-                w.setValue(Locator, b.locator);
-                w.setTimer(50);
-            }
-        } else if (ev.number == rt::event::CloseDown) {
-            jobState().STOPPROCESS = 2;
-        } else if (ev.control == List && ev.number == rt::event::NewSelection) {
-            b.page.current = w.choice(List) - 1;
-        } else if (ev.control == List && ev.number >= rt::event::ScrollUp &&
-                   ev.number <= rt::event::ScrollDrag) {
-            b.page.current = std::max(0, w.choice(List) - 1);
-            const bool empty = b.page.empty();
-            ThumbMove move = ThumbMove::None;
-            if (ev.number == rt::event::ScrollDrag)
-                move = thumbMove(list.draggedTo());
-            if (ev.number == rt::event::ScrollTop || move == ThumbMove::Top) {
-                b.top();
-            } else if (ev.number == rt::event::ScrollBottom || move == ThumbMove::Bottom) {
-                b.bottom();
-            } else if (!empty && ev.number == rt::event::ScrollUp) {
-                if (b.page.current > 0)
-                    --b.page.current;
-                else
-                    b.readFrom(ListRow(b.page.rows.front()), 1, true);
-            } else if (!empty && ev.number == rt::event::ScrollDown) {
-                if (b.page.current + 1 < int(b.page.rows.size()))
-                    ++b.page.current;
-                else if (!b.readFrom(ListRow(b.page.rows.back()), 1, false))
-                    b.page.current = int(b.page.rows.size()) - 1;
-            } else if (!empty && (ev.number == rt::event::PageUp || move == ThumbMove::PageUp)) {
-                if (b.readFrom(ListRow(b.page.rows.front()), b.page.pageSize, true))
-                    b.page.current = 0;
-            } else if (!empty && (ev.number == rt::event::PageDown || move == ThumbMove::PageDown)) {
-                if (b.readFrom(ListRow(b.page.rows.back()), b.page.pageSize, false))
-                    b.page.current = int(b.page.rows.size()) - 1;
-            }
-            show();
-        } else if (ev.control == List && ev.number == rt::event::AlertKey &&
-                   ev.keyCode == rt::key::MouseLeft2) {
-            if (list.zone() == mouseZone::Header) {
-                b.sortBy(list.column() - 1, false);
-                show();
-            } else if (b.choosing()) {
-                ok();
-            } else if (b.marking()) {
-                w.post(rt::event::Accepted, Mark);
-            }
-        } else if (ev.number == rt::event::Accepted) {
-            switch (ev.control) {
-            case Ok:
-                ok();
-                break;
-            case Insert:
-            case Change:
-            case Delete:
-            case Copy:
-            case View: {
-                static const char* const words[] = {"INS", "CHA", "DEL", "DUP", ""};
-                b.edit(words[ev.control - Insert]);
-                show();
-                break;
-            }
-            case ViewField:
-                if (const ListRow* r = b.page.currentRow(); r && b.sortColumn > 0) {
-                    const Column& c = b.columns[std::size_t(b.sortColumn - 1)];
-                    b.cursor.Reget(r->FPOS, r->VPOS);
-                    MsgBX(rt::formatValue(rt::clip(b.value(c)), c.FM), c.head);
-                }
-                show();
-                break;
-            case Operation:
-                // The own expression is written in the formula editor over the source's fields.
-                if (w.choice(Operation) == 11) {
-                    std::string fields;
-                    for (const Column& c : b.columns)
-                        if (!c.VID)
-                            fields += (fields.empty() ? "" : " ") + c.NNFOR;
-                    b.ownExpression = sql::callVocabulary(
-                        "Feditor",
-                        {b.ownExpression, "Введите логическое выражение для " + b.source + " поля " + fields,
-                         "NOTEST"});
-                    w.setValue(SearchText, b.ownExpression);
-                }
-                break;
-            case Cancel:
-                b.result.clear();
-                w.close();
-                break;
-            case Mark:
-                if (const ListRow* r = b.page.currentRow()) {
-                    b.marks.toggle(r->FPOS);
-                    refreshMarks();
-                    if (b.page.current + 1 < int(b.page.rows.size()))
-                        ++b.page.current;
-                    show();
-                }
-                break;
-            case Invert:
-                b.marks.invert();
-                refreshMarks();
-                show();
-                break;
-            case ResetMarks:
-                b.marks.reset();
-                refreshMarks();
-                show();
-                break;
-            case SortColumn:
-                // What was typed counts before the spin box itself takes it on leaving.
-                if (auto* spin = qobject_cast<QAbstractSpinBox*>(w.control(SortColumn)))
-                    spin->interpretText();
-                b.sortBy(int(textNumber(w.value(SortColumn))), true);
-                show();
-                break;
-            case SortOn:
-                b.sortingOn = w.value(SortOn) == "1";
-                show();
-                break;
-            case Locator:
-                b.locator = w.value(Locator);
-                b.locate();
-                show();
-                break;
-            case Find: {
-                const int op = w.choice(Operation);
-                const std::string operation = op >= 1 && op <= 11 ? SearchOperations[op - 1] : "";
-                const std::string typed = w.value(SearchText);
-                const bool own = operation == OwnFilterOperation;
-                if (b.sortColumn == 0 || operation.empty() || b.columns[std::size_t(b.sortColumn - 1)].VID ||
-                    (own ? blank(b.ownExpression) : blank(typed))) {
-                    show();
-                    break;
-                }
-                b.searchFilterText = searchFilter(
-                    operation, typed, b.columns[std::size_t(b.sortColumn - 1)].NNFOR, b.ownExpression);
-                b.relocate();
-                w.enable(All);
-                show();
-                break;
-            }
-            case All:
-                b.searchFilterText.clear();
-                b.relocate();
-                w.disable(All);
-                show();
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    resizer.Kill();
-    form.Kill();
-    b.cursor.Close();
-    ERR_("");
-    return b.result;
+    b.build(columnsParam, font);
+    return b.run();
 }
 
 } // namespace lib

@@ -6,6 +6,7 @@
 #include "library/forms/update_form.h"
 #include "library/functions/shared_functions.h"
 #include "library/lists/list_core.h"
+#include "library/lists/search_list.h"
 #include "library/memtables/memory_table.h"
 #include "library/sql/ado_recordset.h"
 #include "library/sql/connection_string.h"
@@ -19,36 +20,10 @@
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
-#include <QAbstractSpinBox>
-#include <QApplication>
-#include <QWidget>
-
 #include <algorithm>
 
 namespace lib {
 namespace {
-
-// The window's controls, by number.
-enum Control {
-    List = 1,
-    Counter,
-    Locator,
-    ResetMarks,
-    Contract,
-    Expand,
-    SortHead,
-    SortColumn,
-    ColumnName,
-    Operation,
-    Invert,
-    Mark,
-    SearchText,
-    SortLabel,
-    Find,
-    All,
-    Ok,
-    Cancel
-};
 
 // The search operations of this list, in the order the drop list shows them.
 const char* const Operations[] = {
@@ -66,19 +41,12 @@ struct SqlColumn {
     int index = -1; // the result column, -1 for a formula column
 };
 
-std::string element(std::string_view text, int n)
-{
-    return ParamValue(CarCdr(std::to_string(n), text, ","));
-}
-
-bool blank(std::string_view text)
-{
-    return rt::clip(text).empty();
-}
-
-class SqlResultBrowse {
+class SqlResultBrowse final : public SearchList {
 public:
-    std::string mode, resultElement, formatFlag, sqlFlag;
+    SqlResultBrowse(std::string_view modeParam, std::string_view titleParam);
+
+    std::string resultElement, title;
+    bool styled = false;
     std::vector<SqlColumn> columns;
     sql::AdoRecordset rs;
     MemoryTable* handle = nullptr;
@@ -88,14 +56,16 @@ public:
     std::size_t PAGE = 1;
     std::vector<ListRow> rows;
     int current = 0; // 0-based
-    MarkSet marks;
-    int sortColumn = 0; // from 1; 0 none
-    std::string locator, filterText, ownExpression, names;
-    std::string result;
+    std::string filterText, names;
+
+    // Opens the window with the list of the described columns.
+    void addColumns(std::string_view columnsParam);
+    // The named strings the result goes to are cleared; the handle or the result column is found.
+    void prepareResult();
+    // The search controls, and the form over the window.
+    void addControls(std::string_view font);
 
     sql::Recordset& r() { return rs.recordset(); }
-    bool choosing() const { return mode == "SELECT" || mode == "SELTAB"; }
-    bool marking() const { return mode == "MARK" || mode == "MARKINV"; }
     long count() { return std::max(0L, TOTAL); }
 
     // The current row's value of the column, clipped.
@@ -157,24 +127,17 @@ public:
             rows.push_back(rowAt(p));
         current = std::clamp(current, 0, std::max(0, int(rows.size()) - 1));
     }
-    void top()
+    void top() override
     {
         FIRST = 1;
         current = 0;
         read();
     }
-    void bottom()
+    void bottom() override
     {
         FIRST = std::max(1L, count() - long(PAGE) + 1);
         current = int(PAGE);
         read();
-    }
-    void refreshMarks()
-    {
-        for (ListRow& row : rows) {
-            row.MRK = marks.shownMarked(std::to_string(row.BOOKM)) ? "1" : "0";
-            row.ICO = row.MRK == "1" ? 1 : 0;
-        }
     }
 
     bool descending() const { return sortColumn > 0 && columns[std::size_t(sortColumn - 1)].PM == "-"; }
@@ -190,7 +153,7 @@ public:
 
     // Goes to the first row whose sort-column value reaches the locator (the last, backward, for a
     // descending sort); none: the bottom (the top when descending).
-    void locate()
+    void locate() override
     {
         const std::string typed(rt::clip(locator));
         if (sortColumn == 0 || typed.empty() || columns[std::size_t(sortColumn - 1)].index < 0) {
@@ -232,7 +195,7 @@ public:
         locator.clear();
     }
 
-    void sortBy(int column, bool fromSpin)
+    void sortBy(int column, bool fromSpin) override
     {
         if (column < 1 || column > int(columns.size()) || columns[std::size_t(column - 1)].index < 0)
             return;
@@ -307,7 +270,265 @@ public:
             return {};
         return text.text(marks.exclusion() && marks.count() > 0);
     }
+
+private:
+    int columnName = 0; // "?FNAME", the sort column's SQL name
+
+    int shownRows() const override { return int(rows.size()); }
+    ListRow& shownRow(int index) override { return rows[std::size_t(index)]; }
+    int& currentIndex() override { return current; }
+    std::string markKey(const ListRow& row) const override { return std::to_string(row.BOOKM); }
+    void closeSource() override { rs.Close(); }
+
+    void opened() override;
+    void resized() override;
+    // A scroll forgets what was typed for the locator.
+    void scroll(const rt::Event& ev) override
+    {
+        locator.clear();
+        SearchList::scroll(ev);
+    }
+    // The steps a scroll takes, by the rows' positions in the result.
+    long lastShown() const { return rows.empty() ? 0 : rows.back().ABPOS; }
+    void stepUp() override;
+    void stepDown() override;
+    void pageUp() override;
+    void pageDown() override;
+    void show() override;
+    void accept() override;
+    void operationChosen() override;
+    void find() override;
+    void showAll() override;
 };
+
+SqlResultBrowse::SqlResultBrowse(std::string_view modeParam, std::string_view titleParam)
+    : SearchList(modeParam)
+{
+    resultElement = std::string(rt::clip(element(modeParam, 2)));
+    title = element(titleParam, 1);
+    styled = !blank(element(titleParam, 2));
+}
+
+void SqlResultBrowse::addColumns(std::string_view columnsParam)
+{
+    for (const LayoutColumn& d : openWindow(title, ParamValue(columnsParam))) {
+        SqlColumn c;
+        c.NFSQL = d.field;
+        c.head = std::string(trimLeft(d.head));
+        c.FM = d.picture;
+        columns.push_back(std::move(c));
+    }
+}
+
+void SqlResultBrowse::addControls(std::string_view font)
+{
+    addLocatorControls();
+    addSortControls(columns.size());
+    columnName = w().addEntry("@S255", "?FNAME");
+    addSearchControls(
+        std::vector<std::string>(std::begin(Operations), std::end(Operations)), true,
+        "Операция поиска\r\nLike%  - сначала строки\r\n%Like% - в любом месте строки\r\n%Like - в "
+        "конце сероки\r\n|=|>|<|=>|<=|<>\r\nЯ хочу сделать фильтр сам(а) - создать логическое "
+        "выражение");
+    addCancel();
+    w().setTip(columnName, "Имя поля");
+    hideOptionalControls();
+    showForMode({ctl.resetMarks, ctl.mark, ctl.ok});
+    applyFont(font);
+    if (styled)
+        w().setIcon(0, "");
+    openForm();
+}
+
+void SqlResultBrowse::prepareResult()
+{
+    removeNamed("RES");
+    for (std::size_t n = 1; n <= columns.size(); ++n)
+        removeNamed(std::to_string(n));
+    if (mode == "SELTAB" || resultElement.empty())
+        return;
+    std::string error;
+    handle = sql::handleTable(resultElement, error);
+    if (!handle) {
+        const long n = rt::readsAsNumber(resultElement) ? textNumber(resultElement) : 1;
+        resultColumn = n >= 1 && std::size_t(n) <= columns.size() ? std::size_t(n - 1) : 0;
+    }
+}
+
+void SqlResultBrowse::stepUp()
+{
+    if (current > 0) {
+        --current;
+    } else if (FIRST > 1) {
+        --FIRST;
+        read();
+    }
+}
+
+void SqlResultBrowse::stepDown()
+{
+    if (current + 1 < int(rows.size())) {
+        ++current;
+    } else if (lastShown() < count()) {
+        ++FIRST;
+        read();
+    }
+}
+
+void SqlResultBrowse::pageUp()
+{
+    FIRST = rows.front().ABPOS - long(PAGE);
+    if (FIRST < 1) {
+        FIRST = 1;
+        current = 0;
+    }
+    read();
+}
+
+void SqlResultBrowse::pageDown()
+{
+    const long last = lastShown();
+    if (last >= count())
+        return;
+    FIRST = last + long(PAGE) < count() ? last + 1 : count() - long(PAGE) + 1;
+    read();
+}
+
+void SqlResultBrowse::show()
+{
+    const bool any = !rows.empty();
+    w().setRows(ctl.list, shownTexts(rows));
+    showMarks(w(), ctl.list, rows);
+    if (any)
+        w().setChoice(ctl.list, current + 1);
+    list().setThumb(50);
+    for (int c : {ctl.resetMarks, ctl.invert, ctl.mark})
+        any ? w().enable(c) : w().disable(c);
+    const std::string total = std::to_string(TOTAL);
+    if (marking() && (marks.count() > 0 || marks.exclusion())) {
+        w().setText(ctl.counter,
+                    marks.count() > 0 ? marks.counterText() + ". Всего: " + total : "Отмечено: " + total);
+    } else {
+        w().setText(ctl.counter, TOTAL > 0 ? "Всего: " + total : std::string("Не найдено!"));
+    }
+    if (marking())
+        (marks.count() > 0 || marks.exclusion()) && any ? w().enable(ctl.ok) : w().disable(ctl.ok);
+    if (sortColumn > 0) {
+        const SqlColumn& c = columns[std::size_t(sortColumn - 1)];
+        w().setText(ctl.sortHead, c.head);
+        w().setValue(columnName, c.NAMSQL);
+        w().unhide(ctl.locator);
+    } else {
+        w().setText(ctl.sortHead, "");
+        w().hide(ctl.locator);
+    }
+    w().setValue(ctl.locator, locator);
+}
+
+void SqlResultBrowse::opened()
+{
+    PAGE = std::size_t(std::max(1, list().visibleRows()));
+    TOTAL = rs.Open("");
+    if (TOTAL >= 0) {
+        ERR_("");
+        completeColumns();
+        w().setRange(ctl.sortColumn, 1, std::max(1, std::min<int>(r().fieldCount(), int(columns.size()))));
+    }
+    if (mode == "SELTAB" && TOTAL > 0) {
+        // Choosing a row of a table: the value to locate and the column it stands in.
+        locator = resultElement;
+        const std::string& column = formatFlag;
+        sortColumn = blank(column) ? 1 : int(textNumber(column));
+        if (sortColumn < 1 || sortColumn > int(columns.size()))
+            sortColumn = 1;
+        locate();
+        locator.clear();
+    } else if (TOTAL > 0) {
+        top();
+    }
+}
+
+// A new page size re-reads the page from its first row, or so that the current row stays the last
+// one shown when the list shrank below it.
+void SqlResultBrowse::resized()
+{
+    // A row chosen just before the window changed size stays chosen: its NewSelection may still
+    // wait behind this event.
+    if (!rows.empty())
+        current = std::max(0, w().choice(ctl.list) - 1);
+    const std::size_t size = std::size_t(std::max(1, list().visibleRows()));
+    if (size == PAGE)
+        return;
+    PAGE = size;
+    if (current >= int(size)) {
+        FIRST += current - long(size) + 1;
+        current = int(size) - 1;
+    }
+    read();
+}
+
+void SqlResultBrowse::accept()
+{
+    if (rows.empty())
+        return;
+    if (choosing()) {
+        choose();
+    } else if (marking()) {
+        if (marks.count() == 0 && !marks.exclusion())
+            return;
+        result = markResult();
+        keepNamed("RES", result);
+    } else {
+        return;
+    }
+    acceptAndClose();
+}
+
+// The own expression is written in the formula editor over the result's columns.
+void SqlResultBrowse::operationChosen()
+{
+    if (w().choice(ctl.operation) != OwnOperation)
+        return;
+    ownExpression =
+        rt::firstChars(sql::callVocabulary("Feditor", {ownExpression,
+                                                       "Введите логическое выражение для полей \"" +
+                                                           std::string(rt::clip(trimLeft(names))) + " \"",
+                                                       "NOTEST"}),
+                       254);
+    w().setValue(ctl.searchText, ownExpression);
+}
+
+void SqlResultBrowse::find()
+{
+    const int op = w().choice(ctl.operation);
+    const std::string typed(rt::clip(w().value(ctl.searchText)));
+    if (op < 2 || op > OwnOperation || typed.empty() || (op != OwnOperation && sortColumn == 0))
+        return;
+    std::string filter;
+    if (op == OwnOperation) {
+        filter = typed;
+    } else {
+        const SqlColumn& c = columns[std::size_t(sortColumn - 1)];
+        if (c.index < 0)
+            return;
+        if (op == 2 && c.CM.empty()) {
+            w().setValue(ctl.searchText, "Err! Не строка!");
+            return;
+        }
+        filter = op == 2 ? c.NAMSQL + " like " + sql::sqlLiteral(typed)
+                         : c.NAMSQL + " " + Operations[op - 1] + " " + literal(c, typed);
+    }
+    applyFilter(filter);
+    w().enable(ctl.all);
+    show();
+}
+
+void SqlResultBrowse::showAll()
+{
+    applyFilter("");
+    w().disable(ctl.all);
+    show();
+}
 
 } // namespace
 
@@ -317,346 +538,12 @@ std::string BrSQL1(std::string_view modeParam, std::string_view titleParam, std:
 {
     if (RuntimeOnly(2))
         return ERR();
-    SqlResultBrowse b;
-    b.mode = upperText(rt::clip(element(modeParam, 1)));
-    b.resultElement = std::string(rt::clip(element(modeParam, 2)));
-    b.formatFlag = element(modeParam, 3);
-    b.sqlFlag = element(modeParam, 4);
-    const std::string title = element(titleParam, 1);
-    const bool styled = !blank(element(titleParam, 2));
-    rt::Window w(title);
-    for (const LayoutColumn& d : addDescribedList(w, ParamValue(columnsParam))) {
-        SqlColumn c;
-        c.NFSQL = d.field;
-        c.head = std::string(trimLeft(d.head));
-        c.FM = d.picture;
-        b.columns.push_back(std::move(c));
-    }
-    removeNamed("RES");
-    for (std::size_t n = 1; n <= b.columns.size(); ++n)
-        removeNamed(std::to_string(n));
-    if (b.mode != "SELTAB" && !b.resultElement.empty()) {
-        std::string error;
-        b.handle = sql::handleTable(b.resultElement, error);
-        if (!b.handle) {
-            const long n = rt::readsAsNumber(b.resultElement) ? textNumber(b.resultElement) : 1;
-            b.resultColumn = n >= 1 && std::size_t(n) <= b.columns.size() ? std::size_t(n - 1) : 0;
-        }
-    }
+    SqlResultBrowse b(modeParam, titleParam);
+    b.addColumns(columnsParam);
+    b.prepareResult();
     b.rs.SetParameters(kind, ParamValue(command), "", ParamValue(connection));
-
-    w.addLabel("", "?SM");
-    w.addEntry("@S40", "?LOC");
-    w.addButton("Сброс", "?BCL");
-    w.addButton("Свернуть", "?BCON");
-    w.addButton("Развернуть", "?BEXP");
-    w.addLabel("", "?SHEAD");
-    w.addSpin("@n3", 1, std::max(1, int(b.columns.size())), 1, "?NUMCOL");
-    w.addEntry("@S255", "?FNAME");
-    std::vector<std::string> operations(std::begin(Operations), std::end(Operations));
-    w.addDropList(operations, "?OP");
-    w.addButton("Invert", "?BI");
-    w.addButton("Отметить", "?BM");
-    w.addEntry("@S255", "?SFND");
-    w.addCheck("Сорт:", "?SORT");
-    w.addButton("Найти", "?BFIND");
-    w.addButton("Все", "?BNOFND");
-    w.addButton("Ok", "?BOK");
-    w.addButton("Отменить", "?CLOSE");
-    w.setTip(Locator, "Локатор");
-    w.setTip(SortColumn, "№ сортированного\r\nполя");
-    w.setTip(ColumnName, "Имя поля");
-    w.setTip(Operation,
-             "Операция поиска\r\nLike%  - сначала строки\r\n%Like% - в любом месте строки\r\n%Like - в "
-             "конце сероки\r\n|=|>|<|=>|<=|<>\r\nЯ хочу сделать фильтр сам(а) - создать логическое "
-             "выражение");
-    w.setTip(SearchText, "Поисковая строка ");
-    for (int c : {ResetMarks, Contract, Expand, Invert, Mark})
-        w.hide(c);
-    w.disable(All);
-    w.disable(Ok);
-    if (b.choosing()) {
-        w.setText(Ok, "Выбрать");
-        w.enable(Ok);
-        w.setColumnHidden(List, 1, true);
-    } else if (b.marking()) {
-        for (int c : {ResetMarks, Mark, Ok})
-            w.unhide(c);
-        if (b.mode == "MARKINV")
-            w.unhide(Invert);
-    }
-    if (!blank(font))
-        ApplyListLayout(w, List, ParamValue(font), "FONT");
-    if (styled)
-        w.setIcon(0, "");
-    UpdateForm form;
-    form.Init();
-    form.Open(w, List);
-    ListControl list(w, List, true);
-    w.alert(rt::key::MouseLeft2, List);
-    alertLocatorKeys(w, List, false);
-
-    auto show = [&] {
-        const bool any = !b.rows.empty();
-        w.setRows(List, shownTexts(b.rows));
-        showMarks(w, List, b.rows);
-        if (any)
-            w.setChoice(List, b.current + 1);
-        list.setThumb(50);
-        for (int c : {ResetMarks, Invert, Mark})
-            any ? w.enable(c) : w.disable(c);
-        const std::string total = std::to_string(b.TOTAL);
-        if (b.marking() && (b.marks.count() > 0 || b.marks.exclusion())) {
-            w.setText(Counter, b.marks.count() > 0 ? b.marks.counterText() + ". Всего: " + total
-                                                   : "Отмечено: " + total);
-        } else {
-            w.setText(Counter, b.TOTAL > 0 ? "Всего: " + total : std::string("Не найдено!"));
-        }
-        if (b.marking())
-            (b.marks.count() > 0 || b.marks.exclusion()) && any ? w.enable(Ok) : w.disable(Ok);
-        if (b.sortColumn > 0) {
-            const SqlColumn& c = b.columns[std::size_t(b.sortColumn - 1)];
-            w.setText(SortHead, c.head);
-            w.setValue(ColumnName, c.NAMSQL);
-            w.unhide(Locator);
-        } else {
-            w.setText(SortHead, "");
-            w.hide(Locator);
-        }
-        w.setValue(Locator, b.locator);
-    };
-    auto ok = [&] {
-        if (b.rows.empty())
-            return;
-        if (b.choosing()) {
-            b.choose();
-        } else if (b.marking()) {
-            if (b.marks.count() == 0 && !b.marks.exclusion())
-                return;
-            b.result = b.markResult();
-            keepNamed("RES", b.result);
-        } else {
-            return;
-        }
-        keepNamed("0", "Ok");
-        w.close();
-    };
-    // A new page size re-reads the page from its first row, or so that the current row stays the
-    // last one shown when the list shrank below it.
-    auto resize = [&] {
-        const std::size_t size = std::size_t(std::max(1, list.visibleRows()));
-        if (size == b.PAGE)
-            return;
-        b.PAGE = size;
-        if (b.current >= int(size)) {
-            b.FIRST += b.current - long(size) + 1;
-            b.current = int(size) - 1;
-        }
-        b.read();
-    };
-    auto enterIn = [&](int control) {
-        QWidget* focus = QApplication::focusWidget();
-        QWidget* c = w.control(control);
-        return focus && c && (focus == c || c->isAncestorOf(focus));
-    };
-
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (ev.number == rt::event::AlertKey && ev.keyCode == rt::key::Enter && ev.control != List) {
-            const int target = ev.control == Locator || ev.control == SortColumn ? ev.control
-                               : enterIn(Locator)                                ? Locator
-                               : enterIn(SortColumn)                             ? SortColumn
-                                                                                 : 0;
-            if (target) {
-                w.post(rt::event::Accepted, target);
-                continue;
-            }
-        }
-        form.TakeEvent(ev);
-        if (ev.number == rt::event::AfterResize) {
-            // A row chosen just before the window changed size stays chosen: its NewSelection may
-            // still wait behind this event.
-            if (!b.rows.empty())
-                b.current = std::max(0, w.choice(List) - 1);
-            resize();
-            show();
-        } else if (ev.number == rt::event::OpenWindow) {
-            b.PAGE = std::size_t(std::max(1, list.visibleRows()));
-            b.TOTAL = b.rs.Open("");
-            if (b.TOTAL >= 0) {
-                ERR_("");
-                b.completeColumns();
-                w.setRange(SortColumn, 1,
-                           std::max(1, std::min<int>(b.r().fieldCount(), int(b.columns.size()))));
-            }
-            if (b.mode == "SELTAB" && b.TOTAL > 0) {
-                b.locator = b.resultElement;
-                const std::string column = element(modeParam, 3);
-                b.sortColumn = blank(column) ? 1 : int(textNumber(column));
-                if (b.sortColumn < 1 || b.sortColumn > int(b.columns.size()))
-                    b.sortColumn = 1;
-                b.locate();
-                b.locator.clear();
-            } else if (b.TOTAL > 0) {
-                b.top();
-            }
-            show();
-        } else if (ev.number == rt::event::Timer) {
-            // Half a second after the last key typed on the list: the typed text is located.
-            w.setTimer(0);
-            b.locate();
-            show();
-        } else if (ev.control == List && ev.number == rt::event::AlertKey &&
-                   ev.keyCode != rt::key::MouseLeft2) {
-            if (b.sortColumn > 0 && editTypedText(b.locator, ev, 40)) {
-                w.setValue(Locator, b.locator);
-                w.setTimer(50);
-            }
-        } else if (ev.number == rt::event::CloseDown) {
-            jobState().STOPPROCESS = 2;
-        } else if (ev.control == List && ev.number == rt::event::NewSelection) {
-            b.current = std::max(0, w.choice(List) - 1);
-        } else if (ev.control == List && ev.number >= rt::event::ScrollUp &&
-                   ev.number <= rt::event::ScrollDrag) {
-            b.current = std::max(0, w.choice(List) - 1);
-            b.locator.clear();
-            ThumbMove move = ThumbMove::None;
-            if (ev.number == rt::event::ScrollDrag)
-                move = thumbMove(list.draggedTo());
-            const long last = b.rows.empty() ? 0 : b.rows.back().ABPOS;
-            if (ev.number == rt::event::ScrollTop || move == ThumbMove::Top) {
-                b.top();
-            } else if (ev.number == rt::event::ScrollBottom || move == ThumbMove::Bottom) {
-                b.bottom();
-            } else if (b.rows.empty()) {
-            } else if (ev.number == rt::event::ScrollUp) {
-                if (b.current > 0) {
-                    --b.current;
-                } else if (b.FIRST > 1) {
-                    --b.FIRST;
-                    b.read();
-                }
-            } else if (ev.number == rt::event::ScrollDown) {
-                if (b.current + 1 < int(b.rows.size())) {
-                    ++b.current;
-                } else if (last < b.count()) {
-                    ++b.FIRST;
-                    b.read();
-                }
-            } else if (ev.number == rt::event::PageUp || move == ThumbMove::PageUp) {
-                b.FIRST = b.rows.front().ABPOS - long(b.PAGE);
-                if (b.FIRST < 1) {
-                    b.FIRST = 1;
-                    b.current = 0;
-                }
-                b.read();
-            } else if ((ev.number == rt::event::PageDown || move == ThumbMove::PageDown) &&
-                       last < b.count()) {
-                b.FIRST = last + long(b.PAGE) < b.count() ? last + 1 : b.count() - long(b.PAGE) + 1;
-                b.read();
-            }
-            show();
-        } else if (ev.control == List && ev.number == rt::event::AlertKey &&
-                   ev.keyCode == rt::key::MouseLeft2) {
-            if (list.zone() == mouseZone::Header) {
-                b.sortBy(list.column() - 1, false);
-                show();
-            } else if (w.text(Ok) == "Выбрать") {
-                ok();
-            } else if (w.text(Ok) == "Ok" && b.marking()) {
-                w.post(rt::event::Accepted, Mark);
-            }
-        } else if (ev.number == rt::event::Accepted) {
-            switch (ev.control) {
-            case Ok:
-                ok();
-                break;
-            case Cancel:
-                b.result.clear();
-                w.close();
-                break;
-            case Operation:
-                // The own expression is written in the formula editor over the result's columns.
-                if (w.choice(Operation) == OwnOperation) {
-                    b.ownExpression = rt::firstChars(
-                        sql::callVocabulary("Feditor", {b.ownExpression,
-                                                        "Введите логическое выражение для полей \"" +
-                                                            std::string(rt::clip(trimLeft(b.names))) + " \"",
-                                                        "NOTEST"}),
-                        254);
-                    w.setValue(SearchText, b.ownExpression);
-                }
-                break;
-            case Mark:
-                if (!b.rows.empty()) {
-                    b.marks.toggle(std::to_string(b.rows[std::size_t(b.current)].BOOKM));
-                    b.refreshMarks();
-                    if (b.current + 1 < int(b.rows.size()))
-                        ++b.current;
-                    show();
-                }
-                break;
-            case Invert:
-                b.marks.invert();
-                b.refreshMarks();
-                show();
-                break;
-            case ResetMarks:
-                b.marks.reset();
-                b.refreshMarks();
-                show();
-                break;
-            case SortColumn:
-                // What was typed counts before the spin box itself takes it on leaving.
-                if (auto* spin = qobject_cast<QAbstractSpinBox*>(w.control(SortColumn)))
-                    spin->interpretText();
-                b.sortBy(int(textNumber(w.value(SortColumn))), true);
-                show();
-                break;
-            case Locator:
-                b.locator = w.value(Locator);
-                b.locate();
-                show();
-                break;
-            case Find: {
-                const int op = w.choice(Operation);
-                const std::string typed(rt::clip(w.value(SearchText)));
-                if (op < 2 || op > OwnOperation || typed.empty() || (op != OwnOperation && b.sortColumn == 0))
-                    break;
-                std::string filter;
-                if (op == OwnOperation) {
-                    filter = typed;
-                } else {
-                    const SqlColumn& c = b.columns[std::size_t(b.sortColumn - 1)];
-                    if (c.index < 0)
-                        break;
-                    if (op == 2 && c.CM.empty()) {
-                        w.setValue(SearchText, "Err! Не строка!");
-                        break;
-                    }
-                    filter = op == 2 ? c.NAMSQL + " like " + sql::sqlLiteral(typed)
-                                     : c.NAMSQL + " " + Operations[op - 1] + " " +
-                                           SqlResultBrowse::literal(c, typed);
-                }
-                b.applyFilter(filter);
-                w.enable(All);
-                show();
-                break;
-            }
-            case All:
-                b.applyFilter("");
-                w.disable(All);
-                show();
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    form.Kill();
-    b.rs.Close();
-    ERR_("");
-    return b.result;
+    b.addControls(font);
+    return b.run();
 }
 
 } // namespace lib
