@@ -109,6 +109,29 @@ TEST_F(InFrame, ASmallWindowKeepsItsOwnSizeAndDoesNotScroll)
 
 // A window of `lists` lists, each of two columns with the first as its main column and the rows
 // given while the window opens, and an OK at the end.
+// "Растущее окно": 60 hidden entries that show when the window opens, with a list below them or not.
+void growingWindow(bool withList)
+{
+    rt::Window w("Растущее окно");
+    std::vector<int> entries;
+    for (int i = 1; i <= 60; ++i) {
+        w.addLabel("Поле " + std::to_string(i) + ":");
+        entries.push_back(w.addEntry("@S20"));
+        w.hide(entries.back());
+    }
+    if (withList)
+        w.addList({"Наименование"}, "?LIST");
+    const int ok = w.addButton("OK", "?OK");
+    rt::Event ev;
+    while (w.next(ev)) {
+        if (ev.number == rt::event::OpenWindow)
+            for (int e : entries)
+                w.unhide(e);
+        if (ev.number == rt::event::Accepted && ev.control == ok)
+            w.close();
+    }
+}
+
 void windowOfLists(int lists, const std::string& rowText)
 {
     rt::Window w("Списки");
@@ -172,24 +195,7 @@ TEST_F(InFrame, TheMainColumnTakesTheWidthTheWindowGains)
 // Controls that the procedure shows while the window opens count in its size.
 TEST_F(InFrame, AWindowThatGrowsWhileItOpensIsHeldToTheArea)
 {
-    driver.start([] {
-        rt::Window w("Растущее окно");
-        std::vector<int> entries;
-        for (int i = 1; i <= 60; ++i) {
-            w.addLabel("Поле " + std::to_string(i) + ":");
-            entries.push_back(w.addEntry("@S20"));
-            w.hide(entries.back());
-        }
-        const int ok = w.addButton("OK", "?OK");
-        rt::Event ev;
-        while (w.next(ev)) {
-            if (ev.number == rt::event::OpenWindow)
-                for (int e : entries)
-                    w.unhide(e);
-            if (ev.number == rt::event::Accepted && ev.control == ok)
-                w.close();
-        }
-    });
+    driver.start([] { growingWindow(false); });
     auto w = driver.window("Растущее окно");
     EXPECT_TRUE(w.fits()) << w.placement();
     w.press("?OK");
@@ -238,25 +244,7 @@ TEST_F(OverAMaximisedWindow, ATallWindowKeepsItsOwnSizeAndScrollsWithItsButtonsI
 
 TEST_F(OverAMaximisedWindow, AMaximisedWindowThatGrowsWhileItOpensScrollsWithItsButtonsInView)
 {
-    driver.start([] {
-        rt::Window w("Растущее окно");
-        std::vector<int> entries;
-        for (int i = 1; i <= 60; ++i) {
-            w.addLabel("Поле " + std::to_string(i) + ":");
-            entries.push_back(w.addEntry("@S20"));
-            w.hide(entries.back());
-        }
-        w.addList({"Наименование"}, "?LIST");
-        const int ok = w.addButton("OK", "?OK");
-        rt::Event ev;
-        while (w.next(ev)) {
-            if (ev.number == rt::event::OpenWindow)
-                for (int e : entries)
-                    w.unhide(e);
-            if (ev.number == rt::event::Accepted && ev.control == ok)
-                w.close();
-        }
-    });
+    driver.start([] { growingWindow(true); });
     auto w = driver.window("Растущее окно");
     EXPECT_TRUE(w.window().maximized());
     EXPECT_TRUE(w.fits()) << w.placement();
