@@ -480,11 +480,11 @@ int main(int argc, char** argv)
         const std::string of = ", " + std::to_string(records) + " rows";
         for (const auto& [step, what] : steps)
             if (const auto it = sideBySide().find(base + step); it != sideBySide().end())
-                bench::printMedianRatio(what + of, it->second, 2.5);
+                bench::printMedianRatio(what + of, it->second, 2.0);
         for (int before = Top; before <= PageUp; ++before)
             if (const auto it = sideBySide().find(base + Locate * 10 + before); it != sideBySide().end())
                 bench::printMedianRatio("locate by typed text, after " + steps.at(before) + of, it->second,
-                                        2.5);
+                                        2.0);
     }
     for (const int records : {Records, LargeRecords})
         for (const auto& [at, where] :

@@ -95,30 +95,4 @@ inline void timeStepsBesideBaseline(benchmark::State& state, ListHost& h, const 
         state, h, [&] { run(step); }, page, baseline, times);
 }
 
-inline double mean(const std::vector<double>& v)
-{
-    double sum = 0;
-    for (double x : v)
-        sum += x;
-    return v.empty() ? 0 : sum / double(v.size());
-}
-
-// Prints "what  ratio 1.23 (goal 2.5) ok" for the median list step over the median baseline step,
-// with the ratio of the means beside it (a loaded machine's outliers move the means); a goal of 0
-// prints "(no goal)".
-inline void printMedianRatio(const std::string& what, const SideBySide& times, double goal)
-{
-    const double b = median(times.baseline);
-    if (b <= 0 || times.list.empty())
-        return;
-    const double r = median(times.list) / b;
-    std::printf("%-60s ratio %.2f ", what.c_str(), r);
-    if (goal > 0)
-        std::printf("(goal %.1f) %s", goal, r <= goal ? "ok" : "OVER");
-    else
-        std::printf("(no goal)");
-    std::printf("   medians %.1f / %.1f us, ratio of means %.2f\n", median(times.list) * 1e6, b * 1e6,
-                mean(times.list) / mean(times.baseline));
-}
-
 } // namespace bench

@@ -266,6 +266,6 @@ int main(int argc, char** argv)
         for (const auto& [step, what] :
              std::map<int, std::string>{{PageDown, "page down"}, {PageUp, "page up"}})
             if (const auto it = sideBySide().find(step); it != sideBySide().end())
-                bench::printMedianRatio(what, it->second, 3.0);
+                bench::printMedianRatio(what, it->second, 2.0);
     });
 }

@@ -5,7 +5,7 @@
 // whole as the window's record buffer takes it (goal: ratio 3 of the medians): opening the window
 // on its first page with the count of "Кол-во:", whole (from the procedure's call to its first wait,
 // against a plain toolkit program that builds the same window, counts the devices as the window
-// does, when the file changed since its last count, and fills its list from the same query: goal 1.5
+// does, when the file changed since its last count, and fills its list from the same query: goal 1.3
 // in CPU time; goal also: under 100 ms), the inventory order's tab, a typed inventory number located
 // (with the window's header for the located device: its department, branch and head hospital), a
 // page down and a page up.
@@ -349,7 +349,7 @@ int main(int argc, char** argv)
             const double ms = bench::median(b.series["open, wall clock"].list) * 1000.0;
             std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "opening the quick list", ms,
                         ms < 100.0 ? "ok" : "OVER");
-            b.print("quick list of " + std::to_string(Devices) + " devices: ", {{"open", 1.5},
+            b.print("quick list of " + std::to_string(Devices) + " devices: ", {{"open", 1.3},
                                                                                 {"open, wall clock", 0},
                                                                                 {"inventory order tab", 3.0},
                                                                                 {"typed number located", 3.0},

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,60 @@ inline double median(std::vector<double> v)
     const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
     std::nth_element(v.begin(), mid, v.end());
     return *mid;
+}
+
+inline double mean(const std::vector<double>& v)
+{
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    return v.empty() ? 0 : sum / double(v.size());
+}
+
+// The program's step and the plain side's by turns in one loop, the side that goes first changing
+// every time: a change of load on the machine during the run falls on both alike, where two
+// benchmarks one after the other can each meet another. Each side answers its seconds (negative
+// for a failure, which ends the benchmark); the iteration's time is the program's. Both series go
+// to `times`.
+inline void timeByTurns(benchmark::State& state, SideBySide& times, const std::function<double()>& program,
+                        const std::function<double()>& plain)
+{
+    times = {};
+    bool plainFirst = true;
+    for (auto _ : state) {
+        double plainSeconds = plainFirst ? plain() : 0;
+        const double programSeconds = program();
+        if (!plainFirst)
+            plainSeconds = plain();
+        plainFirst = !plainFirst;
+        state.SetIterationTime(std::max(programSeconds, 0.0));
+        if (programSeconds < 0 || plainSeconds < 0) {
+            state.SkipWithError("a side failed");
+            break;
+        }
+        times.list.push_back(programSeconds);
+        times.baseline.push_back(plainSeconds);
+    }
+    state.counters["plain_ms"] = median(times.baseline) * 1e3;
+    state.counters["program_ms"] = median(times.list) * 1e3;
+}
+
+// Prints "what  ratio 1.23 (goal 2.5) ok" for the median program step over the median plain step,
+// with the ratio of the means beside it (a loaded machine's outliers move the means); a goal of 0
+// prints "(no goal)".
+inline void printMedianRatio(const std::string& what, const SideBySide& times, double goal)
+{
+    const double b = median(times.baseline);
+    if (b <= 0 || times.list.empty())
+        return;
+    const double r = median(times.list) / b;
+    std::printf("%-60s ratio %.2f ", what.c_str(), r);
+    if (goal > 0)
+        std::printf("(goal %.1f) %s", goal, r <= goal ? "ok" : "OVER");
+    else
+        std::printf("(no goal)");
+    std::printf("   medians %.1f / %.1f us, ratio of means %.2f\n", median(times.list) * 1e6, b * 1e6,
+                mean(times.list) / mean(times.baseline));
 }
 
 // Keeps each benchmark's times per iteration in seconds, under its name without the

@@ -3,7 +3,7 @@
 // the same rows on the same index, the two by turns in one loop (goal: ratio 3 of the medians):
 //   opening the window on its first page, whole (from the procedure's call to its first wait, against
 //   a plain toolkit program that builds the same window and fills its list from the same query: goal
-//   1.5 in CPU time); the last page (End)
+//   1.3 in CPU time); the last page (End)
 //   and the first (Home); a page down and a page up; each sort tab; a typed prefix located;
 // and the list's search filter over the five texts (number, technical conditions, maker, name,
 // country) for a text that only the last entries hold, against a hand-written loop over the same
@@ -446,7 +446,7 @@ int main(int argc, char** argv)
         },
         [] { plain().reset(); },
         [&register_] {
-            b.print(register_, {{"open", 1.5},
+            b.print(register_, {{"open", 1.3},
                                 {"open, wall clock", 0},
                                 {"end and home", 3.0},
                                 {"page down and up", 3.0},

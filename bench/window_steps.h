@@ -336,12 +336,6 @@ struct WindowBench {
         for (const auto& [name, goal] : goals)
             printMedianRatio(prefix + name, series[name], goal);
     }
-    // The opening against the plain side with a toolkit list filled after it: a figure to read beside
-    // the opening's, with no goal of its own.
-    void printBesideToolkitList(const std::string& prefix)
-    {
-        print(prefix, {{"open beside a toolkit list", 0}});
-    }
 };
 
 // Runs body on a program thread of its own to its end.
