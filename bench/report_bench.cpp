@@ -315,11 +315,13 @@ std::map<std::string, bench::SideBySide> series;
 
 void BM_ReportHtml(benchmark::State& state)
 {
-    bench::timeByTurns(state, series["html"], [] { return runJob(true); }, [] { return runBaseline(true); });
+    bench::timeByTurns(
+        state, series["html"], [] { return runJob(true); }, [] { return runBaseline(true); });
 }
 void BM_ReportText(benchmark::State& state)
 {
-    bench::timeByTurns(state, series["text"], [] { return runJob(false); }, [] { return runBaseline(false); });
+    bench::timeByTurns(
+        state, series["text"], [] { return runJob(false); }, [] { return runBaseline(false); });
 }
 
 BENCHMARK(BM_ReportHtml)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);

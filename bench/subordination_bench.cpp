@@ -1,8 +1,8 @@
 // The list "Подчиненность" of the region's window "Оснащение" over 100 healthcare organisations of
 // one region and 10,000 hospitals (100 under each organisation), as the window builds its rows on a
 // program thread, against one plain SQLite query that joins the regions, organisations and
-// hospitals in the same order and builds the same rows (text, level, code), the two by turns in one loop (goal: ratio 3 of the medians), each
-// timed by the CPU time of the OS thread that runs both.
+// hospitals in the same order and builds the same rows (text, level, code), the two by turns in one loop
+// (goal: ratio 3 of the medians), each timed by the CPU time of the OS thread that runs both.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -120,7 +120,8 @@ struct Plain {
             if (r && region != r) {
                 region = r;
                 organisation = "\x01";
-                list.push_back({bench::columnText(rows, 0), 1, std::to_string(sqlite3_column_int64(rows, 1))});
+                list.push_back(
+                    {bench::columnText(rows, 0), 1, std::to_string(sqlite3_column_int64(rows, 1))});
             }
             if (o && organisation != o) {
                 organisation = o;

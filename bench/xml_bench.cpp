@@ -21,8 +21,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,10 +94,10 @@ void fill()
 
 struct Plain {
     std::unique_ptr<bench::PlainConnection> connection;
-    std::string select;             // every field's column, in the file's order
-    std::vector<std::string> opens; // "<element>" of each field
+    std::string select;              // every field's column, in the file's order
+    std::vector<std::string> opens;  // "<element>" of each field
     std::vector<std::string> closes; // "</element>\r\n" of each field
-    std::vector<int> places;        // a decimal field's digits after the point, else 0
+    std::vector<int> places;         // a decimal field's digits after the point, else 0
 };
 
 Plain& plain()
@@ -131,7 +131,10 @@ void makePlain()
 // out whenever it holds 64 KB or more.
 class HandWriter {
 public:
-    explicit HandWriter(const std::string& path) : out_(std::fopen(path.c_str(), "wb")) { buffer_.reserve(Size * 2); }
+    explicit HandWriter(const std::string& path) : out_(std::fopen(path.c_str(), "wb"))
+    {
+        buffer_.reserve(Size * 2);
+    }
     ~HandWriter()
     {
         flush();
@@ -205,7 +208,8 @@ public:
             return;
         }
         case SQLITE_FLOAT:
-            buffer_.append(digits, std::to_chars(digits, digits + sizeof digits, sqlite3_column_double(st, column)).ptr);
+            buffer_.append(
+                digits, std::to_chars(digits, digits + sizeof digits, sqlite3_column_double(st, column)).ptr);
             return;
         case SQLITE_NULL:
             return;
@@ -291,7 +295,8 @@ bench::SideBySide series;
 // The export and the writer by hand by turns.
 void BM_XMLioOutRecEnd(benchmark::State& state)
 {
-    bench::timeByTurns(state, series, [] { return cpuOnThread(exported); }, [] { return cpuOnThread(handWritten); });
+    bench::timeByTurns(
+        state, series, [] { return cpuOnThread(exported); }, [] { return cpuOnThread(handWritten); });
 }
 
 BENCHMARK(BM_XMLioOutRecEnd)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
@@ -331,7 +336,8 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks(&reporter);
         bench::printMedianRatio("XMLio OUTRECEND export / plain SQLite and a 64 KB buffer (CPU time)", series,
                                 2.0);
-        std::printf("the export and the plain writer wrote %s\n", sameBytes() ? "the same bytes" : "DIFFERENT bytes");
+        std::printf("the export and the plain writer wrote %s\n",
+                    sameBytes() ? "the same bytes" : "DIFFERENT bytes");
         plain().connection.reset();
     }
     benchmark::Shutdown();
