@@ -259,17 +259,10 @@ struct Plain {
             s.pop_back();
         return s;
     }
-    // Every column of the statement's row into storage kept from row to row, as a record buffer.
-    static void keep(sqlite3_stmt* st, std::vector<std::string>& record)
-    {
-        const int n = sqlite3_column_count(st);
-        record.resize(std::size_t(n));
-        for (int c = 0; c < n; ++c) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            record[std::size_t(c)].assign(t ? t : "");
-        }
-    }
-    std::vector<std::string> device, productRecord;
+    // Every column of the statement's row, each as its type, into storage kept from row to row, as
+    // a record buffer.
+    static void keep(sqlite3_stmt* st, bench::TypedRow& record) { record.read(st); }
+    bench::TypedRow device, productRecord;
 
     static bool any(sqlite3_stmt* st, const std::string& value)
     {
