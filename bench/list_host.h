@@ -61,25 +61,17 @@ inline void timeSteps(benchmark::State& state, ListHost& h, const std::function<
 inline void timeBesideBaseline(benchmark::State& state, ListHost& h, const std::function<void()>& listStep,
                                int page, const std::function<double()>& baseline, SideBySide& times)
 {
-    times = {};
-    bool baselineFirst = true;
-    for (auto _ : state) {
-        double plain = baselineFirst ? baseline() : 0;
-        listStep();
-        const double listed = h.seconds;
-        if (!baselineFirst)
-            plain = baseline();
-        baselineFirst = !baselineFirst;
-        state.SetIterationTime(listed);
-        if (h.rows != page || plain < 0) {
-            state.SkipWithError("the page is not full");
-            break;
-        }
-        times.list.push_back(listed);
-        times.baseline.push_back(plain);
-    }
-    state.counters["baseline_us"] = median(times.baseline) * 1e6;
-    state.counters["list_us"] = median(times.list) * 1e6;
+    timeByTurns(
+        state, times,
+        [&] {
+            listStep();
+            if (h.rows != page) {
+                state.SkipWithError("the page is not full");
+                return -1.0;
+            }
+            return h.seconds;
+        },
+        baseline);
 }
 
 // As timeSteps, with a step of the plain baseline (answering its seconds, negative for a failure)

@@ -38,8 +38,8 @@ inline double mean(const std::vector<double>& v)
 // The program's step and the plain side's by turns in one loop, the side that goes first changing
 // every time: a change of load on the machine during the run falls on both alike, where two
 // benchmarks one after the other can each meet another. Each side answers its seconds (negative
-// for a failure, which ends the benchmark); the iteration's time is the program's. Both series go
-// to `times`.
+// for a failure, which ends the benchmark; a side may name the failure by SkipWithError itself); the
+// iteration's time is the program's. Both series go to `times`.
 inline void timeByTurns(benchmark::State& state, SideBySide& times, const std::function<double()>& program,
                         const std::function<double()>& plain)
 {
@@ -53,7 +53,8 @@ inline void timeByTurns(benchmark::State& state, SideBySide& times, const std::f
         plainFirst = !plainFirst;
         state.SetIterationTime(std::max(programSeconds, 0.0));
         if (programSeconds < 0 || plainSeconds < 0) {
-            state.SkipWithError("a side failed");
+            if (!state.error_occurred())
+                state.SkipWithError("a side failed");
             break;
         }
         times.list.push_back(programSeconds);
@@ -77,7 +78,7 @@ inline void printMedianRatio(const std::string& what, const SideBySide& times, d
         std::printf("(goal %.1f) %s", goal, r <= goal ? "ok" : "OVER");
     else
         std::printf("(no goal)");
-    std::printf("   medians %.1f / %.1f us, ratio of means %.2f\n", median(times.list) * 1e6, b * 1e6,
+    std::printf("   medians %.3f / %.3f ms, ratio of means %.2f\n", median(times.list) * 1e3, b * 1e3,
                 mean(times.list) / mean(times.baseline));
 }
 

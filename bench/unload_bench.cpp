@@ -1,8 +1,11 @@
 // The unload for a period against plain SQLite: a base of 100,000 devices (YARVEN_UNLOAD_DEVICES sets
-// another count), each with a service work, its spare part and a use period, unloaded for a period
-// that keeps every record, against `INSERT … SELECT` of the same tables between the same two files
-// in one transaction, the dated tables' rows chosen by the period and the parts by their works.
-// Prints the ratio and the process's peak memory.
+// another count), each with a service work, its spare part and a use period, unloaded for periods that
+// keep every dated record, half of them and a tenth. The plain side does the same work plainly: the
+// region and act files copied as files, the three files given every table they declare, and
+// `INSERT … SELECT` of the kept rows into the hospital file in one transaction (the devices whole, the
+// dated tables' rows chosen by the period, the parts by the works written). The two sides run by turns
+// in one loop, the side that goes first changing every time, each timed by this thread's CPU time.
+// Prints each ratio and the process's peak memory.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -12,12 +15,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "data/application_tables.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/data/table_schema.h"
 #include "shell/exchange/unload_run.h"
 
 namespace {
@@ -26,7 +31,20 @@ namespace fs = std::filesystem;
 
 int Devices = 100000;
 const std::vector<std::string> Filled = {"AA15", "AA151", "AA152", "AA156"};
-const shell::DayPeriod Period{0, 10000000}; // keeps every record
+// The works and use periods start on one of these many days from FirstDay on, all still open.
+constexpr int FirstDay = 70000, Days = 5000;
+
+// The periods measured, by the tenths of the dated records they keep.
+struct Kept {
+    const char* what;
+    int tenths;
+};
+const std::vector<Kept> Periods = {{"all", 10}, {"half", 5}, {"a tenth", 1}};
+
+shell::DayPeriod periodKeeping(int tenths)
+{
+    return {0, FirstDay + Days * tenths / 10 - 1};
+}
 
 std::string folder()
 {
@@ -76,7 +94,7 @@ void ensureBase()
     });
     fill("AA151", lpu, Devices, [](rt::Record& r, int i) {
         r.setText("AA151:IDMT", "M" + std::to_string(i));
-        r.setText("AA151:DN", std::to_string(70000 + i % 5000));
+        r.setText("AA151:DN", std::to_string(FirstDay + i % Days));
         r.setText("AA151:ISP", "Сервисная организация");
         r.setText("AA151:ID", "W" + std::to_string(i));
     });
@@ -87,16 +105,34 @@ void ensureBase()
     });
     fill("AA156", lpu, Devices, [](rt::Record& r, int i) {
         r.setText("AA156:IDMT", "M" + std::to_string(i));
-        r.setText("AA156:DT", std::to_string(70000 + i % 5000));
+        r.setText("AA156:DT", std::to_string(FirstDay + i % Days));
         r.setText("AA156:KOL", "3");
     });
 }
 
+// The statements that give the attached file schema every table the data file (by its name in the
+// data folder) declares, the version table among them.
+std::string declaredTables(const std::string& file, const std::string& schema)
+{
+    std::string text;
+    for (int n = 1; n <= data::kApplicationTableCount; ++n) {
+        const auto header = data::tableHeader(n);
+        if (header && header->file == file && header->aliasOf.empty()) {
+            const rt::TableDescription& d = *data::tableByNumber(n);
+            text += rt::schema::createSql(d, schema, inFile(d));
+        }
+    }
+    const rt::TableDescription& version = *data::tableByLabel("VERSIA");
+    if (file != "INV_MT.TPS")
+        text += rt::schema::createSql(version, schema, inFile(version));
+    return text;
+}
+
 // The records of the table the period keeps, as a condition on its source rows: the dated tables
 // by their start and end days, a work's parts by the works the target holds.
-std::string keptOf(const std::string& label)
+std::string keptOf(const std::string& label, const shell::DayPeriod& period)
 {
-    const std::string last = std::to_string(Period.last), first = std::to_string(Period.first);
+    const std::string last = std::to_string(period.last), first = std::to_string(period.first);
     if (label == "AA151")
         return " WHERE DN <= " + last + " AND (DK = 0 OR DK >= " + first + ")";
     if (label == "AA156")
@@ -106,73 +142,98 @@ std::string keptOf(const std::string& label)
     return "";
 }
 
-void BM_UnloadRaw(benchmark::State& state)
+void run(benchmark::State& state, sqlite3* db, const std::string& text)
 {
-    ensureBase();
-    const std::string target = folder() + "/raw/LPU_MT.TPS";
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(folder() + "/raw");
-        fs::create_directories(folder() + "/raw");
-        {
-            rt::DataSession s;
-            std::vector<rt::TableInFile> tables;
-            for (const std::string& label : Filled)
-                tables.push_back({data::tableByLabel(label), inFile(*data::tableByLabel(label))});
-            rt::createTables(s, target, tables);
-        }
-        state.ResumeTiming();
-        sqlite3* db = bench::openPlain(folder() + "/RAWMAIN.db");
-        sqlite3_exec(db, ("ATTACH '" + base() + "LPU_MT.TPS' AS src; ATTACH '" + target + "' AS dst").c_str(),
-                     nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (const std::string& label : Filled) {
-            const std::string t = inFile(*data::tableByLabel(label));
-            if (sqlite3_exec(db, ("INSERT INTO dst." + t + " SELECT * FROM src." + t + keptOf(label)).c_str(),
-                             nullptr, nullptr, nullptr) != SQLITE_OK)
-                state.SkipWithError(sqlite3_errmsg(db));
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        state.SkipWithError(sqlite3_errmsg(db));
 }
 
-void BM_UnloadLayer(benchmark::State& state)
+// The plain unload into the folder target.
+void plainUnload(benchmark::State& state, const std::string& target, const shell::DayPeriod& period)
 {
-    ensureBase();
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(folder() + "/out");
-        fs::create_directories(folder() + "/out");
-        state.ResumeTiming();
-        shell::UnloadJob job;
-        job.dataFolder = base();
-        job.target = folder() + "/out/";
-        job.period = Period;
-        const shell::UnloadOutcome outcome = shell::runUnload(job);
-        if (!outcome.ok())
-            state.SkipWithError(outcome.failure.c_str());
-        else if (outcome.copied.at("AA152") != Devices)
-            state.SkipWithError("children missing");
+    for (const char* file : {"REG_MT.TPS", "INV_MT.TPS"})
+        fs::copy_file(base() + file, target + file);
+    sqlite3* db = bench::openPlain(folder() + "/PLAIN.db");
+    run(state, db,
+        "ATTACH '" + target + "REG_MT.TPS' AS reg; ATTACH '" + target + "INV_MT.TPS' AS inv; ATTACH '" +
+            base() + "LPU_MT.TPS' AS src; ATTACH '" + target + "LPU_MT.TPS' AS dst");
+    run(state, db,
+        "BEGIN; " + declaredTables("REG_MT.TPS", "reg") + declaredTables("INV_MT.TPS", "inv") +
+            declaredTables("LPU_MT.TPS", "dst") + "COMMIT");
+    run(state, db, "BEGIN IMMEDIATE");
+    for (const std::string& label : Filled) {
+        const std::string t = inFile(*data::tableByLabel(label));
+        run(state, db, "INSERT INTO dst." + t + " SELECT * FROM src." + t + keptOf(label, period));
     }
+    run(state, db, "INSERT INTO dst.VERSIA SELECT * FROM src.VERSIA");
+    run(state, db, "COMMIT");
+    sqlite3_close(db);
 }
 
-BENCHMARK(BM_UnloadRaw)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnloadLayer)->Iterations(3)->Unit(benchmark::kMillisecond);
+// CPU seconds of each side, by the tenths kept.
+std::map<int, bench::SideBySide> unloads;
+
+void BM_UnloadBesidePlain(benchmark::State& state)
+{
+    ensureBase();
+    const int tenths = int(state.range(0));
+    const shell::DayPeriod period = periodKeeping(tenths);
+    const std::string out = folder() + "/out/", plain = folder() + "/plain/";
+    const auto emptied = [](const std::string& f) {
+        fs::remove_all(f);
+        fs::create_directories(f);
+    };
+    bench::timeByTurns(
+        state, unloads[tenths],
+        [&] {
+            emptied(out);
+            const double start = bench::threadCpuSeconds();
+            shell::UnloadJob job;
+            job.dataFolder = base();
+            job.target = out;
+            job.period = period;
+            const shell::UnloadOutcome outcome = shell::runUnload(job);
+            const double seconds = bench::cpuSince(start);
+            if (!outcome.ok()) {
+                state.SkipWithError(outcome.failure.c_str());
+                return -1.0;
+            }
+            if (outcome.copied.at("AA152") != std::int64_t(Devices) * tenths / 10) {
+                state.SkipWithError("the parts of the kept works are not all there");
+                return -1.0;
+            }
+            return seconds;
+        },
+        [&] {
+            emptied(plain);
+            const double start = bench::threadCpuSeconds();
+            plainUnload(state, plain, period);
+            return state.error_occurred() ? -1.0 : bench::cpuSince(start);
+        });
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     Devices = bench::sizeFromEnvironment("YARVEN_UNLOAD_DEVICES", Devices);
+    for (const Kept& k : Periods)
+        benchmark::RegisterBenchmark("BM_UnloadBesidePlain", BM_UnloadBesidePlain)
+            ->Arg(k.tenths)
+            ->Iterations(6)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     ensureBase();
     std::printf("peak memory after the base was written: %ld KiB\n", bench::peakKilobytes());
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("period unload of " + bench::grouped(Devices) + " devices with their records",
-                        "BM_UnloadLayer", "BM_UnloadRaw", 2.0);
+    for (const Kept& k : Periods)
+        bench::printMedianRatio("period unload of " + bench::grouped(Devices) + " devices keeping " + k.what +
+                                    " of the dated records / plain SQLite (CPU time)",
+                                unloads[k.tenths], 2.0);
     std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
+    benchmark::Shutdown();
     fs::remove_all(folder());
     return 0;
 }

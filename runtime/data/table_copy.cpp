@@ -1162,45 +1162,61 @@ int TableCopy::addRowsOf(const TableCopy& source, std::int64_t* added)
     return writeAll("INSERT INTO " + impl_->table + " SELECT * FROM " + source.impl_->table, added);
 }
 
-int TableCopy::keepOnly(const RowSelection& selection, std::int64_t* removed)
+// The condition on the rows of a table aliased as s that the selection keeps; empty when it keeps
+// every row.
+std::string TableCopy::keptCondition(const RowSelection& selection) const
 {
-    if (removed)
-        *removed = 0;
-    if (int refused = refuseWrite(false))
+    const TableCopy* parent = selection.parent;
+    if (!parent)
+        return rangeCondition(desc_, selection.ranges, "s.");
+    const std::string parentLink = schema::fieldExpr(parent->desc_, selection.parentLink, true, "p.");
+    const std::string ranges = rangeCondition(parent->desc_, selection.ranges, "p.");
+    const std::string linked =
+        "IFNULL(" + parentLink + ", '') <> ''" + (ranges.empty() ? "" : " AND " + ranges);
+    // A case-insensitive key of the parent that starts with the link finds each child's parent
+    // through its index; without one, the parents' links are gathered once.
+    int key = -1;
+    for (std::size_t k = 0; k < parent->desc_.keys.size() && key < 0; ++k) {
+        const KeyDescription& kd = parent->desc_.keys[k];
+        if (kd.caseInsensitive && !kd.components.empty() && kd.components[0].field == selection.parentLink)
+            key = int(k);
+    }
+    if (key < 0)
+        return schema::fieldExpr(desc_, selection.link, true, "s.") + " IN (SELECT " + parentLink + " FROM " +
+               parent->impl_->table + " AS p WHERE " + linked + ")";
+    const std::string skip = schema::keyCondition(parent->desc_, key, "p.");
+    return "EXISTS (SELECT 1 FROM " + parent->impl_->table + " AS p WHERE " + parentLink + " = s." +
+           sql::quoted(schema::columnNames(desc_)[std::size_t(selection.link)]) + " AND " + linked +
+           (skip.empty() ? "" : " AND (" + skip + ")") + ")";
+}
+
+int TableCopy::addRowsOf(const TableCopy& source, const RowSelection& selection, std::int64_t* added)
+{
+    if (int refused = refuseRowsOf(source, added))
         return refused;
     const TableCopy* parent = selection.parent;
     if (parent && (!parent->impl_ || &parent->session_ != &session_))
         return fail(DataErr::FileNotOpen);
-    std::string kept;
-    if (parent) {
-        const std::string parentLink = schema::fieldExpr(parent->desc_, selection.parentLink, true, "p.");
-        const std::string ranges = rangeCondition(parent->desc_, selection.ranges, "p.");
-        std::string linked =
-            "IFNULL(" + parentLink + ", '') <> ''" + (ranges.empty() ? "" : " AND " + ranges);
-        // A case-insensitive key of the parent that starts with the link finds each child's parent
-        // through its index; without one, the parents' links are gathered once.
-        int key = -1;
-        for (std::size_t k = 0; k < parent->desc_.keys.size() && key < 0; ++k) {
-            const KeyDescription& kd = parent->desc_.keys[k];
-            if (kd.caseInsensitive && !kd.components.empty() &&
-                kd.components[0].field == selection.parentLink)
-                key = int(k);
-        }
-        if (key >= 0) {
-            const std::string skip = schema::keyCondition(parent->desc_, key, "p.");
-            kept = "EXISTS (SELECT 1 FROM " + parent->impl_->table + " AS p WHERE " + parentLink + " = s." +
-                   sql::quoted(schema::columnNames(desc_)[std::size_t(selection.link)]) + " AND " + linked +
-                   (skip.empty() ? "" : " AND (" + skip + ")") + ")";
-        } else {
-            kept = schema::fieldExpr(desc_, selection.link, true, "s.") + " IN (SELECT " + parentLink +
-                   " FROM " + parent->impl_->table + " AS p WHERE " + linked + ")";
-        }
-    } else {
-        kept = rangeCondition(desc_, selection.ranges, "s.");
+    const std::string kept = keptCondition(selection);
+    // Where the selection keeps every row, the plain copy moves them across as they are stored,
+    // which costs far less than adding them one by one; the look for a row it leaves out mostly
+    // stops at one of the first.
+    std::int64_t leftOut = 1;
+    if (!kept.empty()) {
+        if (int e = runRead("SELECT EXISTS (SELECT 1 FROM " + source.impl_->table + " AS s WHERE NOT (" +
+                                kept + "))",
+                            &leftOut))
+            return e;
     }
-    if (kept.empty())
-        return ok();
-    return writeAll("DELETE FROM " + impl_->table + " AS s WHERE NOT (" + kept + ")", removed);
+    if (kept.empty() || !leftOut)
+        return addRowsOf(source, added);
+    // Only the kept rows are read and added, each under its rowid: in the file order, so that each
+    // goes in at the table's end, and at its position in source.
+    const std::string columns = schema::selectColumns(desc_);
+    return writeAll("INSERT INTO " + impl_->table + " (" + columns + ") SELECT " +
+                        schema::selectColumns(desc_, "s.") + " FROM " + source.impl_->table + " AS s WHERE " +
+                        kept + " ORDER BY s.rowid",
+                    added);
 }
 
 int TableCopy::appendRowsOf(const TableCopy& source, std::int64_t* added)

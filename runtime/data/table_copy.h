@@ -46,7 +46,7 @@ int createTables(DataSession& session, std::string_view path, const std::vector<
 
 class TableCopy;
 
-// A range of a number field (integers, DATE, TIME) for keepOnly: from low to high inclusive, or 0
+// A range of a number field (integers, DATE, TIME) for a selection of rows: from low to high inclusive, or 0
 // as well when orZero is set.
 struct FieldRange {
     int field = 0;
@@ -55,7 +55,7 @@ struct FieldRange {
     bool orZero = false;
 };
 
-// Which rows keepOnly keeps: those whose fields lie within every range; with a parent, the rows
+// Which rows a selection keeps: those whose fields lie within every range; with a parent, the rows
 // whose field link equals (letter case aside) the non-blank field parentLink of a row of the parent
 // that lies within every range (the ranges then are on the parent's fields).
 struct RowSelection {
@@ -176,9 +176,9 @@ public:
     // program's own files only: a file from outside goes through appendRowsOf, so that this file
     // builds its own key entries.
     int addRowsOf(const TableCopy& source, std::int64_t* added = nullptr);
-    // Deletes, in one statement, the rows the selection does not keep (its parent open in the same
-    // session). 0 or the error. removed: how many rows.
-    int keepOnly(const RowSelection& selection, std::int64_t* removed = nullptr);
+    // As addRowsOf, only the rows of source that the selection keeps (its parent open in the same
+    // session), each keeping its position in the file order. added: how many rows.
+    int addRowsOf(const TableCopy& source, const RowSelection& selection, std::int64_t* added = nullptr);
     // Adds every row of source (a table of the same layout, open in the same session) in one
     // statement, after this table's rows and in source's file order, each as a new record: as add()
     // of each in turn would when none is refused. All rows or none (40 on a duplicate unique key:
@@ -244,6 +244,7 @@ private:
     int writeAll(const std::string& text, std::int64_t* count);
     int refuseWrite(bool needsRecord);
     int refuseRowsOf(const TableCopy& source, std::int64_t* added);
+    std::string keptCondition(const RowSelection& selection) const;
     int runRead(const std::string& text, std::int64_t* out = nullptr, std::string* outText = nullptr);
     const std::string& sqlName() const;
     int takeFetched(int rc);

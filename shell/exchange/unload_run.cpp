@@ -321,18 +321,14 @@ private:
         return e == 0 || tableFailed("Не открыта таблица", copy.description().label, path, e, copy.lastError());
     }
 
-    // Adds every row of from to to, then keeps those the selection keeps (all when it is empty),
-    // counted under the table's label. The whole copy moves stored records as they are, which is
-    // quicker than choosing them one by one, also when the selection then drops a good part.
+    // Adds the rows of from that the selection keeps (all when it is empty) to to, counted under the
+    // table's label: only the kept rows are read and written, whatever share of the table they are.
     bool addRows(rt::TableCopy& from, rt::TableCopy& to, const rt::RowSelection& selection)
     {
-        std::int64_t added = 0, dropped = 0;
-        int e = to.addRowsOf(from, &added);
-        if (e == 0)
-            e = to.keepOnly(selection, &dropped);
-        if (e)
+        std::int64_t added = 0;
+        if (const int e = to.addRowsOf(from, selection, &added))
             return tableFailed("Не записана таблица", to.description().label, to.path(), e, to.lastError());
-        outcome_.copied[to.description().label] += added - dropped;
+        outcome_.copied[to.description().label] += added;
         return true;
     }
 

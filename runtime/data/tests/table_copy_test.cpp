@@ -723,12 +723,11 @@ TEST(TableCopyPlans, KeyReadsNeverSort)
     EXPECT_GT(statements, 10);
 }
 
-TEST_F(TableCopyTest, AddRowsOfCopiesEveryRowInPlaceAndKeepOnlyDropsTheRest)
+TEST_F(TableCopyTest, AddRowsOfCopiesEveryRowInPlace)
 {
     addAll();
-    TableCopy out{desc, session}, kids{desc, session};
+    TableCopy out{desc, session};
     ASSERT_EQ(out.open(folder.file("OUT.TPS")), 0);
-    ASSERT_EQ(kids.open(folder.file("KIDS.TPS")), 0);
     std::int64_t n = 0;
     ASSERT_EQ(out.addRowsOf(people, &n), 0);
     EXPECT_EQ(n, 6);
@@ -738,26 +737,66 @@ TEST_F(TableCopyTest, AddRowsOfCopiesEveryRowInPlaceAndKeepOnlyDropsTheRest)
     EXPECT_EQ(out.record().text(1), people.record().text(1));
     EXPECT_EQ(out.addRowsOf(people), DataErr::DuplicateKey);
     EXPECT_EQ(out.records(), 6);
+}
 
-    ASSERT_EQ(out.keepOnly({{{6, 1, 1, false}}}, &n), 0); // kind 1: ids 1, 3 and 4
-    EXPECT_EQ(n, 3);
-    EXPECT_EQ(out.records(), 3);
-    ASSERT_EQ(out.keepOnly({{{5, 100, 200, true}}}, &n), 0); // born 0 passes
-    EXPECT_EQ(n, 0);
-
-    // Children keep a link to a kept parent's name, letter case aside; blank names link nothing.
-    for (const auto& p : std::vector<Person>{{1, "Борисов", "", 0}, {2, "Абрамов", "", 0}, {3, "", "", 0}}) {
+TEST_F(TableCopyTest, AddRowsOfASelectionCopiesTheKeptRowsInPlace)
+{
+    addAll();
+    // Children link to a kept parent's name (a case-insensitive key of the parent starts with it)
+    // or city (none does), letter case aside; blank names link nothing.
+    TableCopy kids{desc, session};
+    ASSERT_EQ(kids.open(folder.file("KIDS.TPS")), 0);
+    for (const Person& p : std::vector<Person>{{1, "Борисов", "омск", 0},
+                                               {2, "Абрамов", "Псков", 0},
+                                               {3, "", "Тверь", 0},
+                                               {7, "Яковлев", "Тверь", 0}}) {
         kids.record().clear();
         kids.record().setInteger(0, p.id);
         kids.record().setText(1, p.name);
+        kids.record().setText(2, p.city);
         ASSERT_EQ(kids.add(), 0);
     }
-    ASSERT_EQ(kids.keepOnly({{{6, 1, 1, false}}, &out, 1, 1}, &n), 0);
-    EXPECT_EQ(n, 2);
-    kids.setStart();
-    ASSERT_EQ(kids.next(), 0);
-    EXPECT_EQ(kids.record().integer(0), 1);
-    EXPECT_EQ(kids.next(), DataErr::RecordNotAvailable);
+    struct Case {
+        const char* what;
+        std::vector<FieldRange> ranges;
+        std::vector<int> parents, byName, byCity;
+    };
+    const std::vector<Case> cases = {
+        {"kind 1", {{6, 1, 1, false}}, {1, 3, 4}, {1}, {1, 3, 7}},
+        {"born 0 passes", {{5, 100, 200, true}}, {1, 2, 3, 4, 5, 6}, {1, 2, 7}, {1, 2, 3, 7}},
+        {"kind 1 born 100 to 200", {{6, 1, 1, false}, {5, 100, 200, false}}, {}, {}, {}},
+        {"no range", {}, {1, 2, 3, 4, 5, 6}, {1, 2, 7}, {1, 2, 3, 7}},
+    };
+    auto idsOf = [](TableCopy& t) {
+        std::vector<int> ids;
+        t.setStart();
+        while (t.next() == 0)
+            ids.push_back(int(t.record().integer(0)));
+        return ids;
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TableCopy out{desc, session};
+        ASSERT_EQ(out.open(folder.file("OUT" + std::to_string(++made) + ".TPS")), 0);
+        std::int64_t n = -1;
+        ASSERT_EQ(out.addRowsOf(people, {c.ranges}, &n), 0);
+        EXPECT_EQ(n, std::int64_t(c.parents.size()));
+        EXPECT_EQ(idsOf(out), c.parents);
+        for (int id : c.parents) { // each at its position in the source
+            people.record().setInteger(0, id);
+            ASSERT_EQ(people.get(0), 0);
+            ASSERT_EQ(out.getAt(people.position(-1)), 0);
+            EXPECT_EQ(out.record().integer(0), id);
+        }
+        for (const auto& [link, kept] : {std::pair{1, c.byName}, std::pair{2, c.byCity}}) {
+            TableCopy copied{desc, session};
+            ASSERT_EQ(copied.open(folder.file("KIDS" + std::to_string(++made) + ".TPS")), 0);
+            ASSERT_EQ(copied.addRowsOf(kids, {c.ranges, &out, link, link}, &n), 0);
+            EXPECT_EQ(n, std::int64_t(kept.size())) << link;
+            EXPECT_EQ(idsOf(copied), kept) << link;
+        }
+    }
 }
 
 } // namespace
