@@ -16,6 +16,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -115,9 +116,17 @@ void makePlain()
     p.connection = std::make_unique<bench::PlainConnection>(t.path());
     const rt::TableDescription& d = t.description();
     const std::vector<std::string>& columns = rt::schema::columnNames(d);
+    // The elements in the order of the fields' names (as the export's map lists them), each read
+    // from its column.
+    std::vector<std::size_t> order(d.fields.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&d](std::size_t a, std::size_t b) {
+        return rt::compareText(d.fields[a].label, d.fields[b].label) < 0;
+    });
     p.select = "SELECT ";
-    for (std::size_t i = 0; i < d.fields.size(); ++i) {
-        p.select += (i ? ", \"" : "\"") + columns[i] + "\"";
+    for (const std::size_t i : order) {
+        p.select += (p.opens.empty() ? "\"" : ", \"") + columns[i] + "\"";
         const std::string name = reports::validElementName(rt::lowerText(d.fields[i].label), false);
         p.opens.push_back("<" + name + ">");
         p.closes.push_back("</" + name + ">\r\n");
@@ -301,7 +310,8 @@ void BM_XMLioOutRecEnd(benchmark::State& state)
 
 BENCHMARK(BM_XMLioOutRecEnd)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
-// Whether the export's file and the writer's hold the same bytes.
+// Whether the export's file and the writer's hold the same bytes; where they differ, prints the
+// first difference with the lines around it on each side.
 bool sameBytes()
 {
     std::string exportedFile;
@@ -312,7 +322,22 @@ bool sameBytes()
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    return !exportedFile.empty() && read(exportedFile) == read(plainFile());
+    if (exportedFile.empty()) {
+        std::printf("the export wrote no file\n");
+        return false;
+    }
+    const std::string ours = read(exportedFile), plainBytes = read(plainFile());
+    if (ours == plainBytes)
+        return true;
+    std::size_t at = 0;
+    while (at < ours.size() && at < plainBytes.size() && ours[at] == plainBytes[at])
+        ++at;
+    const std::size_t from = at > 120 ? at - 120 : 0;
+    std::printf("the files differ at byte %zu of %zu (export) and %zu (plain writer)\n", at, ours.size(),
+                plainBytes.size());
+    std::printf("export:\n%s\nplain writer:\n%s\n", ours.substr(from, 240).c_str(),
+                plainBytes.substr(from, 240).c_str());
+    return false;
 }
 
 } // namespace
