@@ -323,7 +323,7 @@ struct RawSteps {
             for (int i = 0; i < Page; ++i)
                 texts[std::size_t(i)] =
                     QStringList{bench::toolkitText(raw.rows[i].key), bench::toolkitText(raw.rows[i].name)};
-            toolkit.put(texts);
+            toolkit.replace(texts);
         }
         const double seconds = since(t0);
         return full ? seconds : -1;

@@ -200,7 +200,7 @@ struct RawSteps {
         for (int i = 0; i < shown; ++i)
             texts[std::size_t(i)] =
                 QStringList{bench::toolkitText(raw->rows[i].code), bench::toolkitText(raw->rows[i].name)};
-        toolkit.put(texts);
+        toolkit.replace(texts);
         const double seconds = since(t0);
         return key ? seconds : -1;
     }

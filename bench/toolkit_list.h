@@ -2,7 +2,8 @@
 // into a shown list of the toolkit's own (its own items and cell painter, none of the program's, its
 // rows all of one height so that only the first is measured) shaped as the program's list, and its
 // first row made current. A plain side puts its page into one in its timed step wherever the
-// program's step fills its own list.
+// program's step fills its own list: afresh where the program makes its list, in place of the last
+// page where it steps through pages.
 #pragma once
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QtAlgorithms>
 
 #include <chrono>
 #include <memory>
@@ -53,11 +55,12 @@ struct ToolkitList {
         plain.setColumnCount(columns);
         like(plain);
     }
-    // The page put in: the last page's rows gone, the new rows made and added, the first made
-    // current. The toolkit paints it after, as it paints the program's list after its step.
+    // The page put in: the last page's rows taken out and deleted (clearing would reset the whole
+    // model and have the header measure its titles again), the new rows made and added, the first
+    // made current. The toolkit paints it after, as it paints the program's list after its step.
     void put(const std::vector<QStringList>& page)
     {
-        tree->clear();
+        qDeleteAll(tree->invisibleRootItem()->takeChildren());
         QList<QTreeWidgetItem*> items;
         items.reserve(qsizetype(page.size()));
         for (const QStringList& texts : page)
@@ -65,6 +68,27 @@ struct ToolkitList {
         tree->addTopLevelItems(items);
         if (!items.isEmpty())
             tree->setCurrentItem(items.front());
+    }
+    // The page shown in place of the last one, as a list steps through pages: the texts of the rows
+    // already there replaced, the first row made current; a page of another length put in afresh.
+    void replace(const std::vector<QStringList>& page)
+    {
+        if (std::size_t(tree->topLevelItemCount()) != page.size()) {
+            put(page);
+            return;
+        }
+        // The model tells the view of no cell's change (rows of one height need no measuring): the
+        // page's rows are repainted once.
+        const bool blocked = tree->model()->blockSignals(true);
+        for (std::size_t r = 0; r < page.size(); ++r) {
+            QTreeWidgetItem* item = tree->topLevelItem(int(r));
+            for (int c = 0; c < page[r].size(); ++c)
+                item->setText(c, page[r][c]);
+        }
+        tree->model()->blockSignals(blocked);
+        tree->viewport()->update();
+        if (!page.empty())
+            tree->setCurrentItem(tree->topLevelItem(0));
     }
     // The seconds of putting in the kept page; -1 when the list was never shaped.
     double fill()
