@@ -191,17 +191,21 @@ struct RawSteps {
     double run(Step step)
     {
         if (!toolkit.shaped())
-            toolkit.likeListOf(Title, ListControl, 2);
+            toolkit.likeListOf(Title, ListControl, 3);
         const auto t0 = std::chrono::steady_clock::now();
         sqlite3_int64& key = step == PageDown ? downKey : upKey;
         key = raw->run(step == PageDown ? raw->after : raw->before, key);
         const int shown = std::min(raw->page, int(std::size(raw->rows)));
         texts.resize(std::size_t(shown));
+        // The list's columns: the mark column (empty, as the list shows an unmarked row) and the two.
         for (int i = 0; i < shown; ++i)
-            texts[std::size_t(i)] =
-                QStringList{bench::toolkitText(raw->rows[i].code), bench::toolkitText(raw->rows[i].name)};
+            texts[std::size_t(i)] = QStringList{QString(), bench::toolkitText(raw->rows[i].code),
+                                                bench::toolkitText(raw->rows[i].name)};
         toolkit.replace(texts);
         const double seconds = since(t0);
+        // Painted untimed, as the list's page is after its step: left pending, the repaint would
+        // fall into the list's next step.
+        rt::processUntilIdle();
         return key ? seconds : -1;
     }
 };
