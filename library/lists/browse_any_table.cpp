@@ -125,6 +125,7 @@ public:
     int sortColumn = 0; // from 1; 0 none
     bool sortingOn = false;
     std::string result;
+    JobState& job = jobState(); // the thread's, which the list runs on for its life
 
     bool choosing() const { return mode == "SELECT" || mode == "SELTAB"; }
     bool marking() const { return mode == "MARK" || mode == "MARKINV"; }
@@ -167,11 +168,25 @@ public:
         RecToTS(&fields, "");
     }
 
-    // Every column's value (CALC of its formula, quiet, clipped) into cells: the vocabulary's CALC
-    // looked up once for the row rather than once a cell, as a page reads many cells.
+    // The vocabulary's CALC, found again only when a binding changed: a page reads many cells.
+    std::shared_ptr<const rt::Binding> calcBinding;
+    const rt::Bindings* calcScope = nullptr;
+    std::uint64_t calcGeneration = 0;
+    std::shared_ptr<const rt::Binding> boundCalc()
+    {
+        const rt::Bindings& scope = rt::currentBindings();
+        if (&scope != calcScope || scope.generation() != calcGeneration || !calcBinding) {
+            calcBinding = scope.find("CALC");
+            calcScope = &scope;
+            calcGeneration = scope.generation();
+        }
+        return calcBinding;
+    }
+
+    // Every column's value (CALC of its formula, quiet, clipped) into cells.
     void columnValues(std::vector<std::string>& cells)
     {
-        const std::shared_ptr<const rt::Binding> calc = rt::currentBindings().find("CALC");
+        const std::shared_ptr<const rt::Binding> calc = boundCalc();
         const bool bound =
             calc && calc->kind == rt::Binding::Kind::Procedure && calc->procedure && calc->parameters == 2;
         std::array<std::string, 2> call{std::string(), "1"};
@@ -196,7 +211,7 @@ public:
         for (;;) {
             if (cursor.Next(backwards) != 0)
                 return std::nullopt;
-            jobState().TST = 1;
+            job.TST = 1;
             if (!blank(expressions))
                 sql::callVocabulary("PRG", {expressions});
             if (!blank(rowFilter) && blank(sql::callVocabulary("Filtr", {rowFilter})))
@@ -522,9 +537,10 @@ std::string BrVNT(std::string_view modeParam, std::string_view titleParam, std::
     w.alert(rt::key::MouseLeft2, List);
     alertLocatorKeys(w, List, false);
 
+    std::vector<std::vector<std::string>> shown; // the texts of the page shown, kept for the next
     auto show = [&] {
         const bool rows = !b.page.empty();
-        const std::vector<std::vector<std::string>> shown = shownTexts(b.page.rows);
+        shownTexts(b.page.rows, shown);
         // A page as long as the one shown is refilled in place: the list makes no new rows.
         if (!list.replaceTexts(shown))
             w.setRows(List, shown);
