@@ -119,6 +119,10 @@ private:
     FormulaState& owner_;
     std::FILE* out_ = nullptr;
     std::string pending_; // lines not yet handed to the file
+    std::string line_;    // a line of a Windows-1251 file before it is converted
+    std::string value_;   // a field's value made for the file
+    // Ends the line in pending_, which goes to the file when it holds enough.
+    void endLine();
     bool writeFailed_ = false;
     std::unique_ptr<Reader, ReaderDeleter> reader_;
     long numbered_ = 0; // record elements met while reading
