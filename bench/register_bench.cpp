@@ -402,25 +402,24 @@ void BM_RegisterSearch(benchmark::State& state)
     SearchHost& h = searchHost();
     h.thread = rt::start(searchThread);
     rt::processUntilIdle();
-    bench::SideBySide& times = b.series["search"];
-    times = {};
-    for (auto _ : state) {
-        // Each search is timed; the step that lifts it again is not.
-        rt::post(rt::Event{SearchStep, 0, 0, 0}, h.thread);
-        rt::processUntilIdle();
-        const double listed = h.seconds;
-        const int rows = h.rows, page = h.page;
-        rt::post(rt::Event{SearchStep, 0, 0, 0}, h.thread);
-        rt::processUntilIdle();
-        const double loop = plain()->search();
-        state.SetIterationTime(listed);
-        if (page < 1 || rows < page || loop < 0) {
-            state.SkipWithError("the search found no page");
-            break;
-        }
-        times.list.push_back(listed);
-        times.baseline.push_back(loop);
-    }
+    // The list's search and the plain one by turns; each search is timed, the step that lifts it
+    // again is not.
+    bench::timeByTurns(
+        state, b.series["search"],
+        [&] {
+            rt::post(rt::Event{SearchStep, 0, 0, 0}, h.thread);
+            rt::processUntilIdle();
+            const double listed = h.seconds;
+            const int rows = h.rows, page = h.page;
+            rt::post(rt::Event{SearchStep, 0, 0, 0}, h.thread);
+            rt::processUntilIdle();
+            if (page < 1 || rows < page) {
+                state.SkipWithError("the search found no page");
+                return -1.0;
+            }
+            return listed;
+        },
+        [] { return plain()->search(); });
     rt::post(rt::event::CloseWindow, h.thread);
     rt::processUntilIdle();
 }

@@ -31,6 +31,7 @@ struct MapField {
     std::string FMT;                        // its display picture; a second character "D" marks a date
     const RegisteredField* field = nullptr; // the registry's field of FBASE, when it has one
     bool outside = false;                   // from a map file: never evaluated as a formula
+    std::string OPEN, CLOSE;                // "<FXML>" and "</FXML>", made when output starts
     bool date() const;
 };
 

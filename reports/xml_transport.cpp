@@ -220,6 +220,11 @@ std::string XmlInstance::startOutput(std::string_view map, std::string_view enco
         ROOTMAP = root.empty() ? "NOROOT" : firstWord(root);
     }
     ROOTTAG = root.empty() ? ROOTMAP : root;
+    for (MapTable& t : QMAP)
+        for (MapField& f : t.FIELDS) {
+            f.OPEN = "<" + f.FXML + ">";
+            f.CLOSE = "</" + f.FXML + ">";
+        }
     std::string warning;
     // Only a root element that differs from the map's is worth the warning: attributes in the tag
     // (namespaces, say) are no difference.
@@ -303,14 +308,21 @@ std::string XmlInstance::writeRecord(std::string_view table, bool open, bool clo
                 value = f.field->ANY1.view(value_);
             else if (!f.outside)
                 value = value_ = CALC(f.FBASE, "1");
-            tag("<", f.FXML);
+            if (windows1251 || f.OPEN.empty())
+                tag("<", f.FXML);
+            else
+                line += f.OPEN;
             if (f.date() && digitsOnly(trimmed(value)))
                 line += dateText(wholeNumber(trimmed(value)));
             else
                 appendEscaped(line, value, windows1251);
-            line += "</";
-            line += f.FXML;
-            line += '>';
+            if (f.CLOSE.empty()) {
+                line += "</";
+                line += f.FXML;
+                line += '>';
+            } else {
+                line += f.CLOSE;
+            }
             lineDone();
         }
     }
