@@ -77,6 +77,38 @@ inline std::string columnText(sqlite3_stmt* st, int column)
     return s;
 }
 
+// A row's columns from `from` on, each read as its stored type (integers and reals as numbers,
+// texts as texts), as the data layer reads a row into its record; the storage is kept from row to
+// row.
+struct TypedRow {
+    std::vector<sqlite3_int64> integers;
+    std::vector<double> reals;
+    std::vector<std::string> texts;
+
+    void read(sqlite3_stmt* st, int from = 0)
+    {
+        const auto columns = std::size_t(sqlite3_column_count(st));
+        integers.resize(columns);
+        reals.resize(columns);
+        texts.resize(columns);
+        for (auto c = std::size_t(from); c < columns; ++c) {
+            switch (sqlite3_column_type(st, int(c))) {
+            case SQLITE_INTEGER:
+                integers[c] = sqlite3_column_int64(st, int(c));
+                break;
+            case SQLITE_FLOAT:
+                reals[c] = sqlite3_column_double(st, int(c));
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                texts[c].assign(reinterpret_cast<const char*>(sqlite3_column_text(st, int(c))),
+                                std::size_t(sqlite3_column_bytes(st, int(c))));
+            }
+        }
+    }
+};
+
 // The plain side's own connection to a table's file, other files attached by name. A side finalizes
 // the statements it prepared in its own destructor, before the connection closes; the kept ones are
 // finalized here.

@@ -1,17 +1,20 @@
 // ViewBrowse over a dictionary of 100,000, 1,000,000 and 5,000,000 records against a plain SQLite
-// keyset query for the same rows: the first page, the last page, a page down, a page up and a
-// located page after each of them, each step timed inside the browse's own program thread; and
-// opening the window at a record of 1,000,000 and of 5,000,000 records.
-// Prints each ratio at the end.
+// keyset query for the same rows, put into a toolkit list of its own: the first page, the last page, a page
+// down, a page up and a located page after each of them, each step timed inside the browse's own program
+// thread; and opening the window at a record of 1,000,000 and of 5,000,000 records. Prints each ratio at the
+// end.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
+#include "bench/toolkit_list.h"
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QStringList>
+#include <QTreeWidget>
 
 #include <chrono>
 #include <cstdint>
@@ -21,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "library/browse/view_browse.h"
 #include "runtime/data/data_session.h"
@@ -207,7 +211,8 @@ void browseThread()
     }
 }
 
-// ---- The plain SQLite side: the same rows by keyset queries on the same index.
+// ---- The plain SQLite side: the same rows by keyset queries on the same index, each page put into a
+// toolkit list of its own.
 
 struct Raw {
     sqlite3* db = nullptr;
@@ -275,9 +280,15 @@ struct RawSteps {
             upKey = raw.page(raw.bottom);
         next = records / 2;
     }
-    // The step's seconds; negative for a short page.
+    // The toolkit list the step puts its page into, as the browse fills its own, shaped as the
+    // browse's list the first time.
+    bench::ToolkitList toolkit;
+    std::vector<QStringList> texts = std::vector<QStringList>(Page);
+    // The step's seconds, its page put into the toolkit list; negative for a short page.
     double run(Step step)
     {
+        if (!toolkit.shaped())
+            toolkit.likeListOf("Справочник", 1, 2);
         const auto t0 = std::chrono::steady_clock::now();
         bool full = true;
         switch (step) {
@@ -308,16 +319,27 @@ struct RawSteps {
         default:
             break;
         }
+        if (full) {
+            for (int i = 0; i < Page; ++i)
+                texts[std::size_t(i)] =
+                    QStringList{bench::toolkitText(raw.rows[i].key), bench::toolkitText(raw.rows[i].name)};
+            toolkit.replace(texts);
+        }
         const double seconds = since(t0);
         return full ? seconds : -1;
     }
 };
 
 // The plain side over the dictionary of the size, opened at its first use.
-RawSteps& rawSteps(int records)
+std::map<int, std::unique_ptr<RawSteps>>& rawStepsBySize()
 {
     static std::map<int, std::unique_ptr<RawSteps>> r;
-    auto& steps = r[records];
+    return r;
+}
+
+RawSteps& rawSteps(int records)
+{
+    auto& steps = rawStepsBySize()[records];
     if (!steps)
         steps = std::make_unique<RawSteps>(records);
     return *steps;
@@ -471,6 +493,7 @@ int main(int argc, char** argv)
         rt::processUntilIdle();
     }
     rt::closeDownAll();
+    rawStepsBySize().clear(); // their toolkit lists go before the toolkit does
     const std::map<int, std::string> steps{{Top, "first page (top of the key)"},
                                            {Bottom, "last page (bottom of the key)"},
                                            {PageDown, "page down"},
@@ -480,11 +503,11 @@ int main(int argc, char** argv)
         const std::string of = ", " + std::to_string(records) + " rows";
         for (const auto& [step, what] : steps)
             if (const auto it = sideBySide().find(base + step); it != sideBySide().end())
-                bench::printMedianRatio(what + of, it->second, 2.5);
+                bench::printMedianRatio(what + of, it->second, 2.0);
         for (int before = Top; before <= PageUp; ++before)
             if (const auto it = sideBySide().find(base + Locate * 10 + before); it != sideBySide().end())
                 bench::printMedianRatio("locate by typed text, after " + steps.at(before) + of, it->second,
-                                        2.5);
+                                        2.0);
     }
     for (const int records : {Records, LargeRecords})
         for (const auto& [at, where] :

@@ -4,7 +4,7 @@
 // the same rows with the same lookups, the two by turns in one loop (goal: ratio 3 of the medians):
 //   opening the window on its first page, whole (from the procedure's call to its first wait, against
 //   a plain toolkit program that builds the same window and fills its list from the same query: goal
-//   1.5 in CPU time); a page down and a
+//   1.3 in CPU time); a page down and a
 //   page up; a typed name located;
 // and the same page steps and locate with "Только СИ", where one product in ten is a measuring
 // instrument. A step is the scheduler's pass that resumes the window's thread up to its next wait.
@@ -298,7 +298,7 @@ int main(int argc, char** argv)
         [] { plain().reset(); },
         [] {
             b.print("catalogue of " + std::to_string(Products) + " products: ",
-                    {{"open", 1.5},
+                    {{"open", 1.3},
                      {"open, wall clock", 0},
                      {"page down and up", 3.0},
                      {"typed name located", 3.0},

@@ -7,8 +7,8 @@
 //   (b) expanding the department: the tree reloads from the root with every open node, reading
 //       each device with its product, its built-in instruments and its components, against plain
 //       SQLite keyset queries of the same rows on the same indexes with the same lookups written
-//       by hand, the two by turns in one loop (goal: ratio 3 of the medians), each timed by the
-//       CPU time of the OS thread that runs both.
+//       by hand, the rows put into a plain toolkit tree, shown open, the two by turns in one loop (goal:
+//       ratio 3 of the medians), each timed by the CPU time of the OS thread that runs both.
 // A step is the scheduler's pass that resumes the tree's thread up to the thread's next wait.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
 #include "bench/sizes.h"
+#include "bench/toolkit_list.h"
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -187,6 +188,13 @@ struct Plain {
     sqlite3_stmt *hospitals, *branchProbe, *branches, *departmentProbe, *departments, *kind, *deviceProbe,
         *devices, *product, *instrument, *component;
     std::vector<std::string> rows;
+    std::vector<int> levels; // each row's depth in the tree, the root's 0
+
+    void add(int level, std::string row)
+    {
+        rows.push_back(std::move(row));
+        levels.push_back(level);
+    }
 
     Plain()
     {
@@ -259,17 +267,10 @@ struct Plain {
             s.pop_back();
         return s;
     }
-    // Every column of the statement's row into storage kept from row to row, as a record buffer.
-    static void keep(sqlite3_stmt* st, std::vector<std::string>& record)
-    {
-        const int n = sqlite3_column_count(st);
-        record.resize(std::size_t(n));
-        for (int c = 0; c < n; ++c) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            record[std::size_t(c)].assign(t ? t : "");
-        }
-    }
-    std::vector<std::string> device, productRecord;
+    // Every column of the statement's row, each as its type, into storage kept from row to row, as
+    // a record buffer.
+    static void keep(sqlite3_stmt* st, bench::TypedRow& record) { record.read(st); }
+    bench::TypedRow device, productRecord;
 
     static bool any(sqlite3_stmt* st, const std::string& value)
     {
@@ -283,17 +284,18 @@ struct Plain {
     void load(const std::string& hospital, const std::string& branch, const std::string& department)
     {
         rows.clear();
-        rows.push_back("    Л П У");
+        levels.clear();
+        add(0, "    Л П У");
         while (sqlite3_step(hospitals) == SQLITE_ROW) {
             const std::string id = text(hospitals, 2);
-            rows.push_back(text(hospitals, 3));
+            add(1, text(hospitals, 3));
             any(branchProbe, id);
             if (id != hospital)
                 continue;
             sqlite3_bind_text(branches, 1, id.c_str(), int(id.size()), SQLITE_TRANSIENT);
             while (sqlite3_step(branches) == SQLITE_ROW) {
                 const std::string idf = text(branches, 3);
-                rows.push_back(text(branches, 4));
+                add(2, text(branches, 4));
                 any(departmentProbe, idf);
                 if (idf == branch)
                     loadDepartments(idf, department);
@@ -301,6 +303,36 @@ struct Plain {
             sqlite3_reset(branches);
         }
         sqlite3_reset(hospitals);
+    }
+
+    // The rows read put into the plain tree in place of its items, each under the row above it of
+    // one level less, the parents shown open, as the tree's window shows its control.
+    void show(QTreeWidget& tree) const
+    {
+        tree.clear();
+        std::vector<QTreeWidgetItem*> parents;
+        QTreeWidgetItem* root = nullptr;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            auto* item = new QTreeWidgetItem(QStringList{bench::toolkitText(rows[i])});
+            const auto level = std::size_t(levels[i]);
+            parents.resize(level);
+            if (level == 0)
+                root = item;
+            else if (!parents.empty())
+                parents.back()->addChild(item);
+            parents.push_back(item);
+        }
+        if (!root)
+            return;
+        tree.addTopLevelItem(root);
+        for (QTreeWidgetItem* open = root; open;) {
+            open->setExpanded(true);
+            QTreeWidgetItem* next = nullptr;
+            for (int c = 0; c < open->childCount() && !next; ++c)
+                if (open->child(c)->childCount() > 0)
+                    next = open->child(c);
+            open = next;
+        }
     }
 
     void loadDepartments(const std::string& branch, const std::string& open)
@@ -312,7 +344,7 @@ struct Plain {
             const bool deleted = sqlite3_step(kind) == SQLITE_ROW && !text(kind, 1).empty();
             sqlite3_reset(kind);
             benchmark::DoNotOptimize(deleted);
-            rows.push_back(text(departments, 4));
+            add(3, text(departments, 4));
             any(deviceProbe, ido);
             if (ido == open)
                 loadDevices(ido);
@@ -346,7 +378,7 @@ struct Plain {
                 row += "   [ Не инв. учет " + text(devices, 10) + " ]";
             benchmark::DoNotOptimize(builtIn);
             benchmark::DoNotOptimize(parts);
-            rows.push_back(std::move(row));
+            add(4, std::move(row));
         }
         sqlite3_reset(devices);
     }
@@ -373,8 +405,38 @@ void BM_EquipmentTreeOpen(benchmark::State& state)
     }
 }
 
-// The tree's expansion and the plain reading by turns in one loop, so that the machine's load
-// falls on both alike; the ratio of their medians is printed at the end.
+// A plain toolkit tree, shown, as large as the tree's window shows its control; made at its first
+// use (with the window open) and gone before the toolkit.
+struct PlainTree {
+    QTreeWidget tree;
+    PlainTree()
+    {
+        rt::Window* w = rt::findWindow(Title);
+        if (const QWidget* shown = w ? w->control(TreeControl) : nullptr) {
+            tree.setFont(shown->font());
+            tree.resize(shown->size());
+        }
+        tree.setHeaderHidden(true);
+        tree.show();
+        rt::processUntilIdle();
+    }
+};
+
+std::unique_ptr<PlainTree>& plainTreeMade()
+{
+    static std::unique_ptr<PlainTree> t;
+    return t;
+}
+
+PlainTree& plainTree()
+{
+    if (!plainTreeMade())
+        plainTreeMade() = std::make_unique<PlainTree>();
+    return *plainTreeMade();
+}
+
+// The tree's expansion and the plain reading put into a plain toolkit tree by turns in one loop, so that the
+// machine's load falls on both alike; the ratio of their medians is printed at the end.
 bench::SideBySide& sideBySide()
 {
     static bench::SideBySide times;
@@ -395,23 +457,32 @@ void BM_EquipmentTreeExpandDepartment(benchmark::State& state)
         data::TableDirectory("", "AA15", 0, 0);
     });
     rt::processUntilIdle();
-    bench::SideBySide& times = sideBySide();
-    times = {};
+    PlainTree& shown = plainTree();
     constexpr std::size_t Expected = Hospitals + 2 + 1 + Devices;
-    for (auto _ : state) {
-        const double seconds = treeStep(rt::event::Expanded, 4); // its department
-        const int rows = shownRows();
-        treeStep(rt::event::Contracted, 4);
-        const double t0 = bench::threadCpuSeconds();
-        plain()->load(numbered("H", 1), numbered("F", 1), "O1");
-        times.baseline.push_back(bench::cpuSince(t0));
-        times.list.push_back(seconds);
-        state.SetIterationTime(seconds);
-        if (std::size_t(rows) != Expected || plain()->rows.size() != Expected) {
-            state.SkipWithError("the devices are not shown or not read");
-            break;
-        }
-    }
+    bench::timeByTurns(
+        state, sideBySide(),
+        [&] {
+            const double seconds = treeStep(rt::event::Expanded, 4); // its department
+            const int rows = shownRows();
+            treeStep(rt::event::Contracted, 4);
+            if (std::size_t(rows) != Expected) {
+                state.SkipWithError("the devices are not shown");
+                return -1.0;
+            }
+            return seconds;
+        },
+        [&] {
+            const double t0 = bench::threadCpuSeconds();
+            plain()->load(numbered("H", 1), numbered("F", 1), "O1");
+            plain()->show(shown.tree);
+            const double seconds = bench::cpuSince(t0);
+            rt::processUntilIdle();
+            if (plain()->rows.size() != Expected) {
+                state.SkipWithError("the devices are not read");
+                return -1.0;
+            }
+            return seconds;
+        });
     plain().reset();
     closeTree();
 }
@@ -435,6 +506,7 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks(&reporter);
         closeTree();
         rt::closeDownAll();
+        plainTreeMade().reset();
         const double ms = reporter.seconds("BM_EquipmentTreeOpen") * 1000.0;
         if (ms > 0)
             std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "opening the tree on 100 hospitals", ms,

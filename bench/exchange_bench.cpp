@@ -1,16 +1,23 @@
 // Loading a hospital's exchange file (100,000 devices in 200 departments, each device with two
-// periods of use, one service work with one part and one status record) into a working base: adding
-// into an empty base and loading it again (every record matched), against raw SQLite INSERT ...
-// SELECT (columns named, so that the base builds its own key entries as a load of an outside file
-// must) of the same tables between the same two attached files in one transaction, with the same
-// indexes and our collations; and replacing the hospital with itself, against a raw transaction
-// that first empties the tables (which hold that hospital alone) and then fills them so, the two
-// sides by turns. The peak memory is printed after a file of a quarter of the size and after the
-// whole one: it must not grow with the file. YARVEN_EXCHANGE_DEVICES sets another count of devices
-// for the whole file.
+// periods of use, one service work with one part and one status record) into a working base, each
+// against raw SQLite with the same indexes and our collations, the same attached source, in one
+// transaction, the two sides by turns in one loop and timed by the CPU time of this thread:
+//   - adding into an empty base, against INSERT ... SELECT (columns named, so that the base builds its
+//     own key entries as a load of an outside file must);
+//   - loading it again (every record matched and found equal), against the same matching in SQL:
+//     each incoming record's stored one of the same key values found through the key's index, one
+//     that differs updated, the ones without added;
+//   - replacing the hospital with itself where the base holds it alone, against emptying the tables
+//     and filling them by INSERT ... SELECT;
+//   - replacing one hospital in a region base of 20 (100,000 and 1,000,000 devices), against
+//     deleting that hospital's records in SQL and adding the file's.
+// The peak memory is printed after a file of a quarter of the size and after the whole one: it
+// must not grow with the file. YARVEN_EXCHANGE_DEVICES sets another count of devices for the whole
+// file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -25,6 +32,7 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/data/table_schema.h"
 #include "shell/exchange/exchange_load.h"
 
 namespace {
@@ -46,8 +54,67 @@ void setText(rt::Record& r, const char* label, const std::string& v)
     r.setText(label, v);
 }
 
-// The hospital file: every table of the hospital part, the devices' records filled.
-void writeSource(const std::string& path, int devices)
+// One hospital's records: its sub-division, 200 departments and its devices, each device with one
+// status record, one service work with one part and two periods of use.
+void writeHospital(rt::TableCopy& hospital, rt::TableCopy& sub, rt::TableCopy& departments,
+                   rt::TableCopy& devicesT, rt::TableCopy& status, rt::TableCopy& works, rt::TableCopy& parts,
+                   rt::TableCopy& periods, const std::string& prefix, int devices)
+{
+    hospital.record().clear();
+    setText(hospital.record(), "AA1:ID", prefix);
+    hospital.add();
+    sub.record().clear();
+    setText(sub.record(), "AA10:ID", prefix);
+    setText(sub.record(), "AA10:IDF", prefix + "F");
+    sub.add();
+    for (int d = 0; d < Departments; ++d) {
+        rt::Record& r = departments.record();
+        r.clear();
+        setText(r, "AA11:ID", prefix);
+        setText(r, "AA11:IDF", prefix + "F");
+        setText(r, "AA11:IDO", prefix + "O" + std::to_string(d));
+        setText(r, "AA11:NAME", "Отделение " + std::to_string(d));
+        departments.add();
+    }
+    for (int i = 0; i < devices; ++i) {
+        const std::string id = prefix + "M" + std::to_string(i);
+        rt::Record& dev = devicesT.record();
+        dev.clear();
+        setText(dev, "AA15:IDMT", id);
+        setText(dev, "AA15:IDO", prefix + "O" + std::to_string(i % Departments));
+        setText(dev, "AA15:IDLPU", prefix);
+        setText(dev, "AA15:NAMEMT", "Аппарат " + std::to_string(i));
+        devicesT.add();
+        rt::Record& s = status.record();
+        s.clear();
+        setText(s, "AA15S:IDMT", id);
+        s.setInteger(table("AA15S").fieldIndex("AA15S:DT"), 80000 + i % 300);
+        status.add();
+        rt::Record& w = works.record();
+        w.clear();
+        setText(w, "AA151:IDMT", id);
+        setText(w, "AA151:ID", id + "W");
+        w.setInteger(table("AA151").fieldIndex("AA151:DN"), 80000 + i % 300);
+        works.add();
+        rt::Record& p = parts.record();
+        p.clear();
+        setText(p, "AA152:ID", id + "W");
+        setText(p, "AA152:NAME", "Деталь");
+        parts.add();
+        for (int k = 0; k < 2; ++k) {
+            rt::Record& u = periods.record();
+            u.clear();
+            setText(u, "AA156:IDMT", id);
+            u.setInteger(table("AA156").fieldIndex("AA156:DT"), 80000 + 100 * k);
+            u.setInteger(table("AA156").fieldIndex("AA156:DK"), 80000 + 100 * k + 50);
+            periods.add();
+        }
+    }
+}
+
+// The hospital file: every table of the hospital part, the records of `hospitals` hospitals ("H1",
+// "H2", ...) filled, each with `devices` devices in 200 departments.
+void writeSource(const std::string& path, int devices, int hospitals = 1)
 {
     rt::DataSession session;
     std::vector<rt::TableInFile> all;
@@ -67,56 +134,9 @@ void writeSource(const std::string& path, int devices)
     rt::TableCopy *hospital = list[0], *sub = list[1], *departments = list[2], *devicesT = list[3],
                   *status = list[4], *works = list[5], *parts = list[6], *periods = list[7];
     rt::DataTransaction tr(session, list, 5);
-    hospital->record().clear();
-    setText(hospital->record(), "AA1:ID", "H1");
-    hospital->add();
-    sub->record().clear();
-    setText(sub->record(), "AA10:ID", "H1");
-    setText(sub->record(), "AA10:IDF", "H1F");
-    sub->add();
-    for (int d = 0; d < Departments; ++d) {
-        rt::Record& r = departments->record();
-        r.clear();
-        setText(r, "AA11:ID", "H1");
-        setText(r, "AA11:IDF", "H1F");
-        setText(r, "AA11:IDO", "H1O" + std::to_string(d));
-        setText(r, "AA11:NAME", "Отделение " + std::to_string(d));
-        departments->add();
-    }
-    for (int i = 0; i < devices; ++i) {
-        const std::string id = "H1M" + std::to_string(i);
-        rt::Record& dev = devicesT->record();
-        dev.clear();
-        setText(dev, "AA15:IDMT", id);
-        setText(dev, "AA15:IDO", "H1O" + std::to_string(i % Departments));
-        setText(dev, "AA15:IDLPU", "H1");
-        setText(dev, "AA15:NAMEMT", "Аппарат " + std::to_string(i));
-        devicesT->add();
-        rt::Record& s = status->record();
-        s.clear();
-        setText(s, "AA15S:IDMT", id);
-        s.setInteger(table("AA15S").fieldIndex("AA15S:DT"), 80000 + i % 300);
-        status->add();
-        rt::Record& w = works->record();
-        w.clear();
-        setText(w, "AA151:IDMT", id);
-        setText(w, "AA151:ID", id + "W");
-        w.setInteger(table("AA151").fieldIndex("AA151:DN"), 80000 + i % 300);
-        works->add();
-        rt::Record& p = parts->record();
-        p.clear();
-        setText(p, "AA152:ID", id + "W");
-        setText(p, "AA152:NAME", "Деталь");
-        parts->add();
-        for (int k = 0; k < 2; ++k) {
-            rt::Record& u = periods->record();
-            u.clear();
-            setText(u, "AA156:IDMT", id);
-            u.setInteger(table("AA156").fieldIndex("AA156:DT"), 80000 + 100 * k);
-            u.setInteger(table("AA156").fieldIndex("AA156:DK"), 80000 + 100 * k + 50);
-            periods->add();
-        }
-    }
+    for (int h = 1; h <= hospitals; ++h)
+        writeHospital(*hospital, *sub, *departments, *devicesT, *status, *works, *parts, *periods,
+                      "H" + std::to_string(h), devices);
     tr.commit();
 }
 
@@ -145,13 +165,6 @@ std::string emptyBase(const std::string& name)
     return dir;
 }
 
-void load(benchmark::State& state, const std::string& base, int devices, bool replace)
-{
-    const shell::FileLoad f = shell::loadHospitalFile(source(devices) + "LPU_MT.TPS", base, replace, {});
-    if (f.error)
-        state.SkipWithError(f.reason.c_str());
-}
-
 // The working base's file on a plain connection with the loader's page cache, the source attached.
 sqlite3* openRaw(const std::string& base, const std::string& src)
 {
@@ -160,20 +173,6 @@ sqlite3* openRaw(const std::string& base, const std::string& src)
                  nullptr, nullptr);
     sqlite3_exec(db, ("ATTACH DATABASE '" + src + "' AS src").c_str(), nullptr, nullptr, nullptr);
     return db;
-}
-
-// The statements in one transaction; the first failure is the benchmark's error.
-void runInTransaction(benchmark::State& state, sqlite3* db, const std::vector<std::string>& statements)
-{
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    for (const std::string& sql : statements) {
-        char* error = nullptr;
-        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-            state.SkipWithError(error ? error : "statement failed");
-            sqlite3_free(error);
-        }
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 // Each table's rows added with their columns named, in the order they are stored: the base builds
@@ -196,21 +195,144 @@ std::vector<std::string> insertSelects(sqlite3* db)
     return statements;
 }
 
-void BM_RawInsertSelect(benchmark::State& state)
+// The key of the table by its label.
+int keyIndex(const rt::TableDescription& d, const std::string& label)
 {
-    const std::string src = source(int(state.range(0))) + "LPU_MT.TPS";
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::string base = emptyBase("raw");
-        state.ResumeTiming();
-        sqlite3* db = openRaw(base, src);
-        runInTransaction(state, db, insertSelects(db));
-        sqlite3_close(db);
-    }
+    for (std::size_t k = 0; k < d.keys.size(); ++k)
+        if (d.keys[k].label == label)
+            return int(k);
+    std::abort();
 }
 
-// The raw replacing: the base holds the incoming hospital alone, so that every stored record of
-// the loaded tables goes; the tables are emptied (as the loader empties a table whose records all
+// The key the loader matches each loaded table by.
+const char* matchingKey(const std::string& label)
+{
+    static const std::map<std::string, const char*> keys = {
+        {"AA1", "AA1:KID"},     {"AA10", "AA10:KIDF"},    {"AA11", "AA11:KIDO"},
+        {"AA15", "AA15:KIDMT"}, {"AA15S", "AA15S:KIDMT"}, {"AA151", "AA151:KIDMTPP"},
+        {"AA152", "AA152:KID"}, {"AA156", "AA156:KMDT"}};
+    return keys.at(label);
+}
+
+std::string quoted(const std::string& name)
+{
+    return "\"" + name + "\"";
+}
+
+// "m.a COLLATE RU_NOCASE = s.a AND ... AND (the key's condition on m)": a stored record of the
+// incoming one's key values, found through the key's index.
+std::string sameKey(const rt::TableDescription& d, int key)
+{
+    const auto& names = rt::schema::columnNames(d);
+    const rt::KeyDescription& k = d.keys[std::size_t(key)];
+    std::string c;
+    for (const rt::KeyComponent& part : k.components)
+        c += (c.empty() ? "" : " AND ") + rt::schema::fieldExpr(d, part.field, k.caseInsensitive, "m.") +
+             " = s." + quoted(names[part.field]);
+    const std::string condition = rt::schema::keyCondition(d, key, "m.");
+    return condition.empty() ? c : c + " AND (" + condition + ")";
+}
+
+// The plain matching of every loaded table: each incoming record's stored one of the same key values
+// found; one that differs takes the incoming values, and the incoming records without one are added.
+std::vector<std::string> rawMatch()
+{
+    std::vector<std::string> statements;
+    for (const char* t : Loaded) {
+        const rt::TableDescription& d = table(t);
+        const std::string key = sameKey(d, keyIndex(d, matchingKey(t)));
+        std::string columns, stored, incoming;
+        for (const std::string& n : rt::schema::columnNames(d)) {
+            columns += (columns.empty() ? "" : ", ") + quoted(n);
+            stored += (stored.empty() ? "m." : ", m.") + quoted(n);
+            incoming += (incoming.empty() ? "s." : ", s.") + quoted(n);
+        }
+        const std::string target = "main." + quoted(t), from = "src." + quoted(t);
+        statements.push_back("UPDATE " + target + " AS m SET (" + columns + ") = (" + incoming + ") FROM " +
+                             from + " AS s WHERE " + key + " AND (" + stored + ") IS NOT (" + incoming + ")");
+        statements.push_back("INSERT INTO " + target + " (" + columns + ") SELECT " + incoming + " FROM " +
+                             from + " AS s WHERE NOT EXISTS (SELECT 1 FROM " + target + " AS m WHERE " + key +
+                             ") ORDER BY s.rowid");
+    }
+    return statements;
+}
+
+// Each series of the program's loads and their plain side's, by turns, by name and file size.
+std::map<std::string, std::map<int, bench::SideBySide>> series;
+
+// The CPU seconds of a load into the base, or -1 when it failed.
+double timedLoad(const std::string& base, const std::string& src, bool replace)
+{
+    const double start = bench::threadCpuSeconds();
+    const shell::FileLoad f = shell::loadHospitalFile(src, base, replace, {});
+    const double seconds = bench::cpuSince(start);
+    if (f.error)
+        std::fprintf(stderr, "%s\n", f.reason.c_str());
+    return f.error ? -1 : seconds;
+}
+
+// The CPU seconds of the statements in one transaction on the base with the source attached, the
+// connection opened for the turn and closed after, as the loader does: neither side starts with the
+// other's pages in its cache, and the two caches are never held at once. -1 when one failed.
+double timedRaw(const std::string& base, const std::string& src, const std::vector<std::string>& statements)
+{
+    const double start = bench::threadCpuSeconds();
+    sqlite3* db = openRaw(base, src);
+    bool failed = false;
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (const std::string& sql : statements) {
+        char* error = nullptr;
+        if (!failed && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", sql.c_str(), error ? error : "failed");
+            failed = true;
+        }
+        sqlite3_free(error);
+    }
+    sqlite3_exec(db, failed ? "ROLLBACK" : "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return failed ? -1 : bench::cpuSince(start);
+}
+
+// The statements a plain side runs, made on a connection to the base with the source attached.
+std::vector<std::string> statementsOf(const std::string& base, const std::string& src,
+                                      std::vector<std::string> (*make)(sqlite3*))
+{
+    sqlite3* db = openRaw(base, src);
+    std::vector<std::string> statements = make(db);
+    sqlite3_close(db);
+    return statements;
+}
+
+// Adding into an empty base (made afresh, untimed, before each), against INSERT ... SELECT into one.
+void BM_AddBesideRaw(benchmark::State& state)
+{
+    const int devices = int(state.range(0));
+    const std::string src = source(devices) + "LPU_MT.TPS";
+    const std::vector<std::string> statements = statementsOf(emptyBase("raw"), src, insertSelects);
+    bench::timeByTurns(
+        state, series["add"][devices], [&] { return timedLoad(emptyBase("add"), src, false); },
+        [&] { return timedRaw(emptyBase("raw"), src, statements); });
+}
+
+// Loading the file again into a base that holds it (every record matched and found equal), against
+// the plain matching (rawMatch) on a base that a load filled alike.
+void BM_LoadAgainBesideRaw(benchmark::State& state)
+{
+    const int devices = int(state.range(0));
+    const std::string src = source(devices) + "LPU_MT.TPS";
+    const std::string base = emptyBase("again"), rawBase = emptyBase("rawagain");
+    if (timedLoad(base, src, false) < 0 || timedLoad(rawBase, src, false) < 0) {
+        state.SkipWithError("the first load failed");
+        return;
+    }
+    const std::vector<std::string> statements = rawMatch();
+    bench::timeByTurns(
+        state, series["load again"][devices], [&] { return timedLoad(base, src, false); },
+        [&] { return timedRaw(rawBase, src, statements); });
+}
+
+// The raw replacing where the base holds the incoming hospital alone, so that every stored record of
+// the loaded tables goes: the tables are emptied (as the loader empties a table whose records all
 // go) and filled by INSERT ... SELECT, in one transaction.
 std::vector<std::string> rawReplace(sqlite3* db)
 {
@@ -222,66 +344,95 @@ std::vector<std::string> rawReplace(sqlite3* db)
     return statements;
 }
 
-// CPU seconds of each side's replacings, by file size.
-std::map<int, bench::SideBySide> replacings;
+// "x COLLATE RU_NOCASE IN (set) AND (the key's condition)" for the key whose first column is x: the
+// rows of the set found through the key's index.
+std::string inSet(const char* label, const char* key, const std::string& set)
+{
+    const rt::TableDescription& d = table(label);
+    const int k = keyIndex(d, key);
+    const rt::KeyDescription& kd = d.keys[std::size_t(k)];
+    const std::string condition = rt::schema::keyCondition(d, k);
+    return rt::schema::fieldExpr(d, kd.components.front().field, kd.caseInsensitive, "") + " IN (" + set +
+           ")" + (condition.empty() ? "" : " AND (" + condition + ")");
+}
+
+// The raw replacing of the file's hospitals in a region base that holds many: the stored records
+// of those hospitals deleted (their sub-divisions and departments, the devices of those departments
+// and the incoming devices with their status records, works, parts and periods of use), then the
+// file's records added by INSERT ... SELECT, in one transaction.
+std::vector<std::string> rawReplaceOne(sqlite3* db)
+{
+    const std::string hospitals = "SELECT \"ID\" FROM src.\"AA1\"";
+    std::vector<std::string> statements = {
+        "CREATE TEMP TABLE IF NOT EXISTS gone (\"IDMT\" TEXT PRIMARY KEY COLLATE RU_NOCASE)",
+        "DELETE FROM temp.gone",
+        "INSERT OR IGNORE INTO temp.gone SELECT \"IDMT\" FROM main.\"AA15\" WHERE " +
+            inSet("AA15", "AA15:KIDON",
+                  "SELECT \"IDO\" FROM main.\"AA11\" WHERE \"ID\" COLLATE RU_NOCASE IN (" + hospitals + ")"),
+        "INSERT OR IGNORE INTO temp.gone SELECT \"IDMT\" FROM src.\"AA15\"",
+        "DELETE FROM main.\"AA152\" WHERE " +
+            inSet("AA152", "AA152:KID",
+                  "SELECT \"ID\" FROM main.\"AA151\" WHERE " +
+                      inSet("AA151", "AA151:KIDMTPP", "SELECT \"IDMT\" FROM temp.gone")),
+    };
+    for (const auto& [t, key] : {std::pair{"AA151", "AA151:KIDMTPP"}, std::pair{"AA15S", "AA15S:KIDMT"},
+                                 std::pair{"AA156", "AA156:KMDT"}, std::pair{"AA15", "AA15:KIDMT"}})
+        statements.push_back(std::string("DELETE FROM main.\"") + t + "\" WHERE " +
+                             inSet(t, key, "SELECT \"IDMT\" FROM temp.gone"));
+    statements.push_back("DELETE FROM main.\"AA11\" WHERE \"ID\" COLLATE RU_NOCASE IN (" + hospitals + ")");
+    statements.push_back("DELETE FROM main.\"AA10\" WHERE " + inSet("AA10", "AA10:KID", hospitals));
+    statements.push_back("DELETE FROM main.\"AA1\" WHERE " + inSet("AA1", "AA1:KID", hospitals));
+    for (const std::string& insert : insertSelects(db))
+        statements.push_back(insert);
+    return statements;
+}
 
 // The program's replacing and the raw one by turns, each on a base of its own that a load filled
-// first, the side that goes first changing every time: a change in the machine's speed during the
-// run falls on both sides alike. Each is timed by the CPU time of this thread, which runs both.
-// Each side opens its connection for its turn and closes it after, as the loader does: neither
-// starts with the other's pages in its cache, and the two caches are never held at once.
+// first: the base holds the file's hospital alone (the loader's whole-table shortcut).
 void BM_ReplaceBesideRaw(benchmark::State& state)
 {
     const int devices = int(state.range(0));
     const std::string src = source(devices) + "LPU_MT.TPS";
     const std::string base = emptyBase("replace"), rawBase = emptyBase("rawreplace");
-    load(state, base, devices, false);
-    load(state, rawBase, devices, false);
-    sqlite3* db = openRaw(rawBase, src);
-    const std::vector<std::string> statements = rawReplace(db);
-    sqlite3_close(db);
-    bench::SideBySide& times = replacings[devices];
-    times = {};
-    bool rawFirst = true;
-    for (auto _ : state) {
-        double raw = 0;
-        const auto rawSide = [&] {
-            const double start = bench::threadCpuSeconds();
-            sqlite3* connection = openRaw(rawBase, src);
-            runInTransaction(state, connection, statements);
-            sqlite3_close(connection);
-            raw = bench::cpuSince(start);
-        };
-        if (rawFirst)
-            rawSide();
-        const double start = bench::threadCpuSeconds();
-        load(state, base, devices, true);
-        const double program = bench::cpuSince(start);
-        if (!rawFirst)
-            rawSide();
-        rawFirst = !rawFirst;
-        state.SetIterationTime(program);
-        times.list.push_back(program);
-        times.baseline.push_back(raw);
+    if (timedLoad(base, src, false) < 0 || timedLoad(rawBase, src, false) < 0) {
+        state.SkipWithError("the first load failed");
+        return;
     }
+    const std::vector<std::string> statements = statementsOf(rawBase, src, rawReplace);
+    bench::timeByTurns(
+        state, series["replace"][devices], [&] { return timedLoad(base, src, true); },
+        [&] { return timedRaw(rawBase, src, statements); });
 }
 
-void BM_AddIntoEmptyBase(benchmark::State& state)
+constexpr int RegionHospitals = 20;
+
+// A region base of `devices` devices in 20 hospitals, written once and copied for each side.
+std::string regionBase(const std::string& name, int devices)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::string base = emptyBase("add");
-        state.ResumeTiming();
-        load(state, base, int(state.range(0)), false);
+    const std::string written = folder + "/region" + std::to_string(devices) + "/";
+    if (!fs::exists(written + "LPU_MT.TPS")) {
+        const std::string dir = emptyBase("region" + std::to_string(devices));
+        writeSource(dir + "LPU_MT.TPS", devices / RegionHospitals, RegionHospitals);
     }
+    const std::string dir = folder + "/" + name + "/";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(written + "LPU_MT.TPS", dir + "LPU_MT.TPS");
+    return dir;
 }
 
-void BM_LoadAgain(benchmark::State& state)
+// The general replacing: one hospital's file (its share of the devices) replacing that hospital in
+// a region base of 20, against the plain SQL that deletes its records and adds the file's.
+void BM_ReplaceOneOfMany(benchmark::State& state)
 {
-    const std::string base = emptyBase("again");
-    load(state, base, int(state.range(0)), false);
-    for (auto _ : state)
-        load(state, base, int(state.range(0)), false);
+    const int devices = int(state.range(0));
+    const std::string src = source(devices / RegionHospitals) + "LPU_MT.TPS";
+    const std::string base = regionBase("region-replace", devices),
+                      rawBase = regionBase("region-rawreplace", devices);
+    const std::vector<std::string> statements = statementsOf(rawBase, src, rawReplaceOne);
+    bench::timeByTurns(
+        state, series["replace one of many"][devices], [&] { return timedLoad(base, src, true); },
+        [&] { return timedRaw(rawBase, src, statements); });
 }
 
 void BM_PeakMemory(benchmark::State& state)
@@ -294,27 +445,30 @@ void BM_PeakMemory(benchmark::State& state)
 
 int Whole = 100000;
 
-// Each benchmark on a quarter of the file, then on the whole of it.
+// Each benchmark on a quarter of the file, then on the whole of it; then the replacing of one
+// hospital in region bases of 100,000 and 1,000,000 devices.
 void registerSizes()
 {
     const std::pair<const char*, void (*)(benchmark::State&)> timed[] = {
-        {"BM_RawInsertSelect", BM_RawInsertSelect},
-        {"BM_AddIntoEmptyBase", BM_AddIntoEmptyBase},
-        {"BM_LoadAgain", BM_LoadAgain},
+        {"BM_AddBesideRaw", BM_AddBesideRaw},
+        {"BM_LoadAgainBesideRaw", BM_LoadAgainBesideRaw},
+        {"BM_ReplaceBesideRaw", BM_ReplaceBesideRaw},
     };
     for (const int devices : {Whole / 4, Whole}) {
         for (const auto& [name, function] : timed)
             benchmark::RegisterBenchmark(name, function)
                 ->Arg(devices)
-                ->Iterations(devices == Whole ? 3 : 1)
+                ->Iterations(devices == Whole ? 4 : 2)
+                ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_ReplaceBesideRaw", BM_ReplaceBesideRaw)
-            ->Arg(devices)
-            ->Iterations(devices == Whole ? 5 : 3)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_PeakMemory", BM_PeakMemory)->Arg(devices)->Iterations(1);
     }
+    for (const int devices : {100000, 1000000})
+        benchmark::RegisterBenchmark("BM_ReplaceOneOfMany", BM_ReplaceOneOfMany)
+            ->Arg(devices)
+            ->Iterations(devices == 100000 ? 4 : 2)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
@@ -328,15 +482,17 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::string whole = "/" + std::to_string(Whole);
+    std::printf("\n");
     const std::string devices = bench::grouped(Whole) + " devices";
-    reporter.printRatio("adding " + devices + " / INSERT ... SELECT", "BM_AddIntoEmptyBase" + whole,
-                        "BM_RawInsertSelect" + whole, 2.0);
-    reporter.printRatio("loading them again / INSERT ... SELECT", "BM_LoadAgain" + whole,
-                        "BM_RawInsertSelect" + whole, 3.0);
-    for (const auto& [size, times] : replacings)
-        bench::printSidesByTurns("replacing " + bench::grouped(size) + " devices with themselves",
-                                 "DELETE, INSERT ... SELECT", times, size == Whole ? 3.0 : 0);
+    bench::printMedianRatio("adding " + devices + " / INSERT ... SELECT", series["add"][Whole], 2.0);
+    bench::printMedianRatio("loading them again / the same records matched in SQL",
+                            series["load again"][Whole], 3.0);
+    bench::printMedianRatio("replacing the base's one hospital / DELETE, INSERT ... SELECT",
+                            series["replace"][Whole], 3.0);
+    for (const auto& [size, times] : series["replace one of many"])
+        bench::printMedianRatio("replacing 1 of 20 hospitals, " + bench::grouped(size) +
+                                    " devices / its rows deleted, INSERT ... SELECT",
+                                times, 3.0);
     benchmark::Shutdown();
     fs::remove_all(folder);
     return 0;

@@ -61,25 +61,17 @@ inline void timeSteps(benchmark::State& state, ListHost& h, const std::function<
 inline void timeBesideBaseline(benchmark::State& state, ListHost& h, const std::function<void()>& listStep,
                                int page, const std::function<double()>& baseline, SideBySide& times)
 {
-    times = {};
-    bool baselineFirst = true;
-    for (auto _ : state) {
-        double plain = baselineFirst ? baseline() : 0;
-        listStep();
-        const double listed = h.seconds;
-        if (!baselineFirst)
-            plain = baseline();
-        baselineFirst = !baselineFirst;
-        state.SetIterationTime(listed);
-        if (h.rows != page || plain < 0) {
-            state.SkipWithError("the page is not full");
-            break;
-        }
-        times.list.push_back(listed);
-        times.baseline.push_back(plain);
-    }
-    state.counters["baseline_us"] = median(times.baseline) * 1e6;
-    state.counters["list_us"] = median(times.list) * 1e6;
+    timeByTurns(
+        state, times,
+        [&] {
+            listStep();
+            if (h.rows != page) {
+                state.SkipWithError("the page is not full");
+                return -1.0;
+            }
+            return h.seconds;
+        },
+        baseline);
 }
 
 // As timeSteps, with a step of the plain baseline (answering its seconds, negative for a failure)
@@ -93,32 +85,6 @@ inline void timeStepsBesideBaseline(benchmark::State& state, ListHost& h, const 
     const auto run = startHost(h, body, before);
     timeBesideBaseline(
         state, h, [&] { run(step); }, page, baseline, times);
-}
-
-inline double mean(const std::vector<double>& v)
-{
-    double sum = 0;
-    for (double x : v)
-        sum += x;
-    return v.empty() ? 0 : sum / double(v.size());
-}
-
-// Prints "what  ratio 1.23 (goal 2.5) ok" for the median list step over the median baseline step,
-// with the ratio of the means beside it (a loaded machine's outliers move the means); a goal of 0
-// prints "(no goal)".
-inline void printMedianRatio(const std::string& what, const SideBySide& times, double goal)
-{
-    const double b = median(times.baseline);
-    if (b <= 0 || times.list.empty())
-        return;
-    const double r = median(times.list) / b;
-    std::printf("%-60s ratio %.2f ", what.c_str(), r);
-    if (goal > 0)
-        std::printf("(goal %.1f) %s", goal, r <= goal ? "ok" : "OVER");
-    else
-        std::printf("(no goal)");
-    std::printf("   medians %.1f / %.1f us, ratio of means %.2f\n", median(times.list) * 1e6, b * 1e6,
-                mean(times.list) / mean(times.baseline));
 }
 
 } // namespace bench

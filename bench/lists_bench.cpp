@@ -1,9 +1,9 @@
 // BrVNT over an application table of 1,000,000 records with sorting off (the rows in the table's
 // file order): the first page shown, and a page down and a page up against a plain SQLite keyset
-// query on the row number for the same rows. BrVNT runs as the program runs it, with the program's
-// installation and its formula vocabulary; a step is the list's handling of the scroll event, from
-// the scheduler's pass that resumes the list's thread to the thread's next wait (the repaint that
-// follows is not counted). Prints each ratio at the end.
+// query on the row number for the same rows, put into a toolkit list of its own. BrVNT runs as the program
+// runs it, with the program's installation and its formula vocabulary; a step is the list's handling of the
+// scroll event, from the scheduler's pass that resumes the list's thread to the thread's next wait (the
+// repaint that follows is not counted). Prints each ratio at the end.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -11,17 +11,20 @@
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
+#include "bench/toolkit_list.h"
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/program_parts.h"
 #include "data/application_tables.h"
@@ -116,7 +119,8 @@ int pageRows()
     return h.rows;
 }
 
-// ---- The plain SQLite side: the same rows by keyset queries on the row number.
+// ---- The plain SQLite side: the same rows by keyset queries on the row number, each page put into a
+// toolkit list of its own.
 
 struct Raw {
     sqlite3* db = nullptr;
@@ -179,13 +183,29 @@ struct RawSteps {
         if (step == PageUp)
             upKey = raw->run(raw->bottom);
     }
-    // The step's seconds; negative for a short page.
+    // The toolkit list the step puts its page into, as the list fills its own, shaped as the
+    // window's list the first time.
+    bench::ToolkitList toolkit;
+    std::vector<QStringList> texts;
+    // The step's seconds, its page put into the toolkit list; negative for a short page.
     double run(Step step)
     {
+        if (!toolkit.shaped())
+            toolkit.likeListOf(Title, ListControl, 3);
         const auto t0 = std::chrono::steady_clock::now();
         sqlite3_int64& key = step == PageDown ? downKey : upKey;
         key = raw->run(step == PageDown ? raw->after : raw->before, key);
+        const int shown = std::min(raw->page, int(std::size(raw->rows)));
+        texts.resize(std::size_t(shown));
+        // The list's columns: the mark column (empty, as the list shows an unmarked row) and the two.
+        for (int i = 0; i < shown; ++i)
+            texts[std::size_t(i)] = QStringList{QString(), bench::toolkitText(raw->rows[i].code),
+                                                bench::toolkitText(raw->rows[i].name)};
+        toolkit.replace(texts);
         const double seconds = since(t0);
+        // Painted untimed, as the list's page is after its step: left pending, the repaint would
+        // fall into the list's next step.
+        rt::processUntilIdle();
         return key ? seconds : -1;
     }
 };
@@ -258,6 +278,7 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks(&reporter);
         closeList(host());
         rawSteps().raw.reset();
+        rawSteps().toolkit.tree.reset(); // before the toolkit goes
         rt::closeDownAll();
         const double ms = reporter.seconds("BM_ListsFirstPage") * 1000.0;
         if (ms > 0)
@@ -266,6 +287,6 @@ int main(int argc, char** argv)
         for (const auto& [step, what] :
              std::map<int, std::string>{{PageDown, "page down"}, {PageUp, "page up"}})
             if (const auto it = sideBySide().find(step); it != sideBySide().end())
-                bench::printMedianRatio(what, it->second, 3.0);
+                bench::printMedianRatio(what, it->second, 2.0);
     });
 }

@@ -3,7 +3,8 @@
 // expression "B_1:=B_1+1", each against a plain SQLite loop over the same rows of the same file (its
 // own connection, kept from run to run as the data layer keeps its own) that keeps the same two
 // texts of every row, or counts the rows. Every run is timed in CPU time inside a program thread of
-// its own with the vocabulary bound and the thread's tables made. Prints each ratio at the end.
+// its own with the vocabulary bound and the thread's tables made, the two sides by turns in one
+// loop. Prints each ratio at the end.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,11 +82,6 @@ void fill()
     });
 }
 
-void measure(benchmark::State& state, const std::function<void()>& body)
-{
-    bench::measureOnProgramThread(state, body, tidy);
-}
-
 // ---- The plain side: the table's file read through SQLite alone.
 
 std::unique_ptr<bench::PlainConnection>& plain()
@@ -100,29 +97,31 @@ std::vector<std::array<std::string, 2>>& copied()
     return rows;
 }
 
-void BM_HandCopy(benchmark::State& state)
+// The CPU seconds of body on a program thread of its own, tidied (and then tidy2 when given) before
+// and after.
+double cpuOnThread(const std::function<void()>& body, const std::function<void()>& tidy2 = {})
 {
-    bench::measureOnProgramThread(
-        state,
-        [] {
-            sqlite3_stmt* st = plain()->kept("SELECT ID, IDO FROM AA131 ORDER BY rowid");
-            auto& rows = copied();
-            while (sqlite3_step(st) == SQLITE_ROW)
-                rows.push_back({bench::columnText(st, 0), bench::columnText(st, 1)});
-            sqlite3_reset(st);
-            if (rows.size() != std::size_t(Records))
-                std::abort();
+    double cpu = 0;
+    bench::timedOnProgramThread(
+        body,
+        [tidy2] {
+            tidy();
+            if (tidy2)
+                tidy2();
         },
-        [] { copied().clear(); });
+        &cpu);
+    return cpu;
 }
 
-void BM_GetVNTCopy(benchmark::State& state)
+void handCopy()
 {
-    measure(state, [] {
-        if (reports::GetVNT("AA131", "AA131:ID,AA131:IDO", "", "", "M_", "", "", "", "") !=
-            std::to_string(Records))
-            std::abort();
-    });
+    sqlite3_stmt* st = plain()->kept("SELECT ID, IDO FROM AA131 ORDER BY rowid");
+    auto& rows = copied();
+    while (sqlite3_step(st) == SQLITE_ROW)
+        rows.push_back({bench::columnText(st, 0), bench::columnText(st, 1)});
+    sqlite3_reset(st);
+    if (rows.size() != std::size_t(Records))
+        std::abort();
 }
 
 void handCount()
@@ -136,26 +135,41 @@ void handCount()
         std::abort();
 }
 
-void BM_HandCount(benchmark::State& state)
+// Each GetVNT run and its plain loop by turns.
+std::map<std::string, bench::SideBySide> series;
+
+void BM_GetVNTCopy(benchmark::State& state)
 {
-    measure(state, handCount);
+    bench::timeByTurns(
+        state, series["copy"],
+        [] {
+            return cpuOnThread([] {
+                if (reports::GetVNT("AA131", "AA131:ID,AA131:IDO", "", "", "M_", "", "", "", "") !=
+                    std::to_string(Records))
+                    std::abort();
+            });
+        },
+        [] { return cpuOnThread(handCopy, [] { copied().clear(); }); });
 }
 
 void BM_GetVNTCount(benchmark::State& state)
 {
-    measure(state, [] {
-        std::string& counted = reports::formulaState().B[0];
-        counted.clear();
-        reports::GetVNT("AA131,CALC", "", "", "", "", "B_1:=B_1+1", "", "", "");
-        if (counted != std::to_string(Records))
-            std::abort();
-    });
+    bench::timeByTurns(
+        state, series["count"],
+        [] {
+            return cpuOnThread([] {
+                std::string& counted = reports::formulaState().B[0];
+                counted.clear();
+                reports::GetVNT("AA131,CALC", "", "", "", "", "B_1:=B_1+1", "", "", "");
+                if (counted != std::to_string(Records))
+                    std::abort();
+            });
+        },
+        [] { return cpuOnThread(handCount); });
 }
 
-BENCHMARK(BM_HandCopy)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetVNTCopy)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HandCount)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetVNTCount)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetVNTCopy)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetVNTCount)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -181,10 +195,8 @@ int main(int argc, char** argv)
         timedOnThread(handCount);
         bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.printRatio("GetVNT copying into M_ / plain SQLite loop (CPU time)", "BM_GetVNTCopy",
-                            "BM_HandCopy", 3.0);
-        reporter.printRatio("GetVNT CALC counting / plain SQLite loop (CPU time)", "BM_GetVNTCount",
-                            "BM_HandCount", 3.0);
+        bench::printMedianRatio("GetVNT copying into M_ / plain SQLite loop (CPU time)", series["copy"], 3.0);
+        bench::printMedianRatio("GetVNT CALC counting / plain SQLite loop (CPU time)", series["count"], 3.0);
         plain().reset();
     }
     benchmark::Shutdown();

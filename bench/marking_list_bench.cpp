@@ -329,7 +329,7 @@ int main(int argc, char** argv)
                                                   {Locate, "locator entry"}};
         for (const auto& [step, what] : steps)
             if (const auto it = sideBySide().find(step); it != sideBySide().end())
-                bench::printMedianRatio(what, it->second, 3.0);
+                bench::printMedianRatio(what, it->second, 2.0);
         const double ms = bench::median(sideBySide()[Bottom].list) * 1000.0;
         if (ms > 0)
             std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "opening at the end of 1,000,000 records", ms,

@@ -2,10 +2,10 @@
 // thread of its own) over the devices of 100 hospitals, 500,000 unless YARVEN_QUICK_LIST_DEVICES says
 // otherwise (one in fifty a set, which the list never shows), each step against a plain SQLite keyset
 // query of the same rows on the same index with the same kind looked up, each row of a step read
-// whole as the window's record buffer takes it (goal: ratio 3 of the medians): opening the window
-// on its first page with the count of "Кол-во:", whole (from the procedure's call to its first wait,
-// against a plain toolkit program that builds the same window, counts the devices as the window
-// does, when the file changed since its last count, and fills its list from the same query: goal 1.5
+// whole as the window's record buffer takes it, each column as its type (goal: ratio 3 of the medians):
+// opening the window on its first page with the count of "Кол-во:", whole (from the procedure's call to its
+// first wait, against a plain toolkit program that builds the same window, counts the devices as the window
+// does, when the file changed since its last count, and fills its list from the same query: goal 1.3
 // in CPU time; goal also: under 100 ms), the inventory order's tab, a typed inventory number located
 // (with the window's header for the located device: its department, branch and head hospital), a
 // page down and a page up.
@@ -153,7 +153,7 @@ struct Plain : bench::PlainConnection {
             sqlite3_bind_text(st, 1, code.c_str(), int(code.size()), SQLITE_TRANSIENT);
             if (sqlite3_step(st) == SQLITE_ROW) {
                 keep(st);
-                code = record.back(); // the next record's key, the last column
+                code = record.texts.back(); // the next record's key, the last column
             } else {
                 code.clear();
             }
@@ -209,17 +209,9 @@ struct Plain : bench::PlainConnection {
         return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 
-    // Every column of the statement's row into storage kept from row to row.
-    void keep(sqlite3_stmt* st)
-    {
-        const int n = sqlite3_column_count(st);
-        record.resize(std::size_t(n));
-        for (int c = 0; c < n; ++c) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            record[std::size_t(c)].assign(t ? t : "");
-        }
-    }
-    std::vector<std::string> record;
+    // Every column of the statement's row, each as its type, into storage kept from row to row.
+    void keep(sqlite3_stmt* st) { record.read(st); }
+    bench::TypedRow record;
 
     // The first page by name and the count of the devices, as the window opens. As the window
     // keeps its count while the file does not change, the count is taken again only when the
@@ -349,7 +341,7 @@ int main(int argc, char** argv)
             const double ms = bench::median(b.series["open, wall clock"].list) * 1000.0;
             std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "opening the quick list", ms,
                         ms < 100.0 ? "ok" : "OVER");
-            b.print("quick list of " + std::to_string(Devices) + " devices: ", {{"open", 1.5},
+            b.print("quick list of " + std::to_string(Devices) + " devices: ", {{"open", 1.3},
                                                                                 {"open, wall clock", 0},
                                                                                 {"inventory order tab", 3.0},
                                                                                 {"typed number located", 3.0},

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,21 +27,59 @@ inline double median(std::vector<double> v)
     return *mid;
 }
 
-// Prints "what: 1.234 s, baseline 0.987 s (CPU medians, sides by turns) ratio 1.25 (goal 2.0) ok" for
-// the medians of the two sides of a loop that ran them by turns; a goal of 0 prints the ratio alone.
-// Nothing when either side has no times.
-inline void printSidesByTurns(const std::string& what, const std::string& baseline, const SideBySide& times,
-                              double goal = 0)
+inline double mean(const std::vector<double>& v)
 {
-    const double program = median(times.list), plain = median(times.baseline);
-    if (program <= 0 || plain <= 0)
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    return v.empty() ? 0 : sum / double(v.size());
+}
+
+// The program's step and the plain side's by turns in one loop, the side that goes first changing
+// every time: a change of load on the machine during the run falls on both alike, where two
+// benchmarks one after the other can each meet another. Each side answers its seconds (negative
+// for a failure, which ends the benchmark; a side may name the failure by SkipWithError itself); the
+// iteration's time is the program's. Both series go to `times`.
+inline void timeByTurns(benchmark::State& state, SideBySide& times, const std::function<double()>& program,
+                        const std::function<double()>& plain)
+{
+    times = {};
+    bool plainFirst = true;
+    for (auto _ : state) {
+        double plainSeconds = plainFirst ? plain() : 0;
+        const double programSeconds = program();
+        if (!plainFirst)
+            plainSeconds = plain();
+        plainFirst = !plainFirst;
+        state.SetIterationTime(std::max(programSeconds, 0.0));
+        if (programSeconds < 0 || plainSeconds < 0) {
+            if (!state.error_occurred())
+                state.SkipWithError("a side failed");
+            break;
+        }
+        times.list.push_back(programSeconds);
+        times.baseline.push_back(plainSeconds);
+    }
+    state.counters["plain_ms"] = median(times.baseline) * 1e3;
+    state.counters["program_ms"] = median(times.list) * 1e3;
+}
+
+// Prints "what  ratio 1.23 (goal 2.5) ok" for the median program step over the median plain step,
+// with the ratio of the means beside it (a loaded machine's outliers move the means); a goal of 0
+// prints "(no goal)".
+inline void printMedianRatio(const std::string& what, const SideBySide& times, double goal)
+{
+    const double b = median(times.baseline);
+    if (b <= 0 || times.list.empty())
         return;
-    const double ratio = program / plain;
-    std::printf("%s: %.3f s, %s %.3f s (CPU medians, sides by turns) ratio %.2f", what.c_str(), program,
-                baseline.c_str(), plain, ratio);
+    const double r = median(times.list) / b;
+    std::printf("%-60s ratio %.2f ", what.c_str(), r);
     if (goal > 0)
-        std::printf(" (goal %.1f) %s", goal, ratio <= goal ? "ok" : "OVER");
-    std::printf("\n");
+        std::printf("(goal %.1f) %s", goal, r <= goal ? "ok" : "OVER");
+    else
+        std::printf("(no goal)");
+    std::printf("   medians %.3f / %.3f ms, ratio of means %.2f\n", median(times.list) * 1e3, b * 1e3,
+                mean(times.list) / mean(times.baseline));
 }
 
 // Keeps each benchmark's times per iteration in seconds, under its name without the

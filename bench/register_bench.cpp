@@ -3,7 +3,7 @@
 // the same rows on the same index, the two by turns in one loop (goal: ratio 3 of the medians):
 //   opening the window on its first page, whole (from the procedure's call to its first wait, against
 //   a plain toolkit program that builds the same window and fills its list from the same query: goal
-//   1.5 in CPU time); the last page (End)
+//   1.3 in CPU time); the last page (End)
 //   and the first (Home); a page down and a page up; each sort tab; a typed prefix located;
 // and the list's search filter over the five texts (number, technical conditions, maker, name,
 // country) for a text that only the last entries hold, against a hand-written loop over the same
@@ -402,25 +402,24 @@ void BM_RegisterSearch(benchmark::State& state)
     SearchHost& h = searchHost();
     h.thread = rt::start(searchThread);
     rt::processUntilIdle();
-    bench::SideBySide& times = b.series["search"];
-    times = {};
-    for (auto _ : state) {
-        // Each search is timed; the step that lifts it again is not.
-        rt::post(rt::Event{SearchStep, 0, 0, 0}, h.thread);
-        rt::processUntilIdle();
-        const double listed = h.seconds;
-        const int rows = h.rows, page = h.page;
-        rt::post(rt::Event{SearchStep, 0, 0, 0}, h.thread);
-        rt::processUntilIdle();
-        const double loop = plain()->search();
-        state.SetIterationTime(listed);
-        if (page < 1 || rows < page || loop < 0) {
-            state.SkipWithError("the search found no page");
-            break;
-        }
-        times.list.push_back(listed);
-        times.baseline.push_back(loop);
-    }
+    // The list's search and the plain one by turns; each search is timed, the step that lifts it
+    // again is not.
+    bench::timeByTurns(
+        state, b.series["search"],
+        [&] {
+            rt::post(rt::Event{SearchStep, 0, 0, 0}, h.thread);
+            rt::processUntilIdle();
+            const double listed = h.seconds;
+            const int rows = h.rows, page = h.page;
+            rt::post(rt::Event{SearchStep, 0, 0, 0}, h.thread);
+            rt::processUntilIdle();
+            if (page < 1 || rows < page) {
+                state.SkipWithError("the search found no page");
+                return -1.0;
+            }
+            return listed;
+        },
+        [] { return plain()->search(); });
     rt::post(rt::event::CloseWindow, h.thread);
     rt::processUntilIdle();
 }
@@ -446,7 +445,7 @@ int main(int argc, char** argv)
         },
         [] { plain().reset(); },
         [&register_] {
-            b.print(register_, {{"open", 1.5},
+            b.print(register_, {{"open", 1.3},
                                 {"open, wall clock", 0},
                                 {"end and home", 3.0},
                                 {"page down and up", 3.0},

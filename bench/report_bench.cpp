@@ -2,10 +2,11 @@
 // levels, a "T" total column and four columns, run to an HTML page and to a text file, against a
 // hand-written loop that runs one SQLite query of the same rows in the same order on the same index
 // (its key's terms in the query, as the partial index asks), each row read whole as the job's
-// record buffer takes it, and writes the same lines through the same text-file driver. Both are
-// timed by the CPU time of the OS thread that runs them (the job runs on a program thread of the
-// same OS thread). Prints the two ratios at the end (goal 5 each) and the process's peak memory;
-// YARVEN_BENCH_PLAN prints the plain query's plan.
+// record buffer takes it (every column as its type: numbers as numbers), and writes the same lines
+// through the same text-file driver. Both are timed by the CPU time of the OS thread that runs them
+// (the job runs on a program thread of the same OS thread), by turns in one loop. Prints the two
+// ratios at the end (goal 5 each) and the process's peak memory; YARVEN_BENCH_PLAN prints the plain
+// query's plan.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -256,14 +257,9 @@ void writeBaseline(sqlite3_stmt* st, rt::TextFile& out, bool html)
             sums[level] = 0;
         }
     };
-    std::vector<std::string> record; // the whole row, in storage kept from row to row
+    bench::TypedRow record; // the whole row, each column as its type
     while (sqlite3_step(st) == SQLITE_ROW) {
-        const int columns = sqlite3_column_count(st);
-        record.resize(std::size_t(columns));
-        for (int c = 4; c < columns; ++c) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            record[std::size_t(c)].assign(t ? t : "");
-        }
+        record.read(st, 4);
         const std::string cells[4] = {text(st, 0), text(st, 1), text(st, 2), text(st, 3)};
         if (!first && cells[0] != group[0])
             subtotals(1);
@@ -314,31 +310,22 @@ double runBaseline(bool html)
     return seconds;
 }
 
+// The job's runs and the hand-written loop's by turns, by kind of output.
+std::map<std::string, bench::SideBySide> series;
+
 void BM_ReportHtml(benchmark::State& state)
 {
-    for (auto _ : state)
-        state.SetIterationTime(runJob(true));
-}
-void BM_BaselineHtml(benchmark::State& state)
-{
-    for (auto _ : state)
-        state.SetIterationTime(runBaseline(true));
+    bench::timeByTurns(
+        state, series["html"], [] { return runJob(true); }, [] { return runBaseline(true); });
 }
 void BM_ReportText(benchmark::State& state)
 {
-    for (auto _ : state)
-        state.SetIterationTime(runJob(false));
-}
-void BM_BaselineText(benchmark::State& state)
-{
-    for (auto _ : state)
-        state.SetIterationTime(runBaseline(false));
+    bench::timeByTurns(
+        state, series["text"], [] { return runJob(false); }, [] { return runBaseline(false); });
 }
 
-BENCHMARK(BM_ReportHtml)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaselineHtml)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReportText)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaselineText)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportHtml)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportText)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -354,8 +341,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     const std::string records = bench::grouped(Records) + " records";
-    reporter.printRatio("report job to HTML, " + records, "BM_ReportHtml", "BM_BaselineHtml", 5);
-    reporter.printRatio("report job to text, " + records, "BM_ReportText", "BM_BaselineText", 5);
+    bench::printMedianRatio("report job to HTML, " + records, series["html"], 5);
+    bench::printMedianRatio("report job to text, " + records, series["text"], 5);
     for (const auto& [what, rows] : rowsWritten)
         std::printf("%-20s %ld rows\n", what.c_str(), rows);
     std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());

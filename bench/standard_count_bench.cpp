@@ -7,8 +7,9 @@
 //       DepartmentHoldings;
 //   (b) the hospital window "Стандарты оснащения ЛПУ" as the program runs it: its second tab's
 //       department contracted and expanded again with its kind of help open, the tree reloading
-//       from the root and drawing the 40 rows with their counts (goal: ratio 5 of the medians, and
-//       the expansion under 200 ms).
+//       from the root and drawing the 40 rows with their counts, against the same reading with a
+//       plain toolkit tree of the same rows filled and shown open (goal: ratio 5 of the medians,
+//       and the expansion under 200 ms).
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -18,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QTreeWidget>
 
 #include <chrono>
 #include <cstdio>
@@ -186,7 +188,7 @@ struct Plain {
                         "WHERE v.IDO = ?1 AND d.DSBAL = 0 GROUP BY v.ID");
         levels = prepare("SELECT MAX, IDM FROM base.BB93 WHERE IDO = ?1 ORDER BY MAX COLLATE RU_NOCASE");
         required =
-            prepare("SELECT r.IDV, r.V, q.KOL, q.COM FROM base.BB94 r LEFT JOIN base.BB95 q "
+            prepare("SELECT r.IDV, r.V, q.KOL, q.COM, r.NAME FROM base.BB94 r LEFT JOIN base.BB95 q "
                     "ON q.IDV = r.IDV AND q.IDM = ?2 WHERE r.IDO = ?1 ORDER BY r.NAME COLLATE RU_NOCASE");
     }
     ~Plain()
@@ -205,6 +207,7 @@ struct Plain {
     void count()
     {
         rows.clear();
+        names.clear();
         std::map<std::int64_t, std::int64_t> kinds;
         std::map<std::string, std::int64_t> linked;
         sqlite3_bind_text(byKind, 1, Department, -1, SQLITE_STATIC);
@@ -231,8 +234,36 @@ struct Plain {
             const std::int64_t held = kinds[sqlite3_column_int64(required, 1)] + linked[row];
             rows.push_back(
                 lib::standardCountText(held, sqlite3_column_int64(required, 2), text(required, 3)));
+            names.push_back(text(required, 4));
         }
         sqlite3_reset(required);
+    }
+    std::vector<std::string> names; // of the counted rows
+
+    // The counted rows put into a plain toolkit tree, shown, in place of its rows: the path to the
+    // department (the window's texts), the department's rows with their counts under it, open.
+    void fill(QTreeWidget& tree, const std::vector<QString>& path)
+    {
+        tree.clear();
+        QTreeWidgetItem* parent = nullptr;
+        QList<QTreeWidgetItem*> open;
+        for (const QString& text : path) {
+            auto* item = new QTreeWidgetItem(QStringList{text});
+            if (parent)
+                parent->addChild(item);
+            else
+                tree.addTopLevelItem(item);
+            open.append(item);
+            parent = item;
+        }
+        QList<QTreeWidgetItem*> counted;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            counted.append(new QTreeWidgetItem(
+                QStringList{QString::fromStdString(names[i]), QString::fromStdString(rows[i])}));
+        if (parent)
+            parent->addChildren(counted);
+        for (QTreeWidgetItem* item : open)
+            item->setExpanded(true);
     }
 };
 
@@ -246,20 +277,15 @@ bench::SideBySide& sideBySide()
 
 void BM_DepartmentExpansion(benchmark::State& state)
 {
-    bench::SideBySide& times = sideBySide();
-    times = {};
-    for (auto _ : state) {
-        const double seconds = programCount();
-        const auto t0 = std::chrono::steady_clock::now();
-        plain->count();
-        times.baseline.push_back(since(t0));
-        times.list.push_back(seconds);
-        state.SetIterationTime(seconds);
-        if (counted.size() != std::size_t(Rows) || counted != plain->rows) {
-            state.SkipWithError("the program's counts and the plain ones differ");
-            break;
-        }
-    }
+    bench::timeByTurns(
+        state, sideBySide(), [] { return programCount(); },
+        [] {
+            const auto t0 = std::chrono::steady_clock::now();
+            plain->count();
+            return since(t0);
+        });
+    if (counted.size() != std::size_t(Rows) || counted != plain->rows)
+        state.SkipWithError("the program's counts and the plain ones differ");
 }
 
 BENCHMARK(BM_DepartmentExpansion)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
@@ -304,23 +330,36 @@ void BM_WindowDepartmentExpansion(benchmark::State& state)
     rt::processUntilIdle();
     for (int row = 1; row <= 5; ++row) // the root is open: the hospital, branch, department, kind of help
         treeStep(rt::event::Expanded, row);
-    bench::SideBySide& times = windowSideBySide();
-    times = {};
     constexpr int Expected = 5 + Rows;
-    for (auto _ : state) {
-        treeStep(rt::event::Contracted, 4);
-        const double seconds = treeStep(rt::event::Expanded, 4);
-        const int rows = window() ? window()->rowCount(secondTree()) : 0;
-        const auto t0 = std::chrono::steady_clock::now();
-        plain->count();
-        times.baseline.push_back(since(t0));
-        times.list.push_back(seconds);
-        state.SetIterationTime(seconds);
-        if (rows != Expected) {
-            state.SkipWithError("the department's device-kind rows are not shown");
-            break;
-        }
+    // The plain tree, shown as large as the window's, and the window's texts of the path to the
+    // department.
+    QTreeWidget plainTree;
+    plainTree.setColumnCount(2);
+    std::vector<QString> path;
+    if (rt::Window* w = window()) {
+        if (QWidget* shown = w->control(secondTree()))
+            plainTree.resize(shown->size());
+        for (int row = 1; row <= 5; ++row)
+            path.push_back(QString::fromStdString(w->cell(secondTree(), row, 1)));
     }
+    plainTree.show();
+    rt::processUntilIdle();
+    bench::timeByTurns(
+        state, windowSideBySide(),
+        [] {
+            treeStep(rt::event::Contracted, 4);
+            const double seconds = treeStep(rt::event::Expanded, 4);
+            const int rows = window() ? window()->rowCount(secondTree()) : 0;
+            return rows == Expected ? seconds : -1;
+        },
+        [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            plain->count();
+            plain->fill(plainTree, path);
+            const double seconds = since(t0);
+            rt::processUntilIdle();
+            return seconds;
+        });
     rt::post(rt::event::CloseWindow, windowThread);
     rt::processUntilIdle();
 }

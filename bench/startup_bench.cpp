@@ -1,6 +1,6 @@
 // The program's start up to its first input window, on a program folder whose data folder exists
 // (made by a first start before the measurements), against a Qt program that draws the program's
-// first screen and does nothing else (startup/minimal_frame.cpp): goal 1.25 in CPU time, the share of
+// first screen and does nothing else (startup/minimal_frame.cpp): goal 1.15 in CPU time, the share of
 // a loaded machine's time the start takes, which other processes move less than the wall clock. All
 // are started as processes with the same environment; a probe loaded into each
 // (startup/startup_probe.cpp) reports the end of the first paint of the window and ends the process.
@@ -36,7 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double Goal = 1.25;
+constexpr double Goal = 1.15;
 
 std::string folder()
 {

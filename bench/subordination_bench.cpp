@@ -1,8 +1,8 @@
 // The list "Подчиненность" of the region's window "Оснащение" over 100 healthcare organisations of
-// one region and 10,000 hospitals (100 under each organisation), as the window builds it on a
+// one region and 10,000 hospitals (100 under each organisation), as the window builds its rows on a
 // program thread, against one plain SQLite query that joins the regions, organisations and
-// hospitals in the same order, the two by turns in one loop (goal: ratio 3 of the medians), each
-// timed by the CPU time of the OS thread that runs both.
+// hospitals in the same order and builds the same rows (text, level, code), the two by turns in one loop
+// (goal: ratio 3 of the medians), each timed by the CPU time of the OS thread that runs both.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -108,10 +108,11 @@ struct Plain {
         sqlite3_close(db);
     }
 
-    // The list's rows: the heading, each region, organisation and hospital once.
-    std::size_t load()
+    // The list's rows built as the window's are (text, level, code): the heading, then each region,
+    // organisation and hospital once; a new list each time, as the window's.
+    const std::vector<region::SubordinationRow>& load()
     {
-        std::size_t n = 1;
+        std::vector<region::SubordinationRow> list{{"Регионы", 0, ""}};
         std::string region = "\x01", organisation = "\x01";
         while (sqlite3_step(rows) == SQLITE_ROW) {
             const auto* r = reinterpret_cast<const char*>(sqlite3_column_text(rows, 1));
@@ -119,18 +120,21 @@ struct Plain {
             if (r && region != r) {
                 region = r;
                 organisation = "\x01";
-                ++n;
+                list.push_back(
+                    {bench::columnText(rows, 0), 1, std::to_string(sqlite3_column_int64(rows, 1))});
             }
             if (o && organisation != o) {
                 organisation = o;
-                ++n;
+                list.push_back({bench::columnText(rows, 2), 2, bench::columnText(rows, 3)});
             }
             if (sqlite3_column_type(rows, 5) != SQLITE_NULL)
-                ++n;
+                list.push_back({bench::columnText(rows, 4), 3, bench::columnText(rows, 5)});
         }
         sqlite3_reset(rows);
-        return n;
+        built = std::move(list);
+        return built;
     }
+    std::vector<region::SubordinationRow> built;
 };
 
 bench::SideBySide& sideBySide()
@@ -150,31 +154,30 @@ void BM_SubordinationList(benchmark::State& state)
     });
     rt::processUntilIdle();
     Plain plain(paths);
-    bench::SideBySide& times = sideBySide();
-    times = {};
     constexpr std::size_t Expected = 1 + 1 + Organisations + Hospitals - Hospitals / 50;
-    for (auto _ : state) {
-        double seconds = 0;
-        std::size_t rows = 0;
-        rt::start([&] {
-            openTables(1);
+    std::vector<region::SubordinationRow> built;
+    bench::timeByTurns(
+        state, sideBySide(),
+        [&] {
+            double seconds = 0;
+            rt::start([&] {
+                openTables(1);
+                const double t0 = bench::threadCpuSeconds();
+                built = region::subordinationRows();
+                seconds = bench::cpuSince(t0);
+                openTables(0);
+            });
+            rt::processUntilIdle();
+            return built.size() == Expected ? seconds : -1;
+        },
+        [&] {
             const double t0 = bench::threadCpuSeconds();
-            rows = region::subordinationRows().size();
-            seconds = bench::cpuSince(t0);
-            openTables(0);
+            const std::size_t rows = plain.load().size();
+            const double seconds = bench::cpuSince(t0);
+            return rows == Expected ? seconds : -1;
         });
-        rt::processUntilIdle();
-        const double t0 = bench::threadCpuSeconds();
-        const std::size_t plainRows = plain.load();
-        times.baseline.push_back(bench::cpuSince(t0));
-        times.list.push_back(seconds);
-        state.SetIterationTime(seconds);
-        if (rows != Expected || plainRows != Expected) {
-            std::fprintf(stderr, "rows %zu, plain %zu, expected %zu\n", rows, plainRows, Expected);
-            state.SkipWithError("the list is not complete");
-            break;
-        }
-    }
+    if (built != plain.built)
+        state.SkipWithError("the plain side built other rows than the window");
 }
 
 BENCHMARK(BM_SubordinationList)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);

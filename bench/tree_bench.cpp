@@ -1,9 +1,10 @@
 // TreeBrowse over a two-level tree (groups and their leaves) against plain SQLite loops that read
 // the same rows on the same indexes:
 //   (a) the first load with every group contracted, on 1,000 groups of 1,000 leaves (1,000,000
-//       leaves), against reading the groups in key order and probing each group's first leaf;
+//       leaves), against reading the groups in key order and probing each group's first leaf, the
+//       groups put into a plain toolkit tree, shown;
 //   (b) expanding one group there (the tree reloads from the root), against (a)'s loop plus a read
-//       of that group's leaves;
+//       of that group's leaves into the plain tree, shown open;
 //   (c) expand all on 100 groups of 1,000 leaves (100,100 rows, the control filled from the 100
 //       contracted groups), against reading the same rows into a plain toolkit tree of the same
 //       rows, shown open (its 100 contracted groups put back untimed before each); its reading is
@@ -11,7 +12,8 @@
 //       control is given them, against reading the same rows alone;
 //   (d) contracting and expanding one group while those 100,100 rows are shown.
 // Each step is timed inside the tree's own program thread, by the CPU time of the OS thread that
-// runs it, as the plain side is timed. Prints each ratio at the end.
+// runs it, as the plain side is timed; (a), (b) and (c) by turns with their plain side in one loop.
+// Prints each ratio at the end.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -26,6 +28,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "library/browse/tree_browse.h"
@@ -216,10 +220,8 @@ void treeThread(int groupCount)
     }
 }
 
-// Times step in each iteration: once runs before the first, each (untimed) before every one;
-// readingOnly: the time of the step's reading instead of the whole step.
-void timeStep(benchmark::State& state, int groupCount, Step step, Step once, Step each, int rows,
-              bool readingOnly = false)
+// The tree's host running, and `once` run in it when given; the runner of one step.
+std::function<void(int)> startTree(int groupCount, Step once)
 {
     ensureFilled(groupCount);
     TreeHost& h = host(groupCount);
@@ -233,34 +235,37 @@ void timeStep(benchmark::State& state, int groupCount, Step step, Step once, Ste
     }
     if (once)
         run(once);
+    return run;
+}
+
+// One step of the tree after `each` (untimed): its seconds (readingOnly: its reading's), or -1 when
+// it did not show the rows.
+double treeStep(const std::function<void(int)>& run, int groupCount, Step step, Step each, int rows,
+                bool readingOnly = false)
+{
+    TreeHost& h = host(groupCount);
+    if (each)
+        run(each);
+    run(step);
+    if (h.rows != rows) {
+        std::fprintf(stderr, "rows shown: %d\n", h.rows);
+        return -1;
+    }
+    return readingOnly ? h.reading : h.seconds;
+}
+
+// Times step in each iteration: once runs before the first, each (untimed) before every one.
+void timeStep(benchmark::State& state, int groupCount, Step step, Step once, Step each, int rows)
+{
+    const auto run = startTree(groupCount, once);
     for (auto _ : state) {
-        if (each)
-            run(each);
-        run(step);
-        state.SetIterationTime(readingOnly ? h.reading : h.seconds);
-        if (h.rows != rows)
-            state.SkipWithError(("rows shown: " + std::to_string(h.rows)).c_str());
+        const double seconds = treeStep(run, groupCount, step, each, rows);
+        state.SetIterationTime(std::max(seconds, 0.0));
+        if (seconds < 0)
+            state.SkipWithError("the rows shown are not the step's");
     }
 }
 
-void BM_TreeFirstLoad(benchmark::State& s)
-{
-    timeStep(s, BigGroups, ContractAll, Step(0), Step(0), BigGroups);
-}
-void BM_TreeExpandOne(benchmark::State& s)
-{
-    timeStep(s, BigGroups, ExpandOne, ContractAll, ContractOne, BigGroups + Leaves);
-}
-// Every expand all starts from the contracted tree, so that the control builds the 100,000 leaves'
-// rows each time (a reload that yields the same rows would keep them).
-void BM_TreeExpandAll(benchmark::State& s)
-{
-    timeStep(s, SmallGroups, ExpandAll, Step(0), ContractAll, SmallGroups * (Leaves + 1));
-}
-void BM_TreeExpandAllReading(benchmark::State& s)
-{
-    timeStep(s, SmallGroups, ExpandAll, Step(0), ContractAll, SmallGroups * (Leaves + 1), true);
-}
 void BM_TreeContractOneOfAll(benchmark::State& s)
 {
     timeStep(s, SmallGroups, ContractOne, ExpandAll, ExpandOne, SmallGroups * (Leaves + 1) - Leaves);
@@ -344,6 +349,45 @@ struct Raw {
         sqlite3_reset(groupsInOrder);
         return rows;
     }
+    static QTreeWidgetItem* item(sqlite3_stmt* st, int column)
+    {
+        return new QTreeWidgetItem(
+            QStringList{QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)))});
+    }
+    // The groups in key order put into the plain tree in place of its rows, each probed for a first
+    // leaf (then shown with its indicator), the open group with its leaves, shown open. Rows shown.
+    int shownContracted(QTreeWidget& shownTree, int openGroup)
+    {
+        shownTree.clear();
+        QList<QTreeWidgetItem*> shownGroups;
+        QTreeWidgetItem* open = nullptr;
+        int rows = 0;
+        while (sqlite3_step(groupsInOrder) == SQLITE_ROW) {
+            const int id = sqlite3_column_int(groupsInOrder, 2);
+            QTreeWidgetItem* group = item(groupsInOrder, 3);
+            ++rows;
+            sqlite3_stmt* st = id == openGroup ? children : probe;
+            sqlite3_bind_int(st, 1, id);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                benchmark::DoNotOptimize(sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1));
+                if (id == openGroup) {
+                    group->addChild(item(st, 4));
+                    ++rows;
+                } else {
+                    group->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+                }
+            }
+            sqlite3_reset(st);
+            if (id == openGroup)
+                open = group;
+            shownGroups.append(group);
+        }
+        sqlite3_reset(groupsInOrder);
+        shownTree.addTopLevelItems(shownGroups);
+        if (open)
+            open->setExpanded(true);
+        return rows;
+    }
     // Every group with its leaves, each row made an item of the plain tree as it is read; the
     // groups take the place of those shown and are shown open. Rows read.
     int shown(QTreeWidget& shownTree)
@@ -375,20 +419,94 @@ struct Raw {
     }
 };
 
-void BM_RawFirstLoad(benchmark::State& state)
+// A plain toolkit tree, shown, as the tree's window shows its control.
+struct PlainTree {
+    QTreeWidget shownTree;
+    PlainTree()
+    {
+        shownTree.setHeaderLabels({QString::fromUtf8("Название")});
+        shownTree.show();
+        rt::processUntilIdle();
+    }
+};
+
+// Each series of the tree's steps and their plain side's, by turns.
+std::map<std::string, bench::SideBySide> series;
+
+// The CPU seconds of a plain step, or -1 when it did not read the rows.
+double plainTimed(const std::function<int()>& step, int rows)
+{
+    const double start = bench::threadCpuSeconds();
+    const int read = step();
+    const double seconds = bench::cpuSince(start);
+    rt::processUntilIdle();
+    return read == rows ? seconds : -1;
+}
+
+// (a): against the groups read and probed into a plain tree.
+void BM_FirstLoad(benchmark::State& state)
 {
     Raw r(BigGroups);
-    for (auto _ : state)
-        if (r.tree(false) != BigGroups)
-            state.SkipWithError("rows");
+    PlainTree plainTree;
+    const auto run = startTree(BigGroups, Step(0));
+    bench::timeByTurns(
+        state, series["first load"],
+        [&] { return treeStep(run, BigGroups, ContractAll, Step(0), BigGroups); },
+        [&] { return plainTimed([&] { return r.shownContracted(plainTree.shownTree, 0); }, BigGroups); });
 }
-void BM_RawExpandOne(benchmark::State& state)
+
+// (b): against (a)'s plain side with the group's leaves read into the plain tree and shown open.
+void BM_ExpandOne(benchmark::State& state)
 {
     Raw r(BigGroups);
-    for (auto _ : state)
-        if (r.tree(false, BigGroups / 2) != BigGroups + Leaves)
-            state.SkipWithError("rows");
+    PlainTree plainTree;
+    const auto run = startTree(BigGroups, ContractAll);
+    bench::timeByTurns(
+        state, series["expand one"],
+        [&] { return treeStep(run, BigGroups, ExpandOne, ContractOne, BigGroups + Leaves); },
+        [&] {
+            return plainTimed([&] { return r.shownContracted(plainTree.shownTree, BigGroups / 2); },
+                              BigGroups + Leaves);
+        });
 }
+
+// (c): every expand all starts from the contracted tree, so that the control builds the 100,000
+// leaves' rows each time (a reload that yields the same rows would keep them); against the same rows
+// read into a plain tree that held the 100 groups contracted (put back untimed before each).
+void BM_ExpandAll(benchmark::State& state)
+{
+    Raw r(SmallGroups);
+    PlainTree plainTree;
+    constexpr int Rows = SmallGroups * (Leaves + 1);
+    const auto run = startTree(SmallGroups, Step(0));
+    bench::timeByTurns(
+        state, series["expand all"], [&] { return treeStep(run, SmallGroups, ExpandAll, ContractAll, Rows); },
+        [&] {
+            plainTree.shownTree.clear();
+            QList<QTreeWidgetItem*> contracted;
+            for (int i = 1; i <= SmallGroups; ++i) {
+                contracted.append(
+                    new QTreeWidgetItem(QStringList{QString::fromStdString("Группа " + std::to_string(i))}));
+                contracted.back()->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+            }
+            plainTree.shownTree.addTopLevelItems(contracted);
+            rt::processUntilIdle();
+            return plainTimed([&] { return r.shown(plainTree.shownTree); }, Rows);
+        });
+}
+
+// (c)'s reading, timed apart inside the tree's step, against reading the same rows alone.
+void BM_ExpandAllReading(benchmark::State& state)
+{
+    Raw r(SmallGroups);
+    constexpr int Rows = SmallGroups * (Leaves + 1);
+    const auto run = startTree(SmallGroups, Step(0));
+    bench::timeByTurns(
+        state, series["expand all, reading"],
+        [&] { return treeStep(run, SmallGroups, ExpandAll, ContractAll, Rows, true); },
+        [&] { return plainTimed([&] { return r.tree(true); }, Rows); });
+}
+
 void BM_RawExpandAll(benchmark::State& state)
 {
     Raw r(SmallGroups);
@@ -397,39 +515,11 @@ void BM_RawExpandAll(benchmark::State& state)
             state.SkipWithError("rows");
 }
 
-// (c)'s plain side: the same rows read into a plain toolkit tree, shown, that held the 100 groups
-// contracted (put back untimed before each).
-void BM_PlainExpandAllShown(benchmark::State& state)
-{
-    Raw r(SmallGroups);
-    QTreeWidget shownTree;
-    shownTree.setHeaderLabels({QString::fromUtf8("Название")});
-    shownTree.show();
-    for (auto _ : state) {
-        state.PauseTiming();
-        shownTree.clear();
-        QList<QTreeWidgetItem*> contracted;
-        for (int i = 1; i <= SmallGroups; ++i) {
-            contracted.append(
-                new QTreeWidgetItem(QStringList{QString::fromStdString("Группа " + std::to_string(i))}));
-            contracted.back()->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-        }
-        shownTree.addTopLevelItems(contracted);
-        rt::processUntilIdle();
-        state.ResumeTiming();
-        if (r.shown(shownTree) != SmallGroups * (Leaves + 1))
-            state.SkipWithError("rows");
-    }
-}
-
-BENCHMARK(BM_RawFirstLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TreeFirstLoad)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawExpandOne)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TreeExpandOne)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLoad)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandOne)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandAll)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandAllReading)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawExpandAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainExpandAllShown)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TreeExpandAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TreeExpandAllReading)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ControlFill)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeContractOneOfAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeExpandOneOfAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -446,17 +536,17 @@ int main(int argc, char** argv)
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    reporter.printRatio("(a) first load, 1,000 groups contracted", "BM_TreeFirstLoad", "BM_RawFirstLoad", 3);
-    reporter.printRatio("(b) expanding one group (reload from the root)", "BM_TreeExpandOne",
-                        "BM_RawExpandOne", 3);
-    reporter.printRatio("(c) expand all, 100,100 rows, control filled", "BM_TreeExpandAll",
-                        "BM_PlainExpandAllShown", 3);
-    reporter.printRatio("(c) expand all, the reading (timed apart in the step)", "BM_TreeExpandAllReading",
-                        "BM_RawExpandAll", 3);
+    bench::printMedianRatio("(a) first load, 1,000 groups contracted", series["first load"], 3);
+    bench::printMedianRatio("(b) expanding one group (reload from the root)", series["expand one"], 3);
+    bench::printMedianRatio("(c) expand all, 100,100 rows, control filled", series["expand all"], 3);
+    bench::printMedianRatio("(c) expand all, the reading (timed apart in the step)",
+                            series["expand all, reading"], 3);
     reporter.printRatio("(c) the control's fill of 100,100 rows, against the raw read", "BM_ControlFill",
                         "BM_RawExpandAll");
-    std::printf("%-60s %.1f ms (goal 100)\n", "(a) first load", reporter.seconds("BM_TreeFirstLoad") * 1000);
-    std::printf("%-60s %.1f ms (goal 1000)\n", "(c) expand all", reporter.seconds("BM_TreeExpandAll") * 1000);
+    std::printf("%-60s %.1f ms (goal 100)\n", "(a) first load",
+                bench::median(series["first load"].list) * 1000);
+    std::printf("%-60s %.1f ms (goal 1000)\n", "(c) expand all",
+                bench::median(series["expand all"].list) * 1000);
     std::printf("%-60s %.1f ms (goal 300)\n", "(d) contract one group of 100,100 rows",
                 reporter.seconds("BM_TreeContractOneOfAll") * 1000);
     std::printf("%-60s %.1f ms (goal 300)\n", "(d) expand one group of 100,100 rows",

@@ -179,44 +179,37 @@ void BM_UnloadBesidePlain(benchmark::State& state)
     const int tenths = int(state.range(0));
     const shell::DayPeriod period = periodKeeping(tenths);
     const std::string out = folder() + "/out/", plain = folder() + "/plain/";
-    bench::SideBySide& times = unloads[tenths];
-    times = {};
-    bool plainFirst = true;
-    for (auto _ : state) {
-        for (const std::string& f : {out, plain}) {
-            fs::remove_all(f);
-            fs::create_directories(f);
-        }
-        double plainSeconds = 0;
-        const auto plainSide = [&] {
+    const auto emptied = [](const std::string& f) {
+        fs::remove_all(f);
+        fs::create_directories(f);
+    };
+    bench::timeByTurns(
+        state, unloads[tenths],
+        [&] {
+            emptied(out);
+            const double start = bench::threadCpuSeconds();
+            shell::UnloadJob job;
+            job.dataFolder = base();
+            job.target = out;
+            job.period = period;
+            const shell::UnloadOutcome outcome = shell::runUnload(job);
+            const double seconds = bench::cpuSince(start);
+            if (!outcome.ok()) {
+                state.SkipWithError(outcome.failure.c_str());
+                return -1.0;
+            }
+            if (outcome.copied.at("AA152") != std::int64_t(Devices) * tenths / 10) {
+                state.SkipWithError("the parts of the kept works are not all there");
+                return -1.0;
+            }
+            return seconds;
+        },
+        [&] {
+            emptied(plain);
             const double start = bench::threadCpuSeconds();
             plainUnload(state, plain, period);
-            plainSeconds = bench::cpuSince(start);
-        };
-        if (plainFirst)
-            plainSide();
-        const double start = bench::threadCpuSeconds();
-        shell::UnloadJob job;
-        job.dataFolder = base();
-        job.target = out;
-        job.period = period;
-        const shell::UnloadOutcome outcome = shell::runUnload(job);
-        const double program = bench::cpuSince(start);
-        if (!plainFirst)
-            plainSide();
-        plainFirst = !plainFirst;
-        if (!outcome.ok()) {
-            state.SkipWithError(outcome.failure.c_str());
-            break;
-        }
-        if (outcome.copied.at("AA152") != std::int64_t(Devices) * tenths / 10) {
-            state.SkipWithError("the parts of the kept works are not all there");
-            break;
-        }
-        state.SetIterationTime(program);
-        times.list.push_back(program);
-        times.baseline.push_back(plainSeconds);
-    }
+            return state.error_occurred() ? -1.0 : bench::cpuSince(start);
+        });
 }
 
 } // namespace
@@ -236,9 +229,9 @@ int main(int argc, char** argv)
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const Kept& k : Periods)
-        bench::printSidesByTurns("period unload of " + bench::grouped(Devices) + " devices keeping " +
-                                     k.what + " of the dated records",
-                                 "plain", unloads[k.tenths], 2.0);
+        bench::printMedianRatio("period unload of " + bench::grouped(Devices) + " devices keeping " + k.what +
+                                    " of the dated records / plain SQLite (CPU time)",
+                                unloads[k.tenths], 2.0);
     std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
     benchmark::Shutdown();
     fs::remove_all(folder());

@@ -27,6 +27,7 @@
 #include "bench/list_host.h"
 #include "bench/plain_window.h"
 #include "bench/ratio_reporter.h"
+#include "bench/toolkit_list.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
 #include "runtime/threads/events.h"
@@ -160,59 +161,25 @@ inline double cpuTimed(const std::function<double()>& plainStep)
     return plainStep() < 0 ? -1 : cpuSince(start);
 }
 
-// The least work a toolkit list does for a page, which a plain query does not: the page's texts put
-// into a shown list of the toolkit's own (its own items and cell painter, none of the program's, its
-// rows all of one height so that only the first is measured) as large as the window's list, and its
-// first row made current. Timed beside the plain side's opening, it gives the opening a second,
-// informative ratio: against a plain side that also shows its page.
-struct ToolkitList {
-    std::unique_ptr<QTreeWidget> tree;
-    std::vector<QStringList> rows;
-
-    // Takes the columns, size and texts of the window's list as it shows its first page.
-    void copy(const WindowSteps& win)
-    {
-        rt::Window* w = win.window();
-        const int list = win.control(win.list);
-        const auto* shown = w ? qobject_cast<const QTreeWidget*>(w->control(list)) : nullptr;
-        if (!shown)
-            return;
-        tree = std::make_unique<QTreeWidget>();
-        tree->setColumnCount(shown->columnCount());
-        tree->setUniformRowHeights(true);
-        tree->setFont(shown->font());
-        tree->setHeaderItem(shown->headerItem()->clone());
-        tree->resize(shown->size());
-        rows.clear();
-        for (int r = 1; r <= w->rowCount(list); ++r) {
-            QStringList texts;
-            for (int c = 1; c <= shown->columnCount(); ++c)
-                texts << QString::fromStdString(w->cell(list, r, c));
-            rows.push_back(texts);
-        }
-        tree->show();
-        rt::processUntilIdle();
+// The toolkit list of the plain side shaped as the window's list and given the texts of the page it
+// shows: timed beside the plain side's opening, it gives the opening a second ratio, against a plain
+// side that also shows its page.
+inline void copyPage(ToolkitList& toolkit, const WindowSteps& win)
+{
+    rt::Window* w = win.window();
+    const int list = win.control(win.list);
+    const auto* shown = w ? qobject_cast<const QTreeWidget*>(w->control(list)) : nullptr;
+    if (!shown)
+        return;
+    toolkit.like(*shown);
+    toolkit.rows.clear();
+    for (int r = 1; r <= w->rowCount(list); ++r) {
+        QStringList texts;
+        for (int c = 1; c <= shown->columnCount(); ++c)
+            texts << QString::fromStdString(w->cell(list, r, c));
+        toolkit.rows.push_back(texts);
     }
-    // The seconds of one page put in: the last page's rows gone, the new rows made and added, the
-    // first made current.
-    double fill()
-    {
-        if (!tree)
-            return -1;
-        const auto t0 = std::chrono::steady_clock::now();
-        tree->clear();
-        QList<QTreeWidgetItem*> items;
-        items.reserve(qsizetype(rows.size()));
-        for (const QStringList& texts : rows)
-            items.append(new QTreeWidgetItem(texts));
-        tree->addTopLevelItems(items);
-        if (!items.isEmpty())
-            tree->setCurrentItem(items.front());
-        const double seconds = since(t0);
-        rt::processUntilIdle();
-        return seconds;
-    }
-};
+}
 
 // A window benchmark's state beside its steps: the window, the rows a page shows (read once it has
 // opened; the plain side reads as many) and the timed series by step name, each a step of the window
@@ -231,7 +198,7 @@ struct WindowBench {
     {
         win.open();
         page = win.shownRows();
-        toolkitList.copy(win);
+        copyPage(toolkitList, win);
         if (rt::Window* w = win.window()) {
             shape = PlainShape(w->control(win.control(win.list))).read(w->widget());
             shownTitle = w->frame()->windowTitle();
@@ -283,64 +250,51 @@ struct WindowBench {
     }
     // The window opened whole, from the procedure's call to its thread's first wait with what the
     // toolkit does before it is idle (the window built, laid out, its list's first page read, shown
-    // and painted), under "open" in CPU time and "open, wall clock"; against a plain toolkit program
-    // that builds the same window from its shape (PlainShape), fills its list with the rows of
-    // `firstPage` (the same query, each row's texts by column) and shows it, as long.
+    // and painted), under "open" in CPU time (the iteration's time) and "open, wall clock"; against a
+    // plain toolkit program that builds the same window from its shape (PlainShape), fills its list
+    // with the rows of `firstPage` (the same query, each row's texts by column) and shows it, as long.
     void openingWhole(benchmark::State& state,
                       const std::function<std::vector<std::vector<std::string>>()>& firstPage)
     {
         win.close();
-        SideBySide& cpu = series["open"];
         SideBySide& wall = series["open, wall clock"];
-        cpu = wall = {};
-        bool plainFirst = true;
-        double plainCpu = 0, plainWall = 0;
-        std::size_t plainRows = 0;
-        const auto plainSide = [&] {
-            StepClock c;
-            PlainBuilt built = showPlain(shape, shownTitle, shownSize, firstPage());
-            rt::processUntilIdle();
-            plainCpu = c.cpu();
-            plainWall = c.wall();
-            plainRows = built.list ? std::size_t(built.list->topLevelItemCount()) : 0;
-            built.window.reset();
-            rt::processUntilIdle();
-        };
-        for (auto _ : state) {
-            if (plainFirst)
-                plainSide();
-            StepClock c;
-            win.open();
-            const double listCpu = c.cpu(), listWall = c.wall();
-            const int shown = win.shownRows();
-            win.close();
-            if (!plainFirst)
-                plainSide();
-            plainFirst = !plainFirst;
-            state.SetIterationTime(listWall);
-            if (shown < page || plainRows != std::size_t(page)) {
-                state.SkipWithError("the page is not full");
-                break;
-            }
-            cpu.list.push_back(listCpu);
-            cpu.baseline.push_back(plainCpu);
-            wall.list.push_back(listWall);
-            wall.baseline.push_back(plainWall);
-        }
-        state.counters["baseline_cpu_us"] = median(cpu.baseline) * 1e6;
-        state.counters["list_cpu_us"] = median(cpu.list) * 1e6;
+        wall = {};
+        timeByTurns(
+            state, series["open"],
+            [&] {
+                StepClock c;
+                win.open();
+                const double cpu = c.cpu();
+                wall.list.push_back(c.wall());
+                const int shown = win.shownRows();
+                win.close();
+                if (shown < page) {
+                    state.SkipWithError("the page is not full");
+                    return -1.0;
+                }
+                return cpu;
+            },
+            [&] {
+                StepClock c;
+                PlainBuilt built = showPlain(shape, shownTitle, shownSize, firstPage());
+                rt::processUntilIdle();
+                const double cpu = c.cpu();
+                wall.baseline.push_back(c.wall());
+                const std::size_t rows = built.list ? std::size_t(built.list->topLevelItemCount()) : 0;
+                built.window.reset();
+                rt::processUntilIdle();
+                if (rows != std::size_t(page)) {
+                    state.SkipWithError("the plain page is not full");
+                    return -1.0;
+                }
+                return cpu;
+            });
     }
     // Each named series' ratio of medians against its goal, after the prefix.
     void print(const std::string& prefix, const std::vector<std::pair<std::string, double>>& goals)
     {
         for (const auto& [name, goal] : goals)
             printMedianRatio(prefix + name, series[name], goal);
-    }
-    // The opening against the plain side with a toolkit list filled after it: a figure to read beside
-    // the opening's, with no goal of its own.
-    void printBesideToolkitList(const std::string& prefix)
-    {
-        print(prefix, {{"open beside a toolkit list", 0}});
     }
 };
 

@@ -254,6 +254,14 @@ FieldTarget assignmentTarget(std::string_view name)
     return t;
 }
 
+std::string_view FieldTarget::view(std::string& scratch) const
+{
+    if (kind == Kind::TableField && rt::isText(record->type(field)))
+        return record->slot(field).s;
+    scratch = get();
+    return scratch;
+}
+
 std::string FieldTarget::get() const
 {
     switch (kind) {

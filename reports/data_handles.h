@@ -44,6 +44,8 @@ struct FieldTarget {
 
     explicit operator bool() const { return kind != Kind::None; }
     std::string get() const;
+    // The value as get() gives it: a text field's where it stands, any other put into scratch.
+    std::string_view view(std::string& scratch) const;
     bool set(std::string_view text) const;
     // The words of SetVal and FieVal: "CLEAR", "MIN#", "MAX#" or a value.
     void apply(std::string_view word, std::size_t compared) const;

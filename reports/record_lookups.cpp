@@ -242,7 +242,7 @@ std::string GetVNT(std::string_view source, std::string_view fields, std::string
                 formulas.push_back(item.compiled);
         for (const std::string* text : std::initializer_list<const std::string*>{&cursor.NFLTR, &skip, &stop})
             if (!blank(*text))
-                formulas.push_back(state.expressions->get(*text));
+                formulas.push_back(*state.expressions->get(*text));
         std::vector<int> taken;
         if (mode != Mode::Calc)
             for (const FieldPairList::Pair& p : pairs.pairs())

@@ -83,7 +83,7 @@ std::string CALC(std::string_view expr, std::string_view quiet)
     rt::Bindings& scope = rt::currentBindings();
     rt::Value v;
     NestedEvaluation nested;
-    if (nested.allowed() && formulaState().expressions->get(expr).evaluate(scope, v))
+    if (nested.allowed() && formulaState().expressions->get(expr)->evaluate(scope, v))
         return rt::valueText(v);
     if (blank(quiet)) {
         setERR(lib::pendingError());
@@ -101,7 +101,7 @@ std::string Filtr(std::string_view expr)
     rt::Bindings& scope = rt::currentBindings();
     rt::Value v;
     NestedEvaluation nested;
-    if (!nested.allowed() || !formulaState().expressions->get(expr).evaluate(scope, v)) {
+    if (!nested.allowed() || !formulaState().expressions->get(expr)->evaluate(scope, v)) {
         setERR(std::string(expr) + " " + lib::pendingError());
         return "";
     }

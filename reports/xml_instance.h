@@ -31,6 +31,7 @@ struct MapField {
     std::string FMT;                        // its display picture; a second character "D" marks a date
     const RegisteredField* field = nullptr; // the registry's field of FBASE, when it has one
     bool outside = false;                   // from a map file: never evaluated as a formula
+    std::string OPEN, CLOSE;                // "<FXML>" and "</FXML>", made when output starts
     bool date() const;
 };
 
@@ -119,6 +120,10 @@ private:
     FormulaState& owner_;
     std::FILE* out_ = nullptr;
     std::string pending_; // lines not yet handed to the file
+    std::string line_;    // a line of a Windows-1251 file before it is converted
+    std::string value_;   // a field's value made for the file
+    // Ends the line in pending_, which goes to the file when it holds enough.
+    void endLine();
     bool writeFailed_ = false;
     std::unique_ptr<Reader, ReaderDeleter> reader_;
     long numbered_ = 0; // record elements met while reading

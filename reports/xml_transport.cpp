@@ -50,44 +50,51 @@ bool digitsOnly(std::string_view text)
 void appendEscaped(std::string& out, std::string_view value, bool windows1251)
 {
     value = rt::clip(value);
+    std::size_t run = 0; // where the characters not yet appended, which need no escaping, begin
     for (std::size_t i = 0; i < value.size();) {
         const char c = value[i];
+        const char* reference = nullptr;
         switch (c) {
         case '&':
-            out += "&amp;";
+            reference = "&amp;";
             break;
         case '>':
-            out += "&gt;";
+            reference = "&gt;";
             break;
         case '<':
-            out += "&lt;";
+            reference = "&lt;";
             break;
         case '\'':
-            out += "&apos;";
+            reference = "&apos;";
             break;
         case '"':
-            out += "&quot;";
+            reference = "&quot;";
             break;
         case '\r':
-            out += "&#13;";
+            reference = "&#13;";
             break;
         case '\n':
-            out += "&#10;";
+            reference = "&#10;";
             break;
         default:
             if (windows1251 && static_cast<unsigned char>(c) >= 0x80) {
                 const std::size_t start = i;
                 const char32_t ch = rt::utf8::next(value, i);
-                if (ch != rt::utf8::Malformed && rt::cp1251Code(ch) < 0)
+                if (ch != rt::utf8::Malformed && rt::cp1251Code(ch) < 0) {
+                    out.append(value.substr(run, start - run));
                     out += "&#" + std::to_string(std::uint32_t(ch)) + ";";
-                else
-                    out.append(value.substr(start, i - start));
+                    run = i;
+                }
                 continue;
             }
-            out += c;
+            ++i;
+            continue;
         }
-        ++i;
+        out.append(value.substr(run, i - run));
+        out += reference;
+        run = ++i;
     }
+    out.append(value.substr(run));
 }
 
 bool MapField::date() const
@@ -213,6 +220,11 @@ std::string XmlInstance::startOutput(std::string_view map, std::string_view enco
         ROOTMAP = root.empty() ? "NOROOT" : firstWord(root);
     }
     ROOTTAG = root.empty() ? ROOTMAP : root;
+    for (MapTable& t : QMAP)
+        for (MapField& f : t.FIELDS) {
+            f.OPEN = "<" + f.FXML + ">";
+            f.CLOSE = "</" + f.FXML + ">";
+        }
     std::string warning;
     // Only a root element that differs from the map's is worth the warning: attributes in the tag
     // (namespaces, say) are no difference.
@@ -249,6 +261,11 @@ void XmlInstance::writeLine(std::string_view line)
         pending_.append(line);
     else
         pending_ += rt::utf8ToCp1251(line);
+    endLine();
+}
+
+void XmlInstance::endLine()
+{
     pending_ += LineEnd;
     if (pending_.size() >= FlushSize) {
         if (std::fwrite(pending_.data(), 1, pending_.size(), out_) != pending_.size())
@@ -265,25 +282,54 @@ std::string XmlInstance::writeRecord(std::string_view table, bool open, bool clo
     const MapTable* t = tableByName(name);
     if (!t)
         return fail("Нет таблици! " + name);
+    // A UTF-8 file takes each element straight into the buffer; a Windows-1251 one takes its line
+    // once converted.
+    const bool windows1251 = CODO != "1";
+    std::string& line = windows1251 ? line_ : pending_;
+    const auto tag = [&](std::string_view open, std::string_view name) {
+        if (windows1251)
+            line.clear();
+        line += open;
+        line += name;
+        line += '>';
+    };
+    const auto lineDone = [&] {
+        if (windows1251)
+            pending_ += rt::utf8ToCp1251(line);
+        endLine();
+    };
     if (open) {
-        const bool windows1251 = CODO != "1";
-        std::string line;
-        writeLine("<" + t->TXML + ">");
+        tag("<", t->TXML);
+        lineDone();
         for (const MapField& f : t->FIELDS) {
-            const std::string value = f.field     ? f.field->ANY1.get()
-                                      : f.outside ? std::string()
-                                                  : CALC(f.FBASE, "1");
-            line = "<" + f.FXML + ">";
+            // A text field of a table is read where it stands; any other value is made.
+            std::string_view value;
+            if (f.field)
+                value = f.field->ANY1.view(value_);
+            else if (!f.outside)
+                value = value_ = CALC(f.FBASE, "1");
+            if (windows1251 || f.OPEN.empty())
+                tag("<", f.FXML);
+            else
+                line += f.OPEN;
             if (f.date() && digitsOnly(trimmed(value)))
                 line += dateText(wholeNumber(trimmed(value)));
             else
                 appendEscaped(line, value, windows1251);
-            line += "</" + f.FXML + ">";
-            writeLine(line);
+            if (f.CLOSE.empty()) {
+                line += "</";
+                line += f.FXML;
+                line += '>';
+            } else {
+                line += f.CLOSE;
+            }
+            lineDone();
         }
     }
-    if (close)
-        writeLine("</" + t->TXML + ">");
+    if (close) {
+        tag("</", t->TXML);
+        lineDone();
+    }
     return "";
 }
 

@@ -94,6 +94,8 @@ public:
     ListPage page;
     std::string searchFilterText, orderText;
     bool sortingOn = false;
+    JobState& job = jobState(); // the thread's, which the list runs on for its life
+    std::vector<std::vector<std::string>> shown; // the texts of the page shown, kept for the next
 
     // Opens the window over the opened cursor.
     void build(std::string_view columnsParam, std::string_view font);
@@ -136,11 +138,25 @@ public:
         RecToTS(&fields, "");
     }
 
-    // Every column's value (CALC of its formula, quiet, clipped) into cells: the vocabulary's CALC
-    // looked up once for the row rather than once a cell, as a page reads many cells.
+    // The vocabulary's CALC, found again only when a binding changed: a page reads many cells.
+    std::shared_ptr<const rt::Binding> calcBinding;
+    const rt::Bindings* calcScope = nullptr;
+    std::uint64_t calcGeneration = 0;
+    std::shared_ptr<const rt::Binding> boundCalc()
+    {
+        const rt::Bindings& scope = rt::currentBindings();
+        if (&scope != calcScope || scope.generation() != calcGeneration || !calcBinding) {
+            calcBinding = scope.find("CALC");
+            calcScope = &scope;
+            calcGeneration = scope.generation();
+        }
+        return calcBinding;
+    }
+
+    // Every column's value (CALC of its formula, quiet, clipped) into cells.
     void columnValues(std::vector<std::string>& cells)
     {
-        const std::shared_ptr<const rt::Binding> calc = rt::currentBindings().find("CALC");
+        const std::shared_ptr<const rt::Binding> calc = boundCalc();
         const bool bound =
             calc && calc->kind == rt::Binding::Kind::Procedure && calc->procedure && calc->parameters == 2;
         std::array<std::string, 2> call{std::string(), "1"};
@@ -165,7 +181,7 @@ public:
         for (;;) {
             if (cursor.Next(backwards) != 0)
                 return std::nullopt;
-            jobState().TST = 1;
+            job.TST = 1;
             if (!blank(expressions))
                 sql::callVocabulary("PRG", {expressions});
             if (!blank(rowFilter) && blank(sql::callVocabulary("Filtr", {rowFilter})))
@@ -551,7 +567,7 @@ void AnyTableBrowse::pageDown()
 void AnyTableBrowse::show()
 {
     const bool rows = !page.empty();
-    const std::vector<std::vector<std::string>> shown = shownTexts(page.rows);
+    shownTexts(page.rows, shown);
     // A page as long as the one shown is refilled in place: the list makes no new rows.
     if (!list().replaceTexts(shown))
         w().setRows(ctl.list, shown);

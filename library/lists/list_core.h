@@ -6,6 +6,7 @@
 
 #include "library/browse/list_actions.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -41,14 +42,22 @@ constexpr std::size_t MaxListColumns = 20;
 std::vector<LayoutColumn> addDescribedList(rt::Window& window, std::string_view description);
 
 // The texts of the rows shown: the mark column, whose icon shows the mark (showMarks), then the cells.
+// Put into `shown` in place, so that a list showing page after page keeps the texts' storage.
+template <class Rows> void shownTexts(const Rows& rows, std::vector<std::vector<std::string>>& shown)
+{
+    shown.resize(rows.size());
+    std::size_t n = 0;
+    for (const ListRow& row : rows) {
+        std::vector<std::string>& cells = shown[n++];
+        cells.resize(row.cells.size() + 1);
+        cells[0].clear();
+        std::copy(row.cells.begin(), row.cells.end(), cells.begin() + 1);
+    }
+}
 template <class Rows> std::vector<std::vector<std::string>> shownTexts(const Rows& rows)
 {
     std::vector<std::vector<std::string>> shown;
-    for (const ListRow& row : rows) {
-        std::vector<std::string> cells{""};
-        cells.insert(cells.end(), row.cells.begin(), row.cells.end());
-        shown.push_back(std::move(cells));
-    }
+    shownTexts(rows, shown);
     return shown;
 }
 
