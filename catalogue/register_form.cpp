@@ -24,6 +24,7 @@
 #include "library/dictionary/dictionary.h"
 #include "library/dictionary/mark_list.h"
 #include "library/globals/globals.h"
+#include "library/recordops/record_access.h"
 #include "library/registry/procedure_registry.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
@@ -222,11 +223,6 @@ std::string twoDigits(long code)
     return buffer;
 }
 
-std::string clipped(const rt::Record& r, int field)
-{
-    return std::string(rt::clip(r.text(field)));
-}
-
 class EntryForm final : public lib::DictionaryForm {
 public:
     EntryForm() : DictionaryForm(registerEntryForm()) {}
@@ -254,7 +250,7 @@ protected:
                      {-1, "", -1,
                       [&purpose] {
                           return twoDigits(long(purpose.integer(BB8::NUM.index))) + " " +
-                                 clipped(purpose, BB8::NAME.index);
+                                 lib::clipped(purpose, BB8::NAME.index);
                       }},
                      {BB8::NUM.index, "@n_5"},
                      {-1, "", -1,

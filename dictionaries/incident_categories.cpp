@@ -11,6 +11,7 @@
 #include "library/browse/view_browse.h"
 #include "library/dictionary/mark_list.h"
 #include "library/forms/update_form.h"
+#include "library/recordops/record_access.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/list_icons.h"
@@ -39,11 +40,6 @@ int modeDirectory()
 rt::TableCopy& tableOf(const char* label)
 {
     return data::threadTable(data::tableNumber(label));
-}
-
-int fieldOf(const char* table, const char* field)
-{
-    return data::tableByLabel(table)->fieldIndex(field);
 }
 
 // The form shows the directory GLO:MODE names, and numbers a new category inside it.
@@ -96,10 +92,12 @@ private:
     // The incident in the AA3 buffer, the category's directory and code.
     void setLink(rt::Record& link)
     {
-        static const int idmt = fieldOf("AA3", "AA3:IDMT"), datns = fieldOf("AA3", "AA3:DATNS");
-        static const int kod14 = fieldOf("S6NSKAT", "S6:KOD14"), kod = fieldOf("S6NSKAT", "S6:KOD");
-        static const int linkIdmt = fieldOf("AA31", "AA31:IDMT"), linkDatns = fieldOf("AA31", "AA31:DATNS"),
-                         linkKod14 = fieldOf("AA31", "AA31:KOD14"), linkKod = fieldOf("AA31", "AA31:KOD");
+        static const int idmt = lib::fieldOf("AA3", "AA3:IDMT"), datns = lib::fieldOf("AA3", "AA3:DATNS");
+        static const int kod14 = lib::fieldOf("S6NSKAT", "S6:KOD14"), kod = lib::fieldOf("S6NSKAT", "S6:KOD");
+        static const int linkIdmt = lib::fieldOf("AA31", "AA31:IDMT"),
+                         linkDatns = lib::fieldOf("AA31", "AA31:DATNS"),
+                         linkKod14 = lib::fieldOf("AA31", "AA31:KOD14"),
+                         linkKod = lib::fieldOf("AA31", "AA31:KOD");
         const rt::Record& incident = tableOf("AA3").record();
         const rt::Record& category = table().record();
         link.setText(linkIdmt, incident.text(idmt));

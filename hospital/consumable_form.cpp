@@ -10,6 +10,7 @@
 #include "library/dialogs/message_function.h"
 #include "library/forms/record_form.h"
 #include "library/functions/shared_functions.h"
+#include "library/recordops/record_access.h"
 #include "library/stores/settings_store.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
@@ -114,8 +115,8 @@ protected:
     long ValidateControls() override
     {
         rt::Record& r = record();
-        const std::int64_t start = r.integer(fieldOf(r, "AA155:DP"));
-        const std::int64_t end = r.integer(fieldOf(r, "AA155:ID"));
+        const std::int64_t start = r.integer(lib::fieldOf(r, "AA155:DP"));
+        const std::int64_t end = r.integer(lib::fieldOf(r, "AA155:ID"));
         if (end != 0 && end < start) {
             lib::Mes("Ош: Дата окончания меньше начала!");
             return fieldControl("AA155:ID");
@@ -129,19 +130,17 @@ protected:
     }
 
 private:
-    static int fieldOf(const rt::Record& r, const char* label) { return r.description().fieldIndex(label); }
-
     // A blank quantity becomes 1 with the cost at the price; else the cost is price times quantity.
     void costFromPrice()
     {
         rt::Record& r = record();
-        const double price = r.real(fieldOf(r, Price));
-        if (rt::clip(r.text(fieldOf(r, Quantity))).empty()) {
-            r.setReal(fieldOf(r, Cost), price);
-            r.setText(fieldOf(r, Quantity), "1");
+        const double price = r.real(lib::fieldOf(r, Price));
+        if (rt::clip(r.text(lib::fieldOf(r, Quantity))).empty()) {
+            r.setReal(lib::fieldOf(r, Cost), price);
+            r.setText(lib::fieldOf(r, Quantity), "1");
             return;
         }
-        r.setReal(fieldOf(r, Cost), price * number(r.text(fieldOf(r, Quantity))).value_or(0));
+        r.setReal(lib::fieldOf(r, Cost), price * number(r.text(lib::fieldOf(r, Quantity))).value_or(0));
     }
 
     // A blank quantity becomes 1 with the price at the cost; else the price is the cost divided by
@@ -150,15 +149,15 @@ private:
     void priceFromCost()
     {
         rt::Record& r = record();
-        const double cost = r.real(fieldOf(r, Cost));
-        if (rt::clip(r.text(fieldOf(r, Quantity))).empty()) {
-            r.setReal(fieldOf(r, Price), cost);
-            r.setText(fieldOf(r, Quantity), "1");
+        const double cost = r.real(lib::fieldOf(r, Cost));
+        if (rt::clip(r.text(lib::fieldOf(r, Quantity))).empty()) {
+            r.setReal(lib::fieldOf(r, Price), cost);
+            r.setText(lib::fieldOf(r, Quantity), "1");
             return;
         }
-        const std::optional<double> quantity = number(r.text(fieldOf(r, Quantity)));
+        const std::optional<double> quantity = number(r.text(lib::fieldOf(r, Quantity)));
         if (quantity && *quantity != 0)
-            r.setReal(fieldOf(r, Price), cost / *quantity);
+            r.setReal(lib::fieldOf(r, Price), cost / *quantity);
     }
 };
 

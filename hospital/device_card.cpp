@@ -23,6 +23,7 @@
 #include "library/dialogs/message_function.h"
 #include "library/dialogs/text_window.h"
 #include "library/globals/globals.h"
+#include "library/recordops/record_access.h"
 #include "library/registry/procedure_registry.h"
 #include "library/stores/settings_store.h"
 #include "runtime/data/table_copy.h"
@@ -64,12 +65,6 @@ long integerOf(const rt::Record& r, const char* label)
 void setInteger(rt::Record& r, const char* label, long value)
 {
     r.setInteger(r.description().fieldIndex(label), value);
-}
-
-bool blank(const rt::Record& r, const char* label)
-{
-    const std::string v = textOf(r, label);
-    return v.empty() || v == "0";
 }
 
 // The sum of the device's service-life extensions, in resource units.
@@ -261,7 +256,7 @@ private:
         } else {
             if (textOf(r, "AA15:NAME") == NoKind)
                 r.setText("AA15:NAME", textOf(kind, "BB4:NAME"));
-            nameColour_ = !blank(kind, "BB4:DEL")                              ? Red
+            nameColour_ = !lib::blankOrZero(kind, "BB4:DEL")                   ? Red
                           : textOf(r, "AA15:NAME") != textOf(kind, "BB4:NAME") ? Blue
                                                                                : KindColour;
         }
@@ -446,7 +441,7 @@ private:
         copy("AA15:OKCM", maker, "P1P:OKCM");
         copy("AA15:RMNAME", pro, "PRO:VIDIZM");
         const auto fill = [&](const char* to, const rt::Record& from, const char* field) {
-            if (blank(r, to))
+            if (lib::blankOrZero(r, to))
                 copy(to, from, field);
         };
         fill("AA15:AMOSROK", pro, "PRO:AMOSROK");
@@ -454,15 +449,15 @@ private:
         fill("AA15:PERIODP", pro, "PRO:PERIODP");
         fill("AA15:PERIODOB", pro, "PRO:PERIODOB");
         fill("AA15:SIMN", pro, "PRO:SIMN");
-        if (!blank(r, "AA15:SIMN"))
+        if (!lib::blankOrZero(r, "AA15:SIMN"))
             fill("AA15:SIREESTR", pro, "PRO:REGNC");
         fill("AA15:CLAS", pro, "PRO:CLAS");
         fill("AA15:DIAP", pro, "PRO:DIAP");
         fill("AA15:ED", pro, "PRO:ED");
         fill("AA15:PINV", pro, "PRO:PINV");
-        const bool registered = blank(r, "AA15:GOSREESTR");
+        const bool registered = lib::blankOrZero(r, "AA15:GOSREESTR");
         fill("AA15:GOSREESTR", pro, "PRO:REGNUM");
-        if (registered && !blank(r, "AA15:GOSREESTR")) {
+        if (registered && !lib::blankOrZero(r, "AA15:GOSREESTR")) {
             rt::Record& entry = tableOf("R1REG").record();
             entry.clear();
             entry.setText("RG:REGNUM", textOf(r, "AA15:GOSREESTR"));
@@ -618,7 +613,7 @@ private:
 
     void clearMetals()
     {
-        if (blank(record(), "AA15:PRDM"))
+        if (lib::blankOrZero(record(), "AA15:PRDM"))
             return;
         for (const char* f : {"AA15:AU", "AA15:AG", "AA15:PT", "AA15:PD"})
             record().setText(f, "0");

@@ -23,6 +23,7 @@
 #include "library/globals/globals.h"
 #include "library/lists/data_cursor.h"
 #include "library/memtables/memory_table.h"
+#include "library/recordops/record_access.h"
 #include "library/search/hospital_search_tab.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
@@ -62,11 +63,6 @@ rt::TableCopy& table(data::TableHandle t)
     return data::threadTable(t.number);
 }
 
-std::string clipped(const rt::TableCopy& t, data::FieldHandle f)
-{
-    return std::string(rt::clip(t.record().slot(f.index).s));
-}
-
 // Whether the table has a record whose first key component equals value: one row read.
 bool anyWith(rt::TableCopy& t, data::KeyHandle key, data::FieldHandle field, const std::string& value)
 {
@@ -77,7 +73,8 @@ bool anyWith(rt::TableCopy& t, data::KeyHandle key, data::FieldHandle field, con
     r.setText(field.index, value);
     const int ahead = t.readAhead();
     t.setReadAhead(1);
-    const bool found = t.setAtBuffer(key.index) == 0 && t.next() == 0 && clipped(t, field) == value;
+    const bool found =
+        t.setAtBuffer(key.index) == 0 && t.next() == 0 && lib::clipped(t.record(), field) == value;
     t.setReadAhead(ahead);
     return found;
 }
@@ -191,7 +188,7 @@ private:
         if (n != level::Device && n != level::Component)
             return;
         const rt::TableCopy& own = levelTable(n);
-        const std::string id = clipped(own, AA15::IDMT);
+        const std::string id = lib::clipped(own.record(), AA15::IDMT);
         builtIn_[std::size_t(n)] = -1; // read when a filter or the row asks for it
         if (n == level::Device) {
             // A device without a product number has no product: the key leaves number 0 out.
@@ -219,16 +216,16 @@ private:
         std::vector<std::string>& f = fillingRow().fields;
         switch (n) {
         case level::Hospital:
-            row.cells[0] = clipped(table(AA1::table), AA1::NAME);
+            row.cells[0] = lib::clipped(table(AA1::table).record(), AA1::NAME);
             row.background = rt::colourNumber(174, 255, 215);
             row.icon = lib::equipmentIcon::Device;
-            f[rowField::AA15IDMT] = clipped(table(AA1::table), AA1::ID);
+            f[rowField::AA15IDMT] = lib::clipped(table(AA1::table).record(), AA1::ID);
             break;
         case level::Subordinate:
-            row.cells[0] = clipped(table(AA10::table), AA10::NAME);
+            row.cells[0] = lib::clipped(table(AA10::table).record(), AA10::NAME);
             row.icon = lib::equipmentIcon::SubordinateHospital;
-            f[rowField::AA15IDMT] = clipped(table(AA10::table), AA10::ID);
-            f[rowField::AA15IDMTC] = clipped(table(AA10::table), AA10::IDF);
+            f[rowField::AA15IDMT] = lib::clipped(table(AA10::table).record(), AA10::ID);
+            f[rowField::AA15IDMTC] = lib::clipped(table(AA10::table).record(), AA10::IDF);
             break;
         case level::Department:
             fillDepartmentRow(table(AA11::table).record(), table(BB5::table).record(), row);
@@ -237,9 +234,9 @@ private:
         case level::Component: {
             const rt::TableCopy& own = levelTable(n);
             fillDeviceRow(own.record(), n == level::Component, row);
-            f[rowField::AA15IDMT] = clipped(own, AA15::IDMT);
+            f[rowField::AA15IDMT] = lib::clipped(own.record(), AA15::IDMT);
             if (n == level::Component)
-                f[rowField::AA15IDMTC] = clipped(own, AA15::IDMTC);
+                f[rowField::AA15IDMTC] = lib::clipped(own.record(), AA15::IDMTC);
             else
                 f[rowField::AAA_15] = hasComponents() ? "1" : "0";
             f[rowField::AAA_150] = builtIn(n) ? "1" : "0";
@@ -265,10 +262,10 @@ private:
     {
         int& known = builtIn_[std::size_t(n)];
         if (known < 0)
-            known =
-                anyWith(table(AA150::table), AA150::KIDMTPP, AA150::IDMT, clipped(levelTable(n), AA15::IDMT))
-                    ? 1
-                    : 0;
+            known = anyWith(table(AA150::table), AA150::KIDMTPP, AA150::IDMT,
+                            lib::clipped(levelTable(n).record(), AA15::IDMT))
+                        ? 1
+                        : 0;
         return known != 0;
     }
 

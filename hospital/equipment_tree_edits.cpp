@@ -12,6 +12,7 @@
 #include "library/dialogs/text_window.h"
 #include "library/globals/globals.h"
 #include "library/recordops/device_components.h"
+#include "library/recordops/record_access.h"
 #include "library/registry/procedure_registry.h"
 #include "library/warnings/standard_warning.h"
 #include "runtime/data/data_session.h"
@@ -49,11 +50,6 @@ constexpr std::array<std::string_view, 43> ComponentFields = {
 rt::TableCopy& table(data::TableHandle t)
 {
     return data::threadTable(t.number);
-}
-
-std::string clipped(const rt::Record& r, data::FieldHandle f)
-{
-    return std::string(rt::clip(r.slot(f.index).s));
 }
 
 template <std::size_t N> void blank(rt::Record& r, const std::array<std::string_view, N>& fields)
@@ -136,7 +132,7 @@ int EquipmentEdits::update(int n, int action)
         if (selectedLevel() == level::Department)
             table(AA10::table)
                 .record()
-                .setText(AA10::IDF.index, clipped(table(AA11::table).record(), AA11::IDF));
+                .setText(AA10::IDF.index, lib::clipped(table(AA11::table).record(), AA11::IDF));
         if (action != glo::request::Delete)
             return callForm("UPBRAA11", action);
         // Departments are deleted in the departments window: it opens instead, and the row stays.
@@ -171,12 +167,12 @@ void EquipmentEdits::prepareInsert()
     prepared_ = std::make_unique<rt::Record>(table(AA15::table).record());
     copyRecord(r, *prepared_);
     rt::Record& department = table(AA11::table).record();
-    department.setText(AA11::IDO.index, clipped(r, AA15::IDO));
-    department.setText(AA11::ID.index, clipped(r, AA15::IDLPU));
+    department.setText(AA11::IDO.index, lib::clipped(r, AA15::IDO));
+    department.setText(AA11::ID.index, lib::clipped(r, AA15::IDLPU));
     if (n == level::Component)
-        parent = clipped(r, AA15::IDMTC);
-    else if (clipped(r, AA15::PR1) == "9" || selected.fields[rowField::AAA_15] == "1")
-        parent = clipped(r, AA15::IDMT);
+        parent = lib::clipped(r, AA15::IDMTC);
+    else if (lib::clipped(r, AA15::PR1) == "9" || selected.fields[rowField::AAA_15] == "1")
+        parent = lib::clipped(r, AA15::IDMT);
 }
 
 // The device card for a device or component row, the buffers and GLO:IDMTC prepared as the action
@@ -197,14 +193,14 @@ int EquipmentEdits::callCard(int n, int action)
         if (response == 1) {
             // The new record is selected after the reload: a copied device among the devices, a
             // component among its parent's components.
-            readDevice(table(AAA15::table), clipped(devices.record(), AA15::IDMT));
+            readDevice(table(AAA15::table), lib::clipped(devices.record(), AA15::IDMT));
             tree_.NEWITEMLEV = component ? level::Component : level::Device;
         }
         return response;
     }
     parent.clear();
     if (n == level::Component) {
-        const std::string id = clipped(table(AAA15::table).record(), AAA15::IDMT);
+        const std::string id = lib::clipped(table(AAA15::table).record(), AAA15::IDMT);
         parent = id;
         readDevice(devices, id);
     }
@@ -213,9 +209,9 @@ int EquipmentEdits::callCard(int n, int action)
     // A set or a device with components: a completed delete frees its components.
     pendingFree_.clear();
     const long row = w_.choice(tree_.list());
-    if (n == level::Device && (clipped(devices.record(), AA15::PR1) == "9" ||
+    if (n == level::Device && (lib::clipped(devices.record(), AA15::PR1) == "9" ||
                                tree_.rows()[std::size_t(row - 1)].fields[rowField::AAA_15] == "1"))
-        pendingFree_ = clipped(devices.record(), AA15::IDMT);
+        pendingFree_ = lib::clipped(devices.record(), AA15::IDMT);
     const int response = callForm("UPAA15", action);
     if (response == 1 && !pendingFree_.empty()) {
         lib::FreeComponents(pendingFree_);
@@ -261,13 +257,13 @@ void EquipmentEdits::pressMove()
     if (!tree_.FetchSelected())
         return;
     const rt::Record& r = deviceTable(n).record();
-    readDepartment(clipped(r, AA15::IDO));
-    sourceHospital_ = clipped(table(AA11::table).record(), AA11::ID);
+    readDepartment(lib::clipped(r, AA15::IDO));
+    sourceHospital_ = lib::clipped(table(AA11::table).record(), AA11::ID);
     movedLevel_ = n;
     movedWithComponents_ =
         n == level::Device &&
         tree_.rows()[std::size_t(w_.choice(tree_.list()) - 1)].fields[rowField::AAA_15] == "1";
-    moved_ = clipped(r, AA15::IDMT);
+    moved_ = lib::clipped(r, AA15::IDMT);
     w_.setText(moveButton_, "Отменить");
     w_.setPointer(rt::Window::Pointer::DragDrop);
     w_.select(tree_.list());
@@ -279,10 +275,10 @@ void EquipmentEdits::chooseTarget()
     if (n < level::Department || !tree_.FetchSelected())
         return; // the root, a hospital or a subordinate hospital: the move stays pending
     if (n != level::Department)
-        readDepartment(clipped(deviceTable(n).record(), AA15::IDO));
-    if (clipped(table(AA11::table).record(), AA11::ID) != sourceHospital_) {
+        readDepartment(lib::clipped(deviceTable(n).record(), AA15::IDO));
+    if (lib::clipped(table(AA11::table).record(), AA11::ID) != sourceHospital_) {
         lib::Mes("Перемеcтить можно только в том же ЛПУ");
-    } else if (n == level::Department || clipped(deviceTable(n).record(), AA15::IDMT) != moved_) {
+    } else if (n == level::Department || lib::clipped(deviceTable(n).record(), AA15::IDMT) != moved_) {
         writeMove(n);
     }
     finishMove();
@@ -293,15 +289,15 @@ void EquipmentEdits::chooseTarget()
 // records change, all in one transaction: a failure moves nothing and shows warning 15.
 bool EquipmentEdits::writeMove(int targetLevel)
 {
-    const std::string department = clipped(table(AA11::table).record(), AA11::IDO);
+    const std::string department = lib::clipped(table(AA11::table).record(), AA11::IDO);
     const bool whole =
         movedLevel_ == level::Device && (targetLevel == level::Department || movedWithComponents_);
     bool changeParent = !whole;
     std::string parent;
     if (targetLevel == level::Device)
-        parent = clipped(table(AA15::table).record(), AA15::IDMT);
+        parent = lib::clipped(table(AA15::table).record(), AA15::IDMT);
     else if (targetLevel == level::Component)
-        parent = clipped(table(AAA15::table).record(), AAA15::IDMTC);
+        parent = lib::clipped(table(AAA15::table).record(), AAA15::IDMTC);
     else
         changeParent = movedLevel_ == level::Component; // a component dropped on a department
     rt::TableCopy& devices = table(AA15::table);
@@ -344,9 +340,10 @@ void EquipmentEdits::showUsage()
     if (moving() || (n != level::Device && n != level::Component) || !tree_.FetchSelected())
         return;
     rt::TableCopy& devices = table(AA15::table);
-    if (n == level::Device && clipped(devices.record(), AA15::PR1) == "9")
+    if (n == level::Device && lib::clipped(devices.record(), AA15::PR1) == "9")
         return;
-    if (n == level::Component && readDevice(devices, clipped(table(AAA15::table).record(), AAA15::IDMT)) != 0)
+    if (n == level::Component &&
+        readDevice(devices, lib::clipped(table(AAA15::table).record(), AAA15::IDMT)) != 0)
         return;
     if (devices.record().integer(AA15::PINV.index) == 0)
         return;

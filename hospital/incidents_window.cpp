@@ -17,6 +17,7 @@
 #include "library/forms/record_form.h"
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
+#include "library/recordops/record_access.h"
 #include "library/registry/procedure_registry.h"
 #include "library/search/search_dialogs.h"
 #include "runtime/data/table_copy.h"
@@ -47,19 +48,14 @@ std::int64_t integerOf(const rt::Record& r, const char* label)
     return r.integer(r.description().fieldIndex(label));
 }
 
-int fieldOf(const char* table, const char* label)
-{
-    return tableOf(table).description().fieldIndex(label);
-}
-
 // The names of the incident directory's entries (1: who was harmed, 2: the harm), read by key
 // into its buffer with the key (cleared when the entry is missing); the fields and the key found
 // once.
 class CategoryNames {
 public:
     CategoryNames()
-        : names_(tableOf("S6NSKAT")), category_(fieldOf("S6NSKAT", "S6:KOD14")),
-          code_(fieldOf("S6NSKAT", "S6:KOD")), name_(fieldOf("S6NSKAT", "S6:NAME")),
+        : names_(tableOf("S6NSKAT")), category_(lib::fieldOf("S6NSKAT", "S6:KOD14")),
+          code_(lib::fieldOf("S6NSKAT", "S6:KOD")), name_(lib::fieldOf("S6NSKAT", "S6:NAME")),
           key_(names_.description().keyIndex("S6:KNUM")), read_{name_}
     {
     }
@@ -96,9 +92,10 @@ std::string categoryName(int category, std::int64_t code)
 class IncidentLookups {
 public:
     IncidentLookups()
-        : incidents_(tableOf("AA3")), devices_(tableOf("AA15")), incidentDevice_(fieldOf("AA3", "AA3:IDMT")),
-          harmedCode_(fieldOf("AA3", "AA3:KOD1")), harmCode_(fieldOf("AA3", "AA3:KOD2")),
-          deviceId_(fieldOf("AA15", "AA15:IDMT")), deviceKey_(devices_.description().keyIndex("AA15:KIDMT"))
+        : incidents_(tableOf("AA3")), devices_(tableOf("AA15")),
+          incidentDevice_(lib::fieldOf("AA3", "AA3:IDMT")), harmedCode_(lib::fieldOf("AA3", "AA3:KOD1")),
+          harmCode_(lib::fieldOf("AA3", "AA3:KOD2")), deviceId_(lib::fieldOf("AA15", "AA15:IDMT")),
+          deviceKey_(devices_.description().keyIndex("AA15:KIDMT"))
     {
     }
 
@@ -188,8 +185,8 @@ ActionsKey findOrAddActions()
     rt::TableCopy& t = tableOf("AA_RO2");
     const auto prime = [&] {
         t.record().clear();
-        t.record().setText(fieldOf("AA_RO2", "RO2:IDMT"), key.device);
-        t.record().setInteger(fieldOf("AA_RO2", "RO2:DATNS"), key.date);
+        t.record().setText(lib::fieldOf("AA_RO2", "RO2:IDMT"), key.device);
+        t.record().setInteger(lib::fieldOf("AA_RO2", "RO2:DATNS"), key.date);
     };
     prime();
     if (t.get(t.description().keyIndex("RO2:KIDMT")) != 0) {
@@ -205,8 +202,8 @@ bool readActions(const ActionsKey& key)
 {
     rt::TableCopy& t = tableOf("AA_RO2");
     t.record().clear();
-    t.record().setText(fieldOf("AA_RO2", "RO2:IDMT"), key.device);
-    t.record().setInteger(fieldOf("AA_RO2", "RO2:DATNS"), key.date);
+    t.record().setText(lib::fieldOf("AA_RO2", "RO2:IDMT"), key.device);
+    t.record().setInteger(lib::fieldOf("AA_RO2", "RO2:DATNS"), key.date);
     return t.get(t.description().keyIndex("RO2:KIDMT")) == 0;
 }
 
@@ -309,9 +306,9 @@ private:
         for (const ActionControl& a : Actions) {
             const std::string v = w.value(w.controlNumber(a.name));
             if (a.button)
-                r.setInteger(fieldOf("AA_RO2", a.field), std::atoll(v.c_str()));
+                r.setInteger(lib::fieldOf("AA_RO2", a.field), std::atoll(v.c_str()));
             else
-                r.setText(fieldOf("AA_RO2", a.field), v);
+                r.setText(lib::fieldOf("AA_RO2", a.field), v);
         }
     }
 
@@ -325,7 +322,7 @@ private:
             return false;
         }
         for (const ActionControl& a : Actions) {
-            const int f = fieldOf("AA_RO2", a.field);
+            const int f = lib::fieldOf("AA_RO2", a.field);
             r.setText(f, edits.text(f));
         }
         return true;
@@ -337,7 +334,7 @@ private:
         rt::Record& r = tableOf("AA_RO2").record();
         const std::string chosen = lib::UserDate(textOf(r, a.field));
         if (!chosen.empty())
-            r.setInteger(fieldOf("AA_RO2", a.field), std::atoll(chosen.c_str()));
+            r.setInteger(lib::fieldOf("AA_RO2", a.field), std::atoll(chosen.c_str()));
         showActions();
     }
 
@@ -373,8 +370,8 @@ int followIncident(const ActionsKey& key, bool deleted)
     const std::int64_t date = integerOf(incident, "AA3:DATNS");
     if (device == key.device && date == key.date)
         return 0;
-    actions.record().setText(fieldOf("AA_RO2", "RO2:IDMT"), device);
-    actions.record().setInteger(fieldOf("AA_RO2", "RO2:DATNS"), date);
+    actions.record().setText(lib::fieldOf("AA_RO2", "RO2:IDMT"), device);
+    actions.record().setInteger(lib::fieldOf("AA_RO2", "RO2:DATNS"), date);
     return lib::CheckedPut(actions, 0, lib::NoKey, "UPD");
 }
 
@@ -427,8 +424,8 @@ void followInsert(const ActionsKey& key)
     }
     rt::TableCopy& actions = tableOf("AA_RO2");
     const rt::Record& incident = tableOf("AA3").record();
-    actions.record().setText(fieldOf("AA_RO2", "RO2:IDMT"), textOf(incident, "AA3:IDMT"));
-    actions.record().setInteger(fieldOf("AA_RO2", "RO2:DATNS"), integerOf(incident, "AA3:DATNS"));
+    actions.record().setText(lib::fieldOf("AA_RO2", "RO2:IDMT"), textOf(incident, "AA3:IDMT"));
+    actions.record().setInteger(lib::fieldOf("AA_RO2", "RO2:DATNS"), integerOf(incident, "AA3:DATNS"));
     actions.add();
 }
 
@@ -470,8 +467,8 @@ void BRAA3()
     else
         d.selectButton = sel;
 
-    const int incidentDevice = fieldOf("AA3", "AA3:IDMT");
-    const int incidentDate = fieldOf("AA3", "AA3:DATNS");
+    const int incidentDevice = lib::fieldOf("AA3", "AA3:IDMT");
+    const int incidentDate = lib::fieldOf("AA3", "AA3:DATNS");
     // Each incident read takes its device and the names of its two directory codes (a device that
     // is gone leaves its columns blank): the list pages the incidents by their own key.
     auto lookups = std::make_shared<IncidentLookups>();

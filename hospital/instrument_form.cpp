@@ -17,6 +17,7 @@
 #include "library/forms/described_window.h"
 #include "library/forms/record_form.h"
 #include "library/globals/globals.h"
+#include "library/recordops/record_access.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/date_time.h"
@@ -49,12 +50,6 @@ std::int64_t integerOf(const rt::Record& r, const char* label)
 void setInteger(rt::Record& r, const char* label, std::int64_t value)
 {
     r.setInteger(r.description().fieldIndex(label), value);
-}
-
-bool blank(const rt::Record& r, const char* label)
-{
-    const std::string v = textOf(r, label);
-    return v.empty() || v == "0";
 }
 
 std::vector<FormField> fields()
@@ -232,7 +227,7 @@ private:
         copy("AA150:OKCM", maker, "P1P:OKCM");
         copy("AA150:VIDIZM", pro, "PRO:VIDIZM");
         const auto fill = [&](const char* to, const char* field, std::size_t cut = 0) {
-            if (blank(r, to))
+            if (lib::blankOrZero(r, to))
                 copy(to, pro, field, cut);
         };
         fill("AA150:AMOSROK", "PRO:AMOSROK");

@@ -6,11 +6,6 @@ namespace hospital {
 
 namespace {
 
-bool blank(std::string_view text)
-{
-    return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
 // The first character of a text, whole when it takes more than one byte.
 std::string_view initial(std::string_view text)
 {
@@ -22,11 +17,11 @@ std::string_view initial(std::string_view text)
 std::string workerName(std::string_view surname, std::string_view name, std::string_view patronymic)
 {
     std::string out(rt::clip(surname));
-    if (blank(name))
+    if (rt::blank(name))
         return out;
     out += ' ';
     out += initial(name);
-    if (!blank(patronymic)) {
+    if (!rt::blank(patronymic)) {
         out += '.';
         out += initial(patronymic);
         out += '.';

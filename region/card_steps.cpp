@@ -28,7 +28,7 @@ namespace region {
 
 namespace {
 
-std::string fieldOf(const rt::Record& record, const std::string& label)
+std::string fieldText(const rt::Record& record, const std::string& label)
 {
     std::string value;
     if (!record.text(label, value))
@@ -102,10 +102,10 @@ void lookUpRegion(lib::RecordForm& form, const RegionLookup& lookup)
     rt::Record& card = form.record();
     rt::Record& looked = data::threadTable(data::tableNumber(lookup.table)).record();
     for (const auto& [their, ours] : lookup.fields)
-        setField(looked, their, fieldOf(card, ours));
+        setField(looked, their, fieldText(card, ours));
     if (callWith(lookup.procedure, lib::request::Select) == 1) {
         for (const auto& [their, ours] : lookup.fields)
-            setField(card, ours, fieldOf(looked, their));
+            setField(card, ours, fieldText(looked, their));
         if (lookup.blanksDistrict)
             setField(card, "RO1:OKATO2", "");
     }

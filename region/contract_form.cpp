@@ -17,6 +17,7 @@
 #include "library/dictionary/mark_list.h"
 #include "library/forms/record_form.h"
 #include "library/functions/shared_functions.h"
+#include "library/recordops/record_access.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
@@ -31,11 +32,6 @@ namespace region {
 using lib::FieldKind;
 
 namespace {
-
-std::string clipped(const rt::Record& r, int field)
-{
-    return std::string(rt::clip(r.text(field)));
-}
 
 lib::FormDescription contractDescription()
 {
@@ -85,7 +81,7 @@ public:
         if (const long refused = RecordForm::ValidateControls())
             return refused;
         const rt::Record& r = record();
-        if (clipped(r, AA17::ID.index).empty())
+        if (lib::clipped(r, AA17::ID.index).empty())
             return window().controlNumber("?BLPU");
         if (periodReversed(long(r.integer(AA17::DN.index)), long(r.integer(AA17::DK.index)), false)) {
             tellPeriodReversed();
@@ -97,12 +93,12 @@ public:
 protected:
     void build(rt::Window& w) override
     {
-        organisation_ = clipped(data::threadTable(AA_RO1::table.number).record(), AA_RO1::OKPO.index);
+        organisation_ = lib::clipped(data::threadTable(AA_RO1::table.number).record(), AA_RO1::OKPO.index);
         lib::BrowseDescription k;
         k.list = w.controlNumber("?Q:BR");
         k.columns = {{.field = -1, .picture = "@s120", .text = [] {
-                          return clipped(data::threadTable(S4VIDD::table.number).record(),
-                                         S4VIDD::NAME.index);
+                          return lib::clipped(data::threadTable(S4VIDD::table.number).record(),
+                                              S4VIDD::NAME.index);
                       }}};
         describeOrganisationKinds(k, [this] { return organisation_; });
         k.child = true;

@@ -15,6 +15,7 @@
 #include "library/equipment/equipment_rows.h"
 #include "library/globals/globals.h"
 #include "library/recordops/device_components.h"
+#include "library/recordops/record_access.h"
 #include "library/warnings/standard_warning.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/record_buffer.h"
@@ -59,11 +60,6 @@ constexpr data::FieldHandle ProductFields[] = {
 rt::TableCopy& table(data::TableHandle t)
 {
     return data::threadTable(t.number);
-}
-
-std::string clipped(const rt::Record& r, data::FieldHandle f)
-{
-    return std::string(rt::clip(r.text(f.index)));
 }
 
 void clearField(rt::Record& r, data::FieldHandle f)
@@ -188,7 +184,7 @@ void addHospitalLevels(lib::TreeBrowse& tree)
 
 bool inventoryFilterPasses(const rt::Record& device, bool component, bool onlyInventory)
 {
-    if (!component && !clipped(device, AA15::IDMTC).empty())
+    if (!component && !lib::clipped(device, AA15::IDMTC).empty())
         return false;
     return !onlyInventory || device.integer(AA15::PINV.index) != 0;
 }
@@ -201,7 +197,7 @@ bool deviceHasComponent(rt::TableCopy& components, const std::string& id)
     const int ahead = components.readAhead();
     components.setReadAhead(1);
     const bool found = components.setAtBuffer(AAA15::KIDMTC.index) == 0 && components.next() == 0 &&
-                       clipped(r, AAA15::IDMTC) == id;
+                       lib::clipped(r, AAA15::IDMTC) == id;
     components.setReadAhead(ahead);
     return found;
 }
@@ -301,7 +297,7 @@ void EquipmentTree::read(EquipmentRow row)
 {
     switch (row) {
     case EquipmentRow::Agency:
-        agency_ = clipped(table(S11OKOGU::table).record(), S11OKOGU::OKOGU);
+        agency_ = lib::clipped(table(S11OKOGU::table).record(), S11OKOGU::OKOGU);
         break;
     // The tree by regions marks the devices that have a component (AAA_15) for its insert and delete.
     case EquipmentRow::Department:
@@ -310,8 +306,8 @@ void EquipmentTree::read(EquipmentRow row)
         break;
     case EquipmentRow::Device:
         if (!byAgency())
-            components_ =
-                deviceHasComponent(table(AAA15::table), clipped(table(AA15::table).record(), AA15::IDMT));
+            components_ = deviceHasComponent(table(AAA15::table),
+                                             lib::clipped(table(AA15::table).record(), AA15::IDMT));
         break;
     default:
         break;
@@ -328,7 +324,7 @@ bool EquipmentTree::passes(int level, EquipmentRow row)
     case EquipmentRow::AgencyDistrict:
         return agencyHasHospital(row);
     case EquipmentRow::Hospital:
-        return !byAgency() || clipped(table(AA1::table).record(), AA1::OKOGU) == agency_;
+        return !byAgency() || lib::clipped(table(AA1::table).record(), AA1::OKOGU) == agency_;
     case EquipmentRow::Device:
     case EquipmentRow::Component:
         return inventoryFilterPasses(levelTable(level).record(), row == EquipmentRow::Component,
@@ -356,13 +352,14 @@ void EquipmentTree::fill(int level)
             r.fields[AAA_15] = components_ ? "1" : "0";
         return;
     case EquipmentRow::AgencyDistrict:
-        row.cells[0] = districtText(clipped(record, S23OKATOR::NAME), clipped(record, S23OKATOR::OKATO2),
-                                    !clipped(table(S2OKATO::table).record(), S2OKATO::OKATO2).empty());
+        row.cells[0] =
+            districtText(lib::clipped(record, S23OKATOR::NAME), lib::clipped(record, S23OKATOR::OKATO2),
+                         !lib::clipped(table(S2OKATO::table).record(), S2OKATO::OKATO2).empty());
         return;
     default:
         break;
     }
-    row.cells[0] = clipped(record, source.name);
+    row.cells[0] = lib::clipped(record, source.name);
     if (found)
         colours(row, rt::DefaultColour, Found, rt::DefaultColour, FoundSelected);
     if (l.row == EquipmentRow::Agency)
@@ -376,7 +373,7 @@ void EquipmentTree::fill(int level)
 bool EquipmentTree::deviceHoldsComponents(long row) const
 {
     const rt::Record& device = table(AA15::table).record();
-    return clipped(device, AA15::PR1) == "9" || rows()[std::size_t(row - 1)].fields[AAA_15] == "1";
+    return lib::clipped(device, AA15::PR1) == "9" || rows()[std::size_t(row - 1)].fields[AAA_15] == "1";
 }
 
 void EquipmentTree::beforeInsert()
@@ -400,14 +397,14 @@ void EquipmentTree::beforeInsert()
         table(AA11::table).record().setText(AA11::IDO.index, device.text(AA15::IDO.index));
         idmtc.clear();
         if (deviceHoldsComponents(row))
-            idmtc = clipped(device, AA15::IDMT);
+            idmtc = lib::clipped(device, AA15::IDMT);
         break;
     }
     case EquipmentRow::Component: {
         const rt::Record& component = table(AAA15::table).record();
         copyRecord(component, *template_);
         table(AA11::table).record().setText(AA11::IDO.index, component.text(AA15::IDO.index));
-        idmtc = clipped(component, AA15::IDMTC);
+        idmtc = lib::clipped(component, AA15::IDMTC);
         break;
     }
     default:
@@ -424,7 +421,7 @@ void EquipmentTree::beforeDelete()
     idmtc.clear();
     const int level = rowLevel(row);
     if (level != 0 && rowOf(level) == EquipmentRow::Device && deviceHoldsComponents(row))
-        idmtc = clipped(table(AA15::table).record(), AA15::IDMT);
+        idmtc = lib::clipped(table(AA15::table).record(), AA15::IDMT);
 }
 
 bool EquipmentTree::takeDetached()
@@ -478,7 +475,7 @@ int EquipmentTree::componentForm(int action)
 {
     const rt::Record& component = table(AAA15::table).record();
     rt::TableCopy& devices = table(AA15::table);
-    glo::process().IDMTC = clipped(component, AAA15::IDMTC);
+    glo::process().IDMTC = lib::clipped(component, AAA15::IDMTC);
     if (byAgency()) {
         copyRecord(component, devices.record());
         table(AA11::table).record().setText(AA11::IDO.index, component.text(AAA15::IDO.index));
@@ -531,7 +528,7 @@ bool EquipmentTree::agencyHasHospital(EquipmentRow row)
     h.setText(AA1::OKOGU.index, agency_);
     if (scan.setAtBuffer(AA1::KOKOGU.index) != 0)
         return false;
-    while (scan.next() == 0 && clipped(h, AA1::OKOGU) == agency_) {
+    while (scan.next() == 0 && lib::clipped(h, AA1::OKOGU) == agency_) {
         if (row == EquipmentRow::Agency)
             return true;
         const bool inRegion = h.text(AA1::OKATO1.index) == region.text(S2OKATO::OKATO1.index) &&

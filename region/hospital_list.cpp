@@ -21,6 +21,7 @@
 #include "library/equipment/equipment_rows.h"
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
+#include "library/recordops/record_access.h"
 #include "library/registry/procedure_registry.h"
 #include "library/search/search_dialogs.h"
 #include "runtime/data/record_buffer.h"
@@ -51,11 +52,6 @@ rt::TableCopy& table(data::TableHandle t)
     return data::threadTable(t.number);
 }
 
-std::string clipped(const rt::Record& r, data::FieldHandle f)
-{
-    return std::string(rt::clip(r.text(f.index)));
-}
-
 class HospitalEquipment final : public lib::TreeBrowse {
 public:
     HospitalEquipment(rt::Window& w, int list) : lib::TreeBrowse(w, list, false, false, false, true)
@@ -84,7 +80,7 @@ public:
             return 0;
         case lib::treeCode::Filter:
             if (n == level::Subordinate)
-                return clipped(table(AA10::table).record(), AA10::ID) == hospital ? 1 : 0;
+                return lib::clipped(table(AA10::table).record(), AA10::ID) == hospital ? 1 : 0;
             if (n == level::Device || n == level::Component)
                 return lib::deviceRowShown(levelTable(n).record(), builtIn_ != 0, n == level::Component,
                                            filters)
@@ -126,7 +122,7 @@ private:
         }
         if (n != level::Device && n != level::Component)
             return;
-        const std::string id = clipped(levelTable(n).record(), AA15::IDMT);
+        const std::string id = lib::clipped(levelTable(n).record(), AA15::IDMT);
         builtIn_ = hasBuiltIn(id) ? 1 : 0;
         if (n == level::Device)
             components_ = deviceHasComponent(table(AAA15::table), id) ? 1 : 0;
@@ -138,7 +134,8 @@ private:
         rt::Record& r = t.record();
         r.clear();
         r.setText(AA150::IDMT.index, id);
-        return t.setAtBuffer(AA150::KIDMTPP.index) == 0 && t.next() == 0 && clipped(r, AA150::IDMT) == id;
+        return t.setAtBuffer(AA150::KIDMTPP.index) == 0 && t.next() == 0 &&
+               lib::clipped(r, AA150::IDMT) == id;
     }
 
     void fill(int n)
@@ -148,10 +145,10 @@ private:
         f[rowField::FPOS] = fillingRow().position;
         switch (n) {
         case level::Subordinate:
-            row.cells[0] = clipped(table(AA10::table).record(), AA10::NAME);
+            row.cells[0] = lib::clipped(table(AA10::table).record(), AA10::NAME);
             row.icon = lib::equipmentIcon::SubordinateHospital;
-            f[rowField::AA15IDMT] = clipped(table(AA10::table).record(), AA10::ID);
-            f[rowField::AA15IDMTC] = clipped(table(AA10::table).record(), AA10::IDF);
+            f[rowField::AA15IDMT] = lib::clipped(table(AA10::table).record(), AA10::ID);
+            f[rowField::AA15IDMTC] = lib::clipped(table(AA10::table).record(), AA10::IDF);
             break;
         case level::Department:
             lib::fillDepartmentRow(table(AA11::table).record(), table(BB5::table).record(), row);
@@ -160,9 +157,9 @@ private:
         case level::Component: {
             const rt::Record& r = levelTable(n).record();
             lib::fillDeviceRow(r, n == level::Component, row);
-            f[rowField::AA15IDMT] = clipped(r, AA15::IDMT);
+            f[rowField::AA15IDMT] = lib::clipped(r, AA15::IDMT);
             if (n == level::Component)
-                f[rowField::AA15IDMTC] = clipped(r, AA15::IDMTC);
+                f[rowField::AA15IDMTC] = lib::clipped(r, AA15::IDMTC);
             else
                 f[rowField::AAA_15] = std::to_string(components_);
             f[rowField::AAA_150] = std::to_string(builtIn_);
@@ -191,7 +188,7 @@ private:
             const rt::Record& component = table(AAA15::table).record();
             rt::TableCopy& devices = table(AA15::table);
             devices.record().setText(AA15::IDMT.index, component.text(AAA15::IDMT.index));
-            glo::process().IDMTC = clipped(component, AAA15::IDMTC);
+            glo::process().IDMTC = lib::clipped(component, AAA15::IDMTC);
             if (devices.get(AA15::KIDMT.index) != 0)
                 return 2;
             return int(callWith("UPAA15", glo::request::Change));
@@ -313,7 +310,7 @@ private:
     // A new hospital in the list: its equipment, expanded, on the first row.
     void hospitalChosen()
     {
-        const std::string id = clipped(table(AA1::table).record(), AA1::ID);
+        const std::string id = lib::clipped(table(AA1::table).record(), AA1::ID);
         if (id == equipment_->hospital && loaded_)
             return;
         loaded_ = true;

@@ -14,6 +14,7 @@
 #include "library/browse/view_browse.h"
 #include "library/dictionary/mark_list.h"
 #include "library/forms/record_form.h"
+#include "library/recordops/record_access.h"
 #include "library/registry/procedure_registry.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
@@ -31,11 +32,6 @@ using lib::FieldKind;
 
 namespace {
 
-std::string clipped(const rt::Record& r, int field)
-{
-    return std::string(rt::clip(r.text(field)));
-}
-
 // A licence's key: its organisation, issue date and registration number.
 struct LicenceKey {
     std::string okpo;
@@ -44,8 +40,8 @@ struct LicenceKey {
 
     static LicenceKey of(const rt::Record& r)
     {
-        return {clipped(r, AA_RO1LIZ::OKPO.index), long(r.integer(AA_RO1LIZ::DATLIC.index)),
-                clipped(r, AA_RO1LIZ::REGNOM.index)};
+        return {lib::clipped(r, AA_RO1LIZ::OKPO.index), long(r.integer(AA_RO1LIZ::DATLIC.index)),
+                lib::clipped(r, AA_RO1LIZ::REGNOM.index)};
     }
     void into(rt::Record& r) const
     {
@@ -185,14 +181,14 @@ protected:
         w.into(0);
         const rt::Record& kind = data::threadTable(S4VIDD::table.number).record();
         const rt::Record& link = data::threadTable(AA_RO1LIZVID::table.number).record();
-        k.columns = {{-1, "", -1, [&kind] { return clipped(kind, S4VIDD::NAME.index); }},
-                     {-1, "", -1, [&link] { return clipped(link, AA_RO1LIZVID::OKPO.index); }},
+        k.columns = {{-1, "", -1, [&kind] { return lib::clipped(kind, S4VIDD::NAME.index); }},
+                     {-1, "", -1, [&link] { return lib::clipped(link, AA_RO1LIZVID::OKPO.index); }},
                      {-1, "", -1,
                       [&link] {
                           return rt::formatValue(std::to_string(link.integer(AA_RO1LIZVID::DATLIC.index)),
                                                  "@d6.b");
                       }},
-                     {-1, "", -1, [&link] { return clipped(link, AA_RO1LIZVID::REGNOM.index); }},
+                     {-1, "", -1, [&link] { return lib::clipped(link, AA_RO1LIZVID::REGNOM.index); }},
                      {-1, "", -1,
                       [&link] {
                           const long kod = long(link.integer(AA_RO1LIZVID::KOD.index));

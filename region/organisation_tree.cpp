@@ -8,6 +8,7 @@
 #include "data/tables/AA_RO1VD.h"
 #include "data/tables/S2OKATO.h"
 #include "library/globals/globals.h"
+#include "library/recordops/record_access.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/collation.h"
@@ -34,11 +35,6 @@ rt::TableCopy& regions()
     return data::threadTable(S2OKATO::table.number);
 }
 
-std::string clipped(const rt::Record& r, int field)
-{
-    return std::string(rt::clip(r.text(field)));
-}
-
 // Whether the organisation has the kind of works among its kinds of activity.
 bool doesWork(const std::string& code, long work)
 {
@@ -60,7 +56,7 @@ bool hasContract(const std::string& code)
     t.record().setText(AA17::OOKPO.index, code);
     const bool found =
         t.setAtBuffer(AA17::KORG.index) == 0 && t.next() == 0 &&
-        rt::compareText(clipped(t.record(), AA17::OOKPO.index), code, rt::Case::Insensitive) == 0;
+        rt::compareText(lib::clipped(t.record(), AA17::OOKPO.index), code, rt::Case::Insensitive) == 0;
     if (!found)
         t.record().clear();
     return found;
@@ -92,7 +88,7 @@ int OrganisationTree::CallBack(int level, int code, int argument)
         return 1;
     }
     if (code == lib::treeCode::FillRow && level == 1) {
-        row.cells[0] = clipped(regions().record(), S2OKATO::NAME.index);
+        row.cells[0] = lib::clipped(regions().record(), S2OKATO::NAME.index);
         row.icon = fillingRow().loaded ? 3 : 2;
         return 0;
     }
@@ -116,8 +112,8 @@ int OrganisationTree::CallBack(int level, int code, int argument)
 void OrganisationTree::fillOrganisation(rt::TreeRow& row)
 {
     const rt::Record& r = organisations().record();
-    const std::string code = clipped(r, AA_RO1::OKPO.index);
-    row.cells[0] = clipped(r, AA_RO1::NAME.index);
+    const std::string code = lib::clipped(r, AA_RO1::OKPO.index);
+    row.cells[0] = lib::clipped(r, AA_RO1::NAME.index);
     row.icon = 1;
     keys_[fillingRow().position] = nodeKey();
     if (!kind_.service)
@@ -135,10 +131,10 @@ void OrganisationTree::fillOrganisation(rt::TreeRow& row)
 std::string OrganisationTree::nodeKey() const
 {
     const rt::Record& r = organisations().record();
-    std::string key = clipped(r, AA_RO1::OKPO.index);
+    std::string key = lib::clipped(r, AA_RO1::OKPO.index);
     if (kind_.service)
         return key;
-    return std::string(rt::clip(rt::fixedString(key, 11) + clipped(r, AA_RO1::NAME.index)));
+    return std::string(rt::clip(rt::fixedString(key, 11) + lib::clipped(r, AA_RO1::NAME.index)));
 }
 
 int OrganisationTree::rowOf(const std::string& key) const

@@ -5,6 +5,7 @@
 #include "data/tables/FIN3.h"
 #include "data/tables/FIN3V.h"
 #include "data/tables/S11OKOGU.h"
+#include "library/recordops/record_access.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/pictures/picture.h"
@@ -19,11 +20,6 @@ namespace region {
 namespace {
 
 constexpr int Silver = 0xC0C0C0, Red = 0x0000FF;
-
-std::string clipped(const rt::Record& r, int field)
-{
-    return std::string(rt::clip(r.text(field)));
-}
 
 } // namespace
 
@@ -60,17 +56,17 @@ std::string programmeAmount(const rt::Decimal& amount, bool twoDecimals)
 std::string programmeName(const rt::Record& record, int levelField, int nameField)
 {
     const long level = std::clamp<long>(long(record.integer(levelField)), 0, 40);
-    return std::string(std::size_t(level) * 3, ' ') + clipped(record, nameField);
+    return std::string(std::size_t(level) * 3, ' ') + lib::clipped(record, nameField);
 }
 
 long agencyOwner(const rt::Record& agency)
 {
-    return std::strtol(clipped(agency, S11OKOGU::OKOGU.index).c_str(), nullptr, 10);
+    return std::strtol(lib::clipped(agency, S11OKOGU::OKOGU.index).c_str(), nullptr, 10);
 }
 
 bool programmeDeleted()
 {
-    return !clipped(programmes().record(), FIN3::DEL.index).empty();
+    return !lib::clipped(programmes().record(), FIN3::DEL.index).empty();
 }
 
 bool programmeChoosable()
@@ -138,8 +134,8 @@ int ProgrammeTree::CallBack(int level, int code, int argument)
     }
     if (code == lib::treeCode::FillRow) {
         if (level == 1) {
-            row.cells[0] = kind_.agencies ? clipped(agencies().record(), S11OKOGU::NAME.index)
-                                          : clipped(regionsTable().record(), AA_R1::NAME.index);
+            row.cells[0] = kind_.agencies ? lib::clipped(agencies().record(), S11OKOGU::NAME.index)
+                                          : lib::clipped(regionsTable().record(), AA_R1::NAME.index);
         } else if (level == 2) {
             const rt::Record& p = programmes().record();
             row.cells[0] = programmeName(p, FIN3::LVL.index, FIN3::NAME.index);
@@ -147,11 +143,11 @@ int ProgrammeTree::CallBack(int level, int code, int argument)
             row.cells[2] = programmeDate(long(p.integer(FIN3::DK.index)));
             row.cells[3] = programmeAmount(p.decimal(FIN3::OBF.index), kind_.twoDecimals);
             if (kind_.comment)
-                row.cells[4] = clipped(p, FIN3::COMM.index);
+                row.cells[4] = lib::clipped(p, FIN3::COMM.index);
             colourProgramme(row);
         } else if (level == 3) {
             const rt::Record& i = programmeItems().record();
-            row.cells[0] = clipped(i, FIN3V::NAME.index);
+            row.cells[0] = lib::clipped(i, FIN3V::NAME.index);
             row.cells[1] = std::to_string(i.integer(FIN3V::KOL.index));
             row.cells[2] = programmeAmount(i.decimal(FIN3V::CENA.index));
             row.cells[3] = programmeAmount(i.decimal(FIN3V::SUMM.index));

@@ -4,6 +4,7 @@
 
 #include "data/directory/thread_tables.h"
 #include "data/table_handle.h"
+#include "library/recordops/record_access.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/text.h"
@@ -17,11 +18,7 @@ inline rt::TableCopy& table(data::TableHandle t)
     return data::threadTable(t.number);
 }
 
-// A field's text, trailing blanks cut.
-inline std::string clipped(const rt::Record& r, data::FieldHandle f)
-{
-    return std::string(rt::clip(r.text(f.index)));
-}
+using lib::clipped;
 
 // The same of the field in its table's buffer.
 inline std::string bufferText(data::FieldHandle f)

@@ -13,6 +13,7 @@
 #include "library/contracts/contract_items.h"
 #include "library/forms/record_form.h"
 #include "library/globals/globals.h"
+#include "library/recordops/record_access.h"
 #include "library/registry/procedure_registry.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
@@ -37,14 +38,9 @@ rt::TableCopy& tableOf(int number)
     return data::threadTable(number);
 }
 
-std::string clipped(const rt::Record& r, int field)
-{
-    return std::string(rt::clip(r.text(field)));
-}
-
 std::string deviceText(int field)
 {
-    return clipped(tableOf(AAA15::table.number).record(), field);
+    return lib::clipped(tableOf(AAA15::table.number).record(), field);
 }
 
 // Reads the device into the second device buffer; a missing one leaves it cleared.
@@ -137,17 +133,18 @@ void ServiceContracts::build(rt::Window& w)
     c.changeButton = w.addButton("Изменить", "?BCHAN:2");
     c.deleteButton = w.addButton("Удалить", "?BDEL:2");
     copy_ = w.addButton("Копировать", "?BDUPX");
-    c.columns = {{AA17::ND.index, "@s50"},
-                 {AA17::DN.index, "@d6.b"},
-                 {AA17::DK.index, "@d6.b"},
-                 {AA17::CENA.index, "@n_15.2"},
-                 {.field = -1,
-                  .picture = "@s125",
-                  .text = [] { return clipped(tableOf(AAA1::table.number).record(), AAA1::NAME.index); }},
-                 {AA17::MES.index, "@s255"},
-                 {AA17::ID.index, "@s40"},
-                 {AA17::OOKPO.index, "@s11"},
-                 {AA17::IDD.index, "@s60"}};
+    c.columns = {
+        {AA17::ND.index, "@s50"},
+        {AA17::DN.index, "@d6.b"},
+        {AA17::DK.index, "@d6.b"},
+        {AA17::CENA.index, "@n_15.2"},
+        {.field = -1,
+         .picture = "@s125",
+         .text = [] { return lib::clipped(tableOf(AAA1::table.number).record(), AAA1::NAME.index); }},
+        {AA17::MES.index, "@s255"},
+        {AA17::ID.index, "@s40"},
+        {AA17::OOKPO.index, "@s11"},
+        {AA17::IDD.index, "@s60"}};
     lib::BrowseOrder order(AA17::KORG.index, AA17::DN.index);
     order.range = {{AA17::OOKPO.index, code_}};
     c.orders = {order};
@@ -195,7 +192,7 @@ void ServiceContracts::build(rt::Window& w)
     v.totals = true;
     v.noUpdate = 1;
     v.popupUpdates = false;
-    v.lookup = [] { readDevice(clipped(tableOf(AA18::table.number).record(), AA18::IDMT.index)); };
+    v.lookup = [] { readDevice(lib::clipped(tableOf(AA18::table.number).record(), AA18::IDMT.index)); };
     const auto off = [] { return tableOf(AA18::table.number).record().integer(AA18::OSN.index) != 0; };
     v.colours = {{off, 0, OffService, 0, OffService}};
     covered_ = std::make_unique<CoveredList>(w, v, sum);
@@ -233,9 +230,9 @@ void ServiceContracts::build(rt::Window& w)
         const rt::Record& d = tableOf(AAA15::table.number).record();
         if (contract_.empty() || d.integer(AAA15::PINV.index) == 0)
             return false;
-        if (clipped(tableOf(AAA11::table.number).record(), AAA11::ID.index) != hospital_)
+        if (lib::clipped(tableOf(AAA11::table.number).record(), AAA11::ID.index) != hospital_)
             return false;
-        return clipped(tableOf(AA18::table.number).record(), AA18::IDMT.index) !=
+        return lib::clipped(tableOf(AA18::table.number).record(), AA18::IDMT.index) !=
                deviceText(AAA15::IDMT.index);
     };
     devices_ = std::make_unique<lib::ViewBrowse>(w, tableOf(AAA15::table.number), h);
@@ -337,8 +334,8 @@ void ServiceContracts::moveOut()
     if (covered_->rows().empty() || !covered_->FetchSelected())
         return;
     const int row = covered_->current();
-    if (!lib::writeContractItem(contract_, clipped(tableOf(AA18::table.number).record(), AA18::IDMT.index),
-                                false))
+    if (!lib::writeContractItem(contract_,
+                                lib::clipped(tableOf(AA18::table.number).record(), AA18::IDMT.index), false))
         return;
     devices_->Refresh();
     covered_->ResetToStart();
@@ -371,7 +368,7 @@ void ServiceContracts::showCard(bool covered)
     const rt::Record keptOrganisation = organisations.record();
     const rt::Record keptDevice = devices.record();
     if (covered)
-        readDevice(clipped(tableOf(AA18::table.number).record(), AA18::IDMT.index));
+        readDevice(lib::clipped(tableOf(AA18::table.number).record(), AA18::IDMT.index));
     copySlots(tableOf(AAA15::table.number).record(), devices.record());
     glo::thread().REQUEST = glo::request::View;
     lib::callProcedure("UPAA15");
@@ -389,7 +386,7 @@ void ServiceContracts::copyContract()
 {
     if (contracts_->rows().empty() || !contracts_->FetchSelected())
         return;
-    lib::copyServiceContract(clipped(tableOf(AA17::table.number).record(), AA17::IDD.index));
+    lib::copyServiceContract(lib::clipped(tableOf(AA17::table.number).record(), AA17::IDD.index));
     contracts_->Refresh();
     card_.window().select(contracts_->description().list);
 }

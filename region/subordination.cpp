@@ -6,6 +6,7 @@
 #include "data/tables/AA1.h"
 #include "data/tables/AA_R1.h"
 #include "data/tables/AA_RO1.h"
+#include "library/recordops/record_access.h"
 #include "runtime/data/read_transaction.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
@@ -31,11 +32,6 @@ struct Scan {
     bool ok = false;
 };
 
-std::string clipped(const rt::Record& r, data::FieldHandle f)
-{
-    return std::string(rt::clip(r.text(f.index)));
-}
-
 // The hospitals whose superior organisation is the code, in the region: read by the superior's
 // code and put in name order as the name key has them.
 void addHospitals(rt::TableCopy& hospitals, const std::string& code, std::int64_t gai,
@@ -49,7 +45,7 @@ void addHospitals(rt::TableCopy& hospitals, const std::string& code, std::int64_
         // The superior's code is compared in the record's own storage: no text is made per record.
         while (hospitals.next() == 0 && rt::clip(h.slot(AA1::OKPOV.index).s) == code)
             if (h.integer(AA1::GAI.index) == gai)
-                found.push_back({clipped(h, AA1::NAME), 3, clipped(h, AA1::ID)});
+                found.push_back({lib::clipped(h, AA1::NAME), 3, lib::clipped(h, AA1::ID)});
     }
     std::stable_sort(found.begin(), found.end(), [](const SubordinationRow& a, const SubordinationRow& b) {
         return rt::compareText(a.NAME, b.NAME, rt::Case::Insensitive) < 0;
@@ -73,7 +69,7 @@ std::vector<SubordinationRow> subordinationRows()
         return rows;
     while (regions.copy.next() == 0) {
         const std::int64_t gai = r.integer(AA_R1::GAI.index);
-        rows.push_back({clipped(r, AA_R1::NAME), 1, std::to_string(gai)});
+        rows.push_back({lib::clipped(r, AA_R1::NAME), 1, std::to_string(gai)});
         rt::Record& o = organisations.copy.record();
         o.clear();
         o.setText(AA_RO1::OKATO1.index, r.text(AA_R1::OKATO1.index));
@@ -83,8 +79,8 @@ std::vector<SubordinationRow> subordinationRows()
         while (organisations.copy.next() == 0 && o.integer(AA_RO1::GAI.index) == gai) {
             if (organisationKind(o) != 0)
                 continue;
-            const std::string code = clipped(o, AA_RO1::OKPO);
-            rows.push_back({clipped(o, AA_RO1::NAME), 2, code});
+            const std::string code = lib::clipped(o, AA_RO1::OKPO);
+            rows.push_back({lib::clipped(o, AA_RO1::NAME), 2, code});
             addHospitals(hospitals.copy, code, gai, rows);
         }
     }

@@ -28,11 +28,6 @@ using lib::ERR;
 using lib::RuntimeOnly;
 using lib::setERR;
 
-bool blank(std::string_view text)
-{
-    return rt::clip(lib::trimLeft(text)).empty();
-}
-
 std::string upperWord(std::string_view text)
 {
     return std::string(rt::clip(lib::upperText(lib::trimLeft(text))));
@@ -233,7 +228,7 @@ std::string Start1(std::string_view program)
     if (RuntimeOnly(2))
         return ERR();
     std::string text;
-    if (blank(program)) {
+    if (rt::blank(program)) {
         text = clipboardText();
     } else {
         text = std::string(program);
@@ -316,10 +311,10 @@ std::string PopMENU(std::string_view menu, std::string_view x, std::string_view 
 {
     if (RuntimeOnly(3))
         return {};
-    if (blank(menu))
+    if (rt::blank(menu))
         return {};
     const std::string items(rt::clip(menu));
-    const int chosen = !blank(x) && !blank(y)
+    const int chosen = !rt::blank(x) && !rt::blank(y)
                            ? lib::ListControl::popup(items, int(lib::textNumber(x)), int(lib::textNumber(y)))
                            : lib::ListControl::popup(items);
     return chosen > 0 ? std::to_string(chosen) : std::string();

@@ -16,11 +16,6 @@
 namespace reports {
 namespace {
 
-bool blank(std::string_view text)
-{
-    return rt::clip(lib::trimLeft(text)).empty();
-}
-
 // The screen's metrics that a desktop has: 0 and 1 the screen's width and height, 16 and 17 the
 // area left to windows.
 int screenMetric(long index)
@@ -101,9 +96,9 @@ std::string LocInfo(std::string_view item, std::string_view value, std::string_v
         return "Er=" + std::string(item);
     Locales& l = locales();
     std::lock_guard lock(l.mutex);
-    LocaleItems& items = blank(system) ? l.user : l.system;
+    LocaleItems& items = rt::blank(system) ? l.user : l.system;
     const std::string v = lib::trimLeft(value);
-    if (!blank(v) && v[0] != '<') {
+    if (!rt::blank(v) && v[0] != '<') {
         std::string text = rt::firstChars(value, 299);
         items[number] = text;
         return text;

@@ -160,11 +160,6 @@ const Entry* findEntry(std::string_view name)
     return nullptr;
 }
 
-bool blank(std::string_view s)
-{
-    return rt::clip(s).empty();
-}
-
 } // namespace
 
 std::vector<VocabularyName> vocabulary()
@@ -249,7 +244,7 @@ std::string BindAll(std::string_view mode)
     if (scope.errorCode() == 0 && formulaState().boundInto == &scope)
         return "";
     ERR_("1");
-    if (blank(mode))
+    if (rt::blank(mode))
         BindDesign();
     else
         BindRun();
@@ -269,7 +264,7 @@ std::string BindAllTables(std::string_view flag)
     for (int n = 1;; ++n)
         if (data::TableDirectory("BIND", std::to_string(n)).empty())
             break;
-    if (!blank(flag))
+    if (!rt::blank(flag))
         for (int n = -1;; --n)
             if (data::TableDirectory("BIND", std::to_string(n)).empty())
                 break;

@@ -40,11 +40,6 @@ using lib::setERR;
 
 constexpr std::size_t ResultChars = 60;
 
-bool blank(std::string_view text)
-{
-    return rt::clip(lib::trimLeft(text)).empty();
-}
-
 // An operation word: CR LF read as blanks, left-justified, upper-cased, at most limit characters.
 std::string operationWord(std::string_view text, std::size_t limit)
 {
@@ -112,7 +107,7 @@ bool informationWord(const std::string& word, std::string_view p2, std::string& 
     else if (word == "DIR" || word == "FILE" || word == "FILE1" || word == "EXT" || word == "TAB")
         result = pathPart(word, p2);
     else if (word == "EXIST") // the library's own answer is the name; formulas get "1"
-        result = !blank(p2) && QFileInfo::exists(diskPath(p2)) ? "1" : "";
+        result = !rt::blank(p2) && QFileInfo::exists(diskPath(p2)) ? "1" : "";
     else if (word == "LABEL")
         result = data::TableDirectory("HAND", p2);
     else
@@ -130,9 +125,9 @@ bool folderWord(const std::string& word, std::string_view p2, std::string& resul
     }
     const std::string name(rt::clip(p2));
     if (word == "ADDDIR") // unlike the library's, the folder above must exist
-        result = !blank(p2) && QDir().mkdir(diskPath(p2)) ? name : "";
+        result = !rt::blank(p2) && QDir().mkdir(diskPath(p2)) ? name : "";
     else if (word == "DELDIR")
-        result = !blank(p2) && QDir().rmdir(diskPath(p2)) ? name : "";
+        result = !rt::blank(p2) && QDir().rmdir(diskPath(p2)) ? name : "";
     else {
         for (const std::string& entry : lib::matchingEntries(rt::firstChars(rt::clip(p2), 255)))
             QFile::remove(diskPath(entry)); // folders among the matches fail harmlessly
@@ -206,7 +201,7 @@ std::string workAlone(const TableAt& t, rt::TableWork work)
 
 std::string newPath(const TableAt& t, std::string_view op, std::string_view p2, std::string_view p3)
 {
-    if (blank(p3))
+    if (rt::blank(p3))
         return missingParameter(op, p2);
     const bool wasOpen = t.table->isOpen();
     const int mode = formerMode(*t.table);
@@ -250,7 +245,7 @@ std::string fileWord(const std::string& word, std::string_view op, std::string_v
     const bool rename = word == "RENAME", copy = word == "COPY";
     if (!rename && !copy && word != "REMOVE")
         return jobs::FileOp(op, p2, p3, p4, p5);
-    if ((rename || copy) && blank(p3))
+    if ((rename || copy) && rt::blank(p3))
         return missingParameter(op, p2);
     const QString from = diskPath(p2);
     if (!QFileInfo(from).isFile())
@@ -274,7 +269,7 @@ std::string fileWord(const std::string& word, std::string_view op, std::string_v
 
 std::string iniFile(std::string_view file)
 {
-    if (!blank(file))
+    if (!rt::blank(file))
         return diskPath(rt::firstChars(rt::clip(lib::trimLeft(file)), 260)).toStdString();
     std::string folder = lib::localFolder();
     if (folder.empty())
@@ -402,7 +397,7 @@ std::string Work(std::string_view op, std::string_view p2, std::string_view p3, 
         return ERR();
     if (listWord(word, p2, result))
         return result;
-    if (blank(p2)) {
+    if (rt::blank(p2)) {
         setERR("Er=" + std::string(op) + " " + std::string(p2));
         return ERR();
     }

@@ -1,17 +1,10 @@
 #include "shell/menu_rules.h"
 
+#include "runtime/values/text.h"
+
 #include <cstdlib>
 
 namespace shell {
-namespace {
-
-bool blank(std::string_view text)
-{
-    return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
-} // namespace
-
 MenuStates MenuStates::layout()
 {
     MenuStates s;
@@ -92,13 +85,13 @@ void applyMenuVisibility(MenuStates& s, const MenuInputs& in)
         s.show("?DC");
         s.show("?N19X");
         s.show("?N19");
-        if (!blank(in.groupProd)) {
+        if (!rt::blank(in.groupProd)) {
             s.show("?CYCL");
             s.show("?CYCS");
         }
     }
 
-    if (blank(in.editName1)) {
+    if (rt::blank(in.editName1)) {
         s.disable("?ORFO");
     } else {
         s.enable("?ORFO");
@@ -127,7 +120,7 @@ void applyMenuEnabling(MenuStates& s, const MenuInputs& in)
 {
     s.enable("?FILEMENU");
     for (const char* name : {"?OT", "?DC", "?DIC", "?ALLLPU", "?CURLPU"}) {
-        if (blank(in.versia)) {
+        if (rt::blank(in.versia)) {
             s.disable(name);
         } else {
             s.enable(name);

@@ -7,6 +7,7 @@
 #include "data/tables/BB93.h"
 #include "data/tables/BB95.h"
 #include "library/recordops/field_sums.h"
+#include "library/recordops/record_access.h"
 #include "library/standard_count/standard_count.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/number_text.h"
@@ -16,15 +17,6 @@
 
 namespace standards {
 
-namespace {
-
-std::string clipped(const rt::Record& r, int field)
-{
-    return std::string(rt::clip(r.text(field)));
-}
-
-} // namespace
-
 std::vector<UnitLevel> unitLevels(const std::string& unit, std::size_t limit)
 {
     std::vector<UnitLevel> levels;
@@ -33,8 +25,9 @@ std::vector<UnitLevel> unitLevels(const std::string& unit, std::size_t limit)
     t.record().setText(BB93::IDO.index, unit);
     if (t.setAtBuffer(BB93::KID.index) != 0)
         return levels;
-    while (levels.size() < limit && t.next() == 0 && clipped(t.record(), BB93::IDO.index) == unit)
-        levels.push_back({clipped(t.record(), BB93::MAX.index), clipped(t.record(), BB93::IDM.index)});
+    while (levels.size() < limit && t.next() == 0 && lib::clipped(t.record(), BB93::IDO.index) == unit)
+        levels.push_back(
+            {lib::clipped(t.record(), BB93::MAX.index), lib::clipped(t.record(), BB93::IDM.index)});
     return levels;
 }
 
@@ -54,7 +47,7 @@ void ownDevicesByKey(const std::string& id, const std::function<void(const rt::R
     devices.record().clear();
     devices.record().setText(AA15::IDO.index, id);
     if (devices.setAtBuffer(AA15::KIDON.index) == 0)
-        while (devices.next() == 0 && clipped(devices.record(), AA15::IDO.index) == id)
+        while (devices.next() == 0 && lib::clipped(devices.record(), AA15::IDO.index) == id)
             row(devices.record());
 }
 
@@ -83,7 +76,7 @@ const DepartmentHoldings::Department& DepartmentHoldings::department(const std::
     Department& d = departments_[id];
     rt::TableCopy& devices = threadTable(AA15::table);
     auto own = [&d](const rt::Record& r) {
-        if (clipped(r, AA15::IDMTC.index).empty() && r.integer(AA15::DSBAL.index) == 0)
+        if (lib::clipped(r, AA15::IDMTC.index).empty() && r.integer(AA15::DSBAL.index) == 0)
             d.byKind[r.integer(AA15::V.index)] += r.integer(AA15::KOL.index);
     };
     const lib::FieldSums ownSums{
@@ -99,16 +92,16 @@ const DepartmentHoldings::Department& DepartmentHoldings::department(const std::
     linked.record().clear();
     linked.record().setText(AA15V::IDO.index, id);
     if (linked.setAtBuffer(AA15V::KIDO.index) == 0)
-        while (linked.next() == 0 && clipped(linked.record(), AA15V::IDO.index) == id) {
-            const std::string device = clipped(linked.record(), AA15V::IDMT.index);
+        while (linked.next() == 0 && lib::clipped(linked.record(), AA15V::IDO.index) == id) {
+            const std::string device = lib::clipped(linked.record(), AA15V::IDMT.index);
             if (rowsOfDevice.find(device) == rowsOfDevice.end())
                 linkedIds.push_back(device);
-            rowsOfDevice.emplace(device, clipped(linked.record(), AA15V::ID.index));
+            rowsOfDevice.emplace(device, lib::clipped(linked.record(), AA15V::ID.index));
         }
     auto counted = [&d, &rowsOfDevice](const rt::Record& r) {
         if (r.integer(AA15::DSBAL.index) != 0)
             return;
-        const auto [first, last] = rowsOfDevice.equal_range(clipped(r, AA15::IDMT.index));
+        const auto [first, last] = rowsOfDevice.equal_range(lib::clipped(r, AA15::IDMT.index));
         for (auto link = first; link != last; ++link)
             d.byRow[link->second] += r.integer(AA15::KOL.index);
     };
@@ -156,7 +149,7 @@ std::string DepartmentHoldings::countText(const std::string& id, std::string_vie
         t.record().setText(BB95::IDM.index, levelsOfUnit[std::size_t(chosen)].id);
         if (t.get(BB95::KIDV.index) == 0) {
             required = t.record().integer(BB95::KOL.index);
-            comment = clipped(t.record(), BB95::COM.index);
+            comment = lib::clipped(t.record(), BB95::COM.index);
         }
     }
     return lib::standardCountText(held(id, row, kind), required, comment);

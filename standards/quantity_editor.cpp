@@ -28,14 +28,6 @@ rt::TableCopy& opened(const char* label)
     return data::threadTable(data::tableNumber(label));
 }
 
-int fieldOf(const rt::TableCopy& t, const std::string& label)
-{
-    const int f = t.description().fieldIndex(label);
-    if (f < 0)
-        throw std::logic_error("the quantity editor has no field " + label);
-    return f;
-}
-
 // The number a hospital type's code B2:T stands for, as D1T:TLPU holds it.
 long typeNumber(const std::string& code)
 {
@@ -51,9 +43,9 @@ struct QuantityEditor::State {
     QuantityHost host;
     rt::TableCopy& d1t = opened("D1T");
     rt::TableCopy& b2 = opened("B2");
-    int rm = fieldOf(d1t, "D1T:RM"), vid = fieldOf(d1t, "D1T:VID"), tlpu = fieldOf(d1t, "D1T:TLPU"),
-        kol = fieldOf(d1t, "D1T:KOL");
-    int code = fieldOf(b2, "B2:T"), heading = fieldOf(b2, "B2:NS");
+    int rm = d1t.description().requiredField("D1T:RM"), vid = d1t.description().requiredField("D1T:VID"),
+        tlpu = d1t.description().requiredField("D1T:TLPU"), kol = d1t.description().requiredField("D1T:KOL");
+    int code = b2.description().requiredField("B2:T"), heading = b2.description().requiredField("B2:NS");
     int quantitiesList = 0, freeList = 0, add = 0, remove = 0, spin = 0, find = 0;
     std::unique_ptr<lib::ViewBrowse> quantities, free;
     std::map<long, rt::Record> types; // the hospital types by number
@@ -101,8 +93,9 @@ struct QuantityEditor::State {
             if (const int f = d1t.description().fieldIndex(c.field); f >= 0)
                 d.columns.push_back({f, c.picture});
             else
-                d.columns.push_back(
-                    {-1, c.picture, -1, [this, f = fieldOf(b2, c.field)] { return typeField(f); }});
+                d.columns.push_back({-1, c.picture, -1, [this, f = b2.description().requiredField(c.field)] {
+                                         return typeField(f);
+                                     }});
         }
         lib::BrowseOrder order(d1t.description().keyIndex("D1T:KRMVID"), tlpu);
         order.range = {{rm, [this] { return std::to_string(host.workplace()); }},
@@ -120,7 +113,7 @@ struct QuantityEditor::State {
         lib::BrowseDescription d;
         d.list = freeList;
         for (const QuantityColumn& c : host.freeColumns)
-            d.columns.push_back({fieldOf(b2, c.field), c.picture});
+            d.columns.push_back({b2.description().requiredField(c.field), c.picture});
         d.orders = {lib::BrowseOrder(b2.description().keyIndex("B2:KTYP"), code)};
         d.filter = [this] {
             return !lib::fieldIsSet(b2.record(), heading) &&

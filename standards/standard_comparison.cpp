@@ -15,6 +15,7 @@
 #include "data/tables/BB92.h"
 #include "data/tables/BB94.h"
 #include "data/tables/S23OKATOR.h"
+#include "library/recordops/record_access.h"
 #include "library/standard_count/standard_count.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/date_time.h"
@@ -33,11 +34,6 @@ constexpr int Region = 1, District = 2, Hospital = 3, KindOfWork = 4, KindOfHelp
 }
 
 constexpr int DepartmentBackground = 0x00C4FC03;
-
-std::string clipped(const rt::Record& r, data::FieldHandle f)
-{
-    return std::string(rt::clip(r.text(f.index)));
-}
 
 // The part of a standard count after its "/": the requirement.
 bool hasRequirement(const std::string& count)
@@ -77,7 +73,7 @@ bool branchHasUnit(const std::string& branch, const std::string& kindOfHelp)
     departments.record().clear();
     departments.record().setText(AA11::IDF.index, branch);
     if (departments.setAtBuffer(AA11::KPP.index) == 0)
-        while (departments.next() == 0 && clipped(departments.record(), AA11::IDF) == branch)
+        while (departments.next() == 0 && lib::clipped(departments.record(), AA11::IDF) == branch)
             kinds.push_back(long(departments.record().integer(AA11::CODOID.index)));
     for (long kind : kinds)
         if (findDepartmentUnit(kindOfHelp, kind))
@@ -92,10 +88,10 @@ bool licenceCovers(const std::string& hospital, long kindOfWork, std::int32_t to
     licences.record().clear();
     licences.record().setText(AA1L::ID.index, hospital);
     if (licences.setAtBuffer(AA1L::KID.index) == 0)
-        while (licences.next() == 0 && clipped(licences.record(), AA1L::ID) == hospital) {
+        while (licences.next() == 0 && lib::clipped(licences.record(), AA1L::ID) == hospital) {
             const rt::Record& l = licences.record();
             if (lib::licenceCounts(l.integer(AA1L::DATENDLIC.index), l.integer(AA1L::DATAN.index), today))
-                counting.push_back(clipped(l, AA1L::IDL));
+                counting.push_back(lib::clipped(l, AA1L::IDL));
         }
     rt::TableCopy& works = threadTable(AA1V::table);
     for (const std::string& licence : counting) {

@@ -18,6 +18,7 @@
 #include "library/browse/window_resizer.h"
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
+#include "library/recordops/record_access.h"
 #include "library/registry/procedure_registry.h"
 #include "library/standard_count/standard_count.h"
 #include "runtime/data/table_copy.h"
@@ -42,11 +43,6 @@ namespace icon {
 constexpr int Unit = 1, KindOfWork = 2, Root = 3, DeviceKind = 4, KindOfHelp = 5;
 }
 
-std::string clipped(const rt::Record& r, int field)
-{
-    return std::string(rt::clip(r.text(field)));
-}
-
 // A device-kind row's cell for one level: its quantity and comment, or blank without a record.
 std::string quantityCell(const std::string& row, const std::string& level)
 {
@@ -56,7 +52,8 @@ std::string quantityCell(const std::string& row, const std::string& level)
     t.record().setText(BB95::IDM.index, level);
     if (t.get(BB95::KIDV.index) != 0)
         return {};
-    return lib::requirementText(t.record().integer(BB95::KOL.index), clipped(t.record(), BB95::COM.index));
+    return lib::requirementText(t.record().integer(BB95::KOL.index),
+                                lib::clipped(t.record(), BB95::COM.index));
 }
 
 class StandardsTree final : public lib::TreeBrowse {

@@ -16,11 +16,6 @@ bool NameLess::operator()(const std::string& a, const std::string& b) const
 
 namespace {
 
-bool blank(std::string_view s)
-{
-    return s.find_first_not_of(' ') == std::string_view::npos;
-}
-
 std::string namedKey(std::string_view name)
 {
     return std::string(rt::clip(rt::firstChars(rt::upperText(name), 255)));
@@ -68,7 +63,7 @@ std::string ERR_(std::string_view clear)
 {
     std::string result = pendingError();
     rt::currentBindings().clearError();
-    if (!blank(clear))
+    if (!rt::blank(clear))
         setERR("");
     return result;
 }
@@ -77,7 +72,7 @@ std::string TmpERR(std::string_view reset)
 {
     std::string result = rt::firstChars(ERR(), 254);
     setERR("");
-    if (!blank(reset))
+    if (!rt::blank(reset))
         rt::currentBindings().clearError();
     return result;
 }
@@ -121,7 +116,7 @@ std::string keepNamed(std::string_view name, std::string_view value)
         return rt::numberText(std::int64_t(named.size()));
     auto it = named.find(key);
     if (it != named.end()) {
-        if (blank(value)) {
+        if (rt::blank(value)) {
             std::string old = std::move(it->second);
             named.erase(it);
             return old;
@@ -130,7 +125,7 @@ std::string keepNamed(std::string_view name, std::string_view value)
         return it->second;
     }
     resetErrors();
-    if (blank(value))
+    if (rt::blank(value))
         return {};
     return named.emplace(key, rt::firstChars(value, NamedValueWidth)).first->second;
 }
@@ -149,7 +144,7 @@ std::string TS_(std::string_view name, std::string_view value)
 
 std::string T_(std::string_view name, std::string_view value)
 {
-    if (blank(value)) {
+    if (rt::blank(value)) {
         auto& named = runState().named;
         auto it = named.find(namedKey(name));
         if (it != named.end())
@@ -166,7 +161,7 @@ std::string RecToTS(rt::BoundRecord* record, std::string_view prefix)
 {
     for (int n = 0;; ++n) {
         const std::string key = std::to_string(n);
-        if (blank(T_(key, "")) && n > 1)
+        if (rt::blank(T_(key, "")) && n > 1)
             break;
         TS_(key, "");
     }
@@ -176,7 +171,7 @@ std::string RecToTS(rt::BoundRecord* record, std::string_view prefix)
     int k = 0;
     rt::Value v;
     for (int f = 0; f < record->fieldCount(); ++f) {
-        if (!blank(prefix)) {
+        if (!rt::blank(prefix)) {
             const std::string label = rt::upperText(record->fieldLabel(f));
             if (label.compare(0, wanted.size(), wanted) != 0)
                 continue;
@@ -184,7 +179,7 @@ std::string RecToTS(rt::BoundRecord* record, std::string_view prefix)
         ++k;
         record->getField(f, v);
         const std::string text = rt::valueText(v);
-        if (!blank(text))
+        if (!rt::blank(text))
             TS_(std::to_string(k), text);
     }
     return {};

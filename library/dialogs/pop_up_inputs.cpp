@@ -18,16 +18,11 @@ namespace {
 constexpr const char* LineCaption = "Ввод";
 constexpr const char* ChoiceCaption = "Выбор";
 
-bool blank(std::string_view text)
-{
-    return rt::clip(text).empty();
-}
-
 // A title of the formula's own: the window takes it as its caption and grows by a line's height, so
 // that the caption has room.
 void growForTitle(rt::Window& w, std::string_view title)
 {
-    if (blank(title))
+    if (rt::blank(title))
         return;
     QWidget* frame = w.frame();
     frame->resize(frame->width(), frame->height() + frame->fontMetrics().height());
@@ -59,7 +54,7 @@ std::string STpop(std::string_view initial, std::string_view title)
         return {};
     constexpr int Line = 1, Ok = 2, Cancel = 3, Initial = 4;
     const std::string start = rt::firstChars(initial, 255);
-    rt::Window w(blank(title) ? std::string(LineCaption) : std::string(title));
+    rt::Window w(rt::blank(title) ? std::string(LineCaption) : std::string(title));
     w.add({rt::ControlKind::Entry, {}, {}, "@S255", {}, Line});
     w.add({rt::ControlKind::Button, {}, "Ok", {}, {}, Ok});
     w.add({rt::ControlKind::Button, {}, "Отменить", {}, {}, Cancel});
@@ -108,7 +103,7 @@ std::string LCpop(std::string_view mode, std::string_view values, std::string_vi
     }
     RecToTS(nullptr, "");
 
-    rt::Window w(blank(title) ? std::string(ChoiceCaption) : std::string(title));
+    rt::Window w(rt::blank(title) ? std::string(ChoiceCaption) : std::string(title));
     w.add({rt::ControlKind::List, {}, {}, {}, {}, List});
     w.add({rt::ControlKind::Combo, {}, {}, "@S255", rows, Combo});
     w.add({rt::ControlKind::Button, {}, "Ok", {}, {}, Ok});

@@ -37,14 +37,10 @@ bool hasRight(const std::string& area)
     return CHECKRIGHT(area, probe) != 0;
 }
 
-int fieldOf(const rt::TableDescription& desc, const std::string& label)
+// A field the description may leave unnamed: -1 when it does.
+int describedField(const rt::TableDescription& desc, const std::string& label)
 {
-    if (label.empty())
-        return -1;
-    const int field = desc.fieldIndex(label);
-    if (field < 0)
-        throw std::logic_error("dictionary " + desc.label + " has no field " + label);
-    return field;
+    return label.empty() ? -1 : desc.requiredField(label);
 }
 
 // The list column (from 1) showing the field (or a computed column by its header); 0 for none
@@ -101,7 +97,8 @@ std::function<void()> lookups(const DictionaryDescription& d, rt::TableCopy& t, 
         if (step.key < 0)
             throw std::logic_error("lookup table " + l.table + " has no key " + l.key);
         for (const auto& [theirs, ours] : l.match)
-            step.match.emplace_back(fieldOf(other.description(), theirs), fieldOf(t.description(), ours));
+            step.match.emplace_back(describedField(other.description(), theirs),
+                                    describedField(t.description(), ours));
         for (const auto& c : other.description().keys[std::size_t(step.key)].components)
             if (std::none_of(step.match.begin(), step.match.end(),
                              [&](const auto& m) { return m.first == c.field; }))
@@ -151,8 +148,8 @@ class DictionaryList final : public ViewBrowse {
 public:
     DictionaryList(rt::Window& w, rt::TableCopy& t, BrowseDescription bd, const DictionaryDescription& d,
                    const Controls& c)
-        : ViewBrowse(w, t, std::move(bd)), d_(d), c_(c), mark_(fieldOf(t.description(), d.markField)),
-          level_(fieldOf(t.description(), d.levelField))
+        : ViewBrowse(w, t, std::move(bd)), d_(d), c_(c), mark_(describedField(t.description(), d.markField)),
+          level_(describedField(t.description(), d.levelField))
     {
     }
 
@@ -221,12 +218,14 @@ BrowseDescription browseDescription(const DictionaryDescription& d, rt::TableCop
     const rt::Record* record = &t.record();
     for (const DictionaryColumn& col : d.columns) {
         if (col.text)
-            bd.columns.push_back({-1, col.picture, fieldOf(desc, col.level),
+            bd.columns.push_back({-1, col.picture, describedField(desc, col.level),
                                   [record, text = col.text] { return text(*record); }});
         else if (desc.fieldIndex(col.field) < 0 && !col.field.empty())
-            bd.columns.push_back({-1, col.picture, fieldOf(desc, col.level), lookupColumn(d, col.field)});
+            bd.columns.push_back(
+                {-1, col.picture, describedField(desc, col.level), lookupColumn(d, col.field)});
         else
-            bd.columns.push_back({fieldOf(desc, col.field), col.picture, fieldOf(desc, col.level)});
+            bd.columns.push_back(
+                {describedField(desc, col.field), col.picture, describedField(desc, col.level)});
     }
     bd.lookup = lookups(d, t, false);
     // The rows read only the lookup fields the columns show, unless code of the dictionary's own
@@ -248,15 +247,15 @@ BrowseDescription browseDescription(const DictionaryDescription& d, rt::TableCop
         order.key = desc.keyIndex(o.key);
         if (order.key < 0)
             throw std::logic_error("dictionary " + d.table + " has no key " + o.key);
-        order.locatorField = fieldOf(desc, o.locator);
+        order.locatorField = describedField(desc, o.locator);
         order.viewOrder = o.viewOrder;
         for (const auto& [field, value] : o.range)
-            order.range.push_back({fieldOf(desc, field), value});
+            order.range.push_back({describedField(desc, field), value});
         order.queueSort = o.queueSort;
         bd.orders.push_back(std::move(order));
     }
     for (const DictionaryColour& colour : d.colours) {
-        const int field = fieldOf(desc, colour.field);
+        const int field = describedField(desc, colour.field);
         bd.colours.push_back({[record, field] { return fieldIsSet(*record, field); }, colour.text,
                               colour.background, colour.selectedText, colour.selectedBackground,
                               columnOf(d, colour.column)});
@@ -433,7 +432,7 @@ void browse(const DictionaryDescription& d, UpdateForm& form)
 
     const bool selectMode = d.selectable && form.RQ == request::Select;
     DictionaryList list(w, t, browseDescription(d, t, c, selectMode), d, c);
-    const int notSelectable = fieldOf(t.description(), d.notSelectableField);
+    const int notSelectable = describedField(t.description(), d.notSelectableField);
     c.first = d.firstControl.empty() ? c.list : w.controlNumber(d.firstControl);
     if (c.first == 0)
         throw std::logic_error("dictionary " + d.table + " has no control " + d.firstControl);

@@ -11,10 +11,7 @@
 
 namespace lib::texts {
 
-inline bool blank(std::string_view s)
-{
-    return s.find_first_not_of(' ') == std::string_view::npos;
-}
+using rt::blank;
 
 // Without leading blanks.
 inline std::string_view leftJustified(std::string_view s)

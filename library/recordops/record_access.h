@@ -15,12 +15,19 @@ class TableCopy;
 namespace lib {
 
 rt::TableCopy& tableOf(const char* label);
-// A field's or a key's number in the table by its label.
+// A field's or a key's number in the table by its label; -1 when it has none.
 int fieldOf(const rt::TableCopy& t, const char* label);
+int fieldOf(const rt::Record& r, const char* label);
+// The same in the declared table of the label ("AA3"), whether or not the thread has its copy.
+int fieldOf(const char* table, const char* label);
 int keyOf(const rt::TableCopy& t, const char* label);
 data::TableHandle handleOf(const char* label);
 // A field's value as text, trailing blanks cut.
 std::string textOf(const rt::Record& r, const std::string& label);
+std::string clipped(const rt::Record& r, int field);
+std::string clipped(const rt::Record& r, data::FieldHandle f);
+// Whether a field holds nothing: blanks, or a number's 0.
+bool blankOrZero(const rt::Record& r, const char* label);
 // The same of the field in the table's buffer.
 std::string bufferText(const char* table, const std::string& label);
 void setBuffer(const char* table, const std::string& label, const std::string& value);

@@ -176,34 +176,24 @@ int libraryKey(int number, std::string_view label)
     return libraryTable(number).keyIndex(label);
 }
 
-namespace {
-int fieldOf(rt::TableCopy& table, std::string_view label)
-{
-    const int f = table.description().fieldIndex(label);
-    if (f < 0)
-        throw std::logic_error("no field " + std::string(label) + " in " + table.description().label);
-    return f;
-}
-} // namespace
-
 std::string fieldText(rt::TableCopy& table, std::string_view label)
 {
-    return std::string(rt::clip(table.record().text(fieldOf(table, label))));
+    return std::string(rt::clip(table.record().text(table.description().requiredField(label))));
 }
 
 void setField(rt::TableCopy& table, std::string_view label, std::string_view value)
 {
-    table.record().setText(fieldOf(table, label), value);
+    table.record().setText(table.description().requiredField(label), value);
 }
 
 std::int64_t fieldNumber(rt::TableCopy& table, std::string_view label)
 {
-    return table.record().integer(fieldOf(table, label));
+    return table.record().integer(table.description().requiredField(label));
 }
 
 void setFieldNumber(rt::TableCopy& table, std::string_view label, std::int64_t value)
 {
-    table.record().setInteger(fieldOf(table, label), value);
+    table.record().setInteger(table.description().requiredField(label), value);
 }
 
 } // namespace lib

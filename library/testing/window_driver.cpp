@@ -2,6 +2,7 @@
 
 #include "runtime/values/date_time.h"
 #include "runtime/windows/dialogs.h"
+#include "runtime/windows/push_button.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -136,12 +137,6 @@ bool sameText(const QString& a, const std::string& b)
     return a.toStdString() == b;
 }
 
-bool isPushButton(const QWidget* w)
-{
-    return qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QCheckBox*>(w) &&
-           !qobject_cast<const QRadioButton*>(w);
-}
-
 // The lines of the window's own controls in their order, a scrolling part's lines in its place: a
 // line is a widget alone or a row of them.
 void collectLines(QLayout* layout, std::vector<QLayoutItem*>& lines)
@@ -167,7 +162,7 @@ std::vector<QAbstractButton*> lastButtons(QWidget* body)
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         std::vector<QAbstractButton*> buttons;
         auto take = [&](QWidget* w) {
-            if (w && isPushButton(w) && w->isVisibleTo(body))
+            if (w && rt::isPushButton(w) && w->isVisibleTo(body))
                 buttons.push_back(static_cast<QAbstractButton*>(w));
         };
         if (QLayout* row = (*line)->layout())

@@ -27,14 +27,6 @@ namespace {
 
 constexpr const char* PrintButton = "?Print";
 
-int fieldOf(const rt::Record& r, const std::string& label)
-{
-    const int field = r.description().fieldIndex(label);
-    if (field < 0)
-        throw std::logic_error("act: no field " + label);
-    return field;
-}
-
 void blank(rt::Record& r, int field)
 {
     if (rt::isText(r.type(field)))
@@ -287,7 +279,7 @@ std::vector<lib::FormGroup> transferPages(const std::string& firstPage, const st
 std::string freeNumber(const rt::Record& record, const std::string& number, long from)
 {
     const rt::TableDescription& desc = record.description();
-    const int field = fieldOf(record, number);
+    const int field = record.description().requiredField(number);
     const int key = numberKey(desc, field);
     // A table copy of its own, so that the form's record and place stay as they are.
     const rt::TableCopy& own = lib::tableOf(desc.label.c_str());
@@ -308,20 +300,21 @@ void actPriming(lib::DictionaryDescription& d, ActPriming priming)
     d.form.heldBack = priming.heldBack;
     d.form.setParent = [priming](rt::Record& r) {
         for (const std::string& label : priming.blanked)
-            blank(r, fieldOf(r, label));
+            blank(r, r.description().requiredField(label));
         for (const std::string& label : priming.today)
-            r.setInteger(fieldOf(r, label), rt::today());
+            r.setInteger(r.description().requiredField(label), rt::today());
         if (!priming.number.empty()) {
-            const int field = fieldOf(r, priming.number);
+            const int field = r.description().requiredField(priming.number);
             r.setText(field, std::to_string(numberOf(r.text(field)) + 1));
         }
     };
     d.form.numbered = [id = priming.id, number = priming.number](rt::Record& r) {
-        r.setText(fieldOf(r, id), lib::NewID(""));
+        r.setText(r.description().requiredField(id), lib::NewID(""));
         // Another act of the date may hold the number (the list opens on its newest act, which
         // need not have the highest number), or another station may just have taken it.
         if (!number.empty())
-            r.setText(fieldOf(r, number), freeNumber(r, number, numberOf(r.text(fieldOf(r, number)))));
+            r.setText(r.description().requiredField(number),
+                      freeNumber(r, number, numberOf(r.text(r.description().requiredField(number)))));
     };
 }
 
@@ -407,7 +400,7 @@ std::string formText(const lib::RecordForm& form, const std::string& label)
 void setFormText(lib::RecordForm& form, const std::string& label, const std::string& value)
 {
     rt::Record& r = form.record();
-    r.setText(fieldOf(r, label), value);
+    r.setText(r.description().requiredField(label), value);
 }
 
 std::string shortDate(long day)

@@ -66,7 +66,7 @@ std::string componentValue(const jobs::LineQueueEntry* select, int k)
 bool conditionHolds(std::string_view condition)
 {
     const std::string value = quiet(condition);
-    return !blank(value) && rt::textToNumber(value).toDouble() != 0;
+    return !rt::blank(value) && rt::textToNumber(value).toDouble() != 0;
 }
 
 enum class Position { Before, Row, After };
@@ -181,7 +181,7 @@ void WriteSubtotals(jobs::BlockQueueEntry& block)
             out.rowKind = "SS";
             for (const int line : block.KDC.numbers()) {
                 const jobs::LineQueueEntry& l = lineAt(line);
-                if (l.NNO != "N" && blank(l.OPER) && !ifFamily(l.TYP))
+                if (l.NNO != "N" && rt::blank(l.OPER) && !ifFamily(l.TYP))
                     EvalColumn(block, line);
             }
             WriteRow();

@@ -43,7 +43,7 @@ std::string OutFileName(std::string_view prefix)
         lib::Prop("LOCSET", NumberParameter, "0", "ПП", "HIDE");
     }
     std::string suffix;
-    if (!blank(prefix))
+    if (!rt::blank(prefix))
         suffix = "_" + ChWord(rt::clip(prefix), ".", "_", "");
     const std::string day = rt::formatValue(std::to_string(today), "@D12");
     for (long n = lib::textNumber(lib::Loc(NumberParameter)) + 1;; ++n) {
@@ -112,7 +112,7 @@ void WriteHeadList(const std::vector<jobs::HeadEntry>& list, std::string_view mo
             const std::string_view lcr = rt::clip(entry.LCR);
             const char* paragraph = lcr == "C" ? "<p align=center>" : lcr == "R" ? "<p align=right>" : "<p>";
             writeLine(std::string(rt::clip(entry.HBEG)) + paragraph + text + "</p>" + std::string(rt::clip(entry.HEND)));
-        } else if (!blank(out.settings.YESXLS) && blank(out.settings.EXCELONLY)) {
+        } else if (!rt::blank(out.settings.YESXLS) && rt::blank(out.settings.EXCELONLY)) {
             writeLine(excelPrefixed(text));
         } else {
             writeLine(text);
@@ -135,9 +135,9 @@ void mapColumns()
     for (std::size_t i = 0; i < lines.size(); ++i) {
         jobs::LineQueueEntry& l = lines[i];
         const std::string_view typ = rt::clip(l.TYP);
-        if (!blank(l.OPER) || ifFamily(typ) || typ.starts_with("HTML") || typ == "SELECT" || typ == "END")
+        if (!rt::blank(l.OPER) || ifFamily(typ) || typ.starts_with("HTML") || typ == "SELECT" || typ == "END")
             continue;
-        if (!blank(l._XLS)) {
+        if (!rt::blank(l._XLS)) {
             out.excelFormats += std::string(rt::clip(l._XLS)) + ";";
             l._XLS = std::to_string(++formats);
         }
@@ -146,7 +146,7 @@ void mapColumns()
         const std::size_t column = std::size_t(l.NCOL);
         if (titles.size() < column)
             titles.resize(column, {0, false});
-        const bool ydsc = !blank(l.YDSC);
+        const bool ydsc = !rt::blank(l.YDSC);
         if (ydsc || !titles[column - 1].second)
             titles[column - 1] = {int(i + 1), ydsc};
         job.COLUMNS = std::max<std::int16_t>(job.COLUMNS, l.NCOL);
@@ -169,12 +169,12 @@ void WriteHeader()
 {
     RunOutput& out = runOutput();
     lib::JobState& job = lib::jobState();
-    if (out.headerWritten || htmlOnly() || !blank(out.settings.EXCELONLY))
+    if (out.headerWritten || htmlOnly() || !rt::blank(out.settings.EXCELONLY))
         return;
     out.headerWritten = true;
     if (job.COLUMNS == 0)
         job.COLUMNS = std::int16_t(lib::textNumber(rt::charSlice(out.settings.SHEET_XLS, 3, 2)));
-    if (!blank(out.settings.NOREPORT) || job.COLUMNS == 0) {
+    if (!rt::blank(out.settings.NOREPORT) || job.COLUMNS == 0) {
         out.settings.NOREPORT = "1";
         return;
     }
@@ -182,7 +182,7 @@ void WriteHeader()
     std::string text = std::move(out.rowText), formats = std::move(out.rowFormats);
     out.GRPRN.clear();
     out.GRP.clear();
-    if (!blank(out.settings.YESXLS))
+    if (!rt::blank(out.settings.YESXLS))
         out.separator = "|";
     mapColumns();
     if (OpenOutput()) {
@@ -241,7 +241,7 @@ void writeHead()
         const jobs::LineQueueEntry& l = lineAt(column.titleLine);
         job.NC = column.titleLine;
         column.LHTML = std::int16_t(columnWidth(l));
-        column.CHTML = !blank(l.JAST) ? std::string(rt::clip(l.JAST)) : stringPicture(l) ? "L" : "";
+        column.CHTML = !rt::blank(l.JAST) ? std::string(rt::clip(l.JAST)) : stringPicture(l) ? "L" : "";
         sum += column.LHTML;
     }
     for (HtmlColumn& column : out.HtmlColumns)
@@ -259,15 +259,16 @@ void writeHead()
         writeLine("<html>\r\n<head>\r\n" + std::string(rt::clip(s.STITLE1)) + "\r\n<title>" + quiet(s.STITLE) +
                   "</title>");
         writeLine("</head>\r\n<body " + std::string(rt::clip(s.SBODY)) + ">");
-        if (!blank(s.SBODY1))
+        if (!rt::blank(s.SBODY1))
             writeLine(s.SBODY1);
         WriteHeadList(out.headers, "HTML");
         writeLine("<table " + std::string(rt::clip(s.STABLE)) + " width=" + job.WIDTHHTML +
                   " style=\"border-collapse:collapse\">");
     }
-    std::string row = "<tr valign=middle align=center bgcolor=" +
-                      (blank(s.THCOL) ? std::string(jobs::DefaultHeaderColour) : rt::fixedString(s.THCOL, 16)) +
-                      heightAttribute(s) + ">\r\n";
+    std::string row =
+        "<tr valign=middle align=center bgcolor=" +
+        (rt::blank(s.THCOL) ? std::string(jobs::DefaultHeaderColour) : rt::fixedString(s.THCOL, 16)) +
+        heightAttribute(s) + ">\r\n";
     for (HtmlColumn& column : out.HtmlColumns) {
         const std::string title = columnTitle(column.titleLine);
         if (full)

@@ -28,7 +28,7 @@ std::string LF()
 {
     if (htmlOutput())
         return "\u00A0\r\n";
-    if (!blank(runOutput().settings.YESXLS))
+    if (!rt::blank(runOutput().settings.YESXLS))
         return "&LF&";
     return " ";
 }
@@ -109,7 +109,7 @@ std::string RecordsetField(std::string_view recordset, std::string_view field, s
 std::string Writeln(std::string_view kind, std::string_view mode, std::string_view text)
 {
     RunOutput& out = runOutput();
-    if (!blank(out.settings.NOREPORT))
+    if (!rt::blank(out.settings.NOREPORT))
         return "";
     const lib::JobState& job = lib::jobState();
     const std::string k(rt::clip(lib::trimLeft(rt::upperText(kind))));
@@ -148,7 +148,7 @@ std::string MakeTAB(std::string_view flag)
         if (!data::TableDirectory("", number, 1, 0).empty())
             data::TableDirectory("", number, 0, 0);
     }
-    if (!blank(flag))
+    if (!rt::blank(flag))
         for (int n = -20; n <= -1; ++n) {
             const std::string number = std::to_string(n);
             if (!data::TableDirectory("", number, 1, 0).empty())

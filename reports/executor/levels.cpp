@@ -51,11 +51,6 @@ Seams& seams()
     return s;
 }
 
-bool blank(std::string_view text)
-{
-    return rt::clip(text).empty();
-}
-
 int memoryNumber(std::string_view name)
 {
     const std::string label = HandleKind(name);
@@ -69,7 +64,7 @@ const char* memoryPrefix(int number)
 
 void sortMemory(LevelReader& reader, const std::string& orders)
 {
-    if (blank(orders) || reader.memory < 0)
+    if (rt::blank(orders) || reader.memory < 0)
         return;
     int error = 0;
     const lib::MemoryOrder order = lib::parseMemoryOrder(orders, memoryPrefix(reader.memory), &error);
@@ -115,10 +110,10 @@ void openTableLevel(LevelReader& reader, LevelQueueEntry& level, LineQueueEntry&
         rc = table->setAtBuffer(reader.key);
     } else {
         reader.view = std::make_unique<rt::DataView>(*table);
-        if (!blank(level.VFILTER))
+        if (!rt::blank(level.VFILTER))
             reader.view->setFilter([filter = level.VFILTER] { return !Filtr(filter).empty(); });
         std::vector<rt::ViewOrder> order;
-        if (!blank(level.ORDERS) &&
+        if (!rt::blank(level.ORDERS) &&
             rt::parseViewOrder(table->description(), std::string(rt::clip(level.ORDERS)), order))
             reader.view->setOrder(std::move(order));
         rc = reader.view->open();
@@ -141,7 +136,7 @@ int nextTableRecord(LevelReader& reader, const LevelQueueEntry& level, bool back
         return backward ? reader.view->previous() : reader.view->next();
     for (;;) {
         const int rc = backward ? reader.table->previous() : reader.table->next();
-        if (rc != 0 || blank(level.VFILTER) || !Filtr(level.VFILTER).empty())
+        if (rc != 0 || rt::blank(level.VFILTER) || !Filtr(level.VFILTER).empty())
             return rc;
     }
 }
@@ -185,7 +180,7 @@ void SetKeyFields(const jobs::ItemQueue& items)
 {
     const bool reverse = jobRun().reverseKeys;
     for (const ItemQueueEntry& item : items) {
-        if (!blank(item.SOP)) {
+        if (!rt::blank(item.SOP)) {
             item.AF.set(CALC(item.SOP, ""));
             continue;
         }
@@ -356,21 +351,22 @@ void LookupLine(LineQueueEntry& line)
     if (line.HKEY >= 0 && std::size_t(line.HKEY) < table->description().keys.size()) {
         SetKeyFields(line.QC);
         int rc = table->setAtBuffer(line.HKEY);
-        while (rc == 0 && (rc = table->next()) == 0 && !blank(line.VFILTER) && Filtr(line.VFILTER).empty()) {
+        while (rc == 0 && (rc = table->next()) == 0 && !rt::blank(line.VFILTER) &&
+               Filtr(line.VFILTER).empty()) {
         }
         found = rc == 0;
     } else {
         rt::DataView view(*table);
-        if (!blank(line.VFILTER))
+        if (!rt::blank(line.VFILTER))
             view.setFilter([filter = line.VFILTER] { return !Filtr(filter).empty(); });
         std::vector<rt::ViewOrder> order;
-        if (!blank(line.ORDERS) &&
+        if (!rt::blank(line.ORDERS) &&
             rt::parseViewOrder(table->description(), std::string(rt::clip(line.ORDERS)), order))
             view.setOrder(std::move(order));
         found = view.open() == 0 && view.setStart() == 0 && view.next() == 0;
         view.close();
     }
-    if (!found || (!blank(line.SFILTER) && Filtr(line.SFILTER).empty())) {
+    if (!found || (!rt::blank(line.SFILTER) && Filtr(line.SFILTER).empty())) {
         js.TST = 0;
         record.clear();
         rt::currentBindings().clearError();

@@ -33,11 +33,6 @@ std::string element(std::string_view text, int n)
     return lib::CarCdr(std::to_string(n), text, ElementSeparator);
 }
 
-std::string clipped(std::string_view text, std::size_t width)
-{
-    return std::string(rt::clip(rt::firstChars(text, width)));
-}
-
 void resolveHandle(LineQueueEntry& line)
 {
     line.VID = 0;
@@ -55,19 +50,19 @@ void PrepFile(LineQueueEntry& line)
 {
     const std::string head = part(line, 1);
     const std::size_t open = head.find('(');
-    line.OPER = clipped(lib::upperText(head.substr(0, open)), 10);
+    line.OPER = rt::clipped(lib::upperText(head.substr(0, open)), 10);
     std::string inside;
     if (open != std::string::npos) {
         const std::size_t close = head.find(')', open + 1);
         inside = head.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
     }
     const std::size_t lt = inside.find('<');
-    line.FNAME = clipped(lib::trimLeft(inside.substr(0, lt)), 40);
+    line.FNAME = rt::clipped(lib::trimLeft(inside.substr(0, lt)), 40);
     line.PARAM.clear();
     if (lt != std::string::npos) {
         const std::size_t gt = inside.find('>', lt + 1);
-        line.PARAM =
-            clipped(inside.substr(lt + 1, gt == std::string::npos ? std::string::npos : gt - lt - 1), 255);
+        line.PARAM = rt::clipped(
+            inside.substr(lt + 1, gt == std::string::npos ? std::string::npos : gt - lt - 1), 255);
     }
     resolveHandle(line);
     if (line.VID == 0)
@@ -123,11 +118,11 @@ void PrepSQL(LineQueueEntry& line)
     line.RS.FLTR = rt::firstChars(element(settings, 8), 255);
     if (rt::clip(line.TYP) == "SQL") {
         const std::size_t open = line.SVAL.find('(');
-        line.OPER = clipped(lib::upperText(line.SVAL.substr(0, open)), 10);
+        line.OPER = rt::clipped(lib::upperText(line.SVAL.substr(0, open)), 10);
         line.FNAME.clear();
         if (open != std::string::npos) {
             const std::size_t close = line.SVAL.find(')', open + 1);
-            line.FNAME = clipped(
+            line.FNAME = rt::clipped(
                 line.SVAL.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1),
                 40);
         }

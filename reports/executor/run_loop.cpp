@@ -32,14 +32,9 @@ constexpr int RecordsPerSlice = 50;
 constexpr int ReadsBetweenEvents = 50;
 constexpr int EndOfData = 33;
 
-bool blank(std::string_view text)
-{
-    return rt::clip(text).empty();
-}
-
 bool on(const std::string& setting)
 {
-    return !blank(setting);
+    return !rt::blank(setting);
 }
 
 const GrFuncBlock& settings()
@@ -109,13 +104,13 @@ void waitForTimer()
 // A condition of IF: an empty one counts as true.
 bool holds(const std::string& condition)
 {
-    return blank(condition) || !Filtr(condition).empty();
+    return rt::blank(condition) || !Filtr(condition).empty();
 }
 
 // IFCYCLE and IFBREAK fire only on a condition that gives exactly "1".
 bool fires(const LineQueueEntry& line, const BlockQueueEntry& block)
 {
-    return block.IFSKIP == 0 && blank(line.NNO) && !blank(line.PARAM) && Filtr(line.PARAM) == "1";
+    return block.IFSKIP == 0 && rt::blank(line.NNO) && !rt::blank(line.PARAM) && Filtr(line.PARAM) == "1";
 }
 
 // IF and ENDIF; true when the line was one of them.
@@ -124,7 +119,7 @@ bool ifLine(std::string_view typ, const LineQueueEntry& line, BlockQueueEntry& b
     if (typ == "IF") {
         if (block.IFSKIP != 0)
             ++block.IFSKIP;
-        else if (blank(line.NNO) && !holds(line.PARAM))
+        else if (rt::blank(line.NNO) && !holds(line.PARAM))
             block.IFSKIP = 1;
         return true;
     }
@@ -160,7 +155,7 @@ void runBlockLines(int from)
         LineQueueEntry& line = lineAt(number);
         const std::string_view typ = rt::clip(line.TYP);
         if (typ == "SELECT") {
-            if (!blank(line.NNO) || block.IFSKIP != 0)
+            if (!rt::blank(line.NNO) || block.IFSKIP != 0)
                 continue;
             EnterSelect(number);
             return;
@@ -201,18 +196,18 @@ void ReadNextRecord()
     }
     LevelQueueEntry& level = innermost();
     js.ABSPOS = level.POSMEMO;
-    if (!blank(level.SFILTER) && Filtr(level.SFILTER).empty())
+    if (!rt::blank(level.SFILTER) && Filtr(level.SFILTER).empty())
         return;
     js.TST = 1;
     for (int number : run.block.KDL.numbers())
         RunLine(number);
-    if (!blank(level.HFILTER) && Filtr(level.HFILTER) == "1")
+    if (!rt::blank(level.HFILTER) && Filtr(level.HFILTER) == "1")
         return;
     ++run.accepted;
     if (showing())
         show(run.display.cycle, std::to_string(run.accepted));
     run.recordState = 0;
-    if (!blank(level.NFILTER) && Filtr(level.NFILTER).empty())
+    if (!rt::blank(level.NFILTER) && Filtr(level.NFILTER).empty())
         return;
     ++js.COUNTER[js.NS - 1];
     js.COUNT = js.COUNTER[js.NS - 1];
@@ -235,7 +230,7 @@ void lookupMemory(LineQueueEntry& line)
         return;
     lib::MemoryRow& buffer = formulaState().memory[number];
     bool found = false;
-    if (!blank(line.VFILTER)) {
+    if (!rt::blank(line.VFILTER)) {
         line.NFILTER = lib::MkEXP(line.VFILTER, "and", line.SFILTER);
         lib::MemoryTable& table = lib::memoryTable(number);
         for (std::size_t i = 0; i < table.size() && !found; ++i) {
@@ -306,11 +301,11 @@ void RunLine(int number)
             WriteHtmlLine(number);
         return;
     }
-    if (blank(line.OPER)) {
+    if (rt::blank(line.OPER)) {
         EvalColumn(jobRun().block, number);
         return;
     }
-    if (!blank(line.NNO))
+    if (!rt::blank(line.NNO))
         return;
     runTableLine(line);
 }
@@ -460,7 +455,7 @@ void RunTopLevel()
         LineQueueEntry& line = lineAt(number);
         const std::string_view typ = rt::clip(line.TYP);
         if (typ == "SELECT") {
-            if (blank(line.NNO) && run.block.IFSKIP == 0 && js.STOPPROCESS == 0) {
+            if (rt::blank(line.NNO) && run.block.IFSKIP == 0 && js.STOPPROCESS == 0) {
                 EnterSelect(number);
                 RunLoop();
             }

@@ -67,17 +67,12 @@ ColumnEntry* columnAt(int line)
 bool levelSummary()
 {
     const std::vector<jobs::LevelQueueEntry>& levels = jobs::executorQueues().LevelQueue;
-    return !levels.empty() && !blank(levels.back().SUMSTR);
+    return !levels.empty() && !rt::blank(levels.back().SUMSTR);
 }
 
 std::string quiet(std::string_view formula)
 {
     return CALC(formula, "1");
-}
-
-bool blank(std::string_view text)
-{
-    return rt::clip(text).empty();
 }
 
 std::int32_t& counter(lib::JobState& job, int level)
@@ -93,7 +88,7 @@ bool ifFamily(std::string_view typ)
 
 bool htmlOnly()
 {
-    return !blank(runOutput().settings.HTMLONLY);
+    return !rt::blank(runOutput().settings.HTMLONLY);
 }
 
 bool htmlOutput()
@@ -151,7 +146,7 @@ static std::string htmlLineValue(int line)
 static void writeHtmlValue(int line)
 {
     const std::string value = htmlLineValue(line);
-    if (!blank(value))
+    if (!rt::blank(value))
         writeLine(value);
 }
 
@@ -205,7 +200,7 @@ void WriteRecordRow()
     RunOutput& out = runOutput();
     if (!out.GRPRN.empty())
         WriteHeader();
-    if (!blank(out.settings.NOREPORT) || levelSummary()) {
+    if (!rt::blank(out.settings.NOREPORT) || levelSummary()) {
         DiscardRow();
         out.labelColumn = 0;
         return;
@@ -238,7 +233,7 @@ void WriteRow()
             if (out.GRP.size() <= std::size_t(l.NCOL))
                 out.GRP.resize(std::size_t(l.NCOL) + 1, 0);
             out.GRP[std::size_t(l.NCOL)] = line;
-            if (!blank(l._XLS))
+            if (!rt::blank(l._XLS))
                 out.rowFormats += std::string(rt::clip(l._XLS)) + ";";
         }
         FlushRow();
@@ -296,7 +291,7 @@ void FlushRow()
             cell = out.label + " " + cell;
             out.labelColumn = 0;
         }
-        if (html && entry && !blank(lineAt(line).HTML)) {
+        if (html && entry && !rt::blank(lineAt(line).HTML)) {
             const std::string v = quiet(lineAt(line).HTML);
             if (v.find("<tr") != std::string::npos) {
                 out.rowText = v;
@@ -324,11 +319,11 @@ void FlushRow()
 void EndRow()
 {
     RunOutput& out = runOutput();
-    if (blank(out.settings.NOREPORT) && out.prnSum == 0) {
-        const bool excelOnly = !blank(out.settings.EXCELONLY);
+    if (rt::blank(out.settings.NOREPORT) && out.prnSum == 0) {
+        const bool excelOnly = !rt::blank(out.settings.EXCELONLY);
         if (htmlOutput())
             out.rowText += "</tr>";
-        else if (!blank(out.settings.YESXLS) && !excelOnly)
+        else if (!rt::blank(out.settings.YESXLS) && !excelOnly)
             out.rowText = excelPrefixed(out.rowText);
         if (excelOnly)
             formulaState().R_1 = rt::firstChars(out.rowText, SavedRecordWidth);
@@ -345,7 +340,7 @@ void EndRow()
 void FlushQueued(std::string_view kind, int level)
 {
     RunOutput& out = runOutput();
-    const bool excel = !blank(out.settings.YESXLS);
+    const bool excel = !rt::blank(out.settings.YESXLS);
     const bool html = htmlOutput();
     for (const QueuedLine& q : out.WritelnQueue) {
         if (q.VID != kind || q.STS != level)

@@ -18,7 +18,6 @@ ColumnEntry* columnAt(int line);
 bool levelSummary();
 // A formula's value, or the formula's own text when it does not evaluate.
 std::string quiet(std::string_view formula);
-bool blank(std::string_view text);
 // The counter of level n (1-based).
 std::int32_t& counter(lib::JobState& job, int level);
 // Kinds of the IF family, whose lines are no columns.

@@ -17,11 +17,6 @@ namespace {
 
 constexpr int EndOfData = 33;
 
-bool blank(std::string_view text)
-{
-    return rt::clip(text).empty();
-}
-
 } // namespace
 
 LevelPages::LevelPages(jobs::LineQueueEntry& line, executor::LevelReader& reader,
@@ -59,10 +54,10 @@ int LevelPages::reopen(const std::string& filter)
     reader_.key = -1;
     level_.VFILTER.clear();
     auto view = std::make_unique<rt::DataView>(t);
-    if (!blank(filter))
+    if (!rt::blank(filter))
         view->setFilter([filter] { return !Filtr(filter).empty(); });
     std::vector<rt::ViewOrder> order;
-    if (!blank(line_.ORDERS) &&
+    if (!rt::blank(line_.ORDERS) &&
         rt::parseViewOrder(t.description(), std::string(rt::clip(line_.ORDERS)), order))
         view->setOrder(std::move(order));
     view->setReadAhead(page_ + 1);

@@ -43,11 +43,6 @@ constexpr int Red = rt::colourNumber(255, 0, 0);
 constexpr int Blue = rt::colourNumber(0, 0, 255);
 const char* const MarkIcon = "~MARK.ICO";
 
-bool blank(std::string_view text)
-{
-    return rt::clip(text).empty();
-}
-
 LineQueueEntry& lineAt(int number)
 {
     return jobs::executorQueues().LineQueue[std::size_t(number - 1)];
@@ -57,7 +52,7 @@ LineQueueEntry& lineAt(int number)
 bool valueLine(const LineQueueEntry& line)
 {
     const std::string_view typ = rt::clip(line.TYP);
-    return blank(line.OPER) && typ != "SELECT" && typ != "END" && typ != "IF" && typ != "ENDIF" &&
+    return rt::blank(line.OPER) && typ != "SELECT" && typ != "END" && typ != "IF" && typ != "ENDIF" &&
            typ != "IFBREAK" && typ != "IFCYCLE" && !typ.starts_with("HTML");
 }
 
@@ -151,7 +146,7 @@ private:
 void MarkingWindow::MarkingListSetup()
 {
     const std::string title = executor::TDN(std::to_string(lib::jobState().NC));
-    if (!blank(title))
+    if (!rt::blank(title))
         w_.setTitle(std::string(rt::clip(title)));
     const jobs::BlockQueueEntry& block = executor::jobRun().block;
     std::vector<std::string> headers{"Отметка"};
@@ -217,7 +212,7 @@ void MarkingWindow::MarkingListSetup()
     for (int b : {insert_, change_, delete_})
         if (!modes_.updates)
             w_.disable(b);
-    if (blank(line_.FINDBR))
+    if (rt::blank(line_.FINDBR))
         w_.disable(find_);
     w_.setColours(find_, Blue);
 
@@ -416,7 +411,7 @@ void MarkingWindow::locate(const rt::Event& ev)
     executor::SetKeyFields(line_.QC);
     bool first = true;
     for (const jobs::ItemQueueEntry& item : line_.QC) {
-        if (!blank(item.SOP) || item.AF.kind != FieldTarget::Kind::TableField || !item.AF.record)
+        if (!rt::blank(item.SOP) || item.AF.kind != FieldTarget::Kind::TableField || !item.AF.record)
             continue;
         if (first) {
             item.AF.set(locator_);
@@ -533,7 +528,7 @@ void MarkingWindow::update(int request)
     }
     const std::string place =
         pages_.rows.empty() ? std::string() : pages_.rows[std::size_t(pages_.current - 1)].place;
-    const std::string name = blank(set_.UPDID) ? "UP" + line_.FNAME : set_.UPDID;
+    const std::string name = rt::blank(set_.UPDID) ? "UP" + line_.FNAME : set_.UPDID;
     static const char* const actions[] = {"", "INS", "CHA", "DEL"};
     if (executor::callFormula("ExeProc", {actions[request], name}) != "OK") {
         w_.select(list_);
@@ -577,10 +572,10 @@ void MarkingWindow::drag(int row)
     if (!readCurrent(true))
         return;
     const std::string formula = lib::T_("-1", "");
-    const std::string text = blank(formula) ? (pages_.rows[std::size_t(row - 1)].P.empty()
-                                                   ? std::string()
-                                                   : pages_.rows[std::size_t(row - 1)].P[0])
-                                            : CALC(formula, "");
+    const std::string text = rt::blank(formula) ? (pages_.rows[std::size_t(row - 1)].P.empty()
+                                                       ? std::string()
+                                                       : pages_.rows[std::size_t(row - 1)].P[0])
+                                                : CALC(formula, "");
     w_.drag(list_, std::string(rt::clip(text)));
 }
 

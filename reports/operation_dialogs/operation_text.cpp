@@ -17,12 +17,6 @@ constexpr std::size_t SqlChars = 8000;
 constexpr std::size_t StatementChars = 6000;
 constexpr std::size_t ConnectChars = 1000;
 
-std::string clipped(std::string_view text, std::size_t width = std::string_view::npos)
-{
-    return std::string(
-        rt::clip(width == std::string_view::npos ? std::string(text) : rt::firstChars(text, width)));
-}
-
 std::string trimmed(std::string_view text)
 {
     const std::size_t first = text.find_first_not_of(' ');
@@ -35,7 +29,7 @@ void readFields(std::string_view text, const std::size_t (&widths)[N], std::stri
 {
     std::size_t at = 0;
     for (std::size_t i = 0; i < N; ++i) {
-        *out[i] = clipped(rt::charSlice(text, at, widths[i]));
+        *out[i] = rt::clipped(rt::charSlice(text, at, widths[i]));
         at += widths[i];
     }
 }
@@ -117,7 +111,7 @@ FieldEntry newEntry(std::string_view typed)
         e.ASC = text.substr(0, 1);
         text.erase(0, 1);
     }
-    e.FFORMULA = clipped(text, 100);
+    e.FFORMULA = rt::clipped(text, 100);
     e.GRIT.ITOGO = DefaultItogo;
     return e;
 }
@@ -143,12 +137,12 @@ OperationText readOperation(std::string_view prog)
         }
         op.NAME = trimmed(inside);
     }
-    op.SQLF = clipped(part(2));
+    op.SQLF = rt::clipped(part(2));
     const std::vector<std::string> filters = splitParts(part(3), ElementSeparator);
-    op.FILTER = clipped(filters[0], FilterChars);
-    op.BRSEARCH = filters.size() > 1 ? clipped(filters[1], FilterChars) : std::string();
-    op.LOOKFLT = clipped(part(4), FilterChars);
-    op.EXITCOND = clipped(part(5), FilterChars);
+    op.FILTER = rt::clipped(filters[0], FilterChars);
+    op.BRSEARCH = filters.size() > 1 ? rt::clipped(filters[1], FilterChars) : std::string();
+    op.LOOKFLT = rt::clipped(part(4), FilterChars);
+    op.EXITCOND = rt::clipped(part(5), FilterChars);
     op.BCE = readTotalGroup(part(6));
     if (op.BCE.ITOGO.empty())
         op.BCE.ITOGO = DefaultTotal;
@@ -167,23 +161,23 @@ std::string writeOperation(const OperationText& op)
 {
     std::string text = op.OPER + "(" + op.NAME;
     if (!op.settings.blank())
-        text += "<" + clipped(writeBrowseSettings(op.settings)) + ">";
+        text += "<" + rt::clipped(writeBrowseSettings(op.settings)) + ">";
     text += ")" + std::string(30, ' ');
     const auto add = [&](std::string_view part) {
         text += PartSeparator;
         text += part;
     };
-    add(clipped(op.SQLF, FormulaChars));
-    add(clipped(clipped(op.FILTER, FilterChars) + std::string(ElementSeparator) +
-                clipped(op.BRSEARCH, FilterChars)));
-    add(clipped(op.LOOKFLT, FilterChars));
-    add(clipped(op.EXITCOND, FilterChars));
-    add(clipped(writeTotalGroup(op.BCE)));
+    add(rt::clipped(op.SQLF, FormulaChars));
+    add(rt::clipped(rt::clipped(op.FILTER, FilterChars) + std::string(ElementSeparator) +
+                    rt::clipped(op.BRSEARCH, FilterChars)));
+    add(rt::clipped(op.LOOKFLT, FilterChars));
+    add(rt::clipped(op.EXITCOND, FilterChars));
+    add(rt::clipped(writeTotalGroup(op.BCE)));
     add("");
     for (std::size_t i = 0; i < op.entries.size() && i < MaxEntries; ++i) {
         const FieldEntry& e = op.entries[i];
-        add(clipped(writeFields(KeyWidths, {&e.GRUP, &e.ASC, &e.FFORMULA})));
-        add(clipped(writeTotalGroup(e.GRIT)));
+        add(rt::clipped(writeFields(KeyWidths, {&e.GRUP, &e.ASC, &e.FFORMULA})));
+        add(rt::clipped(writeTotalGroup(e.GRIT)));
     }
     return rt::firstChars(text, OperationChars);
 }
@@ -194,14 +188,14 @@ SqlText readSqlText(std::string_view text)
     const auto element = [&](std::size_t n) { return n <= e.size() ? e[n - 1] : std::string(); };
     SqlText sql;
     sql.statement = trimmed(element(1));
-    sql.connect = clipped(element(2), ConnectChars);
+    sql.connect = rt::clipped(element(2), ConnectChars);
     const std::vector<std::string> options = splitParts(element(4), ",");
     std::string* fields[] = {&sql.cursorType, &sql.lockType, &sql.commandType};
     for (std::size_t i = 0; i < 3; ++i)
         *fields[i] = i < options.size() ? trimmed(options[i]) : std::string();
     sql.location = trimmed(element(5));
     sql.beginTrans = trimmed(element(6)) == "1";
-    sql.filter = clipped(element(8), ConnectChars);
+    sql.filter = rt::clipped(element(8), ConnectChars);
     return sql;
 }
 
@@ -227,11 +221,11 @@ std::string writeSqlText(SqlText sql)
         defaultSelect(sql);
     const std::string sep(ElementSeparator);
     const std::string text =
-        rt::firstChars(trimmed(sql.statement), StatementChars) + sep + clipped(sql.connect, ConnectChars) +
-        sep + sep + std::to_string(optionNumber(sql.cursorType)) + "," +
-        std::to_string(optionNumber(sql.lockType)) + "," + std::to_string(optionNumber(sql.commandType)) +
-        sep + std::to_string(optionNumber(sql.location)) + sep + (sql.beginTrans ? "1" : "") + sep + " " +
-        sep + clipped(sql.filter, ConnectChars);
+        rt::firstChars(trimmed(sql.statement), StatementChars) + sep +
+        rt::clipped(sql.connect, ConnectChars) + sep + sep + std::to_string(optionNumber(sql.cursorType)) +
+        "," + std::to_string(optionNumber(sql.lockType)) + "," +
+        std::to_string(optionNumber(sql.commandType)) + sep + std::to_string(optionNumber(sql.location)) +
+        sep + (sql.beginTrans ? "1" : "") + sep + " " + sep + rt::clipped(sql.filter, ConnectChars);
     return rt::firstChars(text, SqlChars);
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
+#include <string>
 
 namespace rt {
 
@@ -35,6 +37,14 @@ int TableDescription::fieldIndex(std::string_view label) const
         if (sameLabel(fields[i].label, label))
             return int(i);
     return -1;
+}
+
+int TableDescription::requiredField(std::string_view label) const
+{
+    const int field = fieldIndex(label);
+    if (field < 0)
+        throw std::logic_error(this->label + " has no field " + std::string(label));
+    return field;
 }
 
 int TableDescription::keyIndex(std::string_view label) const

@@ -79,6 +79,9 @@ struct TableDescription {
 
     // Index of a field by its full label, compared case-insensitively; -1 when absent.
     int fieldIndex(std::string_view label) const;
+    // The same of a field the code counts on: one that is absent is a broken invariant, thrown as
+    // std::logic_error naming the table and the field.
+    int requiredField(std::string_view label) const;
     // Index of a key by its label, compared case-insensitively; -1 when absent.
     int keyIndex(std::string_view label) const;
     // Bytes of one record as the system counts them (a STRING(n) is n bytes, a DECIMAL(n,p)

@@ -121,6 +121,11 @@ std::string_view clip(std::string_view text)
     return text.substr(0, end);
 }
 
+std::string clipped(std::string_view text, std::size_t width)
+{
+    return std::string(clip(text.substr(0, firstCharsLength(text, width))));
+}
+
 std::string_view trimBlanksAndTabs(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))

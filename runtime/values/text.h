@@ -23,6 +23,13 @@ std::string charSlice(std::string_view text, std::size_t from, std::size_t count
 
 // Text without its trailing blanks (only ' ' is a blank).
 std::string_view clip(std::string_view text);
+// Whether the text holds nothing but blanks (an empty text too).
+inline bool blank(std::string_view text)
+{
+    return clip(text).empty();
+}
+// The first width characters of the text (all of it by default), trailing blanks cut.
+std::string clipped(std::string_view text, std::size_t width = std::string_view::npos);
 // Text without the blanks and tabs at either end.
 std::string_view trimBlanksAndTabs(std::string_view text);
 

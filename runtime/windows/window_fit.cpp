@@ -6,6 +6,7 @@
 // shows or hides) counts as well: before its thread first waits for the user, the window takes the
 // size of that.
 #include "runtime/windows/list_widget.h"
+#include "runtime/windows/push_button.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
 
@@ -29,12 +30,6 @@ namespace {
 
 // Room for the title bar's icon and its minimise, maximise and close buttons beside the title.
 constexpr int TitleBarExtra = 110;
-
-bool isPushButton(const QWidget* w)
-{
-    return qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QCheckBox*>(w) &&
-           !qobject_cast<const QRadioButton*>(w);
-}
 
 // A line of the window that holds buttons and nothing else (spaces between them aside).
 bool buttonsOnly(QLayoutItem* item)
@@ -265,6 +260,12 @@ void Window::State::settle()
         return;
     }
     place();
+}
+
+bool isPushButton(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QCheckBox*>(w) &&
+           !qobject_cast<const QRadioButton*>(w);
 }
 
 } // namespace rt

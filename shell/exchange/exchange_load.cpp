@@ -90,14 +90,6 @@ const char* setOf(Column c)
     return c == Column::Id ? "id" : c == Column::IdF ? "idf" : c == Column::IdO ? "ido" : "devices";
 }
 
-int fieldOf(const rt::TableDescription& d, const char* label)
-{
-    const int f = d.fieldIndex(label);
-    if (f < 0)
-        throw std::logic_error(std::string("no field ") + label);
-    return f;
-}
-
 int keyOf(const rt::TableDescription& d, const char* label)
 {
     const int k = d.keyIndex(label);
@@ -376,9 +368,9 @@ bool collect(TablePair& t, const std::vector<std::pair<const char*, Column>>& fi
         return true;
     if (t.sourceError != 0)
         return false;
-    const int first = fieldOf(*t.desc, fields.front().first);
+    const int first = t.desc->requiredField(fields.front().first);
     for (const auto& [label, column] : fields)
-        if (t.source->gatherValues(setOf(column), fieldOf(*t.desc, label), first) != 0)
+        if (t.source->gatherValues(setOf(column), t.desc->requiredField(label), first) != 0)
             return false;
     return true;
 }
@@ -438,7 +430,8 @@ public:
     {
         TablePair& t = loader_.table(label);
         std::int64_t added = 0;
-        if (t.target->gatherValues(set, fieldOf(*t.desc, wanted), -1, fieldOf(*t.desc, test), in, &added)) {
+        if (t.target->gatherValues(set, t.desc->requiredField(wanted), -1, t.desc->requiredField(test), in,
+                                   &added)) {
             failOn(t);
             return;
         }
@@ -470,7 +463,7 @@ public:
             TablePair& t = loader_.table(e.label);
             if (!t.absent())
                 continue;
-            const rt::DataResult<bool> held = t.target->holdsValuesIn(fieldOf(*t.desc, e.field), e.set);
+            const rt::DataResult<bool> held = t.target->holdsValuesIn(t.desc->requiredField(e.field), e.set);
             if (!held)
                 failOn(t);
             else if (*held)
@@ -510,7 +503,7 @@ private:
             e = stored ? t.target->empty() : stored.error().code;
             n = stored ? *stored : 0;
         } else {
-            e = t.target->eraseValuesIn(fieldOf(*t.desc, field), set, &n);
+            e = t.target->eraseValuesIn(t.desc->requiredField(field), set, &n);
         }
         if (e != 0) {
             failOn(t);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "runtime/data/physical_name.h"
 #include "runtime/data/tests/data_test_support.h"
 
@@ -79,6 +81,18 @@ TEST(RecordBuffer, ByLabel)
     EXPECT_TRUE(r.text("P:NAME", out));
     EXPECT_EQ(out.substr(0, out.find_last_not_of(" ") + 1), "Сидоров");
     EXPECT_FALSE(r.setText("P:NONE", "x"));
+}
+
+TEST(TableDescription, RequiredFieldIsFoundOrNamedInTheFault)
+{
+    const auto d = testing::peopleTable();
+    EXPECT_EQ(d.requiredField("p:city"), 2);
+    try {
+        d.requiredField("P:NONE");
+        FAIL() << "a missing field was given an index";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "PEOPLE has no field P:NONE");
+    }
 }
 
 TEST(PhysicalName, SplitsFileAndTable)

@@ -18,11 +18,6 @@ TableDescription lineTable()
     return d;
 }
 
-std::string clipped(const std::string& s)
-{
-    return s.substr(0, s.find_last_not_of(' ') + 1);
-}
-
 TEST(TextFile, WritesWindows1251LinesAndReadsThemBack)
 {
     testing::TempFolder folder;
@@ -43,7 +38,7 @@ TEST(TextFile, WritesWindows1251LinesAndReadsThemBack)
     ASSERT_EQ(f.setStart(), 0);
     std::vector<std::string> lines;
     while (f.next() == 0)
-        lines.push_back(clipped(f.record().text(0)));
+        lines.push_back(rt::clipped(f.record().text(0)));
     EXPECT_EQ(lines, (std::vector<std::string>{"<?xml version=\"1.0\" encoding=\"windows-1251\"?>",
                                                "Привет, мир", "", "  отступ"}));
     EXPECT_EQ(f.next(), DataErr::RecordNotAvailable);
@@ -98,10 +93,10 @@ TEST(TextFile, ReadsLfLinesALastLineWithoutItsEndAndPositions)
     ASSERT_EQ(f.next(), 0);
     const std::string pos = f.position();
     ASSERT_EQ(f.next(), 0);
-    EXPECT_EQ(clipped(f.record().text(0)), "three");
+    EXPECT_EQ(rt::clipped(f.record().text(0)), "three");
     EXPECT_EQ(f.next(), DataErr::RecordNotAvailable);
     ASSERT_EQ(f.getAt(pos), 0);
-    EXPECT_EQ(clipped(f.record().text(0)), "two");
+    EXPECT_EQ(rt::clipped(f.record().text(0)), "two");
     f.record().setText(0, "four");
     EXPECT_EQ(f.add(), DataErr::AccessDenied);
     EXPECT_EQ(testing::readBytes(path), "one\ntwo\r\nthree");

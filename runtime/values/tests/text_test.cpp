@@ -136,6 +136,29 @@ TEST(TextTest, ClipRemovesTrailingBlanksOnly)
     EXPECT_EQ(clip("       x        "), "       x");
 }
 
+TEST(TextTest, BlankIsNothingButBlanks)
+{
+    struct Case {
+        const char* text;
+        bool blank;
+    };
+    for (const Case& c : {Case{"", true}, Case{" ", true}, Case{"          ", true}, Case{"  x  ", false},
+                          Case{"\t", false}, Case{"Я", false}, Case{"         Я", false}})
+        EXPECT_EQ(blank(c.text), c.blank) << '"' << c.text << '"';
+}
+
+TEST(TextTest, ClippedCutsToCharactersThenTrailingBlanks)
+{
+    struct Case {
+        const char* text;
+        std::size_t width;
+        const char* clipped;
+    };
+    for (const Case& c : {Case{"  АБ  ", std::string_view::npos, "  АБ"}, Case{"АБ  ВГ", 3, "АБ"},
+                          Case{"АБВГ", 2, "АБ"}, Case{"АБ", 10, "АБ"}, Case{"   ", 2, ""}, Case{"АБ", 0, ""}})
+        EXPECT_EQ(clipped(c.text, c.width), c.clipped) << c.text << " " << c.width;
+}
+
 TEST(Cp1251Test, EveryDefinedByteRoundTrips)
 {
     int defined = 0;
