@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTreeWidget>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -322,6 +324,28 @@ TEST_F(ConsumablesWindowTest, TheBoxesFilterTheDevices)
         EXPECT_TRUE(driver.runUntil([&] { return shown().size() == 5u; }));
     }
     w.press("?CANCELBUTTON");
+}
+
+} // namespace
+} // namespace operations
+
+namespace operations {
+namespace {
+
+// At its opening size, before a row shows the sheet's tabs, the tree takes the window's room: the
+// sheet below it, showing no tab, keeps none of it.
+TEST_F(ConsumablesWindowTest, TheTreeTakesTheRoomOfTheWindowAtItsOpeningSize)
+{
+    lib::WindowDriver driver;
+    auto w = open(driver);
+    ASSERT_TRUE(w.hidden("?TAB1") && w.hidden("?TAB2"));
+    auto* tree = qobject_cast<QTreeWidget*>(w.widget(Tree));
+    ASSERT_NE(tree, nullptr);
+    const int rowHeight = tree->visualItemRect(tree->topLevelItem(0)).height();
+    ASSERT_GT(rowHeight, 0);
+    const int rowsShown = tree->viewport()->height() / rowHeight;
+    EXPECT_GE(rowsShown, 16) << tree->height() << " of " << w.window().frame()->height();
+    EXPECT_GT(tree->height(), w.window().frame()->height() / 2);
 }
 
 } // namespace

@@ -388,7 +388,8 @@ void Editor::ok()
 void Editor::editStore(const char* store)
 {
     const std::string verb = store;
-    if (lib::PassW(lib::Prop(verb + "GET", "PASSW")) != "1")
+    const char* what = verb == "GLO" ? "Глобальный пароль" : "Локальный пароль";
+    if (lib::PassW(lib::Prop(verb + "GET", "PASSW"), {}, what) != "1")
         return;
     lib::Prop(verb + "EDIT");
 }

@@ -27,9 +27,10 @@ std::string password(rt::TableCopy& jobs)
     return lib::fieldText(jobs, "ZSQ:PSW");
 }
 
-bool passes(const std::string& expected)
+// The job's password, asked with the name of what it guards.
+bool passes(const std::string& expected, const char* what)
 {
-    return expected.empty() || lib::PassW(expected) == "1";
+    return expected.empty() || lib::PassW(expected, {}, what) == "1";
 }
 
 } // namespace
@@ -120,12 +121,12 @@ bool hasTemplate(rt::TableCopy& jobs)
 
 bool passesToRun(rt::TableCopy& jobs)
 {
-    return guardOf(jobs) != Guard::Run || passes(password(jobs));
+    return guardOf(jobs) != Guard::Run || passes(password(jobs), "Пароль на выполнение задания");
 }
 
 bool passesToEdit(rt::TableCopy& jobs)
 {
-    return passes(password(jobs));
+    return passes(password(jobs), "Пароль на редактирование задания");
 }
 
 long editJob(long request, const lib::JobTables& tables)

@@ -4,6 +4,7 @@
 
 #include "runtime/pictures/picture.h"
 #include "runtime/windows/picture_spin.h"
+#include "runtime/windows/sheet_widget.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -334,8 +335,7 @@ public:
     QWidget* own(const ControlData& c) const override { return c.page; }
     void setHidden(ControlData& c, bool hidden) const override
     {
-        auto* t = as<QTabWidget>(c);
-        t->setTabVisible(t->indexOf(c.page), !hidden);
+        as<SheetWidget>(c)->showTab(c.page, !hidden);
     }
     bool isHidden(const ControlData& c) const override
     {
@@ -490,7 +490,7 @@ class SheetAdapter final : public ChoiceAdapter {
 public:
     QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
     {
-        auto* t = new QTabWidget(parent);
+        auto* t = new SheetWidget(parent);
         QObject::connect(t, &QTabWidget::currentChanged, t,
                          [queue = queuer(s, desc.number)] { queue(event::NewSelection); });
         return t;

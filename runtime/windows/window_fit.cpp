@@ -7,6 +7,7 @@
 // size of that.
 #include "runtime/windows/list_widget.h"
 #include "runtime/windows/push_button.h"
+#include "runtime/windows/sheet_widget.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
 
@@ -65,6 +66,8 @@ QRect Window::State::room() const
 void Window::State::place()
 {
     QWidget* f = frame();
+    // The window opens with room for every tab of its sheets, those its procedure shows later too.
+    const SheetWidget::WholeSheets whole(f);
     if (scroll) {
         // The size that shows the scrolling part whole, as far as the room allows.
         const QSize wanted = f->size() + (scroll->widget()->sizeHint() - scroll->viewport()->size());

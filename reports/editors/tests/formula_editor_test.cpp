@@ -396,18 +396,32 @@ TEST_F(FormulaEditorStores, TheApplicationsProceduresInsertWhatTheyLeave)
     editor.press("?Cancel");
 }
 
-TEST_F(FormulaEditorStores, TheGlobalStoreAfterItsPassword)
+TEST_F(FormulaEditorStores, EachStoreOpensAfterItsNamedPassword)
 {
+    onThread([] { lib::Prop("LOCSET", "PASSW", "5678", "Пароль"); });
+    const struct {
+        const char* button;
+        const char* what; // the name the password dialog shows
+        const char* password;
+        const char* store; // the title of the store's window
+    } cases[] = {
+        {"?EditGlobal", "Глобальный пароль", "1234", "Глобальные данные"},
+        {"?EditLocal", "Локальный пароль", "5678", "Локальные данные"},
+    };
     lib::WindowDriver driver;
     auto out = open(driver, "EQU", "");
     auto editor = driver.window(Title);
-    editor.press("?EditGlobal");
-    driver.window("Введите пароль").press("?CANCEL");
-    EXPECT_FALSE(driver.hasWindow("Глобальные данные"));
-    editor.press("?EditGlobal");
-    driver.window("Введите пароль").type("?PASSWORD", "1234");
-    auto list = driver.window("Глобальные данные");
-    list.press("?Close");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        editor.press(c.button);
+        EXPECT_EQ(driver.window("Введите пароль").text("?WHAT"), c.what);
+        driver.window("Введите пароль").press("?CANCEL");
+        EXPECT_FALSE(driver.hasWindow(c.store));
+        editor.press(c.button);
+        driver.window("Введите пароль").type("?PASSWORD", c.password);
+        auto list = driver.window(c.store);
+        list.press("?Close");
+    }
     editor.press("?Cancel");
 }
 

@@ -290,6 +290,7 @@ TEST_F(JobWindowTest, AJobGuardedForRunningAsksBeforeTheListChoosesIt)
     startList("SELEXEC,2,1", answer, done);
     auto w = driver.window("Выполнить из списка! (2,1)");
     w.choose("?List", 2).press("Выполнить");
+    EXPECT_EQ(driver.window("Введите пароль").text("?WHAT"), "Пароль на выполнение задания");
     driver.window("Введите пароль").type("?PASSWORD", "wrong");
     driver.window("Введите пароль").press("?CANCEL");
     EXPECT_TRUE(w.isOpen());
@@ -361,6 +362,7 @@ TEST_F(JobWindowTest, TheListAddsChangesAndDeletesJobsWhileEditingIsAllowed)
     EXPECT_EQ(w.cell("?List", 4, 4), "Новое");
     // A job with an edit password asks before it is deleted; a wrong one deletes nothing.
     w.choose("?List", 2).press("Удалить запись");
+    EXPECT_EQ(driver.window("Введите пароль").text("?WHAT"), "Пароль на редактирование задания");
     driver.window("Введите пароль").type("?PASSWORD", "wrong");
     driver.window("Введите пароль").press("?CANCEL");
     w.press("Удалить запись");

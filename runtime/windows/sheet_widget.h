@@ -1,0 +1,42 @@
+// The widget of every tab sheet of a window (inside of the window layer; not for callers): a tab
+// widget whose pages behind hidden tabs claim no room while the window is laid out, but count when
+// the window takes its opening size.
+// - Laid out, a sheet needs and wants what its shown pages need and want: a sheet that shows no tab
+//   neither needs nor takes the room of its pages, and leaves it to the lists beside it.
+// - While the window measures its opening size (a WholeSheets in scope), every page counts, shown
+//   or not, so that the window has room for the tabs its procedure shows later.
+#pragma once
+
+#include <QTabWidget>
+
+namespace rt {
+
+class SheetWidget final : public QTabWidget {
+public:
+    explicit SheetWidget(QWidget* parent) : QTabWidget(parent) {}
+
+    // Shows or hides the tab of the page; a sheet that shows no tab does not grow with its window.
+    void showTab(QWidget* page, bool shown);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // While one is in scope, every sheet measures as if all its tabs were shown; the sheets under
+    // the widget and the layouts around them measure again when it starts and when it ends.
+    class WholeSheets {
+    public:
+        explicit WholeSheets(QWidget* window);
+        ~WholeSheets();
+        WholeSheets(const WholeSheets&) = delete;
+        WholeSheets& operator=(const WholeSheets&) = delete;
+
+    private:
+        QWidget* window_;
+    };
+
+private:
+    QSize wholeSizeHint() const;
+    static int whole_;
+};
+
+} // namespace rt
