@@ -1,9 +1,9 @@
 // The marking list of a BROWSE line over an application table of 1,000,000 records, read by its
 // key, as a running job shows it: opening at the end, a page down, a page up and a locator entry,
-// each against a plain SQLite keyset query on the same index for the same rows. The job runs on a
-// program thread of its own with the program installed; a step is the list's handling of its event,
-// from the scheduler's pass that resumes the job's thread to the thread's next wait. Prints each
-// ratio at the end.
+// each against a plain SQLite keyset query on the same index for the same rows, put into a toolkit
+// list of its own. The job runs on a program thread of its own with the program installed; a step is
+// the list's handling of its event, from the scheduler's pass that resumes the job's thread to the
+// thread's next wait (the repaint that follows is not counted). Prints each ratio at the end.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -11,17 +11,20 @@
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
 #include "bench/ratio_reporter.h"
+#include "bench/toolkit_list.h"
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/program_parts.h"
 #include "data/directory/table_directory.h"
@@ -179,7 +182,8 @@ int pageRows()
     return h.rows;
 }
 
-// ---- The plain SQLite side: the same rows by keyset queries on the key's index.
+// ---- The plain SQLite side: the same rows by keyset queries on the key's index, each page put into a
+// toolkit list of its own.
 
 struct Raw {
     sqlite3* db = nullptr;
@@ -244,9 +248,15 @@ struct RawSteps {
         if (step == PageUp)
             upKey = raw->run(raw->bottom);
     }
-    // The step's seconds; negative for a short page.
+    // The toolkit list the step puts its page into, as the list fills its own, shaped as the
+    // window's list the first time.
+    bench::ToolkitList toolkit;
+    std::vector<QStringList> texts;
+    // The step's seconds, its page put into the toolkit list; negative for a short page.
     double run(Step step)
     {
+        if (!toolkit.shaped())
+            toolkit.likeListOf(Title, ListControl, 3);
         const auto t0 = std::chrono::steady_clock::now();
         bool full = true;
         if (step == Bottom) {
@@ -258,7 +268,21 @@ struct RawSteps {
             key = raw->run(step == PageDown ? raw->after : raw->before, key);
             full = !key.empty();
         }
+        const int shown = std::min(raw->page, int(std::size(raw->rows)));
+        texts.resize(std::size_t(shown));
+        // The list's columns: the mark column (empty, as the list shows an unmarked row) and the two;
+        // a page read backwards shown in the key's order.
+        const bool backwards = step == Bottom || step == PageUp;
+        for (int i = 0; i < shown; ++i) {
+            const Raw::Row& r = raw->rows[backwards ? shown - 1 - i : i];
+            texts[std::size_t(i)] =
+                QStringList{QString(), bench::toolkitText(r.code), bench::toolkitText(r.name)};
+        }
+        toolkit.replace(texts);
         const double seconds = since(t0);
+        // Painted untimed, as the list's page is after its step: left pending, the repaint would
+        // fall into the list's next step.
+        rt::processUntilIdle();
         return full ? seconds : -1;
     }
 };
@@ -322,6 +346,7 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks(&reporter);
         closeList(host());
         rawSteps().raw.reset();
+        rawSteps().toolkit.tree.reset(); // before the toolkit goes
         rt::closeDownAll();
         const std::map<int, std::string> steps = {{Bottom, "opening at the end"},
                                                   {PageDown, "page down"},
