@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -67,19 +68,28 @@ inline void timeByTurns(benchmark::State& state, SideBySide& times, const std::f
 // Prints "what  ratio 1.23 (goal 2.5) ok" for the median program step over the median plain step,
 // with the ratio of the means beside it (a loaded machine's outliers move the means); a goal of 0
 // prints "(no goal)".
+// A figure with the given decimals and a point, whatever the process's locale (the toolkit takes
+// the users' one, whose decimal separator is a comma).
+inline std::string fixed(double value, int decimals)
+{
+    char b[64];
+    const auto end = std::to_chars(b, b + sizeof b, value, std::chars_format::fixed, decimals).ptr;
+    return std::string(b, end);
+}
+
 inline void printMedianRatio(const std::string& what, const SideBySide& times, double goal)
 {
     const double b = median(times.baseline);
     if (b <= 0 || times.list.empty())
         return;
     const double r = median(times.list) / b;
-    std::printf("%-60s ratio %.2f ", what.c_str(), r);
+    std::printf("%-60s ratio %s ", what.c_str(), fixed(r, 2).c_str());
     if (goal > 0)
-        std::printf("(goal %.1f) %s", goal, r <= goal ? "ok" : "OVER");
+        std::printf("(goal %s) %s", fixed(goal, 1).c_str(), r <= goal ? "ok" : "OVER");
     else
         std::printf("(no goal)");
-    std::printf("   medians %.3f / %.3f ms, ratio of means %.2f\n", median(times.list) * 1e3, b * 1e3,
-                mean(times.list) / mean(times.baseline));
+    std::printf("   medians %s / %s ms, ratio of means %s\n", fixed(median(times.list) * 1e3, 3).c_str(),
+                fixed(b * 1e3, 3).c_str(), fixed(mean(times.list) / mean(times.baseline), 2).c_str());
 }
 
 // Keeps each benchmark's times per iteration in seconds, under its name without the
@@ -124,11 +134,13 @@ public:
             return;
         const double r = m / b;
         if (goal > 0)
-            std::printf("%-60s ratio %.2f (goal %.1f) %s", what.c_str(), r, goal, r <= goal ? "ok" : "OVER");
+            std::printf("%-60s ratio %s (goal %s) %s", what.c_str(), fixed(r, 2).c_str(),
+                        fixed(goal, 1).c_str(), r <= goal ? "ok" : "OVER");
         else
-            std::printf("%-60s ratio %.2f", what.c_str(), r);
+            std::printf("%-60s ratio %s", what.c_str(), fixed(r, 2).c_str());
         if (!times.at(measured).manual && seconds(baseline) > 0)
-            std::printf("   (CPU time; wall clock %.2f)", seconds(measured) / seconds(baseline));
+            std::printf("   (CPU time; wall clock %s)",
+                        fixed(seconds(measured) / seconds(baseline), 2).c_str());
         std::printf("\n");
     }
 

@@ -543,14 +543,14 @@ int main(int argc, char** argv)
                             series["expand all, reading"], 3);
     reporter.printRatio("(c) the control's fill of 100,100 rows, against the raw read", "BM_ControlFill",
                         "BM_RawExpandAll");
-    std::printf("%-60s %.1f ms (goal 100)\n", "(a) first load",
-                bench::median(series["first load"].list) * 1000);
-    std::printf("%-60s %.1f ms (goal 1000)\n", "(c) expand all",
-                bench::median(series["expand all"].list) * 1000);
-    std::printf("%-60s %.1f ms (goal 300)\n", "(d) contract one group of 100,100 rows",
-                reporter.seconds("BM_TreeContractOneOfAll") * 1000);
-    std::printf("%-60s %.1f ms (goal 300)\n", "(d) expand one group of 100,100 rows",
-                reporter.seconds("BM_TreeExpandOneOfAll") * 1000);
+    std::printf("%-60s %s ms (goal 100)\n", "(a) first load",
+                bench::fixed(bench::median(series["first load"].list) * 1000, 1).c_str());
+    std::printf("%-60s %s ms (goal 1000)\n", "(c) expand all",
+                bench::fixed(bench::median(series["expand all"].list) * 1000, 1).c_str());
+    std::printf("%-60s %s ms (goal 300)\n", "(d) contract one group of 100,100 rows",
+                bench::fixed(reporter.seconds("BM_TreeContractOneOfAll") * 1000, 1).c_str());
+    std::printf("%-60s %s ms (goal 300)\n", "(d) expand one group of 100,100 rows",
+                bench::fixed(reporter.seconds("BM_TreeExpandOneOfAll") * 1000, 1).c_str());
     rt::closeDownAll();
     std::error_code ec;
     std::filesystem::remove_all(folder(), ec);
