@@ -262,10 +262,18 @@ const ButtonCase ButtonCases[] = {
     {"TRLPU1", {"ventilator", "?BCHAN", "?BVID"}, "Виды МИ", "?Tree"},
     {"TRLPU1", {"ventilator", "?BCHAN", "?BPOST"}, "Организации", "?Q:BR"},
     {"TRLPU1", {"?BINS"}, "Добавление записи"},
+    {"TRLPU1", {"ventilator", "?BCHAN", "?SHEET1=Журнал работ", "?BINS:3"}, "Добавление записи"},
+    {"TRLPU1", {"ventilator", "?BCHAN", "?SHEET1=Журнал работ", "?BINS:3", "?BRN"}, "Организации", "?Q:BR"},
+    {"TRLPU1", {"ventilator", "?BCHAN", "?SHEET1=Журнал работ", "?BINS:3", "?B17"}, "Действующие договора"},
+    {"TRLPU1", {"ventilator", "?BCHAN", "?SHEET1=Расходные материалы", "?BINS:7"}, "Добавление записи"},
+    {"TRLPU1", {"ventilator", "?BCHAN", "?SHEET1=Метрология", "?BINS:6"}, "Добавление записи"},
+    {"TRLPU1", {"ventilator", "?BCHAN", "?SHEET1=Инциденты", "?BINS"}, "Добавление записи"},
     {"BRAA15X1", {"?BCHAN"}, "Редактирование записи"},
     {"BRAA15X1", {"?BUTTON8"}, "Интенсивность эксплуатации"},
     // The hospital form, from the list of hospitals and from the region's tree.
     {"BRLPU1", {"?BCHAN:2"}, "Редактирование записи", "?Devices"},
+    {"BRLPU1", {"?BCHAN:2", "?Tabs=Договоры", "?BINS"}, "Добавление записи"},
+    {"BRLPU1", {"?BCHAN:2", "?Tabs=Лицензии", "?BINS:2"}, "Добавление записи"},
     {"TRREG", {"?BINS"}, "Добавление записи"},
     // The act forms and the device, hospital and organisation pickers of their buttons.
     {"BRAOC1", {"?Insert"}, "Добавление записи"},
@@ -335,6 +343,10 @@ TEST_F(WholeProgram, TheWindowsThatButtonsOpenFitTheFrameOverAMaximisedWindowToo
                     chooseVentilator(newest);
                     continue;
                 }
+                if (const std::size_t tab = p.find('='); tab != std::string::npos) {
+                    newest.choose(p.substr(0, tab), p.substr(tab + 1));
+                    continue;
+                }
                 const std::size_t before = driver.windowTitles().size();
                 newest.press(p);
                 ASSERT_GT(driver.windowTitles().size(), before) << p << " opened no window";
@@ -345,8 +357,12 @@ TEST_F(WholeProgram, TheWindowsThatButtonsOpenFitTheFrameOverAMaximisedWindowToo
             EXPECT_EQ(seen(w.window()).cut, std::vector<std::string>{}) << " \"" << w.title() << "\"";
             if (c.list)
                 EXPECT_GT(w.rowCount(c.list), 0) << " \"" << w.title() << "\" " << c.list << " shows no rows";
-            if (overMaximised) // the window under stays maximised, or gave its state to the new one
-                EXPECT_TRUE(first.window().maximized() || w.window().maximized()) << w.title();
+            if (overMaximised) { // a window of the chain keeps the state: the first, or one it passed to
+                const std::vector<rt::Window*> open = rt::openWindows();
+                EXPECT_TRUE(std::any_of(open.begin(), open.end(), [](rt::Window* o) {
+                    return o->maximized();
+                })) << w.title();
+            }
         }
 }
 
