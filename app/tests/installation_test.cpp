@@ -312,58 +312,70 @@ void chooseVentilator(lib::DriverWindow& w)
     FAIL() << "no ventilator in the tree";
 }
 
-TEST_F(WholeProgram, TheWindowsThatButtonsOpenFitTheFrameOverAMaximisedWindowToo)
+void openEveryWindowByButtons(bool overMaximised)
 {
+    using testdata::DataFolder;
     shell::useProgramStyle();
     hospital::testing::writeHospital();
-    seed("S5RISK", {{{"S5:KOD", "1"}, {"S5:NAME", "Низкая"}}});
-    seed("P1PRED", {{{"P1P:SYSPR", "11"}, {"P1P:NAME", "Завод Север"}, {"P1P:OKCM", "RU"}}});
-    seed("R1PROD", {{{"PRO:SYSMT", "5"}, {"PRO:NAME", "Дозатор"}, {"PRO:PINV", "1"}}});
-    seed("BB4", {{{"BB4:V", "5"}, {"BB4:NAME", "Тонометр"}}});
-    seed("DV", {{{"DV:SYSMT", "5"}, {"DV:V", "5"}}});
+    DataFolder::seed("S5RISK", {{{"S5:KOD", "1"}, {"S5:NAME", "Низкая"}}});
+    DataFolder::seed("P1PRED", {{{"P1P:SYSPR", "11"}, {"P1P:NAME", "Завод Север"}, {"P1P:OKCM", "RU"}}});
+    DataFolder::seed("R1PROD", {{{"PRO:SYSMT", "5"}, {"PRO:NAME", "Дозатор"}, {"PRO:PINV", "1"}}});
+    DataFolder::seed("BB4", {{{"BB4:V", "5"}, {"BB4:NAME", "Тонометр"}}});
+    DataFolder::seed("DV", {{{"DV:SYSMT", "5"}, {"DV:V", "5"}}});
     shell::FrameWindow frame(0);
     frame.show();
-    for (const bool overMaximised : {false, true})
-        for (const ButtonCase& c : ButtonCases) {
-            std::string state = c.name;
-            for (const std::string& p : c.presses)
-                state += " " + p;
-            SCOPED_TRACE(state + (overMaximised ? " maximised" : ""));
-            lib::WindowDriver driver;
-            driver.start([name = c.name] { shell::ExeProc("", name); });
-            ASSERT_FALSE(driver.windowTitles().empty());
-            auto first = driver.window(driver.windowTitles().back());
-            if (overMaximised) {
-                first.window().maximize();
-                driver.run();
-            }
-            for (const std::string& p : c.presses) {
-                auto newest = driver.window(driver.windowTitles().back());
-                if (p == "ventilator") {
-                    chooseVentilator(newest);
-                    continue;
-                }
-                if (const std::size_t tab = p.find('='); tab != std::string::npos) {
-                    newest.choose(p.substr(0, tab), p.substr(tab + 1));
-                    continue;
-                }
-                const std::size_t before = driver.windowTitles().size();
-                newest.press(p);
-                ASSERT_GT(driver.windowTitles().size(), before) << p << " opened no window";
-            }
-            auto w = driver.window(driver.windowTitles().back());
-            EXPECT_EQ(w.title(), c.child);
-            EXPECT_TRUE(w.fits()) << " \"" << w.title() << "\" " << w.placement();
-            EXPECT_EQ(seen(w.window()).cut, std::vector<std::string>{}) << " \"" << w.title() << "\"";
-            if (c.list)
-                EXPECT_GT(w.rowCount(c.list), 0) << " \"" << w.title() << "\" " << c.list << " shows no rows";
-            if (overMaximised) { // a window of the chain keeps the state: the first, or one it passed to
-                const std::vector<rt::Window*> open = rt::openWindows();
-                EXPECT_TRUE(std::any_of(open.begin(), open.end(), [](rt::Window* o) {
-                    return o->maximized();
-                })) << w.title();
-            }
+    for (const ButtonCase& c : ButtonCases) {
+        std::string state = c.name;
+        for (const std::string& p : c.presses)
+            state += " " + p;
+        SCOPED_TRACE(state + (overMaximised ? " maximised" : ""));
+        lib::WindowDriver driver;
+        driver.start([name = c.name] { shell::ExeProc("", name); });
+        ASSERT_FALSE(driver.windowTitles().empty());
+        auto first = driver.window(driver.windowTitles().back());
+        if (overMaximised) {
+            first.window().maximize();
+            driver.run();
         }
+        for (const std::string& p : c.presses) {
+            auto newest = driver.window(driver.windowTitles().back());
+            if (p == "ventilator") {
+                chooseVentilator(newest);
+                continue;
+            }
+            if (const std::size_t tab = p.find('='); tab != std::string::npos) {
+                newest.choose(p.substr(0, tab), p.substr(tab + 1));
+                continue;
+            }
+            const std::size_t before = driver.windowTitles().size();
+            newest.press(p);
+            ASSERT_GT(driver.windowTitles().size(), before) << p << " opened no window";
+        }
+        auto w = driver.window(driver.windowTitles().back());
+        EXPECT_EQ(w.title(), c.child);
+        EXPECT_TRUE(w.fits()) << " \"" << w.title() << "\" " << w.placement();
+        EXPECT_EQ(seen(w.window()).cut, std::vector<std::string>{}) << " \"" << w.title() << "\"";
+        if (c.list)
+            EXPECT_GT(w.rowCount(c.list), 0) << " \"" << w.title() << "\" " << c.list << " shows no rows";
+        if (overMaximised) { // a window of the chain keeps the state: the first, or one it passed to
+            const std::vector<rt::Window*> open = rt::openWindows();
+            EXPECT_TRUE(std::any_of(open.begin(), open.end(), [](rt::Window* o) { return o->maximized(); }))
+                << w.title();
+        }
+    }
+}
+
+// The two halves run as suites of their own, side by side.
+class ButtonsFromAWindowOfItsOwnSize : public WholeProgram {};
+class ButtonsOverAMaximisedWindow : public WholeProgram {};
+
+TEST_F(ButtonsFromAWindowOfItsOwnSize, TheWindowsThatButtonsOpenFitTheFrame)
+{
+    openEveryWindowByButtons(false);
+}
+TEST_F(ButtonsOverAMaximisedWindow, TheWindowsThatButtonsOpenFitTheFrame)
+{
+    openEveryWindowByButtons(true);
 }
 
 // The hospital trees fill their counts beside their check boxes after they open, at every level:
