@@ -2,10 +2,9 @@
 
 #include "library/browse/list_actions.h"
 #include "library/browse/queue_browse.h"
-#include "library/browse/window_resizer.h"
 #include "library/dialogs/job_state.h"
 #include "library/dialogs/message_function.h"
-#include "library/forms/update_form.h"
+#include "library/forms/window_shape.h"
 #include "library/functions/shared_functions.h"
 #include "library/functions/text_helpers.h"
 #include "library/lists/data_cursor.h"
@@ -20,6 +19,7 @@
 #include "runtime/windows/window.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace lib {
@@ -34,8 +34,6 @@ constexpr const char* TableLayout =
     "~Наименование         _,@S255~~~~~Значение                           _,@S255";
 constexpr int LocalFieldCount = 20;  // the local row queue: S1 .. S20
 constexpr int MemoryFieldCount = 40; // a memory table's 30 texts and 10 integers
-
-enum Control { List = 1, Up, Down, Copy, Add, Delete, Ok, Counter, Cancel };
 
 // The fields of a parameter table's row, from 0.
 enum TableField { Variable = 0, Name = 1, Picture = 2, Default = 4, Mandatory = 5, Value = 6 };
@@ -167,6 +165,7 @@ class EditedList : public QueueBrowse {
 public:
     std::string mode;
     rt::Window* window = nullptr;
+    int okButton = 0;
     std::vector<std::string> kinds;    // the parameter table's editor kind by column
     std::vector<std::string> pictures; // the display picture by column
 
@@ -175,7 +174,7 @@ public:
         if (column == 0)
             return 0;
         if (mode == "SELECT") {
-            window->post(rt::event::Accepted, Ok);
+            window->post(rt::event::Accepted, okButton);
             return 0;
         }
         if (mode == "TAB") {
@@ -196,86 +195,146 @@ public:
     }
 };
 
-} // namespace
-} // namespace condition_window
+// The window: the list of rows with its row buttons, the confirming button ("Ok" or "Выбрать"), the
+// row counter and "Отменить". The rows are read before it opens and go back after it closes.
+class ConditionEditor {
+public:
+    ConditionEditor(std::string_view modes, std::string_view table, std::string_view required);
+    // The initial rows (read into the queue), the queue's rows as the list edits them, and the
+    // parameter table's values.
+    void readRows(std::string_view initial);
+    void addControls(std::string_view title, std::string_view layout, std::string_view font);
+    void run();
+    // The rows back where they came from; the result.
+    std::string finish();
 
-std::string EditQ(std::string_view modes, std::string_view titleParam, std::string_view layoutParam,
-                  std::string_view initial, std::string_view font, std::string_view tableParam,
-                  std::string_view required)
+private:
+    struct Controls {
+        int list = 0, up = 0, down = 0, copy = 0, add = 0, erase = 0, ok = 0, counter = 0, cancel = 0;
+    };
+
+    void setUpColumns(const std::string& layout);
+    void startList();
+    // The queue the formulas of the cell editor read while the window is open.
+    void lend(LentQueue& q) const;
+    // A column the user cannot edit shows its selected cell grey; the counter.
+    void paint();
+    // The confirmation's checks and its result; false keeps the window open.
+    bool confirmed();
+    // The parameter table's values assigned to their variables, the others after the result.
+    void giveParameters();
+
+    // ---- The handlers.
+    void opened();
+    void takeListEvent(const rt::Event& ev);
+    void pressed(int control);
+    void accept();
+    void cancel() { w_->close(); }
+
+    std::string element[4]; // the elements of the modes, upper case: the mode first
+    std::string mode, required;
+    bool table = false, select = false;
+    int number = -1; // the memory table edited; -1 the local rows
+    MemoryTable localRows;
+    MemoryTable* queue = &localRows;
+    int fieldCount = LocalFieldCount;
+    QueueRows rows;
+    std::vector<bool> grey; // whether the user cannot edit a column, by column from 0
+
+    std::unique_ptr<rt::Window> w_;
+    Controls ctl;
+    FormFrame frame_;
+    EditedList list;
+    std::optional<QueueLoan> loan;
+    bool accepted = false;
+    std::string result;
+};
+
+ConditionEditor::ConditionEditor(std::string_view modes, std::string_view tableParam,
+                                 std::string_view required)
+    : required(required)
 {
-    using namespace condition_window;
-    std::string element[4];
     for (int e = 0; e < 4; ++e)
         element[e] = texts::upperTrimmed(CarCdr(std::to_string(e + 1), modes, ","));
-    if (RuntimeOnly(2))
-        return ERR();
-    const std::string& mode = element[0];
-    const bool table = mode == "TAB", select = mode == "SELECT";
+    mode = element[0];
+    table = mode == "TAB";
+    select = mode == "SELECT";
+    number = table || blank(ParamValue(tableParam)) ? -1 : memoryTableNumber(ParamValue(tableParam));
+    if (number >= 0) {
+        queue = &memoryTable(number);
+        fieldCount = MemoryFieldCount;
+    }
+}
 
-    const int number =
-        table || blank(ParamValue(tableParam)) ? -1 : memoryTableNumber(ParamValue(tableParam));
-    MemoryTable localRows;
-    MemoryTable& queue = number >= 0 ? memoryTable(number) : localRows;
-    const int fieldCount = number >= 0 ? MemoryFieldCount : LocalFieldCount;
+void ConditionEditor::readRows(std::string_view initial)
+{
     if (!blank(ParamValue(initial))) {
         MemoryRow ownBuffer;
         MemoryRow* buffer = number >= 0 ? threadMemoryBuffer(number) : nullptr;
-        EqSQ({queue, buffer ? *buffer : ownBuffer}, "SQ", DelLF(initial), "", {});
+        EqSQ({*queue, buffer ? *buffer : ownBuffer}, "SQ", DelLF(initial), "", {});
     }
-    QueueRows rows = rowsOf(queue, fieldCount);
-
-    if (table) {
-        // What the variable holds now, else the default's value; dates shown by their picture.
-        auto quiet = [](const std::string& expression) {
-            return blank(expression) ? std::string() : sql::callVocabulary("CALC", {expression, "noerr"});
-        };
-        for (auto& row : rows) {
-            std::string value = quiet(row[Variable]);
-            if (blank(value) && !blank(row[Default]))
-                value = quiet(row[Default]);
-            if (datePicture(row[Picture]))
-                value = rt::formatValue(rt::clip(value), texts::trimmed(row[Picture]));
-            row[Value] = value;
-        }
+    rows = rowsOf(*queue, fieldCount);
+    if (!table)
+        return;
+    // What the variable holds now, else the default's value; dates shown by their picture.
+    auto quiet = [](const std::string& expression) {
+        return blank(expression) ? std::string() : sql::callVocabulary("CALC", {expression, "noerr"});
+    };
+    for (auto& row : rows) {
+        std::string value = quiet(row[Variable]);
+        if (blank(value) && !blank(row[Default]))
+            value = quiet(row[Default]);
+        if (datePicture(row[Picture]))
+            value = rt::formatValue(rt::clip(value), texts::trimmed(row[Picture]));
+        row[Value] = value;
     }
+}
 
+void ConditionEditor::addControls(std::string_view titleParam, std::string_view layoutParam,
+                                  std::string_view font)
+{
     RecToTS(nullptr, "");
     const std::string title(rt::clip(ParamValue(titleParam)));
-    rt::Window w(title.empty() ? std::string(Caption) : title);
-    w.addList(std::vector<std::string>(std::size_t(fieldCount)));
-    w.addButton("Вверх");
-    w.addButton("Вниз");
-    w.addButton("Копировать");
-    w.addButton("Добавить");
-    w.addButton("Удалить");
-    w.addButton(select ? "Выбрать" : "Ok");
+    w_ = std::make_unique<rt::Window>(title.empty() ? std::string(Caption) : title);
+    rt::Window& w = *w_;
+    ctl.list = w.addList(std::vector<std::string>(std::size_t(fieldCount)));
+    ctl.up = w.addButton("Вверх");
+    ctl.down = w.addButton("Вниз");
+    ctl.copy = w.addButton("Копировать");
+    ctl.add = w.addButton("Добавить");
+    ctl.erase = w.addButton("Удалить");
+    ctl.ok = w.addButton(select ? "Выбрать" : "Ok");
     w.sameLine();
-    w.addLabel("");
+    ctl.counter = w.addLabel("");
     w.sameLine();
-    w.addButton("Отменить");
+    ctl.cancel = w.addButton("Отменить");
     w.openHidden();
     w.alert(rt::key::Esc);
     if (mode != "ALL")
-        for (int c = Up; c <= Delete; ++c)
+        for (int c : {ctl.up, ctl.down, ctl.copy, ctl.add, ctl.erase})
             w.hide(c);
 
     std::string layout(ParamValue(layoutParam));
     if (table && blank(layout))
         layout = TableLayout;
-    ApplyListLayout(w, List, positionalLayout(layout), "HEAD1");
-    ApplyListLayout(w, List, std::string(font), "FONT");
+    ApplyListLayout(w, ctl.list, positionalLayout(layout), "HEAD1");
+    ApplyListLayout(w, ctl.list, std::string(font), "FONT");
+    setUpColumns(layout);
+}
 
-    EditedList list;
+// Each column's display picture; the parameter table's editor kind of each column: what follows
+// the third part of its element, up to the first empty element.
+void ConditionEditor::setUpColumns(const std::string& layout)
+{
     list.mode = mode;
-    list.window = &w;
+    list.window = w_.get();
+    list.okButton = ctl.ok;
     for (int c = 1; c <= fieldCount; ++c) {
         const std::string e = CarCdr(std::to_string(c), layout, "~\t");
         const std::string picture(texts::trimmed(CarCdr("2", e, ",")));
         list.pictures.push_back(picture.empty() ? "@S255" : picture);
     }
-    // The parameter table's editor kind of each column: what follows the third part of its element,
-    // up to the first empty element.
-    std::vector<bool> grey(std::size_t(fieldCount), false);
+    grey.assign(std::size_t(fieldCount), false);
     if (table) {
         const std::string kinds = DelLF(layout);
         for (int c = 1; c <= fieldCount; ++c) {
@@ -289,145 +348,190 @@ std::string EditQ(std::string_view modes, std::string_view titleParam, std::stri
         for (int c = 0; c < 6 && c < fieldCount; ++c)
             grey[std::size_t(c)] = true;
     }
+}
 
-    UpdateForm form;
-    form.Init();
-    form.Open(w, List);
-    list.Init(w, List, rows, list.pictures);
-    list.UP = Up;
-    list.DW = Down;
-    list.DUP = Copy;
-    list.ADD = Add;
-    list.DEL = Delete;
+void ConditionEditor::startList()
+{
+    list.Init(*w_, ctl.list, rows, list.pictures);
+    list.UP = ctl.up;
+    list.DW = ctl.down;
+    list.DUP = ctl.copy;
+    list.ADD = ctl.add;
+    list.DEL = ctl.erase;
     list.YESSORT = 0;
     list.ED1.LEFT2 = select || !element[1].empty() ? 1 : 0;
     // While the window is open its queue is the thread's "Q_": the rows as the list holds them,
     // and the row the list read last as its record.
-    std::optional<QueueLoan> loan(std::in_place, queueFieldNames(number), [&rows, &list, &w](LentQueue& q) {
-        for (const auto& row : rows)
-            q.rows.append(memoryRowOf(row));
-        q.rows.current = std::size_t(std::max(w.choice(List) - 1, 0));
-        q.buffer = memoryRowOf(list.BUFFER);
-    });
-    // A column the user cannot edit shows its selected cell grey.
-    auto paint = [&] {
-        const rt::Window::CellStyle style{rt::DefaultColour, rt::DefaultColour, rt::colourNumber(0, 0, 0),
-                                          rt::colourNumber(192, 192, 192), 0};
-        for (int r = 1; r <= int(rows.size()); ++r)
-            for (int c = 1; c <= fieldCount; ++c)
-                if (grey[std::size_t(c - 1)])
-                    w.setCellStyle(List, r, c, style);
-        w.setText(Counter, list.SREC);
-    };
-    ProportionalResizer resizer;
-    bool resizing = false;
-    bool confirmed = false;
-    std::string result;
+    loan.emplace(queueFieldNames(number), [this](LentQueue& q) { lend(q); });
+}
 
-    // The confirmation; false keeps the window open.
-    auto confirm = [&]() -> bool {
-        if (rows.empty())
-            return false;
-        result = "1";
-        const int selected = w.choice(List);
-        std::vector<std::string> row = selected >= 1 && selected <= int(rows.size())
-                                           ? rows[std::size_t(selected - 1)]
-                                           : std::vector<std::string>(std::size_t(fieldCount));
-        if (table) {
-            for (const auto& r : rows) {
-                const std::string mandatory(texts::trimmed(r[Mandatory]));
-                if (!mandatory.empty() && mandatory != "0" && blank(r[Value])) {
-                    Mes("Обязательна : " + std::string(texts::trimmed(r[Name])), "Error", "", "3");
-                    return false;
-                }
-            }
-        } else if (select) {
-            const long needed = textNumber(required);
-            if (needed >= 1 && blank(field(row, std::size_t(needed - 1)))) {
-                w.select(List);
-                return false;
-            }
-            RowRecord record(row);
-            if (!element[1].empty())
-                result = field(row, std::size_t(std::max(0L, textNumber(element[1]) - 1)));
-            else
-                result = EqSG(record, "GS", "", "", {});
-            RecToTS(&record, "");
-        }
-        keepNamed("0", "Ok");
-        return true;
-    };
+void ConditionEditor::lend(LentQueue& q) const
+{
+    for (const auto& row : rows)
+        q.rows.append(memoryRowOf(row));
+    q.rows.current = std::size_t(std::max(w_->choice(ctl.list) - 1, 0));
+    q.buffer = memoryRowOf(list.BUFFER);
+}
 
+void ConditionEditor::run()
+{
+    frame_.open(*w_, ctl.list);
+    startList();
     rt::Event ev;
-    while (w.next(ev)) {
-        if (form.TakeEvent(ev) && !resizing) {
-            // The list takes the growth; the row buttons move down, the closing ones right and down.
-            resizer.Init(w, true, true, true, false);
-            resizer.AddControl(List, 0, 0, 1, 1);
-            for (int c = Up; c <= Delete; ++c)
-                resizer.AddControl(c, 0, 1, 0, 0);
-            for (int c = Ok; c <= Cancel; ++c)
-                resizer.AddControl(c, 1, 1, 0, 0);
-            resizing = true;
-            w.setIcon(0, "");
-            w.setMaximizeBox(false);
-            w.showWindow();
-            rows.empty() ? w.select(List) : w.select(List, 1);
-            list.ShowPageCounter();
-        }
-        if (resizing)
-            resizer.TakeEvent(ev.number);
-        // A double click or Enter on the list is what a click on a row was where editing starts on
-        // a single click.
-        rt::Event forList = ev;
-        if (list.ED1.LEFT2 == 0 && ev.control == List && ev.number == rt::event::AlertKey &&
-            (ev.keyCode == rt::key::MouseLeft2 || ev.keyCode == rt::key::Enter)) {
-            forList.number = rt::event::Accepted;
-            forList.keyCode = 0;
-        }
-        loan->changed();
-        list.TakeEvent(forList);
-        if (ev.number == rt::event::Accepted && ev.control == Ok && confirm()) {
-            confirmed = true;
-            w.close();
-        } else if (ev.number == rt::event::Accepted && ev.control == Cancel) {
-            w.close();
-        }
-        if (!w.closing())
+    while (w_->next(ev)) {
+        if (frame_.take(ev))
+            opened();
+        takeListEvent(ev);
+        if (ev.number == rt::event::Accepted)
+            pressed(ev.control);
+        if (!w_->closing())
             paint();
     }
     loan.reset();
-    resizer.Kill();
-    form.Kill();
+    frame_.finish();
+}
 
-    if (!confirmed) {
+// The list takes the growth; the row buttons move down, the closing ones right and down.
+void ConditionEditor::opened()
+{
+    frame_.grow(ctl.list, 0, 0, 1, 1);
+    for (int c : {ctl.up, ctl.down, ctl.copy, ctl.add, ctl.erase})
+        frame_.grow(c, 0, 1, 0, 0);
+    for (int c : {ctl.ok, ctl.counter, ctl.cancel})
+        frame_.grow(c, 1, 1, 0, 0);
+    w_->setIcon(0, "");
+    w_->setMaximizeBox(false);
+    w_->showWindow();
+    rows.empty() ? w_->select(ctl.list) : w_->select(ctl.list, 1);
+    list.ShowPageCounter();
+}
+
+void ConditionEditor::takeListEvent(const rt::Event& ev)
+{
+    // A double click or Enter on the list is what a click on a row was where editing starts on
+    // a single click.
+    rt::Event forList = ev;
+    if (list.ED1.LEFT2 == 0 && ev.control == ctl.list && ev.number == rt::event::AlertKey &&
+        (ev.keyCode == rt::key::MouseLeft2 || ev.keyCode == rt::key::Enter)) {
+        forList.number = rt::event::Accepted;
+        forList.keyCode = 0;
+    }
+    loan->changed();
+    list.TakeEvent(forList);
+}
+
+void ConditionEditor::pressed(int control)
+{
+    const Handler<ConditionEditor> handlers[] = {
+        {ctl.ok, &ConditionEditor::accept},
+        {ctl.cancel, &ConditionEditor::cancel},
+    };
+    callHandler(*this, handlers, control);
+}
+
+void ConditionEditor::paint()
+{
+    const rt::Window::CellStyle style{rt::DefaultColour, rt::DefaultColour, rt::colourNumber(0, 0, 0),
+                                      rt::colourNumber(192, 192, 192), 0};
+    for (int r = 1; r <= int(rows.size()); ++r)
+        for (int c = 1; c <= fieldCount; ++c)
+            if (grey[std::size_t(c - 1)])
+                w_->setCellStyle(ctl.list, r, c, style);
+    w_->setText(ctl.counter, list.SREC);
+}
+
+void ConditionEditor::accept()
+{
+    if (!confirmed())
+        return;
+    accepted = true;
+    w_->close();
+}
+
+bool ConditionEditor::confirmed()
+{
+    if (rows.empty())
+        return false;
+    result = "1";
+    const int selected = w_->choice(ctl.list);
+    std::vector<std::string> row = selected >= 1 && selected <= int(rows.size())
+                                       ? rows[std::size_t(selected - 1)]
+                                       : std::vector<std::string>(std::size_t(fieldCount));
+    if (table) {
+        for (const auto& r : rows) {
+            const std::string mandatory(texts::trimmed(r[Mandatory]));
+            if (!mandatory.empty() && mandatory != "0" && blank(r[Value])) {
+                Mes("Обязательна : " + std::string(texts::trimmed(r[Name])), "Error", "", "3");
+                return false;
+            }
+        }
+    } else if (select) {
+        const long needed = textNumber(required);
+        if (needed >= 1 && blank(field(row, std::size_t(needed - 1)))) {
+            w_->select(ctl.list);
+            return false;
+        }
+        RowRecord record(row);
+        if (!element[1].empty())
+            result = field(row, std::size_t(std::max(0L, textNumber(element[1]) - 1)));
+        else
+            result = EqSG(record, "GS", "", "", {});
+        RecToTS(&record, "");
+    }
+    keepNamed("0", "Ok");
+    return true;
+}
+
+std::string ConditionEditor::finish()
+{
+    if (!accepted) {
         result.clear();
         if (number >= 0)
             if (MemoryRow* buffer = threadMemoryBuffer(number))
                 buffer->clear();
     }
-    if (number >= 0) {
-        fillTable(queue, rows);
-    } else if (!select && !table) {
+    if (number >= 0)
+        fillTable(*queue, rows);
+    else if (!select && !table)
         result = rowsAsText(rows);
-    } else if (table && !blank(result)) {
-        bool first = true;
-        for (const auto& row : rows) {
-            std::string value(rt::clip(row[Value]));
-            if (datePicture(row[Picture]))
-                value = rt::deformatValue(value, texts::trimmed(row[Picture]));
-            if (!blank(row[Variable])) {
-                // As a text: what the user typed is never run as a formula.
-                rt::currentBindings().assign(texts::trimmed(row[Variable]), value);
-                continue;
-            }
-            result += (first ? " " : "\t") + value;
-            first = false;
-        }
-    }
-    if (!confirmed)
+    else if (table && !blank(result))
+        giveParameters();
+    if (!accepted)
         setERR("1");
     return result;
+}
+
+void ConditionEditor::giveParameters()
+{
+    bool first = true;
+    for (const auto& row : rows) {
+        std::string value(rt::clip(row[Value]));
+        if (datePicture(row[Picture]))
+            value = rt::deformatValue(value, texts::trimmed(row[Picture]));
+        if (!blank(row[Variable])) {
+            // As a text: what the user typed is never run as a formula.
+            rt::currentBindings().assign(texts::trimmed(row[Variable]), value);
+            continue;
+        }
+        result += (first ? " " : "\t") + value;
+        first = false;
+    }
+}
+
+} // namespace
+} // namespace condition_window
+
+std::string EditQ(std::string_view modes, std::string_view title, std::string_view layout,
+                  std::string_view initial, std::string_view font, std::string_view table,
+                  std::string_view required)
+{
+    if (RuntimeOnly(2))
+        return ERR();
+    condition_window::ConditionEditor editor(modes, table, required);
+    editor.readRows(initial);
+    editor.addControls(title, layout, font);
+    editor.run();
+    return editor.finish();
 }
 
 } // namespace lib

@@ -1,8 +1,7 @@
 #include "library/lists/found_text.h"
 
-#include "library/browse/window_resizer.h"
 #include "library/dialogs/job_state.h"
-#include "library/forms/update_form.h"
+#include "library/forms/window_shape.h"
 #include "library/functions/shared_functions.h"
 #include "library/lists/rich_text.h"
 #include "library/lists/text_printer.h"
@@ -25,9 +24,6 @@
 
 namespace lib {
 namespace {
-
-// The window's controls, by number.
-enum Control { TextPlace = 1, Previous, Position, Print, SearchLabel, Words, Typeface, Close, Next };
 
 // The marks of an occurrence, as Windows colour numbers: blue text on cyan.
 constexpr int FoundText = 0xFF0000;
@@ -93,53 +89,84 @@ void printText(QTextEdit& text)
     print(text, "Job RTF", &rt::waitForDialog, rt::dialogAnswerProperty);
 }
 
-} // namespace
+// The window: the text with its occurrences marked, "<" and ">" stepping through them, the
+// occurrence's number, "Печать" and the words searched.
+class FoundTextWindow {
+public:
+    FoundTextWindow(const std::string& path, const std::string& words, std::string_view options);
+    void run();
 
-std::string FindRTF(std::string_view file, std::string_view wordsParam, std::string_view options)
+private:
+    struct Controls {
+        int textPlace = 0, previous = 0, position = 0, print = 0, words = 0, typeface = 0, close = 0,
+            next = 0;
+    };
+
+    void addControls(const std::string& words, bool printable);
+    void load(const std::string& path, long size, const std::string& display);
+    void markWords(const std::string& path, const std::string& words, bool bold, long flags);
+    void show();
+
+    // ---- The handlers.
+    void pressed(int control);
+    void nextOccurrence();
+    void previousOccurrence();
+    void print() { printText(*text_); }
+    void close() { w_.close(); }
+
+    rt::Window w_{"Найдено"};
+    Controls ctl;
+    FormFrame frame_;
+    QTextEdit* text_ = nullptr;
+    std::vector<Occurrence> found_;
+    std::size_t shown_ = 0; // the occurrence shown, from 1; 0 before the first step
+};
+
+FoundTextWindow::FoundTextWindow(const std::string& path, const std::string& words, std::string_view options)
 {
-    if (RuntimeOnly(2))
-        return ERR();
-    const std::string path = ParamValue(file);
-    if (path.empty())
-        return {};
-    const bool bold = upperText(element(options, 1)) == "B";
-    const long size = textNumber(element(options, 2));
-    const std::string display = element(options, 3);
     const bool printable = !element(options, 4).empty();
-    const long flags = textNumber(element(options, 5));
-    const std::string words(rt::clip(wordsParam));
+    addControls(words, printable);
+    load(path, textNumber(element(options, 2)), element(options, 3));
+    markWords(path, words, upperText(element(options, 1)) == "B", textNumber(element(options, 5)));
+    text_->moveCursor(QTextCursor::Start);
+}
 
-    rt::Window w("Найдено");
-    w.addGroup("", "?RTFPLACEHOLDER");
-    w.addButton("<", "?BUP");
-    w.sameLine();
-    w.addLabel("", "?POS");
-    w.sameLine();
-    w.addButton("Печать", "?PR");
-    w.sameLine();
-    w.addLabel("Поиск:");
-    w.sameLine();
-    w.addLabel(words, "?SF");
-    w.sameLine();
-    w.addLabel("", "?SFNT");
-    w.sameLine();
-    w.addButton("", "?BEND");
-    w.sameLine();
-    w.addButton(">", "?BDW");
-    w.setFont(Typeface, rt::Font{"Courier New"});
-    w.setIcon(Close, "CANCEL.ICO");
-    w.disable(Previous);
-    w.disable(Next);
-    printable ? w.unhide(Print) : w.hide(Print);
+void FoundTextWindow::addControls(const std::string& words, bool printable)
+{
+    ctl.textPlace = w_.addGroup("", "?RTFPLACEHOLDER");
+    ctl.previous = w_.addButton("<", "?BUP");
+    w_.sameLine();
+    ctl.position = w_.addLabel("", "?POS");
+    w_.sameLine();
+    ctl.print = w_.addButton("Печать", "?PR");
+    w_.sameLine();
+    w_.addLabel("Поиск:");
+    w_.sameLine();
+    ctl.words = w_.addLabel(words, "?SF");
+    w_.sameLine();
+    ctl.typeface = w_.addLabel("", "?SFNT");
+    w_.sameLine();
+    ctl.close = w_.addButton("", "?BEND");
+    w_.sameLine();
+    ctl.next = w_.addButton(">", "?BDW");
+    w_.setFont(ctl.typeface, rt::Font{"Courier New"});
+    w_.setIcon(ctl.close, "CANCEL.ICO");
+    w_.disable(ctl.previous);
+    w_.disable(ctl.next);
+    printable ? w_.unhide(ctl.print) : w_.hide(ctl.print);
 
-    auto* text = new QTextEdit(w.control(TextPlace));
-    text->setObjectName("?RTF");
-    w.control(TextPlace)->layout()->addWidget(text);
-    text->setReadOnly(printable);
+    text_ = new QTextEdit(w_.control(ctl.textPlace));
+    text_->setObjectName("?RTF");
+    w_.control(ctl.textPlace)->layout()->addWidget(text_);
+    text_->setReadOnly(printable);
+}
+
+// The file's text in the typeface of "?SFNT", at the size given; display 1 unwrapped.
+void FoundTextWindow::load(const std::string& path, long size, const std::string& display)
+{
     if (!display.empty())
-        text->setLineWrapMode(textNumber(display) == 1 ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
-
-    QTextDocument& document = *text->document();
+        text_->setLineWrapMode(textNumber(display) == 1 ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
+    QTextDocument& document = *text_->document();
     QFile in(QString::fromStdString(path));
     if (in.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = in.readAll();
@@ -148,92 +175,104 @@ std::string FindRTF(std::string_view file, std::string_view wordsParam, std::str
             document.setPlainText(QString::fromStdString(rt::cp1251ToUtf8(bytes.toStdString())));
     }
     QTextCharFormat face;
-    face.setFontFamilies({QString::fromStdString(w.font(Typeface).name)});
+    face.setFontFamilies({QString::fromStdString(w_.font(ctl.typeface).name)});
     if (size > 0)
         face.setFontPointSize(double(size));
     QTextCursor all(&document);
     all.select(QTextCursor::Document);
     all.mergeCharFormat(face);
+}
 
+// The occurrences marked, counted in the title; without words the title is the file's path.
+void FoundTextWindow::markWords(const std::string& path, const std::string& words, bool bold, long flags)
+{
+    if (words.empty()) {
+        w_.setTitle(path);
+        return;
+    }
     QTextDocument::FindFlags findFlags;
     if (flags & 2)
         findFlags |= QTextDocument::FindWholeWords;
     if (flags & 4)
         findFlags |= QTextDocument::FindCaseSensitively;
-    std::vector<Occurrence> found;
-    if (words.empty()) {
-        w.setTitle(path);
-    } else {
-        found = markOccurrences(document, QString::fromStdString(words).split(' ', Qt::SkipEmptyParts),
-                                findFlags, bold);
-        if (!found.empty())
-            w.enable(Next);
-        w.setTitle("Найдено: " + std::to_string(found.size()));
-    }
-    text->moveCursor(QTextCursor::Start);
+    found_ = markOccurrences(*text_->document(), QString::fromStdString(words).split(' ', Qt::SkipEmptyParts),
+                             findFlags, bold);
+    if (!found_.empty())
+        w_.enable(ctl.next);
+    w_.setTitle("Найдено: " + std::to_string(found_.size()));
+}
 
-    std::size_t shown = 0; // the occurrence shown, from 1; 0 before the first step
-    auto show = [&] {
-        const Occurrence& o = found[shown - 1];
-        QTextCursor c(&document);
-        c.setPosition(o.F1);
-        c.setPosition(o.F2, QTextCursor::KeepAnchor);
-        text->setTextCursor(c);
-        text->ensureCursorVisible();
-        w.setText(Position, std::to_string(shown));
-    };
+void FoundTextWindow::show()
+{
+    const Occurrence& o = found_[shown_ - 1];
+    QTextCursor c(text_->document());
+    c.setPosition(o.F1);
+    c.setPosition(o.F2, QTextCursor::KeepAnchor);
+    text_->setTextCursor(c);
+    text_->ensureCursorVisible();
+    w_.setText(ctl.position, std::to_string(shown_));
+}
 
-    UpdateForm form;
-    form.Init();
-    form.Open(w, Close);
-    ProportionalResizer resizer;
-    bool resizing = false;
+void FoundTextWindow::run()
+{
+    frame_.open(w_, ctl.close);
     rt::Event ev;
-    while (w.next(ev)) {
-        if (form.TakeEvent(ev)) {
-            resizer.Init(w, true, true, true, false);
-            resizer.AddControl(Close, 1, 0, 0, 0);
-            resizer.AddControl(TextPlace, 0, 0, 1, 1);
-            resizing = true;
+    while (w_.next(ev)) {
+        if (frame_.take(ev)) {
+            frame_.grow(ctl.close, 1, 0, 0, 0);
+            frame_.grow(ctl.textPlace, 0, 0, 1, 1);
         }
-        if (resizing)
-            resizer.TakeEvent(ev.number);
-        if (ev.number != rt::event::Accepted)
-            continue;
-        switch (ev.control) {
-        case Next:
-            if (shown < found.size()) {
-                ++shown;
-                show();
-            }
-            if (shown >= found.size())
-                w.disable(Next);
-            if (!found.empty())
-                w.enable(Previous);
-            break;
-        case Previous:
-            if (shown > 1)
-                --shown;
-            if (shown >= 1)
-                show();
-            if (shown <= 1)
-                w.disable(Previous);
-            if (!found.empty())
-                w.enable(Next);
-            break;
-        case Print:
-            printText(*text);
-            break;
-        case Close:
-            w.close();
-            break;
-        default:
-            break;
-        }
+        if (ev.number == rt::event::Accepted)
+            pressed(ev.control);
     }
-    if (resizing)
-        resizer.Kill();
-    form.Kill();
+    frame_.finish();
+}
+
+void FoundTextWindow::pressed(int control)
+{
+    const Handler<FoundTextWindow> handlers[] = {
+        {ctl.next, &FoundTextWindow::nextOccurrence},
+        {ctl.previous, &FoundTextWindow::previousOccurrence},
+        {ctl.print, &FoundTextWindow::print},
+        {ctl.close, &FoundTextWindow::close},
+    };
+    callHandler(*this, handlers, control);
+}
+
+void FoundTextWindow::nextOccurrence()
+{
+    if (shown_ < found_.size()) {
+        ++shown_;
+        show();
+    }
+    if (shown_ >= found_.size())
+        w_.disable(ctl.next);
+    if (!found_.empty())
+        w_.enable(ctl.previous);
+}
+
+void FoundTextWindow::previousOccurrence()
+{
+    if (shown_ > 1)
+        --shown_;
+    if (shown_ >= 1)
+        show();
+    if (shown_ <= 1)
+        w_.disable(ctl.previous);
+    if (!found_.empty())
+        w_.enable(ctl.next);
+}
+
+} // namespace
+
+std::string FindRTF(std::string_view file, std::string_view words, std::string_view options)
+{
+    if (RuntimeOnly(2))
+        return ERR();
+    const std::string path = ParamValue(file);
+    if (path.empty())
+        return {};
+    FoundTextWindow(path, std::string(rt::clip(words)), options).run();
     return {};
 }
 

@@ -4,8 +4,8 @@
 #include "library/browse/list_control.h"
 #include "library/browse/window_resizer.h"
 #include "library/dialogs/job_state.h"
-#include "library/forms/control_handlers.h"
 #include "library/forms/update_form.h"
+#include "library/forms/window_shape.h"
 #include "library/functions/shared_functions.h"
 #include "library/lists/data_cursor.h"
 #include "library/lists/list_core.h"
@@ -650,7 +650,7 @@ void MemoryTreeWindow::take(const rt::Event& ev)
 
 void MemoryTreeWindow::takeAccepted(int control)
 {
-    const ControlHandler<MemoryTreeWindow> presses[] = {
+    const Handler<MemoryTreeWindow> presses[] = {
         {Ok, &MemoryTreeWindow::accept},
         {Cancel, &MemoryTreeWindow::cancel},
         {Mark, &MemoryTreeWindow::markCurrent},
@@ -661,7 +661,7 @@ void MemoryTreeWindow::takeAccepted(int control)
         {ExpandAll, &MemoryTreeWindow::expandAll},
         {ContractAll, &MemoryTreeWindow::contractAll},
     };
-    callControlHandler(*this, control, presses);
+    callHandler(*this, presses, control);
 }
 
 void MemoryTreeWindow::opened()

@@ -3,8 +3,8 @@
 #include "library/browse/list_actions.h"
 #include "library/browse/list_control.h"
 #include "library/dialogs/job_state.h"
-#include "library/forms/control_handlers.h"
 #include "library/forms/update_form.h"
+#include "library/forms/window_shape.h"
 #include "library/functions/shared_functions.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/collation.h"
@@ -190,7 +190,7 @@ void SearchList::take(const rt::Event& ev)
 
 void SearchList::takeAccepted(int control)
 {
-    const ControlHandler<SearchList> presses[] = {
+    const Handler<SearchList> handlers[] = {
         {ctl.ok, &SearchList::accept},
         {ctl.cancel, &SearchList::cancel},
         {ctl.operation, &SearchList::operationChosen},
@@ -202,7 +202,7 @@ void SearchList::takeAccepted(int control)
         {ctl.find, &SearchList::find},
         {ctl.all, &SearchList::showAll},
     };
-    if (!callControlHandler(*this, control, presses))
+    if (!callHandler(*this, handlers, control))
         accepted(control);
 }
 

@@ -4,8 +4,8 @@
 #include "library/browse/list_control.h"
 #include "library/browse/window_resizer.h"
 #include "library/dialogs/job_state.h"
-#include "library/forms/control_handlers.h"
 #include "library/forms/update_form.h"
+#include "library/forms/window_shape.h"
 #include "library/lists/data_cursor.h"
 #include "library/memtables/memory_table.h"
 #include "library/memtables/record_copying.h"
@@ -376,7 +376,7 @@ void SelectionWindow::take(const rt::Event& ev)
 
 void SelectionWindow::takeAccepted(int control)
 {
-    const ControlHandler<SelectionWindow> presses[] = {
+    const Handler<SelectionWindow> presses[] = {
         {Add, &SelectionWindow::addSelected},
         {AddAll, &SelectionWindow::addAll},
         {Remove, &SelectionWindow::removeSelected},
@@ -386,7 +386,7 @@ void SelectionWindow::takeAccepted(int control)
         {Ok, &SelectionWindow::confirm},
         {Cancel, &SelectionWindow::cancel},
     };
-    callControlHandler(*this, control, presses);
+    callHandler(*this, presses, control);
 }
 
 void SelectionWindow::doubleClicked(int list)

@@ -2,10 +2,9 @@
 
 #include "library/browse/list_actions.h"
 #include "library/browse/sql_browse.h"
-#include "library/browse/window_resizer.h"
 #include "library/dialogs/job_state.h"
 #include "library/dictionary/mark_list.h"
-#include "library/forms/update_form.h"
+#include "library/forms/window_shape.h"
 #include "library/functions/shared_functions.h"
 #include "library/globals/globals.h"
 #include "library/memtables/memory_table.h"
@@ -20,13 +19,14 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <type_traits>
 
 namespace lib::sql {
 namespace {
 
 constexpr int MaxColumns = 24;
-constexpr int Highlight = 12632256; // the background of a row that cannot be chosen
+constexpr int Highlight = 12632256;             // the background of a row that cannot be chosen
 constexpr const char* WindowIcon = "~LIST.ICO"; // the window's icon when the style asks for one
 
 HandleTables& handleTables()
@@ -34,12 +34,6 @@ HandleTables& handleTables()
     static HandleTables resolve;
     return resolve;
 }
-
-// The window's controls, by number.
-enum Control {
-    List = 1, MarkCounter, LocatorText, LocatorHead, ResetButton, ContractButton, ExpandButton, InvertButton,
-    MarkButton, OkButton, InsertButton, ChangeButton, DeleteButton, RowCounter, FindWord, FindFormula, Cancel
-};
 
 std::string before(std::string_view text, char c)
 {
@@ -178,6 +172,408 @@ private:
     std::string rowKey_;
 };
 
+// The options "mode,style,load-all,sort,handle,condition".
+struct Options {
+    std::string mode, style, loadAll, sort, handleName;
+    std::string condition; // all that follows the fifth comma
+    bool selecting() const { return mode == "SELECT"; }
+    bool marking() const { return mode == "MARK" || mode == "MARKINV"; }
+};
+
+Options optionsOf(std::string_view options)
+{
+    Options o;
+    o.mode = upperText(std::string(rt::clip(CarCdr("1", options, ","))));
+    o.style = rt::clip(CarCdr("2", options, ","));
+    o.loadAll = rt::clip(CarCdr("3", options, ","));
+    o.sort = rt::clip(CarCdr("4", options, ","));
+    o.handleName = rt::clip(CarCdr("5", options, ","));
+    for (std::size_t i = 0, commas = 0; i < options.size(); ++i)
+        if (options[i] == ',' && ++commas == 5) {
+            o.condition = std::string(options.substr(i + 1));
+            break;
+        }
+    return o;
+}
+
+// What the list shows and answers besides its options.
+struct ListDescription {
+    std::string_view connection, kind, select, columns, keys, searchFields, font, procedure, treeAndHighlight;
+};
+
+// The window: the list of the rows with its mark column, the marks' counter, the locator with its
+// head, "Сброс", "Свернуть", "Развернуть", "Invert", "Отметить", Ok (or "Выбрать"), the update
+// procedure's three buttons, the row counter, the two searches ("Слово" and "Формула") and
+// "Отменить".
+class SqlListWindow {
+public:
+    SqlListWindow(const Options& options, MemoryTable* handle, std::string_view title,
+                  const ListDescription& d);
+    void run();
+    // The list closed; the result as BrSQL gives it.
+    std::string finish();
+
+private:
+    struct Controls {
+        int list = 0, markCounter = 0, locatorText = 0, locatorHead = 0, reset = 0, contract = 0, expand = 0,
+            invert = 0, mark = 0, ok = 0, insert = 0, change = 0, erase = 0, rowCounter = 0, findWord = 0,
+            findFormula = 0, cancel = 0;
+    };
+
+    void addControls();
+    void describeList(const ListDescription& d);
+    void addColumns(std::string_view columns);
+    void setUpTree(std::string_view treeAndHighlight);
+    void showForMode(std::string_view font, std::string_view searchFields);
+    void take(const rt::Event& ev);
+    void showCounters();
+
+    // ---- The handlers.
+    void opened();
+    void resized();
+    void pressed(int control);
+    void accept();
+    void markRow();
+    void invertMarks();
+    void resetMarks();
+    void findWord() { find(b_->SQLFLT ? 2 : 1, ctl.findWord); }
+    void findFormula() { find(3, ctl.findFormula); }
+    void find(int searchKind, int control);
+    void cancel();
+    // Ok's ending: "0" is "Ok" and the window closes.
+    void acceptAndClose();
+
+    Options options_;
+    MemoryTable* handle_;
+    rt::Window w_;
+    Controls ctl;
+    FormFrame frame_;
+    long request_ = 0;
+    std::unique_ptr<SqlList> b_;
+    std::string resultColumn_, searchFields_, result_;
+    bool keysGiven_ = false, maximizedOnce_ = false;
+};
+
+SqlListWindow::SqlListWindow(const Options& options, MemoryTable* handle, std::string_view title,
+                             const ListDescription& d)
+    : options_(options), handle_(handle),
+      w_(rt::clip(title).empty() ? std::string("Список") : std::string(title)), searchFields_(d.searchFields)
+{
+    addControls();
+    frame_.open(w_, ctl.list);
+    w_.alert(rt::key::Esc);
+    rt::setListIcon(w_, ctl.list, 1, MarkIcon);
+    const bool updates = !rt::clip(d.procedure).empty();
+    b_ = std::make_unique<SqlList>(w_, ctl.list, false, !options_.loadAll.empty(), &request_, true, updates,
+                                   d.connection, d.kind);
+    b_->handle = handle_;
+    if (updates) {
+        for (int c : {ctl.insert, ctl.change, ctl.erase})
+            w_.unhide(c);
+        b_->INS = ctl.insert;
+        b_->CHA = ctl.change;
+        b_->DEL = ctl.erase;
+    }
+    describeList(d);
+    showForMode(d.font, d.searchFields);
+    b_->WINBR = 1;
+    for (int n = 0; n <= MaxColumns * 4; ++n)
+        removeNamed(std::to_string(n));
+}
+
+void SqlListWindow::addControls()
+{
+    std::vector<std::string> headers(MaxColumns + 1);
+    ctl.list = w_.addList(headers, "?List");
+    ctl.markCounter = w_.addLabel("", "?Marked");
+    ctl.locatorText = w_.addLabel("", "?Locator");
+    ctl.locatorHead = w_.addLabel("", "?LocatorHead");
+    ctl.reset = w_.addButton("Сброс", "?Reset");
+    ctl.contract = w_.addButton("Свернуть", "?Contract");
+    ctl.expand = w_.addButton("Развернуть", "?Expand");
+    ctl.invert = w_.addButton("Invert", "?Invert");
+    ctl.mark = w_.addButton("Отметить", "?Mark");
+    ctl.ok = w_.addButton("Ok", "?Ok");
+    ctl.insert = w_.addButton("", "?Insert");
+    ctl.change = w_.addButton("", "?Change");
+    ctl.erase = w_.addButton("", "?Delete");
+    ctl.rowCounter = w_.addLabel("", "?Counter");
+    ctl.findWord = w_.addButton("Найти", "?FindWord");
+    ctl.findFormula = w_.addButton("Найти", "?FindFormula");
+    ctl.cancel = w_.addButton("Отменить", "?Cancel");
+    w_.setTip(ctl.findWord, "Слово");
+    w_.setTip(ctl.findFormula, "Формула");
+    w_.setIcon(ctl.insert, "Insert.gif");
+    w_.setIcon(ctl.change, "Edit.gif");
+    w_.setIcon(ctl.erase, "Delete.gif");
+    for (int c : {ctl.markCounter, ctl.reset, ctl.contract, ctl.expand, ctl.invert, ctl.mark, ctl.ok,
+                  ctl.insert, ctl.change, ctl.erase, ctl.findWord})
+        w_.hide(c);
+}
+
+// The select, the update procedure, the result and key columns with the key to position on, the
+// columns, the window's style and the tree.
+void SqlListWindow::describeList(const ListDescription& d)
+{
+    b_->select = std::string(d.select);
+    b_->procedure = std::string(rt::clip(d.procedure));
+    const std::string keyText = ParamValue(d.keys);
+    keysGiven_ = !rt::clip(keyText).empty();
+    resultColumn_ = rt::clip(before(before(keyText, '|'), '='));
+    const std::string keyPart = after(keyText, '|');
+    b_->keyColumn = upperText(std::string(rt::clip(before(keyPart, '='))));
+    if (b_->keyColumn.empty())
+        b_->keyColumn = "1";
+    b_->SetNumberLocator(b_->keyColumn);
+    b_->LOCATOR = after(keyPart, '=');
+    addColumns(d.columns);
+    // The window's icon and maximise box come with a style only.
+    w_.setMaximizeBox(!options_.style.empty());
+    if (!options_.style.empty())
+        w_.setIcon(0, WindowIcon);
+    if (options_.loadAll > "1") {
+        w_.hide(ctl.locatorText);
+        w_.hide(ctl.locatorHead);
+    }
+    setUpTree(d.treeAndHighlight);
+}
+
+// The mark column first, then a column for each element of the description.
+void SqlListWindow::addColumns(std::string_view columns)
+{
+    b_->AddColumn("", &b_->mark, 0);
+    std::string described(columns);
+    for (char& c : described)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    ApplyListLayout(w_, ctl.list, ",_~" + described, "HEAD");
+    int k = 0;
+    std::size_t from = 0;
+    while (k < MaxColumns && from <= described.size()) {
+        const std::size_t end = described.find_first_of("~\t", from);
+        const std::string element = described.substr(from, end == std::string::npos ? end : end - from);
+        if (rt::clip(element).empty())
+            break;
+        ++k;
+        b_->AddColumn(upperText(std::string(rt::clip(before(element, ',')))), &b_->q[std::size_t(k)], k + 1);
+        if (end == std::string::npos)
+            break;
+        from = end + 1;
+    }
+}
+
+void SqlListWindow::setUpTree(std::string_view treeAndHighlight)
+{
+    const std::string treeText = ParamValue(treeAndHighlight);
+    b_->treeColumn = upperText(std::string(rt::clip(before(treeText, '|'))));
+    b_->highlight = after(treeText, '|');
+    if (b_->treeColumn.empty()) {
+        b_->YESSORT = options_.sort.empty() ? 1 : 2;
+        return;
+    }
+    const std::string& loadAll = options_.loadAll;
+    b_->TREE = 2;
+    b_->INIEXP = loadAll.empty() || loadAll == "1" || loadAll == "3";
+    if (loadAll > "1") {
+        b_->YESEXP = true;
+        b_->EXP = ctl.expand;
+        b_->CON = ctl.contract;
+        w_.unhide(ctl.expand);
+        w_.unhide(ctl.contract);
+    }
+}
+
+// The font; the word search with search fields; "Выбрать" when choosing, the marks' controls when
+// marking.
+void SqlListWindow::showForMode(std::string_view font, std::string_view searchFields)
+{
+    if (!rt::clip(font).empty())
+        ApplyListLayout(w_, ctl.list, std::string(font), "FONT");
+    if (!rt::clip(searchFields).empty())
+        w_.unhide(ctl.findWord);
+    if (options_.selecting()) {
+        w_.setText(ctl.ok, "Выбрать");
+        w_.unhide(ctl.ok);
+        b_->SEL = ctl.ok;
+    } else if (options_.marking()) {
+        for (int c : {ctl.markCounter, ctl.reset, ctl.mark, ctl.ok})
+            w_.unhide(c);
+        if (options_.mode == "MARKINV")
+            w_.unhide(ctl.invert);
+        w_.setColumnHidden(ctl.list, 1, false);
+    }
+}
+
+void SqlListWindow::run()
+{
+    rt::Event ev;
+    while (w_.next(ev))
+        take(ev);
+}
+
+// Ok is the window's own; a double click marks in a marking mode given keys; every other event is
+// the list's first, then the window's.
+void SqlListWindow::take(const rt::Event& ev)
+{
+    if (frame_.take(ev))
+        opened();
+    if (ev.number == rt::event::AfterResize)
+        resized();
+    if (ev.number == rt::event::Accepted && ev.control == ctl.ok)
+        accept();
+    else if (options_.marking() && keysGiven_ && ev.number == rt::event::AlertKey && ev.control == ctl.list &&
+             ev.keyCode == rt::key::MouseLeft2)
+        markRow();
+    else
+        b_->TakeEvent(ev);
+    if (ev.number == rt::event::Accepted)
+        pressed(ev.control);
+    else if (ev.number == rt::event::AlertKey && ev.keyCode == rt::key::Esc)
+        cancel();
+    showCounters();
+}
+
+void SqlListWindow::showCounters()
+{
+    const long n = b_->inverted ? b_->REC - long(b_->marks.size()) : long(b_->marks.size());
+    w_.setText(ctl.markCounter, n > 0 ? "Отмечено: " + std::to_string(n) : std::string());
+    w_.setText(ctl.locatorText, b_->LOC);
+    w_.setText(ctl.locatorHead, b_->HLOC);
+    w_.setText(ctl.rowCounter, b_->SREC);
+}
+
+// The controls keep their place as the window grows; the list's rows follow its height.
+void SqlListWindow::opened()
+{
+    frame_.grow(ctl.list, 0, 0, 1, 1);
+    for (int c = ctl.list + 1; c <= ctl.cancel; ++c)
+        frame_.grow(c, 0, 1, 0, 0);
+}
+
+// Style "2" opens the window maximised, once.
+void SqlListWindow::resized()
+{
+    if (options_.style == "2" && !maximizedOnce_) {
+        maximizedOnce_ = true;
+        w_.maximize();
+    }
+}
+
+void SqlListWindow::pressed(int control)
+{
+    const Handler<SqlListWindow> handlers[] = {
+        {ctl.mark, &SqlListWindow::markRow},
+        {ctl.invert, &SqlListWindow::invertMarks},
+        {ctl.reset, &SqlListWindow::resetMarks},
+        {ctl.findWord, &SqlListWindow::findWord},
+        {ctl.findFormula, &SqlListWindow::findFormula},
+        {ctl.cancel, &SqlListWindow::cancel},
+    };
+    callHandler(*this, handlers, control);
+}
+
+// Choosing: the highlighted row when it may be chosen and the condition holds. Marking: the marks
+// as literals, or into the handle.
+void SqlListWindow::accept()
+{
+    SqlList& b = *b_;
+    b.FetchSelected();
+    if (options_.selecting()) {
+        const std::string& condition = options_.condition;
+        if (b.REC > 0 && !b.highlighted() &&
+            (rt::clip(condition).empty() || textNumber(quietValue(condition)) != 0)) {
+            result_ = b.ColumnValue(b.keyColumn, "");
+            b.storeRow();
+            acceptAndClose();
+        }
+    } else if (!b.marks.empty() || b.inverted) {
+        if (handle_) {
+            runState().B[0] = "1";
+            if (b.inverted || b.marks.empty())
+                b.fillHandleWithUnmarked();
+        } else {
+            result_ = markingResult("", b.marks, b.keyType(), b.inverted);
+        }
+        acceptAndClose();
+    }
+}
+
+void SqlListWindow::acceptAndClose()
+{
+    setERR("");
+    keepNamed("0", "Ok");
+    w_.close();
+}
+
+// Marks or unmarks the highlighted row (a highlighted one stays as it is) and moves on; a handle
+// keeps an entry for each mark at the mark's place.
+void SqlListWindow::markRow()
+{
+    SqlList& b = *b_;
+    if (b.REC <= 0)
+        return;
+    b.FetchSelected();
+    if (b.highlighted())
+        return;
+    const std::string key = b.ColumnValue(b.keyColumn, "");
+    const auto at = std::find(b.marks.begin(), b.marks.end(), key);
+    const std::size_t place = std::size_t(at - b.marks.begin());
+    if (at == b.marks.end()) {
+        b.marks.push_back(key);
+        if (handle_)
+            handle_->insertAt(place, b.handleEntry());
+    } else {
+        b.marks.erase(at);
+        if (handle_ && place < handle_->size())
+            handle_->erase(place);
+    }
+    b.Reset();
+    w_.post(rt::event::ScrollDown, ctl.list);
+}
+
+void SqlListWindow::invertMarks()
+{
+    b_->inverted = !b_->inverted;
+    b_->Reset();
+}
+
+void SqlListWindow::resetMarks()
+{
+    b_->marks.clear();
+    if (handle_)
+        handle_->clear();
+    b_->inverted = false;
+    b_->Reset();
+    if (rt::clip(b_->DFLT).empty())
+        for (int c : {ctl.findWord, ctl.findFormula})
+            w_.setColours(c, 0);
+}
+
+// A new search starts the marks anew.
+void SqlListWindow::find(int searchKind, int control)
+{
+    if (b_->SetFilter(searchKind, control, 2, searchFields_, ""))
+        resetMarks();
+}
+
+void SqlListWindow::cancel()
+{
+    result_.clear();
+    w_.close();
+}
+
+std::string SqlListWindow::finish()
+{
+    b_->Kill();
+    ERR_("1");
+    frame_.finish();
+    if (handle_)
+        return {};
+    if (!rt::clip(result_).empty() && !resultColumn_.empty())
+        return " " + resultColumn_ + result_;
+    return result_;
+}
+
 } // namespace
 
 void setHandleTables(HandleTables resolve)
@@ -191,271 +587,26 @@ MemoryTable* handleTable(std::string_view handle, std::string& error)
 }
 
 std::string BrSQL(std::string_view options, std::string_view title, std::string_view connection,
-                  std::string_view kind, std::string_view select, std::string_view columns, std::string_view keys,
-                  std::string_view searchFields, std::string_view font, std::string_view procedure,
-                  std::string_view treeAndHighlight)
+                  std::string_view kind, std::string_view select, std::string_view columns,
+                  std::string_view keys, std::string_view searchFields, std::string_view font,
+                  std::string_view procedure, std::string_view treeAndHighlight)
 {
     if (RuntimeOnly(2))
         return ERR();
-    const std::string mode = upperText(std::string(rt::clip(CarCdr("1", options, ","))));
-    const std::string style(rt::clip(CarCdr("2", options, ",")));
-    const std::string loadAll(rt::clip(CarCdr("3", options, ",")));
-    const std::string sort(rt::clip(CarCdr("4", options, ",")));
-    const std::string handleName(rt::clip(CarCdr("5", options, ",")));
-    // The condition is all that follows the fifth comma.
-    std::string condition;
-    for (std::size_t i = 0, commas = 0; i < options.size(); ++i)
-        if (options[i] == ',' && ++commas == 5) {
-            condition = std::string(options.substr(i + 1));
-            break;
-        }
-    const bool selecting = mode == "SELECT", marking = mode == "MARK" || mode == "MARKINV";
+    const Options o = optionsOf(options);
     MemoryTable* handle = nullptr;
-    if (!handleName.empty()) {
+    if (!o.handleName.empty()) {
         std::string error;
         if (handleTables())
-            handle = handleTables()(handleName, error);
+            handle = handleTables()(o.handleName, error);
         if (!handle)
-            return error.empty() ? "N\\A BrSQL для " + handleName : error;
+            return error.empty() ? "N\\A BrSQL для " + o.handleName : error;
     }
-
-    UpdateForm form;
-    form.Init();
-    rt::Window w(rt::clip(title).empty() ? std::string("Список") : std::string(title));
-    struct End {
-        UpdateForm& form;
-        ~End() { form.Kill(); }
-    } end{form};
-    std::vector<std::string> headers(MaxColumns + 1);
-    w.addList(headers, "?List");
-    w.addLabel("", "?Marked");
-    w.addLabel("", "?Locator");
-    w.addLabel("", "?LocatorHead");
-    w.addButton("Сброс", "?Reset");
-    w.addButton("Свернуть", "?Contract");
-    w.addButton("Развернуть", "?Expand");
-    w.addButton("Invert", "?Invert");
-    w.addButton("Отметить", "?Mark");
-    w.addButton("Ok", "?Ok");
-    w.addButton("", "?Insert");
-    w.addButton("", "?Change");
-    w.addButton("", "?Delete");
-    w.addLabel("", "?Counter");
-    w.addButton("Найти", "?FindWord");
-    w.addButton("Найти", "?FindFormula");
-    w.addButton("Отменить", "?Cancel");
-    w.setTip(FindWord, "Слово");
-    w.setTip(FindFormula, "Формула");
-    w.setIcon(InsertButton, "Insert.gif");
-    w.setIcon(ChangeButton, "Edit.gif");
-    w.setIcon(DeleteButton, "Delete.gif");
-    for (int c : {MarkCounter, ResetButton, ContractButton, ExpandButton, InvertButton, MarkButton, OkButton,
-                  InsertButton, ChangeButton, DeleteButton, FindWord})
-        w.hide(c);
-    form.Open(w, List);
-    w.alert(rt::key::Esc);
-    rt::setListIcon(w, List, 1, MarkIcon);
-
-    const bool updates = !rt::clip(procedure).empty();
-    long request = 0;
-    SqlList b(w, List, false, !loadAll.empty(), &request, true, updates, connection, kind);
-    b.select = std::string(select);
-    b.procedure = std::string(rt::clip(procedure));
-    b.handle = handle;
-    if (updates) {
-        for (int c : {InsertButton, ChangeButton, DeleteButton})
-            w.unhide(c);
-        b.INS = InsertButton;
-        b.CHA = ChangeButton;
-        b.DEL = DeleteButton;
-    }
-    const std::string keyText = ParamValue(keys);
-    const std::string resultColumn(rt::clip(before(before(keyText, '|'), '=')));
-    const std::string keyPart = after(keyText, '|');
-    b.keyColumn = upperText(std::string(rt::clip(before(keyPart, '='))));
-    if (b.keyColumn.empty())
-        b.keyColumn = "1";
-    b.SetNumberLocator(b.keyColumn);
-    b.LOCATOR = after(keyPart, '=');
-
-    // The mark column first, then a column for each element of the description.
-    b.AddColumn("", &b.mark, 0);
-    std::string described(columns);
-    for (char& c : described)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    ApplyListLayout(w, List, ",_~" + described, "HEAD");
-    int k = 0;
-    std::size_t from = 0;
-    while (k < MaxColumns && from <= described.size()) {
-        const std::size_t end = described.find_first_of("~\t", from);
-        const std::string element = described.substr(from, end == std::string::npos ? end : end - from);
-        if (rt::clip(element).empty())
-            break;
-        ++k;
-        b.AddColumn(upperText(std::string(rt::clip(before(element, ',')))), &b.q[std::size_t(k)], k + 1);
-        if (end == std::string::npos)
-            break;
-        from = end + 1;
-    }
-    // The window's icon and maximise box come with a style only.
-    w.setMaximizeBox(!style.empty());
-    if (!style.empty())
-        w.setIcon(0, WindowIcon);
-    if (loadAll > "1") {
-        w.hide(LocatorText);
-        w.hide(LocatorHead);
-    }
-    const std::string treeText = ParamValue(treeAndHighlight);
-    b.treeColumn = upperText(std::string(rt::clip(before(treeText, '|'))));
-    b.highlight = after(treeText, '|');
-    if (!b.treeColumn.empty()) {
-        b.TREE = 2;
-        b.INIEXP = loadAll.empty() || loadAll == "1" || loadAll == "3";
-        if (loadAll > "1") {
-            b.YESEXP = true;
-            b.EXP = ExpandButton;
-            b.CON = ContractButton;
-            w.unhide(ExpandButton);
-            w.unhide(ContractButton);
-        }
-    } else {
-        b.YESSORT = sort.empty() ? 1 : 2;
-    }
-    if (!rt::clip(font).empty())
-        ApplyListLayout(w, List, std::string(font), "FONT");
-    if (!rt::clip(searchFields).empty())
-        w.unhide(FindWord);
-    if (selecting) {
-        w.setText(OkButton, "Выбрать");
-        w.unhide(OkButton);
-        b.SEL = OkButton;
-    } else if (marking) {
-        for (int c : {MarkCounter, ResetButton, MarkButton, OkButton})
-            w.unhide(c);
-        if (mode == "MARKINV")
-            w.unhide(InvertButton);
-        w.setColumnHidden(List, 1, false);
-    }
-    b.WINBR = 1;
-    for (int n = 0; n <= MaxColumns * 4; ++n)
-        removeNamed(std::to_string(n));
-
-    std::string result;
-    const std::string fields(searchFields);
-    auto resetMarks = [&] {
-        b.marks.clear();
-        if (handle)
-            handle->clear();
-        b.inverted = false;
-        b.Reset();
-        if (rt::clip(b.DFLT).empty())
-            for (int c : {FindWord, FindFormula})
-                w.setColours(c, 0);
-    };
-    auto finish = [&] {
-        setERR("");
-        keepNamed("0", "Ok");
-        w.close();
-    };
-    // Marks or unmarks the highlighted row (a highlighted one stays as it is) and moves on; a handle
-    // keeps an entry for each mark at the mark's place.
-    auto mark = [&] {
-        if (b.REC <= 0)
-            return;
-        b.FetchSelected();
-        if (b.highlighted())
-            return;
-        const std::string key = b.ColumnValue(b.keyColumn, "");
-        const auto at = std::find(b.marks.begin(), b.marks.end(), key);
-        const std::size_t place = std::size_t(at - b.marks.begin());
-        if (at == b.marks.end()) {
-            b.marks.push_back(key);
-            if (handle)
-                handle->insertAt(place, b.handleEntry());
-        } else {
-            b.marks.erase(at);
-            if (handle && place < handle->size())
-                handle->erase(place);
-        }
-        b.Reset();
-        w.post(rt::event::ScrollDown, List);
-    };
-    // The controls keep their place as the window grows; the list's rows follow its height.
-    ProportionalResizer resizer;
-    bool resizing = false, maximizedOnce = false;
-    const bool keysGiven = !rt::clip(keyText).empty();
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (form.TakeEvent(ev)) {
-            resizer.Init(w, true, true, true, false);
-            for (int c = List; c <= Cancel; ++c)
-                c == List ? resizer.AddControl(c, 0, 0, 1, 1) : resizer.AddControl(c, 0, 1, 0, 0);
-            resizing = true;
-        }
-        if (resizing)
-            resizer.TakeEvent(ev.number);
-        if (ev.number == rt::event::AfterResize && style == "2" && !maximizedOnce) {
-            maximizedOnce = true;
-            w.maximize();
-        }
-        const bool accepted = ev.number == rt::event::Accepted;
-        if (accepted && ev.control == OkButton) {
-            b.FetchSelected();
-            if (selecting) {
-                if (b.REC > 0 && !b.highlighted() &&
-                    (rt::clip(condition).empty() || textNumber(quietValue(condition)) != 0)) {
-                    result = b.ColumnValue(b.keyColumn, "");
-                    b.storeRow();
-                    finish();
-                }
-            } else if (!b.marks.empty() || b.inverted) {
-                if (handle) {
-                    runState().B[0] = "1";
-                    if (b.inverted || b.marks.empty())
-                        b.fillHandleWithUnmarked();
-                } else {
-                    result = markingResult("", b.marks, b.keyType(), b.inverted);
-                }
-                finish();
-            }
-        } else if (marking && keysGiven && ev.number == rt::event::AlertKey && ev.control == List &&
-                   ev.keyCode == rt::key::MouseLeft2) {
-            mark();
-        } else {
-            b.TakeEvent(ev);
-        }
-        if (accepted && ev.control == MarkButton) {
-            mark();
-        } else if (accepted && ev.control == InvertButton) {
-            b.inverted = !b.inverted;
-            b.Reset();
-        } else if (accepted && ev.control == ResetButton) {
-            resetMarks();
-        } else if (accepted && (ev.control == FindWord || ev.control == FindFormula)) {
-            const int searchKind = ev.control == FindFormula ? 3 : b.SQLFLT ? 2 : 1;
-            if (b.SetFilter(searchKind, ev.control, 2, fields, ""))
-                resetMarks();
-        } else if ((accepted && ev.control == Cancel) ||
-                   (ev.number == rt::event::AlertKey && ev.keyCode == rt::key::Esc)) {
-            result.clear();
-            w.close();
-        }
-        const long n = b.inverted ? b.REC - long(b.marks.size()) : long(b.marks.size());
-        w.setText(MarkCounter, n > 0 ? "Отмечено: " + std::to_string(n) : std::string());
-        w.setText(LocatorText, b.LOC);
-        w.setText(LocatorHead, b.HLOC);
-        w.setText(RowCounter, b.SREC);
-    }
-    if (resizing)
-        resizer.Kill();
-    b.Kill();
-    ERR_("1");
-    if (handle)
-        return {};
-    if (!rt::clip(result).empty() && !resultColumn.empty())
-        result = " " + resultColumn + result;
-    return result;
+    SqlListWindow window(
+        o, handle, title,
+        {connection, kind, select, columns, keys, searchFields, font, procedure, treeAndHighlight});
+    window.run();
+    return window.finish();
 }
 
 } // namespace lib::sql

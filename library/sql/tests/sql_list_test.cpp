@@ -288,6 +288,29 @@ TEST_F(BrSQLTest, MarkedRowsArriveInTheHandleAndTheResultIsEmpty)
     EXPECT_EQ(handleRows, (std::vector<std::string>{"c|Имя c|3", "d|Имя d|4"}));
 }
 
+// "Сброс" takes back every mark, the inversion and the handle's entries; marking starts anew.
+TEST_F(BrSQLTest, ResetTakesBackTheMarksTheInversionAndTheHandlesEntries)
+{
+    start({"MARKINV,,,,_MEM1_"});
+    auto w = driver.window(Title);
+    markRow(w, 1);
+    markRow(w, 4);
+    w.press("?Invert");
+    settle();
+    EXPECT_EQ(w.text("?Marked"), "Отмечено: 3");
+    w.press("?Reset");
+    settle();
+    EXPECT_EQ(w.text("?Marked"), "");
+    EXPECT_EQ(markIcon(w, 1), 0);
+    EXPECT_EQ(markIcon(w, 2), 0);
+    markRow(w, 3);
+    EXPECT_EQ(w.text("?Marked"), "Отмечено: 1");
+    w.press("?Ok");
+    finish();
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(handleRows, (std::vector<std::string>{"c|Имя c|3"}));
+}
+
 TEST_F(BrSQLTest, WithInversionTheHandleGetsEveryRowNotMarked)
 {
     start({"MARKINV,,,,_MEM1_"});
