@@ -79,6 +79,7 @@ std::string SearchExpressionDialog(std::string& text, std::string* result, std::
     w.alert(rt::key::Esc); // Esc does nothing in this window
     w.setValue(entry, std::string(rt::firstChars(text, TextLength)));
 
+    // A modal prompt of one expression: naturally a loop that waits for OK or cancel.
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::OpenWindow) {
