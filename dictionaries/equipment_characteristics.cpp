@@ -310,11 +310,7 @@ void CharacteristicsWindow::findInTree()
 
 void CharacteristicsWindow::findInList()
 {
-    std::string expression;
-    if (lib::SearchExpressionDialog(list_.SFND, &expression, "clip(BX:NAME)&' '&clip(BGX:NAME)") == "1")
-        list_.SetSearch(expression, list_.SFND, c_.listFind);
-    else
-        w_.select(c_.list);
+    lib::findInList(list_, c_.listFind, c_.list, "clip(BX:NAME)&' '&clip(BGX:NAME)");
 }
 
 void CharacteristicsWindow::zoom(const std::string& operation)

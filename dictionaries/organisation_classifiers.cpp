@@ -296,11 +296,7 @@ void TwinBrowse::move(lib::OrderStep step)
 
 void TwinBrowse::find()
 {
-    std::string expression;
-    if (lib::SearchExpressionDialog(groups_.SFND, &expression, d_.findExpression) == "1")
-        groups_.SetSearch(expression, groups_.SFND, c_.find);
-    else
-        w_.select(c_.groups);
+    lib::findInList(groups_, c_.find, c_.groups, d_.findExpression);
 }
 
 void twinBrowse(const lib::DictionaryDescription& d)

@@ -542,11 +542,7 @@ void IncidentsWindow::closeWindow()
 
 void IncidentsWindow::find()
 {
-    std::string expression;
-    if (lib::SearchExpressionDialog(browse_.SFND, &expression, FindFields) == "1")
-        browse_.SetSearch(expression, browse_.SFND, find_);
-    else
-        w_.select(list_);
+    lib::findInList(browse_, find_, list_, FindFields);
 }
 
 } // namespace

@@ -250,11 +250,7 @@ void Classification::findGroup()
 
 void Classification::findKind()
 {
-    std::string expression;
-    if (lib::SearchExpressionDialog(allKinds_.SFND, &expression, "AB4:NAME") == "1")
-        allKinds_.SetSearch(expression, allKinds_.SFND, c_.listFind);
-    else
-        w_.select(c_.list);
+    lib::findInList(allKinds_, c_.listFind, c_.list, "AB4:NAME");
 }
 
 void Classification::showDeleted()

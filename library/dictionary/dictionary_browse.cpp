@@ -560,11 +560,7 @@ void DictionaryBrowse::refreshAll()
 
 void DictionaryBrowse::find()
 {
-    std::string expression;
-    if (SearchExpressionDialog(list_.SFND, &expression, d_.findExpression) == "1")
-        list_.SetSearch(expression, list_.SFND, c_.find);
-    else
-        w_.select(c_.list);
+    findInList(list_, c_.find, c_.list, d_.findExpression);
 }
 
 } // namespace

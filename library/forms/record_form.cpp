@@ -1,4 +1,5 @@
 #include "library/forms/record_form.h"
+#include "library/windows/event_table.h"
 
 #include "library/forms/field_controls.h"
 
@@ -685,9 +686,7 @@ void RecordForm::run()
         ~Release() { lists.clear(); }
     } release{lists_};
 
-    rt::Event ev;
-    while (w.next(ev))
-        takeWindowEvent(ev);
+    takeEvents(w, *this, &RecordForm::takeWindowEvent);
 }
 
 bool RecordForm::readyToOpen()

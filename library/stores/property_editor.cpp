@@ -286,9 +286,7 @@ void PropertyFormProcedure::run()
     ForgetWindow forget{*this};
     SetTitle(ok);
     show();
-    rt::Event ev;
-    while (w.next(ev))
-        take(ev);
+    takeEvents(w, *this, &PropertyFormProcedure::take);
 }
 
 void PropertyFormProcedure::addControls(rt::Window& w)

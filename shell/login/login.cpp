@@ -437,6 +437,8 @@ void BRZGUSER()
         };
 
         form.Open(w, gd.list);
+        // One handler ("Закрыть"); the rest is the two lists' own, the users following the group: the loop
+        // stays as it is.
         rt::Event ev;
         while (w.next(ev)) {
             form.TakeEvent(ev);
