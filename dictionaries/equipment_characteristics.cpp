@@ -17,6 +17,7 @@
 #include "library/browse/window_resizer.h"
 #include "library/registry/procedure_registry.h"
 #include "library/search/search_dialogs.h"
+#include "library/windows/event_table.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
@@ -168,7 +169,8 @@ public:
                 row.text = GroupColour;
                 row.icon = fillingRow().loaded ? 2 : 1;
             } else {
-                row.cells = {std::to_string(bufferNumber(BX::PP)) + "  " + bufferText(BX::NAME), bufferText(BX::ENAME)};
+                row.cells = {std::to_string(bufferNumber(BX::PP)) + "  " + bufferText(BX::NAME),
+                             bufferText(BX::ENAME)};
                 row.icon = 4;
             }
             return 0;
@@ -216,71 +218,121 @@ lib::BrowseDescription listDescription(const TreeControls& c, bool selectMode)
     return d;
 }
 
+// The window: the tree of groups and characteristics beside the list of all characteristics, and
+// one handler an event it answers.
+class CharacteristicsWindow {
+public:
+    explicit CharacteristicsWindow(lib::UpdateForm& form);
+
+    void run();
+
+private:
+    void take(const rt::Event& ev);
+    // The form's first event: the level rule, and the order kept by hand only at "CENTER".
+    void opened();
+    // A list on a tab that was not shown has not measured its page yet.
+    void tabChosen();
+    void findInTree();
+    void findInList();
+    void zoomIn() { zoom("+"); }
+    void zoomOut() { zoom("-"); }
+    void zoom(const std::string& operation);
+    // The tree read: its counter, and the caller's characteristic selected once.
+    void treeRead();
+
+    lib::UpdateForm& form_;
+    OpenTables tables_{"BGX", "BX"};
+    const bool selectMode_;
+    long preselect_;
+    rt::Window w_{"Характеристики оборудования"};
+    const TreeControls c_ = buildWindow(w_);
+    CharacteristicsTree tree_{w_, c_.tree, selectMode_};
+    lib::ViewBrowse list_{w_, tableOf(BX::table), listDescription(c_, selectMode_)};
+    const lib::EventTable<CharacteristicsWindow> handlers_{{c_.find, &CharacteristicsWindow::findInTree},
+                                                           {c_.listFind, &CharacteristicsWindow::findInList},
+                                                           {c_.zoomIn, &CharacteristicsWindow::zoomIn},
+                                                           {c_.zoomOut, &CharacteristicsWindow::zoomOut}};
+};
+
+CharacteristicsWindow::CharacteristicsWindow(lib::UpdateForm& form)
+    : form_(form), selectMode_(form.RQ == lib::request::Select),
+      preselect_(selectMode_ ? bufferNumber(BX::SYSID) : 0)
+{
+    w_.alert(rt::key::Enter, c_.tree);
+    tree_.INS = c_.insert;
+    tree_.CHA = c_.change;
+    tree_.DEL = c_.erase;
+}
+
+void CharacteristicsWindow::run()
+{
+    form_.Open(w_, c_.tree);
+    lib::takeEvents(w_, *this, &CharacteristicsWindow::take);
+    if (list_.REQUEST == 1)
+        form_.RS = 1;
+    tree_.Kill();
+}
+
+void CharacteristicsWindow::take(const rt::Event& ev)
+{
+    if (form_.TakeEvent(ev))
+        opened();
+    if (ev.number == rt::event::NewSelection && ev.control == c_.sheet)
+        tabChosen();
+    if (memberButtonEvent(tree_, form_, ev, {c_.tree, c_.select, c_.up, c_.down, c_.close}, BX::KGRID,
+                          BX::PP))
+        return;
+    if (ev.number == rt::event::Accepted && handlers_.take(*this, ev))
+        return;
+    if (tree_.TakeEvent(ev))
+        treeRead();
+    list_.TakeEvent(ev);
+}
+
+void CharacteristicsWindow::opened()
+{
+    commonLevelRule(w_, c_.insert, c_.change, c_.erase);
+    if (!glo::atCentre()) {
+        w_.hide(c_.up);
+        w_.hide(c_.down);
+    }
+}
+
+void CharacteristicsWindow::tabChosen()
+{
+    w_.post(rt::event::AfterResize);
+}
+
+void CharacteristicsWindow::findInTree()
+{
+    tree_.SearchDialog(c_.find, 2, "BX:NAME");
+}
+
+void CharacteristicsWindow::findInList()
+{
+    lib::findInList(list_, c_.listFind, c_.list, "clip(BX:NAME)&' '&clip(BGX:NAME)");
+}
+
+void CharacteristicsWindow::zoom(const std::string& operation)
+{
+    lib::ZOOMLIST(w_, c_.tree, operation);
+    lib::ZOOMLIST(w_, c_.list, operation);
+    list_.Refresh();
+}
+
+void CharacteristicsWindow::treeRead()
+{
+    w_.setText(c_.counter, std::to_string(tree_.REC));
+    if (preselect_ != 0) {
+        selectMember(tree_, BX::KSYS, BX::SYSID, preselect_);
+        preselect_ = 0;
+    }
+}
+
 void characteristicsWindow()
 {
     BrowseProtocol protocol;
-    lib::UpdateForm& form = protocol.form();
-    OpenTables tables({"BGX", "BX"});
-    const bool selectMode = form.RQ == lib::request::Select;
-    long preselect = selectMode ? bufferNumber(BX::SYSID) : 0;
-
-    rt::Window w("Характеристики оборудования");
-    const TreeControls c = buildWindow(w);
-    w.alert(rt::key::Enter, c.tree);
-    CharacteristicsTree tree(w, c.tree, selectMode);
-    tree.INS = c.insert;
-    tree.CHA = c.change;
-    tree.DEL = c.erase;
-    lib::ViewBrowse list(w, tableOf(BX::table), listDescription(c, selectMode));
-
-    form.Open(w, c.tree);
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (form.TakeEvent(ev)) {
-            commonLevelRule(w, c.insert, c.change, c.erase);
-            if (!glo::atCentre()) {
-                w.hide(c.up);
-                w.hide(c.down);
-            }
-        }
-        // A list on a tab that was not shown has not measured its page yet.
-        if (ev.number == rt::event::NewSelection && ev.control == c.sheet)
-            w.post(rt::event::AfterResize);
-        if (memberButtonEvent(tree, form, ev, {c.tree, c.select, c.up, c.down, c.close}, BX::KGRID, BX::PP))
-            continue;
-        if (ev.number == rt::event::Accepted) {
-            if (ev.control == c.find) {
-                tree.SearchDialog(c.find, 2, "BX:NAME");
-                continue;
-            }
-            if (ev.control == c.listFind) {
-                std::string expression;
-                if (lib::SearchExpressionDialog(list.SFND, &expression, "clip(BX:NAME)&' '&clip(BGX:NAME)") == "1")
-                    list.SetSearch(expression, list.SFND, c.listFind);
-                else
-                    w.select(c.list);
-                continue;
-            }
-            if (ev.control == c.zoomIn || ev.control == c.zoomOut) {
-                const std::string operation = ev.control == c.zoomIn ? "+" : "-";
-                lib::ZOOMLIST(w, c.tree, operation);
-                lib::ZOOMLIST(w, c.list, operation);
-                list.Refresh();
-                continue;
-            }
-        }
-        if (tree.TakeEvent(ev)) {
-            w.setText(c.counter, std::to_string(tree.REC));
-            if (preselect != 0) {
-                selectMember(tree, BX::KSYS, BX::SYSID, preselect);
-                preselect = 0;
-            }
-        }
-        list.TakeEvent(ev);
-    }
-    if (list.REQUEST == 1)
-        form.RS = 1;
-    tree.Kill();
+    CharacteristicsWindow(protocol.form()).run();
 }
 
 } // namespace
@@ -318,13 +370,13 @@ const lib::DictionaryDescription& characteristicForm()
         d.formProcedure = "UPBX";
         d.lookupTables = {"BGX"};
         d.form.title = "Характеристика оборудования";
-        d.form.fields = {{.prompt = "Группа:", .kind = FieldKind::Label},
-                         {.prompt = "...", .kind = FieldKind::Button, .name = GroupButton, .beside = true},
-                         {.field = "BGX:NAME", .picture = "@s100", .readOnly = true, .beside = true},
-                         {.prompt = "П/П:", .field = "BX:PP", .picture = "@n4", .kind = FieldKind::Spin,
-                          .readOnly = true},
-                         {"Характеристика:", "BX:NAME", "@s200"},
-                         {"Performance:", "BX:ENAME", "@s200"}};
+        d.form.fields = {
+            {.prompt = "Группа:", .kind = FieldKind::Label},
+            {.prompt = "...", .kind = FieldKind::Button, .name = GroupButton, .beside = true},
+            {.field = "BGX:NAME", .picture = "@s100", .readOnly = true, .beside = true},
+            {.prompt = "П/П:", .field = "BX:PP", .picture = "@n4", .kind = FieldKind::Spin, .readOnly = true},
+            {"Характеристика:", "BX:NAME", "@s200"},
+            {"Performance:", "BX:ENAME", "@s200"}};
         d.form.numbering = {{"BX:KGRID", "BX:PP"}, {"BX:KSYS", "BX:SYSID"}};
         d.form.setParent = [](rt::Record& r) { r.setInteger(BX::SYSGR.index, bufferNumber(BGX::SYSGR)); };
         d.form.lookups = {{"BGX", "BGX:KSYS", {{"BGX:SYSGR", "BX:SYSGR"}}}};
@@ -343,11 +395,15 @@ const lib::DictionaryDescription& kindCharacteristicForm()
         d.formProcedure = "UPBB4X";
         d.lookupTables = {"BB4", "BX"};
         d.form.title = "Характеристика вида изделия";
-        d.form.fields = {{.prompt = "П/П:", .field = "B4X:PP", .picture = "@n4", .kind = FieldKind::Spin,
-                          .readOnly = true},
-                         {.prompt = "...", .kind = FieldKind::Button, .name = CharacteristicButton},
-                         {.prompt = "Характеристика:", .field = "BX:NAME", .picture = "@s200", .readOnly = true},
-                         {.prompt = "Performance:", .field = "BX:ENAME", .picture = "@s200", .readOnly = true}};
+        d.form.fields = {
+            {.prompt = "П/П:",
+             .field = "B4X:PP",
+             .picture = "@n4",
+             .kind = FieldKind::Spin,
+             .readOnly = true},
+            {.prompt = "...", .kind = FieldKind::Button, .name = CharacteristicButton},
+            {.prompt = "Характеристика:", .field = "BX:NAME", .picture = "@s200", .readOnly = true},
+            {.prompt = "Performance:", .field = "BX:ENAME", .picture = "@s200", .readOnly = true}};
         d.form.numbering = {{"B4X:KXPP", "B4X:PP"}};
         d.form.setParent = [](rt::Record& r) {
             r.setInteger(BB4X::V.index, bufferNumber(BB4::V));

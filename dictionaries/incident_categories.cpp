@@ -12,6 +12,7 @@
 #include "library/dictionary/mark_list.h"
 #include "library/forms/update_form.h"
 #include "library/recordops/record_access.h"
+#include "library/windows/event_table.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/list_icons.h"
@@ -115,51 +116,89 @@ struct Controls {
     int list = 0, select = 0, insert = 0, change = 0, erase = 0, close = 0;
 };
 
-void categoryBrowse()
+// The browse: a tab a directory over one list, and one handler an event it answers.
+class CategoryBrowse {
+public:
+    explicit CategoryBrowse(lib::UpdateForm& form);
+
+    void run();
+
+private:
+    // The directory this window opens on; the list's range and the form follow it.
+    int firstDirectory() const;
+    Controls addControls();
+    lib::BrowseDescription listDescription();
+    void take(const rt::Event& ev);
+    // Another tab: its directory in GLO:MODE and the list from its start.
+    void directoryChosen();
+    void closeWindow();
+    // "Выбрать" ("Отметить" while marking): true when it goes no further than here.
+    bool selectTaken();
+
+    const lib::DictionaryDescription& d_ = incidentCategories();
+    lib::UpdateForm& form_;
+    OpenTables tables_;
+    rt::TableCopy& t_ = tableOf("S6NSKAT");
+    const bool selectMode_;
+    int directory_ = firstDirectory();
+    const bool marking_ = selectMode_ && directory_ > 2;
+    rt::Window w_;
+    const Controls c_ = addControls();
+    const int ns_ = t_.description().fieldIndex(d_.notSelectableField);
+    CategoryList list_{w_, t_, listDescription(), directory_};
+    const lib::EventTable<CategoryBrowse> handlers_{
+        {c_.sheet, &CategoryBrowse::directoryChosen, rt::event::NewSelection},
+        {c_.close, &CategoryBrowse::closeWindow}};
+};
+
+CategoryBrowse::CategoryBrowse(lib::UpdateForm& form)
+    : form_(form), tables_({"AA3", "AA31", d_.table}), selectMode_(form.RQ == lib::request::Select),
+      w_(d_.browseTitle)
 {
-    const lib::DictionaryDescription& d = incidentCategories();
-    BrowseProtocol protocol;
-    lib::UpdateForm& form = protocol.form();
-    OpenTables tables({"AA3", "AA31", d.table});
-    rt::TableCopy& t = tableOf("S6NSKAT");
-    const rt::TableDescription& desc = t.description();
-    const bool selectMode = form.RQ == lib::request::Select;
-    // The directory this window shows; the list's range and the form follow it.
-    int directory = 1;
-    if (selectMode)
-        directory = modeDirectory() ? modeDirectory() : 1;
-    else
-        glo::process().MODE = "1";
-    const bool marking = selectMode && directory > 2;
+}
 
-    rt::Window w(d.browseTitle);
+int CategoryBrowse::firstDirectory() const
+{
+    if (selectMode_)
+        return modeDirectory() ? modeDirectory() : 1;
+    glo::process().MODE = "1";
+    return 1;
+}
+
+Controls CategoryBrowse::addControls()
+{
     Controls c;
-    c.sheet = w.addSheet("?Sheet");
+    c.sheet = w_.addSheet("?Sheet");
     for (std::size_t i = 0; i < c.tabs.size(); ++i)
-        c.tabs[i] = w.addTab(c.sheet, tabCaptions[i], "?Tab" + std::to_string(i + 1));
+        c.tabs[i] = w_.addTab(c.sheet, tabCaptions[i], "?Tab" + std::to_string(i + 1));
     std::vector<std::string> headers;
-    for (const lib::DictionaryColumn& col : d.columns)
+    for (const lib::DictionaryColumn& col : d_.columns)
         headers.push_back(col.header);
-    c.list = w.addList(headers, lib::dictionaryControl::List);
-    c.select = w.addButton(marking ? "Отметить" : "Выбрать", lib::dictionaryControl::Select);
-    c.insert = w.addButton("Добавить", lib::dictionaryControl::Insert);
-    c.change = w.addButton("Изменить", lib::dictionaryControl::Change);
-    c.erase = w.addButton("Удалить", lib::dictionaryControl::Delete);
-    c.close = w.addButton("Закрыть", lib::dictionaryControl::Close);
-    w.hide(c.select);
-    if (selectMode) {
+    c.list = w_.addList(headers, lib::dictionaryControl::List);
+    c.select = w_.addButton(marking_ ? "Отметить" : "Выбрать", lib::dictionaryControl::Select);
+    c.insert = w_.addButton("Добавить", lib::dictionaryControl::Insert);
+    c.change = w_.addButton("Изменить", lib::dictionaryControl::Change);
+    c.erase = w_.addButton("Удалить", lib::dictionaryControl::Delete);
+    c.close = w_.addButton("Закрыть", lib::dictionaryControl::Close);
+    w_.hide(c.select);
+    if (selectMode_) {
         for (int tab : c.tabs)
-            w.hide(tab);
-        w.unhide(c.tabs[std::size_t(directory - 1)]);
+            w_.hide(tab);
+        w_.unhide(c.tabs[std::size_t(directory_ - 1)]);
     }
-    w.setChoice(c.sheet, directory);
+    w_.setChoice(c.sheet, directory_);
     // The mark column shows only while marking.
-    w.setColumnHidden(c.list, 1, !marking);
+    w_.setColumnHidden(c.list, 1, !marking_);
+    return c;
+}
 
+lib::BrowseDescription CategoryBrowse::listDescription()
+{
+    const rt::TableDescription& desc = t_.description();
     lib::BrowseDescription bd;
-    bd.list = c.list;
-    rt::Record* r = &t.record();
-    for (const lib::DictionaryColumn& col : d.columns) {
+    bd.list = c_.list;
+    rt::Record* r = &t_.record();
+    for (const lib::DictionaryColumn& col : d_.columns) {
         const int level = col.level.empty() ? -1 : desc.fieldIndex(col.level);
         if (col.text)
             bd.columns.push_back({-1, col.picture, level, [r, text = col.text] { return text(*r); }});
@@ -167,47 +206,64 @@ void categoryBrowse()
             bd.columns.push_back({desc.fieldIndex(col.field), col.picture, level});
     }
     lib::BrowseOrder order(desc.keyIndex("S6:KNUM"), desc.fieldIndex("S6:KOD"));
-    order.range = {{desc.fieldIndex("S6:KOD14"), [&directory] { return std::to_string(directory); }}};
+    order.range = {{desc.fieldIndex("S6:KOD14"), [this] { return std::to_string(directory_); }}};
     bd.orders = {order};
-    const int ns = desc.fieldIndex(d.notSelectableField);
-    bd.colours = {{[r, ns] { return lib::fieldIsSet(*r, ns); }, -1, colour::Grey, -1, colour::Grey, 3}};
-    bd.insertButton = c.insert;
-    bd.changeButton = c.change;
-    bd.deleteButton = c.erase;
-    bd.selectButton = selectMode ? c.select : 0;
-    CategoryList list(w, t, std::move(bd), directory);
+    bd.colours = {{[r, ns = ns_] { return lib::fieldIsSet(*r, ns); }, -1, colour::Grey, -1, colour::Grey, 3}};
+    bd.insertButton = c_.insert;
+    bd.changeButton = c_.change;
+    bd.deleteButton = c_.erase;
+    bd.selectButton = selectMode_ ? c_.select : 0;
+    return bd;
+}
 
-    form.Open(w, c.list);
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (form.TakeEvent(ev))
-            commonLevelRule(w, c.insert, c.change, c.erase);
-        if (ev.number == rt::event::NewSelection && ev.control == c.sheet) {
-            directory = w.choice(c.sheet);
-            glo::process().MODE = std::to_string(directory);
-            w.setColumnHidden(c.list, 1, !(selectMode && directory > 2));
-            list.ResetToStart();
-            continue;
-        }
-        if (ev.number == rt::event::Accepted) {
-            if (ev.control == c.close) {
-                form.RS = 2;
-                w.close();
-                continue;
-            }
-            if (ev.control == c.select) {
-                if (list.rows().empty() || !list.FetchSelected() || lib::fieldIsSet(t.record(), ns))
-                    continue; // a row that may be neither chosen nor marked
-                if (marking) {
-                    list.marks().toggle();
-                    continue;
-                }
-            }
-        }
-        list.TakeEvent(ev);
+void CategoryBrowse::run()
+{
+    form_.Open(w_, c_.list);
+    lib::takeEvents(w_, *this, &CategoryBrowse::take);
+    if (list_.REQUEST == 1)
+        form_.RS = 1;
+}
+
+void CategoryBrowse::take(const rt::Event& ev)
+{
+    if (form_.TakeEvent(ev))
+        commonLevelRule(w_, c_.insert, c_.change, c_.erase);
+    if (handlers_.take(*this, ev))
+        return;
+    if (ev.number == rt::event::Accepted && ev.control == c_.select && selectTaken())
+        return;
+    list_.TakeEvent(ev);
+}
+
+void CategoryBrowse::directoryChosen()
+{
+    directory_ = w_.choice(c_.sheet);
+    glo::process().MODE = std::to_string(directory_);
+    w_.setColumnHidden(c_.list, 1, !(selectMode_ && directory_ > 2));
+    list_.ResetToStart();
+}
+
+void CategoryBrowse::closeWindow()
+{
+    form_.RS = 2;
+    w_.close();
+}
+
+bool CategoryBrowse::selectTaken()
+{
+    if (list_.rows().empty() || !list_.FetchSelected() || lib::fieldIsSet(t_.record(), ns_))
+        return true; // a row that may be neither chosen nor marked
+    if (marking_) {
+        list_.marks().toggle();
+        return true;
     }
-    if (list.REQUEST == 1)
-        form.RS = 1;
+    return false;
+}
+
+void categoryBrowse()
+{
+    BrowseProtocol protocol;
+    CategoryBrowse(protocol.form()).run();
 }
 
 } // namespace

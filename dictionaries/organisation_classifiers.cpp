@@ -12,6 +12,7 @@
 #include "library/dictionary/move_record.h"
 #include "library/forms/update_form.h"
 #include "library/search/search_dialogs.h"
+#include "library/windows/event_table.h"
 #include "runtime/data/table_copy.h"
 
 #include <memory>
@@ -129,112 +130,179 @@ lib::BrowseDescription listDescription(const lib::DictionaryDescription& d, rt::
     return bd;
 }
 
+// The twin window: the list in the users' order beside the list in code order, and one handler an
+// event it answers.
+class TwinBrowse {
+public:
+    TwinBrowse(const lib::DictionaryDescription& d, lib::UpdateForm& form);
+
+    void run();
+
+private:
+    // Positions the table's buffer where the first list opens; gives the table.
+    rt::TableCopy& openedAtCaller();
+    TwinControls addControls();
+    lib::BrowseDescription groupsDescription();
+    lib::BrowseDescription codesDescription();
+    void take(const rt::Event& ev);
+    // A row that may not be chosen: "Выбрать" goes no further.
+    bool choiceRefused(const rt::Event& ev);
+    // A list on a tab that was not shown has not measured its page yet.
+    void tabChosen();
+    void closeWindow();
+    void moveUp() { move(lib::OrderStep::Up); }
+    void moveDown() { move(lib::OrderStep::Down); }
+    void move(lib::OrderStep step);
+    void find();
+
+    const lib::DictionaryDescription& d_;
+    lib::UpdateForm& form_;
+    const bool selectMode_;
+    OpenTables tables_;
+    rt::TableCopy& t_;
+    rt::Window w_;
+    const TwinControls c_;
+    GroupList groups_;
+    CodeList codes_;
+    const int ns_, orderKey_, orderField_;
+    const lib::EventTable<TwinBrowse> handlers_{{c_.close, &TwinBrowse::closeWindow},
+                                                {c_.up, &TwinBrowse::moveUp},
+                                                {c_.down, &TwinBrowse::moveDown},
+                                                {c_.find, &TwinBrowse::find}};
+};
+
+TwinBrowse::TwinBrowse(const lib::DictionaryDescription& d, lib::UpdateForm& form)
+    : d_(d), form_(form), selectMode_(form.RQ == lib::request::Select), tables_({d.table}),
+      t_(openedAtCaller()), w_(d.browseTitle), c_(addControls()), groups_(w_, t_, groupsDescription(), d),
+      codes_(w_, t_, codesDescription()), ns_(t_.description().fieldIndex(d.notSelectableField)),
+      orderKey_(t_.description().keyIndex(d.reorderKey)),
+      orderField_(t_.description().fieldIndex(d.reorderField))
+{
+}
+
+rt::TableCopy& TwinBrowse::openedAtCaller()
+{
+    rt::TableCopy& t = data::threadTable(data::tableNumber(d_.table));
+    if (selectMode_) {
+        // The first list opens at the caller's row although its key is the users' order.
+        if (t.get(t.description().keyIndex(d_.orders[1].key)) != 0)
+            t.record().clear();
+    }
+    return t;
+}
+
+TwinControls TwinBrowse::addControls()
+{
+    TwinControls c;
+    std::vector<std::string> headers;
+    for (const lib::DictionaryColumn& col : d_.columns)
+        headers.push_back(col.header);
+    c.sheet = w_.addSheet("?Sheet");
+    c.groupsTab = w_.addTab(c.sheet, "По группам", "?GroupsTab");
+    w_.into(c.groupsTab);
+    c.groups = w_.addList(headers, lib::dictionaryControl::List);
+    c.find = w_.addButton("Найти", lib::dictionaryControl::Find);
+    w_.setIcon(c.find, "FIND.GIF");
+    c.select = w_.addButton("Выбрать", lib::dictionaryControl::Select);
+    c.insert = w_.addButton("Добавить", lib::dictionaryControl::Insert);
+    c.change = w_.addButton("Изменить", lib::dictionaryControl::Change);
+    c.erase = w_.addButton("Удалить", lib::dictionaryControl::Delete);
+    c.up = w_.addButton("", lib::dictionaryControl::Up);
+    w_.setIcon(c.up, d_.upIcon);
+    c.down = w_.addButton("", lib::dictionaryControl::Down);
+    w_.setIcon(c.down, d_.downIcon);
+    c.codesTab = w_.addTab(c.sheet, "По кодам", "?CodesTab");
+    w_.into(c.codesTab);
+    c.codes = w_.addList({headers[0], headers[1], headers[2]}, "?Codes");
+    c.codesLocator = w_.addLabel("", "?CodesLocator");
+    c.codesSelect = w_.addButton("Выбрать", "?CodesSelect");
+    w_.into(0);
+    c.close = w_.addButton("Закрыть", lib::dictionaryControl::Close);
+    w_.hide(c.select);
+    w_.hide(c.codesSelect);
+    if (!glo::atCentre()) {
+        w_.hide(c.up);
+        w_.hide(c.down);
+    }
+    return c;
+}
+
+lib::BrowseDescription TwinBrowse::groupsDescription()
+{
+    lib::BrowseDescription first = listDescription(d_, t_, 0, c_.groups, d_.columns.size());
+    first.insertButton = c_.insert;
+    first.changeButton = c_.change;
+    first.deleteButton = c_.erase;
+    first.selectButton = selectMode_ ? c_.select : 0;
+    return first;
+}
+
+lib::BrowseDescription TwinBrowse::codesDescription()
+{
+    lib::BrowseDescription second = listDescription(d_, t_, 1, c_.codes, 3);
+    second.locatorControl = c_.codesLocator;
+    second.noUpdate = 1;
+    second.popupUpdates = false;
+    second.selectButton = selectMode_ ? c_.codesSelect : 0;
+    return second;
+}
+
+void TwinBrowse::run()
+{
+    form_.Open(w_, c_.groups);
+    lib::takeEvents(w_, *this, &TwinBrowse::take);
+    if (groups_.REQUEST == 1 || codes_.REQUEST == 1)
+        form_.RS = 1;
+}
+
+void TwinBrowse::take(const rt::Event& ev)
+{
+    if (form_.TakeEvent(ev))
+        commonLevelRule(w_, c_.insert, c_.change, c_.erase);
+    if (ev.number == rt::event::NewSelection && ev.control == c_.sheet)
+        tabChosen();
+    if (handlers_.take(*this, ev) || choiceRefused(ev))
+        return;
+    groups_.TakeEvent(ev);
+    codes_.TakeEvent(ev);
+}
+
+bool TwinBrowse::choiceRefused(const rt::Event& ev)
+{
+    if (ev.number != rt::event::Accepted || (ev.control != c_.select && ev.control != c_.codesSelect))
+        return false;
+    lib::ViewBrowse& list = ev.control == c_.select ? static_cast<lib::ViewBrowse&>(groups_) : codes_;
+    return list.FetchSelected() && lib::fieldIsSet(t_.record(), ns_);
+}
+
+void TwinBrowse::tabChosen()
+{
+    w_.post(rt::event::AfterResize);
+}
+
+void TwinBrowse::closeWindow()
+{
+    form_.RS = 2;
+    w_.close();
+}
+
+void TwinBrowse::move(lib::OrderStep step)
+{
+    if (!groups_.rows().empty() && groups_.FetchSelected() &&
+        lib::ExchangeOrder(t_, orderKey_, orderField_, step, d_.reorderSeconds))
+        groups_.ResetToCurrent();
+    w_.select(c_.groups);
+}
+
+void TwinBrowse::find()
+{
+    lib::findInList(groups_, c_.find, c_.groups, d_.findExpression);
+}
+
 void twinBrowse(const lib::DictionaryDescription& d)
 {
     BrowseProtocol protocol;
-    lib::UpdateForm& form = protocol.form();
-    OpenTables tables({d.table});
-    rt::TableCopy& t = data::threadTable(data::tableNumber(d.table));
-    const rt::TableDescription& desc = t.description();
-    const bool selectMode = form.RQ == lib::request::Select;
-    if (selectMode) {
-        // The first list opens at the caller's row although its key is the users' order.
-        if (t.get(desc.keyIndex(d.orders[1].key)) != 0)
-            t.record().clear();
-    }
-
-    rt::Window w(d.browseTitle);
-    TwinControls c;
-    std::vector<std::string> headers;
-    for (const lib::DictionaryColumn& col : d.columns)
-        headers.push_back(col.header);
-    c.sheet = w.addSheet("?Sheet");
-    c.groupsTab = w.addTab(c.sheet, "По группам", "?GroupsTab");
-    w.into(c.groupsTab);
-    c.groups = w.addList(headers, lib::dictionaryControl::List);
-    c.find = w.addButton("Найти", lib::dictionaryControl::Find);
-    w.setIcon(c.find, "FIND.GIF");
-    c.select = w.addButton("Выбрать", lib::dictionaryControl::Select);
-    c.insert = w.addButton("Добавить", lib::dictionaryControl::Insert);
-    c.change = w.addButton("Изменить", lib::dictionaryControl::Change);
-    c.erase = w.addButton("Удалить", lib::dictionaryControl::Delete);
-    c.up = w.addButton("", lib::dictionaryControl::Up);
-    w.setIcon(c.up, d.upIcon);
-    c.down = w.addButton("", lib::dictionaryControl::Down);
-    w.setIcon(c.down, d.downIcon);
-    c.codesTab = w.addTab(c.sheet, "По кодам", "?CodesTab");
-    w.into(c.codesTab);
-    c.codes = w.addList({headers[0], headers[1], headers[2]}, "?Codes");
-    c.codesLocator = w.addLabel("", "?CodesLocator");
-    c.codesSelect = w.addButton("Выбрать", "?CodesSelect");
-    w.into(0);
-    c.close = w.addButton("Закрыть", lib::dictionaryControl::Close);
-    w.hide(c.select);
-    w.hide(c.codesSelect);
-    if (!glo::atCentre()) {
-        w.hide(c.up);
-        w.hide(c.down);
-    }
-
-    lib::BrowseDescription first = listDescription(d, t, 0, c.groups, d.columns.size());
-    first.insertButton = c.insert;
-    first.changeButton = c.change;
-    first.deleteButton = c.erase;
-    first.selectButton = selectMode ? c.select : 0;
-    lib::BrowseDescription second = listDescription(d, t, 1, c.codes, 3);
-    second.locatorControl = c.codesLocator;
-    second.noUpdate = 1;
-    second.popupUpdates = false;
-    second.selectButton = selectMode ? c.codesSelect : 0;
-    GroupList groups(w, t, std::move(first), d);
-    CodeList codes(w, t, std::move(second));
-    const int ns = desc.fieldIndex(d.notSelectableField);
-    const int orderKey = desc.keyIndex(d.reorderKey);
-    const int orderField = desc.fieldIndex(d.reorderField);
-
-    form.Open(w, c.groups);
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (form.TakeEvent(ev))
-            commonLevelRule(w, c.insert, c.change, c.erase);
-        // A list on a tab that was not shown has not measured its page yet.
-        if (ev.number == rt::event::NewSelection && ev.control == c.sheet)
-            w.post(rt::event::AfterResize);
-        if (ev.number == rt::event::Accepted) {
-            if (ev.control == c.close) {
-                form.RS = 2;
-                w.close();
-                continue;
-            }
-            if (ev.control == c.select || ev.control == c.codesSelect) {
-                lib::ViewBrowse& list =
-                    ev.control == c.select ? static_cast<lib::ViewBrowse&>(groups) : codes;
-                if (list.FetchSelected() && lib::fieldIsSet(t.record(), ns))
-                    continue; // a row that may not be chosen
-            }
-            if (ev.control == c.up || ev.control == c.down) {
-                if (!groups.rows().empty() && groups.FetchSelected() &&
-                    lib::ExchangeOrder(t, orderKey, orderField,
-                                       ev.control == c.up ? lib::OrderStep::Up : lib::OrderStep::Down,
-                                       d.reorderSeconds))
-                    groups.ResetToCurrent();
-                w.select(c.groups);
-                continue;
-            }
-            if (ev.control == c.find) {
-                std::string expression;
-                if (lib::SearchExpressionDialog(groups.SFND, &expression, d.findExpression) == "1")
-                    groups.SetSearch(expression, groups.SFND, c.find);
-                else
-                    w.select(c.groups);
-                continue;
-            }
-        }
-        groups.TakeEvent(ev);
-        codes.TakeEvent(ev);
-    }
-    if (groups.REQUEST == 1 || codes.REQUEST == 1)
-        form.RS = 1;
+    TwinBrowse(d, protocol.form()).run();
 }
 
 // ---- ОКОГУ ------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "library/browse/window_resizer.h"
 #include "library/dictionary/deletion_mark.h"
 #include "library/registry/procedure_registry.h"
+#include "library/windows/event_table.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
@@ -108,8 +109,8 @@ private:
             row.icon = fillingRow().loaded ? 2 : 1;
             return;
         }
-        row.cells = {std::to_string(bufferNumber(S7ED::PP)) + "  " + bufferText(S7ED::NAME), bufferText(S7ED::ED), bufferText(S7ED::EED),
-                     code(S7ED::COD), code(S7ED::CODNEW)};
+        row.cells = {std::to_string(bufferNumber(S7ED::PP)) + "  " + bufferText(S7ED::NAME),
+                     bufferText(S7ED::ED), bufferText(S7ED::EED), code(S7ED::COD), code(S7ED::CODNEW)};
         if (!bufferText(S7ED::DEL).empty()) {
             row.text = Red;
             row.selectedText = Red;
@@ -144,58 +145,110 @@ private:
     int showDeleted_;
 };
 
+// The window: the tree of unit groups and units, and one handler an event it answers.
+class UnitsWindow {
+public:
+    explicit UnitsWindow(lib::UpdateForm& form);
+
+    void run();
+
+private:
+    void take(const rt::Event& ev);
+    // The form's first event: the level rule; marking and the order by hand only at "CENTER".
+    void opened();
+    void showDeleted();
+    void find();
+    void zoomIn();
+    void zoomOut();
+    // The tree read: its counter, and the caller's unit selected once.
+    void treeRead();
+
+    lib::UpdateForm& form_;
+    OpenTables tables_{"S7EDG", "S7ED"};
+    const bool selectMode_;
+    long preselect_;
+    rt::Window w_{"Единицы измерения"};
+    const UnitControls c_ = buildWindow(w_);
+    UnitsTree tree_{w_, c_, selectMode_};
+    const lib::EventTable<UnitsWindow> handlers_{{c_.showDeleted, &UnitsWindow::showDeleted},
+                                                 {c_.find, &UnitsWindow::find},
+                                                 {c_.zoomIn, &UnitsWindow::zoomIn},
+                                                 {c_.zoomOut, &UnitsWindow::zoomOut}};
+};
+
+UnitsWindow::UnitsWindow(lib::UpdateForm& form)
+    : form_(form), selectMode_(form.RQ == lib::request::Select),
+      preselect_(selectMode_ ? bufferNumber(S7ED::COD) : 0)
+{
+    w_.alert(rt::key::Enter, c_.tree);
+    tree_.INS = c_.insert;
+    tree_.CHA = c_.change;
+    tree_.DEL = c_.erase;
+}
+
+void UnitsWindow::run()
+{
+    form_.Open(w_, c_.tree);
+    lib::takeEvents(w_, *this, &UnitsWindow::take);
+    tree_.Kill();
+}
+
+void UnitsWindow::take(const rt::Event& ev)
+{
+    if (form_.TakeEvent(ev))
+        opened();
+    if (memberButtonEvent(tree_, form_, ev, {c_.tree, c_.select, c_.up, c_.down, c_.close}, S7ED::KPP,
+                          S7ED::PP))
+        return;
+    if (handlers_.take(*this, ev))
+        return;
+    if (tree_.TakeEvent(ev))
+        treeRead();
+}
+
+void UnitsWindow::opened()
+{
+    if (!selectMode_)
+        w_.hide(c_.select);
+    commonLevelRule(w_, c_.insert, c_.change, c_.erase);
+    if (!glo::atCentre())
+        for (int hidden : {c_.showDeleted, c_.up, c_.down})
+            w_.hide(hidden);
+}
+
+void UnitsWindow::showDeleted()
+{
+    tree_.Reload();
+}
+
+void UnitsWindow::find()
+{
+    tree_.SearchDialog(c_.find, 2, "clip(S7:ED) & ' ' & clip(S7:EED) & ' ' & clip(S7:NAME)");
+}
+
+void UnitsWindow::zoomIn()
+{
+    lib::ZOOMLIST(w_, c_.tree, "+");
+}
+
+void UnitsWindow::zoomOut()
+{
+    lib::ZOOMLIST(w_, c_.tree, "-");
+}
+
+void UnitsWindow::treeRead()
+{
+    w_.setText(c_.counter, std::to_string(tree_.REC));
+    if (preselect_ != 0) {
+        selectMember(tree_, S7ED::KCOD, S7ED::COD, preselect_);
+        preselect_ = 0;
+    }
+}
+
 void unitsWindow()
 {
     BrowseProtocol protocol;
-    lib::UpdateForm& form = protocol.form();
-    OpenTables tables({"S7EDG", "S7ED"});
-    const bool selectMode = form.RQ == lib::request::Select;
-    long preselect = selectMode ? bufferNumber(S7ED::COD) : 0;
-
-    rt::Window w("Единицы измерения");
-    const UnitControls c = buildWindow(w);
-    w.alert(rt::key::Enter, c.tree);
-    UnitsTree tree(w, c, selectMode);
-    tree.INS = c.insert;
-    tree.CHA = c.change;
-    tree.DEL = c.erase;
-
-    form.Open(w, c.tree);
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (form.TakeEvent(ev)) {
-            if (!selectMode)
-                w.hide(c.select);
-            commonLevelRule(w, c.insert, c.change, c.erase);
-            if (!glo::atCentre())
-                for (int hidden : {c.showDeleted, c.up, c.down})
-                    w.hide(hidden);
-        }
-        if (memberButtonEvent(tree, form, ev, {c.tree, c.select, c.up, c.down, c.close}, S7ED::KPP, S7ED::PP))
-            continue;
-        if (ev.number == rt::event::Accepted) {
-            if (ev.control == c.showDeleted) {
-                tree.Reload();
-                continue;
-            }
-            if (ev.control == c.find) {
-                tree.SearchDialog(c.find, 2, "clip(S7:ED) & ' ' & clip(S7:EED) & ' ' & clip(S7:NAME)");
-                continue;
-            }
-            if (ev.control == c.zoomIn || ev.control == c.zoomOut) {
-                lib::ZOOMLIST(w, c.tree, ev.control == c.zoomIn ? "+" : "-");
-                continue;
-            }
-        }
-        if (tree.TakeEvent(ev)) {
-            w.setText(c.counter, std::to_string(tree.REC));
-            if (preselect != 0) {
-                selectMember(tree, S7ED::KCOD, S7ED::COD, preselect);
-                preselect = 0;
-            }
-        }
-    }
-    tree.Kill();
+    UnitsWindow(protocol.form()).run();
 }
 
 } // namespace
@@ -228,9 +281,10 @@ const lib::DictionaryDescription& unitGroupForm()
         d.rightsArea = "DICT";
         d.formProcedure = "UPS7EDG";
         d.form.title = "Группа единиц измерения";
-        d.form.fields = {{.prompt = "Группа единиц измерения", .kind = FieldKind::Label},
-                         {.prompt = "Номер группы:", .field = "S71:PPG", .picture = "@n4", .kind = FieldKind::Spin},
-                         {"Группа:", "S71:NAME", "@s150"}};
+        d.form.fields = {
+            {.prompt = "Группа единиц измерения", .kind = FieldKind::Label},
+            {.prompt = "Номер группы:", .field = "S71:PPG", .picture = "@n4", .kind = FieldKind::Spin},
+            {"Группа:", "S71:NAME", "@s150"}};
         d.form.numbering = {{"S71:KPP", "S71:PPG"}};
         return d;
     }();

@@ -12,6 +12,7 @@
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
+#include "library/windows/event_table.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
@@ -133,112 +134,160 @@ private:
     }
 };
 
-void zoom(rt::Window& w, int size)
+// The window: the tree of works and services, and one handler an event it answers.
+class WorksWindow {
+public:
+    explicit WorksWindow(lib::UpdateForm& form);
+
+    void run();
+
+private:
+    // The controls, then the resizer over them: the tree is set up after both.
+    bool build();
+    void take(const rt::Event& ev);
+    // The level rule, once the window has opened.
+    void opened();
+    void zoomIn();
+    void zoomOut();
+    void zoom(int size);
+    // Enter or a double click on the tree chooses, while "Выбрать" shows.
+    bool chooseTyped(const rt::Event& ev);
+    void find();
+    void choose();
+    void closeWindow();
+
+    lib::UpdateForm& form_;
+    const bool selectMode_;
+    data::OpenTables tables_{std::vector<std::string>(Tables.begin(), Tables.end())};
+    rt::Window w_{"РУ - Перечень работ и услуг в здравоохранении"};
+    lib::WindowResizer resizer_;
+    const bool built_ = build();
+    WorksTree tree_{w_};
+    const lib::EventTable<WorksWindow> handlers_{
+        {control::ZoomIn, &WorksWindow::zoomIn},
+        {control::ZoomOut, &WorksWindow::zoomOut, rt::event::Selected},
+        {control::Find, &WorksWindow::find},
+        {control::Select, &WorksWindow::choose},
+        {control::Close, &WorksWindow::closeWindow}};
+};
+
+WorksWindow::WorksWindow(lib::UpdateForm& form) : form_(form), selectMode_(form.RQ == glo::request::Select)
 {
-    rt::Font f;
-    f.size = size;
-    w.setFont(control::Tree, f);
-    w.select(control::Tree);
+    tree_.INS = control::Insert;
+    tree_.CHA = control::Change;
+    tree_.DEL = control::Delete;
 }
 
-void browse(lib::UpdateForm& form)
+bool WorksWindow::build()
 {
-    data::OpenTables tables(std::vector<std::string>(Tables.begin(), Tables.end()));
-    rt::Window w("РУ - Перечень работ и услуг в здравоохранении");
-    auto add = [&w](rt::ControlKind kind, const char* name, const std::string& text, int number,
-                    std::vector<std::string> headers = {}) {
-        return w.add({kind, name, text, {}, std::move(headers), number});
+    auto add = [this](rt::ControlKind kind, const char* name, const std::string& text, int number,
+                      std::vector<std::string> headers = {}) {
+        return w_.add({kind, name, text, {}, std::move(headers), number});
     };
     add(rt::ControlKind::Button, "?ZoomIn", "", control::ZoomIn);
-    w.setIcon(control::ZoomIn, "ZOOMIN.BMP");
+    w_.setIcon(control::ZoomIn, "ZOOMIN.BMP");
     add(rt::ControlKind::Button, "?Close", "Закрыть", control::Close);
     add(rt::ControlKind::Tree, "?Tree", "", control::Tree, {"Комментарий", "Комментарий"});
     add(rt::ControlKind::Button, "?Find", "Найти", control::Find);
-    w.setIcon(control::Find, "FIND.GIF");
+    w_.setIcon(control::Find, "FIND.GIF");
     add(rt::ControlKind::Button, "?Select", "Выбрать", control::Select);
     add(rt::ControlKind::Button, "?Insert", "Добавить", control::Insert);
     add(rt::ControlKind::Button, "?Change", "Изменить", control::Change);
     add(rt::ControlKind::Button, "?Delete", "Удалить", control::Delete);
     add(rt::ControlKind::Button, "?ZoomOut", "", control::ZoomOut);
-    w.setIcon(control::ZoomOut, "ZOOMOUT.BMP");
+    w_.setIcon(control::ZoomOut, "ZOOMOUT.BMP");
     add(rt::ControlKind::Label, "?CounterLabel", "Развернуто:", control::CounterLabel);
     add(rt::ControlKind::Label, "?Counter", "", control::Counter);
-    w.alert(rt::key::Enter, control::Tree);
+    w_.alert(rt::key::Enter, control::Tree);
+    resizer_.Init(w_, 0, true);
+    return true;
+}
 
-    lib::WindowResizer resizer;
-    resizer.Init(w, 0, true);
-    WorksTree tree(w);
-    tree.INS = control::Insert;
-    tree.CHA = control::Change;
-    tree.DEL = control::Delete;
-    const bool selectMode = form.RQ == glo::request::Select;
-    form.Open(w, control::Tree);
-    lib::ForgetWindow forget{form};
+void WorksWindow::run()
+{
+    form_.Open(w_, control::Tree);
+    lib::ForgetWindow forget{form_};
+    lib::takeEvents(w_, *this, &WorksWindow::take);
+    tree_.Kill();
+    resizer_.Kill();
+}
 
-    rt::Event ev;
-    while (w.next(ev)) {
-        resizer.TakeEvent(ev.number);
-        if (form.TakeEvent(ev)) {
-            // The level rule, once the window has opened.
-            if (!selectMode)
-                w.hide(control::Select);
-            if (!glo::atCentre()) {
-                w.hide(control::Insert);
-                w.hide(control::Delete);
-                w.setText(control::Change, "Просмотр");
-            }
-        }
-        if (ev.control == control::ZoomIn && ev.number == rt::event::Accepted) {
-            zoom(w, w.font(control::Tree).size + 2);
-            continue;
-        }
-        if (ev.control == control::ZoomOut && ev.number == rt::event::Selected) {
-            zoom(w, 8);
-            continue;
-        }
-        if (ev.control == control::Tree && ev.number == rt::event::AlertKey && !w.hidden(control::Select) &&
-            (ev.keyCode == rt::key::Enter || ev.keyCode == rt::key::MouseLeft2)) {
-            w.post(rt::event::Accepted, control::Select);
-            continue;
-        }
-        if (ev.number == rt::event::Accepted) {
-            if (ev.control == control::Find) {
-                tree.SearchDialog(control::Find, 4, "clip(SMU3:NAME)");
-                continue;
-            }
-            if (ev.control == control::Select) {
-                const int row = w.choice(control::Tree);
-                if (row >= 1 && row <= int(tree.rows().size()) &&
-                    std::abs(tree.rows()[std::size_t(row - 1)].level) == 4) {
-                    tree.FetchSelected();
-                    form.RS = 1;
-                    w.close();
-                }
-                continue;
-            }
-            if (ev.control == control::Close) {
-                w.close();
-                continue;
-            }
-        }
-        if (tree.TakeEvent(ev))
-            w.setText(control::Counter, std::to_string(tree.REC));
+void WorksWindow::take(const rt::Event& ev)
+{
+    resizer_.TakeEvent(ev.number);
+    if (form_.TakeEvent(ev))
+        opened();
+    if (handlers_.take(*this, ev) || chooseTyped(ev))
+        return;
+    if (tree_.TakeEvent(ev))
+        w_.setText(control::Counter, std::to_string(tree_.REC));
+}
+
+void WorksWindow::opened()
+{
+    if (!selectMode_)
+        w_.hide(control::Select);
+    if (!glo::atCentre()) {
+        w_.hide(control::Insert);
+        w_.hide(control::Delete);
+        w_.setText(control::Change, "Просмотр");
     }
-    tree.Kill();
-    resizer.Kill();
+}
+
+void WorksWindow::zoomIn()
+{
+    zoom(w_.font(control::Tree).size + 2);
+}
+
+void WorksWindow::zoomOut()
+{
+    zoom(8);
+}
+
+void WorksWindow::zoom(int size)
+{
+    rt::Font f;
+    f.size = size;
+    w_.setFont(control::Tree, f);
+    w_.select(control::Tree);
+}
+
+bool WorksWindow::chooseTyped(const rt::Event& ev)
+{
+    if (ev.control != control::Tree || ev.number != rt::event::AlertKey || w_.hidden(control::Select) ||
+        (ev.keyCode != rt::key::Enter && ev.keyCode != rt::key::MouseLeft2))
+        return false;
+    w_.post(rt::event::Accepted, control::Select);
+    return true;
+}
+
+void WorksWindow::find()
+{
+    tree_.SearchDialog(control::Find, 4, "clip(SMU3:NAME)");
+}
+
+void WorksWindow::choose()
+{
+    const int row = w_.choice(control::Tree);
+    if (row >= 1 && row <= int(tree_.rows().size()) &&
+        std::abs(tree_.rows()[std::size_t(row - 1)].level) == 4) {
+        tree_.FetchSelected();
+        form_.RS = 1;
+        w_.close();
+    }
+}
+
+void WorksWindow::closeWindow()
+{
+    w_.close();
 }
 
 } // namespace
 
 void TRSMU1()
 {
-    lib::UpdateForm form;
-    form.Init();
-    struct End {
-        lib::UpdateForm& form;
-        ~End() { form.Kill(); }
-    } end{form};
-    browse(form);
+    lib::WindowProtocol protocol;
+    WorksWindow(protocol.form()).run();
 }
 
 } // namespace dict

@@ -235,6 +235,7 @@ void UPBRAA11()
         }
     } end{form};
     form.Open(w, w.controlNumber("?Q:BR"));
+    // The window is a class (DepartmentWindow); this loop only hands it each event after the form's share.
     rt::Event ev;
     while (w.next(ev)) {
         form.TakeEvent(ev);

@@ -20,6 +20,7 @@
 #include "library/recordops/record_access.h"
 #include "library/registry/procedure_registry.h"
 #include "library/search/search_dialogs.h"
+#include "library/windows/event_table.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
@@ -441,37 +442,62 @@ void UPAA3RO2()
         followInsert(key);
 }
 
-void BRAA3()
-{
-    lib::WindowProtocol protocol;
-    lib::UpdateForm& form = protocol.form();
-    const bool selecting = protocol.selectMode();
-    data::OpenTables open{"AA_RO2", "AA15", "AA3", "S6NSKAT"};
-    rt::TableCopy& incidents = tableOf("AA3");
+namespace {
 
-    rt::Window w("Неблагоприятные события (инциденты), связанные с МИ");
+// The list of incidents, and one handler an event it answers.
+class IncidentsWindow {
+public:
+    explicit IncidentsWindow(lib::WindowProtocol& protocol);
+
+    void run();
+
+private:
+    lib::BrowseDescription listDescription();
+    void take(const rt::Event& ev);
+    void closeWindow();
+    void find();
+
+    lib::UpdateForm& form_;
+    const bool selecting_;
+    data::OpenTables open_{"AA_RO2", "AA15", "AA3", "S6NSKAT"};
+    rt::TableCopy& incidents_ = tableOf("AA3");
+    // Each incident read takes its device and the names of its two directory codes (a device that
+    // is gone leaves its columns blank): the list pages the incidents by their own key.
+    const std::shared_ptr<IncidentLookups> lookups_ = std::make_shared<IncidentLookups>();
+    rt::Window w_{"Неблагоприятные события (инциденты), связанные с МИ"};
+    int list_ = 0, find_ = 0, close_ = 0;
+    lib::ViewBrowse browse_{w_, incidents_, listDescription()};
+    const lib::EventTable<IncidentsWindow> handlers_{{close_, &IncidentsWindow::closeWindow},
+                                                     {find_, &IncidentsWindow::find}};
+};
+
+IncidentsWindow::IncidentsWindow(lib::WindowProtocol& protocol)
+    : form_(protocol.form()), selecting_(protocol.selectMode())
+{
+}
+
+lib::BrowseDescription IncidentsWindow::listDescription()
+{
     lib::BrowseDescription d;
-    d.list = w.addList({"Дата сбытия", "Пострадавший", "Причиненный вред", "Наименование МИ", "Марка, модель",
-                        "Предприятие изготовитель", "Унакальный индекс MT"},
-                       "?Q:BR");
-    d.locatorControl = w.addLabel("", "?C:Q:BR:LOC");
-    const int find = w.addButton("Найти", "?BFIND");
-    w.setIcon(find, "FIND.GIF");
-    const int sel = w.addButton("Выбрать", "?BSEL");
-    d.insertButton = w.addButton("Добавить", "?BINS");
-    d.changeButton = w.addButton("Изменить", "?BCHAN");
-    d.deleteButton = w.addButton("Удалить", "?BDEL");
-    const int close = w.addButton("Закрыть", "?CLOSE");
-    if (!selecting)
-        w.hide(sel);
+    d.list = list_ = w_.addList({"Дата сбытия", "Пострадавший", "Причиненный вред", "Наименование МИ",
+                                 "Марка, модель", "Предприятие изготовитель", "Унакальный индекс MT"},
+                                "?Q:BR");
+    d.locatorControl = w_.addLabel("", "?C:Q:BR:LOC");
+    find_ = w_.addButton("Найти", "?BFIND");
+    w_.setIcon(find_, "FIND.GIF");
+    const int sel = w_.addButton("Выбрать", "?BSEL");
+    d.insertButton = w_.addButton("Добавить", "?BINS");
+    d.changeButton = w_.addButton("Изменить", "?BCHAN");
+    d.deleteButton = w_.addButton("Удалить", "?BDEL");
+    close_ = w_.addButton("Закрыть", "?CLOSE");
+    if (!selecting_)
+        w_.hide(sel);
     else
         d.selectButton = sel;
 
     const int incidentDevice = lib::fieldOf("AA3", "AA3:IDMT");
     const int incidentDate = lib::fieldOf("AA3", "AA3:DATNS");
-    // Each incident read takes its device and the names of its two directory codes (a device that
-    // is gone leaves its columns blank): the list pages the incidents by their own key.
-    auto lookups = std::make_shared<IncidentLookups>();
+    std::shared_ptr<IncidentLookups> lookups = lookups_;
     d.lookup = [lookups] { lookups->lookUp(); };
     d.rowLookup = [lookups] { lookups->lookUp(true); };
     d.columns = {{incidentDate, "@d06.b"},
@@ -481,39 +507,50 @@ void BRAA3()
                  {-1, "@s50", -1, lookups->deviceColumn("AA15:MODEL")},
                  {-1, "@s125", -1, lookups->deviceColumn("AA15:NAMEPR")},
                  {incidentDevice, "@s40"}};
-    d.orders = {lib::BrowseOrder(incidents.description().keyIndex("AA3:KIDMT"), incidentDate)};
+    d.orders = {lib::BrowseOrder(incidents_.description().keyIndex("AA3:KIDMT"), incidentDate)};
     d.popupUpdates = false;
     d.readInOneTransaction = true; // the lookup only reads
-
     d.form = [lookups] {
         lib::callProcedure("UPAA3RO2");
         lookups->forget();
     };
-    lib::ViewBrowse list(w, incidents, d);
-    form.Open(w, d.list);
+    return d;
+}
 
+void IncidentsWindow::run()
+{
+    form_.Open(w_, list_);
     glo::thread().RESPONSE = 2;
-    rt::Event ev;
-    while (w.next(ev)) {
-        lookups->forget();
-        form.TakeEvent(ev);
-        if (ev.number == rt::event::Accepted && ev.control == close) {
-            form.RS = 2;
-            w.close();
-            continue;
-        }
-        if (ev.number == rt::event::Accepted && ev.control == find) {
-            std::string expression;
-            if (lib::SearchExpressionDialog(list.SFND, &expression, FindFields) == "1")
-                list.SetSearch(expression, list.SFND, find);
-            else
-                w.select(d.list);
-            continue;
-        }
-        list.TakeEvent(ev);
-    }
-    if (list.REQUEST == 1)
-        form.RS = 1;
+    lib::takeEvents(w_, *this, &IncidentsWindow::take);
+    if (browse_.REQUEST == 1)
+        form_.RS = 1;
+}
+
+void IncidentsWindow::take(const rt::Event& ev)
+{
+    lookups_->forget();
+    form_.TakeEvent(ev);
+    if (!handlers_.take(*this, ev))
+        browse_.TakeEvent(ev);
+}
+
+void IncidentsWindow::closeWindow()
+{
+    form_.RS = 2;
+    w_.close();
+}
+
+void IncidentsWindow::find()
+{
+    lib::findInList(browse_, find_, list_, FindFields);
+}
+
+} // namespace
+
+void BRAA3()
+{
+    lib::WindowProtocol protocol;
+    IncidentsWindow(protocol).run();
 }
 
 } // namespace hospital

@@ -189,6 +189,8 @@ void UPBRAA12()
         }
     } end{form, resizer};
     form.Open(w, w.controlNumber("?Q:BR"));
+    // The window is a class (ScheduleWindow); this loop only hands it each event after the resizer's and the
+    // form's share.
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::OpenWindow && !end.sized) {

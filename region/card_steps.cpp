@@ -177,6 +177,8 @@ void runPickList(rt::Window& w, lib::UpdateForm& form, lib::ViewBrowse& list, in
                  const std::function<void()>& moved, const std::function<bool(const rt::Event&)>& own)
 {
     const bool selectMode = form.RQ == glo::request::Select;
+    // The pick lists' shared loop, a shape of its own: close and select here, the window's own events through
+    // `own`.
     rt::Event ev;
     while (w.next(ev)) {
         if (form.TakeEvent(ev) && !selectMode)

@@ -154,6 +154,19 @@ bool OrganisationTree::organisationRow(int row) const
     return row >= 1 && row <= int(rows().size()) && std::abs(rows()[std::size_t(row - 1)].level) == 2;
 }
 
+void OrganisationTree::selectKey(const std::string& key)
+{
+    if (const int row = rowOf(key)) {
+        window().select(list(), row);
+        FetchSelected();
+    }
+}
+
+bool OrganisationTree::fetchOrganisation()
+{
+    return organisationRow(window().choice(list())) && FetchSelected();
+}
+
 // Whether the region in the S2OKATO buffer holds an organisation of the tree: its organisations
 // are read by region from the region's codes on, until another region starts. A copy of its own
 // reads them, so that the tree's reading of its organisations keeps its place.

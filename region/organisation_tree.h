@@ -43,6 +43,10 @@ public:
     std::string nodeKey() const;
     // Whether the row (from 1) is an organisation's.
     bool organisationRow(int row) const;
+    // The organisation of the node key made the current row and read, when the tree shows it.
+    void selectKey(const std::string& key);
+    // The current row read when it is an organisation's (not the root nor a region): true then.
+    bool fetchOrganisation();
 
 private:
     bool regionHoldsKind();

@@ -11,6 +11,7 @@
 #include "library/browse/view_browse.h"
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
+#include "library/windows/event_table.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/threads/events.h"
@@ -46,78 +47,121 @@ int treeKindNumber()
     return mode.empty() ? 0 : kindNumber(mode.substr(0, 1));
 }
 
+namespace {
+
+int addTree(rt::Window& w)
+{
+    const int tree = w.addTree({""}, "?Q:BR");
+    w.setTreeIcons(tree, {"~BUL_B.BMP", "~fold.bmp", "~foldop.bmp", "~Pick.ICO"});
+    return tree;
+}
+
+// The tree of one kind of organisations, and one handler an event it answers.
+class OrganisationsWindow {
+public:
+    OrganisationsWindow(lib::UpdateForm& form, int kind);
+
+    void run();
+
+private:
+    void take(const rt::Event& ev);
+    // The form's first event: away from select mode "Выбрать" hides; the caller's choice is sought.
+    void opened();
+    void closeWindow();
+    // Only an organisation is chosen; the root and the regions are not.
+    void choose();
+    // At the open-window event and after each change of the tree's selection, until the attempt
+    // after a change of selection.
+    void locateChoice(bool afterChange);
+
+    lib::UpdateForm& form_;
+    const int kind_;
+    const bool selectMode_;
+    rt::Window w_{"Организации"};
+    const int tree_ = addTree(w_);
+    const int sel_ = w_.addButton("Выбрать", "?BSEL");
+    const int ins_ = w_.addButton("Добавить", "?BINS:2");
+    const int cha_ = w_.addButton("Изменить", "?BCHAN:2");
+    const int del_ = w_.addButton("Удалить", "?BDEL:2");
+    const int close_ = w_.addButton("Закрыть", "?CLOSE");
+    OrganisationTree organisations_{
+        w_, tree_, {kind_, [kind = kind_](int k) { return k == kind; }, rootText(kind_), "UPAA_RO1"}, true};
+    // The caller's choice (its code and name), looked up once the tree is there.
+    std::string locate_ = selectMode_ ? organisations_.nodeKey() : std::string();
+    const lib::EventTable<OrganisationsWindow> handlers_{{close_, &OrganisationsWindow::closeWindow},
+                                                         {sel_, &OrganisationsWindow::choose}};
+};
+
+OrganisationsWindow::OrganisationsWindow(lib::UpdateForm& form, int kind)
+    : form_(form), kind_(kind), selectMode_(form.RQ == glo::request::Select)
+{
+    organisations_.INS = ins_;
+    organisations_.CHA = cha_;
+    organisations_.DEL = del_;
+    if (selectMode_)
+        organisations_.SEL = sel_;
+}
+
+void OrganisationsWindow::run()
+{
+    form_.Open(w_, tree_);
+    lib::ForgetWindow forget{form_};
+    lib::takeEvents(w_, *this, &OrganisationsWindow::take);
+    organisations_.Kill();
+}
+
+void OrganisationsWindow::take(const rt::Event& ev)
+{
+    if (form_.TakeEvent(ev))
+        opened();
+    if (handlers_.take(*this, ev))
+        return;
+    if (organisations_.TakeEvent(ev))
+        locateChoice(true);
+}
+
+void OrganisationsWindow::opened()
+{
+    if (!selectMode_)
+        w_.hide(sel_);
+    locateChoice(false);
+}
+
+void OrganisationsWindow::closeWindow()
+{
+    form_.RS = 2;
+    w_.close();
+}
+
+void OrganisationsWindow::choose()
+{
+    if (selectMode_ && organisations_.fetchOrganisation()) {
+        form_.RS = 1;
+        w_.close();
+    }
+}
+
+void OrganisationsWindow::locateChoice(bool afterChange)
+{
+    if (!selectMode_ || locate_.empty())
+        return;
+    organisations_.selectKey(locate_);
+    if (afterChange)
+        locate_.clear();
+}
+
+} // namespace
+
 void TRAA_RO11()
 {
-    lib::UpdateForm form;
-    form.Init();
     std::string vid; // the kind number, bound for the evaluator while the window is open
-    struct End {
-        lib::UpdateForm& form;
-        ~End() { form.Kill(); }
-    } end{form};
+    lib::WindowProtocol protocol;
     WindowTables tables{"AA_RO1", "AAA1", "S2OKATO"};
     removeUnfinishedOrganisations();
     const int kind = treeKindNumber();
     vid = std::to_string(kind);
     rt::currentBindings().bindVariable("VID", vid);
-    const bool selectMode = form.RQ == glo::request::Select;
-
-    rt::Window w("Организации");
-    const int treeControl = w.addTree({""}, "?Q:BR");
-    w.setTreeIcons(treeControl, {"~BUL_B.BMP", "~fold.bmp", "~foldop.bmp", "~Pick.ICO"});
-    const int sel = w.addButton("Выбрать", "?BSEL");
-    const int ins = w.addButton("Добавить", "?BINS:2");
-    const int cha = w.addButton("Изменить", "?BCHAN:2");
-    const int del = w.addButton("Удалить", "?BDEL:2");
-    const int close = w.addButton("Закрыть", "?CLOSE");
-    OrganisationTree tree(w, treeControl,
-                          {kind, [kind](int k) { return k == kind; }, rootText(kind), "UPAA_RO1"}, true);
-    // The caller's choice (its code and name), looked up once the tree is there.
-    std::string locate = selectMode ? tree.nodeKey() : std::string();
-    tree.INS = ins;
-    tree.CHA = cha;
-    tree.DEL = del;
-    if (selectMode)
-        tree.SEL = sel;
-    form.Open(w, treeControl);
-    lib::ForgetWindow forget{form};
-
-    // At the open-window event and after each change of the tree's selection, until the attempt
-    // after a change of selection.
-    auto locateChoice = [&](bool afterChange) {
-        if (!selectMode || locate.empty())
-            return;
-        if (const int row = tree.rowOf(locate)) {
-            w.select(treeControl, row);
-            tree.FetchSelected();
-        }
-        if (afterChange)
-            locate.clear();
-    };
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (form.TakeEvent(ev)) {
-            if (!selectMode)
-                w.hide(sel);
-            locateChoice(false);
-        }
-        if (ev.number == rt::event::Accepted && ev.control == close) {
-            form.RS = 2;
-            w.close();
-            continue;
-        }
-        if (ev.number == rt::event::Accepted && ev.control == sel) {
-            // Only an organisation is chosen; the root and the regions are not.
-            if (selectMode && tree.organisationRow(w.choice(treeControl)) && tree.FetchSelected()) {
-                form.RS = 1;
-                w.close();
-            }
-            continue;
-        }
-        if (tree.TakeEvent(ev))
-            locateChoice(true);
-    }
-    tree.Kill();
+    OrganisationsWindow(protocol.form(), kind).run();
 }
 
 void BRAAA1()

@@ -16,12 +16,14 @@
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
+#include "library/windows/event_table.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace region {
@@ -84,35 +86,79 @@ Tab addTab(rt::Window& w, int sheet, const std::string& caption, int n,
     return t;
 }
 
-} // namespace
+// The window: the three tabs with their lists, and one handler an event it answers.
+class ProgrammeChoice {
+public:
+    explicit ProgrammeChoice(lib::UpdateForm& form);
 
-void BRFIN3R()
-{
-    lib::UpdateForm form;
-    form.Init();
-    struct End {
-        lib::UpdateForm& form;
-        ~End() { form.Kill(); }
-    } end{form};
-    WindowTables tables{"AA_R1", "AA1", "AA15", "FIN2", "FIN3", "S11OKOGU"};
-    const bool selectMode = form.RQ == glo::request::Select;
+    void run();
 
-    rt::Window w("Программа закупки. Федеральная по регионам и ведомствам");
-    const int sheet = w.addSheet("?SHEET");
-    const std::array<Tab, 3> tabs = {
-        addTab(w, sheet, "Федеральная", 1,
+private:
+    // The form's first event: the tab of the kind in GLO:MODE is the current one.
+    void opened();
+    void closeWindow();
+    // The programme of the tab (0 federal) chosen: its kind in GLO:MODE, and in select mode the end.
+    void choose(int tab);
+    void view(int tab);
+    void showDeletedFederal();
+    void showDeletedRegional();
+    void showDeletedAgency();
+    void take(const rt::Event& ev);
+    lib::EventTable<ProgrammeChoice> answers() const;
+    std::function<bool()> ticked(int check) const
+    {
+        return [w = &w_, check] { return w->value(check) == "1"; };
+    }
+    static lib::BrowseDescription federalDescription(int list, std::function<bool()> deletedShown);
+    static ProgrammeTreeKind regionalKind(std::function<bool()> deletedShown);
+    static ProgrammeTreeKind agencyKind(std::function<bool()> deletedShown);
+
+    lib::UpdateForm& form_;
+    const bool selectMode_;
+    rt::Window w_{"Программа закупки. Федеральная по регионам и ведомствам"};
+    const int sheet_ = w_.addSheet("?SHEET");
+    const std::array<Tab, 3> tabs_ = {
+        addTab(w_, sheet_, "Федеральная", 1,
                {"Программа закупки", "Начало", "Срок", "Объем финансирования", "Комментарий", "Код",
                 "Не выбирать", "п/п", "Удален"},
                false),
-        addTab(w, sheet, "Региональная", 2,
+        addTab(w_, sheet_, "Региональная", 2,
                {"Регион", "Начало", "Срок", "Объем финансирования", "Комментарий"}, true),
-        addTab(w, sheet, "Ведомственная", 3,
+        addTab(w_, sheet_, "Ведомственная", 3,
                {"Ведомство", "Начало", "Срок", "Объем финансирования", "Комментарий"}, true)};
-    const int close = w.addButton("Закрыть", "?CLOSE");
-    auto ticked = [&w](int check) { return [&w, check] { return w.value(check) == "1"; }; };
+    const int close_ = w_.addButton("Закрыть", "?CLOSE");
+    lib::ViewBrowse federalList_{w_, federal(),
+                                 federalDescription(tabs_[0].list, ticked(tabs_[0].showDeleted))};
+    ProgrammeTree regionalTree_{w_, tabs_[1].list, regionalKind(ticked(tabs_[1].showDeleted))};
+    ProgrammeTree agencyTree_{w_, tabs_[2].list, agencyKind(ticked(tabs_[2].showDeleted))};
+    const lib::EventTable<ProgrammeChoice> handlers_ = answers();
+    bool first_ = true;
+};
 
+lib::EventTable<ProgrammeChoice> ProgrammeChoice::answers() const
+{
+    lib::EventTable<ProgrammeChoice> handlers{{close_, &ProgrammeChoice::closeWindow},
+                                              {tabs_[0].showDeleted, &ProgrammeChoice::showDeletedFederal},
+                                              {tabs_[1].showDeleted, &ProgrammeChoice::showDeletedRegional},
+                                              {tabs_[2].showDeleted, &ProgrammeChoice::showDeletedAgency}};
+    for (int tab = 0; tab < 3; ++tab) {
+        handlers.add({tabs_[std::size_t(tab)].choose, [tab](ProgrammeChoice& c) { c.choose(tab); }});
+        handlers.add({tabs_[std::size_t(tab)].view, [tab](ProgrammeChoice& c) { c.view(tab); }});
+    }
+    return handlers;
+}
+
+ProgrammeChoice::ProgrammeChoice(lib::UpdateForm& form)
+    : form_(form), selectMode_(form.RQ == glo::request::Select)
+{
+    for (ProgrammeTree* t : {&regionalTree_, &agencyTree_})
+        t->NOUPD = 1;
+}
+
+lib::BrowseDescription ProgrammeChoice::federalDescription(int list, std::function<bool()> deletedShown)
+{
     lib::BrowseDescription d;
-    d.list = tabs[0].list;
+    d.list = list;
     d.columns = {{FIN2::NAME.index, "@s255", FIN2::LVL.index},
                  {FIN2::DN.index, "@d6.b"},
                  {FIN2::DK.index, "@d6.b"},
@@ -124,105 +170,127 @@ void BRFIN3R()
                  {FIN2::DEL.index, "@s1"}};
     d.orders = {lib::BrowseOrder(FIN2::KPP.index)};
     auto federalDeleted = [] { return !rt::clip(federal().record().text(FIN2::DEL.index)).empty(); };
-    d.filter = [federalDeleted, shown = ticked(tabs[0].showDeleted)] { return !federalDeleted() || shown(); };
+    d.filter = [federalDeleted, shown = std::move(deletedShown)] { return !federalDeleted() || shown(); };
     d.colours = {{federalDeleted, Red, -1, Red, -1},
                  {[] { return federal().record().integer(FIN2::NS.index) != 0; }, -1, Silver, Black, Silver}};
     d.noUpdate = 1;
     d.popupUpdates = false;
-    lib::ViewBrowse federalList(w, federal(), d);
+    return d;
+}
 
+ProgrammeTreeKind ProgrammeChoice::regionalKind(std::function<bool()> deletedShown)
+{
     ProgrammeTreeKind regional;
     regional.byCode = true;
     regional.comment = true;
     regional.ownerKept = [] {
         return regionsTable().record().integer(AA_R1::GAI.index) == hospital().integer(AA1::GAI.index);
     };
-    regional.showDeleted = ticked(tabs[1].showDeleted);
-    ProgrammeTree regionalTree(w, tabs[1].list, regional);
+    regional.showDeleted = std::move(deletedShown);
+    return regional;
+}
+
+ProgrammeTreeKind ProgrammeChoice::agencyKind(std::function<bool()> deletedShown)
+{
     ProgrammeTreeKind agency;
     agency.agencies = true;
     agency.comment = true;
     agency.ownerKept = agencyHasProgrammes;
-    agency.showDeleted = ticked(tabs[2].showDeleted);
-    ProgrammeTree agencyTree(w, tabs[2].list, agency);
-    for (ProgrammeTree* t : {&regionalTree, &agencyTree})
-        t->NOUPD = 1;
+    agency.showDeleted = std::move(deletedShown);
+    return agency;
+}
 
-    form.Open(w, tabs[0].list);
-    lib::ForgetWindow forget{form};
+void ProgrammeChoice::run()
+{
+    form_.Open(w_, tabs_[0].list);
+    lib::ForgetWindow forget{form_};
+    lib::takeEvents(w_, *this, &ProgrammeChoice::take);
+    regionalTree_.Kill();
+    agencyTree_.Kill();
+}
 
-    // The programme of the tab (0 federal) chosen: its kind in GLO:MODE, and in select mode the end.
-    auto choose = [&](int tab) {
-        bool choosable = false;
-        if (tab == 0) {
-            choosable = !federalList.rows().empty() && federalList.FetchSelected() &&
-                        federal().record().integer(FIN2::NS.index) == 0;
-        } else {
-            ProgrammeTree& tree = tab == 1 ? regionalTree : agencyTree;
-            choosable = tree.FetchSelected() && tree.currentLevel() == 2 && programmeChoosable();
-        }
-        if (!choosable)
-            return;
-        glo::process().MODE = std::to_string(tab);
-        if (selectMode) {
-            form.RS = 1;
-            w.close();
-        }
-    };
-    auto view = [&](int tab) {
-        if (tab == 0) {
-            if (federalList.rows().empty() || !federalList.FetchSelected())
-                return;
-        } else {
-            ProgrammeTree& tree = tab == 1 ? regionalTree : agencyTree;
-            if (!tree.FetchSelected() || tree.currentLevel() != 2)
-                return;
-        }
-        glo::thread().REQUEST = glo::request::View;
-        lib::callProcedure(tab == 0 ? "UPFIN2" : "UPFIN3");
-    };
+void ProgrammeChoice::take(const rt::Event& ev)
+{
+    if (form_.TakeEvent(ev) && first_)
+        opened();
+    if (ev.number == rt::event::Accepted && handlers_.take(*this, ev))
+        return;
+    federalList_.TakeEvent(ev);
+    regionalTree_.TakeEvent(ev);
+    agencyTree_.TakeEvent(ev);
+}
 
-    bool first = true;
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (form.TakeEvent(ev) && first) {
-            first = false;
-            readHospitalAgency();
-            const std::string& mode = glo::process().MODE;
-            const int tab = mode == "1" ? 1 : mode == "2" ? 2 : 0;
-            w.select(sheet, tab + 1);
-            w.select(tabs[std::size_t(tab)].list);
-        }
-        if (ev.number == rt::event::Accepted) {
-            if (ev.control == close) {
-                form.RS = 2;
-                w.close();
-                continue;
-            }
-            bool handled = false;
-            for (int tab = 0; tab < 3; ++tab) {
-                const Tab& t = tabs[std::size_t(tab)];
-                if (ev.control == t.choose)
-                    choose(tab);
-                else if (ev.control == t.view)
-                    view(tab);
-                else if (ev.control == t.showDeleted && tab == 0)
-                    federalList.ResetToStart();
-                else if (ev.control == t.showDeleted)
-                    (tab == 1 ? regionalTree : agencyTree).Reload();
-                else
-                    continue;
-                handled = true;
-            }
-            if (handled)
-                continue;
-        }
-        federalList.TakeEvent(ev);
-        regionalTree.TakeEvent(ev);
-        agencyTree.TakeEvent(ev);
+void ProgrammeChoice::opened()
+{
+    first_ = false;
+    readHospitalAgency();
+    const std::string& mode = glo::process().MODE;
+    const int tab = mode == "1" ? 1 : mode == "2" ? 2 : 0;
+    w_.select(sheet_, tab + 1);
+    w_.select(tabs_[std::size_t(tab)].list);
+}
+
+void ProgrammeChoice::closeWindow()
+{
+    form_.RS = 2;
+    w_.close();
+}
+
+void ProgrammeChoice::choose(int tab)
+{
+    bool choosable = false;
+    if (tab == 0) {
+        choosable = !federalList_.rows().empty() && federalList_.FetchSelected() &&
+                    federal().record().integer(FIN2::NS.index) == 0;
+    } else {
+        ProgrammeTree& tree = tab == 1 ? regionalTree_ : agencyTree_;
+        choosable = tree.FetchSelected() && tree.currentLevel() == 2 && programmeChoosable();
     }
-    regionalTree.Kill();
-    agencyTree.Kill();
+    if (!choosable)
+        return;
+    glo::process().MODE = std::to_string(tab);
+    if (selectMode_) {
+        form_.RS = 1;
+        w_.close();
+    }
+}
+
+void ProgrammeChoice::view(int tab)
+{
+    if (tab == 0) {
+        if (federalList_.rows().empty() || !federalList_.FetchSelected())
+            return;
+    } else {
+        ProgrammeTree& tree = tab == 1 ? regionalTree_ : agencyTree_;
+        if (!tree.FetchSelected() || tree.currentLevel() != 2)
+            return;
+    }
+    glo::thread().REQUEST = glo::request::View;
+    lib::callProcedure(tab == 0 ? "UPFIN2" : "UPFIN3");
+}
+
+void ProgrammeChoice::showDeletedFederal()
+{
+    federalList_.ResetToStart();
+}
+
+void ProgrammeChoice::showDeletedRegional()
+{
+    regionalTree_.Reload();
+}
+
+void ProgrammeChoice::showDeletedAgency()
+{
+    agencyTree_.Reload();
+}
+
+} // namespace
+
+void BRFIN3R()
+{
+    lib::WindowProtocol protocol;
+    WindowTables tables{"AA_R1", "AA1", "AA15", "FIN2", "FIN3", "S11OKOGU"};
+    ProgrammeChoice(protocol.form()).run();
 }
 
 } // namespace region

@@ -13,11 +13,13 @@
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
 #include "library/warnings/standard_warning.h"
+#include "library/windows/event_table.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/windows/window.h"
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace region {
@@ -88,93 +90,135 @@ int updateRow(int tab, int level, int action)
     return 0;
 }
 
-} // namespace
+// The window: the programmes by regions and by agencies, a tree a tab, and one handler an event it
+// answers.
+class Programmes {
+public:
+    explicit Programmes(lib::UpdateForm& form);
 
-void TRFIN3()
+    void run();
+
+private:
+    std::function<bool()> deletedShown() const
+    {
+        return [w = &w_, check = showDeleted_] { return w->value(check) == "1"; };
+    }
+    ProgrammeTreeKind regionsKind() const;
+    ProgrammeTreeKind agenciesKind() const;
+    lib::EventTable<Programmes> answers() const;
+    void take(const rt::Event& ev);
+    void closeWindow();
+    void showDeleted();
+    // A programme moved one place within its owner; the row above or below is then selected.
+    void move(ProgrammeTree& tree, bool up);
+
+    lib::UpdateForm& form_;
+    rt::Window w_{"Программы закупки"};
+    const int sheet_ = w_.addSheet("?SHEET");
+    const std::array<Tab, 2> tabs_ = {
+        addTab(w_, sheet_, "По регионам", 1, {"", "Дата / кол", "Срок / цена", "Цена / сумма"}),
+        addTab(w_, sheet_, "По ведомствам", 2, {"", "Дата начала", "Срок", "Цена"})};
+    const int showDeleted_ = w_.addCheck("Показать удаленные", "?SHOWDEL");
+    const int close_ = w_.addButton("Закрыть", "?CLOSE");
+    ProgrammeTree regionTree_{w_, tabs_[0].tree, regionsKind()};
+    ProgrammeTree agencyTree_{w_, tabs_[1].tree, agenciesKind()};
+    const std::array<ProgrammeTree*, 2> trees_ = {&regionTree_, &agencyTree_};
+    const lib::EventTable<Programmes> handlers_ = answers();
+};
+
+Programmes::Programmes(lib::UpdateForm& form) : form_(form)
 {
-    lib::UpdateForm form;
-    form.Init();
-    struct End {
-        lib::UpdateForm& form;
-        ~End() { form.Kill(); }
-    } end{form};
-    WindowTables tables{"AA_R1", "FIN3", "FIN3V", "S11OKOGU"};
+    w_.setIcon(0, "pick.ico");
+    for (std::size_t i = 0; i < trees_.size(); ++i) {
+        trees_[i]->INS = tabs_[i].insert;
+        trees_[i]->CHA = tabs_[i].change;
+        trees_[i]->DEL = tabs_[i].erase;
+    }
+}
 
-    rt::Window w("Программы закупки");
-    w.setIcon(0, "pick.ico");
-    const int sheet = w.addSheet("?SHEET");
-    const std::array<Tab, 2> tabs = {
-        addTab(w, sheet, "По регионам", 1, {"", "Дата / кол", "Срок / цена", "Цена / сумма"}),
-        addTab(w, sheet, "По ведомствам", 2, {"", "Дата начала", "Срок", "Цена"})};
-    const int showDeleted = w.addCheck("Показать удаленные", "?SHOWDEL");
-    const int close = w.addButton("Закрыть", "?CLOSE");
-    auto shown = [&w, showDeleted] { return w.value(showDeleted) == "1"; };
-
+ProgrammeTreeKind Programmes::regionsKind() const
+{
     ProgrammeTreeKind regions;
     regions.root = "Регион";
     regions.items = true;
-    regions.showDeleted = shown;
+    regions.showDeleted = deletedShown();
     regions.update = [](int level, int action) { return updateRow(1, level, action); };
-    ProgrammeTree regionTree(w, tabs[0].tree, regions);
+    return regions;
+}
+
+ProgrammeTreeKind Programmes::agenciesKind() const
+{
     ProgrammeTreeKind agencyKind;
     agencyKind.agencies = true;
     agencyKind.root = "Ведомства";
     agencyKind.twoDecimals = true;
     agencyKind.ownerKept = [] { return agencies().record().integer(S11OKOGU::NS.index) == 0; };
-    agencyKind.showDeleted = shown;
+    agencyKind.showDeleted = deletedShown();
     agencyKind.update = [](int level, int action) { return updateRow(2, level, action); };
-    ProgrammeTree agencyTree(w, tabs[1].tree, agencyKind);
-    const std::array<ProgrammeTree*, 2> trees = {&regionTree, &agencyTree};
-    for (std::size_t i = 0; i < trees.size(); ++i) {
-        trees[i]->INS = tabs[i].insert;
-        trees[i]->CHA = tabs[i].change;
-        trees[i]->DEL = tabs[i].erase;
+    return agencyKind;
+}
+
+lib::EventTable<Programmes> Programmes::answers() const
+{
+    lib::EventTable<Programmes> handlers{{close_, &Programmes::closeWindow},
+                                         {showDeleted_, &Programmes::showDeleted}};
+    for (std::size_t i = 0; i < trees_.size(); ++i) {
+        ProgrammeTree* tree = trees_[i];
+        handlers.add({tabs_[i].up, [tree](Programmes& p) { p.move(*tree, true); }});
+        handlers.add({tabs_[i].down, [tree](Programmes& p) { p.move(*tree, false); }});
     }
+    return handlers;
+}
 
-    form.Open(w, tabs[0].tree);
-    lib::ForgetWindow forget{form};
+void Programmes::run()
+{
+    form_.Open(w_, tabs_[0].tree);
+    lib::ForgetWindow forget{form_};
+    lib::takeEvents(w_, *this, &Programmes::take);
+    regionTree_.Kill();
+    agencyTree_.Kill();
+}
 
-    // A programme moved one place within its owner; the row above or below is then selected.
-    auto move = [&w](ProgrammeTree& tree, bool up) {
-        const int row = w.choice(tree.list());
-        if (tree.rows().empty() || tree.levelOf(row) != 2 || !tree.FetchSelected())
-            return;
-        if (lib::MoveRec(up ? "UP" : "DW", "FIN3", "F3:Kpp", "F3:PP").empty())
-            return;
-        tree.Reload();
-        tree.SelectRow(up ? row - 1 : row + 1);
-        w.post(rt::event::Accepted, tree.list());
-    };
+void Programmes::take(const rt::Event& ev)
+{
+    form_.TakeEvent(ev);
+    if (handlers_.take(*this, ev))
+        return;
+    regionTree_.TakeEvent(ev);
+    agencyTree_.TakeEvent(ev);
+}
 
-    rt::Event ev;
-    while (w.next(ev)) {
-        form.TakeEvent(ev);
-        if (ev.number == rt::event::Accepted) {
-            if (ev.control == close) {
-                form.RS = 2;
-                w.close();
-                continue;
-            }
-            if (ev.control == showDeleted) {
-                regionTree.Reload();
-                agencyTree.Reload();
-                continue;
-            }
-            bool moved = false;
-            for (std::size_t i = 0; i < trees.size(); ++i) {
-                if (ev.control == tabs[i].up || ev.control == tabs[i].down) {
-                    move(*trees[i], ev.control == tabs[i].up);
-                    moved = true;
-                }
-            }
-            if (moved)
-                continue;
-        }
-        regionTree.TakeEvent(ev);
-        agencyTree.TakeEvent(ev);
-    }
-    regionTree.Kill();
-    agencyTree.Kill();
+void Programmes::closeWindow()
+{
+    form_.RS = 2;
+    w_.close();
+}
+
+void Programmes::showDeleted()
+{
+    regionTree_.Reload();
+    agencyTree_.Reload();
+}
+
+void Programmes::move(ProgrammeTree& tree, bool up)
+{
+    const int row = w_.choice(tree.list());
+    if (tree.rows().empty() || tree.levelOf(row) != 2 || !tree.FetchSelected())
+        return;
+    if (lib::MoveRec(up ? "UP" : "DW", "FIN3", "F3:Kpp", "F3:PP").empty())
+        return;
+    tree.Reload();
+    tree.SelectRow(up ? row - 1 : row + 1);
+    w_.post(rt::event::Accepted, tree.list());
+}
+
+} // namespace
+
+void TRFIN3()
+{
+    lib::WindowProtocol protocol;
+    WindowTables tables{"AA_R1", "FIN3", "FIN3V", "S11OKOGU"};
+    Programmes(protocol.form()).run();
 }
 
 } // namespace region

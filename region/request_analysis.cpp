@@ -157,6 +157,7 @@ void TRPLAN()
     requests.YESEXP = true;
     form.Open(w, tree);
     lib::ProportionalResizer resizer;
+    // A tree with one button ("Закрыть"): one handler, the rest is the tree's own; the loop stays as it is.
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::OpenWindow) {

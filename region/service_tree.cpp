@@ -15,6 +15,7 @@
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
+#include "library/windows/event_table.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/expressions/bindings.h"
@@ -80,131 +81,182 @@ Controls buildWindow(rt::Window& w)
     return c;
 }
 
+// The window: the organisations' tree beside the kinds of works, the hospitals' list, and one
+// handler an event it answers.
+class ServiceTree {
+public:
+    ServiceTree(lib::UpdateForm& form, int kind);
+
+    void run();
+
+private:
+    lib::BrowseDescription worksDescription() const;
+    OrganisationTreeKind treeKind();
+    lib::BrowseDescription hospitalsDescription() const;
+    void take(const rt::Event& ev);
+    // The form's first event: away from select mode the select buttons hide.
+    void opened();
+    void closeWindow();
+    void chooseOrganisation();
+    void chooseHospital();
+    void find();
+    // The caller's organisation becomes the current row once the tree shows it.
+    void locateChoice();
+
+    lib::UpdateForm& form_;
+    const int kind_;
+    const bool selectMode_;
+    // The caller's choice: the code alone, looked up once the tree is there.
+    std::string locate_;
+    rt::Window w_{"Организации"};
+    const Controls c_ = buildWindow(w_);
+    rt::TableCopy& kinds_ = data::threadTable(S4VIDD::table.number);
+    // The kinds of works, whose chosen one colours the organisations that do it.
+    lib::ViewBrowse works_{w_, kinds_, worksDescription()};
+    OrganisationTree tree_{w_, c_.tree, treeKind(), selectMode_};
+    // The hospitals registered as organisations.
+    lib::ViewBrowse hospitals_{w_, organisations(), hospitalsDescription()};
+    lib::WindowResizer resizer_;
+    const lib::EventTable<ServiceTree> handlers_{{c_.close, &ServiceTree::closeWindow},
+                                                 {c_.select, &ServiceTree::chooseOrganisation},
+                                                 {c_.hospitalSelect, &ServiceTree::chooseHospital},
+                                                 {c_.find, &ServiceTree::find}};
+};
+
+ServiceTree::ServiceTree(lib::UpdateForm& form, int kind)
+    : form_(form), kind_(kind), selectMode_(form.RQ == glo::request::Select),
+      locate_(selectMode_ ? std::string(rt::clip(organisations().record().text(AA_RO1::OKPO.index)))
+                          : std::string())
+{
+    tree_.INS = c_.insert;
+    tree_.CHA = c_.change;
+    tree_.DEL = c_.erase;
+    if (selectMode_)
+        tree_.SEL = c_.select;
+}
+
+lib::BrowseDescription ServiceTree::worksDescription() const
+{
+    lib::BrowseDescription worksList;
+    worksList.list = c_.works;
+    worksList.columns = {{S4VIDD::NAME.index, "@s120"}};
+    worksList.orders = {lib::BrowseOrder(S4VIDD::KKOD.index)};
+    worksList.noUpdate = 1;
+    worksList.popupUpdates = false;
+    return worksList;
+}
+
+OrganisationTreeKind ServiceTree::treeKind()
+{
+    OrganisationTreeKind treeKind{
+        kind_, [](int k) { return k == 2 || k == 3; }, serviceRoot(kind_), "UPAA_RO1REM", true, true};
+    treeKind.chosenWork = [this]() -> long {
+        if (!works_.FetchSelected())
+            return 0;
+        return long(kinds_.record().integer(S4VIDD::KOD.index));
+    };
+    return treeKind;
+}
+
+lib::BrowseDescription ServiceTree::hospitalsDescription() const
+{
+    lib::BrowseDescription hospitalList;
+    hospitalList.list = c_.hospitals;
+    hospitalList.columns = {
+        {AA_RO1::NAME.index, "@s125"}, {AA_RO1::OKPO.index, "@s11"}, {AA_RO1::VID.index, "@s20"}};
+    hospitalList.orders = {lib::BrowseOrder(AA_RO1::KNAME.index)};
+    hospitalList.filter = [] { return organisationKind(organisations().record()) == 4; };
+    hospitalList.insertButton = c_.hospitalInsert;
+    hospitalList.changeButton = c_.hospitalChange;
+    hospitalList.deleteButton = c_.hospitalDelete;
+    if (selectMode_)
+        hospitalList.selectButton = c_.hospitalSelect;
+    hospitalList.form = [] {
+        glo::process().MODE = "4";
+        lib::callProcedure("UPAA_RO1REM");
+    };
+    return hospitalList;
+}
+
+void ServiceTree::run()
+{
+    resizer_.Init(w_, 0, true);
+    form_.Open(w_, c_.tree);
+    lib::ForgetWindow forget{form_};
+    lib::takeEvents(w_, *this, &ServiceTree::take);
+    tree_.Kill();
+    resizer_.Kill();
+}
+
+void ServiceTree::take(const rt::Event& ev)
+{
+    resizer_.TakeEvent(ev.number);
+    if (form_.TakeEvent(ev) && !selectMode_)
+        opened();
+    if (ev.number == rt::event::Accepted && handlers_.take(*this, ev))
+        return;
+    works_.TakeEvent(ev);
+    hospitals_.TakeEvent(ev);
+    // Another kind of works chosen: every organisation is coloured anew.
+    if (ev.control == c_.works && (ev.number == rt::event::Accepted || ev.number == rt::event::NewSelection))
+        tree_.RefreshCurrent();
+    else if (tree_.TakeEvent(ev))
+        locateChoice();
+}
+
+void ServiceTree::opened()
+{
+    w_.hide(c_.select);
+    w_.hide(c_.hospitalSelect);
+}
+
+void ServiceTree::closeWindow()
+{
+    form_.RS = 2;
+    w_.close();
+}
+
+void ServiceTree::chooseOrganisation()
+{
+    if (selectMode_ && tree_.fetchOrganisation()) {
+        form_.RS = 1;
+        w_.close();
+    }
+}
+
+void ServiceTree::chooseHospital()
+{
+    if (selectMode_ && hospitals_.FetchSelected()) {
+        form_.RS = 1;
+        w_.close();
+    }
+}
+
+void ServiceTree::find()
+{
+    tree_.SearchDialog(c_.find, 2, "clip(RO1:NAME)");
+}
+
+void ServiceTree::locateChoice()
+{
+    if (!selectMode_ || locate_.empty())
+        return;
+    tree_.selectKey(locate_);
+    locate_.clear();
+}
+
 } // namespace
 
 void TRAA_RO11REM()
 {
-    lib::UpdateForm form;
-    form.Init();
     std::string vid; // the kind number, bound for the evaluator while the window is open
-    struct End {
-        lib::UpdateForm& form;
-        ~End() { form.Kill(); }
-    } end{form};
+    lib::WindowProtocol protocol;
     WindowTables tables{"AA_RO1", "AA_RO1LIZVID", "AA_RO1VD", "AA17", "S2OKATO", "S4VIDD"};
     removeUnfinishedOrganisations();
     const int kind = treeKindNumber();
     vid = std::to_string(kind);
     rt::currentBindings().bindVariable("VID", vid);
-    const bool selectMode = form.RQ == glo::request::Select;
-    // The caller's choice: the code alone, looked up once the tree is there.
-    std::string locate =
-        selectMode ? std::string(rt::clip(organisations().record().text(AA_RO1::OKPO.index))) : std::string();
-
-    rt::Window w("Организации");
-    const Controls c = buildWindow(w);
-
-    // The kinds of works, whose chosen one colours the organisations that do it.
-    lib::BrowseDescription worksList;
-    worksList.list = c.works;
-    worksList.columns = {{S4VIDD::NAME.index, "@s120"}};
-    worksList.orders = {lib::BrowseOrder(S4VIDD::KKOD.index)};
-    worksList.noUpdate = 1;
-    worksList.popupUpdates = false;
-    rt::TableCopy& kinds = data::threadTable(S4VIDD::table.number);
-    lib::ViewBrowse works(w, kinds, worksList);
-
-    OrganisationTreeKind treeKind{
-        kind, [](int k) { return k == 2 || k == 3; }, serviceRoot(kind), "UPAA_RO1REM", true, true};
-    treeKind.chosenWork = [&works, &kinds]() -> long {
-        if (!works.FetchSelected())
-            return 0;
-        return long(kinds.record().integer(S4VIDD::KOD.index));
-    };
-    OrganisationTree tree(w, c.tree, treeKind, selectMode);
-    tree.INS = c.insert;
-    tree.CHA = c.change;
-    tree.DEL = c.erase;
-    if (selectMode)
-        tree.SEL = c.select;
-
-    // The hospitals registered as organisations.
-    lib::BrowseDescription hospitalList;
-    hospitalList.list = c.hospitals;
-    hospitalList.columns = {
-        {AA_RO1::NAME.index, "@s125"}, {AA_RO1::OKPO.index, "@s11"}, {AA_RO1::VID.index, "@s20"}};
-    hospitalList.orders = {lib::BrowseOrder(AA_RO1::KNAME.index)};
-    hospitalList.filter = [] { return organisationKind(organisations().record()) == 4; };
-    hospitalList.insertButton = c.hospitalInsert;
-    hospitalList.changeButton = c.hospitalChange;
-    hospitalList.deleteButton = c.hospitalDelete;
-    if (selectMode)
-        hospitalList.selectButton = c.hospitalSelect;
-    hospitalList.form = [] {
-        glo::process().MODE = "4";
-        lib::callProcedure("UPAA_RO1REM");
-    };
-    lib::ViewBrowse hospitals(w, organisations(), hospitalList);
-
-    lib::WindowResizer resizer;
-    resizer.Init(w, 0, true);
-    form.Open(w, c.tree);
-    lib::ForgetWindow forget{form};
-
-    auto locateChoice = [&] {
-        if (!selectMode || locate.empty())
-            return;
-        if (const int row = tree.rowOf(locate)) {
-            w.select(c.tree, row);
-            tree.FetchSelected();
-        }
-        locate.clear();
-    };
-    rt::Event ev;
-    while (w.next(ev)) {
-        resizer.TakeEvent(ev.number);
-        if (form.TakeEvent(ev) && !selectMode) {
-            w.hide(c.select);
-            w.hide(c.hospitalSelect);
-        }
-        if (ev.number == rt::event::Accepted) {
-            if (ev.control == c.close) {
-                form.RS = 2;
-                w.close();
-                continue;
-            }
-            if (ev.control == c.select) {
-                if (selectMode && tree.organisationRow(w.choice(c.tree)) && tree.FetchSelected()) {
-                    form.RS = 1;
-                    w.close();
-                }
-                continue;
-            }
-            if (ev.control == c.hospitalSelect) {
-                if (selectMode && hospitals.FetchSelected()) {
-                    form.RS = 1;
-                    w.close();
-                }
-                continue;
-            }
-            if (ev.control == c.find) {
-                tree.SearchDialog(c.find, 2, "clip(RO1:NAME)");
-                continue;
-            }
-        }
-        works.TakeEvent(ev);
-        hospitals.TakeEvent(ev);
-        // Another kind of works chosen: every organisation is coloured anew.
-        if (ev.control == c.works &&
-            (ev.number == rt::event::Accepted || ev.number == rt::event::NewSelection)) {
-            tree.RefreshCurrent();
-            continue;
-        }
-        if (tree.TakeEvent(ev))
-            locateChoice();
-    }
-    tree.Kill();
-    resizer.Kill();
+    ServiceTree(protocol.form(), kind).run();
 }
 
 } // namespace region

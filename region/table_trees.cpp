@@ -270,6 +270,7 @@ void runTableTree(const std::string& title, bool agencies)
     tree.CHA = change;
     tree.DEL = erase;
     protocol.form().Open(w, list);
+    // A tree with one button ("Закрыть"): one handler, the rest is the tree's own; the loop stays as it is.
     rt::Event ev;
     while (w.next(ev)) {
         protocol.form().TakeEvent(ev);

@@ -47,6 +47,7 @@ void about()
     w.setValue(licence, lib::Glo("License"));
     w.setValue(version, glo::process().VERSIA);
     w.disable(version);
+    // The "about" box: naturally a loop that waits to be closed.
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::Accepted && ev.control == ok) {

@@ -14,6 +14,7 @@
 #include "library/forms/update_form.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
+#include "library/windows/event_table.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
@@ -140,102 +141,151 @@ private:
     }
 };
 
-void zoom(rt::Window& w, int tree, int size)
-{
-    rt::Font f;
-    f.size = size;
-    w.setFont(tree, f);
-    w.select(tree);
-}
+struct CodifierControls {
+    int zoomIn = 0, zoomOut = 0, counter = 0, tree = 0, find = 0, select = 0, insert = 0, change = 0,
+        erase = 0;
+    int close = 0;
+};
 
-void browse(lib::UpdateForm& form)
+CodifierControls buildWindow(rt::Window& w)
 {
-    OpenTables tables{"CL1", "CL2", "CL3", "CL4", "CL5", "R1PROD"};
-    rt::Window w("Кодификатор оборудования");
-    const int zoomIn = w.addButton("+", "?ZoomIn");
+    CodifierControls c;
+    c.zoomIn = w.addButton("+", "?ZoomIn");
     w.sameLine();
-    const int zoomOut = w.addButton("-", "?ZoomOut");
+    c.zoomOut = w.addButton("-", "?ZoomOut");
     w.sameLine();
     w.addLabel("Развернуто:");
     w.sameLine();
-    const int counter = w.addLabel("", cc::Counter);
-    const int tree = w.addTree({"Кодификатор"}, cc::Tree);
-    const int find = w.addButton("Найти", cc::Find);
+    c.counter = w.addLabel("", cc::Counter);
+    c.tree = w.addTree({"Кодификатор"}, cc::Tree);
+    c.find = w.addButton("Найти", cc::Find);
     w.sameLine();
-    const int select = w.addButton("Выбрать", cc::Select);
+    c.select = w.addButton("Выбрать", cc::Select);
     w.sameLine();
-    const int insert = w.addButton("Добавить", cc::Insert);
+    c.insert = w.addButton("Добавить", cc::Insert);
     w.sameLine();
-    const int change = w.addButton("Изменить", cc::Change);
+    c.change = w.addButton("Изменить", cc::Change);
     w.sameLine();
-    const int erase = w.addButton("Удалить", cc::Delete);
+    c.erase = w.addButton("Удалить", cc::Delete);
     w.sameLine();
-    const int close = w.addButton("Закрыть", cc::Close);
+    c.close = w.addButton("Закрыть", cc::Close);
+    return c;
+}
 
-    lib::WindowResizer resizer;
-    resizer.Init(w, 0, true);
-    CodifierTree codifier(w, tree);
-    codifier.INS = insert;
-    codifier.CHA = change;
-    codifier.DEL = erase;
-    const bool selectMode = form.RQ == glo::request::Select;
-    form.Open(w, tree);
-    lib::ForgetWindow forget{form};
+// The window: the codifier's tree, and one handler an event it answers.
+class CodifierWindow {
+public:
+    explicit CodifierWindow(lib::UpdateForm& form);
 
-    rt::Event ev;
-    while (w.next(ev)) {
-        resizer.TakeEvent(ev.number);
-        if (form.TakeEvent(ev) && !selectMode)
-            w.hide(select);
-        if (ev.number == rt::event::Accepted) {
-            if (ev.control == zoomIn) {
-                zoom(w, tree, w.font(tree).size + 2);
-                continue;
-            }
-            if (ev.control == zoomOut) {
-                zoom(w, tree, 8);
-                continue;
-            }
-            if (ev.control == find) {
-                codifier.SearchDialog(
-                    find, 5,
-                    "choose(CL5:SYSMT=0,clip(CL5:NAME) & ' ' & CL5:LNAME,clip(PRO:NAME) & ' ' & "
-                    "PRO:LNAME)");
-                continue;
-            }
-            if (ev.control == select) {
-                const int row = w.choice(tree);
-                if (row >= 1 && row <= int(codifier.rows().size()) &&
-                    codifier.rows()[std::size_t(row - 1)].level != 0 && codifier.FetchSelected()) {
-                    form.RS = 1;
-                    w.close();
-                }
-                continue;
-            }
-            if (ev.control == close) {
-                form.RS = 2;
-                w.close();
-                continue;
-            }
-        }
-        if (codifier.TakeEvent(ev))
-            w.setText(counter, std::to_string(codifier.REC));
+    void run();
+
+private:
+    // The resizer over the window's controls: the tree is set up after it.
+    bool resizerReady();
+    void take(const rt::Event& ev);
+    void zoomIn();
+    void zoomOut();
+    void zoom(int size);
+    void find();
+    void choose();
+    void closeWindow();
+
+    lib::UpdateForm& form_;
+    OpenTables tables_{"CL1", "CL2", "CL3", "CL4", "CL5", "R1PROD"};
+    rt::Window w_{"Кодификатор оборудования"};
+    const CodifierControls c_ = buildWindow(w_);
+    lib::WindowResizer resizer_;
+    const bool resizerReady_ = resizerReady();
+    CodifierTree codifier_{w_, c_.tree};
+    const bool selectMode_;
+    const lib::EventTable<CodifierWindow> handlers_{{c_.zoomIn, &CodifierWindow::zoomIn},
+                                                    {c_.zoomOut, &CodifierWindow::zoomOut},
+                                                    {c_.find, &CodifierWindow::find},
+                                                    {c_.select, &CodifierWindow::choose},
+                                                    {c_.close, &CodifierWindow::closeWindow}};
+};
+
+CodifierWindow::CodifierWindow(lib::UpdateForm& form)
+    : form_(form), selectMode_(form.RQ == glo::request::Select)
+{
+    codifier_.INS = c_.insert;
+    codifier_.CHA = c_.change;
+    codifier_.DEL = c_.erase;
+}
+
+bool CodifierWindow::resizerReady()
+{
+    resizer_.Init(w_, 0, true);
+    return true;
+}
+
+void CodifierWindow::run()
+{
+    form_.Open(w_, c_.tree);
+    lib::ForgetWindow forget{form_};
+    lib::takeEvents(w_, *this, &CodifierWindow::take);
+    codifier_.Kill();
+    resizer_.Kill();
+}
+
+void CodifierWindow::take(const rt::Event& ev)
+{
+    resizer_.TakeEvent(ev.number);
+    if (form_.TakeEvent(ev) && !selectMode_)
+        w_.hide(c_.select);
+    if (handlers_.take(*this, ev))
+        return;
+    if (codifier_.TakeEvent(ev))
+        w_.setText(c_.counter, std::to_string(codifier_.REC));
+}
+
+void CodifierWindow::zoomIn()
+{
+    zoom(w_.font(c_.tree).size + 2);
+}
+
+void CodifierWindow::zoomOut()
+{
+    zoom(8);
+}
+
+void CodifierWindow::zoom(int size)
+{
+    rt::Font f;
+    f.size = size;
+    w_.setFont(c_.tree, f);
+    w_.select(c_.tree);
+}
+
+void CodifierWindow::find()
+{
+    codifier_.SearchDialog(c_.find, 5,
+                           "choose(CL5:SYSMT=0,clip(CL5:NAME) & ' ' & CL5:LNAME,clip(PRO:NAME) & ' ' & "
+                           "PRO:LNAME)");
+}
+
+void CodifierWindow::choose()
+{
+    const int row = w_.choice(c_.tree);
+    if (row >= 1 && row <= int(codifier_.rows().size()) &&
+        codifier_.rows()[std::size_t(row - 1)].level != 0 && codifier_.FetchSelected()) {
+        form_.RS = 1;
+        w_.close();
     }
-    codifier.Kill();
-    resizer.Kill();
+}
+
+void CodifierWindow::closeWindow()
+{
+    form_.RS = 2;
+    w_.close();
 }
 
 } // namespace
 
 void TRCLASS1()
 {
-    lib::UpdateForm form;
-    form.Init();
-    struct End {
-        lib::UpdateForm& form;
-        ~End() { form.Kill(); }
-    } end{form};
-    browse(form);
+    lib::WindowProtocol protocol;
+    CodifierWindow(protocol.form()).run();
 }
 
 void registerCodifier()

@@ -12,6 +12,7 @@
 #include "library/dialogs/message_function.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
+#include "library/windows/event_table.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
@@ -365,49 +366,87 @@ private:
 };
 
 // Both windows: the tables open for the window's life, the sheet of the two trees, the hospital's
-// device list, "Закрыть", and the controls following the window's size.
+// device list, "Закрыть", and the controls following the window's size; one handler an event the
+// window answers.
+class ComparisonWindow {
+public:
+    explicit ComparisonWindow(ComparisonScope scope);
+
+    void run();
+
+private:
+    void take(const rt::Event& ev);
+    void closeWindow();
+    // Another tab: the device list follows its tree's current requirement.
+    void tabChosen();
+
+    const bool hospital_;
+    data::OpenTables open_;
+    lib::WindowProtocol protocol_;
+    rt::Window w_;
+    ComparisonSheet sheet_;
+    std::unique_ptr<DeviceList> devices_;
+    const int close_;
+    lib::ProportionalResizer resizer_;
+};
+
+ComparisonWindow::ComparisonWindow(ComparisonScope scope)
+    : hospital_(scope == ComparisonScope::Hospital), open_(hospital_ ? HospitalTables : regionTables()),
+      w_(hospital_ ? "Стандарты оснащения ЛПУ" : "Стандарты оснащения РЕГИОНА"), sheet_(w_, scope),
+      devices_(hospital_ ? std::make_unique<DeviceList>(w_, sheet_) : nullptr),
+      close_(w_.addButton("Закрыть", "?CANCELBUTTON"))
+{
+    w_.setIcon(0, "pick.ico");
+    resizeAll(resizer_, w_, sheet_.sheet(), devices_ ? devices_->group() : 0, devices_ ? devices_->list() : 0,
+              close_);
+}
+
+void ComparisonWindow::run()
+{
+    protocol_.form().Open(w_, w_.controlNumber("?Q:BR"));
+    lib::takeEvents(w_, *this, &ComparisonWindow::take);
+    sheet_.kill();
+    resizer_.Kill();
+}
+
+void ComparisonWindow::take(const rt::Event& ev)
+{
+    resizer_.TakeEvent(ev.number);
+    protocol_.form().TakeEvent(ev);
+    if (ev.number == rt::event::Accepted && ev.control == close_) {
+        closeWindow();
+        return;
+    }
+    if (devices_ && devices_->take(ev))
+        return;
+    const bool changed = sheet_.take(ev);
+    if (!devices_)
+        return; // the region's tabs only show their trees
+    if (ev.number == rt::event::NewSelection && ev.control == sheet_.sheet())
+        tabChosen();
+    else if (changed)
+        devices_->follow();
+}
+
+void ComparisonWindow::closeWindow()
+{
+    protocol_.form().RS = 2;
+    w_.close();
+}
+
+void ComparisonWindow::tabChosen()
+{
+    devices_->clear();
+    ComparisonTree& tree = sheet_.current();
+    tree.FetchSelected();
+    tree.PCUR = -1;
+    tree.RefreshCurrent();
+    devices_->follow();
+}
+
 void runComparisonWindow(ComparisonScope scope)
 {
-    const bool hospital = scope == ComparisonScope::Hospital;
-    data::OpenTables open(hospital ? HospitalTables : regionTables());
-    lib::WindowProtocol protocol;
-    lib::UpdateForm& form = protocol.form();
-    rt::Window w(hospital ? "Стандарты оснащения ЛПУ" : "Стандарты оснащения РЕГИОНА");
-    w.setIcon(0, "pick.ico");
-    ComparisonSheet sheet(w, scope);
-    std::unique_ptr<DeviceList> devices = hospital ? std::make_unique<DeviceList>(w, sheet) : nullptr;
-    const int close = w.addButton("Закрыть", "?CANCELBUTTON");
-    lib::ProportionalResizer resizer;
-    resizeAll(resizer, w, sheet.sheet(), devices ? devices->group() : 0, devices ? devices->list() : 0,
-              close);
-    form.Open(w, w.controlNumber("?Q:BR"));
-    rt::Event ev;
-    while (w.next(ev)) {
-        resizer.TakeEvent(ev.number);
-        form.TakeEvent(ev);
-        if (ev.number == rt::event::Accepted && ev.control == close) {
-            form.RS = 2;
-            w.close();
-            continue;
-        }
-        if (devices && devices->take(ev))
-            continue;
-        const bool changed = sheet.take(ev);
-        if (!devices)
-            continue; // the region's tabs only show their trees
-        if (ev.number == rt::event::NewSelection && ev.control == sheet.sheet()) {
-            devices->clear();
-            ComparisonTree& tree = sheet.current();
-            tree.FetchSelected();
-            tree.PCUR = -1;
-            tree.RefreshCurrent();
-            devices->follow();
-        } else if (changed) {
-            devices->follow();
-        }
-    }
-    sheet.kill();
-    resizer.Kill();
+    ComparisonWindow(scope).run();
 }
 
 } // namespace

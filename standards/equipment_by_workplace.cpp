@@ -354,6 +354,7 @@ void BROCN()
     EquipmentWindow window(w);
     form.Open(w, w.controlNumber(ec::Workplaces));
     lib::ForgetWindow forget{form};
+    // The window is a class (EquipmentWindow); this loop only hands it each event after the form's share.
     rt::Event ev;
     while (w.next(ev)) {
         if (form.TakeEvent(ev))

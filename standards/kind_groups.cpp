@@ -39,6 +39,7 @@ void TRBB4SEL()
     groups.DEL = erase;
 
     form.Open(w, tree);
+    // A picker on the shared treePickEvent with one handler of its own ("Найти"): the loop stays as it is.
     rt::Event ev;
     while (w.next(ev)) {
         form.TakeEvent(ev);

@@ -15,6 +15,7 @@
 #include "data/tables/BB4P.h"
 #include "library/browse/view_browse.h"
 #include "library/search/search_dialogs.h"
+#include "library/windows/event_table.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/windows/window.h"
@@ -38,72 +39,117 @@ struct KindList {
     const char* findExpression; // the search dialog's fields
 };
 
+// The control, hidden until the window shows it.
+int hidden(rt::Window& w, int control)
+{
+    w.hide(control);
+    return control;
+}
+
+// A flat list of kinds as a window, and one handler an event it answers.
+class KindListWindow {
+public:
+    KindListWindow(const KindList& k, WindowProtocol& protocol);
+
+    void run();
+
+private:
+    lib::BrowseDescription listDescription() const;
+    void take(const rt::Event& ev);
+    void closeWindow();
+    void showDeleted();
+    void find();
+    // A marked kind that the list never offers is not chosen either.
+    bool choiceRefused(const rt::Event& ev);
+
+    const KindList& k_;
+    lib::UpdateForm& form_;
+    const bool selectMode_;
+    data::OpenTables tables_{data::tableOf(k_.table).label};
+    rt::TableCopy& t_ = threadTable(k_.table);
+    const rt::Record callers_ = t_.record();
+    rt::Window w_{k_.title};
+    const int list_ = w_.addList(k_.headers, "?List");
+    const int locator_ = w_.addLabel("", "?Locator");
+    const int counter_ = w_.addLabel("", "?Counter");
+    const int deleted_ = k_.showDeletedBox ? w_.addCheck("Показать удаленные", "?DL") : 0;
+    const int find_ = w_.addButton("Найти", "?Find");
+    const int select_ = hidden(w_, w_.addButton("Выбрать", "?Select"));
+    const int close_ = w_.addButton("Закрыть", "?Close");
+    lib::ViewBrowse browse_;
+    const lib::EventTable<KindListWindow> handlers_{{close_, &KindListWindow::closeWindow},
+                                                    {deleted_, &KindListWindow::showDeleted},
+                                                    {find_, &KindListWindow::find}};
+};
+
+KindListWindow::KindListWindow(const KindList& k, WindowProtocol& protocol)
+    : k_(k), form_(protocol.form()), selectMode_(protocol.selectMode()), browse_(w_, t_, listDescription())
+{
+}
+
+lib::BrowseDescription KindListWindow::listDescription() const
+{
+    lib::BrowseDescription d;
+    d.list = list_;
+    d.columns = k_.columns;
+    d.orders = {{k_.order.index, k_.name.index}};
+    d.selectButton = selectMode_ ? select_ : 0;
+    d.counterControl = counter_;
+    d.locatorControl = locator_;
+    d.noUpdate = 1;
+    d.popupUpdates = false;
+    const data::FieldHandle mark = k_.mark;
+    d.filter = [w = &w_, deleted = deleted_, mark] {
+        return !markedDeleted(mark) || (deleted && w->value(deleted) == "1");
+    };
+    d.colours = {{[mark] { return markedDeleted(mark); }, colour::Red, -1, colour::Red, -1}};
+    return d;
+}
+
+void KindListWindow::run()
+{
+    form_.Open(w_, list_);
+    lib::takeEvents(w_, *this, &KindListWindow::take);
+    if (browse_.REQUEST == 1)
+        form_.RS = 1;
+    else
+        t_.record() = callers_;
+}
+
+void KindListWindow::take(const rt::Event& ev)
+{
+    form_.TakeEvent(ev);
+    if (!handlers_.take(*this, ev) && !choiceRefused(ev))
+        browse_.TakeEvent(ev);
+}
+
+void KindListWindow::closeWindow()
+{
+    form_.RS = 2;
+    w_.close();
+}
+
+void KindListWindow::showDeleted()
+{
+    browse_.RefreshAll();
+    w_.select(list_);
+}
+
+void KindListWindow::find()
+{
+    lib::findInList(browse_, find_, list_, k_.findExpression);
+}
+
+bool KindListWindow::choiceRefused(const rt::Event& ev)
+{
+    return ev.number == rt::event::Accepted && ev.control != 0 && ev.control == select_ &&
+           !k_.showDeletedBox && browse_.FetchSelected() && markedDeleted(k_.mark);
+}
+
 void kindList(const KindList& k)
 {
     WindowProtocol protocol;
-    lib::UpdateForm& form = protocol.form();
-    data::OpenTables tables{data::tableOf(k.table).label};
-    rt::TableCopy& t = threadTable(k.table);
-    const rt::Record callers = t.record();
-    const bool selectMode = protocol.selectMode();
-
-    rt::Window w(k.title);
-    const int list = w.addList(k.headers, "?List");
-    const int locator = w.addLabel("", "?Locator");
-    const int counter = w.addLabel("", "?Counter");
-    const int deleted = k.showDeletedBox ? w.addCheck("Показать удаленные", "?DL") : 0;
-    const int find = w.addButton("Найти", "?Find");
-    const int select = w.addButton("Выбрать", "?Select");
-    const int close = w.addButton("Закрыть", "?Close");
-    w.hide(select);
-
-    lib::BrowseDescription d;
-    d.list = list;
-    d.columns = k.columns;
-    d.orders = {{k.order.index, k.name.index}};
-    d.selectButton = selectMode ? select : 0;
-    d.counterControl = counter;
-    d.locatorControl = locator;
-    d.noUpdate = 1;
-    d.popupUpdates = false;
-    const data::FieldHandle mark = k.mark;
-    d.filter = [&w, deleted, mark] { return !markedDeleted(mark) || (deleted && w.value(deleted) == "1"); };
-    d.colours = {{[mark] { return markedDeleted(mark); }, colour::Red, -1, colour::Red, -1}};
-    lib::ViewBrowse browse(w, t, d);
-
-    form.Open(w, list);
-    rt::Event ev;
-    while (w.next(ev)) {
-        form.TakeEvent(ev);
-        if (ev.number == rt::event::Accepted && ev.control != 0) {
-            if (ev.control == close) {
-                form.RS = 2;
-                w.close();
-                continue;
-            }
-            if (ev.control == deleted) {
-                browse.RefreshAll();
-                w.select(list);
-                continue;
-            }
-            if (ev.control == find) {
-                std::string expression;
-                if (lib::SearchExpressionDialog(browse.SFND, &expression, k.findExpression) == "1")
-                    browse.SetSearch(expression, browse.SFND, find);
-                else
-                    w.select(list);
-                continue;
-            }
-            // A marked kind that the list never offers is not chosen either.
-            if (ev.control == select && !k.showDeletedBox && browse.FetchSelected() && markedDeleted(mark))
-                continue;
-        }
-        browse.TakeEvent(ev);
-    }
-    if (browse.REQUEST == 1)
-        form.RS = 1;
-    else
-        t.record() = callers;
+    KindListWindow(k, protocol).run();
 }
 
 // ---- TRBB4S.
@@ -185,6 +231,7 @@ void kindsTree()
     bool chosen = false;
 
     form.Open(w, tree);
+    // A picker on the shared treePickEvent, choosing a kind: the loop stays as it is.
     rt::Event ev;
     while (w.next(ev)) {
         if (form.TakeEvent(ev) && !selectMode)

@@ -15,6 +15,7 @@
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
 #include "library/search/search_dialogs.h"
+#include "library/windows/event_table.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
@@ -118,128 +119,181 @@ bool linkKind(lib::ViewBrowse& all, long group, long subgroup)
     return tx.commit() == 0;
 }
 
-void classificationWindow()
+// The window: the group tree, the node's kinds and all kinds, and one handler an event it answers.
+class Classification {
+public:
+    explicit Classification(lib::UpdateForm& form);
+
+    void run();
+
+private:
+    bool shownDeleted() const { return w_.value(c_.deleted) == "1"; }
+    lib::BrowseDescription nodeDescription();
+    lib::BrowseDescription allDescription();
+    void take(const rt::Event& ev);
+    // The form's first event: the link is offered only at exactly "CENTER".
+    void opened();
+    // Enter or a double click on the node's kinds: all kinds positioned on the node's kind.
+    void showInAllKinds();
+    void findGroup();
+    void findKind();
+    void showDeleted();
+    void linkToSubgroup();
+    void closeWindow();
+    // The node follows the tree's selected row: its text line and its kinds from the start.
+    void nodeChanged();
+
+    lib::UpdateForm& form_;
+    data::OpenTables tables_{"BB4", "ABB4", "BB4G", "BB4P"};
+    rt::Window w_{"Дерево видов"};
+    const TreeControls c_ = buildWindow(w_);
+    GroupTree groups_{w_, c_.tree, colour::grey(202)};
+    Node node_;
+    lib::ViewBrowse nodeKinds_{w_, threadTable(BB4::table), nodeDescription()};
+    lib::ViewBrowse allKinds_{w_, threadTable(ABB4::table), allDescription()};
+    const lib::EventTable<Classification> handlers_{{c_.find, &Classification::findGroup},
+                                                    {c_.listFind, &Classification::findKind},
+                                                    {c_.deleted, &Classification::showDeleted},
+                                                    {c_.link, &Classification::linkToSubgroup},
+                                                    {c_.close, &Classification::closeWindow}};
+};
+
+Classification::Classification(lib::UpdateForm& form) : form_(form)
 {
-    WindowProtocol protocol;
-    lib::UpdateForm& form = protocol.form();
-    data::OpenTables tables{"BB4", "ABB4", "BB4G", "BB4P"};
+    w_.alert(rt::key::Enter, c_.nodeList);
+    groups_.INS = c_.insert;
+    groups_.CHA = c_.change;
+    groups_.DEL = c_.erase;
+}
 
-    rt::Window w("Дерево видов");
-    const TreeControls c = buildWindow(w);
-    w.alert(rt::key::Enter, c.nodeList);
-    GroupTree groups(w, c.tree, colour::grey(202));
-    groups.INS = c.insert;
-    groups.CHA = c.change;
-    groups.DEL = c.erase;
-
-    Node node;
-    const auto shownDeleted = [&w, &c] { return w.value(c.deleted) == "1"; };
-
-    // The node's kinds, through the BB4 buffer in the order of BB4:KGR.
+// The node's kinds, through the BB4 buffer in the order of BB4:KGR.
+lib::BrowseDescription Classification::nodeDescription()
+{
     lib::BrowseDescription nd;
-    nd.list = c.nodeList;
+    nd.list = c_.nodeList;
     nd.columns = kindColumns(BB4::NAME, BB4::GR, BB4::PGR, BB4::COMM, BB4::V);
     lib::BrowseOrder byGroup(BB4::KGR.index);
-    byGroup.range = {{BB4::GR.index, [&node] { return std::to_string(node.group); }},
-                     {BB4::PGR.index, [&node] { return std::to_string(node.subgroup); }}};
+    byGroup.range = {{BB4::GR.index, [this] { return std::to_string(node_.group); }},
+                     {BB4::PGR.index, [this] { return std::to_string(node_.subgroup); }}};
     nd.orders = {byGroup};
-    nd.counterControl = c.nodeCounter;
+    nd.counterControl = c_.nodeCounter;
     nd.pageRows = PageRows;
     nd.noUpdate = 1;
     nd.popupUpdates = false;
-    nd.filter = [&node, shownDeleted] {
-        return node.level != 1 && (!markedDeleted(BB4::DEL) || shownDeleted());
-    };
+    nd.filter = [this] { return node_.level != 1 && (!markedDeleted(BB4::DEL) || shownDeleted()); };
     nd.colours = {{[] { return markedDeleted(BB4::DEL); }, colour::Red, -1, colour::Red, -1}};
-    lib::ViewBrowse nodeKinds(w, threadTable(BB4::table), nd);
+    return nd;
+}
 
-    // All kinds, through ABB4 in the order of AB4:KNAME.
+// All kinds, through ABB4 in the order of AB4:KNAME.
+lib::BrowseDescription Classification::allDescription()
+{
     lib::BrowseDescription ad;
-    ad.list = c.list;
+    ad.list = c_.list;
     ad.columns = kindColumns(ABB4::NAME, ABB4::GR, ABB4::PGR, ABB4::COMM, ABB4::V);
     ad.columns.push_back({ABB4::DEL.index, "@s1"});
     ad.orders = {{ABB4::KNAME.index, ABB4::NAME.index}};
-    ad.insertButton = c.listInsert;
-    ad.changeButton = c.listChange;
-    ad.counterControl = c.counter2;
+    ad.insertButton = c_.listInsert;
+    ad.changeButton = c_.listChange;
+    ad.counterControl = c_.counter2;
     ad.pageRows = PageRows;
-    ad.locatorControl = c.locator;
-    ad.filter = [shownDeleted] { return !markedDeleted(ABB4::DEL) || shownDeleted(); };
+    ad.locatorControl = c_.locator;
+    ad.filter = [this] { return !markedDeleted(ABB4::DEL) || shownDeleted(); };
     ad.colours = {{[] { return markedDeleted(ABB4::DEL); }, colour::Red, -1, colour::Red, -1}};
     ad.form = callKindForm;
-    lib::ViewBrowse allKinds(w, threadTable(ABB4::table), ad);
+    return ad;
+}
 
-    // The node follows the tree's selected row: its text line and its kinds from the start.
-    const auto nodeChanged = [&] {
-        node.level = std::max(0, groups.selectedLevel());
-        node.group = node.level == 0 ? 0 : bufferNumber(BB4P::GR);
-        node.subgroup = node.level == 2 ? bufferNumber(BB4P::PGR) : 0;
-        if (node.level == 1)
-            node.group = 0;
-        std::string text;
-        if (node.level == 0)
-            text = "Группа=0 Подгруппа=0";
-        else if (node.level == 2)
-            text = "Группа=" + std::to_string(node.group) + " Подгруппа=" + std::to_string(node.subgroup);
-        w.setText(c.node, text);
-        nodeKinds.ResetToStart();
-    };
+void Classification::run()
+{
+    form_.Open(w_, c_.tree);
+    lib::takeEvents(w_, *this, &Classification::take);
+    groups_.Kill();
+}
 
-    form.Open(w, c.tree);
-    rt::Event ev;
-    while (w.next(ev)) {
-        // The link is offered only at exactly "CENTER".
-        if (form.TakeEvent(ev) && !glo::atCentre())
-            w.hide(c.link);
-        if (ev.control == c.nodeList && ev.number == rt::event::AlertKey &&
-            (ev.keyCode == rt::key::Enter || ev.keyCode == rt::key::MouseLeft2)) {
-            // All kinds positioned on the node's kind.
-            if (nodeKinds.FetchSelected() && readByNumber(ABB4::KVID, ABB4::V, bufferNumber(BB4::V)))
-                allKinds.ResetToCurrent();
-            continue;
-        }
-        if (ev.number == rt::event::Accepted && ev.control != 0) {
-            if (ev.control == c.find) {
-                groups.search(c.find);
-                continue;
-            }
-            if (ev.control == c.listFind) {
-                std::string expression;
-                if (lib::SearchExpressionDialog(allKinds.SFND, &expression, "AB4:NAME") == "1")
-                    allKinds.SetSearch(expression, allKinds.SFND, c.listFind);
-                else
-                    w.select(c.list);
-                continue;
-            }
-            if (ev.control == c.deleted) {
-                nodeKinds.ResetToStart();
-                allKinds.ResetToStart();
-                continue;
-            }
-            if (ev.control == c.link) {
-                if (glo::atCentre() && groups.selectedLevel() == 2 && groups.FetchSelected() &&
-                    linkKind(allKinds, bufferNumber(BB4P::GR), bufferNumber(BB4P::PGR))) {
-                    groups.RefreshCurrent();
-                    nodeKinds.ResetToStart();
-                    allKinds.ResetToCurrent();
-                }
-                continue;
-            }
-            if (ev.control == c.close) {
-                w.close();
-                continue;
-            }
-        }
-        if (groups.TakeEvent(ev)) {
-            w.setText(c.counter, std::to_string(groups.REC));
-            nodeChanged();
-        }
-        nodeKinds.TakeEvent(ev);
-        if (allKinds.TakeEvent(ev) && bufferNumber(ABB4::PGR) != 0 &&
-            groups.selectSubgroup(bufferNumber(ABB4::GR), bufferNumber(ABB4::PGR)))
-            nodeChanged();
+void Classification::take(const rt::Event& ev)
+{
+    if (form_.TakeEvent(ev) && !glo::atCentre())
+        opened();
+    if (ev.control == c_.nodeList && ev.number == rt::event::AlertKey &&
+        (ev.keyCode == rt::key::Enter || ev.keyCode == rt::key::MouseLeft2)) {
+        showInAllKinds();
+        return;
     }
-    groups.Kill();
+    if (handlers_.take(*this, ev))
+        return;
+    if (groups_.TakeEvent(ev)) {
+        w_.setText(c_.counter, std::to_string(groups_.REC));
+        nodeChanged();
+    }
+    nodeKinds_.TakeEvent(ev);
+    if (allKinds_.TakeEvent(ev) && bufferNumber(ABB4::PGR) != 0 &&
+        groups_.selectSubgroup(bufferNumber(ABB4::GR), bufferNumber(ABB4::PGR)))
+        nodeChanged();
+}
+
+void Classification::opened()
+{
+    w_.hide(c_.link);
+}
+
+void Classification::showInAllKinds()
+{
+    if (nodeKinds_.FetchSelected() && readByNumber(ABB4::KVID, ABB4::V, bufferNumber(BB4::V)))
+        allKinds_.ResetToCurrent();
+}
+
+void Classification::findGroup()
+{
+    groups_.search(c_.find);
+}
+
+void Classification::findKind()
+{
+    lib::findInList(allKinds_, c_.listFind, c_.list, "AB4:NAME");
+}
+
+void Classification::showDeleted()
+{
+    nodeKinds_.ResetToStart();
+    allKinds_.ResetToStart();
+}
+
+void Classification::linkToSubgroup()
+{
+    if (glo::atCentre() && groups_.selectedLevel() == 2 && groups_.FetchSelected() &&
+        linkKind(allKinds_, bufferNumber(BB4P::GR), bufferNumber(BB4P::PGR))) {
+        groups_.RefreshCurrent();
+        nodeKinds_.ResetToStart();
+        allKinds_.ResetToCurrent();
+    }
+}
+
+void Classification::closeWindow()
+{
+    w_.close();
+}
+
+void Classification::nodeChanged()
+{
+    node_.level = std::max(0, groups_.selectedLevel());
+    node_.group = node_.level == 0 ? 0 : bufferNumber(BB4P::GR);
+    node_.subgroup = node_.level == 2 ? bufferNumber(BB4P::PGR) : 0;
+    if (node_.level == 1)
+        node_.group = 0;
+    std::string text;
+    if (node_.level == 0)
+        text = "Группа=0 Подгруппа=0";
+    else if (node_.level == 2)
+        text = "Группа=" + std::to_string(node_.group) + " Подгруппа=" + std::to_string(node_.subgroup);
+    w_.setText(c_.node, text);
+    nodeKinds_.ResetToStart();
+}
+
+void classificationWindow()
+{
+    WindowProtocol protocol;
+    Classification(protocol.form()).run();
 }
 
 } // namespace

@@ -259,6 +259,7 @@ void BRBB4V()
     KindWorkplaces window(w, kind);
     form.Open(w, w.controlNumber(kindWorkplaceControl::Requirements));
     lib::ForgetWindow forget{form};
+    // The window is a class (KindWorkplaces); this loop only hands it each event after the form's share.
     rt::Event ev;
     while (w.next(ev)) {
         form.TakeEvent(ev);

@@ -143,6 +143,7 @@ void runLinkWindow(rt::Window& w, const char* focus, const std::function<bool(co
     } end{form};
     form.Open(w, w.controlNumber(focus));
     lib::ForgetWindow forget{form};
+    // The shape's own loop: every event goes to the form, then to the window's take().
     rt::Event ev;
     while (w.next(ev)) {
         form.TakeEvent(ev);

@@ -170,6 +170,7 @@ void TRSTD()
     form.Open(w, list);
     lib::ForgetWindow forget{form};
 
+    // A tree with one button ("Закрыть"): one handler, the rest is the tree's own; the loop stays as it is.
     rt::Event ev;
     while (w.next(ev)) {
         resizer.TakeEvent(ev.number);

@@ -125,6 +125,7 @@ void Calculator()
     caretAfterText(w);
     w.select(Expressions);
 
+    // A modal calculator of a few controls: its loop stays hand-written, each key answered in place.
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number != rt::event::Accepted)

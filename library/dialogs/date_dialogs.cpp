@@ -126,6 +126,7 @@ std::string UserDate(std::string_view initialDay, std::string_view titleParam)
 
     fill();
     bool confirmed = false;
+    // A modal date dialog: the loop stays hand-written, as its answer is the date the user leaves it with.
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number != rt::event::Accepted)
@@ -297,6 +298,8 @@ std::string Period(std::string_view yearParam, std::string_view titleParam)
     recompute();
 
     bool confirmed = false;
+    // A modal period dialog: the loop stays hand-written, as its answer is the period the user leaves it
+    // with.
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::Accepted && ev.control == ok) {
@@ -342,6 +345,7 @@ std::string TimeOut(std::string_view hundredths)
         time = 1;
     rt::Window w("");
     w.setTimer(int(time));
+    // A wait of a few lines that only counts its timer: naturally a loop.
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::Timer)
@@ -394,6 +398,7 @@ bool askPassword(const PasswordQuestion& question, const std::function<bool(cons
         w.alert(rt::key::Esc);
 
     bool accepted = false;
+    // A modal password prompt: the loop stays hand-written, as it only waits for OK or cancel.
     rt::Event ev;
     while (w.next(ev)) {
         const bool answered =

@@ -63,6 +63,7 @@ std::string STpop(std::string_view initial, std::string_view title)
     w.select(Line);
 
     std::string result;
+    // A pop-up input of one entry: naturally a loop that waits for the typed value.
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::OpenWindow) {
@@ -127,6 +128,7 @@ std::string LCpop(std::string_view mode, std::string_view values, std::string_vi
     w.select(shown);
 
     std::string result;
+    // A pop-up choice of one list: naturally a loop that waits for the chosen item.
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::OpenWindow) {

@@ -209,6 +209,8 @@ std::string checkSpellingInteractively(const std::string& text, bool* failed)
         show();
     };
     show();
+    // A modal dialog that steps through the text's words: its loop stays hand-written, the steps read in
+    // place.
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::NewSelection && ev.control == list) {

@@ -2,12 +2,15 @@
 
 #include "library/dialogs/job_state.h"
 #include "library/dialogs/spell_check.h"
+#include "library/windows/event_table.h"
 #include "runtime/threads/program_thread.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>
+
+#include <utility>
 
 namespace lib {
 
@@ -66,6 +69,209 @@ int lineCount(std::string_view text)
 
 constexpr int NormalSize = 8;
 
+// The text window in one of its modes: "TEXT" and "STR" edit the text, "YESNO" asks, "MT" shows a
+// message for a while, "MSGBX" shows it until closed.
+class TextDialog {
+public:
+    TextDialog(std::string mode, std::string_view textParam, const std::string& title,
+               std::string_view extra);
+
+    // Gives what the caller gets: the edited text, "1" for yes, or nothing.
+    std::string run();
+
+private:
+    void fitToMode();
+    void take(const rt::Event& ev);
+    void opened();
+    void tick();
+    void closeAsked();
+    void enlarge();
+    void normalSize();
+    void checkSpelling();
+    void confirm();
+    void cancel();
+    std::string editedText() const { return fromWindow(w_.value(edit_)); }
+    void showLength();
+    void showSeconds();
+    std::string answer() const;
+
+    const std::string mode_;
+    const std::string text_;
+    const std::string extra_;
+    const bool editing_;
+    rt::Window w_;
+    const int edit_ = w_.addText("?TEXT");
+    const int view_ = w_.addText("?VIEW");
+    const int bigger_ = w_.addButton("Увеличить текст", "?BIGGER");
+    const int normal_ = w_.addButton("Уменьшить текст", "?NORMAL");
+    const int spell_ = w_.addButton("Проверить орфографию", "?SPELL");
+    const int ok_ = w_.addButton("Ok", "?OK");
+    const int cancel_ = w_.addButton("Отменить", "?CANCEL");
+    const int status_ = w_.addLabel("", "?STATUS");
+    const EventTable<TextDialog> handlers_{{bigger_, &TextDialog::enlarge},
+                                           {normal_, &TextDialog::normalSize},
+                                           {spell_, &TextDialog::checkSpelling},
+                                           {ok_, &TextDialog::confirm},
+                                           {cancel_, &TextDialog::cancel}};
+    int countdown_ = 0;
+    bool confirmed_ = false;
+};
+
+TextDialog::TextDialog(std::string mode, std::string_view textParam, const std::string& title,
+                       std::string_view extra)
+    : mode_(std::move(mode)), text_(rt::firstChars(textParam, 65535)), extra_(extra),
+      editing_(mode_ == "TEXT" || mode_ == "STR"), w_(title)
+{
+    const rt::Font fixed{"Monospace", NormalSize, rt::fontStyle::Regular, rt::DefaultColour};
+    w_.setFont(edit_, fixed);
+    w_.setFont(view_, fixed);
+    w_.setValue(edit_, toWindow(text_));
+    w_.setValue(view_, toWindow(text_));
+    if (auto* v = qobject_cast<QPlainTextEdit*>(w_.control(view_)))
+        v->setReadOnly(true);
+    w_.hide(spell_);
+    fitToMode();
+}
+
+void TextDialog::fitToMode()
+{
+    if (editing_) {
+        w_.hide(view_);
+        // Spell check is always at hand here: it needs no outside program, only the dictionary,
+        // and it says so itself when the dictionary is missing.
+        w_.unhide(spell_);
+        if (!rt::clip(extra_).empty())
+            w_.setText(cancel_, extra_);
+    } else if (mode_ == "YESNO") {
+        w_.hide(edit_);
+        w_.setText(ok_, "Да");
+        w_.setText(cancel_, "Нет");
+    } else if (mode_ == "MT") {
+        countdown_ = int(textNumber(extra_));
+        if (countdown_ <= 0)
+            countdown_ = timedMessageTime(text_);
+        w_.hide(edit_);
+        w_.hide(bigger_);
+        w_.hide(normal_);
+        w_.hide(cancel_);
+        w_.setTimer(1);
+    } else {
+        w_.hide(view_);
+        w_.hide(cancel_);
+        if (auto* e = qobject_cast<QPlainTextEdit*>(w_.control(edit_)))
+            e->setReadOnly(true);
+        w_.setColours(edit_, rt::DefaultColour, rt::colourNumber(255, 255, 202));
+    }
+}
+
+std::string TextDialog::run()
+{
+    rt::Event ev;
+    while (w_.next(ev)) {
+        take(ev);
+        showLength();
+    }
+    return answer();
+}
+
+void TextDialog::take(const rt::Event& ev)
+{
+    if (ev.number == rt::event::OpenWindow)
+        opened();
+    else if (ev.number == rt::event::Timer && mode_ == "MT")
+        tick();
+    else if (ev.number == rt::event::CloseWindow)
+        closeAsked();
+    else
+        handlers_.take(*this, ev);
+}
+
+void TextDialog::opened()
+{
+    w_.select(editing_ ? edit_ : ok_);
+    if (mode_ == "MT")
+        showSeconds();
+}
+
+void TextDialog::tick()
+{
+    if (--countdown_ <= 0)
+        w_.close();
+    else
+        showSeconds();
+}
+
+void TextDialog::closeAsked()
+{
+    if (mode_ != "MSGBX")
+        w_.cycle();
+}
+
+void TextDialog::enlarge()
+{
+    rt::Font f = w_.font(edit_);
+    f.size = (f.size > 0 ? f.size : NormalSize) + 2;
+    w_.setFont(edit_, f);
+    w_.select(edit_);
+}
+
+void TextDialog::normalSize()
+{
+    rt::Font f = w_.font(edit_);
+    f.size = NormalSize;
+    w_.setFont(edit_, f);
+    w_.select(edit_);
+}
+
+void TextDialog::checkSpelling()
+{
+    w_.setValue(edit_, toWindow(ChSp(editedText())));
+    w_.select(edit_);
+}
+
+void TextDialog::confirm()
+{
+    if (mode_ == "MT" && w_.timer() != 0) {
+        w_.setTimer(0);
+    } else {
+        confirmed_ = true;
+        w_.close();
+    }
+}
+
+void TextDialog::cancel()
+{
+    w_.close();
+}
+
+void TextDialog::showLength()
+{
+    if (mode_ == "MT")
+        return;
+    const std::string shown = editing_ || mode_ == "MSGBX" ? editedText() : text_;
+    w_.setText(status_, "Длина:" + std::to_string(rt::charCount(rt::clip(shown))));
+}
+
+void TextDialog::showSeconds()
+{
+    w_.setText(status_, std::to_string((countdown_ + 99) / 100));
+}
+
+std::string TextDialog::answer() const
+{
+    if (mode_ == "YESNO")
+        return confirmed_ ? "1" : "";
+    if (!editing_)
+        return {};
+    if (confirmed_) {
+        std::string edited(rt::clip(editedText()));
+        return mode_ == "STR" ? replaceLineBreaks(edited) : edited;
+    }
+    if (!rt::clip(extra_).empty())
+        return extra_;
+    return std::string(rt::clip(text_));
+}
+
 } // namespace
 
 int timedMessageTime(std::string_view text)
@@ -81,125 +287,13 @@ std::string TextWindow(std::string_view modeParam, std::string_view textParam, s
     std::string mode(rt::clip(trimLeft(upperText(modeParam))));
     if (mode != "TEXT" && mode != "STR" && mode != "YESNO" && mode != "MT")
         mode = "MSGBX";
-    const std::string text = rt::firstChars(textParam, 65535);
-    const bool editing = mode == "TEXT" || mode == "STR";
     const bool blankTitle = rt::clip(titleParam).empty();
     std::string title = blankTitle ? "Редактирование текста" : std::string(titleParam);
     if (mode == "YESNO" && blankTitle)
         title = "Вопрос";
     if (mode == "MSGBX" && blankTitle)
         title = "Сообщение";
-
-    rt::Window w(title);
-    const int edit = w.addText("?TEXT");
-    const int view = w.addText("?VIEW");
-    const int bigger = w.addButton("Увеличить текст", "?BIGGER");
-    const int normal = w.addButton("Уменьшить текст", "?NORMAL");
-    const int spell = w.addButton("Проверить орфографию", "?SPELL");
-    const int ok = w.addButton("Ok", "?OK");
-    const int cancel = w.addButton("Отменить", "?CANCEL");
-    const int status = w.addLabel("", "?STATUS");
-
-    const rt::Font fixed{"Monospace", NormalSize, rt::fontStyle::Regular, rt::DefaultColour};
-    w.setFont(edit, fixed);
-    w.setFont(view, fixed);
-    w.setValue(edit, toWindow(text));
-    w.setValue(view, toWindow(text));
-    if (auto* v = qobject_cast<QPlainTextEdit*>(w.control(view)))
-        v->setReadOnly(true);
-    w.hide(spell);
-
-    int countdown = 0;
-    if (editing) {
-        w.hide(view);
-        // Spell check is always at hand here: it needs no outside program, only the dictionary,
-        // and it says so itself when the dictionary is missing.
-        w.unhide(spell);
-        if (!rt::clip(extra).empty())
-            w.setText(cancel, std::string(extra));
-    } else if (mode == "YESNO") {
-        w.hide(edit);
-        w.setText(ok, "Да");
-        w.setText(cancel, "Нет");
-    } else if (mode == "MT") {
-        countdown = int(textNumber(extra));
-        if (countdown <= 0)
-            countdown = timedMessageTime(text);
-        w.hide(edit);
-        w.hide(bigger);
-        w.hide(normal);
-        w.hide(cancel);
-        w.setTimer(1);
-    } else {
-        w.hide(view);
-        w.hide(cancel);
-        if (auto* e = qobject_cast<QPlainTextEdit*>(w.control(edit)))
-            e->setReadOnly(true);
-        w.setColours(edit, rt::DefaultColour, rt::colourNumber(255, 255, 202));
-    }
-
-    auto editedText = [&] { return fromWindow(w.value(edit)); };
-    auto showLength = [&] {
-        if (mode == "MT")
-            return;
-        const std::string shown = editing || mode == "MSGBX" ? editedText() : text;
-        w.setText(status, "Длина:" + std::to_string(rt::charCount(rt::clip(shown))));
-    };
-    auto showSeconds = [&] { w.setText(status, std::to_string((countdown + 99) / 100)); };
-
-    bool confirmed = false;
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (ev.number == rt::event::OpenWindow) {
-            w.select(editing ? edit : ok);
-            if (mode == "MT")
-                showSeconds();
-        } else if (ev.number == rt::event::Timer && mode == "MT") {
-            if (--countdown <= 0) {
-                w.close();
-                break;
-            }
-            showSeconds();
-        } else if (ev.number == rt::event::CloseWindow) {
-            if (mode != "MSGBX")
-                w.cycle();
-        } else if (ev.number == rt::event::Accepted && ev.control == bigger) {
-            rt::Font f = w.font(edit);
-            f.size = (f.size > 0 ? f.size : NormalSize) + 2;
-            w.setFont(edit, f);
-            w.select(edit);
-        } else if (ev.number == rt::event::Accepted && ev.control == normal) {
-            rt::Font f = w.font(edit);
-            f.size = NormalSize;
-            w.setFont(edit, f);
-            w.select(edit);
-        } else if (ev.number == rt::event::Accepted && ev.control == spell) {
-            w.setValue(edit, toWindow(ChSp(editedText())));
-            w.select(edit);
-        } else if (ev.number == rt::event::Accepted && ev.control == ok) {
-            if (mode == "MT" && w.timer() != 0) {
-                w.setTimer(0);
-            } else {
-                confirmed = true;
-                w.close();
-            }
-        } else if (ev.number == rt::event::Accepted && ev.control == cancel) {
-            w.close();
-        }
-        showLength();
-    }
-
-    if (mode == "YESNO")
-        return confirmed ? "1" : "";
-    if (!editing)
-        return {};
-    if (confirmed) {
-        std::string edited(rt::clip(editedText()));
-        return mode == "STR" ? replaceLineBreaks(edited) : edited;
-    }
-    if (!rt::clip(extra).empty())
-        return std::string(extra);
-    return std::string(rt::clip(text));
+    return TextDialog(std::move(mode), textParam, title, extra).run();
 }
 
 std::string YesNo(std::string_view question, std::string_view title)

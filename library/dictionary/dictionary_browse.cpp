@@ -17,6 +17,7 @@
 #include "library/rights/check_right.h"
 #include "library/search/search_dialogs.h"
 #include "library/warnings/standard_warning.h"
+#include "library/windows/event_table.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 namespace lib {
@@ -353,142 +355,212 @@ private:
     ProportionalResizer proportional_;
 };
 
-void browse(const DictionaryDescription& d, UpdateForm& form)
+// The dictionary's table opened, with what a killed program added in advance taken away: it would
+// stand in the list as rows without their fields.
+rt::TableCopy& preparedTable(const DictionaryDescription& d)
 {
-    const int number = data::tableNumber(d.table);
-    if (number == 0)
+    rt::TableCopy& t = data::threadTable(data::tableNumber(d.table));
+    if (!d.form.numbering.empty())
+        removeUnfinishedInserts(t);
+    return t;
+}
+
+std::vector<std::string> tableLabels(const DictionaryDescription& d)
+{
+    if (data::tableNumber(d.table) == 0)
         throw std::logic_error("dictionary over an unknown table " + d.table);
     std::vector<std::string> labels{d.table};
     labels.insert(labels.end(), d.lookupTables.begin(), d.lookupTables.end());
-    data::OpenTables tables(std::move(labels));
-    rt::TableCopy& t = data::threadTable(number);
-    // What a killed program added in advance would stand in the list as rows without their fields.
-    if (!d.form.numbering.empty())
-        removeUnfinishedInserts(t);
+    return labels;
+}
 
-    rt::Window w(d.browseTitle);
-    Controls c;
+// The browse window: its controls, its list, and one handler an event it answers.
+class DictionaryBrowse {
+public:
+    DictionaryBrowse(const DictionaryDescription& d, UpdateForm& form);
+
+    void run();
+
+private:
+    // Adds the controls, the hooks' own among them; gives the hooks' part of the window.
+    std::unique_ptr<BrowsePart> addControls();
+    int firstControl() const;
+    void take(const rt::Event& ev);
+    // "Выбрать" on a row that may not be chosen: the press goes no further.
+    bool choiceRefused(const rt::Event& ev);
+    // A tab of the sheet chosen: the list in its order.
+    void sortByTab();
+    void closeWindow();
+    void moveUp() { move(true); }
+    void moveDown() { move(false); }
+    void move(bool up);
+    // "Показать удаленные" or the levels box ticked: the list read again.
+    void refreshAll();
+    void find();
+
+    const DictionaryDescription& d_;
+    UpdateForm& form_;
+    data::OpenTables tables_;
+    rt::TableCopy& t_;
+    rt::Window w_;
+    Controls c_;
+    std::unique_ptr<BrowsePart> part_;
+    const bool selectMode_;
+    DictionaryList list_;
+    const int notSelectable_;
+    Resizer resizer_;
+    const EventTable<DictionaryBrowse> handlers_{
+        {c_.close, &DictionaryBrowse::closeWindow},
+        {c_.up, &DictionaryBrowse::moveUp},
+        {c_.down, &DictionaryBrowse::moveDown},
+        {c_.showDeleted, &DictionaryBrowse::refreshAll},
+        {c_.levels, &DictionaryBrowse::refreshAll},
+        {c_.find, &DictionaryBrowse::find},
+        {c_.sheet, &DictionaryBrowse::sortByTab, rt::event::NewSelection}};
+};
+
+DictionaryBrowse::DictionaryBrowse(const DictionaryDescription& d, UpdateForm& form)
+    : d_(d), form_(form), tables_(tableLabels(d)), t_(preparedTable(d)), w_(d.browseTitle),
+      part_(addControls()), selectMode_(d.selectable && form.RQ == request::Select),
+      list_(w_, t_, browseDescription(d, t_, c_, selectMode_), d, c_),
+      notSelectable_(describedField(t_.description(), d.notSelectableField)), resizer_(d, w_)
+{
+    c_.first = firstControl();
+}
+
+std::unique_ptr<BrowsePart> DictionaryBrowse::addControls()
+{
     std::vector<int> pages;
-    if (!d.pages.empty()) {
-        const int sheet = w.addSheet(dictionaryControl::Pages);
-        for (std::size_t i = 0; i < d.pages.size(); ++i)
-            pages.push_back(w.addTab(sheet, d.pages[i], "?Page" + std::to_string(i + 1)));
-        w.into(pages.front());
+    if (!d_.pages.empty()) {
+        const int sheet = w_.addSheet(dictionaryControl::Pages);
+        for (std::size_t i = 0; i < d_.pages.size(); ++i)
+            pages.push_back(w_.addTab(sheet, d_.pages[i], "?Page" + std::to_string(i + 1)));
+        w_.into(pages.front());
     }
-    if (!d.listText.empty())
-        w.addLabel(d.listText, dictionaryControl::ListText);
-    if (!d.tabs.empty()) {
-        c.sheet = w.addSheet(dictionaryControl::Sheet);
-        for (std::size_t i = 0; i < d.tabs.size(); ++i) {
+    if (!d_.listText.empty())
+        w_.addLabel(d_.listText, dictionaryControl::ListText);
+    if (!d_.tabs.empty()) {
+        c_.sheet = w_.addSheet(dictionaryControl::Sheet);
+        for (std::size_t i = 0; i < d_.tabs.size(); ++i) {
             const std::string name = "?Tab" + std::to_string(i + 1);
-            w.into(w.addTab(c.sheet, d.tabs[i].caption, name));
-            w.addLabel(d.tabs[i].text, name + "Text");
-            w.into(pages.empty() ? 0 : pages.front());
+            w_.into(w_.addTab(c_.sheet, d_.tabs[i].caption, name));
+            w_.addLabel(d_.tabs[i].text, name + "Text");
+            w_.into(pages.empty() ? 0 : pages.front());
         }
     }
     std::vector<std::string> headers;
-    for (const DictionaryColumn& col : d.columns)
+    for (const DictionaryColumn& col : d_.columns)
         headers.push_back(col.header);
-    c.list = w.addList(headers, dictionaryControl::List);
-    for (std::size_t i = 0; i < d.columns.size(); ++i)
-        if (d.columns[i].hidden)
-            w.setColumnHidden(c.list, int(i) + 1, true);
-    if (d.locator)
-        c.locator = w.addLabel("", dictionaryControl::Locator);
-    if (d.counter)
-        c.counter = w.addLabel("", dictionaryControl::Counter);
-    if (!d.reorderKey.empty()) {
+    c_.list = w_.addList(headers, dictionaryControl::List);
+    for (std::size_t i = 0; i < d_.columns.size(); ++i)
+        if (d_.columns[i].hidden)
+            w_.setColumnHidden(c_.list, int(i) + 1, true);
+    if (d_.locator)
+        c_.locator = w_.addLabel("", dictionaryControl::Locator);
+    if (d_.counter)
+        c_.counter = w_.addLabel("", dictionaryControl::Counter);
+    if (!d_.reorderKey.empty()) {
         // The up and down buttons stand in a group that the level and rights rules hide as one.
-        c.reorder = w.addGroup("", dictionaryControl::Reorder);
-        w.into(c.reorder);
-        c.up = w.addButton("", dictionaryControl::Up);
-        w.setIcon(c.up, d.upIcon);
-        c.down = w.addButton("", dictionaryControl::Down);
-        w.setIcon(c.down, d.downIcon);
-        w.into(pages.empty() ? 0 : pages.front());
+        c_.reorder = w_.addGroup("", dictionaryControl::Reorder);
+        w_.into(c_.reorder);
+        c_.up = w_.addButton("", dictionaryControl::Up);
+        w_.setIcon(c_.up, d_.upIcon);
+        c_.down = w_.addButton("", dictionaryControl::Down);
+        w_.setIcon(c_.down, d_.downIcon);
+        w_.into(pages.empty() ? 0 : pages.front());
     }
-    if (!d.levelField.empty()) {
-        c.levels = w.addCheck(d.levelCaption, dictionaryControl::Levels);
-        if (d.levelCheckHidden)
-            w.hide(c.levels);
+    if (!d_.levelField.empty()) {
+        c_.levels = w_.addCheck(d_.levelCaption, dictionaryControl::Levels);
+        if (d_.levelCheckHidden)
+            w_.hide(c_.levels);
     }
-    if (!d.showDeletedCaption.empty())
-        c.showDeleted = w.addCheck(d.showDeletedCaption, dictionaryControl::ShowDeleted);
-    if (!d.findExpression.empty()) {
-        c.find = w.addButton("Найти", dictionaryControl::Find);
-        w.setIcon(c.find, "FIND.GIF");
+    if (!d_.showDeletedCaption.empty())
+        c_.showDeleted = w_.addCheck(d_.showDeletedCaption, dictionaryControl::ShowDeleted);
+    if (!d_.findExpression.empty()) {
+        c_.find = w_.addButton("Найти", dictionaryControl::Find);
+        w_.setIcon(c_.find, "FIND.GIF");
     }
-    if (d.hooks.buildBrowse)
-        d.hooks.buildBrowse(w);
-    std::unique_ptr<BrowsePart> part = d.hooks.browsePart ? d.hooks.browsePart(w) : nullptr;
-    w.into(0);
-    c.select = w.addButton("Выбрать", dictionaryControl::Select);
-    c.insert = w.addButton("Добавить", dictionaryControl::Insert);
-    c.change = w.addButton("Изменить", dictionaryControl::Change);
-    c.erase = w.addButton("Удалить", dictionaryControl::Delete);
-    c.close = w.addButton(d.closeCaption, dictionaryControl::Close);
+    if (d_.hooks.buildBrowse)
+        d_.hooks.buildBrowse(w_);
+    std::unique_ptr<BrowsePart> part = d_.hooks.browsePart ? d_.hooks.browsePart(w_) : nullptr;
+    w_.into(0);
+    c_.select = w_.addButton("Выбрать", dictionaryControl::Select);
+    c_.insert = w_.addButton("Добавить", dictionaryControl::Insert);
+    c_.change = w_.addButton("Изменить", dictionaryControl::Change);
+    c_.erase = w_.addButton("Удалить", dictionaryControl::Delete);
+    c_.close = w_.addButton(d_.closeCaption, dictionaryControl::Close);
     // The select button waits hidden until select mode shows it.
-    w.hide(c.select);
+    w_.hide(c_.select);
+    return part;
+}
 
-    const bool selectMode = d.selectable && form.RQ == request::Select;
-    DictionaryList list(w, t, browseDescription(d, t, c, selectMode), d, c);
-    const int notSelectable = describedField(t.description(), d.notSelectableField);
-    c.first = d.firstControl.empty() ? c.list : w.controlNumber(d.firstControl);
-    if (c.first == 0)
-        throw std::logic_error("dictionary " + d.table + " has no control " + d.firstControl);
-    form.Open(w, c.first);
-    Resizer resizer(d, w);
-    ForgetWindow forget{form};
+int DictionaryBrowse::firstControl() const
+{
+    const int first = d_.firstControl.empty() ? c_.list : w_.controlNumber(d_.firstControl);
+    if (first == 0)
+        throw std::logic_error("dictionary " + d_.table + " has no control " + d_.firstControl);
+    return first;
+}
 
-    rt::Event ev;
-    while (w.next(ev)) {
-        resizer.take(ev);
-        if (form.TakeEvent(ev))
-            applyLevelRules(d, w, c, list);
-        if (ev.number == rt::event::NewSelection && c.sheet && ev.control == c.sheet) {
-            list.SetSortOrder(w.choice(c.sheet));
-            continue;
-        }
-        if (ev.number == rt::event::Accepted && ev.control != 0) {
-            if (ev.control == c.close) {
-                if (d.closeAnswersCancelled)
-                    form.RS = 2;
-                w.close();
-                continue;
-            }
-            if (ev.control == c.select && (notSelectable >= 0 || d.hooks.selectable) &&
-                list.FetchSelected() &&
-                ((notSelectable >= 0 && fieldIsSet(t.record(), notSelectable)) ||
-                 (d.hooks.selectable && !d.hooks.selectable(t.record()))))
-                continue; // a row that may not be chosen
-            if (ev.control == c.up || ev.control == c.down) {
-                if (!list.rows().empty() && list.FetchSelected() && reorder(d, t, ev.control == c.up))
-                    list.ResetToCurrent();
-                w.select(c.list);
-                continue;
-            }
-            if (ev.control == c.showDeleted || ev.control == c.levels) {
-                list.RefreshAll();
-                w.select(c.list);
-                continue;
-            }
-            if (ev.control == c.find) {
-                std::string expression;
-                if (SearchExpressionDialog(list.SFND, &expression, d.findExpression) == "1")
-                    list.SetSearch(expression, list.SFND, c.find);
-                else
-                    w.select(c.list);
-                continue;
-            }
-        }
-        list.TakeEvent(ev);
-        if (d.hooks.browseEvent)
-            d.hooks.browseEvent(list, ev);
-        if (part)
-            part->take(list, ev);
-    }
-    if (list.REQUEST == 1)
-        form.RS = 1;
+void DictionaryBrowse::run()
+{
+    form_.Open(w_, c_.first);
+    ForgetWindow forget{form_};
+    lib::takeEvents(w_, *this, &DictionaryBrowse::take);
+    if (list_.REQUEST == 1)
+        form_.RS = 1;
+}
+
+void DictionaryBrowse::take(const rt::Event& ev)
+{
+    resizer_.take(ev);
+    if (form_.TakeEvent(ev))
+        applyLevelRules(d_, w_, c_, list_);
+    if (handlers_.take(*this, ev) || choiceRefused(ev))
+        return;
+    list_.TakeEvent(ev);
+    if (d_.hooks.browseEvent)
+        d_.hooks.browseEvent(list_, ev);
+    if (part_)
+        part_->take(list_, ev);
+}
+
+bool DictionaryBrowse::choiceRefused(const rt::Event& ev)
+{
+    return ev.number == rt::event::Accepted && ev.control != 0 && ev.control == c_.select &&
+           (notSelectable_ >= 0 || d_.hooks.selectable) && list_.FetchSelected() &&
+           ((notSelectable_ >= 0 && fieldIsSet(t_.record(), notSelectable_)) ||
+            (d_.hooks.selectable && !d_.hooks.selectable(t_.record())));
+}
+
+void DictionaryBrowse::sortByTab()
+{
+    list_.SetSortOrder(w_.choice(c_.sheet));
+}
+
+void DictionaryBrowse::closeWindow()
+{
+    if (d_.closeAnswersCancelled)
+        form_.RS = 2;
+    w_.close();
+}
+
+void DictionaryBrowse::move(bool up)
+{
+    if (!list_.rows().empty() && list_.FetchSelected() && reorder(d_, t_, up))
+        list_.ResetToCurrent();
+    w_.select(c_.list);
+}
+
+void DictionaryBrowse::refreshAll()
+{
+    list_.RefreshAll();
+    w_.select(c_.list);
+}
+
+void DictionaryBrowse::find()
+{
+    findInList(list_, c_.find, c_.list, d_.findExpression);
 }
 
 } // namespace
@@ -513,7 +585,7 @@ void runDictionaryBrowse(const DictionaryDescription& description)
         UpdateForm& form;
         ~End() { form.Kill(); }
     } end{form};
-    browse(description, form);
+    DictionaryBrowse(description, form).run();
 }
 
 } // namespace lib

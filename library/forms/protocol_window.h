@@ -12,14 +12,14 @@
 
 namespace lib {
 
-template <class Shape>
-void runProtocolWindow(const std::string& title, const std::string& firstControl)
+template <class Shape> void runProtocolWindow(const std::string& title, const std::string& firstControl)
 {
     // Declared before the window, so that it hands the response over after the window closed.
     WindowProtocol protocol;
     rt::Window w(title);
     Shape shape(w, protocol.selectMode());
     protocol.form().Open(w, w.controlNumber(firstControl));
+    // The shape's own loop: every event goes to the form, then to the Shape's take().
     rt::Event ev;
     while (w.next(ev)) {
         protocol.form().TakeEvent(ev);

@@ -1,4 +1,5 @@
 #include "library/forms/record_form.h"
+#include "library/windows/event_table.h"
 
 #include "library/forms/field_controls.h"
 
@@ -666,46 +667,14 @@ void RecordForm::run()
             form->Kill();
         }
     } end{this};
-
-    // Where the level leaves the form read-only, an insert or delete ends at once, unseen and
-    // unwritten, whichever road it came by (a list's key, a call by name); a change only shows.
-    if (readOnlyHere()) {
-        if (RQ == request::Insert || RQ == request::Delete)
-            return;
-        RQ = request::View;
-    }
-    if (!d_.rightsArea.empty() && CHECKRIGHT(d_.rightsArea, RQ) == 0)
+    if (!readyToOpen())
         return;
-    SetRights(glo::thread().VC, d_.yesInsert, d_.yesChange, d_.yesDelete, 0, d_.deleteMode);
-    openTables();
-    saveCopy();
-    if (TakeDelete(1))
-        return;
-    if (RQ == request::Insert) {
-        applyInsertDefaults();
-        saveCopy();
-        if (!primeInsert())
-            return;
-    }
 
     rt::Window w(d_.title);
     buildFields(w);
     build(w);
-    w.into(0);
-    if (!d_.okGroup.empty()) {
-        if (!groupControl(d_.okGroup))
-            throw std::logic_error("record form: OK's group " + d_.okGroup + " holds no field");
-        w.into(groupControl(d_.okGroup));
-    }
-    ok_ = w.addButton(d_.okCaption, "?OK");
-    w.into(0);
-    cancel_ = w.addButton("Отменить", "?Cancel");
-    const int first = d_.firstField.empty()            ? 0
-                      : d_.firstField.starts_with("?") ? w.controlNumber(d_.firstField)
-                                                       : fieldControl(d_.firstField);
-    if (!d_.firstField.empty() && first == 0)
-        throw std::logic_error("record form: no field " + d_.firstField + " to get the focus first");
-    Open(w, first ? first : controls_.empty() ? 0 : controls_.front());
+    addOkAndCancel(w);
+    Open(w, firstFocus(w));
     // The window goes before the End guard's Kill: it must not be closed through a dangling W.
     ForgetWindow forget{*this};
     SetTitle(ok_);
@@ -717,50 +686,108 @@ void RecordForm::run()
         ~Release() { lists.clear(); }
     } release{lists_};
 
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (TakeEvent(ev)) {
-            applyViewRule();
-            if (d_.refresh)
-                d_.refresh(*this);
-            opened();
-        }
-        takeListEvent(ev);
-        if (ev.number == rt::event::Accepted) {
-            for (std::size_t i = 0; i < controls_.size(); ++i)
-                if (controls_[i] == ev.control)
-                    takeField(i);
-        }
-        closedDown_ = closedDown_ || ev.number == rt::event::CloseDown;
-        std::optional<rt::Record> written;
-        if (ev.number == formEvent::Completed) {
-            takeFields();
-            if (RQ == request::Change)
-                written = record();
-        }
-        if (!TakeCloseEvent(ev, 0, table_)) {
-            // A write refused because another station changed the record has read the record
-            // again as it is stored now (its key fields with it): the form shows it and takes the
-            // key snapshot anew, so that the next OK writes only what the user has seen, against
-            // the revision read with it.
-            if (written && !sameRecord(record(), *written)) {
-                showRecord();
-                if (d_.snapshot)
-                    d_.snapshot();
-            }
-            continue;
-        }
-        if (ev.number == rt::event::Accepted && ev.control == ok_) {
-            takeFields();
-            accepting_ = true;
-            Accept();
-            accepting_ = false;
-        } else if (ev.number == rt::event::Accepted && ev.control == cancel_) {
-            CancelForm();
-        } else if (ev.number != rt::event::Accepted || !takeRuleButton(ev.control)) {
-            takeEvent(ev);
-        }
+    takeEvents(w, *this, &RecordForm::takeWindowEvent);
+}
+
+bool RecordForm::readyToOpen()
+{
+    // Where the level leaves the form read-only, an insert or delete ends at once, unseen and
+    // unwritten, whichever road it came by (a list's key, a call by name); a change only shows.
+    if (readOnlyHere()) {
+        if (RQ == request::Insert || RQ == request::Delete)
+            return false;
+        RQ = request::View;
     }
+    if (!d_.rightsArea.empty() && CHECKRIGHT(d_.rightsArea, RQ) == 0)
+        return false;
+    SetRights(glo::thread().VC, d_.yesInsert, d_.yesChange, d_.yesDelete, 0, d_.deleteMode);
+    openTables();
+    saveCopy();
+    if (TakeDelete(1))
+        return false;
+    if (RQ == request::Insert) {
+        applyInsertDefaults();
+        saveCopy();
+        if (!primeInsert())
+            return false;
+    }
+    return true;
+}
+
+void RecordForm::addOkAndCancel(rt::Window& w)
+{
+    w.into(0);
+    if (!d_.okGroup.empty()) {
+        if (!groupControl(d_.okGroup))
+            throw std::logic_error("record form: OK's group " + d_.okGroup + " holds no field");
+        w.into(groupControl(d_.okGroup));
+    }
+    ok_ = w.addButton(d_.okCaption, "?OK");
+    w.into(0);
+    cancel_ = w.addButton("Отменить", "?Cancel");
+}
+
+int RecordForm::firstFocus(const rt::Window& w) const
+{
+    const int first = d_.firstField.empty()            ? 0
+                      : d_.firstField.starts_with("?") ? w.controlNumber(d_.firstField)
+                                                       : fieldControl(d_.firstField);
+    if (!d_.firstField.empty() && first == 0)
+        throw std::logic_error("record form: no field " + d_.firstField + " to get the focus first");
+    return first ? first : controls_.empty() ? 0 : controls_.front();
+}
+
+void RecordForm::takeWindowEvent(const rt::Event& ev)
+{
+    if (TakeEvent(ev))
+        formOpened();
+    takeListEvent(ev);
+    if (ev.number == rt::event::Accepted) {
+        for (std::size_t i = 0; i < controls_.size(); ++i)
+            if (controls_[i] == ev.control)
+                takeField(i);
+    }
+    closedDown_ = closedDown_ || ev.number == rt::event::CloseDown;
+    std::optional<rt::Record> written;
+    if (ev.number == formEvent::Completed) {
+        takeFields();
+        if (RQ == request::Change)
+            written = record();
+    }
+    if (!TakeCloseEvent(ev, 0, table_)) {
+        // A write refused because another station changed the record has read the record
+        // again as it is stored now (its key fields with it): the form shows it and takes the
+        // key snapshot anew, so that the next OK writes only what the user has seen, against
+        // the revision read with it.
+        if (written && !sameRecord(record(), *written)) {
+            showRecord();
+            if (d_.snapshot)
+                d_.snapshot();
+        }
+        return;
+    }
+    if (ev.number == rt::event::Accepted && ev.control == ok_)
+        acceptAll();
+    else if (ev.number == rt::event::Accepted && ev.control == cancel_)
+        CancelForm();
+    else if (ev.number != rt::event::Accepted || !takeRuleButton(ev.control))
+        takeEvent(ev);
+}
+
+void RecordForm::formOpened()
+{
+    applyViewRule();
+    if (d_.refresh)
+        d_.refresh(*this);
+    opened();
+}
+
+void RecordForm::acceptAll()
+{
+    takeFields();
+    accepting_ = true;
+    Accept();
+    accepting_ = false;
 }
 
 } // namespace lib

@@ -376,6 +376,20 @@ private:
         rt::TableCopy* table = nullptr; // nullptr: a button
         int index = -1;
     };
+    // Before the window: the level, the rights, the tables, a delete, the insert's defaults and
+    // numbering; false ends the form unseen.
+    bool readyToOpen();
+    // OK (in its group, when the description names one) and "Отменить".
+    void addOkAndCancel(rt::Window& w);
+    // The control that gets the focus first.
+    int firstFocus(const rt::Window& w) const;
+    // Every event of the window: the form's protocol, the lists, the fields, OK and Cancel, the
+    // description's buttons, then the form's own takeEvent.
+    void takeWindowEvent(const rt::Event& ev);
+    // The window opened: the view rule, the description's refresh, the form's opened().
+    void formOpened();
+    // OK: the fields taken, then every control accepted and the record written.
+    void acceptAll();
     bool openTables();
     void closeTables();
     // The view rule's verdict for the request as the form opens (ViewRule), and its effect.

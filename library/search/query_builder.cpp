@@ -187,6 +187,8 @@ std::string QueryBuilderDialog(std::string* result, const QueryRows& callerRows,
             }
     };
 
+    // A modal dialog that builds one expression: its loop stays hand-written, as it only waits for the
+    // answer.
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::OpenWindow) {

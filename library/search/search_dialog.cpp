@@ -2,6 +2,7 @@
 #include "library/search/search_dialogs.h"
 
 #include "library/browse/list_actions.h"
+#include "library/browse/view_browse.h"
 #include "library/dialogs/job_state.h"
 #include "library/dialogs/text_window.h"
 #include "library/search/answer_buttons.h"
@@ -79,6 +80,7 @@ std::string SearchExpressionDialog(std::string& text, std::string* result, std::
     w.alert(rt::key::Esc); // Esc does nothing in this window
     w.setValue(entry, std::string(rt::firstChars(text, TextLength)));
 
+    // A modal prompt of one expression: naturally a loop that waits for OK or cancel.
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::OpenWindow) {
@@ -122,6 +124,15 @@ std::string Wfind(std::string_view fields, std::string_view target, std::string_
     if (SearchExpressionDialog(text, &result, fields, kind, title) != "1")
         return {};
     return rt::firstChars(result, 1000);
+}
+
+void findInList(ViewBrowse& list, int findButton, int listControl, std::string_view fields)
+{
+    std::string expression;
+    if (SearchExpressionDialog(list.SFND, &expression, fields) == "1")
+        list.SetSearch(expression, list.SFND, findButton);
+    else
+        list.window().select(listControl);
 }
 
 } // namespace lib

@@ -14,6 +14,8 @@
 
 namespace lib {
 
+class ViewBrowse;
+
 // SearchExpressionDialog (window "Поисковое выражение" unless title is given).
 // text: the caller's search text (200 characters), shown and written back when the user searches.
 // result: receives the expression ('' for "Показать все"); nullptr hides "Показать все".
@@ -22,6 +24,11 @@ namespace lib {
 // the thread's formula test mode forbids dialogs).
 std::string SearchExpressionDialog(std::string& text, std::string* result, std::string_view fields,
                                    std::string_view kind = {}, std::string_view title = {});
+
+// "Найти" of a list: the search dialog over the fields with the list's search text; a search given
+// narrows the list (SetSearch, with the button that shows it), else the list control gets the focus
+// back.
+void findInList(ViewBrowse& list, int findButton, int listControl, std::string_view fields);
 
 // The formula function Wfind: the search dialog from a formula. target "FILTER", "SELECT" or "SP"
 // selects the kind "TXT", "SE1" or "SP1", anything else the blank kind. Returns the expression, or

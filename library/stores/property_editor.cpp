@@ -10,6 +10,7 @@
 #include "library/stores/library_tables.h"
 #include "library/stores/secret_mask.h"
 #include "library/stores/settings_store.h"
+#include "library/windows/event_table.h"
 #include "runtime/data/physical_name.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/collation.h"
@@ -160,6 +161,9 @@ private:
     void showStatus();
     void runFormulaEditor();
     void paste();
+    void addControls(rt::Window& w);
+    void take(const rt::Event& ev);
+    void accept();
 
     rt::TableCopy* table = nullptr;
     std::unique_ptr<rt::Record> saved;
@@ -277,6 +281,16 @@ void PropertyFormProcedure::run()
     password = RQ != request::Insert && fieldText(*table, "P_:NAME") == "PASSW";
 
     rt::Window w("Редактирование файла PROPS File");
+    addControls(w);
+    Open(w, name);
+    ForgetWindow forget{*this};
+    SetTitle(ok);
+    show();
+    takeEvents(w, *this, &PropertyFormProcedure::take);
+}
+
+void PropertyFormProcedure::addControls(rt::Window& w)
+{
     // The paste area: a picture and a tip that say what it does.
     pasteArea = w.addButton("", "?Paste");
     w.setIcon(pasteArea, "PASTE.ICO");
@@ -309,34 +323,29 @@ void PropertyFormProcedure::run()
     status = w.addLabel("", "?Status");
     ok = w.addButton("OK", "?OK");
     cancel = w.addButton("Отменить", "?Cancel");
-    Open(w, name);
-    ForgetWindow forget{*this};
-    SetTitle(ok);
-    show();
+}
 
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (TakeEvent(ev) || ev.number == rt::event::GainFocus)
-            showStatus();
-        if (ev.number == rt::event::Accepted && ev.control == val)
-            showStatus();
-        if (ev.number == formEvent::Completed)
-            takeFields();
-        if (!TakeCloseEvent(ev, 0, table))
-            continue;
-        if (ev.number != rt::event::Accepted)
-            continue;
-        if (ev.control == ok) {
-            takeFields();
-            Accept();
-        } else if (ev.control == cancel) {
-            CancelForm();
-        } else if (ev.control == formula) {
-            runFormulaEditor();
-        } else if (ev.control == pasteArea) {
-            paste();
-        }
-    }
+void PropertyFormProcedure::take(const rt::Event& ev)
+{
+    if (TakeEvent(ev) || ev.number == rt::event::GainFocus)
+        showStatus();
+    if (ev.number == rt::event::Accepted && ev.control == val)
+        showStatus();
+    if (ev.number == formEvent::Completed)
+        takeFields();
+    if (!TakeCloseEvent(ev, 0, table))
+        return;
+    const EventTable<PropertyFormProcedure> handlers{{ok, &PropertyFormProcedure::accept},
+                                                     {cancel, &PropertyFormProcedure::CancelForm},
+                                                     {formula, &PropertyFormProcedure::runFormulaEditor},
+                                                     {pasteArea, &PropertyFormProcedure::paste}};
+    handlers.take(*this, ev);
+}
+
+void PropertyFormProcedure::accept()
+{
+    takeFields();
+    Accept();
 }
 
 } // namespace
@@ -359,6 +368,108 @@ std::string storeWindowTitle(const std::string& propTable)
     return "Глобальные данные";
 }
 
+// The list of a store's settings, and one handler an event it answers.
+class PropertyListWindow {
+public:
+    PropertyListWindow(rt::TableCopy& t, const std::string& propTable);
+
+    void run();
+
+private:
+    BrowseDescription listDescription();
+    void take(const rt::Event& ev);
+    void showHidden();
+    // The system-editing code is the installation's master password: the dialog is given an
+    // expected text nobody can know, so that only that password passes.
+    void switchSystemEdit();
+    void copyToClipboard();
+    void closeWindow();
+
+    rt::TableCopy& t_;
+    bool showHidden_ = false, systemEdit_ = false;
+    rt::Window w_;
+    const int list_ =
+        w_.addList({"Имя", "Наименование", "Значение", "Формат", "Тип", "Скрыть", "Системный"}, "?List");
+    const int insert_ = w_.addButton("Добавить", "?Insert");
+    const int change_ = w_.addButton("Изменить", "?Change");
+    const int delete_ = w_.addButton("Удалить", "?Delete");
+    const int systemButton_ = w_.addButton("Включить\nредактирование\nсистемных \nсвойств!", "?SystemEdit");
+    const int hiddenCheck_ = w_.addCheck("Показать скрытые", "?ShowHidden");
+    const int clipboardButton_ = w_.addButton("Save To Clipboard", "?Clipboard");
+    const int closeButton_ = w_.addButton("Закрыть", "?Close");
+    PropertyBrowse browse_{w_, t_, listDescription(), showHidden_, systemEdit_};
+    const EventTable<PropertyListWindow> handlers_{{hiddenCheck_, &PropertyListWindow::showHidden},
+                                                   {systemButton_, &PropertyListWindow::switchSystemEdit},
+                                                   {clipboardButton_, &PropertyListWindow::copyToClipboard},
+                                                   {closeButton_, &PropertyListWindow::closeWindow}};
+};
+
+PropertyListWindow::PropertyListWindow(rt::TableCopy& t, const std::string& propTable)
+    : t_(t), w_(storeWindowTitle(propTable))
+{
+}
+
+BrowseDescription PropertyListWindow::listDescription()
+{
+    BrowseDescription d;
+    d.list = list_;
+    d.insertButton = insert_;
+    d.changeButton = change_;
+    d.deleteButton = delete_;
+    auto field = [](const char* label) { return libraryField(PROPS, label); };
+    d.columns = {{field("P_:NAME"), "@S32"}, {field("P_:DSC"), "@S64"}, {field("P_:VAL"), "@S255"},
+                 {field("P_:FRM"), "@S20"},  {field("P_:TYP"), "@S10"}, {field("P_:HID"), "@N1"},
+                 {field("P_:NS"), "@N1"}};
+    d.orders = {{0, field("P_:NAME")}};
+    rt::TableCopy* t = &t_;
+    d.colours = {{[t] { return fieldNumber(*t, "P_:NS") != 0; }, SystemText, SystemBackground},
+                 {[t] { return fieldNumber(*t, "P_:HID") != 0; }, -1, HiddenBackground}};
+    return d;
+}
+
+void PropertyListWindow::run()
+{
+    lib::takeEvents(w_, *this, &PropertyListWindow::take);
+}
+
+void PropertyListWindow::take(const rt::Event& ev)
+{
+    if (ev.number == rt::event::OpenWindow)
+        w_.post(rt::event::AfterResize);
+    browse_.TakeEvent(ev);
+    handlers_.take(*this, ev);
+}
+
+void PropertyListWindow::showHidden()
+{
+    showHidden_ = w_.value(hiddenCheck_) == "1";
+    browse_.ResetToStart();
+    w_.select(list_);
+}
+
+void PropertyListWindow::switchSystemEdit()
+{
+    if (!systemEdit_)
+        systemEdit_ = PassW(QUuid::createUuid().toString().toStdString(), {},
+                            "Код редактирования системных свойств") == "1";
+    else
+        systemEdit_ = false;
+    browse_.ResetToStart();
+    w_.select(list_);
+}
+
+void PropertyListWindow::copyToClipboard()
+{
+    if (browse_.FetchSelected())
+        QGuiApplication::clipboard()->setText(QString::fromStdString(parameterClipboardText(t_.record())));
+}
+
+void PropertyListWindow::closeWindow()
+{
+    glo::thread().RESPONSE = 2;
+    w_.close();
+}
+
 } // namespace
 
 void PropertyList(const std::string& propTable)
@@ -366,59 +477,7 @@ void PropertyList(const std::string& propTable)
     libraryTableFileName(PROPS) = propTable;
     if (LibraryTableDirectory("", "PROPS", 1, 1).empty())
         return;
-    rt::TableCopy& t = libraryThreadTable(PROPS);
-    bool showHidden = false, systemEdit = false;
-    {
-        rt::Window w(storeWindowTitle(propTable));
-        BrowseDescription d;
-        d.list =
-            w.addList({"Имя", "Наименование", "Значение", "Формат", "Тип", "Скрыть", "Системный"}, "?List");
-        d.insertButton = w.addButton("Добавить", "?Insert");
-        d.changeButton = w.addButton("Изменить", "?Change");
-        d.deleteButton = w.addButton("Удалить", "?Delete");
-        const int systemButton = w.addButton("Включить\nредактирование\nсистемных \nсвойств!", "?SystemEdit");
-        const int hiddenCheck = w.addCheck("Показать скрытые", "?ShowHidden");
-        const int clipboardButton = w.addButton("Save To Clipboard", "?Clipboard");
-        const int closeButton = w.addButton("Закрыть", "?Close");
-        auto field = [](const char* label) { return libraryField(PROPS, label); };
-        d.columns = {{field("P_:NAME"), "@S32"}, {field("P_:DSC"), "@S64"}, {field("P_:VAL"), "@S255"},
-                     {field("P_:FRM"), "@S20"},  {field("P_:TYP"), "@S10"}, {field("P_:HID"), "@N1"},
-                     {field("P_:NS"), "@N1"}};
-        d.orders = {{0, field("P_:NAME")}};
-        d.colours = {{[&t] { return fieldNumber(t, "P_:NS") != 0; }, SystemText, SystemBackground},
-                     {[&t] { return fieldNumber(t, "P_:HID") != 0; }, -1, HiddenBackground}};
-        PropertyBrowse browse(w, t, d, showHidden, systemEdit);
-        rt::Event ev;
-        while (w.next(ev)) {
-            if (ev.number == rt::event::OpenWindow)
-                w.post(rt::event::AfterResize);
-            browse.TakeEvent(ev);
-            if (ev.number != rt::event::Accepted)
-                continue;
-            if (ev.control == hiddenCheck) {
-                showHidden = w.value(hiddenCheck) == "1";
-                browse.ResetToStart();
-                w.select(d.list);
-            } else if (ev.control == systemButton) {
-                // The system-editing code is the installation's master password: the dialog is
-                // given an expected text nobody can know, so that only that password passes.
-                if (!systemEdit)
-                    systemEdit = PassW(QUuid::createUuid().toString().toStdString(), {},
-                                       "Код редактирования системных свойств") == "1";
-                else
-                    systemEdit = false;
-                browse.ResetToStart();
-                w.select(d.list);
-            } else if (ev.control == clipboardButton) {
-                if (browse.FetchSelected())
-                    QGuiApplication::clipboard()->setText(
-                        QString::fromStdString(parameterClipboardText(t.record())));
-            } else if (ev.control == closeButton) {
-                glo::thread().RESPONSE = 2;
-                w.close();
-            }
-        }
-    }
+    PropertyListWindow(libraryThreadTable(PROPS), propTable).run();
     LibraryTableDirectory("", "PROPS", 0, 0);
 }
 

@@ -79,6 +79,7 @@ int showWarning(const WarningContent& content)
     placeButton(w, WarningButton7, content.button7);
 
     int result = 0;
+    // A modal message with its buttons: naturally a loop that waits for the button pressed.
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::CloseWindow) {

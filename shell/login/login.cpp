@@ -237,6 +237,7 @@ glo::Level firstRunLevel()
     w.setChoice(option, 1);
     w.alert(rt::key::Esc);
     glo::Level level = glo::Level::None;
+    // A modal prompt of the level at the first start: naturally a loop that waits for the choice.
     rt::Event ev;
     while (w.next(ev)) {
         if (ev.number == rt::event::CloseWindow) {
@@ -355,6 +356,7 @@ void SELZUSER()
         };
         lib::ViewBrowse list(w, users(), d);
         form.Open(w, d.list);
+        // The login prompt, one list and one answer (the chosen user and the password): naturally a loop.
         rt::Event ev;
         while (w.next(ev)) {
             form.TakeEvent(ev);
@@ -435,6 +437,8 @@ void BRZGUSER()
         };
 
         form.Open(w, gd.list);
+        // One handler ("Закрыть"); the rest is the two lists' own, the users following the group: the loop
+        // stays as it is.
         rt::Event ev;
         while (w.next(ev)) {
             form.TakeEvent(ev);
