@@ -12,7 +12,6 @@
 #include "data/directory/table_file_names.h"
 #include "library/dialogs/date_dialogs.h"
 #include "library/dialogs/job_state.h"
-#include "library/forms/window_shape.h"
 #include "library/globals/globals.h"
 #include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
@@ -195,7 +194,7 @@ private:
     struct Controls {
         int sheet = 0, mailTab = 0, erase = 0, eraseLabel = 0, functions = 0, level = 0, version = 0;
     } ctl;
-    std::vector<lib::Handler<SettingsWindow, Press>> presses_;
+    std::vector<std::pair<int, Press>> presses_;
     std::vector<std::pair<int, const Program*>> programButtons_;
     std::vector<std::pair<int, const MailRow*>> mailEntries_;
     std::vector<std::pair<int, std::string glo::ProcessGlobals::*>> shown_;
@@ -395,8 +394,10 @@ bool SettingsWindow::run()
 
 After SettingsWindow::pressed(int control)
 {
-    if (const Press press = lib::handlerOf(presses_, control)) {
-        return (this->*press)();
+    for (const auto& [button, press] : presses_) {
+        if (button == control) {
+            return (this->*press)();
+        }
     }
     for (const auto& [button, program] : programButtons_) {
         if (button == control) {

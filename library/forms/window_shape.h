@@ -1,23 +1,10 @@
-// The window shape's shared pieces. A window that is no description is a small class: typed handles
-// for its controls (the numbers the window gave them as they were added), one method per event it
-// answers, named for what it does, and a table that hands a control's event to its method:
-//
-//   void FoundTextWindow::pressed(int control)
-//   {
-//       const lib::Handler<FoundTextWindow> handlers[] = {{ctl.next, &FoundTextWindow::nextOccurrence},
-//                                                   {ctl.close, &FoundTextWindow::close}};
-//       lib::callHandler(*this, handlers, control);
-//   }
-//
-// FormFrame is what most such windows stand in: the form's handling of the window (UpdateForm:
-// Enter as Tab, the program events) with the controls kept in proportion as the user grows it.
+// FormFrame: what most windows written as a small class (see library/windows/event_table.h) stand
+// in: the form's handling of the window (UpdateForm: Enter as Tab, the program events) with the
+// controls kept in proportion as the user grows it.
 #pragma once
 
 #include "library/browse/window_resizer.h"
 #include "library/forms/update_form.h"
-
-#include <cstddef>
-#include <iterator>
 
 namespace rt {
 class Window;
@@ -25,33 +12,6 @@ struct Event;
 } // namespace rt
 
 namespace lib {
-
-// A control and the method of Owner that answers it; Method may take arguments or give a result.
-template <class Owner, class Method = void (Owner::*)()> struct Handler {
-    int control = 0;
-    Method method = nullptr;
-};
-
-// The method a table of handlers (an array or a vector of Handler) gives the control; nullptr when
-// it gives none.
-template <class Table> auto handlerOf(const Table& table, int control) -> decltype(std::begin(table)->method)
-{
-    for (const auto& h : table)
-        if (h.control != 0 && h.control == control)
-            return h.method;
-    return nullptr;
-}
-
-// Calls the owner's method that the table gives the control; false when the table gives none.
-template <class Owner, std::size_t N>
-bool callHandler(Owner& owner, const Handler<Owner> (&table)[N], int control)
-{
-    const auto method = handlerOf(table, control);
-    if (method == nullptr)
-        return false;
-    (owner.*method)();
-    return true;
-}
 
 class FormFrame {
 public:

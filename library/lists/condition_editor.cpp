@@ -12,6 +12,7 @@
 #include "library/memtables/memory_table.h"
 #include "library/memtables/record_copying.h"
 #include "library/sql/connection_string.h"
+#include "library/windows/event_table.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/expressions/value.h"
 #include "runtime/pictures/picture.h"
@@ -422,11 +423,11 @@ void ConditionEditor::takeListEvent(const rt::Event& ev)
 
 void ConditionEditor::pressed(int control)
 {
-    const Handler<ConditionEditor> handlers[] = {
+    const EventTable<ConditionEditor> handlers{
         {ctl.ok, &ConditionEditor::accept},
         {ctl.cancel, &ConditionEditor::cancel},
     };
-    callHandler(*this, handlers, control);
+    handlers.press(*this, control);
 }
 
 void ConditionEditor::paint()

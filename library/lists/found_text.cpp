@@ -5,6 +5,7 @@
 #include "library/functions/shared_functions.h"
 #include "library/lists/rich_text.h"
 #include "library/lists/text_printer.h"
+#include "library/windows/event_table.h"
 #include "runtime/program/shared_library.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
@@ -230,13 +231,13 @@ void FoundTextWindow::run()
 
 void FoundTextWindow::pressed(int control)
 {
-    const Handler<FoundTextWindow> handlers[] = {
+    const EventTable<FoundTextWindow> handlers{
         {ctl.next, &FoundTextWindow::nextOccurrence},
         {ctl.previous, &FoundTextWindow::previousOccurrence},
         {ctl.print, &FoundTextWindow::print},
         {ctl.close, &FoundTextWindow::close},
     };
-    callHandler(*this, handlers, control);
+    handlers.press(*this, control);
 }
 
 void FoundTextWindow::nextOccurrence()

@@ -5,7 +5,6 @@
 #include "library/browse/window_resizer.h"
 #include "library/dialogs/job_state.h"
 #include "library/forms/update_form.h"
-#include "library/forms/window_shape.h"
 #include "library/functions/shared_functions.h"
 #include "library/lists/data_cursor.h"
 #include "library/lists/list_core.h"
@@ -13,6 +12,7 @@
 #include "library/memtables/record_copying.h"
 #include "library/sql/connection_string.h"
 #include "library/sql/recordset_registry.h"
+#include "library/windows/event_table.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/number_text.h"
@@ -650,7 +650,7 @@ void MemoryTreeWindow::take(const rt::Event& ev)
 
 void MemoryTreeWindow::takeAccepted(int control)
 {
-    const Handler<MemoryTreeWindow> presses[] = {
+    const EventTable<MemoryTreeWindow> presses{
         {Ok, &MemoryTreeWindow::accept},
         {Cancel, &MemoryTreeWindow::cancel},
         {Mark, &MemoryTreeWindow::markCurrent},
@@ -661,7 +661,7 @@ void MemoryTreeWindow::takeAccepted(int control)
         {ExpandAll, &MemoryTreeWindow::expandAll},
         {ContractAll, &MemoryTreeWindow::contractAll},
     };
-    callHandler(*this, presses, control);
+    presses.press(*this, control);
 }
 
 void MemoryTreeWindow::opened()

@@ -4,8 +4,8 @@
 #include "library/browse/list_control.h"
 #include "library/dialogs/job_state.h"
 #include "library/forms/update_form.h"
-#include "library/forms/window_shape.h"
 #include "library/functions/shared_functions.h"
+#include "library/windows/event_table.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
@@ -190,7 +190,7 @@ void SearchList::take(const rt::Event& ev)
 
 void SearchList::takeAccepted(int control)
 {
-    const Handler<SearchList> handlers[] = {
+    const EventTable<SearchList> handlers{
         {ctl.ok, &SearchList::accept},
         {ctl.cancel, &SearchList::cancel},
         {ctl.operation, &SearchList::operationChosen},
@@ -202,7 +202,7 @@ void SearchList::takeAccepted(int control)
         {ctl.find, &SearchList::find},
         {ctl.all, &SearchList::showAll},
     };
-    if (!callHandler(*this, handlers, control))
+    if (!handlers.press(*this, control))
         accepted(control);
 }
 

@@ -5,10 +5,10 @@
 #include "library/browse/window_resizer.h"
 #include "library/dialogs/job_state.h"
 #include "library/forms/update_form.h"
-#include "library/forms/window_shape.h"
 #include "library/lists/data_cursor.h"
 #include "library/memtables/memory_table.h"
 #include "library/memtables/record_copying.h"
+#include "library/windows/event_table.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
@@ -376,7 +376,7 @@ void SelectionWindow::take(const rt::Event& ev)
 
 void SelectionWindow::takeAccepted(int control)
 {
-    const Handler<SelectionWindow> presses[] = {
+    const EventTable<SelectionWindow> presses{
         {Add, &SelectionWindow::addSelected},
         {AddAll, &SelectionWindow::addAll},
         {Remove, &SelectionWindow::removeSelected},
@@ -386,7 +386,7 @@ void SelectionWindow::takeAccepted(int control)
         {Ok, &SelectionWindow::confirm},
         {Cancel, &SelectionWindow::cancel},
     };
-    callHandler(*this, presses, control);
+    presses.press(*this, control);
 }
 
 void SelectionWindow::doubleClicked(int list)

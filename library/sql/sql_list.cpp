@@ -12,6 +12,7 @@
 #include "library/sql/list_row.h"
 #include "library/sql/marking_result.h"
 #include "library/sql/recordset.h"
+#include "library/windows/event_table.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/list_icons.h"
@@ -461,7 +462,7 @@ void SqlListWindow::resized()
 
 void SqlListWindow::pressed(int control)
 {
-    const Handler<SqlListWindow> handlers[] = {
+    const EventTable<SqlListWindow> handlers{
         {ctl.mark, &SqlListWindow::markRow},
         {ctl.invert, &SqlListWindow::invertMarks},
         {ctl.reset, &SqlListWindow::resetMarks},
@@ -469,7 +470,7 @@ void SqlListWindow::pressed(int control)
         {ctl.findFormula, &SqlListWindow::findFormula},
         {ctl.cancel, &SqlListWindow::cancel},
     };
-    callHandler(*this, handlers, control);
+    handlers.press(*this, control);
 }
 
 // Choosing: the highlighted row when it may be chosen and the condition holds. Marking: the marks

@@ -55,6 +55,15 @@ public:
         return false;
     }
 
+    // A press of the control (its Accepted event), for a window that has already sorted its events.
+    bool press(Owner& owner, int control) const
+    {
+        rt::Event ev;
+        ev.number = rt::event::Accepted;
+        ev.control = control;
+        return take(owner, ev);
+    }
+
 private:
     std::vector<Row> rows_;
 };
