@@ -275,7 +275,7 @@ Conversion convertTable(const rt::TableDescription& old, const rt::TableDescript
     moved.setStart();
     std::int64_t done = 0;
     while ((e = moved.next()) == 0) {
-        window.counted(done, total);
+        window.counted(done, *total);
         ++done;
         current.record().clear();
         for (std::size_t i = 0; i < map.size(); ++i)
