@@ -51,7 +51,7 @@ inline TableFile fillStatTable(int records)
     rt::start([file, records] {
         data::TableDirectory("", "STAT", 1, 0);
         rt::TableCopy& t = data::threadTable(data::tableNumber("STAT"));
-        if (t.records(-1) < records) {
+        if (const rt::DataResult<std::int64_t> n = t.count(-1); !n || *n < records) {
             rt::DataTransaction tx(t.session(), {&t}, 5);
             t.empty();
             for (int i = 1; i <= records; ++i) {

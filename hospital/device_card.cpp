@@ -17,7 +17,26 @@
 #include "hospital/hospital_procedures.h"
 
 #include "data/application_tables.h"
+#include "data/directory/thread_tables.h"
 #include "data/links/integrity.h"
+#include "data/tables/AA1.h"
+#include "data/tables/AA11.h"
+#include "data/tables/AA15.h"
+#include "data/tables/AA156.h"
+#include "data/tables/AA15S.h"
+#include "data/tables/AAA11.h"
+#include "data/tables/AAA15.h"
+#include "data/tables/AA_RO1.h"
+#include "data/tables/BB4.h"
+#include "data/tables/DV.h"
+#include "data/tables/FIN2.h"
+#include "data/tables/FIN3.h"
+#include "data/tables/P1PRED.h"
+#include "data/tables/PP1SERT.h"
+#include "data/tables/R1PROD.h"
+#include "data/tables/R1REG.h"
+#include "data/tables/S7ED.h"
+#include "data/tables/STAT.h"
 #include "library/dialogs/date_dialogs.h"
 #include "library/dialogs/job_state.h"
 #include "library/dialogs/message_function.h"
@@ -57,30 +76,57 @@ constexpr const char* RefreshingFields[] = {"?AA15:PR1",   "?AA15:PINV",    "?AA
                                             "?AA15:VYRS",  "?AA15:VYRF",    "?AA15:ED",     "?AA15:MINCLI",
                                             "?AA15:KSMEN", "?AA15:KDAY",    "?AA15:SIMN",   "?AA15:VPOV"};
 
-long integerOf(const rt::Record& r, const char* label)
+// The record helpers of the card on the fields' and keys' handles.
+rt::TableCopy& tableCopy(data::TableHandle table)
 {
-    return long(r.integer(r.description().fieldIndex(label)));
+    return data::threadTable(table.number);
 }
 
-void setInteger(rt::Record& r, const char* label, long value)
+std::string textOf(const rt::Record& r, data::FieldHandle f)
 {
-    r.setInteger(r.description().fieldIndex(label), value);
+    return lib::clipped(r, f);
+}
+
+long integerOf(const rt::Record& r, data::FieldHandle f)
+{
+    return long(r.integer(f.index));
+}
+
+void setInteger(rt::Record& r, data::FieldHandle f, long value)
+{
+    r.setInteger(f.index, value);
+}
+
+bool blankOrZero(const rt::Record& r, data::FieldHandle f)
+{
+    const std::string v = textOf(r, f);
+    return v.empty() || v == "0";
+}
+
+// Reads the key's table by the key's values in its buffer; a missing record leaves the buffer cleared.
+bool readByKey(data::KeyHandle key)
+{
+    rt::TableCopy& t = tableCopy(key.owner());
+    if (t.get(key.index) == 0)
+        return true;
+    t.record().clear();
+    return false;
 }
 
 // The sum of the device's service-life extensions, in resource units.
 long extensionTotal(const std::string& device)
 {
-    rt::TableCopy& t = tableOf("AA15S");
+    rt::TableCopy& t = tableCopy(AA15S::table);
     rt::Record& r = t.record();
     r.clear();
-    r.setText("AA15S:IDMT", device);
+    r.setText(AA15S::IDMT.index, device);
     // The dates run newest first in the key: the device's first extension stands at the highest.
-    r.setHighest(r.description().fieldIndex("AA15S:DT"));
+    r.setHighest(AA15S::DT.index);
     long total = 0;
-    if (t.setAtBuffer(t.description().keyIndex("AA15S:KIDMT")) != 0)
+    if (t.setAtBuffer(AA15S::KIDMT.index) != 0)
         return 0;
-    while (t.next() == 0 && textOf(r, "AA15S:IDMT") == device)
-        total += integerOf(r, "AA15S:KOLGOD");
+    while (t.next() == 0 && textOf(r, AA15S::IDMT) == device)
+        total += integerOf(r, AA15S::KOLGOD);
     return total;
 }
 
@@ -138,8 +184,8 @@ protected:
             w.setChoices(w.controlNumber(control::Status), texts);
         }
         if (const std::string owned = lib::Glo("FORMASOB"); !rt::clip(owned).empty())
-            w.setChoices(fieldControl("AA15:FS"), items(owned));
-        extensions_ = extensionTotal(textOf(record(), "AA15:IDMT"));
+            w.setChoices(fieldControl(AA15::FS), items(owned));
+        extensions_ = extensionTotal(textOf(record(), AA15::IDMT));
         opening_ = record();
         refresh();
         works_.opened();
@@ -153,10 +199,10 @@ protected:
     void recordShown() override
     {
         if (!preparing_) {
-            const std::string name = textOf(record(), "AA15:NAME");
-            const long quantity = integerOf(record(), "AA15:KOL");
+            const std::string name = textOf(record(), AA15::NAME);
+            const long quantity = integerOf(record(), AA15::KOL);
             prepareRecord();
-            if (name != textOf(record(), "AA15:NAME") || quantity != integerOf(record(), "AA15:KOL")) {
+            if (name != textOf(record(), AA15::NAME) || quantity != integerOf(record(), AA15::KOL)) {
                 preparing_ = true;
                 showRecord();
                 preparing_ = false;
@@ -180,9 +226,9 @@ protected:
             return false;
         if (const Press press = pressOf(ev.control))
             onRecord([this, press] { (this->*press)(); });
-        else if (ev.control == fieldControl("AA15:GODVYP"))
+        else if (ev.control == fieldControl(AA15::GODVYP))
             checkReleaseYear(ev.control);
-        else if (ev.control == fieldControl("AA15:PRDM"))
+        else if (ev.control == fieldControl(AA15::PRDM))
             onRecord([this] { clearMetals(); });
         else if (refreshing(ev.control))
             refresh();
@@ -192,6 +238,9 @@ protected:
     }
 
 private:
+    // The control of a field of the device.
+    int fieldControl(data::FieldHandle f) const { return RecordForm::fieldControl(data::fieldOf(f).label); }
+
     // ---- The buttons: what a press on each does.
 
     using Press = void (DeviceCard::*)();
@@ -240,25 +289,25 @@ private:
     void prepareRecord()
     {
         rt::Record& r = record();
-        tableOf("AAA11").record().clear();
-        tableOf("AAA11").record().setText("AAA11:IDO", textOf(r, "AA15:IDO"));
-        readByKey("AAA11", "AAA11:KIDO");
-        tableOf("AA1").record().clear();
-        setBuffer("AA1", "AA1:ID", textOf(r, "AA15:IDLPU"));
-        readByKey("AA1", "AA1:KID");
+        tableCopy(AAA11::table).record().clear();
+        tableCopy(AAA11::table).record().setText(AAA11::IDO.index, textOf(r, AA15::IDO));
+        readByKey(AAA11::KIDO);
+        tableCopy(AA1::table).record().clear();
+        tableCopy(AA1::table).record().setText(AA1::ID.index, textOf(r, AA15::IDLPU));
+        readByKey(AA1::KID);
 
-        rt::Record& kind = tableOf("BB4").record();
+        rt::Record& kind = tableCopy(BB4::table).record();
         kind.clear();
-        setInteger(kind, "BB4:V", integerOf(r, "AA15:V"));
-        if (!readByKey("BB4", "BB4:KVID")) {
-            r.setText("AA15:NAME", NoKind);
+        setInteger(kind, BB4::V, integerOf(r, AA15::V));
+        if (!readByKey(BB4::KVID)) {
+            r.setText(AA15::NAME.index, NoKind);
             nameColour_ = Red;
         } else {
-            if (textOf(r, "AA15:NAME") == NoKind)
-                r.setText("AA15:NAME", textOf(kind, "BB4:NAME"));
-            nameColour_ = !lib::blankOrZero(kind, "BB4:DEL")                   ? Red
-                          : textOf(r, "AA15:NAME") != textOf(kind, "BB4:NAME") ? Blue
-                                                                               : KindColour;
+            if (textOf(r, AA15::NAME) == NoKind)
+                r.setText(AA15::NAME.index, textOf(kind, BB4::NAME));
+            nameColour_ = !blankOrZero(kind, BB4::DEL)                       ? Red
+                          : textOf(r, AA15::NAME) != textOf(kind, BB4::NAME) ? Blue
+                                                                             : KindColour;
         }
         display_ = applyDisplayRules(display_, r, glo::process().MENU, component_);
     }
@@ -267,42 +316,42 @@ private:
     {
         rt::Window& w = window();
         const rt::Record& r = record();
-        w.setColours(fieldControl("AA15:NAME"), nameColour_);
+        w.setColours(fieldControl(AA15::NAME), nameColour_);
 
         const std::int32_t today = rt::today();
         const figures::Wear wear = figures::wear(
-            textOf(r, "AA15:IZN"), figures::numberOf(textOf(r, "AA15:AMOSROK")),
-            std::int32_t(integerOf(r, "AA15:DBAL")), figures::numberOf(textOf(r, "AA15:BALS")), today);
+            textOf(r, AA15::IZN), figures::numberOf(textOf(r, AA15::AMOSROK)),
+            std::int32_t(integerOf(r, AA15::DBAL)), figures::numberOf(textOf(r, AA15::BALS)), today);
         w.setText(w.controlNumber("?SNI"), wear.percent);
         w.setText(w.controlNumber("?SNR"), wear.residual);
 
-        rt::Record& line = tableOf("STAT").record();
+        rt::Record& line = tableCopy(STAT::table).record();
         line.clear();
-        line.setText("ST:STAT", textOf(r, "AA15:STSTAT"));
-        readByKey("STAT", "ST:KKOD");
+        line.setText(STAT::STAT.index, textOf(r, AA15::STSTAT));
+        readByKey(STAT::KKOD);
         w.setText(w.controlNumber("?NST"),
-                  figures::form30Line(textOf(line, "ST:STAT"), textOf(line, "ST:NAME")));
+                  figures::form30Line(textOf(line, STAT::STAT), textOf(line, STAT::NAME)));
 
-        const figures::UsageShares shares = figures::usageShares(
-            {.resource = textOf(r, "AA15:ED"),
-             .extensions = extensions_,
-             .priorActual = textOf(r, "AA15:VYRF"),
-             .logTotal = textOf(r, "AA15:SUMALL"),
-             .priorAverage = textOf(r, "AA15:VYRS"),
-             .estimate = figures::usageEstimate(std::int32_t(integerOf(r, "AA15:OBNAME")), today,
-                                                textOf(r, "AA15:KSMEN"), textOf(r, "AA15:KDAY"),
-                                                textOf(r, "AA15:MINCLI"))});
+        const figures::UsageShares shares =
+            figures::usageShares({.resource = textOf(r, AA15::ED),
+                                  .extensions = extensions_,
+                                  .priorActual = textOf(r, AA15::VYRF),
+                                  .logTotal = textOf(r, AA15::SUMALL),
+                                  .priorAverage = textOf(r, AA15::VYRS),
+                                  .estimate = figures::usageEstimate(
+                                      std::int32_t(integerOf(r, AA15::OBNAME)), today, textOf(r, AA15::KSMEN),
+                                      textOf(r, AA15::KDAY), textOf(r, AA15::MINCLI))});
         w.setText(w.controlNumber("?PR1"), shares.byActual);
         w.setText(w.controlNumber("?PR2"), shares.byAverage);
         w.setText(w.controlNumber("?SUMALL"), shares.total);
 
-        rt::Record& unit = tableOf("S7ED").record();
+        rt::Record& unit = tableCopy(S7ED::table).record();
         unit.clear();
-        setInteger(unit, "S7:COD", integerOf(r, "AA15:COD"));
-        readByKey("S7ED", "S7:KCOD");
-        w.setText(w.controlNumber("?S7:NAME"), textOf(unit, "S7:NAME"));
+        setInteger(unit, S7ED::COD, integerOf(r, AA15::COD));
+        readByKey(S7ED::KCOD);
+        w.setText(w.controlNumber("?S7:NAME"), textOf(unit, S7ED::NAME));
 
-        w.setTip(fieldControl("AA15:RUDOC"), textOf(r, "AA15:RUDOC"));
+        w.setTip(fieldControl(AA15::RUDOC), textOf(r, AA15::RUDOC));
         showDisplay();
     }
 
@@ -319,7 +368,7 @@ private:
         }
         w.setText(w.controlNumber(control::ValuePrompt), display_.valuePrompt);
         w.setText(w.controlNumber(control::SerialPrompt), display_.serialPrompt);
-        w.setColours(fieldControl("AA15:SERNUM"), rt::DefaultColour, display_.serialBackground);
+        w.setColours(fieldControl(AA15::SERNUM), rt::DefaultColour, display_.serialBackground);
     }
 
     // ---- OK.
@@ -328,45 +377,45 @@ private:
     long checkOnOk()
     {
         rt::Record& r = record();
-        setInteger(r, "AA15:DAT", rt::today());
-        r.setText("AA15:USERID", glo::currentUser().USERID);
+        setInteger(r, AA15::DAT, rt::today());
+        r.setText(AA15::USERID.index, glo::currentUser().USERID);
         if (!opening_)
             opening_ = r;
-        if (textOf(r, "AA15:NAMEPR") != textOf(*opening_, "AA15:NAMEPR")) {
-            setInteger(r, "AA15:ID", 0);
-            setInteger(r, "AA15:SYSPR", 0);
-            for (const char* f : {"AA15:GOSREESTR", "AA15:SIREESTR", "AA15:OKCM"})
-                r.setText(f, "");
+        if (textOf(r, AA15::NAMEPR) != textOf(*opening_, AA15::NAMEPR)) {
+            setInteger(r, AA15::ID, 0);
+            setInteger(r, AA15::SYSPR, 0);
+            for (const data::FieldHandle f : {AA15::GOSREESTR, AA15::SIREESTR, AA15::OKCM})
+                r.setText(f.index, "");
         }
-        if (textOf(r, "AA15:NAMEMT") != textOf(*opening_, "AA15:NAMEMT") ||
-            textOf(r, "AA15:MODEL") != textOf(*opening_, "AA15:MODEL")) {
-            setInteger(r, "AA15:ID", 0);
-            setInteger(r, "AA15:SYSMT", 0);
-            for (const char* f : {"AA15:GOSREESTR", "AA15:SIREESTR"})
-                r.setText(f, "");
+        if (textOf(r, AA15::NAMEMT) != textOf(*opening_, AA15::NAMEMT) ||
+            textOf(r, AA15::MODEL) != textOf(*opening_, AA15::MODEL)) {
+            setInteger(r, AA15::ID, 0);
+            setInteger(r, AA15::SYSMT, 0);
+            for (const data::FieldHandle f : {AA15::GOSREESTR, AA15::SIREESTR})
+                r.setText(f.index, "");
         }
-        if (integerOf(r, "AA15:V") == 0 && deviceStatus(textOf(r, "AA15:PR1")) != DeviceStatus::Set) {
+        if (integerOf(r, AA15::V) == 0 && deviceStatus(textOf(r, AA15::PR1)) != DeviceStatus::Set) {
             if (lib::YesNo(
                     "Для расчета потребности необходимо указать вид изделия. \r\nСохранить без вида?") != "1")
                 return window().controlNumber("?BVID");
-            r.setText("AA15:NAME", "");
+            r.setText(AA15::NAME.index, "");
         }
         normaliseOnSave(r);
-        if (textOf(r, "AA15:INVN").empty()) {
+        if (textOf(r, AA15::INVN).empty()) {
             lib::Mes("Нет инвентарного номера!");
-            return fieldControl("AA15:NAMEMT");
+            return fieldControl(AA15::NAMEMT);
         }
         if (inventoryNumberTaken()) {
             lib::Mes("Такой инвентарные уже есть!");
-            return fieldControl("AA15:NAMEMT");
+            return fieldControl(AA15::NAMEMT);
         }
         // OK checks the year of release again, as leaving its entry does: a year the card calls
         // wrong is not stored, and the card stays on it until it is mended.
         if (!display_.state(control::Registration).hidden && !releaseYearRight())
-            return fieldControl("AA15:GODVYP");
-        if (display_.serialRequired && textOf(r, "AA15:SERNUM").empty()) {
+            return fieldControl(AA15::GODVYP);
+        if (display_.serialRequired && textOf(r, AA15::SERNUM).empty()) {
             lib::Mes("Поле \"" + display_.serialPrompt + "\" должно быть заполнено", "Сообщение", "1", "4");
-            return fieldControl("AA15:SERNUM");
+            return fieldControl(AA15::SERNUM);
         }
         return 0;
     }
@@ -376,31 +425,31 @@ private:
     bool inventoryNumberTaken()
     {
         const rt::Record& r = record();
-        const std::string hospital = textOf(r, "AA15:IDLPU");
-        const std::string number = textOf(r, "AA15:INVN");
-        const std::string self = textOf(r, "AA15:IDMT");
-        rt::Record& department = tableOf("AA11").record();
+        const std::string hospital = textOf(r, AA15::IDLPU);
+        const std::string number = textOf(r, AA15::INVN);
+        const std::string self = textOf(r, AA15::IDMT);
+        rt::Record& department = tableCopy(AA11::table).record();
         department.clear();
-        department.setText("AA11:IDO", textOf(r, "AA15:IDO"));
-        readByKey("AA11", "AA11:KIDO");
-        const std::string branch = textOf(department, "AA11:IDF");
+        department.setText(AA11::IDO.index, textOf(r, AA15::IDO));
+        readByKey(AA11::KIDO);
+        const std::string branch = textOf(department, AA11::IDF);
 
-        rt::TableCopy& others = tableOf("AAA15");
+        rt::TableCopy& others = tableCopy(AAA15::table);
         rt::Record& o = others.record();
         o.clear();
-        o.setText("AAA15:IDLPU", hospital);
-        o.setText("AAA15:INVN", number);
-        if (others.setAtBuffer(others.description().keyIndex("AAA15:KLPUINV")) != 0)
+        o.setText(AAA15::IDLPU.index, hospital);
+        o.setText(AAA15::INVN.index, number);
+        if (others.setAtBuffer(AAA15::KLPUINV.index) != 0)
             return false;
-        while (others.next() == 0 && textOf(o, "AAA15:IDLPU") == hospital &&
-               textOf(o, "AAA15:INVN") == number) {
-            if (textOf(o, "AAA15:IDMT") == self)
+        while (others.next() == 0 && textOf(o, AAA15::IDLPU) == hospital &&
+               textOf(o, AAA15::INVN) == number) {
+            if (textOf(o, AAA15::IDMT) == self)
                 continue;
-            rt::Record& theirs = tableOf("AAA11").record();
+            rt::Record& theirs = tableCopy(AAA11::table).record();
             theirs.clear();
-            theirs.setText("AAA11:IDO", textOf(o, "AAA15:IDO"));
-            readByKey("AAA11", "AAA11:KIDO");
-            if (textOf(theirs, "AAA11:IDF") == branch)
+            theirs.setText(AAA11::IDO.index, textOf(o, AAA15::IDO));
+            readByKey(AAA11::KIDO);
+            if (textOf(theirs, AAA11::IDF) == branch)
                 return true;
         }
         return false;
@@ -411,9 +460,9 @@ private:
     // The catalogue: a product with its certificate and maker; its values into the device.
     void chooseProduct()
     {
-        rt::Record& product = tableOf("R1PROD").record();
-        product.setText("PRO:NAME", textOf(record(), "AA15:NAMEMT"));
-        product.setText("PRO:LNAME", textOf(record(), "AA15:MODEL"));
+        rt::Record& product = tableCopy(R1PROD::table).record();
+        product.setText(R1PROD::NAME.index, textOf(record(), AA15::NAMEMT));
+        product.setText(R1PROD::LNAME.index, textOf(record(), AA15::MODEL));
         if (select("BRPRODSERT") != 1)
             return;
         copyFromCatalogue();
@@ -423,63 +472,63 @@ private:
     void copyFromCatalogue()
     {
         rt::Record& r = record();
-        const rt::Record& pro = tableOf("R1PROD").record();
-        const rt::Record& cert = tableOf("PP1SERT").record();
-        const rt::Record& maker = tableOf("P1PRED").record();
-        const auto copy = [&](const char* to, const rt::Record& from, const char* field) {
-            r.setText(to, from.text(from.description().fieldIndex(field)));
+        const rt::Record& pro = tableCopy(R1PROD::table).record();
+        const rt::Record& cert = tableCopy(PP1SERT::table).record();
+        const rt::Record& maker = tableCopy(P1PRED::table).record();
+        const auto copy = [&](data::FieldHandle to, const rt::Record& from, data::FieldHandle field) {
+            r.setText(to.index, from.text(field.index));
         };
-        copy("AA15:PRIMPL", pro, "PRO:PRIMPL");
-        copy("AA15:PRRAZ", pro, "PRO:PRRAZ");
-        copy("AA15:ID", cert, "PR1:ID");
-        copy("AA15:SYSMT", pro, "PRO:SYSMT");
-        copy("AA15:SYSPR", maker, "P1P:SYSPR");
-        copy("AA15:NAMEMT", pro, "PRO:NAME");
-        copy("AA15:MODEL", pro, "PRO:LNAME");
-        copy("AA15:NAMEPR", maker, "P1P:NAME");
-        copy("AA15:TU", pro, "PRO:TU");
-        copy("AA15:OKCM", maker, "P1P:OKCM");
-        copy("AA15:RMNAME", pro, "PRO:VIDIZM");
-        const auto fill = [&](const char* to, const rt::Record& from, const char* field) {
-            if (lib::blankOrZero(r, to))
+        copy(AA15::PRIMPL, pro, R1PROD::PRIMPL);
+        copy(AA15::PRRAZ, pro, R1PROD::PRRAZ);
+        copy(AA15::ID, cert, PP1SERT::ID);
+        copy(AA15::SYSMT, pro, R1PROD::SYSMT);
+        copy(AA15::SYSPR, maker, P1PRED::SYSPR);
+        copy(AA15::NAMEMT, pro, R1PROD::NAME);
+        copy(AA15::MODEL, pro, R1PROD::LNAME);
+        copy(AA15::NAMEPR, maker, P1PRED::NAME);
+        copy(AA15::TU, pro, R1PROD::TU);
+        copy(AA15::OKCM, maker, P1PRED::OKCM);
+        copy(AA15::RMNAME, pro, R1PROD::VIDIZM);
+        const auto fill = [&](data::FieldHandle to, const rt::Record& from, data::FieldHandle field) {
+            if (blankOrZero(r, to))
                 copy(to, from, field);
         };
-        fill("AA15:AMOSROK", pro, "PRO:AMOSROK");
-        fill("AA15:GARANT", pro, "PRO:GARSROK");
-        fill("AA15:PERIODP", pro, "PRO:PERIODP");
-        fill("AA15:PERIODOB", pro, "PRO:PERIODOB");
-        fill("AA15:SIMN", pro, "PRO:SIMN");
-        if (!lib::blankOrZero(r, "AA15:SIMN"))
-            fill("AA15:SIREESTR", pro, "PRO:REGNC");
-        fill("AA15:CLAS", pro, "PRO:CLAS");
-        fill("AA15:DIAP", pro, "PRO:DIAP");
-        fill("AA15:ED", pro, "PRO:ED");
-        fill("AA15:PINV", pro, "PRO:PINV");
-        const bool registered = lib::blankOrZero(r, "AA15:GOSREESTR");
-        fill("AA15:GOSREESTR", pro, "PRO:REGNUM");
-        if (registered && !lib::blankOrZero(r, "AA15:GOSREESTR")) {
-            rt::Record& entry = tableOf("R1REG").record();
+        fill(AA15::AMOSROK, pro, R1PROD::AMOSROK);
+        fill(AA15::GARANT, pro, R1PROD::GARSROK);
+        fill(AA15::PERIODP, pro, R1PROD::PERIODP);
+        fill(AA15::PERIODOB, pro, R1PROD::PERIODOB);
+        fill(AA15::SIMN, pro, R1PROD::SIMN);
+        if (!blankOrZero(r, AA15::SIMN))
+            fill(AA15::SIREESTR, pro, R1PROD::REGNC);
+        fill(AA15::CLAS, pro, R1PROD::CLAS);
+        fill(AA15::DIAP, pro, R1PROD::DIAP);
+        fill(AA15::ED, pro, R1PROD::ED);
+        fill(AA15::PINV, pro, R1PROD::PINV);
+        const bool registered = blankOrZero(r, AA15::GOSREESTR);
+        fill(AA15::GOSREESTR, pro, R1PROD::REGNUM);
+        if (registered && !blankOrZero(r, AA15::GOSREESTR)) {
+            rt::Record& entry = tableCopy(R1REG::table).record();
             entry.clear();
-            entry.setText("RG:REGNUM", textOf(r, "AA15:GOSREESTR"));
-            readByKey("R1REG", "RG:KREGNUM");
+            entry.setText(R1REG::REGNUM.index, textOf(r, AA15::GOSREESTR));
+            readByKey(R1REG::KREGNUM);
         }
-        if (integerOf(r, "AA15:DKR") == 0)
-            copy("AA15:DKR", tableOf("R1REG").record(), "RG:DK");
+        if (integerOf(r, AA15::DKR) == 0)
+            copy(AA15::DKR, tableCopy(R1REG::table).record(), R1REG::DK);
 
-        rt::Record& certificate = tableOf("PP1SERT").record();
-        if (readByKey("PP1SERT", "PR1:KID")) {
-            fill("AA15:NUMSORT", certificate, "PR1:NUMSORT");
-            fill("AA15:DATEND", certificate, "PR1:DATEND");
+        rt::Record& certificate = tableCopy(PP1SERT::table).record();
+        if (readByKey(PP1SERT::KID)) {
+            fill(AA15::NUMSORT, certificate, PP1SERT::NUMSORT);
+            fill(AA15::DATEND, certificate, PP1SERT::DATEND);
         }
 
-        rt::Record& link = tableOf("DV").record();
+        rt::Record& link = tableCopy(DV::table).record();
         link.clear();
-        link.setText("DV:SYSMT", textOf(pro, "PRO:SYSMT"));
-        if (readByKey("DV", "DV:KSYSMT")) {
-            rt::Record& kind = tableOf("BB4").record();
+        link.setText(DV::SYSMT.index, textOf(pro, R1PROD::SYSMT));
+        if (readByKey(DV::KSYSMT)) {
+            rt::Record& kind = tableCopy(BB4::table).record();
             kind.clear();
-            setInteger(kind, "BB4:V", integerOf(link, "DV:V"));
-            if (readByKey("BB4", "BB4:KVID"))
+            setInteger(kind, BB4::V, integerOf(link, DV::V));
+            if (readByKey(BB4::KVID))
                 takeKind(kind);
         }
         opening_ = r;
@@ -487,18 +536,18 @@ private:
 
     void takeKind(const rt::Record& kind)
     {
-        setInteger(record(), "AA15:V", integerOf(kind, "BB4:V"));
-        record().setText("AA15:NAME", textOf(kind, "BB4:NAME"));
+        setInteger(record(), AA15::V, integerOf(kind, BB4::V));
+        record().setText(AA15::NAME.index, textOf(kind, BB4::NAME));
         copyKindFlags(kind, record());
     }
 
     void chooseKind()
     {
-        rt::Record& kind = tableOf("BB4").record();
+        rt::Record& kind = tableCopy(BB4::table).record();
         kind.clear();
-        setInteger(kind, "BB4:V", integerOf(record(), "AA15:V"));
-        readByKey("BB4", "BB4:KVID");
-        setInteger(kind, "BB4:V", integerOf(record(), "AA15:V"));
+        setInteger(kind, BB4::V, integerOf(record(), AA15::V));
+        readByKey(BB4::KVID);
+        setInteger(kind, BB4::V, integerOf(record(), AA15::V));
         if (select("TRBB4S") == 1)
             takeKind(kind);
     }
@@ -506,40 +555,40 @@ private:
     void chooseSupplier()
     {
         glo::process().MODE = "3";
-        rt::Record& supplier = tableOf("AA_RO1").record();
+        rt::Record& supplier = tableCopy(AA_RO1::table).record();
         supplier.clear();
-        supplier.setText("RO1:NAME", textOf(record(), "AA15:PRNAME"));
-        readByKey("AA_RO1", "RO1:KNAME");
+        supplier.setText(AA_RO1::NAME.index, textOf(record(), AA15::PRNAME));
+        readByKey(AA_RO1::KNAME);
         if (select("TRAA_RO11REM") != 1)
             return;
-        record().setText("AA15:PRNAME", textOf(supplier, "RO1:NAME"));
-        record().setText("AA15:OKPOV", textOf(supplier, "RO1:OKPO"));
+        record().setText(AA15::PRNAME.index, textOf(supplier, AA_RO1::NAME));
+        record().setText(AA15::OKPOV.index, textOf(supplier, AA_RO1::OKPO));
     }
 
     // "Сброс" beside the supplier.
     void clearSupplier()
     {
-        record().setText("AA15:PRNAME", "");
-        record().setText("AA15:OKPOV", "");
+        record().setText(AA15::PRNAME.index, "");
+        record().setText(AA15::OKPOV.index, "");
     }
 
     // "Сброс" beside the source of financing.
     void clearFinancing()
     {
-        setInteger(record(), "AA15:FIN", 0);
-        record().setText("AA15:NAMEFIN", "");
+        setInteger(record(), AA15::FIN, 0);
+        record().setText(AA15::NAMEFIN.index, "");
     }
 
     // "Сброс" beside the statistics form.
-    void clearStatisticsForm() { record().setText("AA15:STSTAT", ""); }
+    void clearStatisticsForm() { record().setText(AA15::STSTAT.index, ""); }
 
     void clearProgramme()
     {
         rt::Record& r = record();
-        setInteger(r, "AA15:СPO", 0);
-        r.setText("AA15:PONAME", "");
-        setInteger(r, "AA15:R", 0);
-        setInteger(r, "AA15:PRV", 0);
+        setInteger(r, AA15::СPO, 0);
+        r.setText(AA15::PONAME.index, "");
+        setInteger(r, AA15::R, 0);
+        setInteger(r, AA15::PRV, 0);
     }
 
     // The procurement programmes, opened on the kind of the device's programme: federal (FIN2),
@@ -547,52 +596,52 @@ private:
     void chooseProgramme()
     {
         rt::Record& r = record();
-        tableOf("AA1").record().clear();
-        setBuffer("AA1", "AA1:ID", textOf(r, "AA15:IDLPU"));
-        readByKey("AA1", "AA1:KID");
+        tableCopy(AA1::table).record().clear();
+        tableCopy(AA1::table).record().setText(AA1::ID.index, textOf(r, AA15::IDLPU));
+        readByKey(AA1::KID);
         std::string& mode = glo::process().MODE;
-        mode = std::to_string(integerOf(r, "AA15:PRV"));
-        rt::Record& federal = tableOf("FIN2").record();
-        rt::Record& own = tableOf("FIN3").record();
+        mode = std::to_string(integerOf(r, AA15::PRV));
+        rt::Record& federal = tableCopy(FIN2::table).record();
+        rt::Record& own = tableCopy(FIN3::table).record();
         if (mode == "0") {
             federal.clear();
-            setInteger(federal, "F2:COD", integerOf(r, "AA15:СPO"));
-            readByKey("FIN2", "F2:KCOD");
-            federal.setText("F2:NAME", textOf(r, "AA15:PONAME"));
-            setInteger(own, "F3:R", 0);
+            setInteger(federal, FIN2::COD, integerOf(r, AA15::СPO));
+            readByKey(FIN2::KCOD);
+            federal.setText(FIN2::NAME.index, textOf(r, AA15::PONAME));
+            setInteger(own, FIN3::R, 0);
         } else {
-            setInteger(own, "F3:COD", integerOf(r, "AA15:СPO"));
-            if (integerOf(r, "AA15:СPO") == 0) {
+            setInteger(own, FIN3::COD, integerOf(r, AA15::СPO));
+            if (integerOf(r, AA15::СPO) == 0) {
                 mode = "0";
-                setInteger(r, "AA15:R", 0);
-                setInteger(r, "AA15:PRV", 0);
+                setInteger(r, AA15::R, 0);
+                setInteger(r, AA15::PRV, 0);
             }
-            own.setText("F3:NAME", textOf(r, "AA15:PONAME"));
-            setInteger(own, "F3:R", integerOf(r, "AA15:R"));
+            own.setText(FIN3::NAME.index, textOf(r, AA15::PONAME));
+            setInteger(own, FIN3::R, integerOf(r, AA15::R));
         }
         if (select("BRFIN3R") != 1)
             return;
         const std::string chosen(rt::clip(mode));
-        setInteger(r, "AA15:PRV", std::atol(chosen.c_str()));
+        setInteger(r, AA15::PRV, std::atol(chosen.c_str()));
         if (chosen == "0") {
-            setInteger(r, "AA15:СPO", integerOf(federal, "F2:COD"));
-            r.setText("AA15:PONAME", textOf(federal, "F2:NAME"));
-            setInteger(r, "AA15:R", 0);
+            setInteger(r, AA15::СPO, integerOf(federal, FIN2::COD));
+            r.setText(AA15::PONAME.index, textOf(federal, FIN2::NAME));
+            setInteger(r, AA15::R, 0);
         } else {
-            setInteger(r, "AA15:СPO", integerOf(own, "F3:COD"));
-            r.setText("AA15:PONAME", textOf(own, "F3:NAME"));
-            setInteger(r, "AA15:R", integerOf(own, "F3:R"));
+            setInteger(r, AA15::СPO, integerOf(own, FIN3::COD));
+            r.setText(AA15::PONAME.index, textOf(own, FIN3::NAME));
+            setInteger(r, AA15::R, integerOf(own, FIN3::R));
         }
     }
 
     void chooseReleaseDate()
     {
-        const std::int32_t start = figures::releaseCalendarDay(textOf(record(), "AA15:GODVYP"), rt::today());
+        const std::int32_t start = figures::releaseCalendarDay(textOf(record(), AA15::GODVYP), rt::today());
         const std::string chosen = lib::UserDate(std::to_string(start));
         // A cancelled calendar gives back the day it opened on: the text stays as typed.
         if (lib::ERR() == "1")
             return;
-        record().setText("AA15:GODVYP", figures::releaseDateText(std::atoi(chosen.c_str())));
+        record().setText(AA15::GODVYP.index, figures::releaseDateText(std::atoi(chosen.c_str())));
     }
 
     void checkReleaseYear(int control)
@@ -605,7 +654,7 @@ private:
     bool releaseYearRight()
     {
         const int faults =
-            figures::releaseYearFaults(textOf(record(), "AA15:GODVYP"), rt::civilDate(rt::today()).year);
+            figures::releaseYearFaults(textOf(record(), AA15::GODVYP), rt::civilDate(rt::today()).year);
         for (int i = 0; i < faults; ++i)
             lib::Mes("Неправильный год выпуска!", "Ошибка");
         return faults == 0;
@@ -613,10 +662,10 @@ private:
 
     void clearMetals()
     {
-        if (lib::blankOrZero(record(), "AA15:PRDM"))
+        if (blankOrZero(record(), AA15::PRDM))
             return;
-        for (const char* f : {"AA15:AU", "AA15:AG", "AA15:PT", "AA15:PD"})
-            record().setText(f, "0");
+        for (const data::FieldHandle f : {AA15::AU, AA15::AG, AA15::PT, AA15::PD})
+            record().setText(f.index, "0");
     }
 
     // The extensions or the usage log of the device. Both may write the stored device (its usage
@@ -626,20 +675,20 @@ private:
     void openDeviceWindow(const char* procedure, std::optional<long> request)
     {
         const rt::Record edits = record();
-        rt::Record& usage = tableOf("AA156").record();
-        usage.setText("AA156:IDMT", textOf(edits, "AA15:IDMT"));
+        rt::Record& usage = tableCopy(AA156::table).record();
+        usage.setText(AA156::IDMT.index, textOf(edits, AA15::IDMT));
         if (request)
             glo::thread().REQUEST = *request;
         lib::callProcedure(procedure);
         rt::TableCopy& device = table();
         record() = edits;
-        std::string total = textOf(edits, "AA15:SUMALL");
+        std::string total = textOf(edits, AA15::SUMALL);
         device.watch();
-        if (device.get(device.description().keyIndex("AA15:KIDMT")) == 0)
-            total = textOf(device.record(), "AA15:SUMALL");
+        if (device.get(AA15::KIDMT.index) == 0)
+            total = textOf(device.record(), AA15::SUMALL);
         record() = edits;
-        record().setText("AA15:SUMALL", total);
-        extensions_ = extensionTotal(textOf(edits, "AA15:IDMT"));
+        record().setText(AA15::SUMALL.index, total);
+        extensions_ = extensionTotal(textOf(edits, AA15::IDMT));
     }
 
     // "..." beside the resource: the device's service-life extensions.
@@ -666,24 +715,24 @@ private:
 // What a new device takes from its department and starts with.
 void newDevice(rt::Record& r)
 {
-    const rt::Record& department = tableOf("AA11").record();
-    if (textOf(department, "AA11:ID").empty())
+    const rt::Record& department = tableCopy(AA11::table).record();
+    if (textOf(department, AA11::ID).empty())
         lib::Mes("AA11:ID='");
-    r.setText("AA15:IDLPU", textOf(department, "AA11:ID"));
-    r.setText("AA15:IDO", textOf(department, "AA11:IDO"));
-    setInteger(r, "AA15:KOL", 1);
-    setInteger(r, "AA15:PINV", 1);
-    r.setText("AA15:PR1", "");
-    r.setText("AA15:BALS", "0");
-    setInteger(r, "AA15:DSBAL", 0);
-    setInteger(r, "AA15:FIN", 0);
-    setInteger(r, "AA15:СPO", 0);
-    for (const char* f : {"AA15:MINCLI", "AA15:KSMEN", "AA15:KDAY"})
-        r.setText(f, "0");
-    for (const char* f :
-         {"AA15:SERNUM", "AA15:OTS", "AA15:VYRS", "AA15:VYRF", "AA15:FIELD1", "AA15:FIELD2", "AA15:FIELD3",
-          "AA15:ED", "AA15:GODVYP", "AA15:IZN", "AA15:STSTAT", "AA15:SUMALL", "AA15:PREDCOUNT"})
-        r.setText(f, "");
+    r.setText(AA15::IDLPU.index, textOf(department, AA11::ID));
+    r.setText(AA15::IDO.index, textOf(department, AA11::IDO));
+    setInteger(r, AA15::KOL, 1);
+    setInteger(r, AA15::PINV, 1);
+    r.setText(AA15::PR1.index, "");
+    r.setText(AA15::BALS.index, "0");
+    setInteger(r, AA15::DSBAL, 0);
+    setInteger(r, AA15::FIN, 0);
+    setInteger(r, AA15::СPO, 0);
+    for (const data::FieldHandle f : {AA15::MINCLI, AA15::KSMEN, AA15::KDAY})
+        r.setText(f.index, "0");
+    for (const data::FieldHandle f :
+         {AA15::SERNUM, AA15::OTS, AA15::VYRS, AA15::VYRF, AA15::FIELD1, AA15::FIELD2, AA15::FIELD3, AA15::ED,
+          AA15::GODVYP, AA15::IZN, AA15::STSTAT, AA15::SUMALL, AA15::PREDCOUNT})
+        r.setText(f.index, "");
 }
 
 } // namespace
@@ -747,9 +796,8 @@ void UPAA15()
                      {"?BUTTON14", "AA15:DBAL"},
                      {"?BUTTON17", "AA15:DSBAL"},
                      {"?BUTTON17:2", "AA15:OBNAME"}};
-    const auto table = [] { return static_cast<std::uint16_t>(data::tableNumber("AA15")); };
-    d.update = [table] { return data::RIUpdate({table()}, 1); };
-    d.erase = [table] { return data::RIDelete({table()}); };
+    d.update = [] { return data::RIUpdate(AA15::table, 1); };
+    d.erase = [] { return data::RIDelete(AA15::table); };
     d.snapshot = [] { data::RISnap("AA15"); };
     DeviceCard(d, parent).run();
 }

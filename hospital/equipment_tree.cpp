@@ -17,6 +17,7 @@
 #include "data/tables/AAA15.h"
 #include "data/tables/BB5.h"
 #include "data/tables/R1PROD.h"
+#include "library/browse/read_error.h"
 #include "library/browse/tree_browse.h"
 #include "library/browse/window_resizer.h"
 #include "library/forms/update_form.h"
@@ -320,10 +321,10 @@ rt::Window& buildButtons(rt::Window& w)
     return w;
 }
 
-// "Кол-во ЛПУ: 3", cut at 20 characters.
+// "Кол-во ЛПУ: 3", cut at 20 characters; the caption alone when the count failed (and was told).
 std::string counter(const char* text, data::TableHandle t)
 {
-    return rt::firstChars(text + std::to_string(table(t).records()), 20);
+    return rt::firstChars(lib::counterText(text, table(t)), 20);
 }
 
 class EquipmentWindow {

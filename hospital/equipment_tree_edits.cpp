@@ -7,6 +7,7 @@
 #include "data/tables/AA11.h"
 #include "data/tables/AA15.h"
 #include "data/tables/AAA15.h"
+#include "library/browse/read_error.h"
 #include "library/browse/tree_browse.h"
 #include "library/dialogs/message_function.h"
 #include "library/dialogs/text_window.h"
@@ -122,9 +123,12 @@ int EquipmentEdits::update(int n, int action)
         return 0;
     switch (n) {
     case level::Hospital:
-        if (action == glo::request::Insert && glo::level() == glo::Level::LPU &&
-            table(AA1::table).records() > 0)
-            return 0;
+        if (action == glo::request::Insert && glo::level() == glo::Level::LPU) {
+            // A hospital's own data holds one hospital; a count that failed (and was told) adds none.
+            const rt::DataResult<std::int64_t> hospitals = lib::countOrTell(table(AA1::table));
+            if (!hospitals || *hospitals > 0)
+                return 0;
+        }
         return callForm("UPAA1", action);
     case level::Subordinate:
         return callForm("UPAA10", action);

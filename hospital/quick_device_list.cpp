@@ -9,6 +9,7 @@
 #include "data/directory/thread_tables.h"
 #include "data/tables/AA15.h"
 #include "data/tables/BB4.h"
+#include "library/browse/read_error.h"
 #include "library/browse/view_browse.h"
 #include "library/browse/window_resizer.h"
 #include "library/equipment/equipment_rows.h"
@@ -184,7 +185,7 @@ public:
     bool take(const rt::Event& ev)
     {
         if (ev.number == rt::event::OpenWindow) {
-            w_.setText(count_, std::to_string(devices_.records(keyOf(devices_, "AA15:KIDON"))));
+            w_.setText(count_, lib::counterText("", devices_, keyOf(devices_, "AA15:KIDON")));
             // The opening size is the least; the list takes what the window grows by.
             resizer_.Init(w_);
         }

@@ -15,6 +15,7 @@
 #include "data/tables/AA150.h"
 #include "data/tables/AAA15.h"
 #include "data/tables/BB5.h"
+#include "library/browse/read_error.h"
 #include "library/browse/tree_browse.h"
 #include "library/browse/view_browse.h"
 #include "library/browse/window_resizer.h"
@@ -264,10 +265,9 @@ public:
                 if (selectMode)
                     for (int c : {noos_, pru_, prs_})
                         w_.hide(c);
-                w_.setText(count_,
-                           rt::firstChars("Кол-во ЛПУ: " + std::to_string(table(AA1::table).records()), 20));
-                w_.setText(count1_, rt::firstChars(
-                                        "Обособлен. : " + std::to_string(table(AA10::table).records()), 20));
+                w_.setText(count_, rt::firstChars(lib::counterText("Кол-во ЛПУ: ", table(AA1::table)), 20));
+                w_.setText(count1_,
+                           rt::firstChars(lib::counterText("Обособлен. : ", table(AA10::table)), 20));
             }
             if (handle(ev))
                 continue;

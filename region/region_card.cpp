@@ -6,6 +6,7 @@
 #include "data/directory/thread_tables.h"
 #include "data/links/integrity.h"
 #include "data/tables/AA_R1.h"
+#include "library/browse/read_error.h"
 #include "library/forms/record_form.h"
 #include "library/globals/globals.h"
 #include "runtime/data/table_copy.h"
@@ -54,9 +55,13 @@ protected:
     // Away from the federal centre a region that already has its record adds no other.
     bool primeInsert() override
     {
-        if (!glo::atCentre() && table().records() > 0) {
-            RS = 2;
-            return false;
+        if (!glo::atCentre()) {
+            // A count that failed (and was told) adds no region either.
+            const rt::DataResult<std::int64_t> regions = lib::countOrTell(table());
+            if (!regions || *regions > 0) {
+                RS = 2;
+                return false;
+            }
         }
         return RecordForm::primeInsert();
     }

@@ -94,7 +94,7 @@ TEST_F(ActivityKinds, CancelledInsertRemovesTheAddedRecord)
     auto count = std::make_shared<long>(0);
     driver.start([count] {
         data::TableDirectory("", "S4VIDD", 1, 0);
-        *count = long(table("S4VIDD").records());
+        *count = long(table("S4VIDD").count().value());
         data::TableDirectory("", "S4VIDD", 0, 0);
     });
     EXPECT_EQ(*count, 2);

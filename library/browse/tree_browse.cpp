@@ -2,6 +2,7 @@
 #include "library/browse/tree_browse.h"
 #include "library/browse/list_actions.h"
 #include "library/browse/list_control.h"
+#include "library/browse/read_error.h"
 #include "library/browse/stretched_column.h"
 #include "library/browse/view_order.h"
 
@@ -320,9 +321,7 @@ bool TreeBrowse::probe(int n)
 
 void TreeBrowse::fetchError(int n)
 {
-    const std::string name(rt::clip(levels_[std::size_t(n - 1)]->table->description().label));
-    rt::endReadTransaction(levels_.front()->table->session()); // the message waits for the user
-    Mes(name + "|Ошибка извлечения записи!", "Сообщение", "1", "4");
+    showReadError(*levels_[std::size_t(n - 1)]->table);
 }
 
 // Starts the row to fill: a spare row when there is one, so that its texts' storage serves again

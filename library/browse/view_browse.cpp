@@ -2,6 +2,7 @@
 // view_browse_events.cpp.
 #include "library/browse/view_browse.h"
 #include "library/browse/list_actions.h"
+#include "library/browse/read_error.h"
 #include "library/browse/stretched_column.h"
 #include "library/browse/view_order.h"
 
@@ -722,8 +723,13 @@ void ViewBrowse::computeTotals()
     // counter says what it found, so the records the list would show are counted.
     if (desc_.loadAll)
         REC = long(rows_.size());
-    else if (desc_.counterControl)
-        REC = rt::clip(DFLT).empty() ? long(table_.records()) : countShown();
+    else if (desc_.counterControl) {
+        // A count that failed has been told; the counter keeps what it showed.
+        if (!rt::clip(DFLT).empty())
+            REC = countShown();
+        else if (const rt::DataResult<std::int64_t> n = countOrTell(table_))
+            REC = long(*n);
+    }
     const int field = order().locatorField;
     if (desc_.loadAll || field < 0)
         return;

@@ -259,8 +259,12 @@ std::string tableOp(const lib::RunTable& entry, long number, const std::string& 
         int key = -1;
         if (!a.empty() && (key = findKey(t, a)) < -1)
             return keyError();
-        const std::int64_t n = t.records(key);
-        return n > 0 ? std::to_string(n) : std::string();
+        const rt::DataResult<std::int64_t> n = t.count(key);
+        if (!n) {
+            dataError(n.error().code);
+            return {};
+        }
+        return *n > 0 ? std::to_string(*n) : std::string();
     } else if (word == "SEND") {
         // The data files take no driver commands: every command is refused by name.
         return a.empty() ? "Er SEND Нет значения!" : "Er SEND Команда не поддерживается: " + a;

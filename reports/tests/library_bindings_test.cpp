@@ -225,9 +225,9 @@ TEST_F(LibraryBindingsTest, RecordsThroughTheirIntegrityRoutines)
         codes.record().setText("AA1ROKV:OKPO", "777");
         codes.record().setText("AA1ROKV:OKVED", "01");
         EXPECT_EQ(eval("RIInsert('AA_RO1OKV')"), "0");
-        EXPECT_EQ(codes.records(), 2);
+        EXPECT_EQ(codes.count().value(), 2);
         EXPECT_EQ(eval("RIDelete('AA_RO1OKV')"), "0");
-        EXPECT_EQ(codes.records(), 1);
+        EXPECT_EQ(codes.count().value(), 1);
         data::TableDirectory("", "AA_RO1OKV", 0, 0);
         data::TableDirectory("", "AA_RO1", 0, 0);
     });

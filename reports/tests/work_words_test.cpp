@@ -220,7 +220,7 @@ TEST_F(WorkWords, TableWordsOnARealDataFile)
         EXPECT_EQ(eval("Work('BUILD', 'S6NSKAT', '', '', '')"), "");
         EXPECT_EQ(eval("Work('PACK', 'S6NSKAT', '', '', '')"), "");
         EXPECT_TRUE(t.isOpen());
-        EXPECT_EQ(t.records(), 3);
+        EXPECT_EQ(t.count().value(), 3);
 
         // Another connection holding the file: the error, and the table open again.
         sqlite3* other = nullptr;
@@ -232,9 +232,9 @@ TEST_F(WorkWords, TableWordsOnARealDataFile)
         EXPECT_TRUE(t.isOpen());
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other);
-        EXPECT_EQ(t.records(), 3);
+        EXPECT_EQ(t.count().value(), 3);
         EXPECT_EQ(eval("Work('EMPTY', 'S6NSKAT', '', '', '')"), "");
-        EXPECT_EQ(t.records(), 0);
+        EXPECT_EQ(t.count().value(), 0);
         EXPECT_TRUE(t.isOpen());
 
         // A new physical file: the table opens there in its former mode.

@@ -961,12 +961,6 @@ DataResult<std::int64_t> TableCopy::count(int key)
     return n;
 }
 
-std::int64_t TableCopy::records(int key)
-{
-    const DataResult<std::int64_t> n = count(key);
-    return n ? *n : 0;
-}
-
 namespace {
 
 // Runs a write statement: SQLite's result, with busy files waited for.

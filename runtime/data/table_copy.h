@@ -167,9 +167,6 @@ public:
     // The records (those a key with "empty values left out" holds, for a key), or why they could not
     // be counted.
     DataResult<std::int64_t> count(int key = -1);
-    // As count(), 0 when the count failed (lastError() says why): for callers to whom a failed count
-    // means no records to show, never for one that decides what to write or delete by it.
-    std::int64_t records(int key = -1);
 
     // The next read watches its record: a put() of it then fails with 89 (and changes nothing) when
     // another connection has written it since.

@@ -246,7 +246,11 @@ Conversion convertTable(const rt::TableDescription& old, const rt::TableDescript
         c.error = c.neitherLayout ? 0 : e;
         return c;
     }
-    const std::int64_t total = first.records();
+    const rt::DataResult<std::int64_t> total = first.count();
+    if (!total) {
+        failed(c, total.error().code);
+        return c;
+    }
     ConverterWindow window(path + "\\!" + nameInFile);
     WaitCursor cursor;
     rt::DataTransaction transaction(session, {&first}, 1);
@@ -271,7 +275,7 @@ Conversion convertTable(const rt::TableDescription& old, const rt::TableDescript
     moved.setStart();
     std::int64_t done = 0;
     while ((e = moved.next()) == 0) {
-        window.counted(done, total);
+        window.counted(done, *total);
         ++done;
         current.record().clear();
         for (std::size_t i = 0; i < map.size(); ++i)

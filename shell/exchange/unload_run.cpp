@@ -253,7 +253,12 @@ private:
     {
         rt::TableCopy version(*data::tableByLabel(VersionTable), session);
         int e = version.openExisting(path, inFile(version.description()));
-        if (e == 0 && version.records() == 0) {
+        if (e != 0)
+            return e;
+        const rt::DataResult<std::int64_t> records = version.count();
+        if (!records)
+            return records.error().code;
+        if (*records == 0) {
             version.record().clear();
             version.record().setText(0, DataVersion);
             e = version.add();

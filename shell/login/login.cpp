@@ -15,6 +15,7 @@
 #include "data/links/integrity.h"
 #include "data/tables/ZGUSER.h"
 #include "data/tables/ZUSER.h"
+#include "library/browse/read_error.h"
 #include "library/browse/view_browse.h"
 #include "library/dialogs/date_dialogs.h"
 #include "library/forms/record_form.h"
@@ -66,6 +67,15 @@ long& browsedGroup()
 rt::TableCopy& users()
 {
     return data::threadTable(ZUSER::table.number);
+}
+
+// The users, ZUSER opened for the count; a count that failed has been told.
+rt::DataResult<std::int64_t> countUsers()
+{
+    data::TableDirectory("", "ZUSER", 1);
+    const rt::DataResult<std::int64_t> n = lib::countOrTell(users());
+    data::TableDirectory("", "ZUSER", 0);
+    return n;
 }
 
 rt::TableCopy& groups()
@@ -278,10 +288,13 @@ bool levelAndLogin()
             p.LEVEL = rt::fixedString(lib::Loc("LEVEL"), 10);
         }
         if (glo::atCentre()) {
-            data::TableDirectory("", "ZUSER", 1);
-            const bool empty = users().records() == 0;
-            data::TableDirectory("", "ZUSER", 0);
-            if (empty) {
+            // Users that cannot be counted (the failure told) let no one log in.
+            const rt::DataResult<std::int64_t> known = countUsers();
+            if (!known) {
+                stopProgram("Пользователь");
+                return false;
+            }
+            if (*known == 0) {
                 const CodeAnswer code = askAccessCode(AdminCodeSetting, "Пароль администратора?");
                 if (code != CodeAnswer::Accepted) {
                     stopProgram("Пароль администратора");
@@ -289,10 +302,8 @@ bool levelAndLogin()
                 }
                 glo::thread().REQUEST = 0;
                 BRZGUSER();
-                data::TableDirectory("", "ZUSER", 1);
-                const bool stillEmpty = users().records() == 0;
-                data::TableDirectory("", "ZUSER", 0);
-                if (stillEmpty) {
+                const rt::DataResult<std::int64_t> entered = countUsers();
+                if (!entered || *entered == 0) {
                     stopProgram("Пользователь");
                     return false;
                 }

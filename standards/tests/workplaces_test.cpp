@@ -50,7 +50,7 @@ TEST_F(Workplaces, ANewWorkplaceIsAddedOnOkAndACodeInUseRefused)
     auto count = std::make_shared<long>(0);
     driver.start([count] {
         data::TableDirectory("", "BB3", 1, 0);
-        *count = long(table("BB3").records());
+        *count = long(table("BB3").count().value());
         data::TableDirectory("", "BB3", 0, 0);
     });
     EXPECT_EQ(*count, 1);

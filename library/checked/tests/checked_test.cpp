@@ -352,7 +352,7 @@ TEST_F(CheckedTest, ADeleteRoutineRunsLogThenDelc)
         EXPECT_EQ(text(t, "AA15:IDMT"), "1");
         EXPECT_EQ(CheckedDelete(t, kidmt(), "DELC"), 0);
         EXPECT_FALSE(t.session().inTransaction());
-        EXPECT_EQ(t.records(), 1);
+        EXPECT_EQ(t.count().value(), 1);
         EXPECT_EQ(CheckedDelete(t, -1, "SOMETHING"), 0);
         EXPECT_EQ(CheckedPut(t, 0, -1, ""), 0);
     });

@@ -34,7 +34,7 @@ protected:
             data::TableDirectory("", label, 1, 0);
         return copy;
     }
-    static std::int64_t count(const char* label) { return opened(label).records(); }
+    static std::int64_t count(const char* label) { return opened(label).count().value(); }
 
     lib::WindowDriver driver;
 };

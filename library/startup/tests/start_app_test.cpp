@@ -411,7 +411,7 @@ TEST_F(StartAppTest, NoConversionWithoutItsBackup)
     rt::DataSession session;
     rt::TableCopy old(previousJobLayout(), session);
     ASSERT_EQ(old.open(jobFile, "FMS"), 0);
-    EXPECT_EQ(old.records(), 1);
+    EXPECT_EQ(old.count().value(), 1);
     old.close();
 }
 

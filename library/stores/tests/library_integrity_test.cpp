@@ -187,7 +187,7 @@ TEST_F(JobIntegrityTest, AGroupWithoutSubgroupsIsDeleted)
         readGroup(2);
         EXPECT_EQ(data::RIDelete(libraryHandle(ZSQG)), 0);
         rt::TableCopy& g = libraryThreadTable(ZSQG);
-        EXPECT_EQ(g.records(), 1);
+        EXPECT_EQ(g.count().value(), 1);
         openAll(0);
     });
     EXPECT_TRUE(finished);

@@ -126,7 +126,7 @@ TEST_F(StoreTest, RecordOperationsByName)
         ASSERT_EQ(props.get(0), 0);
         EXPECT_EQ(fieldText(props, "P_:VAL"), "2");
         EXPECT_EQ(LibraryRecordOpByName("DEL", "PROPS"), 0);
-        EXPECT_EQ(props.records(), 0);
+        EXPECT_EQ(props.count().value(), 0);
         LibraryTableDirectory("", "PROPS", 0, 0);
     });
     EXPECT_TRUE(finished);

@@ -185,7 +185,7 @@ TEST_F(RunWindowTest, ATransactionTheJobLeftOpenIsRolledBackAndLogged)
     ASSERT_TRUE(driver.runUntil([&] { return done; }, 20000));
     onThread([] {
         data::TableDirectory("", "S6NSKAT", 1, 0);
-        EXPECT_EQ(testdata::table("S6NSKAT").records(-1), 3);
+        EXPECT_EQ(testdata::table("S6NSKAT").count(-1).value(), 3);
         data::TableDirectory("", "S6NSKAT", 0, 0);
     });
 }

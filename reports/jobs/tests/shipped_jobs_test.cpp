@@ -85,7 +85,7 @@ protected:
                 rt::TableCopy copy(lib::libraryTable(t.table), data::threadSession());
                 ASSERT_EQ(copy.openExisting(store(), t.name), 0) << t.name;
                 if (counts)
-                    counts->push_back(copy.records());
+                    counts->push_back(copy.count().value());
                 if (t.table == lib::ZSQL) {
                     lib::setFieldNumber(copy, "ZSQ:GR", gr);
                     lib::setFieldNumber(copy, "ZSQ:PGR", pgr);

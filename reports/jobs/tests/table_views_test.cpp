@@ -82,7 +82,7 @@ TEST_F(TableViewsTest, FileWordsCopyEmptyAndMoveTheTablesFileUnlessAnotherCopyHo
             rt::DataSession session;
             rt::TableCopy copy(testdata::table("S6NSKAT").description(), session);
             ASSERT_EQ(copy.open(file("COPY_MT.TPS"), inFile), 0);
-            EXPECT_EQ(copy.records(), 3);
+            EXPECT_EQ(copy.count().value(), 3);
             copy.close();
             // The same file held by another copy of the process: neither moved nor removed.
             ASSERT_EQ(copy.open(base, inFile), 0);

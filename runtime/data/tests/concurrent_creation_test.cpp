@@ -54,7 +54,7 @@ void expectRecords(const std::string& file, std::int64_t records)
         DataSession s;
         TableCopy t(d, s);
         ASSERT_EQ(t.openExisting(file), 0) << name;
-        EXPECT_EQ(t.records(), records) << name;
+        EXPECT_EQ(t.count().value(), records) << name;
     }
 }
 

@@ -147,7 +147,7 @@ TEST(DataFiles, MissingFolderFileAndTable)
     TableCopy o(otherNoCreate, s);
     EXPECT_EQ(o.open(folder.file("TEST.TPS")), DataErr::FileNotFound);
     EXPECT_EQ(t.open(folder.file("TEST.TPS")), 0);
-    EXPECT_EQ(t.records(), 1);
+    EXPECT_EQ(t.count().value(), 1);
 }
 
 TEST(DataFiles, ADeclarationThatDiffersFromTheStoredTableIsError47)
@@ -182,7 +182,7 @@ TEST(DataFiles, ADeclarationThatDiffersFromTheStoredTableIsError47)
     DataSession s;
     TableCopy t(alias, s);
     ASSERT_EQ(t.open(folder.file("TEST.TPS")), 0);
-    EXPECT_EQ(t.records(), 3);
+    EXPECT_EQ(t.count().value(), 3);
 }
 
 // Runs statements on the data file through a connection of its own, as another program would.
@@ -313,7 +313,7 @@ TEST(DataFiles, ADamagedPageOfATextOnlyTableIsNoCountOfRecords)
         EXPECT_EQ(*all, 2000);
     } else {
         EXPECT_EQ(all.error().code, DataErr::BadDataFile);
-        EXPECT_EQ(t.records(), 0);
+        EXPECT_EQ(t.count().value(), 0);
     }
 }
 
@@ -426,7 +426,7 @@ TEST(DataFiles, ReadOnlyAccessAndReadOnlyFolder)
         DataSession s;
         TableCopy t(d, s);
         ASSERT_EQ(t.open(file, {}, OpenMode::ReadOnly | OpenMode::DenyNone), 0);
-        EXPECT_EQ(t.records(), 3);
+        EXPECT_EQ(t.count().value(), 3);
         t.record().setInteger(0, 99);
         EXPECT_EQ(t.add(), DataErr::AccessDenied);
     }
@@ -441,7 +441,7 @@ TEST(DataFiles, ReadOnlyAccessAndReadOnlyFolder)
         TableCopy t(d, s);
         failed += t.open(file, {}, OpenMode::Shared) != DataErr::AccessDenied;
         failed += t.open(file, {}, OpenMode::ReadOnly | OpenMode::DenyNone) != 0;
-        failed += t.records() != 3;
+        failed += t.count().value() != 3;
         t.close();
         TableCopy created(d, s);
         failed += created.open(folder.file("NEW.TPS")) != DataErr::AccessDenied;
@@ -480,7 +480,7 @@ TEST(DataFiles, PathsWithBlanksCyrillicAndUriCharacters)
     DataSession s;
     TableCopy t(d, s);
     ASSERT_EQ(t.open(file), 0);
-    EXPECT_EQ(t.records(), 3);
+    EXPECT_EQ(t.count().value(), 3);
 }
 
 TEST(DataFiles, BackupAndIntegrityCheck)
@@ -499,7 +499,7 @@ TEST(DataFiles, BackupAndIntegrityCheck)
     EXPECT_EQ(checkDataFile(folder.file("COPY.TPS")), 0);
     TableCopy copy(d, s);
     ASSERT_EQ(copy.open(folder.file("COPY.TPS")), 0);
-    EXPECT_EQ(copy.records(), 500);
+    EXPECT_EQ(copy.count().value(), 500);
     EXPECT_EQ(backupDataFile(folder.file("NONE.TPS"), folder.file("X.TPS")), DataErr::FileNotFound);
     testing::writeBytes(folder.file("JUNK.TPS"), "not a data file");
     EXPECT_EQ(backupDataFile(folder.file("JUNK.TPS"), folder.file("X.TPS")), DataErr::BadDataFile);
@@ -533,7 +533,7 @@ TEST(DataFiles, ABackupRollsBackTheJournalOfAWriterThatDied)
     DataSession s;
     TableCopy copy(d, s);
     ASSERT_EQ(copy.open(folder.file("COPY.TPS")), 0);
-    EXPECT_EQ(copy.records(), 2000);
+    EXPECT_EQ(copy.count().value(), 2000);
 }
 
 // A table whose stored layout is given up goes with its layout: the new layout is created in its
@@ -560,10 +560,10 @@ TEST(DataFiles, DroppedTablesGoWithTheirLayouts)
     DataError err;
     ASSERT_EQ(dropDataTables(file, {"PEOPLE", "NOT THERE"}, &err), 0) << err.fileError;
     ASSERT_EQ(t.create(file), 0);
-    EXPECT_EQ(t.records(), 0);
+    EXPECT_EQ(t.count().value(), 0);
     TableCopy other(otherTable, s);
     ASSERT_EQ(other.open(file, "OTHER"), 0);
-    EXPECT_EQ(other.records(), 1);
+    EXPECT_EQ(other.count().value(), 1);
     EXPECT_EQ(checkDataFile(file), 0);
     testing::writeBytes(folder.file("JUNK.TPS"), "not a data file");
     EXPECT_EQ(dropDataTables(folder.file("JUNK.TPS"), {"PEOPLE"}), DataErr::BadDataFile);
@@ -614,7 +614,7 @@ TEST(DataFiles, TableRenamedAndReplacedInOneTransaction)
         DataSession s;
         TableCopy current(commit ? wider : old, s), rest(old, s);
         ASSERT_EQ(current.openExisting(file), 0) << commit;
-        EXPECT_EQ(current.records(), 3);
+        EXPECT_EQ(current.count().value(), 3);
         current.record().setInteger(0, 2);
         ASSERT_EQ(current.get(0), 0); // the key of the table under its own name answers
         EXPECT_EQ(rest.openExisting(file, "TMP"), DataErr::FileNotFound);

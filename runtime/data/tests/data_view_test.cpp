@@ -126,7 +126,7 @@ TEST_F(DataViewTest, ReadingGoesOnPastARecordDeletedUnderIt)
         ASSERT_EQ(dev.erase(), 0);
     }
     EXPECT_EQ(ids, (std::vector<int>{11, 14, 12, 10, 15, 13}));
-    EXPECT_EQ(dev.records(), 0);
+    EXPECT_EQ(dev.count().value(), 0);
 }
 
 TEST_F(DataViewTest, ReadingSomeFieldsLeavesTheOthersBlankAndTheRecordReadableByPosition)

@@ -72,7 +72,7 @@ TEST_F(TableSets, AppendRowsOfAddsAfterTheStoredRowsInFileOrderOrNothing)
     EXPECT_EQ(n, 4);
     EXPECT_EQ(ids(other), (std::vector<int>{9, 1, 2, 3, 4}));
     EXPECT_EQ(other.appendRowsOf(people, &n), DataErr::DuplicateKey);
-    EXPECT_EQ(other.records(), 5);
+    EXPECT_EQ(other.count().value(), 5);
 }
 
 // Appended into an empty table inside a transaction, the rows are numbered and revised exactly as
@@ -164,7 +164,7 @@ TEST_F(TableSets, GatheredValuesEraseTheRowsThatHoldThem)
     ASSERT_EQ(other.gatherValues("ids", 0), 0);
     ASSERT_EQ(other.eraseValuesIn(0, "ids", &n), 0);
     EXPECT_EQ(n, 2);
-    EXPECT_EQ(other.records(), 0);
+    EXPECT_EQ(other.count().value(), 0);
 }
 
 // A record written back rewrites its DECIMAL fields as its buffer holds them, which statements do not

@@ -84,8 +84,8 @@ TEST_F(TableCopyTest, ReadsInEveryKeyOrderBothWays)
         EXPECT_EQ(readIds(true), std::vector<int>(c.ids.rbegin(), c.ids.rend()));
         EXPECT_EQ(people.previous(), DataErr::RecordNotAvailable);
     }
-    EXPECT_EQ(people.records(), 6);
-    EXPECT_EQ(people.records(1), 5);
+    EXPECT_EQ(people.count().value(), 6);
+    EXPECT_EQ(people.count(1).value(), 5);
 }
 
 // The read-ahead hint changes how many rows a query fetches, never which rows are read: every key
@@ -218,7 +218,7 @@ TEST_F(TableCopyTest, ChildScanPositionsAtTheKeyValueAndSurvivesDeletes)
         ASSERT_EQ(people.erase(), 0);
     }
     EXPECT_EQ(seen, (std::vector<int>{3, 1, 4}));
-    EXPECT_EQ(people.records(), 3);
+    EXPECT_EQ(people.count().value(), 3);
 }
 
 // A range read gives the records whose leading key values are the buffer's, and none past them
@@ -296,7 +296,7 @@ TEST_F(TableCopyTest, DuplicateUniqueKeyIsError40AndChangesNothing)
     EXPECT_EQ(people.lastError().code, DataErr::DuplicateKey);
     EXPECT_EQ(session.lastError().code, DataErr::DuplicateKey);
     EXPECT_EQ(dataErrorText(DataErr::DuplicateKey), "Уже есть! Повторение ключа");
-    EXPECT_EQ(people.records(), 6);
+    EXPECT_EQ(people.count().value(), 6);
 }
 
 TEST_F(TableCopyTest, GetByKeyAndByPosition)
@@ -594,24 +594,24 @@ TEST_F(TableCopyTest, OnlyAWriteToTheSameFileDropsTheRowsReadAhead)
 TEST_F(TableCopyTest, AKeptCountFollowsEveryChangeOfTheFile)
 {
     addAll();
-    EXPECT_EQ(people.records(), 6);
-    EXPECT_EQ(people.records(0), 6);
+    EXPECT_EQ(people.count().value(), 6);
+    EXPECT_EQ(people.count(0).value(), 6);
     add({7, "Петров", "Тверь", 1});
-    EXPECT_EQ(people.records(), 7);
+    EXPECT_EQ(people.count().value(), 7);
     DataSession other;
     TableCopy theirs(desc, other);
     ASSERT_EQ(theirs.open(file), 0);
     theirs.record().setInteger(0, 7);
     ASSERT_EQ(theirs.get(0), 0);
     ASSERT_EQ(theirs.erase(), 0);
-    EXPECT_EQ(people.records(), 6);
+    EXPECT_EQ(people.count().value(), 6);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     registerCollations(db);
     EXPECT_EQ(sqlite3_exec(db, "DELETE FROM PEOPLE WHERE ID = 6", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    EXPECT_EQ(people.records(), 5);
-    EXPECT_EQ(people.records(0), 5);
+    EXPECT_EQ(people.count().value(), 5);
+    EXPECT_EQ(people.count(0).value(), 5);
 }
 
 // A count taken by one connection serves the process's others while nothing changes the file; a
@@ -625,8 +625,8 @@ TEST_F(TableCopyTest, ACountSharedByTheProcessFollowsTheFile)
         EXPECT_EQ(copy->open(file), 0);
         return std::pair{std::move(session), std::move(copy)};
     };
-    EXPECT_EQ(people.records(), 6);
-    EXPECT_EQ(fresh().second->records(), 6);
+    EXPECT_EQ(people.count().value(), 6);
+    EXPECT_EQ(fresh().second->count().value(), 6);
     {
         auto [session, writer] = fresh();
         DataTransaction tr(*session, {writer.get()}, 1);
@@ -634,11 +634,11 @@ TEST_F(TableCopyTest, ACountSharedByTheProcessFollowsTheFile)
         writer->record().clear();
         writer->record().setInteger(0, 7);
         ASSERT_EQ(writer->add(), 0);
-        EXPECT_EQ(writer->records(), 7);         // its own write, not yet committed
-        EXPECT_EQ(fresh().second->records(), 6); // others see what is committed
+        EXPECT_EQ(writer->count().value(), 7);         // its own write, not yet committed
+        EXPECT_EQ(fresh().second->count().value(), 6); // others see what is committed
         ASSERT_EQ(tr.rollback(), 0);
     }
-    EXPECT_EQ(fresh().second->records(), 6);
+    EXPECT_EQ(fresh().second->count().value(), 6);
     people.close();
     const std::string aside = file + ".aside";
     std::filesystem::copy_file(file, aside);
@@ -647,9 +647,9 @@ TEST_F(TableCopyTest, ACountSharedByTheProcessFollowsTheFile)
     registerCollations(db);
     EXPECT_EQ(sqlite3_exec(db, "DELETE FROM PEOPLE WHERE ID > 4", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    EXPECT_EQ(fresh().second->records(), 4);
+    EXPECT_EQ(fresh().second->count().value(), 4);
     std::filesystem::copy_file(aside, file, std::filesystem::copy_options::overwrite_existing);
-    EXPECT_EQ(fresh().second->records(), 6);
+    EXPECT_EQ(fresh().second->count().value(), 6);
 }
 
 // Creating the tables of a new file at once: each is there with its layout, and a second call, or a
@@ -666,7 +666,7 @@ TEST(CreateTables, AllTablesOfANewFileInOneGo)
     TableCopy a(first, session), b(second, session);
     EXPECT_EQ(a.open(file), 0);
     EXPECT_EQ(b.open(file, "OTHERNAME"), 0);
-    EXPECT_EQ(a.records(), 0);
+    EXPECT_EQ(a.count().value(), 0);
     TableCopy missing(second, session);
     EXPECT_EQ(missing.open(file), DataErr::FileNotFound);
 }
@@ -686,7 +686,7 @@ TEST_F(TableCopyTest, EmptyAndCounts)
 {
     addAll();
     ASSERT_EQ(people.empty(), 0);
-    EXPECT_EQ(people.records(), 0);
+    EXPECT_EQ(people.count().value(), 0);
     ASSERT_EQ(people.setStart(1), 0);
     EXPECT_EQ(people.next(), DataErr::RecordNotAvailable);
 }
@@ -703,8 +703,8 @@ TEST_F(TableCopyTest, ManyTablesInOneFile)
     TableCopy second(secondDesc, session);
     ASSERT_EQ(second.open(file), 0);
     add({1, "А", "Б", 1});
-    EXPECT_EQ(second.records(), 0);
-    EXPECT_EQ(people.records(), 1);
+    EXPECT_EQ(second.count().value(), 0);
+    EXPECT_EQ(people.count().value(), 1);
     EXPECT_EQ(people.open(file), DataErr::AlreadyOpen);
 }
 
@@ -776,7 +776,7 @@ TEST_F(TableCopyTest, AddRowsOfCopiesEveryRowInPlace)
     ASSERT_EQ(out.getAt(people.position(-1)), 0); // the same position in the copy
     EXPECT_EQ(out.record().text(1), people.record().text(1));
     EXPECT_EQ(out.addRowsOf(people), DataErr::DuplicateKey);
-    EXPECT_EQ(out.records(), 6);
+    EXPECT_EQ(out.count().value(), 6);
 }
 
 TEST_F(TableCopyTest, AddRowsOfASelectionCopiesTheKeptRowsInPlace)

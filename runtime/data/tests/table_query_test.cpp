@@ -75,7 +75,7 @@ TEST_F(TableQueryTest, RefusesEverythingButOneReadOfTheTablesOwnFile)
         EXPECT_FALSE(q.isOpen()) << statement;
     }
     EXPECT_EQ(q.open("SELEC nonsense"), DataErr::DriverError);
-    EXPECT_EQ(people.records(), 3);
+    EXPECT_EQ(people.count().value(), 3);
     EXPECT_FALSE(session.inTransaction());
 }
 

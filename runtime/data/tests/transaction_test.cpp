@@ -43,7 +43,7 @@ protected:
         TableCopy t(desc, s);
         if (t.open(path) != 0)
             return -1;
-        return t.records();
+        return t.count().value();
     }
 
     testing::TempFolder folder;
@@ -128,11 +128,11 @@ TEST_F(TransactionTest, ALockedFileWaitsThroughTheWaitFunctionThenGivesError32)
     EXPECT_GT(waits, 0);
     EXPECT_EQ(add(a, 2), DataErr::FileLocked);
     EXPECT_EQ(dataErrorText(DataErr::FileLocked), "Файл уже заблокирован");
-    EXPECT_EQ(a.records(), 0); // their change is not committed
+    EXPECT_EQ(a.count().value(), 0); // their change is not committed
 
     ASSERT_EQ(theirs.rollback(), 0);
     EXPECT_EQ(add(a, 2), 0);
-    EXPECT_EQ(a.records(), 1);
+    EXPECT_EQ(a.count().value(), 1);
 }
 
 // A read transaction keeps the shared lock of its first read until it ends: another session's write
@@ -242,7 +242,7 @@ TEST_F(TransactionTest, ATransactionOfAnotherProcessBlocksUntilTheTimeOutAndLeav
         TableCopy a(desc, s);
         ASSERT_EQ(a.open(fileA), 0);
         EXPECT_EQ(s.begin({&a}, 1), DataErr::FileLocked);
-        EXPECT_EQ(a.records(), 1);
+        EXPECT_EQ(a.count().value(), 1);
     }
     (void)!::write(release[1], &x, 1);
     int status = 0;

@@ -64,7 +64,7 @@ protected:
         lib::setJobStarters({}, [this](std::string_view key) {
             keys.emplace_back(key);
             data::TableDirectory("", "AA15", 1, 0);
-            devices.push_back(testdata::table("AA15").records());
+            devices.push_back(testdata::table("AA15").count().value());
             data::TableDirectory("", "AA15", 0, 0);
             if (onRun)
                 onRun();

@@ -97,7 +97,7 @@ TEST_F(DataCommands, BackupCopiesFiveFilesAtTheCentreAndThreeElsewhere)
     rt::DataSession session;
     rt::TableCopy copy(data::tableOf(AA15::table), session);
     ASSERT_EQ(copy.openExisting(data + "SAVE/20260307/REG_MT.TPS"), 0);
-    EXPECT_EQ(copy.records(), 5);
+    EXPECT_EQ(copy.count().value(), 5);
 }
 
 TEST_F(DataCommands, BackupWaitsForAWriterAndNeverCopiesHalfAFile)
@@ -134,7 +134,7 @@ TEST_F(DataCommands, BackupWaitsForAWriterAndNeverCopiesHalfAFile)
         rt::DataSession session;
         rt::TableCopy copy(data::tableOf(AA15::table), session);
         ASSERT_EQ(copy.openExisting(data + "SAVE/20260307/LPU_MT.TPS"), 0);
-        EXPECT_TRUE(copy.records() == 2 || copy.records() == 202) << copy.records();
+        EXPECT_TRUE(copy.count().value() == 2 || copy.count().value() == 202) << copy.count().value();
     } else {
         EXPECT_FALSE(driver.messagesShown().empty()); // told, naming the file
     }

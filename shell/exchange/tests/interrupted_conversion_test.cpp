@@ -30,7 +30,7 @@ std::int64_t recordsIn(const rt::TableDescription& layout, const std::string& pa
     rt::DataSession session;
     rt::TableCopy t(layout, session);
     const int e = t.openExisting(path, layout.nameInFile, 0);
-    return e ? -e : t.records();
+    return e ? -e : t.count().value();
 }
 
 TEST(InterruptedConversion, LeavesTheTableWholeInOneLayout)

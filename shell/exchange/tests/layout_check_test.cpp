@@ -97,7 +97,7 @@ protected:
         rt::DataSession session;
         rt::TableCopy t(layout, session);
         const int e = t.openExisting(path, name.empty() ? layout.nameInFile : name, 0);
-        return e ? -e : t.records();
+        return e ? -e : t.count().value();
     }
 
     lib::Installation installation;
@@ -124,7 +124,7 @@ TEST_F(LayoutCheck, OldDevicesAreBackedUpAndWidened)
     rt::DataSession session;
     rt::TableCopy devices(data::tableOf(AA15::table), session);
     ASSERT_EQ(devices.openExisting(lpu), 0);
-    EXPECT_EQ(devices.records(), 3);
+    EXPECT_EQ(devices.count().value(), 3);
     devices.record().setText(AA15::IDMT.index, "ID1");
     ASSERT_EQ(devices.get(AA15::KIDMT.index), 0);
     EXPECT_EQ(devices.record().text(AA15::SERNUM.index), "SN-" + std::string(17, 'B') + std::string(10, ' '));

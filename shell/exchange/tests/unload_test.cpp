@@ -62,7 +62,7 @@ std::int64_t count(const std::string& path, const char* label)
     rt::TableCopy t(*data::tableByLabel(label), session);
     if (t.openExisting(path, inFile(label)) != 0)
         return -1;
-    return t.records();
+    return t.count().value();
 }
 
 // How many records of the table hold the value in the field.
