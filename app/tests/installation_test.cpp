@@ -227,11 +227,16 @@ TEST_F(WholeProgram, ASmallWindowOverAMaximisedOneKeepsItsOwnSize)
 // no text, and its list of stored rows shows them.
 struct ButtonCase {
     const char* name; // the window opened by name
-    std::vector<std::string>
-        presses;                // buttons pressed in turn; "ventilator" chooses the surgery's ventilator
+    // Buttons pressed in turn; "ventilator" chooses the surgery's ventilator, "?SHEET=Tab" a tab and
+    // "?TREE>row>row" opens the tree down the rows (each the first whose text holds the words) and
+    // chooses the last.
+    std::vector<std::string> presses;
     const char* child;          // the title of the window they open
     const char* list = nullptr; // its list that shows stored rows
 };
+
+const std::string Surgery155 = "?Q:BR>Городская больница № 1>Главный корпус>1 Хирургия";
+const std::string Ventilator155 = Surgery155 + ">Аппарат ИВЛ";
 
 const ButtonCase ButtonCases[] = {
     // Dictionaries.
@@ -295,8 +300,28 @@ const ButtonCase ButtonCases[] = {
     // Standards, their pickers, and the region's organisations.
     {"TRSTD", {"?BINS"}, "Добавление записи"},
     {"UPBB94", {"?BUTTON3"}, "Виды МИ", "?List"},
+    {"UPBB92", {"?BUTTON3"}, "Подразделения ЛПУ", "?List"},
     {"TRAA_RO11", {"?BINS:2"}, "Добавление записи"},
     {"TRAA_RO11REM", {"?BINS:4"}, "Добавление записи"},
+    // The procurement programmes: a new one, a stored one and the calendar of its dates.
+    {"BRFIN2", {"?Insert"}, "Добавление записи"},
+    {"BRFIN2", {"?Change", "?DKCalendar"}, "Календарь"},
+    // The consumables of a department and a device: its invoice, the invoice's line and the
+    // line's country picker, the consumables issued to the department and to the device.
+    {"TRLPU155", {Surgery155, "?BINS:1"}, "Добавление записи"},
+    {"TRLPU155", {Surgery155, "?BCHAN:1", "?BDT"}, "Календарь"},
+    {"TRLPU155", {Surgery155, "?BINS:2"}, "Добавление записи"},
+    {"TRLPU155",
+     {Surgery155, "?BCHAN:2", "?BSTRANA"},
+     "ОКСМ - Общероссийский классификатор стран мира",
+     "?List"},
+    {"TRLPU155", {Ventilator155, "?BCHAN:4"}, "Редактирование записи"},
+    {"TRLPU155", {Ventilator155, "?BCHAN:5", "?BDP"}, "Календарь"},
+    // A service of the classifier added to the device's services.
+    {"TRLPU1",
+     {"ventilator", "?BCHAN", "?SHEET1=Работы и услуги",
+      "?Q:BR:6>Работы и услуги>Лечение>Процедуры>Ингаляции>Ингаляция", "?BINS:2"},
+     "Добавление записи"},
 };
 
 // Chooses the surgery's ventilator in the equipment tree, opened down to it.
@@ -312,6 +337,32 @@ void chooseVentilator(lib::DriverWindow& w)
     FAIL() << "no ventilator in the tree";
 }
 
+// Opens the tree of the step "?TREE>row>row" down its rows and chooses the last.
+void chooseTreePath(lib::DriverWindow& w, const std::string& step)
+{
+    std::vector<std::string> parts;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = step.find('>', from);
+        parts.push_back(step.substr(from, end - from));
+        if (end == std::string::npos)
+            break;
+        from = end + 1;
+    }
+    const std::string tree = parts.front();
+    for (std::size_t p = 1; p < parts.size(); ++p) {
+        const auto rows = w.rows(tree);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::vector<std::string>& r) {
+            return !r.empty() && r[0].find(parts[p]) != std::string::npos;
+        });
+        ASSERT_NE(row, rows.end()) << "no row " << parts[p] << " in " << tree;
+        const int number = int(row - rows.begin()) + 1;
+        if (p + 1 < parts.size())
+            w.expand(tree, number);
+        else
+            w.choose(tree, number);
+    }
+}
+
 void openEveryWindowByButtons(bool overMaximised)
 {
     using testdata::DataFolder;
@@ -322,6 +373,33 @@ void openEveryWindowByButtons(bool overMaximised)
     DataFolder::seed("R1PROD", {{{"PRO:SYSMT", "5"}, {"PRO:NAME", "Дозатор"}, {"PRO:PINV", "1"}}});
     DataFolder::seed("BB4", {{{"BB4:V", "5"}, {"BB4:NAME", "Тонометр"}}});
     DataFolder::seed("DV", {{{"DV:SYSMT", "5"}, {"DV:V", "5"}}});
+    DataFolder::seed("S1OKSM", {{{"S1:A2", "RU"}, {"S1:SNAME", "Россия"}, {"S1:N3", "643"}}});
+    // A department kind in its place of the hand-made order, as the department form writes one.
+    DataFolder::seed("BB5", {{{"B5:KOD", "3"}, {"B5:NAME", "Терапевтическое"}, {"B5:PP", "1"}}});
+    DataFolder::seed("FIN2", {{{"F2:COD", "1"}, {"F2:PP", "1"}, {"F2:NAME", "Здоровье"}}});
+    // An invoice of the surgery with a line, a consumable issued to the department and one to the
+    // ventilator.
+    DataFolder::seed("AN0",
+                     {{{"AN0:ID", "I1"}, {"AN0:IDO", hospital::testing::id::Surgery}, {"AN0:NS", "1"}}});
+    DataFolder::seed("AN1", {{{"AN1:ID", "I1"}, {"AN1:PS", "1"}, {"AN1:NAME", "Электроды"}}});
+    DataFolder::seed(
+        "AA155",
+        {{{"AA155:IDMTO", hospital::testing::id::Surgery},
+          {"AA155:PR", "1"},
+          {"AA155:NAME", "Перчатки"},
+          {"AA155:KOL", "2"}},
+         {{"AA155:IDMTO", hospital::testing::id::Ventilator}, {"AA155:NAME", "Фильтр"}, {"AA155:KOL", "1"}}});
+    // The classifier of works and services down to one service.
+    DataFolder::seed("SMU0", {{{"SMU0:BUKVA", "A"}, {"SMU0:NAME", "Лечение"}}});
+    DataFolder::seed("SMU1", {{{"SMU1:BUKVA", "A"}, {"SMU1:TYP", "1"}, {"SMU1:NAME", "Процедуры"}}});
+    DataFolder::seed(
+        "SMU2", {{{"SMU2:BUKVA", "A"}, {"SMU2:TYP", "1"}, {"SMU2:CLA", "2"}, {"SMU2:NAME", "Ингаляции"}}});
+    DataFolder::seed("SMU3", {{{"SMU3:BUKVA", "A"},
+                               {"SMU3:TYP", "1"},
+                               {"SMU3:CLA", "2"},
+                               {"SMU3:VID", "3"},
+                               {"SMU3:NAME", "Ингаляция"},
+                               {"SMU3:ID", "S3"}}});
     shell::FrameWindow frame(0);
     frame.show();
     for (const ButtonCase& c : ButtonCases) {
@@ -341,6 +419,10 @@ void openEveryWindowByButtons(bool overMaximised)
             auto newest = driver.window(driver.windowTitles().back());
             if (p == "ventilator") {
                 chooseVentilator(newest);
+                continue;
+            }
+            if (p.find('>') != std::string::npos) {
+                chooseTreePath(newest, p);
                 continue;
             }
             if (const std::size_t tab = p.find('='); tab != std::string::npos) {
