@@ -3,6 +3,7 @@
 // installation leaves nothing wired.
 #include "app/program_parts.h"
 
+#include "data/directory/table_directory.h"
 #include "data/links/integrity.h"
 #include "hospital/tests/hospital_fixture.h"
 #include "library/dictionary/dictionary.h"
@@ -13,11 +14,14 @@
 #include "library/stores/settings_store.h"
 #include "library/testing/data_folder.h"
 #include "reports/format_editor/format_editor.h"
+#include "runtime/values/text.h"
 #include "runtime/windows/icon_files.h"
 #include "runtime/windows/list_icons.h"
 #include "runtime/windows/window.h"
 #include "shell/callbyname/call_by_name.h"
 #include "shell/frame_window.h"
+#include "shell/menu_layout.h"
+#include "shell/menu_rules.h"
 #include "shell/program_style.h"
 #include "shell/service.h"
 
@@ -99,15 +103,43 @@ Seen seen(const rt::Window& w)
     return s;
 }
 
+// The job file that the program's start names beside the global store.
+void nameJobFile(const std::string& folder)
+{
+    glo::process().PATHFORM = folder + "app.J";
+    lib::libraryTableFileName(lib::ZSQG) = folder + "app.J\\!FMG";
+    lib::libraryTableFileName(lib::ZSQGP) = folder + "app.J\\!FMP";
+    lib::libraryTableFileName(lib::ZSQL) = folder + "app.J\\!FMS";
+}
+
+// A record of one of the job file's tables (ZSQG, ZSQGP, ZSQL).
+void writeJobRecord(const char* label, int table, const testdata::Values& values)
+{
+    testdata::DataFolder::onThread([=] {
+        data::TableDirectory("", label, 1, 0);
+        rt::TableCopy& t = lib::libraryThreadTable(table);
+        t.record().clear();
+        for (const auto& [field, value] : values)
+            t.record().setText(field, value);
+        ASSERT_EQ(t.add(), 0) << label;
+        data::TableDirectory("", label, 0, 0);
+    });
+}
+
 // Every name of the table whose procedure is registered opens its window by name, whatever kind
-// of procedure it is (a browse or a form), inside the program's frame: once with no other window
-// and once over a maximised window (the common way of working on a narrow screen). Either way the
+// of procedure it is (a browse or a form), inside the program's frame, and so does every item of
+// the frame's menu that the level shows and that starts its window otherwise: once with no other
+// window and once over a maximised window (the common way of working on a narrow screen). Either way the
 // window fits the frame with its last buttons in view, cuts no text, and its lists show the stored
 // rows they showed the first time. The windows differ by the program's level: the sweep runs at
 // each, one suite a level, so that they run side by side.
-void openEveryWindowByName(const char* level)
+void openEveryWindowByName(const char* level, const std::string& folder)
 {
     glo::process().LEVEL = level;
+    nameJobFile(folder);
+    struct Forget {
+        ~Forget() { glo::process().PATHFORM.clear(); }
+    } forget;
     shell::useProgramStyle();
     hospital::testing::writeHospital();
     testdata::DataFolder::seed(
@@ -134,21 +166,16 @@ void openEveryWindowByName(const char* level)
         }
         const std::string state =
             std::string(" at ") + level + (overMaximised ? " over a maximised window" : "");
-        int reached = 0;
-        for (const std::string& name : shell::callByNameTable()) {
-            if (name == "SETPATH" || lib::findProcedure(name) == nullptr)
-                continue;
+        // Opens a window, the user working in the maximised one (if any) before, and checks it.
+        const auto openAndCheck = [&](const std::string& name, const std::function<void()>& start) {
             if (under) {
-                // The user works in the maximised window and opens the next one from there.
                 under->mdiArea()->setActiveSubWindow(under);
                 under->showMaximized();
                 driver.run();
             }
             const std::size_t before = driver.windowTitles().size();
-            auto result = std::make_shared<std::string>("-");
-            driver.start([name, result] { *result = shell::ExeProc("", name); });
-            ASSERT_GT(driver.windowTitles().size(), before)
-                << name << state << " opened no window: " << *result;
+            start();
+            ASSERT_GT(driver.windowTitles().size(), before) << name << state << " opened no window";
             auto w = driver.window(driver.windowTitles().back());
             EXPECT_TRUE(w.fits()) << name << state << " \"" << w.title() << "\" " << w.placement();
             const Seen now = seen(w.window());
@@ -165,12 +192,46 @@ void openEveryWindowByName(const char* level)
             }
             w.close();
             driver.run();
+        };
+        int reached = 0;
+        const std::vector<std::string>& byName = shell::callByNameTable();
+        for (const std::string& name : byName) {
+            if (name == "SETPATH" || lib::findProcedure(name) == nullptr)
+                continue;
+            auto result = std::make_shared<std::string>("-");
+            openAndCheck(name, [&] { driver.start([name, result] { *result = shell::ExeProc("", name); }); });
+            if (::testing::Test::HasFatalFailure())
+                return;
             // The departments window, a department's schedule and the equipment tables' windows
             // always answer 1, so that their callers refresh.
             const bool completes = name == "UPBRAA11" || name == "UPBRAA12" || name.starts_with("UPBRF1");
             EXPECT_EQ(*result, completes ? "OK" : "") << name << state;
             ++reached;
         }
+        // The windows the menu shows at the level and starts otherwise than by name: procedures
+        // outside the table (the report tree, the calculator) and those started in a mode of their
+        // own (the organisations of each kind, the region's equipment table).
+        shell::MenuStates menu = shell::MenuStates::layout();
+        const glo::ProcessGlobals& g = glo::process();
+        shell::applyMenuVisibility(menu,
+                                   {glo::level(), g.MENU, g.VERSIA, g.EDITNAME1, glo::currentGroup().PROD});
+        int started = 0;
+        for (const shell::MenuEntry& e : shell::menuLayout()) {
+            const shell::MenuCommand& c = e.command;
+            if (c.kind != shell::CommandKind::Start || !menu.visible(e.number) ||
+                (c.mode == nullptr && std::count(byName.begin(), byName.end(), c.target) > 0))
+                continue;
+            openAndCheck(std::string(c.target) + " " + e.text, [&] {
+                if (c.mode != nullptr)
+                    glo::process().MODE = rt::fixedString(c.mode, 1);
+                EXPECT_NE(lib::startProcedure(c.target), 0) << c.target;
+                driver.run();
+            });
+            if (::testing::Test::HasFatalFailure())
+                return;
+            ++started;
+        }
+        EXPECT_GE(started, 2) << state;
         EXPECT_GE(reached, 4);
     }
     EXPECT_GE(withRows, 4); // the stored rows reach lists of several windows
@@ -183,19 +244,19 @@ class EveryWindowAtCenter1 : public WholeProgram {};
 
 TEST_F(EveryWindowAtLpu, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
 {
-    openEveryWindowByName("LPU");
+    openEveryWindowByName("LPU", folder);
 }
 TEST_F(EveryWindowAtRegion, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
 {
-    openEveryWindowByName("REGION");
+    openEveryWindowByName("REGION", folder);
 }
 TEST_F(EveryWindowAtCenter, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
 {
-    openEveryWindowByName("CENTER");
+    openEveryWindowByName("CENTER", folder);
 }
 TEST_F(EveryWindowAtCenter1, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
 {
-    openEveryWindowByName("CENTER1");
+    openEveryWindowByName("CENTER1", folder);
 }
 
 // A window without a list, "about" say, keeps its own size over a maximised window; a card opened
@@ -303,6 +364,14 @@ const ButtonCase ButtonCases[] = {
     {"UPBB92", {"?BUTTON3"}, "Подразделения ЛПУ", "?List"},
     {"TRAA_RO11", {"?BINS:2"}, "Добавление записи"},
     {"TRAA_RO11REM", {"?BINS:4"}, "Добавление записи"},
+    // The report tree: a new group, a group, a job's format editor and its settings, the search.
+    {"JobWindow", {"?Insert"}, "Добавление записи"},
+    {"JobWindow", {"?Tree>Отчёты", "?Change"}, "Редактирование записи"},
+    {"JobWindow", {"?Tree>Отчёты", "?Insert"}, "Добавление записи"},
+    {"JobWindow", {"?Tree>Отчёты>Первая", "?Insert"}, "Добавление ФОРМАТА "},
+    {"JobWindow", {"?Tree>Отчёты>Первая>Сводка", "?Change"}, "Редактирование ФОРМАТА "},
+    {"JobWindow", {"?Tree>Отчёты>Первая>Сводка", "?Change", "?ADDFORMULA"}, "ФОРМУЛА"},
+    {"JobWindow", {"?Find"}, "Поисковое выражение"},
     // The procurement programmes: a new one, a stored one and the calendar of its dates.
     {"BRFIN2", {"?Insert"}, "Добавление записи"},
     {"BRFIN2", {"?Change", "?DKCalendar"}, "Календарь"},
@@ -363,7 +432,7 @@ void chooseTreePath(lib::DriverWindow& w, const std::string& step)
     }
 }
 
-void openEveryWindowByButtons(bool overMaximised)
+void openEveryWindowByButtons(bool overMaximised, const std::string& folder)
 {
     using testdata::DataFolder;
     shell::useProgramStyle();
@@ -400,6 +469,20 @@ void openEveryWindowByButtons(bool overMaximised)
                                {"SMU3:VID", "3"},
                                {"SMU3:NAME", "Ингаляция"},
                                {"SMU3:ID", "S3"}}});
+    // The report tree's job file with a group, a subgroup and a job; report editing allowed.
+    nameJobFile(folder);
+    writeJobRecord("ZSQG", lib::ZSQG, {{"ZSQG:GR", "2"}, {"ZSQG:NAME", "Отчёты"}});
+    writeJobRecord("ZSQGP", lib::ZSQGP, {{"ZSQP:GR", "2"}, {"ZSQP:PGR", "1"}, {"ZSQP:NAME", "Первая"}});
+    writeJobRecord("ZSQL", lib::ZSQL,
+                   {{"ZSQ:GR", "2"}, {"ZSQ:PGR", "1"}, {"ZSQ:NUM", "1"}, {"ZSQ:NAME", "Сводка"}});
+    glo::process().YESEDIT = 1;
+    struct Forget {
+        ~Forget()
+        {
+            glo::process().PATHFORM.clear();
+            glo::process().YESEDIT = 0;
+        }
+    } forget;
     shell::FrameWindow frame(0);
     frame.show();
     for (const ButtonCase& c : ButtonCases) {
@@ -408,7 +491,12 @@ void openEveryWindowByButtons(bool overMaximised)
             state += " " + p;
         SCOPED_TRACE(state + (overMaximised ? " maximised" : ""));
         lib::WindowDriver driver;
-        driver.start([name = c.name] { shell::ExeProc("", name); });
+        // A window of the menu outside the call-by-name table starts as the menu starts it.
+        const std::vector<std::string>& byName = shell::callByNameTable();
+        if (std::count(byName.begin(), byName.end(), c.name) > 0)
+            driver.start([name = c.name] { shell::ExeProc("", name); });
+        else
+            driver.start([name = c.name] { lib::callProcedure(name); });
         ASSERT_FALSE(driver.windowTitles().empty());
         auto first = driver.window(driver.windowTitles().back());
         if (overMaximised) {
@@ -453,11 +541,11 @@ class ButtonsOverAMaximisedWindow : public WholeProgram {};
 
 TEST_F(ButtonsFromAWindowOfItsOwnSize, TheWindowsThatButtonsOpenFitTheFrame)
 {
-    openEveryWindowByButtons(false);
+    openEveryWindowByButtons(false, folder);
 }
 TEST_F(ButtonsOverAMaximisedWindow, TheWindowsThatButtonsOpenFitTheFrame)
 {
-    openEveryWindowByButtons(true);
+    openEveryWindowByButtons(true, folder);
 }
 
 // The hospital trees fill their counts beside their check boxes after they open, at every level:
