@@ -3,6 +3,7 @@
 // installation leaves nothing wired.
 #include "app/program_parts.h"
 
+#include "data/directory/table_directory.h"
 #include "data/links/integrity.h"
 #include "hospital/tests/hospital_fixture.h"
 #include "library/dictionary/dictionary.h"
@@ -13,11 +14,14 @@
 #include "library/stores/settings_store.h"
 #include "library/testing/data_folder.h"
 #include "reports/format_editor/format_editor.h"
+#include "runtime/values/text.h"
 #include "runtime/windows/icon_files.h"
 #include "runtime/windows/list_icons.h"
 #include "runtime/windows/window.h"
 #include "shell/callbyname/call_by_name.h"
 #include "shell/frame_window.h"
+#include "shell/menu_layout.h"
+#include "shell/menu_rules.h"
 #include "shell/program_style.h"
 #include "shell/service.h"
 
@@ -99,15 +103,43 @@ Seen seen(const rt::Window& w)
     return s;
 }
 
+// The job file that the program's start names beside the global store.
+void nameJobFile(const std::string& folder)
+{
+    glo::process().PATHFORM = folder + "app.J";
+    lib::libraryTableFileName(lib::ZSQG) = folder + "app.J\\!FMG";
+    lib::libraryTableFileName(lib::ZSQGP) = folder + "app.J\\!FMP";
+    lib::libraryTableFileName(lib::ZSQL) = folder + "app.J\\!FMS";
+}
+
+// A record of one of the job file's tables (ZSQG, ZSQGP, ZSQL).
+void writeJobRecord(const char* label, int table, const testdata::Values& values)
+{
+    testdata::DataFolder::onThread([=] {
+        data::TableDirectory("", label, 1, 0);
+        rt::TableCopy& t = lib::libraryThreadTable(table);
+        t.record().clear();
+        for (const auto& [field, value] : values)
+            t.record().setText(field, value);
+        ASSERT_EQ(t.add(), 0) << label;
+        data::TableDirectory("", label, 0, 0);
+    });
+}
+
 // Every name of the table whose procedure is registered opens its window by name, whatever kind
-// of procedure it is (a browse or a form), inside the program's frame: once with no other window
-// and once over a maximised window (the common way of working on a narrow screen). Either way the
+// of procedure it is (a browse or a form), inside the program's frame, and so does every item of
+// the frame's menu that the level shows and that starts its window otherwise: once with no other
+// window and once over a maximised window (the common way of working on a narrow screen). Either way the
 // window fits the frame with its last buttons in view, cuts no text, and its lists show the stored
 // rows they showed the first time. The windows differ by the program's level: the sweep runs at
 // each, one suite a level, so that they run side by side.
-void openEveryWindowByName(const char* level)
+void openEveryWindowByName(const char* level, const std::string& folder)
 {
     glo::process().LEVEL = level;
+    nameJobFile(folder);
+    struct Forget {
+        ~Forget() { glo::process().PATHFORM.clear(); }
+    } forget;
     shell::useProgramStyle();
     hospital::testing::writeHospital();
     testdata::DataFolder::seed(
@@ -134,21 +166,16 @@ void openEveryWindowByName(const char* level)
         }
         const std::string state =
             std::string(" at ") + level + (overMaximised ? " over a maximised window" : "");
-        int reached = 0;
-        for (const std::string& name : shell::callByNameTable()) {
-            if (name == "SETPATH" || lib::findProcedure(name) == nullptr)
-                continue;
+        // Opens a window, the user working in the maximised one (if any) before, and checks it.
+        const auto openAndCheck = [&](const std::string& name, const std::function<void()>& start) {
             if (under) {
-                // The user works in the maximised window and opens the next one from there.
                 under->mdiArea()->setActiveSubWindow(under);
                 under->showMaximized();
                 driver.run();
             }
             const std::size_t before = driver.windowTitles().size();
-            auto result = std::make_shared<std::string>("-");
-            driver.start([name, result] { *result = shell::ExeProc("", name); });
-            ASSERT_GT(driver.windowTitles().size(), before)
-                << name << state << " opened no window: " << *result;
+            start();
+            ASSERT_GT(driver.windowTitles().size(), before) << name << state << " opened no window";
             auto w = driver.window(driver.windowTitles().back());
             EXPECT_TRUE(w.fits()) << name << state << " \"" << w.title() << "\" " << w.placement();
             const Seen now = seen(w.window());
@@ -165,12 +192,46 @@ void openEveryWindowByName(const char* level)
             }
             w.close();
             driver.run();
+        };
+        int reached = 0;
+        const std::vector<std::string>& byName = shell::callByNameTable();
+        for (const std::string& name : byName) {
+            if (name == "SETPATH" || lib::findProcedure(name) == nullptr)
+                continue;
+            auto result = std::make_shared<std::string>("-");
+            openAndCheck(name, [&] { driver.start([name, result] { *result = shell::ExeProc("", name); }); });
+            if (::testing::Test::HasFatalFailure())
+                return;
             // The departments window, a department's schedule and the equipment tables' windows
             // always answer 1, so that their callers refresh.
             const bool completes = name == "UPBRAA11" || name == "UPBRAA12" || name.starts_with("UPBRF1");
             EXPECT_EQ(*result, completes ? "OK" : "") << name << state;
             ++reached;
         }
+        // The windows the menu shows at the level and starts otherwise than by name: procedures
+        // outside the table (the report tree, the calculator) and those started in a mode of their
+        // own (the organisations of each kind, the region's equipment table).
+        shell::MenuStates menu = shell::MenuStates::layout();
+        const glo::ProcessGlobals& g = glo::process();
+        shell::applyMenuVisibility(menu,
+                                   {glo::level(), g.MENU, g.VERSIA, g.EDITNAME1, glo::currentGroup().PROD});
+        int started = 0;
+        for (const shell::MenuEntry& e : shell::menuLayout()) {
+            const shell::MenuCommand& c = e.command;
+            if (c.kind != shell::CommandKind::Start || !menu.visible(e.number) ||
+                (c.mode == nullptr && std::count(byName.begin(), byName.end(), c.target) > 0))
+                continue;
+            openAndCheck(std::string(c.target) + " " + e.text, [&] {
+                if (c.mode != nullptr)
+                    glo::process().MODE = rt::fixedString(c.mode, 1);
+                EXPECT_NE(lib::startProcedure(c.target), 0) << c.target;
+                driver.run();
+            });
+            if (::testing::Test::HasFatalFailure())
+                return;
+            ++started;
+        }
+        EXPECT_GE(started, 2) << state;
         EXPECT_GE(reached, 4);
     }
     EXPECT_GE(withRows, 4); // the stored rows reach lists of several windows
@@ -183,19 +244,19 @@ class EveryWindowAtCenter1 : public WholeProgram {};
 
 TEST_F(EveryWindowAtLpu, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
 {
-    openEveryWindowByName("LPU");
+    openEveryWindowByName("LPU", folder);
 }
 TEST_F(EveryWindowAtRegion, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
 {
-    openEveryWindowByName("REGION");
+    openEveryWindowByName("REGION", folder);
 }
 TEST_F(EveryWindowAtCenter, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
 {
-    openEveryWindowByName("CENTER");
+    openEveryWindowByName("CENTER", folder);
 }
 TEST_F(EveryWindowAtCenter1, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
 {
-    openEveryWindowByName("CENTER1");
+    openEveryWindowByName("CENTER1", folder);
 }
 
 // A window without a list, "about" say, keeps its own size over a maximised window; a card opened
@@ -227,11 +288,16 @@ TEST_F(WholeProgram, ASmallWindowOverAMaximisedOneKeepsItsOwnSize)
 // no text, and its list of stored rows shows them.
 struct ButtonCase {
     const char* name; // the window opened by name
-    std::vector<std::string>
-        presses;                // buttons pressed in turn; "ventilator" chooses the surgery's ventilator
+    // Buttons pressed in turn; "ventilator" chooses the surgery's ventilator, "?SHEET=Tab" a tab and
+    // "?TREE>row>row" opens the tree down the rows (each the first whose text holds the words) and
+    // chooses the last.
+    std::vector<std::string> presses;
     const char* child;          // the title of the window they open
     const char* list = nullptr; // its list that shows stored rows
 };
+
+const std::string Surgery155 = "?Q:BR>Городская больница № 1>Главный корпус>1 Хирургия";
+const std::string Ventilator155 = Surgery155 + ">Аппарат ИВЛ";
 
 const ButtonCase ButtonCases[] = {
     // Dictionaries.
@@ -295,8 +361,36 @@ const ButtonCase ButtonCases[] = {
     // Standards, their pickers, and the region's organisations.
     {"TRSTD", {"?BINS"}, "Добавление записи"},
     {"UPBB94", {"?BUTTON3"}, "Виды МИ", "?List"},
+    {"UPBB92", {"?BUTTON3"}, "Подразделения ЛПУ", "?List"},
     {"TRAA_RO11", {"?BINS:2"}, "Добавление записи"},
     {"TRAA_RO11REM", {"?BINS:4"}, "Добавление записи"},
+    // The report tree: a new group, a group, a job's format editor and its settings, the search.
+    {"JobWindow", {"?Insert"}, "Добавление записи"},
+    {"JobWindow", {"?Tree>Отчёты", "?Change"}, "Редактирование записи"},
+    {"JobWindow", {"?Tree>Отчёты", "?Insert"}, "Добавление записи"},
+    {"JobWindow", {"?Tree>Отчёты>Первая", "?Insert"}, "Добавление ФОРМАТА "},
+    {"JobWindow", {"?Tree>Отчёты>Первая>Сводка", "?Change"}, "Редактирование ФОРМАТА "},
+    {"JobWindow", {"?Tree>Отчёты>Первая>Сводка", "?Change", "?ADDFORMULA"}, "ФОРМУЛА"},
+    {"JobWindow", {"?Find"}, "Поисковое выражение"},
+    // The procurement programmes: a new one, a stored one and the calendar of its dates.
+    {"BRFIN2", {"?Insert"}, "Добавление записи"},
+    {"BRFIN2", {"?Change", "?DKCalendar"}, "Календарь"},
+    // The consumables of a department and a device: its invoice, the invoice's line and the
+    // line's country picker, the consumables issued to the department and to the device.
+    {"TRLPU155", {Surgery155, "?BINS:1"}, "Добавление записи"},
+    {"TRLPU155", {Surgery155, "?BCHAN:1", "?BDT"}, "Календарь"},
+    {"TRLPU155", {Surgery155, "?BINS:2"}, "Добавление записи"},
+    {"TRLPU155",
+     {Surgery155, "?BCHAN:2", "?BSTRANA"},
+     "ОКСМ - Общероссийский классификатор стран мира",
+     "?List"},
+    {"TRLPU155", {Ventilator155, "?BCHAN:4"}, "Редактирование записи"},
+    {"TRLPU155", {Ventilator155, "?BCHAN:5", "?BDP"}, "Календарь"},
+    // A service of the classifier added to the device's services.
+    {"TRLPU1",
+     {"ventilator", "?BCHAN", "?SHEET1=Работы и услуги",
+      "?Q:BR:6>Работы и услуги>Лечение>Процедуры>Ингаляции>Ингаляция", "?BINS:2"},
+     "Добавление записи"},
 };
 
 // Chooses the surgery's ventilator in the equipment tree, opened down to it.
@@ -312,7 +406,33 @@ void chooseVentilator(lib::DriverWindow& w)
     FAIL() << "no ventilator in the tree";
 }
 
-void openEveryWindowByButtons(bool overMaximised)
+// Opens the tree of the step "?TREE>row>row" down its rows and chooses the last.
+void chooseTreePath(lib::DriverWindow& w, const std::string& step)
+{
+    std::vector<std::string> parts;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = step.find('>', from);
+        parts.push_back(step.substr(from, end - from));
+        if (end == std::string::npos)
+            break;
+        from = end + 1;
+    }
+    const std::string tree = parts.front();
+    for (std::size_t p = 1; p < parts.size(); ++p) {
+        const auto rows = w.rows(tree);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::vector<std::string>& r) {
+            return !r.empty() && r[0].find(parts[p]) != std::string::npos;
+        });
+        ASSERT_NE(row, rows.end()) << "no row " << parts[p] << " in " << tree;
+        const int number = int(row - rows.begin()) + 1;
+        if (p + 1 < parts.size())
+            w.expand(tree, number);
+        else
+            w.choose(tree, number);
+    }
+}
+
+void openEveryWindowByButtons(bool overMaximised, const std::string& folder)
 {
     using testdata::DataFolder;
     shell::useProgramStyle();
@@ -322,6 +442,47 @@ void openEveryWindowByButtons(bool overMaximised)
     DataFolder::seed("R1PROD", {{{"PRO:SYSMT", "5"}, {"PRO:NAME", "Дозатор"}, {"PRO:PINV", "1"}}});
     DataFolder::seed("BB4", {{{"BB4:V", "5"}, {"BB4:NAME", "Тонометр"}}});
     DataFolder::seed("DV", {{{"DV:SYSMT", "5"}, {"DV:V", "5"}}});
+    DataFolder::seed("S1OKSM", {{{"S1:A2", "RU"}, {"S1:SNAME", "Россия"}, {"S1:N3", "643"}}});
+    // A department kind in its place of the hand-made order, as the department form writes one.
+    DataFolder::seed("BB5", {{{"B5:KOD", "3"}, {"B5:NAME", "Терапевтическое"}, {"B5:PP", "1"}}});
+    DataFolder::seed("FIN2", {{{"F2:COD", "1"}, {"F2:PP", "1"}, {"F2:NAME", "Здоровье"}}});
+    // An invoice of the surgery with a line, a consumable issued to the department and one to the
+    // ventilator.
+    DataFolder::seed("AN0",
+                     {{{"AN0:ID", "I1"}, {"AN0:IDO", hospital::testing::id::Surgery}, {"AN0:NS", "1"}}});
+    DataFolder::seed("AN1", {{{"AN1:ID", "I1"}, {"AN1:PS", "1"}, {"AN1:NAME", "Электроды"}}});
+    DataFolder::seed(
+        "AA155",
+        {{{"AA155:IDMTO", hospital::testing::id::Surgery},
+          {"AA155:PR", "1"},
+          {"AA155:NAME", "Перчатки"},
+          {"AA155:KOL", "2"}},
+         {{"AA155:IDMTO", hospital::testing::id::Ventilator}, {"AA155:NAME", "Фильтр"}, {"AA155:KOL", "1"}}});
+    // The classifier of works and services down to one service.
+    DataFolder::seed("SMU0", {{{"SMU0:BUKVA", "A"}, {"SMU0:NAME", "Лечение"}}});
+    DataFolder::seed("SMU1", {{{"SMU1:BUKVA", "A"}, {"SMU1:TYP", "1"}, {"SMU1:NAME", "Процедуры"}}});
+    DataFolder::seed(
+        "SMU2", {{{"SMU2:BUKVA", "A"}, {"SMU2:TYP", "1"}, {"SMU2:CLA", "2"}, {"SMU2:NAME", "Ингаляции"}}});
+    DataFolder::seed("SMU3", {{{"SMU3:BUKVA", "A"},
+                               {"SMU3:TYP", "1"},
+                               {"SMU3:CLA", "2"},
+                               {"SMU3:VID", "3"},
+                               {"SMU3:NAME", "Ингаляция"},
+                               {"SMU3:ID", "S3"}}});
+    // The report tree's job file with a group, a subgroup and a job; report editing allowed.
+    nameJobFile(folder);
+    writeJobRecord("ZSQG", lib::ZSQG, {{"ZSQG:GR", "2"}, {"ZSQG:NAME", "Отчёты"}});
+    writeJobRecord("ZSQGP", lib::ZSQGP, {{"ZSQP:GR", "2"}, {"ZSQP:PGR", "1"}, {"ZSQP:NAME", "Первая"}});
+    writeJobRecord("ZSQL", lib::ZSQL,
+                   {{"ZSQ:GR", "2"}, {"ZSQ:PGR", "1"}, {"ZSQ:NUM", "1"}, {"ZSQ:NAME", "Сводка"}});
+    glo::process().YESEDIT = 1;
+    struct Forget {
+        ~Forget()
+        {
+            glo::process().PATHFORM.clear();
+            glo::process().YESEDIT = 0;
+        }
+    } forget;
     shell::FrameWindow frame(0);
     frame.show();
     for (const ButtonCase& c : ButtonCases) {
@@ -330,7 +491,12 @@ void openEveryWindowByButtons(bool overMaximised)
             state += " " + p;
         SCOPED_TRACE(state + (overMaximised ? " maximised" : ""));
         lib::WindowDriver driver;
-        driver.start([name = c.name] { shell::ExeProc("", name); });
+        // A window of the menu outside the call-by-name table starts as the menu starts it.
+        const std::vector<std::string>& byName = shell::callByNameTable();
+        if (std::count(byName.begin(), byName.end(), c.name) > 0)
+            driver.start([name = c.name] { shell::ExeProc("", name); });
+        else
+            driver.start([name = c.name] { lib::callProcedure(name); });
         ASSERT_FALSE(driver.windowTitles().empty());
         auto first = driver.window(driver.windowTitles().back());
         if (overMaximised) {
@@ -341,6 +507,10 @@ void openEveryWindowByButtons(bool overMaximised)
             auto newest = driver.window(driver.windowTitles().back());
             if (p == "ventilator") {
                 chooseVentilator(newest);
+                continue;
+            }
+            if (p.find('>') != std::string::npos) {
+                chooseTreePath(newest, p);
                 continue;
             }
             if (const std::size_t tab = p.find('='); tab != std::string::npos) {
@@ -371,11 +541,11 @@ class ButtonsOverAMaximisedWindow : public WholeProgram {};
 
 TEST_F(ButtonsFromAWindowOfItsOwnSize, TheWindowsThatButtonsOpenFitTheFrame)
 {
-    openEveryWindowByButtons(false);
+    openEveryWindowByButtons(false, folder);
 }
 TEST_F(ButtonsOverAMaximisedWindow, TheWindowsThatButtonsOpenFitTheFrame)
 {
-    openEveryWindowByButtons(true);
+    openEveryWindowByButtons(true, folder);
 }
 
 // The hospital trees fill their counts beside their check boxes after they open, at every level:

@@ -92,6 +92,31 @@ TEST_F(Financing, NewRecordsAreNumberedAboveTheHighest)
     EXPECT_EQ(stored("FIN", "F1:KCOD", {"F1:COD", "F1:NAME"}).back(), "10|Гранты");
 }
 
+// A fresh installation stores no programme: "Добавить" opens the form for the first one.
+class NoProgramme : public ::testing::Test, protected DictionaryFixture {
+protected:
+    void SetUp() override { setUp(); }
+    void TearDown() override { tearDown(); }
+};
+
+TEST_F(NoProgramme, TheFirstProgrammeIsAdded)
+{
+    WindowDriver driver;
+    driver.start([] { lib::callProcedure("BRFIN2"); });
+    auto browse = driver.window(Programmes);
+    EXPECT_EQ(browse.rowCount("?List"), 0);
+    browse.press("?Insert");
+    auto insert = driver.window("Добавление записи");
+    EXPECT_EQ(insert.text("?F2:COD"), "   1");
+    EXPECT_EQ(insert.text("?F2:PP"), "1");
+    insert.type("?F2:NAME", "Здоровье").press("?OK");
+    EXPECT_EQ(browse.rowCount("?List"), 1);
+    EXPECT_EQ(browse.cell("?List", 1, 1), "Здоровье");
+    browse.press("?Close");
+    EXPECT_EQ(stored("FIN2", "F2:KPP", {"F2:PP", "F2:COD", "F2:NAME"}),
+              std::vector<std::string>{"1|1|Здоровье"});
+}
+
 TEST_F(Financing, NoToTheMarkThenTheFormsQuestionDeletesTheProgramme)
 {
     WindowDriver driver;
