@@ -91,13 +91,26 @@ int ListWidget::columnsWidth() const
     return width;
 }
 
-// A row of one line of text, as the cell delegate measures it.
+void ListWidget::setRowIcons(bool shown)
+{
+    if (rowIcons_ == shown)
+        return;
+    rowIcons_ = shown;
+    updateGeometry();
+}
+
+// A row of one line of text with its icon, as the cell delegate measures it.
 int ListWidget::rowHeight() const
 {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.features |= QStyleOptionViewItem::HasDisplay;
     option.text = QStringLiteral("Ag");
+    if (rowIcons_) {
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        const int small = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+        option.decorationSize = iconSize().isValid() ? iconSize() : QSize(small, small);
+    }
     return std::max(style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height(),
                     iconSize().height());
 }

@@ -3,7 +3,8 @@
 // its window and its main column.
 // - A list asks for the width of its shown columns, up to WidestChars average characters across,
 //   and for PreferredRows rows under its header; when its window must be held to its room it gives
-//   way down to LeastRows rows.
+//   way down to LeastRows rows. A row is as tall as a line of its font, with an icon where its rows
+//   show icons.
 // - The main column (none unless one is named) takes whatever width the list has beside its other
 //   columns, and never less than its own width: MainChars characters at first, what the rows shown
 //   at the window's opening need (widenMainColumnToRows), or the width that the procedure or the
@@ -32,6 +33,8 @@ public:
     // The main column's own width grows to what the rows shown now need, up to WidestChars
     // characters; true when it grew.
     bool widenMainColumnToRows();
+    // Its rows show icons (a tree's icon list, a list's cell icons): a row is measured with one.
+    void setRowIcons(bool shown);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -54,6 +57,7 @@ private:
     int main_ = -1;
     int own_ = 0;
     bool fitting_ = false;
+    bool rowIcons_ = false;
     QMetaObject::Connection watch_;
     static int measuring_;
 };
