@@ -44,9 +44,10 @@ bool handleAllows(const std::string& handle, const std::string& operation, const
                                [&](const char* o) { return operation == o; });
     if (kind == "SQL")
         return false;
-    // A file operation on a table changes or removes the table's file: the user types its name.
+    // A file operation on a table changes or removes the table's file: the user confirms it by typing
+    // the operation's name, which the dialog asks for without showing it.
     if (kind == "FILE" && operation != "RECORDS" && operation != "NAME" && operation != "NEWPATH")
-        return lib::PassW(operation) == "1";
+        return lib::PassW(operation, {}, "Название операции над файлом " + handle) == "1";
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "runtime/pictures/picture.h"
 #include "runtime/windows/picture_spin.h"
+#include "runtime/windows/rows_layout.h"
 #include "runtime/windows/sheet_widget.h"
 
 #include <QButtonGroup>
@@ -318,7 +319,7 @@ public:
     QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
     {
         auto* g = new QGroupBox(qs(desc.text), parent);
-        s.containers[desc.number] = Container{g, new QVBoxLayout(g), nullptr, false, false};
+        s.containers[desc.number] = Container{g, new RowsLayout(g), nullptr, false, false};
         return g;
     }
     bool fillsBackground() const override { return true; }

@@ -7,6 +7,7 @@
 #include "runtime/windows/list_text.h"
 #include "runtime/windows/picture_files.h"
 #include "runtime/windows/picture_spin.h"
+#include "runtime/windows/rows_layout.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
 
@@ -336,7 +337,7 @@ int Window::addTab(int sheet, const std::string& text, const std::string& name)
         Quiet q(s);
         static_cast<QTabWidget*>(s.widget)->addTab(c.page, qs(text));
     }
-    d->containers[number] = Container{c.page, new QVBoxLayout(c.page), nullptr, false, false};
+    d->containers[number] = Container{c.page, new RowsLayout(c.page), nullptr, false, false};
     return number;
 }
 

@@ -3,6 +3,7 @@
 #include "runtime/windows/list_icons.h"
 
 #include "runtime/windows/icon_files.h"
+#include "runtime/windows/list_widget.h"
 #include "runtime/windows/window.h"
 
 #include <QIcon>
@@ -55,6 +56,8 @@ void setListIcon(Window& window, int list, int number, const std::string& file)
         icons.append(QString());
     icons[number - 1] = QString::fromStdString(file);
     tree->setProperty(IconsProperty, icons);
+    if (auto* measured = dynamic_cast<ListWidget*>(tree))
+        measured->setRowIcons(true);
 }
 
 std::vector<std::string> listIcons(const Window& window, int list)

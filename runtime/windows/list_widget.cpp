@@ -91,13 +91,26 @@ int ListWidget::columnsWidth() const
     return width;
 }
 
-// A row of one line of text, as the cell delegate measures it.
-int ListWidget::rowHeight() const
+void ListWidget::setRowIcons(bool shown)
+{
+    if (rowIcons_ == shown)
+        return;
+    rowIcons_ = shown;
+    updateGeometry();
+}
+
+// A row of one line of text, with an icon or without, as the cell delegate measures it.
+int ListWidget::rowHeight(bool withIcon) const
 {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.features |= QStyleOptionViewItem::HasDisplay;
     option.text = QStringLiteral("Ag");
+    if (withIcon) {
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        const int small = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+        option.decorationSize = iconSize().isValid() ? iconSize() : QSize(small, small);
+    }
     return std::max(style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height(),
                     iconSize().height());
 }
@@ -114,14 +127,14 @@ QSize ListWidget::sizeHint() const
     const int columns = columnsWidth();
     const int width =
         std::max(QTreeWidget::sizeHint().width(), std::min(columns, widest) + 2 * frameWidth() + bar);
-    return {width, chromeHeight() + PreferredRows * rowHeight() + (columns > widest ? bar : 0)};
+    return {width, chromeHeight() + PreferredRows * rowHeight(rowIcons_) + (columns > widest ? bar : 0)};
 }
 
 QSize ListWidget::minimumSizeHint() const
 {
     const QSize plain = QTreeWidget::minimumSizeHint();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    return {plain.width(), std::max(plain.height(), chromeHeight() + LeastRows * rowHeight() + bar)};
+    return {plain.width(), std::max(plain.height(), chromeHeight() + LeastRows * rowHeight(false) + bar)};
 }
 
 } // namespace rt

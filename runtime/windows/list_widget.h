@@ -3,7 +3,8 @@
 // its window and its main column.
 // - A list asks for the width of its shown columns, up to WidestChars average characters across,
 //   and for PreferredRows rows under its header; when its window must be held to its room it gives
-//   way down to LeastRows rows.
+//   way down to LeastRows rows of a line of its font. The rows it asks for are measured with an icon
+//   where its rows show icons; its least counts rows of text only.
 // - The main column (none unless one is named) takes whatever width the list has beside its other
 //   columns, and never less than its own width: MainChars characters at first, what the rows shown
 //   at the window's opening need (widenMainColumnToRows), or the width that the procedure or the
@@ -32,6 +33,9 @@ public:
     // The main column's own width grows to what the rows shown now need, up to WidestChars
     // characters; true when it grew.
     bool widenMainColumnToRows();
+    // Its rows show icons (a tree's icon list, a list's cell icons): the rows it asks for are
+    // measured with one.
+    void setRowIcons(bool shown);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -48,12 +52,13 @@ private:
     // The main column takes the width the list has beside the other columns.
     void fitMainColumn();
     int columnsWidth() const; // the shown columns, the main one at its own width
-    int rowHeight() const;
+    int rowHeight(bool withIcon) const;
     int chromeHeight() const; // the header and the frame
 
     int main_ = -1;
     int own_ = 0;
     bool fitting_ = false;
+    bool rowIcons_ = false;
     QMetaObject::Connection watch_;
     static int measuring_;
 };

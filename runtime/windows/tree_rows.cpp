@@ -242,6 +242,7 @@ void Window::setTreeIcons(int control, const std::vector<std::string>& files)
     for (const std::string& file : files)
         names.append(QString::fromStdString(file));
     c.widget->setProperty(TreeIconsProperty, names);
+    static_cast<ListWidget*>(c.widget)->setRowIcons(!files.empty());
 }
 
 int Window::rowIcon(int control, int row) const

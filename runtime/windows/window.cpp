@@ -3,6 +3,7 @@
 #include "runtime/windows/window.h"
 
 #include "runtime/threads/program_thread.h"
+#include "runtime/windows/rows_layout.h"
 #include "runtime/windows/window_state.h"
 
 #include <QAccessible>
@@ -290,7 +291,7 @@ Window::Window(const std::string& title) : d(std::make_unique<State>())
     d->filter = new WindowFilter(d.get());
     d->body = new QWidget;
     d->body->setAccessibleName(QString::fromStdString(title));
-    auto* rows = new QVBoxLayout(d->body);
+    auto* rows = new RowsLayout(d->body);
     d->containers[0] = Container{d->body, rows, nullptr, false, false};
     d->filter->setParent(d->body);
     if (area) {

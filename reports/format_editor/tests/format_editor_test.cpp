@@ -18,6 +18,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -97,7 +98,9 @@ protected:
             if (kind == "OPER")
                 return {{"SELECT", "Цикл по записям", "SELECT", ""},
                         {"IF", "Условие", "IF", ""},
-                        {"LOOKUP", "Поиск записи", "LOOKUP", ""}};
+                        {"LOOKUP", "Поиск записи", "LOOKUP", ""},
+                        {"REMOVE", "Удалить файл", "FILE", ""},
+                        {"RECORDS", "Число записей", "FILE", ""}};
             if (kind == "ALLNEW")
                 return {{"AA15", "Оборудование", "", ""}, {"_SQL1", "Запрос", "", ""}};
             return {};
@@ -362,6 +365,38 @@ TEST_F(FormatEditorTest, AddedSelectOpensTheOperationDialogAndGetsItsEnd)
     const Stored s = stored(0, 4, 1);
     ASSERT_EQ(s.lines.size(), 2u);
     EXPECT_EQ(s.lines[0].DESCR, "Оборудование");
+}
+
+// A file operation on a table is confirmed by typing its name: the password dialog says what it asks
+// for and never shows the word itself; "RECORDS" changes no file and asks nothing.
+TEST_F(FormatEditorTest, AFileOperationIsConfirmedByItsNameWhichTheDialogAsksForWithoutShowingIt)
+{
+    constexpr const char* Password = "Введите пароль";
+    writeJobs({job(1, "Пустой")});
+    start(2, 0, 4, 1);
+    auto w = driver.window(ChangeTitle);
+    w.choose("?FILELIST", 1).choose("?OPERLIST", 4).press("?ADDOPER");
+    {
+        auto ask = driver.window(Password);
+        EXPECT_EQ(ask.text("?WHAT"), "Название операции над файлом AA15");
+        for (const QLabel* label : ask.window().frame()->findChildren<QLabel*>())
+            EXPECT_FALSE(label->text().contains(QStringLiteral("REMOVE"))) << label->text().toStdString();
+        EXPECT_FALSE(QString::fromStdString(ask.title()).contains(QStringLiteral("REMOVE")));
+        ask.type("?PASSWORD", "RECORDS").press("?OK"); // a wrong word, with Enter and with OK
+        ASSERT_TRUE(driver.hasWindow(Password));
+        ask.press("?CANCEL");
+    }
+    EXPECT_EQ(w.rowCount("?QFF"), 0);
+
+    w.press("?ADDOPER");
+    driver.window(Password).type("?PASSWORD", "REMOVE"); // Enter answers
+    ASSERT_EQ(w.rowCount("?QFF"), 1);
+    EXPECT_EQ(w.cell("?QFF", 1, 2), "REMOVE(AA15)");
+
+    w.choose("?OPERLIST", 5).press("?ADDOPER");
+    EXPECT_FALSE(driver.hasWindow(Password));
+    ASSERT_EQ(w.rowCount("?QFF"), 2);
+    w.press("?CANCEL");
 }
 
 TEST_F(FormatEditorTest, AFormulaLineComesFromTheFormulaEditor)

@@ -1,0 +1,109 @@
+// The rows of a window held to its room: what the rows that give way (lists, sheets) share when the
+// height is short of what they want, against the plain vertical box everywhere else.
+#include "runtime/windows/rows_layout.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A row of the least and wanted heights given: a list or sheet when they differ, a line of buttons
+// when they are the same.
+class Row final : public QWidget {
+public:
+    Row(QWidget* parent, int least, int wanted) : QWidget(parent), least_(least), wanted_(wanted) {}
+    QSize sizeHint() const override { return {100, wanted_}; }
+    QSize minimumSizeHint() const override { return {100, least_}; }
+
+private:
+    int least_, wanted_;
+};
+
+struct Heights {
+    int least, wanted;
+};
+
+constexpr int Gap = 6;
+
+// The heights the rows get in a layout of the height given.
+template <class Layout> std::vector<int> laidOut(const std::vector<Heights>& rows, int height)
+{
+    QWidget host;
+    auto* layout = new Layout(&host);
+    layout->setContentsMargins(9, 9, 9, 9);
+    layout->setSpacing(Gap);
+    std::vector<Row*> widgets;
+    for (const Heights& h : rows) {
+        widgets.push_back(new Row(&host, h.least, h.wanted));
+        layout->addWidget(widgets.back());
+    }
+    layout->setGeometry(QRect(0, 0, 300, height));
+    std::vector<int> out;
+    int y = 9;
+    for (Row* w : widgets) {
+        EXPECT_EQ(w->y(), y) << "the rows stand one below the other";
+        y = w->y() + w->height() + Gap;
+        out.push_back(w->height());
+    }
+    return out;
+}
+
+// The height of a layout whose rows that give way have the room given between them.
+int heightFor(const std::vector<Heights>& rows, int room)
+{
+    int height = 2 * 9 + Gap * (int(rows.size()) - 1) + room;
+    for (const Heights& h : rows)
+        if (h.least == h.wanted)
+            height += h.wanted;
+    return height;
+}
+
+TEST(RowsLayout, ListsShortOfWhatTheyWantShareTheRestAboveTheirLeastByWhatEachWantsBeyond)
+{
+    const Heights tree{98, 162}, sheet{370, 560}, checks{25, 25}, buttons{30, 30};
+    const struct {
+        const char* name;
+        std::vector<Heights> rows;
+        int room; // for the rows that give way
+        std::vector<int> heights;
+    } cases[] = {
+        // The tree wants 64 beyond its least, the sheet 190: the 42 above their least go 10 and 32.
+        {"a tree above a sheet", {tree, checks, buttons, sheet}, 510, {108, 25, 30, 402}},
+        {"one pixel above the least", {tree, sheet, buttons}, 469, {98, 371, 30}},
+        {"one pixel short of the wants", {tree, sheet, buttons}, 721, {161, 560, 30}},
+        // Three lists: none is held to its least while another has more than its own.
+        {"three lists", {{100, 200}, {100, 200}, buttons, {100, 400}}, 500, {140, 140, 30, 220}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(laidOut<rt::RowsLayout>(c.rows, heightFor(c.rows, c.room)), c.heights);
+    }
+}
+
+TEST(RowsLayout, WithRoomForEveryWantOrNoMoreThanTheLeastItLaysOutAsAVerticalBox)
+{
+    const std::vector<Heights> rows{{98, 162}, {25, 25}, {370, 560}, {30, 30}};
+    const struct {
+        const char* name;
+        int room;
+    } cases[] = {
+        {"room for every want", 722},
+        {"room to spare", 900},
+        {"the least", 468},
+        {"less than the least", 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int height = heightFor(rows, c.room);
+        EXPECT_EQ(laidOut<rt::RowsLayout>(rows, height), laidOut<QVBoxLayout>(rows, height));
+    }
+    // A single list gives way as in a vertical box.
+    const std::vector<Heights> one{{98, 162}, {30, 30}};
+    EXPECT_EQ(laidOut<rt::RowsLayout>(one, heightFor(one, 120)),
+              laidOut<QVBoxLayout>(one, heightFor(one, 120)));
+}
+
+} // namespace
