@@ -60,7 +60,6 @@ std::string rangeCondition(const TableDescription& d, const std::vector<FieldRan
 
 } // namespace
 
-// Runs one statement that writes this table, with its changes counted into count.
 int TableTransfer::writeAll(const std::string& text, std::int64_t* count)
 {
     if (count)

@@ -37,8 +37,6 @@ std::string inSet(const TableDescription& d, int field, const std::string& set)
 
 } // namespace
 
-// Runs a statement that writes no data file; with out, the statement's first number; with outText,
-// its first value as text (empty when it gives no row).
 int TableTransfer::runRead(const std::string& text, std::int64_t* out, std::string* outText)
 {
     DataSession::Impl& s = t_.session_.impl();
