@@ -10,73 +10,13 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/keyset_reader.h"
+#include "runtime/data/table_copy_impl.h"
 #include "runtime/data/table_schema.h"
 #include "runtime/values/collation.h"
 
 namespace fs = std::filesystem;
 
 namespace rt {
-
-struct TableCopy::Impl {
-    DataSession::Impl& s;
-    std::string schema;
-    std::string table; // schema."name"
-    bool readOnly = false;
-    std::atomic<std::uint64_t>* writes = nullptr;       // the process's count of writes to the file
-    std::vector<std::unique_ptr<KeysetReader>> readers; // [0] file order, [k+1] key k
-    int order = -1;                                     // the order of sequential reads
-    sql::Statement insert, update, updateWatched, remove, byRowid, revOf, emptyAll;
-    std::vector<sql::Statement> byKey; // [k]
-    // getFields: the key, the fields asked, those read (with every key's: the field and its
-    // column in the row read) and the statement.
-    struct SomeFields {
-        int key;
-        std::vector<int> asked;
-        std::vector<std::pair<int, int>> taken;
-        sql::Statement st;
-    };
-    std::vector<SomeFields> byKeySome;
-    SqlRow fetched;                                     // the row getFields read
-    std::vector<std::vector<sql::Statement>> keyValues; // [k][prefix - 1]
-    std::vector<sql::Statement> counts;                 // [k+1]
-    // A count is kept with the file's change stamp it was taken at: our own writes and the commits
-    // of other connections (SQLite's data version) both move it.
-    struct KeptCount {
-        bool valid = false;
-        std::uint64_t writes = 0;
-        std::int64_t dataVersion = 0;
-        std::int64_t records = 0;
-    };
-    std::vector<KeptCount> kept; // [k+1]
-    sql::Statement dataVersion;
-    SqlRow row; // the current record as stored
-
-    explicit Impl(DataSession::Impl& session) : s(session) {}
-
-    int timeoutMs() const { return s.transaction ? s.transactionTimeoutMs : dataLockTimeout(); }
-    std::uint64_t readStamp() const { return s.readStamp(writes->load(std::memory_order_relaxed)); }
-
-    void finalizeAll()
-    {
-        for (auto& r : readers)
-            if (r)
-                r->finalize();
-        readers.clear();
-        for (auto* st :
-             {&insert, &update, &updateWatched, &remove, &byRowid, &revOf, &emptyAll, &dataVersion})
-            st->finalize();
-        byKey.clear();
-        byKeySome.clear();
-        keyValues.clear();
-        counts.clear();
-        kept.clear();
-    }
-
-    int prepare(sql::Statement& st, const std::string& text)
-    {
-        return st ? SQLITE_OK : st.prepare(s.db, text);
-    }
-};
 
 namespace {
 
@@ -560,54 +500,6 @@ int TableCopy::readSequential(bool backward)
     if (rc != SQLITE_ROW)
         return failSqlite(rc);
     takeRow(impl_->row, 0);
-    return ok();
-}
-
-int TableCopy::checkColumns()
-{
-    if (!impl_)
-        return fail(DataErr::FileNotOpen);
-    std::vector<std::pair<std::string, std::string>> wanted = {{"__REV", "INTEGER"}};
-    const auto& names = schema::columnNames(desc_);
-    for (std::size_t f = 0; f < desc_.fields.size(); ++f)
-        wanted.emplace_back(upperText(names[f]), schema::columnType(desc_.fields[f]));
-    sql::Statement st;
-    if (int rc =
-            st.prepare(session_.impl_->db, "SELECT name, type FROM pragma_table_info(?1, ?2) ORDER BY cid"))
-        return failSqlite(rc);
-    std::size_t n = 0;
-    bool same = true;
-    int rc = retryWhileBusy(
-        [&] {
-            st.reset();
-            st.bind(1, std::string_view(name_));
-            st.bind(2, std::string_view(impl_->schema));
-            n = 0;
-            same = true;
-            return st.step();
-        },
-        impl_->timeoutMs());
-    for (; rc == SQLITE_ROW; rc = st.step(), ++n)
-        same = same && n < wanted.size() && upperText(st.text(0)) == wanted[n].first &&
-               upperText(st.text(1)) == wanted[n].second;
-    if (rc != SQLITE_DONE)
-        return failSqlite(rc);
-    if (!same || n != wanted.size())
-        return fail(DataErr::BadLayout, path_ + "\\!" + name_);
-    return ok();
-}
-
-int TableCopy::checkStored()
-{
-    if (!isOpen())
-        return fail(DataErr::FileNotOpen);
-    // One row "ok" when sound; otherwise a row for each finding.
-    std::string first;
-    if (int e = runRead("PRAGMA " + impl_->schema + ".integrity_check(" + sql::literal(name_) + ")", nullptr,
-                        &first))
-        return e;
-    if (first != "ok")
-        return fail(DataErr::BadDataFile, path_ + "\\!" + name_ + ": " + first);
     return ok();
 }
 
@@ -1100,146 +992,10 @@ int TableCopy::empty()
     return ok();
 }
 
-namespace {
-
-// The condition of a selection's ranges on the fields of the table aliased as alias.
-std::string rangeCondition(const TableDescription& d, const std::vector<FieldRange>& ranges,
-                           const std::string& alias)
+// Runs a statement without parameters that writes the table.
+int runTableWrite(TableCopy::Impl& impl, sql::Statement& st)
 {
-    const auto& names = schema::columnNames(d);
-    std::string where;
-    for (const FieldRange& r : ranges) {
-        const std::string column = "IFNULL(" + alias + sql::quoted(names[std::size_t(r.field)]) + ", 0)";
-        std::string in = column + " BETWEEN " + std::to_string(r.low) + " AND " + std::to_string(r.high);
-        if (r.orZero)
-            in = "(" + column + " = 0 OR " + in + ")";
-        where += (where.empty() ? "" : " AND ") + in;
-    }
-    return where;
-}
-
-} // namespace
-
-// Runs one statement that writes this table, with its changes counted into count.
-int TableCopy::writeAll(const std::string& text, std::int64_t* count)
-{
-    if (count)
-        *count = 0;
-    sql::Statement st;
-    if (int rc = st.prepare(session_.impl_->db, text))
-        return failSqlite(rc);
-    const int rc = runWrite(*impl_, st, [] {});
-    if (rc != SQLITE_DONE)
-        return failSqlite(rc);
-    if (count)
-        *count = sqlite3_changes64(session_.impl_->db);
-    rowid_ = 0;
-    partial_ = false;
-    return ok();
-}
-
-// The checks before rows of source are written here: 0, or why they cannot be.
-int TableCopy::refuseRowsOf(const TableCopy& source, std::int64_t* added)
-{
-    if (added)
-        *added = 0;
-    if (int refused = refuseWrite(false))
-        return refused;
-    if (!source.impl_ || &source.session_ != &session_)
-        return fail(DataErr::FileNotOpen);
-    if (schema::signature(source.desc_) != schema::signature(desc_))
-        return fail(DataErr::BadLayout, source.path_);
-    return 0;
-}
-
-int TableCopy::addRowsOf(const TableCopy& source, std::int64_t* added)
-{
-    if (int refused = refuseRowsOf(source, added))
-        return refused;
-    // The plain form lets SQLite move the stored records and key entries across as they are.
-    return writeAll("INSERT INTO " + impl_->table + " SELECT * FROM " + source.impl_->table, added);
-}
-
-// The condition on the rows of a table aliased as s that the selection keeps; empty when it keeps
-// every row.
-std::string TableCopy::keptCondition(const RowSelection& selection) const
-{
-    const TableCopy* parent = selection.parent;
-    if (!parent)
-        return rangeCondition(desc_, selection.ranges, "s.");
-    const std::string parentLink = schema::fieldExpr(parent->desc_, selection.parentLink, true, "p.");
-    const std::string ranges = rangeCondition(parent->desc_, selection.ranges, "p.");
-    const std::string linked =
-        "IFNULL(" + parentLink + ", '') <> ''" + (ranges.empty() ? "" : " AND " + ranges);
-    // A case-insensitive key of the parent that starts with the link finds each child's parent
-    // through its index; without one, the parents' links are gathered once.
-    int key = -1;
-    for (std::size_t k = 0; k < parent->desc_.keys.size() && key < 0; ++k) {
-        const KeyDescription& kd = parent->desc_.keys[k];
-        if (kd.caseInsensitive && !kd.components.empty() && kd.components[0].field == selection.parentLink)
-            key = int(k);
-    }
-    if (key < 0)
-        return schema::fieldExpr(desc_, selection.link, true, "s.") + " IN (SELECT " + parentLink + " FROM " +
-               parent->impl_->table + " AS p WHERE " + linked + ")";
-    const std::string skip = schema::keyCondition(parent->desc_, key, "p.");
-    return "EXISTS (SELECT 1 FROM " + parent->impl_->table + " AS p WHERE " + parentLink + " = s." +
-           sql::quoted(schema::columnNames(desc_)[std::size_t(selection.link)]) + " AND " + linked +
-           (skip.empty() ? "" : " AND (" + skip + ")") + ")";
-}
-
-int TableCopy::addRowsOf(const TableCopy& source, const RowSelection& selection, std::int64_t* added)
-{
-    if (int refused = refuseRowsOf(source, added))
-        return refused;
-    const TableCopy* parent = selection.parent;
-    if (parent && (!parent->impl_ || &parent->session_ != &session_))
-        return fail(DataErr::FileNotOpen);
-    const std::string kept = keptCondition(selection);
-    // Where the selection keeps every row, the plain copy moves them across as they are stored,
-    // which costs far less than adding them one by one; the look for a row it leaves out mostly
-    // stops at one of the first.
-    std::int64_t leftOut = 1;
-    if (!kept.empty()) {
-        if (int e = runRead("SELECT EXISTS (SELECT 1 FROM " + source.impl_->table + " AS s WHERE NOT (" +
-                                kept + "))",
-                            &leftOut))
-            return e;
-    }
-    if (kept.empty() || !leftOut)
-        return addRowsOf(source, added);
-    // Only the kept rows are read and added, each under its rowid: in the file order, so that each
-    // goes in at the table's end, and at its position in source.
-    const std::string columns = schema::selectColumns(desc_);
-    return writeAll("INSERT INTO " + impl_->table + " (" + columns + ") SELECT " +
-                        schema::selectColumns(desc_, "s.") + " FROM " + source.impl_->table + " AS s WHERE " +
-                        kept + " ORDER BY s.rowid",
-                    added);
-}
-
-int TableCopy::appendRowsOf(const TableCopy& source, std::int64_t* added)
-{
-    if (int refused = refuseRowsOf(source, added))
-        return refused;
-    // The columns named and the rows ordered: SQLite then adds each row as a new record and builds
-    // this table's key entries itself. The plain form would move the source's stored records and
-    // key entries across as they are, and a file damaged there would leave this one damaged.
-    // Each value as add() would store it once read into the record buffer: a text too long for
-    // its field arrives cut, as it would record by record.
-    std::string cols, values;
-    const auto& names = schema::columnNames(desc_);
-    for (std::size_t f = 0; f < names.size(); ++f) {
-        cols += (cols.empty() ? "" : ", ") + sql::quoted(names[f]);
-        values += (values.empty() ? "" : ", ") + schema::fittedValue(desc_.fields[f], sql::quoted(names[f]));
-    }
-    return writeAll("INSERT INTO " + impl_->table + " (" + cols + ") SELECT " + values + " FROM " +
-                        source.impl_->table + " ORDER BY rowid",
-                    added);
-}
-
-const std::string& TableCopy::sqlName() const
-{
-    return impl_->table;
+    return runWrite(impl, st, [] {});
 }
 
 } // namespace rt

@@ -1,6 +1,8 @@
 // A table copy: what one owner (a program thread) has of a table: its record buffer, its read
 // position, its open state and open count, its change-watch state. Every call returns 0 or the
-// platform's error number, which lastError() keeps with the driver's detail.
+// platform's error number, which lastError() keeps with the driver's detail. The statements over a
+// whole table that loads and unloads run (rows copied, sets of values, periods tidied, a foreign
+// file checked) are TableTransfer's (table_transfer.h): the copy is the record cursor.
 //
 // Keys are given by their index in the description; -1 means the file order (the record's rowid).
 //
@@ -46,40 +48,6 @@ struct TableInFile {
 // error, when given, takes the error with the driver's detail.
 int createTables(DataSession& session, std::string_view path, const std::vector<TableInFile>& tables,
                  DataError* error = nullptr);
-
-class TableCopy;
-
-// A range of a number field (integers, DATE, TIME) for a selection of rows: from low to high inclusive, or 0
-// as well when orZero is set.
-struct FieldRange {
-    int field = 0;
-    std::int64_t low = 0;
-    std::int64_t high = 0;
-    bool orZero = false;
-};
-
-// Which rows a selection keeps: those whose fields lie within every range; with a parent, the rows
-// whose field link equals (letter case aside) the non-blank field parentLink of a row of the parent
-// that lies within every range (the ranges then are on the parent's fields).
-struct RowSelection {
-    std::vector<FieldRange> ranges;
-    const TableCopy* parent = nullptr;
-    int parentLink = -1;
-    int link = -1;
-};
-
-// The fields of periods for tidyPeriods: rows of one group hold exactly the same text in group;
-// each is a period from start to end (0 while it is open) of days days, marked as out of use when
-// mark is not blank, for the text reason. key: the order in which the periods are read backwards.
-struct PeriodFields {
-    int key = 0;
-    int group = 0, start = 0, end = 0, days = 0, mark = 0, reason = 0;
-};
-
-struct PeriodChanges {
-    std::int64_t deleted = 0;
-    std::int64_t closed = 0;
-};
 
 class TableCopy {
 public:
@@ -177,70 +145,9 @@ public:
     int erase(); // deletes the current record; the read position stays where it was
     int empty(); // deletes every record
 
-    // Adds every row of source (a table of the same layout, open in the same session) in one
-    // statement of the database, each keeping its position in the file order: for a table made
-    // empty for them, which then takes the rows as they are stored, keys and all. Inside the
-    // session's running transaction when there is one; otherwise all rows or none. 0, or the error
-    // (40 on a duplicate key or position: nothing was added). added: how many rows. For the
-    // program's own files only: a file from outside goes through appendRowsOf, so that this file
-    // builds its own key entries.
-    int addRowsOf(const TableCopy& source, std::int64_t* added = nullptr);
-    // As addRowsOf, only the rows of source that the selection keeps (its parent open in the same
-    // session), each keeping its position in the file order. added: how many rows.
-    int addRowsOf(const TableCopy& source, const RowSelection& selection, std::int64_t* added = nullptr);
-    // Adds every row of source (a table of the same layout, open in the same session) in one
-    // statement, after this table's rows and in source's file order, each as a new record: as add()
-    // of each in turn would when none is refused, a text longer than its field cut to the field's
-    // characters as the record buffer cuts it. Values that do not fit their fields (see unfitRows)
-    // are not looked at: a source that holds them is copied record by record. All rows or none (40 on a
-    // duplicate unique key: nothing was added). added: how many rows.
-    int appendRowsOf(const TableCopy& source, std::int64_t* added = nullptr);
-    // Whether every row of source (as for appendRowsOf) has a row of its own here that holds exactly
-    // the same value in every field and the same value of key: either the row of the same position,
-    // or, when no two rows of source are alike, the row found through the key's index. 0 or the
-    // error.
-    int holdsRowsOf(const TableCopy& source, int key, bool* holds);
-
-    // Sets of texts for the running transaction, named by set, in the session. gatherValues adds
-    // to set the values of field (trailing blanks aside, blank ones never) of this table's rows;
-    // with nonBlank, only of rows whose field nonBlank is not blank; with test, only of rows whose
-    // field test has its value in the set onlyIn (added: how many values were new to the set).
-    // eraseValuesIn deletes, in one statement, the rows whose field has its value in set (removed:
-    // how many). emptyValues makes set, or empties it: the first call for each set. 0 or the error.
-    int gatherValues(const std::string& set, int field, int nonBlank = -1, int test = -1,
-                     const std::string& onlyIn = {}, std::int64_t* added = nullptr);
-    int eraseValuesIn(int field, const std::string& set, std::int64_t* removed = nullptr);
-    // Whether eraseValuesIn would delete a row: one whose field has its value in set; or the error.
-    DataResult<bool> holdsValuesIn(int field, const std::string& set);
-    int emptyValues(const std::string& set);
-
-    // Tidies the periods as a walk over them in key's order read backwards would, in statements:
-    // each row is judged by the next one of the same group. An open marked period goes when the
-    // next is marked too for the same reason, stays when the reason differs, and otherwise is
-    // closed the day before the next starts, its days counted again and its end raised to its
-    // start when it would fall before it (the record written back, its revision moved). Any other
-    // period goes when the next starts before it ends, or both start the same day with different
-    // ends. All or nothing; 80 (nothing written) when only the walk can tell the outcome: a closed
-    // period's new key values could meet another row's in a unique key, or a field is a DECIMAL.
-    int tidyPeriods(const PeriodFields& fields, PeriodChanges* changes);
-
-    // What a file of another program, or a damaged one, may hold against its layout record. The
-    // table's real columns in its file must be the ones the description makes, with their types:
-    // 0, or 47 when one is missing, another or of another type. Of a table whose columns passed,
-    // unfitRows counts the rows of which a value does not fit its field (text in a number or date
-    // field, a number out of its type's range, anything but a text in a text field), reading every
-    // row and every value of the table, so that a table it counts is a table that reads whole; and
-    // readFits tells whether the record read last is free of such values: either would read as 0 or
-    // blank instead. 0 or the error.
-    int checkColumns();
-    DataResult<std::int64_t> unfitRows();
+    // Whether the record read last holds only values that fit their fields (see
+    // TableTransfer::unfitRows): a value that does not would read as 0 or blank instead.
     bool readFits() const;
-    // Whether the table's stored records and key entries are sound, by SQLite's integrity check of
-    // the table and its indexes: 0, or 36 when they are damaged (a key entry missing, out of order
-    // or holding other values than its record, a page that cannot be read). A table read in a key's
-    // order must pass it first: read through damaged entries, records go missing or the reading
-    // never comes to its end.
-    int checkStored();
 
     const DataError& lastError() const { return error_; }
 
@@ -248,6 +155,8 @@ public:
 
 private:
     friend class DataView;
+    // The bulk statements over this copy's table, kept apart from the record cursor.
+    friend class TableTransfer;
     // Takes the record from a row a view read, starting at column base.
     void loadRow(const std::vector<SqlValue>& row, int base);
     // Some fields from a row: (field, its column in the row) in the order of the fields; the
@@ -256,12 +165,7 @@ private:
     enum class Creation { AsDescribed, Always, Never };
     int openFile(std::string_view path, std::string_view nameInFile, int mode, Creation creation);
     int fail(int code, const std::string& detail = {});
-    int writeAll(const std::string& text, std::int64_t* count);
     int refuseWrite(bool needsRecord);
-    int refuseRowsOf(const TableCopy& source, std::int64_t* added);
-    std::string keptCondition(const RowSelection& selection) const;
-    int runRead(const std::string& text, std::int64_t* out = nullptr, std::string* outText = nullptr);
-    const std::string& sqlName() const;
     int takeFetched(int rc);
     void madeCurrent(std::int64_t rowid, std::int64_t rev, bool partial);
     void takeRow(const std::vector<SqlValue>& row, std::size_t base);

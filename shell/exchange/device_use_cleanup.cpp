@@ -4,8 +4,10 @@
 
 #include "data/tables/AA156.h"
 #include "runtime/data/data_errors.h"
+#include "runtime/data/period_rule.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/data/table_transfer.h"
 #include "runtime/values/text.h"
 
 namespace shell {
@@ -13,9 +15,8 @@ namespace {
 
 struct Period {
     std::string position; // in file order, for the writer
-    std::string device, reason;
-    bool marked = false;
-    std::int64_t start = 0, end = 0;
+    std::string device;
+    rt::Period period;
 };
 
 Period periodOf(const rt::TableCopy& t)
@@ -24,10 +25,10 @@ Period periodOf(const rt::TableCopy& t)
     Period p;
     p.position = t.position(-1);
     p.device = std::string(rt::clip(r.slot(AA156::IDMT.index).s));
-    p.reason = std::string(rt::clip(r.slot(AA156::PRICHINA.index).s));
-    p.marked = !rt::clip(r.slot(AA156::RNR.index).s).empty();
-    p.start = r.slot(AA156::DT.index).i;
-    p.end = r.slot(AA156::DK.index).i;
+    p.period.reason = std::string(rt::clip(r.slot(AA156::PRICHINA.index).s));
+    p.period.marked = !rt::clip(r.slot(AA156::RNR.index).s).empty();
+    p.period.start = r.slot(AA156::DT.index).i;
+    p.period.end = r.slot(AA156::DK.index).i;
     return p;
 }
 
@@ -47,17 +48,11 @@ public:
 private:
     void judge(const Period& current, const Period& later)
     {
-        if (current.marked && current.end == 0) {
-            if (later.marked) {
-                if (current.reason == later.reason)
-                    erase(current);
-                return;
-            }
-            close(current, later.start - 1);
-            return;
-        }
-        if (later.start < current.end || (later.start == current.start && later.end != current.end))
+        const rt::PeriodVerdict v = rt::judgePeriod(current.period, later.period);
+        if (v.fate == rt::PeriodVerdict::Goes)
             erase(current);
+        else if (v.fate == rt::PeriodVerdict::Closes)
+            close(current, v);
     }
 
     void erase(const Period& p)
@@ -69,9 +64,8 @@ private:
         step();
     }
 
-    // The marked period ends the day before the next one starts; a period that would end before it
-    // starts ends on its first day, keeping the count of days just computed.
-    void close(const Period& p, std::int64_t end)
+    // The marked period given the end and the count of days of its verdict.
+    void close(const Period& p, const rt::PeriodVerdict& v)
     {
         if (writer_.getAt(p.position) != 0) {
             refused();
@@ -79,10 +73,8 @@ private:
             return;
         }
         rt::Record& r = writer_.record();
-        r.setInteger(AA156::DK.index, end);
-        r.setInteger(AA156::NSM.index, end - p.start + 1);
-        if (end < p.start)
-            r.setInteger(AA156::DK.index, p.start);
+        r.setInteger(AA156::DK.index, v.end);
+        r.setInteger(AA156::NSM.index, v.days);
         if (writer_.put() == 0)
             ++counts.closed;
         else
@@ -113,9 +105,10 @@ CleanupCounts tidyDeviceUse(rt::TableCopy& reader, rt::TableCopy& writer, const 
     // In statements when they give the walk's outcome, which they do unless a closed period's new
     // key values meet another's; otherwise (or on any failure, nothing written) the walk.
     rt::PeriodChanges changes;
-    if (reader.tidyPeriods({AA156::KMDT.index, AA156::IDMT.index, AA156::DT.index, AA156::DK.index,
-                            AA156::NSM.index, AA156::RNR.index, AA156::PRICHINA.index},
-                           &changes) == 0) {
+    if (rt::TableTransfer(reader).tidyPeriods({AA156::KMDT.index, AA156::IDMT.index, AA156::DT.index,
+                                               AA156::DK.index, AA156::NSM.index, AA156::RNR.index,
+                                               AA156::PRICHINA.index},
+                                              &changes) == 0) {
         CleanupCounts counts;
         counts.deleted = changes.deleted;
         counts.closed = changes.closed;

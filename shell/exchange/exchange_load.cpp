@@ -12,6 +12,7 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/data/table_transfer.h"
 #include "runtime/values/text.h"
 #include "shell/exchange/data_file_copy.h"
 #include "shell/exchange/device_use_cleanup.h"
@@ -181,7 +182,7 @@ public:
             // record declares, or values that do not fit their fields: read as they are, they would
             // arrive as 0 or blank.
             if (t.sourceError == 0)
-                t.sourceError = t.source->checkColumns();
+                t.sourceError = rt::TableTransfer(*t.source).checkColumns();
             // Matched against stored records, the table is read in its key's order through the
             // file's own key entries, which must be sound. Into an empty table its records are
             // added in file order, and the working base builds its own key entries.
@@ -190,12 +191,12 @@ public:
                 if (!stored)
                     return failOn(stored.error(), t.desc->nameInFile);
                 if (*stored > 0)
-                    t.sourceError = t.source->checkStored();
+                    t.sourceError = rt::TableTransfer(*t.source).checkStored();
             }
             // The count of unfit records reads every record and value: a table that passes it
             // reads whole.
             if (t.sourceError == 0) {
-                const rt::DataResult<std::int64_t> unfit = t.source->unfitRows();
+                const rt::DataResult<std::int64_t> unfit = rt::TableTransfer(*t.source).unfitRows();
                 t.sourceError = unfit ? 0 : unfit.error().code;
                 t.unfit = unfit ? *unfit : 0;
             }
@@ -369,8 +370,9 @@ bool collect(TablePair& t, const std::vector<std::pair<const char*, Column>>& fi
     if (t.sourceError != 0)
         return false;
     const int first = t.desc->requiredField(fields.front().first);
+    rt::TableTransfer source(*t.source);
     for (const auto& [label, column] : fields)
-        if (t.source->gatherValues(setOf(column), t.desc->requiredField(label), first) != 0)
+        if (source.gatherValues(setOf(column), t.desc->requiredField(label), first) != 0)
             return false;
     return true;
 }
@@ -430,8 +432,8 @@ public:
     {
         TablePair& t = loader_.table(label);
         std::int64_t added = 0;
-        if (t.target->gatherValues(set, t.desc->requiredField(wanted), -1, t.desc->requiredField(test), in,
-                                   &added)) {
+        if (rt::TableTransfer(*t.target).gatherValues(set, t.desc->requiredField(wanted), -1,
+                                                      t.desc->requiredField(test), in, &added)) {
             failOn(t);
             return;
         }
@@ -463,7 +465,8 @@ public:
             TablePair& t = loader_.table(e.label);
             if (!t.absent())
                 continue;
-            const rt::DataResult<bool> held = t.target->holdsValuesIn(t.desc->requiredField(e.field), e.set);
+            const rt::DataResult<bool> held =
+                rt::TableTransfer(*t.target).holdsValuesIn(t.desc->requiredField(e.field), e.set);
             if (!held)
                 failOn(t);
             else if (*held)
@@ -503,7 +506,7 @@ private:
             e = stored ? t.target->empty() : stored.error().code;
             n = stored ? *stored : 0;
         } else {
-            e = t.target->eraseValuesIn(t.desc->requiredField(field), set, &n);
+            e = rt::TableTransfer(*t.target).eraseValuesIn(t.desc->requiredField(field), set, &n);
         }
         if (e != 0) {
             failOn(t);
@@ -535,7 +538,7 @@ void replaceHospitals(FileLoader& loader)
 {
     TablePair& hospitals = loader.table("AA1");
     for (const char* set : {"id", "idf", "ido", "devices", "contracts", "works"})
-        if (hospitals.target->emptyValues(set)) {
+        if (rt::TableTransfer(*hospitals.target).emptyValues(set)) {
             loader.failOn(hospitals.target->lastError(), hospitals.target->nameInFile());
             return;
         }

@@ -6,6 +6,7 @@
 #include "runtime/data/data_result.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/data/table_transfer.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 
@@ -100,7 +101,7 @@ private:
     bool bulkAdd()
     {
         std::int64_t added = 0;
-        if (target_.appendRowsOf(source_, &added) != 0) {
+        if (rt::TableTransfer(target_).appendRowsOf(source_, &added) != 0) {
             // No room for them: no room record by record either.
             if (target_.lastError().diskFull) {
                 counts_.failure = target_.lastError();
@@ -118,7 +119,7 @@ private:
     bool allUnchanged()
     {
         bool holds = false;
-        if (target_.holdsRowsOf(source_, options_.key, &holds) != 0 || !holds)
+        if (rt::TableTransfer(target_).holdsRowsOf(source_, options_.key, &holds) != 0 || !holds)
             return false;
         const rt::DataResult<std::int64_t> n = source_.count();
         if (!n)

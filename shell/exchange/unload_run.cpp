@@ -21,6 +21,7 @@
 #include "runtime/data/data_maintenance.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/data/table_transfer.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 #include "shell/exchange/data_file_copy.h"
@@ -331,7 +332,7 @@ private:
     bool addRows(rt::TableCopy& from, rt::TableCopy& to, const rt::RowSelection& selection)
     {
         std::int64_t added = 0;
-        if (const int e = to.addRowsOf(from, selection, &added))
+        if (const int e = rt::TableTransfer(to).addRowsOf(from, selection, &added))
             return tableFailed("Не записана таблица", to.description().label, to.path(), e, to.lastError());
         outcome_.copied[to.description().label] += added;
         return true;

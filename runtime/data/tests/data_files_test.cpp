@@ -11,6 +11,7 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/data/table_transfer.h"
 #include "runtime/data/tests/data_test_support.h"
 #include "runtime/data/tests/full_disk.h"
 #include "runtime/values/text.h"
@@ -224,7 +225,7 @@ TEST(DataFiles, TheRealColumnsAreCheckedAgainstTheDeclaration)
         DataSession s;
         TableCopy t(d, s);
         ASSERT_EQ(t.open(path), 0);
-        EXPECT_EQ(t.checkColumns(), c.checked);
+        EXPECT_EQ(TableTransfer(t).checkColumns(), c.checked);
     }
 }
 
@@ -246,8 +247,8 @@ TEST(DataFiles, ValuesThatDoNotFitTheirFieldsAreCounted)
     DataSession s;
     TableCopy t(d, s);
     ASSERT_EQ(t.open(path), 0);
-    EXPECT_EQ(t.checkColumns(), 0);
-    const DataResult<std::int64_t> unfit = t.unfitRows();
+    EXPECT_EQ(TableTransfer(t).checkColumns(), 0);
+    const DataResult<std::int64_t> unfit = TableTransfer(t).unfitRows();
     ASSERT_TRUE(unfit) << unfit.error().fileError;
     EXPECT_EQ(*unfit, 4);
     std::vector<int> sound;
@@ -303,8 +304,8 @@ TEST(DataFiles, ADamagedPageOfATextOnlyTableIsNoCountOfRecords)
     DataSession s;
     TableCopy t(d, s);
     ASSERT_EQ(t.open(path, {}, OpenMode::ReadOnly), 0);
-    EXPECT_EQ(t.checkColumns(), 0);
-    const DataResult<std::int64_t> unfit = t.unfitRows();
+    EXPECT_EQ(TableTransfer(t).checkColumns(), 0);
+    const DataResult<std::int64_t> unfit = TableTransfer(t).unfitRows();
     ASSERT_FALSE(unfit);
     EXPECT_EQ(unfit.error().code, DataErr::BadDataFile);
     const DataResult<std::int64_t> all = t.count();
@@ -331,7 +332,7 @@ TEST(DataFiles, ABlobInATextFieldDoesNotFit)
     DataSession s;
     TableCopy t(d, s);
     ASSERT_EQ(t.open(path), 0);
-    const DataResult<std::int64_t> unfit = t.unfitRows();
+    const DataResult<std::int64_t> unfit = TableTransfer(t).unfitRows();
     ASSERT_TRUE(unfit) << unfit.error().fileError;
     EXPECT_EQ(*unfit, 1);
 }
@@ -359,7 +360,8 @@ TEST(DataFiles, RowsAddedInOneStatementAreCutAsRecordsAreCut)
     ASSERT_EQ(byStatement.open(bulk), 0);
     ASSERT_EQ(byRecord.open(one), 0);
     std::int64_t added = 0;
-    ASSERT_EQ(byStatement.appendRowsOf(source, &added), 0) << byStatement.lastError().fileError;
+    ASSERT_EQ(TableTransfer(byStatement).appendRowsOf(source, &added), 0)
+        << byStatement.lastError().fileError;
     EXPECT_EQ(added, 4);
     source.setStart(-1);
     while (source.next() == 0) {

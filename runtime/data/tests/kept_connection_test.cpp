@@ -11,6 +11,7 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/data/table_transfer.h"
 #include "runtime/data/tests/data_test_support.h"
 
 namespace rt {
@@ -181,8 +182,8 @@ TEST_F(KeptConnection, ASessionsOwnTablesAndCacheDoNotReachTheNext)
         DataSession s(SessionScope::SeveralFiles, SessionConnection::Reused);
         TableCopy t(desc, s);
         ASSERT_EQ(t.open(file), 0);
-        ASSERT_EQ(t.emptyValues("names"), 0);
-        ASSERT_EQ(t.gatherValues("names", 1), 0);
+        ASSERT_EQ(TableTransfer(t).emptyValues("names"), 0);
+        ASSERT_EQ(TableTransfer(t).gatherValues("names", 1), 0);
     }
     {
         DataSession s(SessionScope::SeveralFiles, SessionConnection::Reused);

@@ -10,6 +10,7 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/keyset_reader.h"
+#include "runtime/data/table_transfer.h"
 #include "runtime/data/tests/data_test_support.h"
 #include "runtime/values/text.h"
 
@@ -769,13 +770,13 @@ TEST_F(TableCopyTest, AddRowsOfCopiesEveryRowInPlace)
     TableCopy out{desc, session};
     ASSERT_EQ(out.open(folder.file("OUT.TPS")), 0);
     std::int64_t n = 0;
-    ASSERT_EQ(out.addRowsOf(people, &n), 0);
+    ASSERT_EQ(TableTransfer(out).addRowsOf(people, &n), 0);
     EXPECT_EQ(n, 6);
     people.record().setInteger(0, 4);
     ASSERT_EQ(people.get(0), 0);
     ASSERT_EQ(out.getAt(people.position(-1)), 0); // the same position in the copy
     EXPECT_EQ(out.record().text(1), people.record().text(1));
-    EXPECT_EQ(out.addRowsOf(people), DataErr::DuplicateKey);
+    EXPECT_EQ(TableTransfer(out).addRowsOf(people), DataErr::DuplicateKey);
     EXPECT_EQ(out.count().value(), 6);
 }
 
@@ -820,7 +821,7 @@ TEST_F(TableCopyTest, AddRowsOfASelectionCopiesTheKeptRowsInPlace)
         TableCopy out{desc, session};
         ASSERT_EQ(out.open(folder.file("OUT" + std::to_string(++made) + ".TPS")), 0);
         std::int64_t n = -1;
-        ASSERT_EQ(out.addRowsOf(people, {c.ranges}, &n), 0);
+        ASSERT_EQ(TableTransfer(out).addRowsOf(people, {c.ranges}, &n), 0);
         EXPECT_EQ(n, std::int64_t(c.parents.size()));
         EXPECT_EQ(idsOf(out), c.parents);
         for (int id : c.parents) { // each at its position in the source
@@ -832,7 +833,7 @@ TEST_F(TableCopyTest, AddRowsOfASelectionCopiesTheKeptRowsInPlace)
         for (const auto& [link, kept] : {std::pair{1, c.byName}, std::pair{2, c.byCity}}) {
             TableCopy copied{desc, session};
             ASSERT_EQ(copied.open(folder.file("KIDS" + std::to_string(++made) + ".TPS")), 0);
-            ASSERT_EQ(copied.addRowsOf(kids, {c.ranges, &out, link, link}, &n), 0);
+            ASSERT_EQ(TableTransfer(copied).addRowsOf(kids, {c.ranges, &out, link, link}, &n), 0);
             EXPECT_EQ(n, std::int64_t(kept.size())) << link;
             EXPECT_EQ(idsOf(copied), kept) << link;
         }

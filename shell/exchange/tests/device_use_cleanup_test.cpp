@@ -16,6 +16,7 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/data/table_transfer.h"
 #include "runtime/data/tests/data_test_support.h"
 
 namespace shell {
@@ -83,8 +84,8 @@ TidyOutcome tidyIn(const std::string& path, const std::vector<UsePeriod>& period
         // Whether the statements take it, in a transaction rolled back.
         rt::DataTransaction tr(session, {&reader, &writer}, 5);
         rt::PeriodChanges changes;
-        out.inStatements =
-            reader.tidyPeriods({AA156::KMDT.index, AA156::IDMT.index, AA156::DT.index, AA156::DK.index,
+        out.inStatements = rt::TableTransfer(reader).tidyPeriods(
+                               {AA156::KMDT.index, AA156::IDMT.index, AA156::DT.index, AA156::DK.index,
                                 AA156::NSM.index, AA156::RNR.index, AA156::PRICHINA.index},
                                &changes) == 0;
     }

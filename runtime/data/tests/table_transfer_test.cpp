@@ -6,6 +6,7 @@
 
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/data/table_transfer.h"
 #include "runtime/data/tests/data_test_support.h"
 
 namespace rt {
@@ -17,7 +18,7 @@ struct Named {
     int kind;
 };
 
-class TableSets : public ::testing::Test {
+class TableTransferTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -64,21 +65,21 @@ protected:
     TableCopy people{desc, session}, other{desc, session};
 };
 
-TEST_F(TableSets, AppendRowsOfAddsAfterTheStoredRowsInFileOrderOrNothing)
+TEST_F(TableTransferTest, AppendRowsOfAddsAfterTheStoredRowsInFileOrderOrNothing)
 {
     add(other, {9, "Яковлев", 2});
     std::int64_t n = 0;
-    ASSERT_EQ(other.appendRowsOf(people, &n), 0);
+    ASSERT_EQ(TableTransfer(other).appendRowsOf(people, &n), 0);
     EXPECT_EQ(n, 4);
     EXPECT_EQ(ids(other), (std::vector<int>{9, 1, 2, 3, 4}));
-    EXPECT_EQ(other.appendRowsOf(people, &n), DataErr::DuplicateKey);
+    EXPECT_EQ(TableTransfer(other).appendRowsOf(people, &n), DataErr::DuplicateKey);
     EXPECT_EQ(other.count().value(), 5);
 }
 
 // Appended into an empty table inside a transaction, the rows are numbered and revised exactly as
 // adding them one by one would: whether the source's numbers run from 1 without a gap or not, and
 // although the source moved a revision.
-TEST_F(TableSets, AppendRowsOfIntoAnEmptyTableStoresThemAsAddedRecords)
+TEST_F(TableTransferTest, AppendRowsOfIntoAnEmptyTableStoresThemAsAddedRecords)
 {
     people.record().setInteger(0, 2);
     ASSERT_EQ(people.get(0), 0);
@@ -101,34 +102,34 @@ TEST_F(TableSets, AppendRowsOfIntoAnEmptyTableStoresThemAsAddedRecords)
         }
         DataTransaction transaction(session, {&people, &appended}, 5);
         std::int64_t n = 0;
-        ASSERT_EQ(appended.appendRowsOf(people, &n), 0);
+        ASSERT_EQ(TableTransfer(appended).appendRowsOf(people, &n), 0);
         EXPECT_EQ(n, gap ? 3 : 4);
         ASSERT_EQ(transaction.commit(), 0);
         EXPECT_EQ(stored(folder.file(name + "2.TPS")), stored(folder.file(name + "1.TPS")));
     }
 }
 
-TEST_F(TableSets, HoldsRowsOfWantsAnEqualStoredRowForEveryRowInTheKey)
+TEST_F(TableTransferTest, HoldsRowsOfWantsAnEqualStoredRowForEveryRowInTheKey)
 {
     bool holds = false;
-    ASSERT_EQ(other.appendRowsOf(people), 0);
-    ASSERT_EQ(other.holdsRowsOf(people, 0, &holds), 0);
+    ASSERT_EQ(TableTransfer(other).appendRowsOf(people), 0);
+    ASSERT_EQ(TableTransfer(other).holdsRowsOf(people, 0, &holds), 0);
     EXPECT_TRUE(holds);
     // The key on names leaves the blank name out: that row is not found through it.
-    ASSERT_EQ(other.holdsRowsOf(people, 1, &holds), 0);
+    ASSERT_EQ(TableTransfer(other).holdsRowsOf(people, 1, &holds), 0);
     EXPECT_FALSE(holds);
     // Letter case counts in every field but the case-insensitive key's comparison.
     other.record().setInteger(0, 4);
     ASSERT_EQ(other.get(0), 0);
     other.record().setText(1, "Борисов");
     ASSERT_EQ(other.put(), 0);
-    ASSERT_EQ(other.holdsRowsOf(people, 0, &holds), 0);
+    ASSERT_EQ(TableTransfer(other).holdsRowsOf(people, 0, &holds), 0);
     EXPECT_FALSE(holds);
 }
 
 // Two rows alike in a table without a unique key: at their own positions each has its own stored
 // row; through the key's index neither can tell which stored row is its own.
-TEST_F(TableSets, HoldsRowsOfFindsRowsAlikeAtTheirOwnPositionsOnly)
+TEST_F(TableTransferTest, HoldsRowsOfFindsRowsAlikeAtTheirOwnPositionsOnly)
 {
     TableDescription loose = testing::peopleTable();
     loose.keys[0].unique = false;
@@ -141,38 +142,38 @@ TEST_F(TableSets, HoldsRowsOfFindsRowsAlikeAtTheirOwnPositionsOnly)
         for (int i = 0; i < 2; ++i)
             add(*t, {1, "Борисов", 1});
     bool holds = false;
-    ASSERT_EQ(same.holdsRowsOf(source, 0, &holds), 0);
+    ASSERT_EQ(TableTransfer(same).holdsRowsOf(source, 0, &holds), 0);
     EXPECT_TRUE(holds);
-    ASSERT_EQ(shifted.holdsRowsOf(source, 0, &holds), 0);
+    ASSERT_EQ(TableTransfer(shifted).holdsRowsOf(source, 0, &holds), 0);
     EXPECT_FALSE(holds);
 }
 
-TEST_F(TableSets, GatheredValuesEraseTheRowsThatHoldThem)
+TEST_F(TableTransferTest, GatheredValuesEraseTheRowsThatHoldThem)
 {
     for (const Named& p : std::vector<Named>{{1, "борисов  ", 0}, {2, "Борисов", 0}, {3, "", 0}, {4, "Абрамов", 0}})
         add(other, p);
-    ASSERT_EQ(people.emptyValues("kinds"), 0);
-    ASSERT_EQ(people.emptyValues("names"), 0);
-    ASSERT_EQ(people.gatherValues("kinds", 0, 1), 0); // ids of named people: 1, 2, 4
-    ASSERT_EQ(people.gatherValues("names", 1, -1, 0, "kinds"), 0);
+    ASSERT_EQ(TableTransfer(people).emptyValues("kinds"), 0);
+    ASSERT_EQ(TableTransfer(people).emptyValues("names"), 0);
+    ASSERT_EQ(TableTransfer(people).gatherValues("kinds", 0, 1), 0); // ids of named people: 1, 2, 4
+    ASSERT_EQ(TableTransfer(people).gatherValues("names", 1, -1, 0, "kinds"), 0);
     std::int64_t n = 0;
-    ASSERT_EQ(other.eraseValuesIn(1, "names", &n), 0); // exact names, trailing blanks aside
+    ASSERT_EQ(TableTransfer(other).eraseValuesIn(1, "names", &n), 0); // exact names, trailing blanks aside
     EXPECT_EQ(n, 2);
     EXPECT_EQ(ids(other), (std::vector<int>{2, 3}));
     // When every row holds a value of the set, they all go, counted.
-    ASSERT_EQ(other.emptyValues("ids"), 0);
-    ASSERT_EQ(other.gatherValues("ids", 0), 0);
-    ASSERT_EQ(other.eraseValuesIn(0, "ids", &n), 0);
+    ASSERT_EQ(TableTransfer(other).emptyValues("ids"), 0);
+    ASSERT_EQ(TableTransfer(other).gatherValues("ids", 0), 0);
+    ASSERT_EQ(TableTransfer(other).eraseValuesIn(0, "ids", &n), 0);
     EXPECT_EQ(n, 2);
     EXPECT_EQ(other.count().value(), 0);
 }
 
 // A record written back rewrites its DECIMAL fields as its buffer holds them, which statements do not
 // repeat: such a table is left to the walk record by record, untouched.
-TEST_F(TableSets, TidyPeriodsLeavesATableWithDecimalsToTheWalk)
+TEST_F(TableTransferTest, TidyPeriodsLeavesATableWithDecimalsToTheWalk)
 {
     PeriodChanges changes;
-    EXPECT_EQ(people.tidyPeriods({0, 1, 5, 6, 7, 2, 1}, &changes), DataErr::Unsupported);
+    EXPECT_EQ(TableTransfer(people).tidyPeriods({0, 1, 5, 6, 7, 2, 1}, &changes), DataErr::Unsupported);
     EXPECT_EQ(changes.deleted + changes.closed, 0);
     EXPECT_EQ(ids(people), (std::vector<int>{1, 2, 3, 4}));
 }

@@ -3,6 +3,8 @@
 // keeps its temporary files, so that a large set takes no more memory than a small one). A set
 // compares its texts with SQLite's RTRIM collation: exactly, trailing blanks aside, so that a
 // field's value is looked up as stored, without a trimmed copy of it made for every row.
+#include "runtime/data/table_transfer.h"
+
 #include <sqlite3.h>
 
 #include "runtime/data/data_session.h"
@@ -35,11 +37,9 @@ std::string inSet(const TableDescription& d, int field, const std::string& set)
 
 } // namespace
 
-// Runs a statement that writes no data file; with out, the statement's first number; with outText,
-// its first value as text (empty when it gives no row).
-int TableCopy::runRead(const std::string& text, std::int64_t* out, std::string* outText)
+int TableTransfer::runRead(const std::string& text, std::int64_t* out, std::string* outText)
 {
-    DataSession::Impl& s = session_.impl();
+    DataSession::Impl& s = t_.session_.impl();
     sql::Statement st;
     if (int rc = st.prepare(s.db, text))
         return failSqlite(rc);
@@ -58,42 +58,43 @@ int TableCopy::runRead(const std::string& text, std::int64_t* out, std::string* 
     return ok();
 }
 
-int TableCopy::holdsRowsOf(const TableCopy& source, int key, bool* holds)
+int TableTransfer::holdsRowsOf(const TableCopy& source, int key, bool* holds)
 {
     *holds = false;
-    if (!isOpen() || !source.isOpen() || &source.session_ != &session_)
+    if (!t_.isOpen() || !source.isOpen() || &source.session_ != &t_.session_)
         return fail(DataErr::FileNotOpen);
-    if (key < 0 || key >= int(desc_.keys.size()))
+    if (key < 0 || key >= int(t_.desc_.keys.size()))
         return fail(DataErr::Unsupported);
-    if (schema::signature(source.desc_) != schema::signature(desc_))
+    if (schema::signature(source.desc_) != schema::signature(t_.desc_))
         return fail(DataErr::BadLayout, source.path_);
-    const KeyDescription& k = desc_.keys[std::size_t(key)];
-    const auto& names = schema::columnNames(desc_);
+    const KeyDescription& k = t_.desc_.keys[std::size_t(key)];
+    const auto& names = schema::columnNames(t_.desc_);
     // The key's values compared as its index holds them, so that the index finds the stored row;
     // then every field exactly.
     std::string same;
     for (const KeyComponent& c : k.components)
-        same += (same.empty() ? "" : " AND ") + schema::fieldExpr(desc_, c.field, k.caseInsensitive, "t.") +
-                " = " + schema::fieldExpr(desc_, c.field, k.caseInsensitive, "s.");
+        same += (same.empty() ? "" : " AND ") +
+                schema::fieldExpr(t_.desc_, c.field, k.caseInsensitive, "t.") + " = " +
+                schema::fieldExpr(t_.desc_, c.field, k.caseInsensitive, "s.");
     std::string cols;
     for (std::size_t f = 0; f < names.size(); ++f) {
         const std::string col = sql::quoted(names[f]);
         cols += (cols.empty() ? "" : ", ") + col;
         same += (same.empty() ? "" : " AND ") + ("t." + col) + " = s." + col +
-                (isText(desc_.fields[f].type) ? " COLLATE BINARY" : "");
+                (isText(t_.desc_.fields[f].type) ? " COLLATE BINARY" : "");
     }
-    const std::string inKeyT = schema::keyCondition(desc_, key, "t.");
-    const std::string inKeyS = schema::keyCondition(desc_, key, "s.");
+    const std::string inKeyT = schema::keyCondition(t_.desc_, key, "t.");
+    const std::string inKeyS = schema::keyCondition(t_.desc_, key, "s.");
     // A source loaded before stands where its rows were put: each row equal to the row of its own
     // position here is found through the rowid, and no other row of source can claim that row.
     std::string exact;
     for (std::size_t f = 0; f < names.size(); ++f) {
         const std::string col = sql::quoted(names[f]);
-        exact += " AND t." + col + " = s." + col + (isText(desc_.fields[f].type) ? " COLLATE BINARY" : "");
+        exact += " AND t." + col + " = s." + col + (isText(t_.desc_.fields[f].type) ? " COLLATE BINARY" : "");
     }
     std::int64_t aligned = 0;
-    if (int e = runRead("SELECT (SELECT count(*) FROM " + source.sqlName() + ") = (SELECT count(*) FROM " +
-                            source.sqlName() + " AS s JOIN " + sqlName() + " AS t ON t.rowid = s.rowid" +
+    if (int e = runRead("SELECT (SELECT count(*) FROM " + sqlNameOf(source) + ") = (SELECT count(*) FROM " +
+                            sqlNameOf(source) + " AS s JOIN " + sqlName() + " AS t ON t.rowid = s.rowid" +
                             (inKeyS.empty() ? "" : " AND (" + inKeyS + ")") + exact + ")",
                         &aligned))
         return e;
@@ -103,14 +104,14 @@ int TableCopy::holdsRowsOf(const TableCopy& source, int key, bool* holds)
     }
     if (!inKeyT.empty())
         same += " AND (" + inKeyT + ")";
-    const std::string all = "(SELECT count(*) FROM " + source.sqlName() + ")";
-    std::string text = "SELECT " + all + " = (SELECT count(*) FROM " + source.sqlName() + " AS s WHERE " +
+    const std::string all = "(SELECT count(*) FROM " + sqlNameOf(source) + ")";
+    std::string text = "SELECT " + all + " = (SELECT count(*) FROM " + sqlNameOf(source) + " AS s WHERE " +
                        (inKeyS.empty() ? "" : "(" + inKeyS + ") AND ") + "EXISTS (SELECT 1 FROM " +
                        sqlName() + " AS t WHERE " + same + "))";
     // A unique key over every row already keeps the rows of source apart.
     if (!k.unique)
         text += " AND " + all + " = (SELECT count(*) FROM (SELECT DISTINCT " + cols + " FROM " +
-                source.sqlName() + "))";
+                sqlNameOf(source) + "))";
     std::int64_t n = 0;
     if (int e = runRead(text, &n))
         return e;
@@ -118,47 +119,47 @@ int TableCopy::holdsRowsOf(const TableCopy& source, int key, bool* holds)
     return 0;
 }
 
-DataResult<std::int64_t> TableCopy::unfitRows()
+DataResult<std::int64_t> TableTransfer::unfitRows()
 {
-    if (!isOpen()) {
+    if (!t_.isOpen()) {
         fail(DataErr::FileNotOpen);
-        return error_;
+        return lastError();
     }
     std::int64_t n = 0;
-    if (runRead("SELECT count(*) FROM " + sqlName() + " WHERE " + schema::unfitCondition(desc_), &n) != 0)
-        return error_;
+    if (runRead("SELECT count(*) FROM " + sqlName() + " WHERE " + schema::unfitCondition(t_.desc_), &n) != 0)
+        return lastError();
     return n;
 }
 
-int TableCopy::gatherValues(const std::string& set, int field, int nonBlank, int test,
-                            const std::string& onlyIn, std::int64_t* added)
+int TableTransfer::gatherValues(const std::string& set, int field, int nonBlank, int test,
+                                const std::string& onlyIn, std::int64_t* added)
 {
     if (added)
         *added = 0;
-    if (!isOpen())
+    if (!t_.isOpen())
         return fail(DataErr::FileNotOpen);
-    std::string where = valueOf(desc_, field) + " <> ''";
+    std::string where = valueOf(t_.desc_, field) + " <> ''";
     if (nonBlank >= 0 && nonBlank != field)
-        where += " AND " + valueOf(desc_, nonBlank) + " <> ''";
+        where += " AND " + valueOf(t_.desc_, nonBlank) + " <> ''";
     if (test >= 0)
-        where += " AND " + inSet(desc_, test, onlyIn);
+        where += " AND " + inSet(t_.desc_, test, onlyIn);
     // In the set's order the values go in at the end of its index instead of each searched for
     // from the top.
-    if (int e = runRead("INSERT OR IGNORE INTO " + setTable(set) + " SELECT " + valueOf(desc_, field) +
+    if (int e = runRead("INSERT OR IGNORE INTO " + setTable(set) + " SELECT " + valueOf(t_.desc_, field) +
                         " FROM " + sqlName() + " WHERE " + where + " ORDER BY 1"))
         return e;
     if (added)
-        *added = sqlite3_changes64(session_.impl().db);
+        *added = sqlite3_changes64(t_.session_.impl().db);
     return 0;
 }
 
-int TableCopy::eraseValuesIn(int field, const std::string& set, std::int64_t* removed)
+int TableTransfer::eraseValuesIn(int field, const std::string& set, std::int64_t* removed)
 {
     if (removed)
         *removed = 0;
-    if (int refused = refuseWrite(false))
+    if (int refused = t_.refuseWrite(false))
         return refused;
-    const std::string in = inSet(desc_, field, set);
+    const std::string in = inSet(t_.desc_, field, set);
     // When every row goes, the statement without a condition lets SQLite drop the table's pages
     // and key entries whole instead of taking them out row by row.
     std::int64_t kept = 1;
@@ -167,22 +168,22 @@ int TableCopy::eraseValuesIn(int field, const std::string& set, std::int64_t* re
     return writeAll("DELETE FROM " + sqlName() + (kept ? " WHERE " + in : std::string()), removed);
 }
 
-DataResult<bool> TableCopy::holdsValuesIn(int field, const std::string& set)
+DataResult<bool> TableTransfer::holdsValuesIn(int field, const std::string& set)
 {
-    if (!isOpen()) {
+    if (!t_.isOpen()) {
         fail(DataErr::FileNotOpen);
-        return error_;
+        return lastError();
     }
     std::int64_t held = 0;
-    if (runRead("SELECT EXISTS (SELECT 1 FROM " + sqlName() + " WHERE " + inSet(desc_, field, set) + ")",
+    if (runRead("SELECT EXISTS (SELECT 1 FROM " + sqlName() + " WHERE " + inSet(t_.desc_, field, set) + ")",
                 &held) != 0)
-        return error_;
+        return lastError();
     return held != 0;
 }
 
-int TableCopy::emptyValues(const std::string& set)
+int TableTransfer::emptyValues(const std::string& set)
 {
-    if (!isOpen())
+    if (!t_.isOpen())
         return fail(DataErr::FileNotOpen);
     if (int e = runRead("CREATE TEMP TABLE IF NOT EXISTS " + sql::quoted("yarven_set_" + set) +
                         " (v TEXT PRIMARY KEY COLLATE RTRIM) WITHOUT ROWID"))
