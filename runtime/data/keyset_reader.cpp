@@ -124,32 +124,42 @@ bool decodeValues(std::string_view text, SqlRow& values)
 void readRow(const sql::Statement& st, int columns, SqlRow& row)
 {
     // The row's values are overwritten in place, so that a row read again keeps its texts' storage.
+    // Each column is taken once as SQLite's value, whose type and content are then read without
+    // going through the statement again (an unprotected value, which the session's connection, used
+    // by one OS thread and opened without a mutex, may read so).
     row.resize(std::size_t(columns));
     for (int c = 0; c < columns; ++c) {
         SqlValue& v = row[std::size_t(c)];
-        v.i = 0;
-        v.r = 0;
-        const int type = st.type(c);
+        sqlite3_value* value = sqlite3_column_value(st.get(), c);
+        const int type = sqlite3_value_type(value);
         v.blob = type == SQLITE_BLOB;
         switch (type) {
         case SQLITE_INTEGER:
             v.type = SqlValue::Integer;
-            v.i = st.int64(c);
+            v.i = sqlite3_value_int64(value);
+            v.r = 0;
             v.s.clear();
             break;
         case SQLITE_FLOAT:
             v.type = SqlValue::Real;
-            v.r = st.real(c);
+            v.i = 0;
+            v.r = sqlite3_value_double(value);
             v.s.clear();
             break;
         case SQLITE_NULL:
             v.type = SqlValue::Null;
+            v.i = 0;
+            v.r = 0;
             v.s.clear();
             break;
-        default:
+        default: {
             v.type = SqlValue::Text;
-            v.s.assign(st.text(c));
+            v.i = 0;
+            v.r = 0;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            v.s.assign(text ? text : "", text ? std::size_t(sqlite3_value_bytes(value)) : 0);
             break;
+        }
         }
     }
 }
