@@ -520,7 +520,8 @@ int main(int argc, char** argv)
             if (ms <= 0)
                 continue;
             const std::string what = "open at " + where + " of " + std::to_string(records) + " rows";
-            std::printf("%-60s %.2f ms (goal 100 ms) %s\n", what.c_str(), ms, ms <= 100.0 ? "ok" : "OVER");
+            std::printf("%-60s %s ms (goal 100 ms) %s\n", what.c_str(), bench::fixed(ms, 2).c_str(),
+                        ms <= 100.0 ? "ok" : "OVER");
         }
     std::filesystem::remove_all(folder());
     return 0;

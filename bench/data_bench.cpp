@@ -292,7 +292,8 @@ int main(int argc, char** argv)
     reporter.printRatio("100,000 steps of read-next and write to another file", "BM_ReadWriteLayer",
                         "BM_ReadWriteRaw", 2.0);
     if (const double s = reporter.seconds("BM_PositionMiddlePageLayer"); s > 0)
-        std::printf("%-60s %.3f ms (goal 5 ms)\n", "position in the middle and read a page", s * 1000.0);
+        std::printf("%-60s %s ms (goal 5 ms)\n", "position in the middle and read a page",
+                    bench::fixed(s * 1000.0, 3).c_str());
     std::filesystem::remove_all(folder());
     return 0;
 }
