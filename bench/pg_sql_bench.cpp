@@ -152,8 +152,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    bench::printSidesByTurns("100,000 server rows opened and paged down and up in the SQL list",
-                             "plain ODBC loop", sides(), 3.0);
+    bench::printMedianRatio("100,000 server rows opened and paged down and up in the SQL list", sides(), 3.0);
     if (sides().list.empty())
         std::printf("no figure: %s\n", sqltest::PgServer::reason().c_str());
     connection().reset();

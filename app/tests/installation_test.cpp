@@ -103,14 +103,19 @@ Seen seen(const rt::Window& w)
 // of procedure it is (a browse or a form), inside the program's frame: once with no other window
 // and once over a maximised window (the common way of working on a narrow screen). Either way the
 // window fits the frame with its last buttons in view, cuts no text, and its lists show the stored
-// rows they showed the first time.
-TEST_F(WholeProgram, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
+// rows they showed the first time. The windows differ by the program's level: the sweep runs at
+// each, one suite a level, so that they run side by side.
+void openEveryWindowByName(const char* level)
 {
+    glo::process().LEVEL = level;
     shell::useProgramStyle();
-    seed("S5RISK", {{{"S5:KOD", "1"}, {"S5:NAME", "Низкая"}}, {{"S5:KOD", "2"}, {"S5:NAME", "Средняя"}}});
-    seed("P1PRED", {{{"P1P:SYSPR", "11"}, {"P1P:NAME", "Завод Север"}, {"P1P:OKCM", "RU"}}});
-    seed("S1OKSM", {{{"S1:A2", "RU"}, {"S1:SNAME", "Россия"}, {"S1:N3", "643"}}});
-    seed("BB4", {{{"BB4:V", "5"}, {"BB4:NAME", "Тонометр"}}});
+    hospital::testing::writeHospital();
+    testdata::DataFolder::seed(
+        "S5RISK", {{{"S5:KOD", "1"}, {"S5:NAME", "Низкая"}}, {{"S5:KOD", "2"}, {"S5:NAME", "Средняя"}}});
+    testdata::DataFolder::seed("P1PRED",
+                               {{{"P1P:SYSPR", "11"}, {"P1P:NAME", "Завод Север"}, {"P1P:OKCM", "RU"}}});
+    testdata::DataFolder::seed("S1OKSM", {{{"S1:A2", "RU"}, {"S1:SNAME", "Россия"}, {"S1:N3", "643"}}});
+    testdata::DataFolder::seed("BB4", {{{"BB4:V", "5"}, {"BB4:NAME", "Тонометр"}}});
     shell::FrameWindow frame(0);
     frame.show();
     std::map<std::string, Seen> alone;
@@ -127,7 +132,8 @@ TEST_F(WholeProgram, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittin
             under = qobject_cast<QMdiSubWindow*>(w.frame());
             ASSERT_NE(under, nullptr);
         }
-        const std::string state = overMaximised ? " over a maximised window" : "";
+        const std::string state =
+            std::string(" at ") + level + (overMaximised ? " over a maximised window" : "");
         int reached = 0;
         for (const std::string& name : shell::callByNameTable()) {
             if (name == "SETPATH" || lib::findProcedure(name) == nullptr)
@@ -170,6 +176,28 @@ TEST_F(WholeProgram, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittin
     EXPECT_GE(withRows, 4); // the stored rows reach lists of several windows
 }
 
+class EveryWindowAtLpu : public WholeProgram {};
+class EveryWindowAtRegion : public WholeProgram {};
+class EveryWindowAtCenter : public WholeProgram {};
+class EveryWindowAtCenter1 : public WholeProgram {};
+
+TEST_F(EveryWindowAtLpu, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
+{
+    openEveryWindowByName("LPU");
+}
+TEST_F(EveryWindowAtRegion, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
+{
+    openEveryWindowByName("REGION");
+}
+TEST_F(EveryWindowAtCenter, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
+{
+    openEveryWindowByName("CENTER");
+}
+TEST_F(EveryWindowAtCenter1, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
+{
+    openEveryWindowByName("CENTER1");
+}
+
 // A window without a list, "about" say, keeps its own size over a maximised window; a card opened
 // from a maximised list fits with its buttons in view.
 TEST_F(WholeProgram, ASmallWindowOverAMaximisedOneKeepsItsOwnSize)
@@ -191,82 +219,163 @@ TEST_F(WholeProgram, ASmallWindowOverAMaximisedOneKeepsItsOwnSize)
     EXPECT_TRUE(under.maximized());
 }
 
-// Windows that buttons open: a card from its list ("Изменить", "Добавить"), an act form and the
-// device picker of its object button. Each opens once from a window of its own size and once from
-// a maximised one; it fits the frame with its last buttons in view, cuts no text, and its lists
-// show the stored rows.
-TEST_F(WholeProgram, TheWindowsThatButtonsOpenFitTheFrameOverAMaximisedWindowToo)
+// Windows that buttons open: the cards of the dictionaries, enterprises, products, devices,
+// hospitals and organisations ("Изменить", "Добавить"), the act forms, and the pickers their
+// buttons open. Each case opens a window by name, presses its buttons in turn (each in the window
+// the last one opened) and checks the window that opens last, once from windows of their own size
+// and once with the first window maximised: it fits the frame with its last buttons in view, cuts
+// no text, and its list of stored rows shows them.
+struct ButtonCase {
+    const char* name; // the window opened by name
+    std::vector<std::string>
+        presses;                // buttons pressed in turn; "ventilator" chooses the surgery's ventilator
+    const char* child;          // the title of the window they open
+    const char* list = nullptr; // its list that shows stored rows
+};
+
+const ButtonCase ButtonCases[] = {
+    // Dictionaries.
+    {"BRS5RISK", {"Изменить"}, "Редактирование записи"},
+    {"BRS5RISK", {"Добавить"}, "Добавление записи"},
+    {"BRFIN", {"?Insert"}, "Добавление записи"},
+    {"BRBB4Q1", {"?Change"}, "Редактирование записи"},
+    {"TRBB4N", {"?ListChange"}, "Редактирование записи"},
+    {"BROCN", {"?InsertKind"}, "Добавление записи", "?FreeTypes"},
+    {"TRED", {"?Insert"}, "Добавление записи"},
+    {"BRVRACH", {"?Insert"}, "Добавление записи"},
+    {"BRBB5", {"?Insert"}, "Добавление записи"},
+    {"TRCLASS1", {"?Insert"}, "Добавление записи"},
+    {"BRS6NSKAT", {"?Insert"}, "Добавление записи"},
+    {"BRAOD", {"?Insert"}, "Добавление записи"},
+    // Enterprises and products, and the pickers of their cards.
+    {"BRAPRED", {"Изменить"}, "Просмотр"},
+    {"BRPREDSERT", {"?BCHAN"}, "Просмотр"},
+    {"BRPREDSERT", {"?BCHAN", "?BUTTON11"}, "Все предприятия", "?List"},
+    {"BRPRODSERT", {"?Change"}, "Просмотр"},
+    {"BRPRODSERT", {"?Change", "?BDeveloper"}, "Все предприятия", "?List"},
+    {"BRPRODSERT", {"?Change", "?BRisk"}, "Степень риска", "?List"},
+    {"BRPRODSERT", {"?Change", "?BReplacement"}, "Выбрать изделие", "?List"},
+    {"BRPRODSERT", {"?Change", "?BUnit"}, "Единицы измерения", "?Tree"},
+    // The devices of a hospital: the card, a new device, and the card's pickers.
+    {"TRLPU1", {"ventilator", "?BCHAN"}, "Редактирование записи"},
+    {"TRLPU1", {"ventilator", "?BCHAN", "?BSERT"}, "Медицинские изделия", "?List"},
+    {"TRLPU1", {"ventilator", "?BCHAN", "?BVID"}, "Виды МИ", "?Tree"},
+    {"TRLPU1", {"ventilator", "?BCHAN", "?BPOST"}, "Организации", "?Q:BR"},
+    {"TRLPU1", {"?BINS"}, "Добавление записи"},
+    {"TRLPU1", {"ventilator", "?BCHAN", "?SHEET1=Журнал работ", "?BINS:3"}, "Добавление записи"},
+    {"TRLPU1", {"ventilator", "?BCHAN", "?SHEET1=Журнал работ", "?BINS:3", "?BRN"}, "Организации", "?Q:BR"},
+    {"TRLPU1", {"ventilator", "?BCHAN", "?SHEET1=Журнал работ", "?BINS:3", "?B17"}, "Действующие договора"},
+    {"TRLPU1", {"ventilator", "?BCHAN", "?SHEET1=Расходные материалы", "?BINS:7"}, "Добавление записи"},
+    {"TRLPU1", {"ventilator", "?BCHAN", "?SHEET1=Метрология", "?BINS:6"}, "Добавление записи"},
+    {"TRLPU1", {"ventilator", "?BCHAN", "?SHEET1=Инциденты", "?BINS"}, "Добавление записи"},
+    {"BRAA15X1", {"?BCHAN"}, "Редактирование записи"},
+    {"BRAA15X1", {"?BUTTON8"}, "Интенсивность эксплуатации"},
+    // The hospital form, from the list of hospitals and from the region's tree.
+    {"BRLPU1", {"?BCHAN:2"}, "Редактирование записи", "?Devices"},
+    {"BRLPU1", {"?BCHAN:2", "?Tabs=Договоры", "?BINS"}, "Добавление записи"},
+    {"BRLPU1", {"?BCHAN:2", "?Tabs=Лицензии", "?BINS:2"}, "Добавление записи"},
+    {"TRREG", {"?BINS"}, "Добавление записи"},
+    // The act forms and the device, hospital and organisation pickers of their buttons.
+    {"BRAOC1", {"?Insert"}, "Добавление записи"},
+    {"BRAOC1", {"?Insert", "?BOBJECT"}, "Оснащение конкретного ЛПУ", "?Q:BR"},
+    {"BRAOC1B", {"?Insert"}, "Добавление записи"},
+    {"BRAOC1B", {"?Insert", "?BRECEIVER"}, "Оснащение конкретного ЛПУ", "?Q:BR"},
+    {"BRAOC1B", {"?Insert", "?BEXTERNAL"}, "Организации", "?Q:BR"},
+    {"BRAOC2", {"?Insert"}, "Добавление записи"},
+    {"BRAOC2", {"?Insert", "?BSENDER"}, "Оснащение конкретного ЛПУ", "?Q:BR"},
+    {"BRAOC3", {"?Insert"}, "Добавление записи"},
+    {"BRAOC3", {"?Insert", "?BCUSTOMER"}, "Оснащение конкретного ЛПУ", "?Q:BR"},
+    {"BRAOC3", {"?Insert", "?BCONTRACTOR"}, "Организации", "?Q:BR"},
+    {"BRAO8A", {"?Insert"}, "Добавление записи"},
+    {"BRAO8A", {"?Insert", "?SFIOM1"}, "Фамилии и должности"},
+    {"BRAKTS", {"?Insert"}, "Добавление записи"},
+    {"BRAKTS", {"?Insert", "?BDEVICE"}, "Оснащение конкретного ЛПУ", "?Q:BR"},
+    {"BRAKT", {"?Insert"}, "Добавление записи"},
+    {"BRAKT", {"?Insert", "?BDEVICE"}, "Оснащение конкретного ЛПУ", "?Q:BR"},
+    // Standards, their pickers, and the region's organisations.
+    {"TRSTD", {"?BINS"}, "Добавление записи"},
+    {"UPBB94", {"?BUTTON3"}, "Виды МИ", "?List"},
+    {"TRAA_RO11", {"?BINS:2"}, "Добавление записи"},
+    {"TRAA_RO11REM", {"?BINS:4"}, "Добавление записи"},
+};
+
+// Chooses the surgery's ventilator in the equipment tree, opened down to it.
+void chooseVentilator(lib::DriverWindow& w)
 {
+    w.expand("?Q:BR", 2).expand("?Q:BR", 3).expand("?Q:BR", 4);
+    const auto rows = w.rows("?Q:BR");
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (!rows[r].empty() && rows[r][0].find("Аппарат ИВЛ") != std::string::npos) {
+            w.choose("?Q:BR", int(r) + 1);
+            return;
+        }
+    FAIL() << "no ventilator in the tree";
+}
+
+void openEveryWindowByButtons(bool overMaximised)
+{
+    using testdata::DataFolder;
     shell::useProgramStyle();
     hospital::testing::writeHospital();
-    seed("S5RISK", {{{"S5:KOD", "1"}, {"S5:NAME", "Низкая"}}});
-    seed("P1PRED", {{{"P1P:SYSPR", "11"}, {"P1P:NAME", "Завод Север"}, {"P1P:OKCM", "RU"}}});
-    seed("R1PROD", {{{"PRO:SYSMT", "5"}, {"PRO:NAME", "Дозатор"}, {"PRO:PINV", "1"}}});
-    seed("BB4", {{{"BB4:V", "5"}, {"BB4:NAME", "Тонометр"}}});
-    seed("DV", {{{"DV:SYSMT", "5"}, {"DV:V", "5"}}});
-    using Steps = std::function<void(lib::WindowDriver&, lib::DriverWindow&)>;
-    auto press = [](const char* button) {
-        return [button](lib::WindowDriver&, lib::DriverWindow& w) { w.press(button); };
-    };
-    // The equipment tree open down to the surgery's ventilator.
-    auto onDevice = [](const char* button) {
-        return [button](lib::WindowDriver&, lib::DriverWindow& w) {
-            w.expand("?Q:BR", 2).expand("?Q:BR", 3).expand("?Q:BR", 4);
-            const auto rows = w.rows("?Q:BR");
-            for (std::size_t r = 0; r < rows.size(); ++r)
-                if (!rows[r].empty() && rows[r][0].find("Аппарат ИВЛ") != std::string::npos) {
-                    w.choose("?Q:BR", int(r) + 1).press(button);
-                    return;
-                }
-            FAIL() << "no ventilator in the tree";
-        };
-    };
-    // A new act, then its device button: the equipment tree as the device picker.
-    auto picker = [](const char* button) {
-        return [button](lib::WindowDriver& driver, lib::DriverWindow& w) {
-            w.press("?Insert");
-            driver.window(driver.windowTitles().back()).press(button);
-        };
-    };
-    const struct {
-        const char* name; // the window opened by name
-        Steps steps;      // what opens the window checked
-        bool rows;        // it lists stored rows
-    } cases[] = {
-        {"BRS5RISK", press("Изменить"), false},  {"BRAPRED", press("Изменить"), false},
-        {"BRPRODSERT", press("?Change"), false}, {"TRLPU1", onDevice("?BCHAN"), false},
-        {"BRAOC1", press("?Insert"), false},     {"BRAOC1", picker("?BOBJECT"), true},
-        {"BRAKT", press("?Insert"), false},      {"BRAKT", picker("?BDEVICE"), true},
-    };
+    DataFolder::seed("S5RISK", {{{"S5:KOD", "1"}, {"S5:NAME", "Низкая"}}});
+    DataFolder::seed("P1PRED", {{{"P1P:SYSPR", "11"}, {"P1P:NAME", "Завод Север"}, {"P1P:OKCM", "RU"}}});
+    DataFolder::seed("R1PROD", {{{"PRO:SYSMT", "5"}, {"PRO:NAME", "Дозатор"}, {"PRO:PINV", "1"}}});
+    DataFolder::seed("BB4", {{{"BB4:V", "5"}, {"BB4:NAME", "Тонометр"}}});
+    DataFolder::seed("DV", {{{"DV:SYSMT", "5"}, {"DV:V", "5"}}});
     shell::FrameWindow frame(0);
     frame.show();
-    for (const bool overMaximised : {false, true})
-        for (const auto& c : cases) {
-            const std::string state = std::string(c.name) + (overMaximised ? " maximised" : "");
-            SCOPED_TRACE(state);
-            lib::WindowDriver driver;
-            driver.start([name = c.name] { shell::ExeProc("", name); });
-            ASSERT_FALSE(driver.windowTitles().empty());
-            auto first = driver.window(driver.windowTitles().back());
-            if (overMaximised) {
-                first.window().maximize();
-                driver.run();
+    for (const ButtonCase& c : ButtonCases) {
+        std::string state = c.name;
+        for (const std::string& p : c.presses)
+            state += " " + p;
+        SCOPED_TRACE(state + (overMaximised ? " maximised" : ""));
+        lib::WindowDriver driver;
+        driver.start([name = c.name] { shell::ExeProc("", name); });
+        ASSERT_FALSE(driver.windowTitles().empty());
+        auto first = driver.window(driver.windowTitles().back());
+        if (overMaximised) {
+            first.window().maximize();
+            driver.run();
+        }
+        for (const std::string& p : c.presses) {
+            auto newest = driver.window(driver.windowTitles().back());
+            if (p == "ventilator") {
+                chooseVentilator(newest);
+                continue;
+            }
+            if (const std::size_t tab = p.find('='); tab != std::string::npos) {
+                newest.choose(p.substr(0, tab), p.substr(tab + 1));
+                continue;
             }
             const std::size_t before = driver.windowTitles().size();
-            c.steps(driver, first);
-            ASSERT_GT(driver.windowTitles().size(), before) << "the buttons opened no window";
-            auto w = driver.window(driver.windowTitles().back());
-            EXPECT_TRUE(w.fits()) << " \"" << w.title() << "\" " << w.placement();
-            const Seen now = seen(w.window());
-            EXPECT_EQ(now.cut, std::vector<std::string>{}) << " \"" << w.title() << "\"";
-            if (c.rows) {
-                ASSERT_FALSE(now.rows.empty()) << " \"" << w.title() << "\" has no list";
-                for (const auto& [list, rows] : now.rows)
-                    EXPECT_GT(rows, 0) << " \"" << w.title() << "\" list " << list << " shows no rows";
-            }
-            if (overMaximised) // the window under stays maximised, or gave its state to the new one
-                EXPECT_TRUE(first.window().maximized() || w.window().maximized()) << w.title();
+            newest.press(p);
+            ASSERT_GT(driver.windowTitles().size(), before) << p << " opened no window";
         }
+        auto w = driver.window(driver.windowTitles().back());
+        EXPECT_EQ(w.title(), c.child);
+        EXPECT_TRUE(w.fits()) << " \"" << w.title() << "\" " << w.placement();
+        EXPECT_EQ(seen(w.window()).cut, std::vector<std::string>{}) << " \"" << w.title() << "\"";
+        if (c.list)
+            EXPECT_GT(w.rowCount(c.list), 0) << " \"" << w.title() << "\" " << c.list << " shows no rows";
+        if (overMaximised) { // a window of the chain keeps the state: the first, or one it passed to
+            const std::vector<rt::Window*> open = rt::openWindows();
+            EXPECT_TRUE(std::any_of(open.begin(), open.end(), [](rt::Window* o) { return o->maximized(); }))
+                << w.title();
+        }
+    }
+}
+
+// The two halves run as suites of their own, side by side.
+class ButtonsFromAWindowOfItsOwnSize : public WholeProgram {};
+class ButtonsOverAMaximisedWindow : public WholeProgram {};
+
+TEST_F(ButtonsFromAWindowOfItsOwnSize, TheWindowsThatButtonsOpenFitTheFrame)
+{
+    openEveryWindowByButtons(false);
+}
+TEST_F(ButtonsOverAMaximisedWindow, TheWindowsThatButtonsOpenFitTheFrame)
+{
+    openEveryWindowByButtons(true);
 }
 
 // The hospital trees fill their counts beside their check boxes after they open, at every level:

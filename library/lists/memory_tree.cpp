@@ -4,6 +4,7 @@
 #include "library/browse/list_control.h"
 #include "library/browse/window_resizer.h"
 #include "library/dialogs/job_state.h"
+#include "library/forms/control_handlers.h"
 #include "library/forms/update_form.h"
 #include "library/functions/shared_functions.h"
 #include "library/lists/data_cursor.h"
@@ -21,6 +22,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace lib {
@@ -191,6 +193,18 @@ public:
         return out;
     }
 
+    // The row as the tree shows it: its level, a blank mark column and the fields shown, its mark.
+    rt::TreeRow treeRow(const TreeListRow& r) const
+    {
+        rt::TreeRow t;
+        t.level = tree() ? int(r.LVL == 0 ? 1 : r.LVL) : 1;
+        t.cells.push_back("");
+        for (int f = 0; f < ShownFields; ++f)
+            t.cells.push_back(r.row.text[f]);
+        t.icon = r.ICO == 1 ? 1 : 0;
+        return t;
+    }
+
     void expandAll()
     {
         for (TreeListRow& r : rows)
@@ -302,6 +316,479 @@ std::vector<MemoryRow> sqlHandleRows(std::string_view name)
     }
     return out;
 }
+// The window over the rows: the list or tree, the search line, the mark buttons and the tree's two
+// buttons, with one handler an event it answers.
+class MemoryTreeWindow {
+public:
+    MemoryTreeWindow(std::string_view options, std::string_view tableName, std::string_view expressions);
+    // Opens the window with the title, the headers and the font given, the first rows shown.
+    void build(std::string_view title, std::string_view headers, std::string_view font);
+    // Loops over the window's events until it closes; gives the result ('' when cancelled).
+    std::string run();
+
+private:
+    void readOptions(std::string_view options);
+    // The name is resolved among the formulas' data handles, as HandleKind resolves it.
+    void openSource(std::string_view tableName);
+    void addControls();
+    void addTips();
+    // The form's handling of the window and the list's, with the keys and drags the list takes.
+    void openForm();
+    void applyLayouts(std::string_view headers, std::string_view font);
+    // The tree's lines, and a click in the mark column.
+    void setUpView();
+    // The controls the mode and the options show.
+    void showForMode();
+    // The rows the tree shows, the current one chosen, and the counters.
+    void show();
+    void showCounters();
+    // Puts the search line's pattern on (finding) or off (showing all, or unmarking the found rows).
+    void search(bool on);
+
+    void take(const rt::Event& ev);
+    void takeAccepted(int control);
+
+    // ---- The handlers, one an event the window answers.
+
+    // The window opened: the resizer takes the controls, and the window may open maximised.
+    void opened();
+    // A row dragged, by its place among the rows shown.
+    void dragged(int shownRow);
+    void rowChosen();
+    // The user opened or closed a node of the tree.
+    void nodeToggled(const rt::Event& ev);
+    // A double click on the header sorts a flat list by that column.
+    void headerDoubleClicked();
+    // Ok ("Выбрать") or a double click on a row, when choosing.
+    void choose();
+    // Ok: choosing, or when marking, the marked rows put back.
+    void accept();
+    void cancel();
+    void markCurrent();
+    void invertMarks();
+    void resetMarks();
+    void find();
+    void cancelFind();
+    void expandAll();
+    void contractAll();
+
+    rt::Window& w() const { return *window_; }
+    QTreeWidget* view() const { return qobject_cast<QTreeWidget*>(w().control(List)); }
+
+    MemoryTreeList data_;
+    bool maximised_ = false;
+    bool contracted_ = false;
+    std::unique_ptr<rt::Window> window_;
+    UpdateForm form_;
+    std::unique_ptr<ListControl> list_;
+    ProportionalResizer resizer_;
+    bool resizing_ = false;
+    std::vector<std::size_t> visible_; // the indexes of the rows shown, in order
+    std::string result_;
+    bool chosen_ = false;
+};
+
+MemoryTreeWindow::MemoryTreeWindow(std::string_view options, std::string_view tableName,
+                                   std::string_view expressions)
+{
+    readOptions(options);
+    data_.expressions = ParamValue(expressions);
+    openSource(tableName);
+}
+
+void MemoryTreeWindow::readOptions(std::string_view options)
+{
+    data_.mode = option(options, 1);
+    // The further elements count only when there are several.
+    if (ParamValue(options).find(',') == std::string::npos)
+        return;
+    data_.findAndMark = !option(options, 2).empty();
+    data_.levelField = int(textNumber(option(options, 4)));
+    data_.condition = option(options, 5);
+    if (!data_.condition.empty() && rt::readsAsNumber(data_.condition))
+        data_.condition = "=" + data_.condition;
+    maximised_ = !option(options, 3).empty();
+    contracted_ = !option(options, 6).empty();
+}
+
+void MemoryTreeWindow::openSource(std::string_view tableName)
+{
+    const int number = memoryTableNumber(tableName);
+    if (number >= 0) {
+        data_.table = &memoryTable(number);
+        data_.buffer = threadMemoryBuffer(number);
+    } else {
+        data_.sqlRows = sqlHandleRows(tableName);
+        data_.mode = "SELECT";
+    }
+    if (!data_.buffer)
+        data_.buffer = &data_.ownBuffer;
+}
+
+void MemoryTreeWindow::build(std::string_view title, std::string_view headers, std::string_view font)
+{
+    window_ = std::make_unique<rt::Window>("Выбор и последовательность");
+    addControls();
+    addTips();
+    if (!blank(title))
+        w().setTitle(std::string(rt::clip(trimLeft(title))));
+    openForm();
+    applyLayouts(headers, font);
+    setUpView();
+    showForMode();
+    data_.fill();
+    if (contracted_ && data_.tree())
+        data_.contractAll();
+    show();
+}
+
+void MemoryTreeWindow::addControls()
+{
+    w().addTree({"", "M1", "M3", "M4", "M5", "M6", "M7", "M8", "M9", "M10"}, "?QQ");
+    w().addLabel("", "?SMR");
+    w().sameLine();
+    w().addSpin("@n2b", 0, ShownFields, 1, "?CL");
+    w().sameLine();
+    w().addEntry("@S255", "?FIN");
+    w().sameLine();
+    w().addButton("Сброс", "?BCL");
+    w().sameLine();
+    w().addButton("Invert", "?BMALL");
+    w().sameLine();
+    w().addButton("Отметить", "?BM");
+    w().sameLine();
+    w().addButton("Найти", "?BFIND");
+    w().sameLine();
+    w().addButton("", "?BOTM");
+    w().sameLine();
+    w().addButton("", "?BEXP");
+    w().sameLine();
+    w().addButton("", "?BCON");
+    w().addButton("Ok", "?OK");
+    w().sameLine();
+    w().addLabel("", "?REC");
+    w().sameLine();
+    w().addButton("Отменить", "?BNO");
+}
+
+void MemoryTreeWindow::addTips()
+{
+    w().setTip(SearchColumn, "Нийти колонке N\r\nпусто - во всех");
+    w().setTip(SearchText, "%Str% - найти в строке\r\nStr% - найти вначале строки\r\n%Str - найти вконце "
+                           "строки\r\nStr - найти STR только\r\n_ - любой символ\r\n[0-9,я] - один из");
+    w().setTip(Invert, "Инвертировать отметку\r\nили выделить все");
+    w().setTip(CancelFind, "Отменить текущий поиск");
+    w().setTip(ExpandAll, "Развернуть\r\nдерево");
+    w().setTip(ContractAll, "Свернуть\r\nдерево");
+    w().setIcon(CancelFind, "UNDO1.ICO");
+    w().setIcon(ExpandAll, "DO3.ICO");
+    w().setIcon(ContractAll, "UP3.ICO");
+    for (int c = SearchColumn; c <= ContractAll; ++c)
+        w().hide(c);
+}
+
+void MemoryTreeWindow::openForm()
+{
+    form_.Init();
+    form_.Open(w(), List);
+    sql::callVocabulary("BindAll", {"ALL"});
+    list_ = std::make_unique<ListControl>(w(), List, false);
+    w().alert(rt::key::MouseLeft2, List);
+    w().setDraggable(List);
+    w().setTreeIcons(List, {MarkIcon});
+}
+
+void MemoryTreeWindow::applyLayouts(std::string_view headers, std::string_view font)
+{
+    // The headers name the table's fields from the first; the mark column before them has none.
+    if (!blank(ParamValue(headers))) {
+        const long set = textNumber(ApplyListLayout(w(), List, "_~" + ParamValue(headers), "HEAD1"));
+        data_.searchFields = int(std::max(0L, set - 1));
+        w().setRange(SearchColumn, 0, data_.searchFields);
+    }
+    w().setColumnHidden(List, 1, true);
+    if (!blank(font))
+        ApplyListLayout(w(), List, ParamValue(font), "FONT");
+}
+
+void MemoryTreeWindow::setUpView()
+{
+    QTreeWidget* v = view();
+    if (!v)
+        return;
+    v->setTreePosition(1); // the tree's lines stand in the first field's column
+    v->setRootIsDecorated(data_.tree());
+    // A click in the mark column marks the row as "Отметить" does.
+    QObject::connect(v, &QTreeWidget::itemClicked, v, [this](QTreeWidgetItem*, int column) {
+        if (column == 0 && data_.marking())
+            w().post(rt::event::Accepted, Mark);
+    });
+}
+
+void MemoryTreeWindow::showForMode()
+{
+    if (data_.tree()) {
+        w().unhide(ExpandAll);
+        w().unhide(ContractAll);
+    }
+    if (data_.mode == "SELECT")
+        w().setText(Ok, "Выбрать");
+    if (data_.marking()) {
+        w().setColumnHidden(List, 1, false);
+        if (QTreeWidget* v = view())
+            v->setColumnWidth(0, v->fontMetrics().horizontalAdvance("MM") + v->iconSize().width());
+        for (int c : {ResetMarks, Mark, Find, CancelFind, SearchText, SearchColumn})
+            w().unhide(c);
+        if (data_.mode == "MARKINV")
+            w().unhide(Invert);
+    }
+    if (data_.findAndMark)
+        w().setText(Find, "Найти и отметить");
+    if (maximised_)
+        w().setIcon(0, LibraryIcon);
+}
+
+void MemoryTreeWindow::show()
+{
+    visible_ = data_.shown();
+    std::vector<rt::TreeRow> shownRows;
+    int choice = 0;
+    for (std::size_t i : visible_) {
+        shownRows.push_back(data_.treeRow(data_.rows[i]));
+        if (i == data_.current)
+            choice = int(shownRows.size());
+    }
+    w().setTreeRows(List, shownRows);
+    // A row hidden under a node that closed gives its place to that node.
+    if (!choice && !visible_.empty()) {
+        const auto after = std::upper_bound(visible_.begin(), visible_.end(), data_.current);
+        const auto node = after == visible_.begin() ? after : after - 1;
+        data_.current = *node;
+        choice = int(node - visible_.begin()) + 1;
+    }
+    if (choice)
+        w().setChoice(List, choice);
+    showCounters();
+}
+
+void MemoryTreeWindow::showCounters()
+{
+    const bool any = !data_.rows.empty();
+    w().setText(RowCounter, "Записей " + std::to_string(data_.sourceRows()));
+    if (!data_.marking())
+        return;
+    if (data_.findAndMark && data_.marks == 0)
+        data_.searching = false;
+    std::string counter;
+    if (data_.searching)
+        counter = "Найдено " + std::to_string(data_.rows.size());
+    if (data_.marks > 0)
+        counter += (counter.empty() ? "" : " ") + std::string("Отечено ") + std::to_string(data_.marks);
+    w().setText(MarkCounter, counter);
+    for (int c : {ResetMarks, Mark, Invert})
+        any ? w().enable(c) : w().disable(c);
+    data_.marks > 0 && any ? w().enable(Ok) : w().disable(Ok);
+}
+
+void MemoryTreeWindow::search(bool on)
+{
+    const std::string typed(rt::clip(w().value(SearchText)));
+    if (typed.empty())
+        return;
+    data_.searching = on;
+    data_.marks = 0;
+    data_.pattern = typed.find('%') == std::string::npos ? "%" + typed + "%" : typed;
+    data_.searchColumn = int(textNumber(w().value(SearchColumn)));
+    if (!data_.findAndMark) {
+        data_.fill();
+        return;
+    }
+    for (TreeListRow& r : data_.rows)
+        if (data_.matches(r.row))
+            r.ICO = on ? 1 : 0;
+    data_.countMarks();
+}
+
+std::string MemoryTreeWindow::run()
+{
+    rt::Event ev;
+    while (w().next(ev))
+        take(ev);
+    if (!chosen_) {
+        RecToTS(nullptr, "");
+        data_.buffer->clear();
+        result_.clear();
+    }
+    if (resizing_)
+        resizer_.Kill();
+    form_.Kill();
+    ERR_("");
+    return result_;
+}
+
+void MemoryTreeWindow::take(const rt::Event& ev)
+{
+    if (form_.TakeEvent(ev))
+        opened();
+    if (resizing_)
+        resizer_.TakeEvent(ev.number);
+    const bool onList = ev.control == List;
+    const bool doubleClick = onList && ev.number == rt::event::AlertKey && ev.keyCode == rt::key::MouseLeft2;
+    if (onList && ev.number == rt::event::Drag)
+        dragged(ev.param);
+    else if (onList && ev.number == rt::event::NewSelection)
+        rowChosen();
+    else if (onList && (ev.number == rt::event::Expanded || ev.number == rt::event::Contracted))
+        nodeToggled(ev);
+    else if (doubleClick && list_->zone() == mouseZone::Header)
+        headerDoubleClicked();
+    else if (doubleClick && !data_.marking())
+        choose();
+    else if (ev.number == rt::event::Accepted)
+        takeAccepted(ev.control);
+}
+
+void MemoryTreeWindow::takeAccepted(int control)
+{
+    const ControlHandler<MemoryTreeWindow> presses[] = {
+        {Ok, &MemoryTreeWindow::accept},
+        {Cancel, &MemoryTreeWindow::cancel},
+        {Mark, &MemoryTreeWindow::markCurrent},
+        {Invert, &MemoryTreeWindow::invertMarks},
+        {ResetMarks, &MemoryTreeWindow::resetMarks},
+        {Find, &MemoryTreeWindow::find},
+        {CancelFind, &MemoryTreeWindow::cancelFind},
+        {ExpandAll, &MemoryTreeWindow::expandAll},
+        {ContractAll, &MemoryTreeWindow::contractAll},
+    };
+    callControlHandler(*this, control, presses);
+}
+
+void MemoryTreeWindow::opened()
+{
+    resizer_.Init(w(), true, true, true, false);
+    resizer_.AddControl(List, 0, 0, 1, 1);
+    for (int c = MarkCounter; c <= Ok; ++c)
+        resizer_.AddControl(c, 0, 1, 0, 0);
+    resizer_.AddControl(Cancel, 1, 1, 0, 0);
+    resizer_.AddControl(RowCounter, 1, 1, 0, 0);
+    resizing_ = true;
+    if (maximised_)
+        w().maximize();
+}
+
+void MemoryTreeWindow::dragged(int shownRow)
+{
+    if (shownRow < 1 || std::size_t(shownRow) > visible_.size())
+        return;
+    data_.current = visible_[std::size_t(shownRow - 1)];
+    w().drag(List, data_.dragged());
+}
+
+void MemoryTreeWindow::rowChosen()
+{
+    const int c = w().choice(List);
+    if (c >= 1 && std::size_t(c) <= visible_.size())
+        data_.current = visible_[std::size_t(c - 1)];
+}
+
+void MemoryTreeWindow::nodeToggled(const rt::Event& ev)
+{
+    if (ev.param < 1 || std::size_t(ev.param) > visible_.size())
+        return;
+    TreeListRow& r = data_.rows[visible_[std::size_t(ev.param - 1)]];
+    r.LVL = ev.number == rt::event::Expanded ? std::labs(r.LVL) : -std::labs(r.LVL);
+    show();
+}
+
+void MemoryTreeWindow::headerDoubleClicked()
+{
+    if (data_.tree())
+        return;
+    data_.sortBy(list_->column() - 1);
+    show();
+}
+
+void MemoryTreeWindow::choose()
+{
+    if (data_.choose(result_)) {
+        chosen_ = true;
+        w().close();
+    }
+}
+
+void MemoryTreeWindow::accept()
+{
+    if (!data_.marking()) {
+        choose();
+        return;
+    }
+    if (data_.marks == 0 || data_.rows.empty())
+        return;
+    result_ = data_.putBack();
+    chosen_ = true;
+    w().close();
+}
+
+void MemoryTreeWindow::cancel()
+{
+    w().close();
+}
+
+void MemoryTreeWindow::markCurrent()
+{
+    if (data_.rows.empty())
+        return;
+    data_.toggle(data_.rows[data_.current]);
+    data_.countMarks();
+    // A flat list moves on to the next row; a tree keeps the row selected.
+    if (!data_.tree()) {
+        const auto at = std::find(visible_.begin(), visible_.end(), data_.current);
+        if (at != visible_.end() && at + 1 != visible_.end())
+            data_.current = *(at + 1);
+    }
+    show();
+}
+
+void MemoryTreeWindow::invertMarks()
+{
+    for (TreeListRow& r : data_.rows)
+        data_.toggle(r);
+    data_.countMarks();
+    show();
+}
+
+void MemoryTreeWindow::resetMarks()
+{
+    for (TreeListRow& r : data_.rows)
+        r.ICO = 0;
+    data_.marks = 0;
+    show();
+}
+
+void MemoryTreeWindow::find()
+{
+    search(true);
+    show();
+}
+
+void MemoryTreeWindow::cancelFind()
+{
+    search(false);
+    show();
+}
+
+void MemoryTreeWindow::expandAll()
+{
+    data_.expandAll();
+    show();
+}
+
+void MemoryTreeWindow::contractAll()
+{
+    data_.contractAll();
+    show();
+}
 
 } // namespace
 
@@ -311,307 +798,9 @@ std::string BrMEM(std::string_view options, std::string_view title, std::string_
     if (RuntimeOnly(2))
         return ERR();
     setERR("");
-    MemoryTreeList b;
-    b.mode = option(options, 1);
-    if (ParamValue(options).find(',') != std::string::npos) {
-        b.findAndMark = !option(options, 2).empty();
-        b.levelField = int(textNumber(option(options, 4)));
-        b.condition = option(options, 5);
-        if (!b.condition.empty() && rt::readsAsNumber(b.condition))
-            b.condition = "=" + b.condition;
-    }
-    const bool maximised = ParamValue(options).find(',') != std::string::npos && !option(options, 3).empty();
-    const bool contracted = ParamValue(options).find(',') != std::string::npos && !option(options, 6).empty();
-    b.expressions = ParamValue(expressions);
-
-    // The name is resolved among the formulas' data handles, as HandleKind resolves it.
-    const int number = memoryTableNumber(tableName);
-    if (number >= 0) {
-        b.table = &memoryTable(number);
-        b.buffer = threadMemoryBuffer(number);
-    } else {
-        b.sqlRows = sqlHandleRows(tableName);
-        b.mode = "SELECT";
-    }
-    if (!b.buffer)
-        b.buffer = &b.ownBuffer;
-
-    rt::Window w("Выбор и последовательность");
-    w.addTree({"", "M1", "M3", "M4", "M5", "M6", "M7", "M8", "M9", "M10"}, "?QQ");
-    w.addLabel("", "?SMR");
-    w.sameLine();
-    w.addSpin("@n2b", 0, ShownFields, 1, "?CL");
-    w.sameLine();
-    w.addEntry("@S255", "?FIN");
-    w.sameLine();
-    w.addButton("Сброс", "?BCL");
-    w.sameLine();
-    w.addButton("Invert", "?BMALL");
-    w.sameLine();
-    w.addButton("Отметить", "?BM");
-    w.sameLine();
-    w.addButton("Найти", "?BFIND");
-    w.sameLine();
-    w.addButton("", "?BOTM");
-    w.sameLine();
-    w.addButton("", "?BEXP");
-    w.sameLine();
-    w.addButton("", "?BCON");
-    w.addButton("Ok", "?OK");
-    w.sameLine();
-    w.addLabel("", "?REC");
-    w.sameLine();
-    w.addButton("Отменить", "?BNO");
-    w.setTip(SearchColumn, "Нийти колонке N\r\nпусто - во всех");
-    w.setTip(SearchText, "%Str% - найти в строке\r\nStr% - найти вначале строки\r\n%Str - найти вконце "
-                         "строки\r\nStr - найти STR только\r\n_ - любой символ\r\n[0-9,я] - один из");
-    w.setTip(Invert, "Инвертировать отметку\r\nили выделить все");
-    w.setTip(CancelFind, "Отменить текущий поиск");
-    w.setTip(ExpandAll, "Развернуть\r\nдерево");
-    w.setTip(ContractAll, "Свернуть\r\nдерево");
-    w.setIcon(CancelFind, "UNDO1.ICO");
-    w.setIcon(ExpandAll, "DO3.ICO");
-    w.setIcon(ContractAll, "UP3.ICO");
-    for (int c = SearchColumn; c <= ContractAll; ++c)
-        w.hide(c);
-    if (!blank(title))
-        w.setTitle(std::string(rt::clip(trimLeft(title))));
-
-    UpdateForm form;
-    form.Init();
-    form.Open(w, List);
-    sql::callVocabulary("BindAll", {"ALL"});
-    ListControl list(w, List, false);
-    auto* view = qobject_cast<QTreeWidget*>(w.control(List));
-    w.alert(rt::key::MouseLeft2, List);
-    w.setDraggable(List);
-    w.setTreeIcons(List, {MarkIcon});
-    // The headers name the table's fields from the first; the mark column before them has none.
-    if (!blank(ParamValue(headers))) {
-        const long set = textNumber(ApplyListLayout(w, List, "_~" + ParamValue(headers), "HEAD1"));
-        b.searchFields = int(std::max(0L, set - 1));
-        w.setRange(SearchColumn, 0, b.searchFields);
-    }
-    w.setColumnHidden(List, 1, true);
-    if (!blank(font))
-        ApplyListLayout(w, List, ParamValue(font), "FONT");
-    if (view) {
-        view->setTreePosition(1); // the tree's lines stand in the first field's column
-        view->setRootIsDecorated(b.tree());
-        // A click in the mark column marks the row as "Отметить" does.
-        QObject::connect(view, &QTreeWidget::itemClicked, view, [&w, &b](QTreeWidgetItem*, int column) {
-            if (column == 0 && b.marking())
-                w.post(rt::event::Accepted, Mark);
-        });
-    }
-    if (b.tree()) {
-        w.unhide(ExpandAll);
-        w.unhide(ContractAll);
-    }
-    if (b.mode == "SELECT")
-        w.setText(Ok, "Выбрать");
-    if (b.marking()) {
-        w.setColumnHidden(List, 1, false);
-        if (view)
-            view->setColumnWidth(0, view->fontMetrics().horizontalAdvance("MM") + view->iconSize().width());
-        for (int c : {ResetMarks, Mark, Find, CancelFind, SearchText, SearchColumn})
-            w.unhide(c);
-        if (b.mode == "MARKINV")
-            w.unhide(Invert);
-    }
-    if (b.findAndMark)
-        w.setText(Find, "Найти и отметить");
-    if (maximised)
-        w.setIcon(0, LibraryIcon);
-
-    b.fill();
-    if (contracted && b.tree())
-        b.contractAll();
-
-    std::vector<std::size_t> visible;
-    auto show = [&] {
-        visible = b.shown();
-        std::vector<rt::TreeRow> shownRows;
-        int choice = 0;
-        for (std::size_t i : visible) {
-            const TreeListRow& r = b.rows[i];
-            rt::TreeRow t;
-            t.level = b.tree() ? int(r.LVL == 0 ? 1 : r.LVL) : 1;
-            t.cells.push_back("");
-            for (int f = 0; f < ShownFields; ++f)
-                t.cells.push_back(r.row.text[f]);
-            t.icon = r.ICO == 1 ? 1 : 0;
-            shownRows.push_back(std::move(t));
-            if (i == b.current)
-                choice = int(shownRows.size());
-        }
-        w.setTreeRows(List, shownRows);
-        // A row hidden under a node that closed gives its place to that node.
-        if (!choice && !visible.empty()) {
-            const auto after = std::upper_bound(visible.begin(), visible.end(), b.current);
-            const auto node = after == visible.begin() ? after : after - 1;
-            b.current = *node;
-            choice = int(node - visible.begin()) + 1;
-        }
-        if (choice)
-            w.setChoice(List, choice);
-        const bool any = !b.rows.empty();
-        w.setText(RowCounter, "Записей " + std::to_string(b.sourceRows()));
-        if (b.marking()) {
-            if (b.findAndMark && b.marks == 0)
-                b.searching = false;
-            std::string counter;
-            if (b.searching)
-                counter = "Найдено " + std::to_string(b.rows.size());
-            if (b.marks > 0)
-                counter += (counter.empty() ? "" : " ") + std::string("Отечено ") + std::to_string(b.marks);
-            w.setText(MarkCounter, counter);
-            for (int c : {ResetMarks, Mark, Invert})
-                any ? w.enable(c) : w.disable(c);
-            b.marks > 0 && any ? w.enable(Ok) : w.disable(Ok);
-        }
-    };
-    auto search = [&](bool on) {
-        const std::string typed(rt::clip(w.value(SearchText)));
-        if (typed.empty())
-            return;
-        b.searching = on;
-        b.marks = 0;
-        b.pattern = typed.find('%') == std::string::npos ? "%" + typed + "%" : typed;
-        b.searchColumn = int(textNumber(w.value(SearchColumn)));
-        if (!b.findAndMark) {
-            b.fill();
-            return;
-        }
-        for (TreeListRow& r : b.rows)
-            if (b.matches(r.row))
-                r.ICO = on ? 1 : 0;
-        b.countMarks();
-    };
-
-    show();
-    std::string result;
-    bool chosen = false;
-    rt::Event ev;
-    ProportionalResizer resizer;
-    bool resizing = false;
-    while (w.next(ev)) {
-        if (form.TakeEvent(ev)) {
-            resizer.Init(w, true, true, true, false);
-            resizer.AddControl(List, 0, 0, 1, 1);
-            for (int c = MarkCounter; c <= Ok; ++c)
-                resizer.AddControl(c, 0, 1, 0, 0);
-            resizer.AddControl(Cancel, 1, 1, 0, 0);
-            resizer.AddControl(RowCounter, 1, 1, 0, 0);
-            resizing = true;
-            if (maximised)
-                w.maximize();
-        }
-        if (resizing)
-            resizer.TakeEvent(ev.number);
-        if (ev.control == List && ev.number == rt::event::Drag) {
-            if (ev.param >= 1 && std::size_t(ev.param) <= visible.size()) {
-                b.current = visible[std::size_t(ev.param - 1)];
-                w.drag(List, b.dragged());
-            }
-            continue;
-        }
-        if (ev.control == List && ev.number == rt::event::NewSelection) {
-            const int c = w.choice(List);
-            if (c >= 1 && std::size_t(c) <= visible.size())
-                b.current = visible[std::size_t(c - 1)];
-            continue;
-        }
-        if (ev.control == List && (ev.number == rt::event::Expanded || ev.number == rt::event::Contracted)) {
-            if (ev.param >= 1 && std::size_t(ev.param) <= visible.size()) {
-                TreeListRow& r = b.rows[visible[std::size_t(ev.param - 1)]];
-                r.LVL = ev.number == rt::event::Expanded ? std::labs(r.LVL) : -std::labs(r.LVL);
-                show();
-            }
-            continue;
-        }
-        const bool doubleClick =
-            ev.control == List && ev.number == rt::event::AlertKey && ev.keyCode == rt::key::MouseLeft2;
-        if (doubleClick && list.zone() == mouseZone::Header) {
-            if (!b.tree()) {
-                b.sortBy(list.column() - 1);
-                show();
-            }
-            continue;
-        }
-        const bool choosing =
-            !b.marking() && (doubleClick || (ev.number == rt::event::Accepted && ev.control == Ok));
-        if (choosing) {
-            if (b.choose(result)) {
-                chosen = true;
-                w.close();
-            }
-            continue;
-        }
-        if (ev.number != rt::event::Accepted)
-            continue;
-        switch (ev.control) {
-        case Ok:
-            if (b.marks > 0 && !b.rows.empty()) {
-                result = b.putBack();
-                chosen = true;
-                w.close();
-            }
-            break;
-        case Cancel:
-            w.close();
-            break;
-        case Mark:
-            if (b.rows.empty())
-                break;
-            b.toggle(b.rows[b.current]);
-            b.countMarks();
-            if (!b.tree()) {
-                const auto at = std::find(visible.begin(), visible.end(), b.current);
-                if (at != visible.end() && at + 1 != visible.end())
-                    b.current = *(at + 1);
-            }
-            show();
-            break;
-        case Invert:
-            for (TreeListRow& r : b.rows)
-                b.toggle(r);
-            b.countMarks();
-            show();
-            break;
-        case ResetMarks:
-            for (TreeListRow& r : b.rows)
-                r.ICO = 0;
-            b.marks = 0;
-            show();
-            break;
-        case Find:
-        case CancelFind:
-            search(ev.control == Find);
-            show();
-            break;
-        case ExpandAll:
-            b.expandAll();
-            show();
-            break;
-        case ContractAll:
-            b.contractAll();
-            show();
-            break;
-        default:
-            break;
-        }
-    }
-    if (!chosen) {
-        RecToTS(nullptr, "");
-        b.buffer->clear();
-        result.clear();
-    }
-    if (resizing)
-        resizer.Kill();
-    form.Kill();
-    ERR_("");
-    return result;
+    MemoryTreeWindow window(options, tableName, expressions);
+    window.build(title, headers, font);
+    return window.run();
 }
 
 } // namespace lib

@@ -3,6 +3,7 @@
 #include "library/browse/list_actions.h"
 #include "library/browse/list_control.h"
 #include "library/dialogs/job_state.h"
+#include "library/forms/control_handlers.h"
 #include "library/forms/update_form.h"
 #include "library/functions/shared_functions.h"
 #include "runtime/threads/events.h"
@@ -189,8 +190,7 @@ void SearchList::take(const rt::Event& ev)
 
 void SearchList::takeAccepted(int control)
 {
-    using Handler = void (SearchList::*)();
-    const std::pair<int, Handler> handlers[] = {
+    const ControlHandler<SearchList> presses[] = {
         {ctl.ok, &SearchList::accept},
         {ctl.cancel, &SearchList::cancel},
         {ctl.operation, &SearchList::operationChosen},
@@ -202,12 +202,8 @@ void SearchList::takeAccepted(int control)
         {ctl.find, &SearchList::find},
         {ctl.all, &SearchList::showAll},
     };
-    for (const auto& [number, handler] : handlers)
-        if (number == control) {
-            (this->*handler)();
-            return;
-        }
-    accepted(control);
+    if (!callControlHandler(*this, control, presses))
+        accepted(control);
 }
 
 void SearchList::rowChosen()

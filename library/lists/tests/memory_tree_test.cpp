@@ -176,6 +176,22 @@ TEST_F(BrMEMTest, FindAndMarkMarksTheRowsFound)
     EXPECT_EQ(after, (Names{"Насосная станция", "Станция насосов"}));
 }
 
+TEST_F(BrMEMTest, ResetTakesEveryMarkOffAndOkWaitsForAMarkAgain)
+{
+    auto w = open(Pumps, "MARKINV");
+    w.press("?BMALL");
+    EXPECT_EQ(marks(w), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(w.text("?SMR"), "Отечено 4");
+    EXPECT_TRUE(w.enabled("?OK"));
+    w.press("?BCL");
+    EXPECT_EQ(marks(w), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(w.text("?SMR"), "");
+    EXPECT_FALSE(w.enabled("?OK"));
+    w.press("?BNO");
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(after.size(), 4u);
+}
+
 const std::vector<Row> Departments = {{"Отделение", "1", 1},
                                       {"Прибор А", "2", 2},
                                       {"Прибор Б", "3", 2},
