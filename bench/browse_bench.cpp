@@ -53,15 +53,13 @@ rt::TableDescription benchTable()
 
 const rt::TableDescription& table()
 {
-    static const rt::TableDescription d = benchTable();
-    return d;
+    return bench::madeOnce<benchTable>();
 }
 
 // The session's work folder, removed at the end.
 std::string folder()
 {
-    static const std::string f = bench::runFolder("yarven-browse-bench");
-    return f;
+    return bench::programFolder("yarven-browse-bench");
 }
 
 // With YARVEN_BROWSE_BENCH_KEEP set the dictionary stays in a fixed folder for the next run (filling

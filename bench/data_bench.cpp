@@ -38,14 +38,12 @@ rt::TableDescription benchTable()
 
 const rt::TableDescription& table()
 {
-    static const rt::TableDescription d = benchTable();
-    return d;
+    return bench::madeOnce<benchTable>();
 }
 
 std::string folder()
 {
-    static const std::string f = bench::runFolder("yarven-data-bench");
-    return f;
+    return bench::programFolder("yarven-data-bench");
 }
 
 std::string nameOf(int i)
