@@ -33,6 +33,20 @@ inline std::string runFolder(const std::string& name)
     return p.string();
 }
 
+// The run's folder of the whole program: runFolder(name) at the first call, the same one after.
+inline const std::string& programFolder(const std::string& name)
+{
+    static const std::string f = runFolder(name);
+    return f;
+}
+
+// What make gives at the first call, the same object after (a benchmark's table descriptions).
+template <auto Make> const auto& madeOnce()
+{
+    static const auto made = Make();
+    return made;
+}
+
 inline int collate(void* mode, int na, const void* a, int nb, const void* b)
 {
     return rt::compareText(std::string_view(static_cast<const char*>(a), std::size_t(na)),

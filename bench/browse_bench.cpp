@@ -53,15 +53,13 @@ rt::TableDescription benchTable()
 
 const rt::TableDescription& table()
 {
-    static const rt::TableDescription d = benchTable();
-    return d;
+    return bench::madeOnce<benchTable>();
 }
 
 // The session's work folder, removed at the end.
 std::string folder()
 {
-    static const std::string f = bench::runFolder("yarven-browse-bench");
-    return f;
+    return bench::programFolder("yarven-browse-bench");
 }
 
 // With YARVEN_BROWSE_BENCH_KEEP set the dictionary stays in a fixed folder for the next run (filling
@@ -520,7 +518,8 @@ int main(int argc, char** argv)
             if (ms <= 0)
                 continue;
             const std::string what = "open at " + where + " of " + std::to_string(records) + " rows";
-            std::printf("%-60s %.2f ms (goal 100 ms) %s\n", what.c_str(), ms, ms <= 100.0 ? "ok" : "OVER");
+            std::printf("%-60s %s ms (goal 100 ms) %s\n", what.c_str(), bench::fixed(ms, 2).c_str(),
+                        ms <= 100.0 ? "ok" : "OVER");
         }
     std::filesystem::remove_all(folder());
     return 0;

@@ -49,14 +49,12 @@ rt::TableDescription benchTable()
 
 const rt::TableDescription& table()
 {
-    static const rt::TableDescription d = benchTable();
-    return d;
+    return bench::madeOnce<benchTable>();
 }
 
 std::string folder()
 {
-    static const std::string f = bench::runFolder("yarven-order-bench");
-    return f;
+    return bench::programFolder("yarven-order-bench");
 }
 
 std::string path()

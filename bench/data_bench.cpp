@@ -38,14 +38,12 @@ rt::TableDescription benchTable()
 
 const rt::TableDescription& table()
 {
-    static const rt::TableDescription d = benchTable();
-    return d;
+    return bench::madeOnce<benchTable>();
 }
 
 std::string folder()
 {
-    static const std::string f = bench::runFolder("yarven-data-bench");
-    return f;
+    return bench::programFolder("yarven-data-bench");
 }
 
 std::string nameOf(int i)
@@ -292,7 +290,8 @@ int main(int argc, char** argv)
     reporter.printRatio("100,000 steps of read-next and write to another file", "BM_ReadWriteLayer",
                         "BM_ReadWriteRaw", 2.0);
     if (const double s = reporter.seconds("BM_PositionMiddlePageLayer"); s > 0)
-        std::printf("%-60s %.3f ms (goal 5 ms)\n", "position in the middle and read a page", s * 1000.0);
+        std::printf("%-60s %s ms (goal 5 ms)\n", "position in the middle and read a page",
+                    bench::fixed(s * 1000.0, 3).c_str());
     std::filesystem::remove_all(folder());
     return 0;
 }

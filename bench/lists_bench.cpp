@@ -282,8 +282,8 @@ int main(int argc, char** argv)
         rt::closeDownAll();
         const double ms = reporter.seconds("BM_ListsFirstPage") * 1000.0;
         if (ms > 0)
-            std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "first page of 1,000,000 records", ms,
-                        ms < 100.0 ? "ok" : "OVER");
+            std::printf("%-60s %s ms (goal 100 ms) %s\n", "first page of 1,000,000 records",
+                        bench::fixed(ms, 2).c_str(), ms < 100.0 ? "ok" : "OVER");
         for (const auto& [step, what] :
              std::map<int, std::string>{{PageDown, "page down"}, {PageUp, "page up"}})
             if (const auto it = sideBySide().find(step); it != sideBySide().end())

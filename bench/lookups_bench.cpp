@@ -4,7 +4,8 @@
 // own connection, kept from run to run as the data layer keeps its own) that keeps the same two
 // texts of every row, or counts the rows. Every run is timed in CPU time inside a program thread of
 // its own with the vocabulary bound and the thread's tables made, the two sides by turns in one
-// loop. Prints each ratio at the end.
+// loop; and the process's first count, before them, against the plain loop's first on a connection
+// of its own. Prints each ratio at the end.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -124,14 +125,27 @@ void handCopy()
         std::abort();
 }
 
-void handCount()
+void countRows(sqlite3_stmt* st)
 {
-    sqlite3_stmt* st = plain()->kept("SELECT rowid FROM AA131 ORDER BY rowid");
     std::int64_t counted = 0;
     while (sqlite3_step(st) == SQLITE_ROW)
         ++counted;
     sqlite3_reset(st);
     if (counted != Records)
+        std::abort();
+}
+
+void handCount()
+{
+    countRows(plain()->kept("SELECT rowid FROM AA131 ORDER BY rowid"));
+}
+
+void countedByGetVNT()
+{
+    std::string& counted = reports::formulaState().B[0];
+    counted.clear();
+    reports::GetVNT("AA131,CALC", "", "", "", "", "B_1:=B_1+1", "", "", "");
+    if (counted != std::to_string(Records))
         std::abort();
 }
 
@@ -155,16 +169,7 @@ void BM_GetVNTCopy(benchmark::State& state)
 void BM_GetVNTCount(benchmark::State& state)
 {
     bench::timeByTurns(
-        state, series["count"],
-        [] {
-            return cpuOnThread([] {
-                std::string& counted = reports::formulaState().B[0];
-                counted.clear();
-                reports::GetVNT("AA131,CALC", "", "", "", "", "B_1:=B_1+1", "", "", "");
-                if (counted != std::to_string(Records))
-                    std::abort();
-            });
-        },
+        state, series["count"], [] { return cpuOnThread(countedByGetVNT); },
         [] { return cpuOnThread(handCount); });
 }
 
@@ -193,10 +198,23 @@ int main(int argc, char** argv)
         });
         // One reading before the measurements, so that none of them reads the file cold.
         timedOnThread(handCount);
+        // The first GetVNT of the process (its formula and statements made for the first time), against
+        // the plain loop's first on a connection of its own, its statement prepared in its time.
+        series["first"].list.push_back(cpuOnThread(countedByGetVNT));
+        {
+            bench::PlainConnection fresh(sqlite3_db_filename(plain()->db, "main"));
+            series["first"].baseline.push_back(cpuOnThread([&fresh] {
+                sqlite3_stmt* st = fresh.prepare("SELECT rowid FROM AA131 ORDER BY rowid");
+                countRows(st);
+                sqlite3_finalize(st);
+            }));
+        }
         bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         bench::printMedianRatio("GetVNT copying into M_ / plain SQLite loop (CPU time)", series["copy"], 3.0);
         bench::printMedianRatio("GetVNT CALC counting / plain SQLite loop (CPU time)", series["count"], 3.0);
+        bench::printMedianRatio("the process's first GetVNT CALC counting / plain first loop",
+                                series["first"], 3.0);
         plain().reset();
     }
     benchmark::Shutdown();

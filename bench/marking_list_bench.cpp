@@ -357,7 +357,7 @@ int main(int argc, char** argv)
                 bench::printMedianRatio(what, it->second, 2.0);
         const double ms = bench::median(sideBySide()[Bottom].list) * 1000.0;
         if (ms > 0)
-            std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "opening at the end of 1,000,000 records", ms,
-                        ms < 100.0 ? "ok" : "OVER");
+            std::printf("%-60s %s ms (goal 100 ms) %s\n", "opening at the end of 1,000,000 records",
+                        bench::fixed(ms, 2).c_str(), ms < 100.0 ? "ok" : "OVER");
     });
 }

@@ -329,7 +329,7 @@ int main(int argc, char** argv)
         [] {
             const auto t0 = std::chrono::steady_clock::now();
             fill();
-            std::printf("%d devices written in %.1f s\n", Devices, since(t0));
+            std::printf("%d devices written in %s s\n", Devices, bench::fixed(since(t0), 1).c_str());
             bench::onProgramThread([] {
                 data::TableDirectory("", "AA15", 1, 0);
                 data::TableDirectory("", "BB4", 1, 0);
@@ -339,8 +339,8 @@ int main(int argc, char** argv)
         [] { plain().reset(); },
         [] {
             const double ms = bench::median(b.series["open, wall clock"].list) * 1000.0;
-            std::printf("%-60s %.2f ms (goal 100 ms) %s\n", "opening the quick list", ms,
-                        ms < 100.0 ? "ok" : "OVER");
+            std::printf("%-60s %s ms (goal 100 ms) %s\n", "opening the quick list",
+                        bench::fixed(ms, 2).c_str(), ms < 100.0 ? "ok" : "OVER");
             b.print("quick list of " + std::to_string(Devices) + " devices: ", {{"open", 1.3},
                                                                                 {"open, wall clock", 0},
                                                                                 {"inventory order tab", 3.0},

@@ -185,7 +185,8 @@ void printTime(const bench::RatioReporter& reporter, const char* what, const cha
 {
     const double ms = reporter.seconds(name) * 1000;
     if (ms > 0)
-        std::printf("%-60s %.2f ms (goal under %.0f ms) %s\n", what, ms, goalMs, ms < goalMs ? "ok" : "OVER");
+        std::printf("%-60s %s ms (goal under %s ms) %s\n", what, bench::fixed(ms, 2).c_str(),
+                    bench::fixed(goalMs, 0).c_str(), ms < goalMs ? "ok" : "OVER");
 }
 
 } // namespace

@@ -389,12 +389,12 @@ int main(int argc, char** argv)
         rt::closeDownAll();
         const double ms = bench::median(sideBySide().list) * 1000.0;
         if (ms > 0)
-            std::printf("%-60s %.2f ms\n", "a department's 40 standard counts", ms);
+            std::printf("%-60s %s ms\n", "a department's 40 standard counts", bench::fixed(ms, 2).c_str());
         bench::printMedianRatio("40 standard counts over 2,000 devices", sideBySide(), 5.0);
         const double expansion = bench::median(windowSideBySide().list) * 1000.0;
         if (expansion > 0)
-            std::printf("%-60s %.2f ms (goal 200 ms) %s\n", "the department expanded in the hospital window",
-                        expansion, expansion < 200.0 ? "ok" : "OVER");
+            std::printf("%-60s %s ms (goal 200 ms) %s\n", "the department expanded in the hospital window",
+                        bench::fixed(expansion, 2).c_str(), expansion < 200.0 ? "ok" : "OVER");
         bench::printMedianRatio("the department expanded, 40 counts", windowSideBySide(), 5.0);
     });
 }

@@ -12,6 +12,7 @@
 // to the toolkit's start.
 // Usage: startup_bench [pairs] (20 when not given).
 #include "bench/bench_support.h"
+#include "bench/ratio_reporter.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -135,8 +136,8 @@ std::array<double, 3> quartiles(std::vector<double> v)
 void printTimes(const char* what, const std::vector<double>& seconds)
 {
     const auto q = quartiles(seconds);
-    std::printf("%-32s median %7.1f ms   quartiles %7.1f .. %7.1f ms\n", what, q[1] * 1e3, q[0] * 1e3,
-                q[2] * 1e3);
+    std::printf("%-32s median %7s ms   quartiles %7s .. %7s ms\n", what, bench::fixed(q[1] * 1e3, 1).c_str(),
+                bench::fixed(q[0] * 1e3, 1).c_str(), bench::fixed(q[2] * 1e3, 1).c_str());
 }
 
 void printRatio(const char* what, const std::vector<double>& measured, const std::vector<double>& baseline,
@@ -147,10 +148,11 @@ void printRatio(const char* what, const std::vector<double>& measured, const std
         pairs.push_back(measured[i] / baseline[i]);
     const double r = quartiles(measured)[1] / quartiles(baseline)[1];
     const auto q = quartiles(pairs);
-    std::printf("%-60s ratio %.2f", what, r);
+    std::printf("%-60s ratio %s", what, bench::fixed(r, 2).c_str());
     if (goal > 0)
-        std::printf(" (goal %.2f) %s", goal, r <= goal ? "ok" : "OVER");
-    std::printf("   pairs' ratios: quartiles %.2f .. %.2f, median %.2f\n", q[0], q[2], q[1]);
+        std::printf(" (goal %s) %s", bench::fixed(goal, 2).c_str(), r <= goal ? "ok" : "OVER");
+    std::printf("   pairs' ratios: quartiles %s .. %s, median %s\n", bench::fixed(q[0], 2).c_str(),
+                bench::fixed(q[2], 2).c_str(), bench::fixed(q[1], 2).c_str());
 }
 
 } // namespace

@@ -70,19 +70,16 @@ rt::TableDescription leafTable()
 
 const rt::TableDescription& groups()
 {
-    static const rt::TableDescription d = groupTable();
-    return d;
+    return bench::madeOnce<groupTable>();
 }
 const rt::TableDescription& leaves()
 {
-    static const rt::TableDescription d = leafTable();
-    return d;
+    return bench::madeOnce<leafTable>();
 }
 
 std::string folder()
 {
-    static const std::string f = bench::runFolder("yarven-tree-bench");
-    return f;
+    return bench::programFolder("yarven-tree-bench");
 }
 
 std::string fileOf(int groupCount)

@@ -1,6 +1,6 @@
 #include "reports/expression_list.h"
 
-#include <optional>
+#include <memory>
 
 #include "reports/formula_functions.h"
 #include "reports/formula_state.h"
@@ -116,16 +116,30 @@ std::string ExprList::Init(std::string_view text)
 
 std::string ExprList::Evaluate(std::string_view mode, std::string_view noAssign)
 {
-    FormulaState& state = formulaState();
-    state.breakSwitch = 0;
     std::string result;
+    evaluate(formulaState(), rt::currentBindings(), !blank(mode), blank(noAssign), &result);
+    return result;
+}
+
+void ExprList::EvaluateEach(FormulaState& state, rt::Bindings& scope)
+{
+    evaluate(state, scope, false, true, nullptr);
+}
+
+void ExprList::evaluate(FormulaState& state, rt::Bindings& scope, bool firstWanted, bool assign,
+                        std::string* result)
+{
+    state.breakSwitch = 0;
     if (!queue_)
-        return result;
-    const bool firstWanted = !blank(mode);
-    const bool assign = blank(noAssign);
-    rt::Bindings& scope = rt::currentBindings();
-    std::optional<Scratch> nestedScratch;
-    Scratch& scratch = evaluating_ ? nestedScratch.emplace() : scratch_;
+        return;
+    // A call made while one runs (a formula function evaluating this list again) has scratch storage
+    // of its own.
+    std::unique_ptr<Scratch> nestedScratch;
+    Scratch* scratch = &scratch_;
+    if (evaluating_) {
+        nestedScratch = std::make_unique<Scratch>();
+        scratch = nestedScratch.get();
+    }
     const bool outer = !evaluating_;
     evaluating_ = true;
     struct Done {
@@ -139,20 +153,19 @@ std::string ExprList::Evaluate(std::string_view mode, std::string_view noAssign)
     } done{evaluating_, outer};
     for (std::size_t i = 0; i < queue_->size(); ++i) {
         const ExprItem& item = (*queue_)[i];
-        quietValue(item.compiled, scope, state, scratch.value, scratch.text);
+        quietValue(item.compiled, scope, state, scratch->value, scratch->text);
         if (item.AF && assign)
-            item.AF.set(scratch.text);
-        if ((firstWanted && i == 0) || (!firstWanted && i + 1 == queue_->size()))
-            result = rt::clip(scratch.text);
+            item.AF.set(scratch->text);
+        if (result && ((firstWanted && i == 0) || (!firstWanted && i + 1 == queue_->size())))
+            *result = rt::clip(scratch->text);
         if (state.breakSwitch == 1)
             break;
     }
     // A long text is not kept for the next call.
-    if (scratch.text.capacity() > 4096)
-        std::string().swap(scratch.text);
-    if (scratch.value.text.capacity() > 4096)
-        std::string().swap(scratch.value.text);
-    return result;
+    if (scratch->text.capacity() > 4096)
+        std::string().swap(scratch->text);
+    if (scratch->value.text.capacity() > 4096)
+        std::string().swap(scratch->value.text);
 }
 
 void ExprList::Kill()

@@ -12,9 +12,12 @@
 
 namespace rt {
 class BoundRecord;
-}
+class Bindings;
+} // namespace rt
 
 namespace reports {
+
+struct FormulaState;
 
 struct ExprItem {
     std::string FIE; // the target name, or the whole expression of an item without ":="
@@ -38,6 +41,9 @@ public:
     // Evaluates the items: the first item's value with mode not blank, else the last one's; with
     // noAssign blank every value goes to its target. The result is clipped.
     std::string Evaluate(std::string_view mode, std::string_view noAssign);
+    // Evaluates the items, every value to its target, with the running thread's formula state and
+    // scope at hand (a scan's formulas, evaluated once per record).
+    void EvaluateEach(FormulaState& state, rt::Bindings& scope);
     void Kill();
     const ItemQueue& items() const
     {
@@ -46,6 +52,9 @@ public:
     }
 
 private:
+    void evaluate(FormulaState& state, rt::Bindings& scope, bool firstWanted, bool assign,
+                  std::string* result);
+
     ItemQueue* queue_ = nullptr;
     std::unique_ptr<ItemQueue> own_;
     // An item's value and its text as Evaluate passes them on, keeping their storage from call to

@@ -259,6 +259,7 @@ std::string GetVNT(std::string_view source, std::string_view fields, std::string
     }
 
     lib::JobState& job = state.job;
+    rt::Bindings& scope = rt::currentBindings();
     std::string text;
     bool found = false;
     rt::Value value;
@@ -270,7 +271,7 @@ std::string GetVNT(std::string_view source, std::string_view fields, std::string
         record.delivered();
         ++job.ABSPOS;
         if (readList)
-            beforeTesting.Evaluate("", "");
+            beforeTesting.EvaluateEach(state, scope);
         else
             state.breakSwitch = 0;
         if (stops && Filtr(stop) == "1")
@@ -292,7 +293,7 @@ std::string GetVNT(std::string_view source, std::string_view fields, std::string
                 }
             }
         }
-        afterTaking.Evaluate("", "");
+        afterTaking.EvaluateEach(state, scope);
         if (mode != Mode::Calc) {
             if (into >= 0)
                 lib::memoryTable(into).append(state.memory[into]);

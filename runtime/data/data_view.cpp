@@ -288,8 +288,10 @@ int DataView::open()
             select += (i ? ", " : "") + schema::selectColumns(d, alias);
             columnAt += schema::FirstFieldColumn + int(d.fields.size());
         } else {
-            // The row number and the change count, then the fields the view reads.
-            select += (i ? ", " : "") + alias + "rowid, " + alias + "__rev";
+            // The row number, then the fields the view reads. A record read in part is never
+            // written back, so its change count is not read: 0 stands in its column, and a row
+            // none of whose fields are read is read from the table's b-tree keys alone.
+            select += (i ? ", " : "") + alias + "rowid, 0";
             columnAt += schema::FirstFieldColumn;
             for (const int f : tables[i].fields) {
                 if (!validField(int(i), f))

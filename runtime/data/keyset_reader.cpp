@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <map>
+#include <string_view>
+#include <utility>
 
 #include "runtime/data/data_session_impl.h"
 #include "runtime/values/number_text.h"
@@ -124,32 +127,42 @@ bool decodeValues(std::string_view text, SqlRow& values)
 void readRow(const sql::Statement& st, int columns, SqlRow& row)
 {
     // The row's values are overwritten in place, so that a row read again keeps its texts' storage.
+    // Each column is taken once as SQLite's value, whose type and content are then read without
+    // going through the statement again (an unprotected value, which the session's connection, used
+    // by one OS thread and opened without a mutex, may read so).
     row.resize(std::size_t(columns));
     for (int c = 0; c < columns; ++c) {
         SqlValue& v = row[std::size_t(c)];
-        v.i = 0;
-        v.r = 0;
-        const int type = st.type(c);
+        sqlite3_value* value = sqlite3_column_value(st.get(), c);
+        const int type = sqlite3_value_type(value);
         v.blob = type == SQLITE_BLOB;
         switch (type) {
         case SQLITE_INTEGER:
             v.type = SqlValue::Integer;
-            v.i = st.int64(c);
+            v.i = sqlite3_value_int64(value);
+            v.r = 0;
             v.s.clear();
             break;
         case SQLITE_FLOAT:
             v.type = SqlValue::Real;
-            v.r = st.real(c);
+            v.i = 0;
+            v.r = sqlite3_value_double(value);
             v.s.clear();
             break;
         case SQLITE_NULL:
             v.type = SqlValue::Null;
+            v.i = 0;
+            v.r = 0;
             v.s.clear();
             break;
-        default:
+        default: {
             v.type = SqlValue::Text;
-            v.s.assign(st.text(c));
+            v.i = 0;
+            v.r = 0;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            v.s.assign(text ? text : "", text ? std::size_t(sqlite3_value_bytes(value)) : 0);
             break;
+        }
         }
     }
 }
@@ -165,6 +178,7 @@ void KeysetReader::configure(sqlite3* db, std::string select, std::string where,
     columns_ = columns;
     statements_.clear();
     statements_.resize((terms_.size() + 1) * 4);
+    limited_.assign(statements_.size(), true);
     setStart();
 }
 
@@ -253,6 +267,34 @@ bool sameValue(const SqlValue& a, const SqlValue& b)
     }
 }
 
+// Whether SQLite sorts the rows of the query text on db (its plan uses a temporary b-tree for the
+// order), asked once per connection and text; a plan that cannot be read counts as one that sorts.
+bool sortsRows(sqlite3* db, const std::string& text)
+{
+    thread_local std::map<std::pair<sqlite3*, std::string>, bool> known;
+    auto key = std::make_pair(db, text);
+    if (const auto k = known.find(key); k != known.end())
+        return k->second;
+    const std::string explain = "EXPLAIN QUERY PLAN " + text;
+    sqlite3_stmt* plan = nullptr;
+    bool sorts = true;
+    if (sqlite3_prepare_v2(db, explain.c_str(), int(explain.size()), &plan, nullptr) == SQLITE_OK && plan) {
+        sorts = false;
+        int rc = SQLITE_OK;
+        while ((rc = sqlite3_step(plan)) == SQLITE_ROW) {
+            const auto* detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+            sorts =
+                sorts || (detail && std::string_view(detail).find("TEMP B-TREE") != std::string_view::npos);
+        }
+        sorts = sorts || rc != SQLITE_DONE;
+    }
+    sqlite3_finalize(plan);
+    if (known.size() >= 4096)
+        known.clear();
+    known.emplace(std::move(key), sorts);
+    return sorts;
+}
+
 } // namespace
 
 bool KeysetReader::resumeAt(const SqlRow& values, const SqlRow& row)
@@ -295,7 +337,8 @@ void KeysetReader::setAt(SqlRow values, bool inclusive, int within)
 
 sql::Statement* KeysetReader::statement(bool backward, int level, bool inclusive, int& rc)
 {
-    sql::Statement& st = statements_[std::size_t((level * 2 + int(backward)) * 2 + int(inclusive))];
+    const std::size_t index = std::size_t((level * 2 + int(backward)) * 2 + int(inclusive));
+    sql::Statement& st = statements_[index];
     rc = SQLITE_OK;
     if (st)
         return &st;
@@ -325,7 +368,13 @@ sql::Statement* KeysetReader::statement(bool backward, int level, bool inclusive
         text += terms_[j].expr;
         text += (terms_[j].descending != backward) ? " DESC" : " ASC";
     }
-    text += " LIMIT ?" + std::to_string(param);
+    // A statement whose order SQLite reads from a b-tree as it goes is stopped by the reader once it
+    // has its rows; a LIMIT would only cost it a count at every row. One that sorts takes the LIMIT,
+    // so that its sort keeps no more rows than a batch.
+    const bool limited = sortsRows(db_, text);
+    limited_[index] = limited;
+    if (limited)
+        text += " LIMIT ?" + std::to_string(param);
     rc = st.prepare(db_, text);
     return rc == SQLITE_OK ? &st : nullptr;
 }
@@ -355,6 +404,7 @@ int KeysetReader::fill(bool backward, int busyTimeoutMs)
         sql::Statement* st = statement(backward, level, inclusive, rc);
         if (!st)
             return rc;
+        const bool limited = limited_[std::size_t((level * 2 + int(backward)) * 2 + int(inclusive))];
         auto bindAll = [&] {
             st->reset();
             for (int j = 0; j < level; ++j) {
@@ -365,7 +415,8 @@ int KeysetReader::fill(bool backward, int busyTimeoutMs)
                     bindValue(*st, j + 1, position_[std::size_t(j)]);
                 }
             }
-            st->bind(level + 1, std::int64_t(want - int(ahead_.size())));
+            if (limited)
+                st->bind(level + 1, std::int64_t(want - int(ahead_.size())));
         };
         rc = retryWhileBusy(
             [&] {
@@ -381,7 +432,7 @@ int KeysetReader::fill(bool backward, int busyTimeoutMs)
                 spare_.pop_back();
             }
             readRow(*st, columns_, ahead_.back());
-            rc = st->step();
+            rc = int(ahead_.size()) < want ? st->step() : SQLITE_DONE;
         }
         st->reset();
         if (rc != SQLITE_DONE) {
@@ -430,7 +481,7 @@ int KeysetReader::read(bool backward, std::uint64_t stamp, int busyTimeoutMs, Sq
     rowidOpen_ = false;
     position_.resize(terms_.size());
     for (std::size_t j = 0; j < terms_.size(); ++j)
-        position_[j] = row[std::size_t(terms_[j].column)];
+        copyValue(position_[j], row[std::size_t(terms_[j].column)]);
     return SQLITE_ROW;
 }
 

@@ -29,6 +29,18 @@ struct SqlValue {
 };
 using SqlRow = std::vector<SqlValue>;
 
+// to = from, the text copied only when one of them holds one: a row's numbers are copied for every
+// row read, and an empty text assigned to an empty one costs a call for nothing.
+inline void copyValue(SqlValue& to, const SqlValue& from)
+{
+    to.type = from.type;
+    to.i = from.i;
+    to.r = from.r;
+    to.blob = from.blob;
+    if (!to.s.empty() || !from.s.empty())
+        to.s = from.s;
+}
+
 void bindValue(sql::Statement& st, int index, const SqlValue& v);
 // Values as an opaque position text ("i12;t3:abc;r0.5;n;") and back; false when it is malformed.
 std::string encodeValues(const SqlRow& values);
@@ -100,6 +112,7 @@ private:
     std::vector<OrderTerm> terms_;
     int columns_ = 0;
     std::vector<sql::Statement> statements_;
+    std::vector<bool> limited_; // whether each statement takes a LIMIT (one that sorts its rows)
 
     Mode mode_ = Mode::Start;
     SqlRow position_;

@@ -416,8 +416,8 @@ void TableCopy::loadSome(const std::vector<SqlValue>& row, int base,
     SqlRow* stored = impl_ ? &impl_->row : nullptr;
     if (stored) {
         stored->resize(n + schema::FirstFieldColumn);
-        (*stored)[0] = row[std::size_t(base)];
-        (*stored)[1] = row[std::size_t(base) + 1];
+        copyValue((*stored)[0], row[std::size_t(base)]);
+        copyValue((*stored)[1], row[std::size_t(base) + 1]);
     }
     // A record read in part is never written back: its stored row keeps only what positions in
     // its orders need, the fields of its keys; the others stay NULL.

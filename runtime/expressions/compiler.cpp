@@ -1,6 +1,7 @@
 // Scanner and parser: an expression text becomes a tree of nodes in one Program.
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 #include "runtime/expressions/expression.h"
 #include "runtime/expressions/names.h"
@@ -624,6 +625,20 @@ std::shared_ptr<const Program> compileProgram(std::string_view text)
         p->literals.clear();
         p->names.clear();
         p->root = -1;
+        return p;
+    }
+    const Node& root = p->nodes[std::size_t(p->root)];
+    if ((root.op == Op::Add || root.op == Op::Sub) && root.count == 2) {
+        const Node& name = p->nodes[std::size_t(p->kids[std::size_t(root.first)])];
+        const Node& number = p->nodes[std::size_t(p->kids[std::size_t(root.first) + 1])];
+        if (name.op == Op::Name && number.op == Op::Literal &&
+            p->literals[std::size_t(number.ref)].kind == Value::Kind::Integer) {
+            const std::int64_t n = p->literals[std::size_t(number.ref)].integer;
+            if (root.op == Op::Add || n != INT64_MIN) {
+                p->incremented = name.ref;
+                p->increment = root.op == Op::Add ? n : -n;
+            }
+        }
     }
     return p;
 }

@@ -506,6 +506,36 @@ std::vector<std::pair<std::string_view, bool>> Expression::names() const
     return out;
 }
 
+namespace {
+
+// "name + n" where the name holds a whole number (an integer, or a text that reads as one without
+// a point) and the sum fits: the sum, as the general evaluation gives it, without its temporaries.
+// False, out undefined, for anything else, which the general evaluation then takes.
+bool incremented(const expr::Program& p, const expr::Resolution& r, Value& out)
+{
+    const Binding* b = r.names[std::size_t(p.incremented)].binding.get();
+    if (!b || (b->kind != Binding::Kind::Text && b->kind != Binding::Kind::Field))
+        return false;
+    std::int64_t n = 0;
+    if (b->kind == Binding::Kind::Text) {
+        if (!readsAsWholeNumber(*b->text, n))
+            return false;
+    } else {
+        b->record->getField(b->field, out);
+        if (out.kind == Value::Kind::Integer)
+            n = out.integer;
+        else if (out.kind != Value::Kind::Text || !readsAsWholeNumber(out.text, n))
+            return false;
+    }
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(n, p.increment, &sum))
+        return false;
+    out.setInteger(sum);
+    return true;
+}
+
+} // namespace
+
 bool Expression::evaluate(Bindings& scope, Value& out) const
 {
     scope.clearError();
@@ -525,6 +555,8 @@ bool Expression::evaluate(Bindings& scope, Value& out) const
         out.setText({});
         return false;
     }
+    if (p.incremented >= 0 && incremented(p, *r, out))
+        return true;
     std::vector<Value> slots;
     if (!spareSlots.empty()) {
         slots.swap(spareSlots.back());

@@ -62,6 +62,10 @@ struct Program {
     std::vector<NameUse> names;
     std::int32_t root = -1;
     std::size_t slots = 0; // temporaries one evaluation needs
+    // "name + n" or "name - n" with a whole number n (a counter's "B_1+1"): the name's index in
+    // names and the number added, so that evaluating it adds to the name's whole number directly.
+    std::int32_t incremented = -1;
+    std::int64_t increment = 0;
 };
 
 std::shared_ptr<const Program> compileProgram(std::string_view text);

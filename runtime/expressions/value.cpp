@@ -39,6 +39,11 @@ bool fastInteger(std::string_view t, std::int64_t& out)
 
 } // namespace
 
+bool readsAsWholeNumber(std::string_view text, std::int64_t& out)
+{
+    return fastInteger(text, out);
+}
+
 void Value::setDecimal(const Decimal& d)
 {
     const std::int64_t whole = d.toInt();

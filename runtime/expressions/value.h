@@ -54,6 +54,10 @@ void appendValueText(std::string& out, const Value& v);
 // The text of a value without copying when it is a text; `scratch` holds a number's text.
 std::string_view valueView(const Value& v, std::string& scratch);
 
+// The whole number a text reads as, when it is a short one (at most 18 digits, no point, blanks
+// around it): numberOf's reading of such a text; false for any other text.
+bool readsAsWholeNumber(std::string_view text, std::int64_t& out);
+
 // Whether the value counts as a number in comparisons: a number, or a text that reads as one.
 bool readsAsNumber(const Value& v);
 // The value as a number (Kind::Integer or Kind::Decimal): a text that is no number gives 0.

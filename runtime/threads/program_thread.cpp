@@ -550,6 +550,9 @@ void processUntilIdle()
             break;
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // What that last round of the toolkit posted (a layout request from a label's new text) is
+    // delivered too, not left for whatever runs next.
+    QCoreApplication::sendPostedEvents();
 }
 
 bool processUntil(const std::function<bool()>& done, int timeoutMilliseconds)

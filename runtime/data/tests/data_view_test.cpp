@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 #include "runtime/data/data_session.h"
 #include "runtime/data/keyset_reader.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/tests/data_test_support.h"
+#include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 
 namespace rt {
@@ -129,6 +132,55 @@ TEST_F(DataViewTest, ReadingGoesOnPastARecordDeletedUnderIt)
     EXPECT_EQ(dev.count().value(), 0);
 }
 
+// Rows over several refills of the read-ahead, each way, in an order a key serves (read as SQLite
+// goes) and in one SQLite sorts (read a batch at a time through its sort), every row once, in order.
+struct LongOrder {
+    const char* name;
+    int field; // of the device table: 1 its key's, 2 no key's
+};
+
+class DataViewLongReads : public DataViewTest, public ::testing::WithParamInterface<LongOrder> {};
+
+TEST_P(DataViewLongReads, EveryRowOnceInOrderBothWays)
+{
+    struct Row {
+        int id, hid;
+        std::string name;
+    };
+    std::vector<Row> rows{{10, 1, "Томограф"}, {11, 1, "Аппарат"}, {12, 2, "Весы"},
+                          {13, 2, "Шприц"},    {14, 9, "Без ЛПУ"}, {15, 1, "Томограф"}};
+    DataTransaction added(session, {&dev}, 5);
+    for (int id = 100; id < 2700; ++id) {
+        rows.push_back({id, (id * 7) % 13, "N" + std::to_string((id * 37) % 2600 + 1000)});
+        dev.record().clear();
+        dev.record().setInteger(0, id);
+        dev.record().setInteger(1, rows.back().hid);
+        dev.record().setText(2, rows.back().name);
+        ASSERT_EQ(dev.add(), 0);
+    }
+    ASSERT_EQ(added.commit(), 0);
+    const int field = GetParam().field;
+    // Equal values in the order's field follow the rows' order of addition.
+    std::stable_sort(rows.begin(), rows.end(), [field](const Row& a, const Row& b) {
+        return field == 1 ? a.hid < b.hid : compareText(a.name, b.name, Case::Insensitive) < 0;
+    });
+    std::vector<int> expected;
+    for (const Row& r : rows)
+        expected.push_back(r.id);
+
+    DataView v(dev);
+    v.setOrder({{0, field, false, field == 2}});
+    ASSERT_EQ(v.open(), 0);
+    EXPECT_EQ(readIds(v), expected);
+    ASSERT_EQ(v.setEnd(), 0);
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(readIds(v, true), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, DataViewLongReads,
+                         ::testing::Values(LongOrder{"ByKey", 1}, LongOrder{"Sorted", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DataViewTest, ReadingSomeFieldsLeavesTheOthersBlankAndTheRecordReadableByPosition)
 {
     DataView v(dev);
@@ -220,7 +272,8 @@ TEST_F(DataViewTest, HeldRowsServeAResetToTheRowReadUnlessAWriteCameBetween)
             ASSERT_EQ(dev.erase(), 0);
         }
         ASSERT_EQ(v.resetTo(pos), 0);
-        EXPECT_EQ(readIds(v), write ? (std::vector<int>{14, 12, 15, 13}) : (std::vector<int>{14, 12, 10, 15, 13}));
+        EXPECT_EQ(readIds(v),
+                  write ? (std::vector<int>{14, 12, 15, 13}) : (std::vector<int>{14, 12, 10, 15, 13}));
     }
 }
 
@@ -232,7 +285,8 @@ TEST_F(DataViewTest, APositionWithEveryTablesRowNumberIsTaken)
     ASSERT_EQ(v.open(), 0);
     // "Весы" (device 12, the third record) of hospital 2 (the second), as a list positions at a
     // record: the order's value, then the row number of each table.
-    const SqlRow values = {{SqlValue::Text, 0, 0, "Весы"}, {SqlValue::Integer, 3, 0, {}}, {SqlValue::Integer, 2, 0, {}}};
+    const SqlRow values = {
+        {SqlValue::Text, 0, 0, "Весы"}, {SqlValue::Integer, 3, 0, {}}, {SqlValue::Integer, 2, 0, {}}};
     ASSERT_EQ(v.resetTo(encodeValues(values)), 0);
     EXPECT_EQ(readIds(v), (std::vector<int>{12, 10, 15, 13}));
     ASSERT_EQ(v.resetTo(v.position()), 0); // and a position the view made
@@ -336,7 +390,8 @@ TEST_F(DataViewTest, AJoinByAKeyThatLeavesEmptyValuesOutFindsNothingForAnEmptyVa
             rows.push_back(std::to_string(dev.record().integer(0)) + " " +
                            std::string(clip(keyed.record().text(1))));
         const std::vector<std::string> joined = {"10 больница", "11 больница", "15 больница"};
-        std::vector<std::string> outer = {"10 больница", "11 больница", "12 ", "13 ", "14 ", "15 больница", "16 "};
+        std::vector<std::string> outer = {"10 больница", "11 больница", "12 ", "13 ",
+                                          "14 ",         "15 больница", "16 "};
         EXPECT_EQ(rows, inner ? joined : outer) << inner;
     }
 }

@@ -132,6 +132,16 @@ INSTANTIATE_TEST_SUITE_P(Formulas, Evaluates,
                                            Case{"choose(B_1=0, 'zero', clip(NAME) & ' ' & 'x')", "Иванов x"},
                                            Case{"choose(B_1=1, B_1 + 1, B_1)", "2"}));
 
+// A counter's "name + n": a whole number adds directly; any other value, a sum that no longer fits
+// 64 bits and any other operand as the arithmetic takes them.
+INSTANTIATE_TEST_SUITE_P(Counters, Evaluates,
+                         ::testing::Values(Case{"B_1+1", "2"}, Case{"B_1 - 1", "0"}, Case{"NUM + 1", "13"},
+                                           Case{"BLANK + 1", "1"}, Case{"NAME + 2", "2"},
+                                           Case{"B_1 + 9223372036854775807", "9223372036854775808"},
+                                           Case{"B_1 - 9223372036854775807", "-9223372036854775806"},
+                                           Case{"B_1 - -2", "3"}, Case{"B_1 + 0.5", "1.5"},
+                                           Case{"1 + B_1", "2"}));
+
 struct Failure {
     const char* expression;
     int code;
