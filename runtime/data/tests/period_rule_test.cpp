@@ -9,14 +9,14 @@ namespace {
 
 using V = PeriodVerdict;
 
-struct Case {
+struct PeriodCase {
     const char* what;
     Period current, later;
     PeriodVerdict verdict;
 };
 
 // Days as day numbers: 100 is the first day of a period, 0 as its end an open one.
-const std::vector<Case> cases = {
+const std::vector<PeriodCase> cases = {
     {"closed, later starts after it ends", {100, 120, false, ""}, {121, 0, false, ""}, {}},
     {"closed, later starts the day it ends", {100, 120, false, ""}, {120, 130, false, ""}, {}},
     {"closed, later starts before it ends", {100, 120, false, ""}, {119, 0, false, ""}, {V::Goes}},
@@ -51,7 +51,7 @@ const std::vector<Case> cases = {
 
 TEST(PeriodRule, JudgesEachPeriodByTheNextOfItsGroup)
 {
-    for (const Case& c : cases) {
+    for (const PeriodCase& c : cases) {
         SCOPED_TRACE(c.what);
         const PeriodVerdict v = judgePeriod(c.current, c.later);
         EXPECT_EQ(v.fate, c.verdict.fate);
@@ -64,7 +64,7 @@ TEST(PeriodRule, JudgesEachPeriodByTheNextOfItsGroup)
 // is the same as with every mark known.
 TEST(PeriodRule, ReadsTheMarksItSaysItReads)
 {
-    for (const Case& c : cases) {
+    for (const PeriodCase& c : cases) {
         SCOPED_TRACE(c.what);
         Period current = c.current, later = c.later;
         if (!currentMarksCount(current))
