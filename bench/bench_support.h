@@ -155,6 +155,31 @@ struct PlainConnection {
         return st;
     }
     std::map<std::string, sqlite3_stmt*> keptStatements;
+    // The kept statement of a page of `sql` (a query ending in its WHERE's conditions) in the order of
+    // `field` without case and then the row number, forwards or backwards, from `from` on where one is
+    // given (bound), `page` rows at the most.
+    sqlite3_stmt* orderedPage(std::string sql, const std::string& field, bool descending,
+                              const std::string& from, int page)
+    {
+        const std::string nc = " COLLATE RU_NOCASE";
+        const std::string dir = descending ? " DESC" : "";
+        if (!from.empty())
+            sql += " AND " + field + nc + (descending ? " < ?1" : " >= ?1");
+        sql += " ORDER BY " + field + nc + dir + ", rowid" + dir + " LIMIT " + std::to_string(page);
+        sqlite3_stmt* st = kept(sql);
+        if (!from.empty())
+            sqlite3_bind_text(st, 1, from.c_str(), int(from.size()), SQLITE_TRANSIENT);
+        return st;
+    }
+    // The first column of the row that `by` (a statement of one key, ?1) finds for the key; empty where
+    // none.
+    static std::string lookedUp(sqlite3_stmt* by, sqlite3_int64 key)
+    {
+        sqlite3_bind_int64(by, 1, key);
+        std::string s = sqlite3_step(by) == SQLITE_ROW ? columnText(by, 0) : std::string();
+        sqlite3_reset(by);
+        return s;
+    }
     static std::string text(sqlite3_stmt* st, int column) { return columnText(st, column); }
     // A row's texts by column for a list of `count` columns: the looked-up text `first`, then the
     // statement's columns from `from` on.

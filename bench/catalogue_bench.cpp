@@ -49,7 +49,7 @@ namespace {
 int Products = 100000;
 constexpr int Kinds = 50;
 constexpr const char* Title = "Медицинские изделия";
-constexpr const char* Tables[] = {"R1PROD", "DV", "BB4", "CL5"};
+const std::vector<const char*> Tables = {"R1PROD", "DV", "BB4", "CL5"};
 
 using bench::since;
 using bench::table;
@@ -61,8 +61,7 @@ std::string name(int i)
 
 void openAll(int mode)
 {
-    for (const char* t : Tables)
-        data::TableDirectory("", t, mode, 0);
+    bench::openTables(Tables, mode);
 }
 
 void fill()
@@ -191,48 +190,28 @@ struct Plain : bench::PlainConnection {
     }
 };
 
-std::unique_ptr<Plain>& plain()
-{
-    static std::unique_ptr<Plain> p;
-    return p;
-}
-
-void withPlain(const std::function<void()>& body)
-{
-    bench::onProgramThread([body] {
-        openAll(1);
-        body();
-        openAll(0);
-    });
-}
+bench::PlainSide<Plain> plain;
 
 void BM_CatalogueOpen(benchmark::State& state)
 {
     b.openingWhole(state, [] {
         std::vector<std::vector<std::string>> cells;
-        plain()->page(false, false, "", &cells);
+        plain->page(false, false, "", &cells);
         return cells;
     });
 }
 
 void pageDownAndUp(benchmark::State& state, bool instruments)
 {
-    win.open();
-    if (instruments)
-        onlyInstruments(true);
-    win.listStep(lib::listEvent::PageDown);
-    bool down = true;
     // The plain side starts where a second page starts: one instrument in ten in the name order.
     const int from = instruments ? 20 * b.page : 2 * b.page;
-    b.sideBySide(
+    b.pageDownAndUp(
         state, instruments ? "page down and up, only instruments" : "page down and up",
+        [&](bool up) { return plain->page(instruments, up, name(from)); },
         [&] {
-            const double s = win.listStep(down ? lib::listEvent::PageDown : lib::listEvent::PageUp);
-            down = !down;
-            return s;
-        },
-        [&] { return plain()->page(instruments, !down, name(from)); });
-    win.close();
+            if (instruments)
+                onlyInstruments(true);
+        });
 }
 
 // The first twelve characters of a product's name, as a user types them ("Изделие 0123").
@@ -252,7 +231,7 @@ void locate(benchmark::State& state, bool instruments)
     b.sideBySide(
         state, instruments ? "typed name located, only instruments" : "typed name located",
         [&] { return win.locate(typedName(++i)); },
-        [&] { return bench::cpuTimed([&] { return plain()->page(instruments, false, typedName(i)); }); });
+        [&] { return bench::cpuTimed([&] { return plain->page(instruments, false, typedName(i)); }); });
     win.cpuTime = false;
     win.close();
 }
@@ -293,9 +272,9 @@ int main(int argc, char** argv)
         argc, argv, "yarven-catalogue-bench", b,
         [] {
             fill();
-            withPlain([] { plain() = std::make_unique<Plain>(); });
+            plain.make(Tables);
         },
-        [] { plain().reset(); },
+        [] { plain.drop(); },
         [] {
             b.print("catalogue of " + std::to_string(Products) + " products: ",
                     {{"open", 1.3},

@@ -45,7 +45,7 @@ namespace {
 constexpr int Devices = 20000;
 constexpr int PerDevice = 10;
 constexpr const char* Title = "Неблагоприятные события (инциденты), связанные с МИ";
-constexpr const char* Tables[] = {"AA3", "AA15", "AA_RO2", "S6NSKAT"};
+const std::vector<const char*> Tables = {"AA3", "AA15", "AA_RO2", "S6NSKAT"};
 
 using bench::since;
 using bench::table;
@@ -62,8 +62,7 @@ std::int32_t day(int k)
 
 void openAll(int open)
 {
-    for (const char* t : Tables)
-        data::TableDirectory("", t, open, 0);
+    bench::openTables(Tables, open);
 }
 
 void fill()
@@ -191,55 +190,23 @@ struct Plain : bench::PlainConnection {
     }
 };
 
-std::unique_ptr<Plain>& plain()
-{
-    static std::unique_ptr<Plain> p;
-    return p;
-}
-
-void withPlain(const std::function<void()>& body)
-{
-    bench::onProgramThread([body] {
-        openAll(1);
-        body();
-        openAll(0);
-    });
-}
+bench::PlainSide<Plain> plain;
 
 void BM_IncidentsOpen(benchmark::State& state)
 {
-    b.opening(state, [] { return plain()->page(false); });
+    b.opening(state, [] { return plain->page(false); });
 }
 
 void BM_IncidentsEndAndHome(benchmark::State& state)
 {
-    win.open();
-    bool end = true;
-    b.sideBySide(
-        state, "end and home",
-        [&] {
-            const double s = win.listStep(end ? lib::listEvent::ScrollBottom : lib::listEvent::ScrollTop);
-            end = !end;
-            return s;
-        },
-        [&] { return plain()->page(!end); });
-    win.close();
+    b.endAndHome(state, [](bool atEnd) { return plain->page(atEnd); });
 }
 
 void BM_IncidentsPageDownAndUp(benchmark::State& state)
 {
-    win.open();
-    win.listStep(lib::listEvent::PageDown);
-    bool down = true;
-    b.sideBySide(
-        state, "page down and up",
-        [&] {
-            const double s = win.listStep(down ? lib::listEvent::PageDown : lib::listEvent::PageUp);
-            down = !down;
-            return s;
-        },
-        [&] { return plain()->page(false, device(b.page / PerDevice + 1), day(PerDevice - 1)); });
-    win.close();
+    b.pageDownAndUp(state, "page down and up", [](bool) {
+        return plain->page(false, device(b.page / PerDevice + 1), day(PerDevice - 1));
+    });
 }
 
 void BM_IncidentsLocate(benchmark::State& state)
@@ -252,7 +219,7 @@ void BM_IncidentsLocate(benchmark::State& state)
             ++i;
             return win.locate(rt::formatValue(std::to_string(day(i % PerDevice)), "@d6"));
         },
-        [&] { return plain()->page(false, device(1), day(i % PerDevice)); });
+        [&] { return plain->page(false, device(1), day(i % PerDevice)); });
     win.close();
 }
 
@@ -269,9 +236,9 @@ int main(int argc, char** argv)
         argc, argv, "yarven-incidents-bench", b,
         [] {
             fill();
-            withPlain([] { plain() = std::make_unique<Plain>(); });
+            plain.make(Tables);
         },
-        [] { plain().reset(); },
+        [] { plain.drop(); },
         [] {
             b.print("incidents of 200,000: ", {{"open beside a toolkit list", 3.0},
                                                {"open", 0},

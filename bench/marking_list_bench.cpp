@@ -10,6 +10,7 @@
 #include "bench/filled_table.h"
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
+#include "bench/page_steps.h"
 #include "bench/ratio_reporter.h"
 #include "bench/toolkit_list.h"
 #include <sqlite3.h>
@@ -48,10 +49,12 @@ constexpr int Page = 20;
 constexpr const char* Title = "Статьи";
 constexpr int ListControl = 1; // the marking list's list
 
-enum Step { Top = 1, Bottom, PageDown, PageUp, Locate };
-
-using bench::since;
+using bench::Bottom;
+using bench::Locate;
+using bench::PageDown;
+using bench::PageUp;
 using bench::TableFile;
+using Step = bench::PageStep;
 
 const TableFile& tableFile()
 {
@@ -108,13 +111,6 @@ bench::ListHost& host()
     return h;
 }
 
-int shownRows()
-{
-    rt::Window* w = rt::findWindow(Title);
-    auto* tree = w ? qobject_cast<QTreeWidget*>(w->control(ListControl)) : nullptr;
-    return tree ? tree->topLevelItemCount() : 0;
-}
-
 void openList(bench::ListHost& h)
 {
     h.thread = rt::start([] {
@@ -130,16 +126,7 @@ void openList(bench::ListHost& h)
         t.close();
     });
     rt::processUntilIdle();
-    h.rows = shownRows();
-}
-
-void closeList(bench::ListHost& h)
-{
-    if (h.thread && rt::findThread(h.thread)) {
-        rt::post(rt::event::CloseWindow, h.thread);
-        rt::processUntilIdle();
-    }
-    h.thread = 0;
+    h.rows = bench::shownRows(Title, ListControl);
 }
 
 void post(bench::ListHost& h, int number, int key = 0)
@@ -150,10 +137,6 @@ void post(bench::ListHost& h, int number, int key = 0)
 // One event on the list: the scheduler's pass that resumes the job's thread is the step.
 void listStep(bench::ListHost& h, Step step)
 {
-    static const std::map<Step, int> events = {{Top, rt::event::ScrollTop},
-                                               {Bottom, rt::event::ScrollBottom},
-                                               {PageDown, rt::event::PageDown},
-                                               {PageUp, rt::event::PageUp}};
     if (step == Locate) {
         // "C0" typed before the step (from the top, which empties the locator), "5" in it: the list
         // goes to C05.....
@@ -165,125 +148,43 @@ void listStep(bench::ListHost& h, Step step)
         }
         post(h, rt::event::AlertKey, '5');
     } else {
-        post(h, events.at(step));
+        post(h, bench::scrollEvent(step));
     }
-    const auto t0 = std::chrono::steady_clock::now();
-    QCoreApplication::sendPostedEvents();
-    h.seconds = since(t0);
-    rt::processUntilIdle();
-    h.rows = shownRows();
-}
-
-int pageRows()
-{
-    bench::ListHost& h = host();
-    if (!h.thread || !rt::findThread(h.thread))
-        openList(h);
-    return h.rows;
+    bench::timePostedPass(h, Title, ListControl);
 }
 
 // ---- The plain SQLite side: the same rows by keyset queries on the key's index, each page put into a
 // toolkit list of its own.
 
-struct Raw {
-    sqlite3* db = nullptr;
+struct Raw : bench::KeysetPages<std::string> {
     sqlite3_stmt *top = nullptr, *bottom = nullptr, *after = nullptr, *before = nullptr, *from = nullptr;
-    int page = 0;
-    explicit Raw(int pageRows) : page(pageRows)
+    explicit Raw(int pageRows) : KeysetPages(tableFile().path, pageRows)
     {
-        const TableFile& f = tableFile();
-        db = bench::openPlain(f.path);
         const std::string cols =
-            "SELECT rowid, __rev, STAT, NAME, LVL, NS FROM \"" + f.name + "\" WHERE STAT <> '' ";
+            "SELECT rowid, __rev, STAT, NAME, LVL, NS FROM \"" + tableFile().name + "\" WHERE STAT <> '' ";
         const std::string asc = " ORDER BY STAT COLLATE RU_NOCASE LIMIT " + std::to_string(page);
         const std::string desc = " ORDER BY STAT COLLATE RU_NOCASE DESC LIMIT " + std::to_string(page);
-        sqlite3_prepare_v2(db, (cols + asc).c_str(), -1, &top, nullptr);
-        sqlite3_prepare_v2(db, (cols + desc).c_str(), -1, &bottom, nullptr);
-        sqlite3_prepare_v2(db, (cols + "AND STAT COLLATE RU_NOCASE > ?1" + asc).c_str(), -1, &after, nullptr);
-        sqlite3_prepare_v2(db, (cols + "AND STAT COLLATE RU_NOCASE < ?1" + desc).c_str(), -1, &before,
-                           nullptr);
-        sqlite3_prepare_v2(db, (cols + "AND STAT COLLATE RU_NOCASE >= ?1" + asc).c_str(), -1, &from, nullptr);
+        top = prepare(cols + asc);
+        bottom = prepare(cols + desc);
+        after = prepare(cols + "AND STAT COLLATE RU_NOCASE > ?1" + asc);
+        before = prepare(cols + "AND STAT COLLATE RU_NOCASE < ?1" + desc);
+        from = prepare(cols + "AND STAT COLLATE RU_NOCASE >= ?1" + asc);
     }
-    ~Raw()
-    {
-        for (auto* st : {top, bottom, after, before, from})
-            sqlite3_finalize(st);
-        sqlite3_close(db);
-    }
-    // Runs the statement; the key of its last row ('' on a short page). Each row's texts are copied
-    // into storage kept from page to page, as the list keeps its rows'.
-    std::string run(sqlite3_stmt* st, const std::string& key = {})
-    {
-        if (!key.empty())
-            sqlite3_bind_text(st, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
-        int n = 0;
-        std::string last;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            Row& r = rows[std::size_t(n++ % 64)];
-            r.code.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
-            r.name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-            benchmark::DoNotOptimize(sqlite3_column_int64(st, 1));
-            last = r.code;
-        }
-        sqlite3_reset(st);
-        return n == page ? last : std::string();
-    }
-    struct Row {
-        std::string code, name;
-    };
-    Row rows[64];
 };
 
 // The baseline's steps, page down and up going on from where its last step ended.
-struct RawSteps {
-    std::unique_ptr<Raw> raw;
-    std::string downKey, upKey;
-
-    void start(Step step, int page)
-    {
-        if (!raw || raw->page != page)
-            raw = std::make_unique<Raw>(page);
-        if (step == PageDown)
-            downKey = raw->run(raw->top);
-        if (step == PageUp)
-            upKey = raw->run(raw->bottom);
-    }
-    // The toolkit list the step puts its page into, as the list fills its own, shaped as the
-    // window's list the first time.
-    bench::ToolkitList toolkit;
-    std::vector<QStringList> texts;
-    // The step's seconds, its page put into the toolkit list; negative for a short page.
+struct RawSteps : bench::KeysetSteps<Raw, std::string> {
+    // The step's seconds, its page put into the toolkit list, a page read backwards shown in the
+    // key's order; negative for a short page.
     double run(Step step)
     {
-        if (!toolkit.shaped())
-            toolkit.likeListOf(Title, ListControl, 3);
-        const auto t0 = std::chrono::steady_clock::now();
-        bool full = true;
-        if (step == Bottom) {
-            full = !raw->run(raw->bottom).empty();
-        } else if (step == Locate) {
-            full = !raw->run(raw->from, "C05").empty();
-        } else {
-            std::string& key = step == PageDown ? downKey : upKey;
-            key = raw->run(step == PageDown ? raw->after : raw->before, key);
-            full = !key.empty();
-        }
-        const int shown = std::min(raw->page, int(std::size(raw->rows)));
-        texts.resize(std::size_t(shown));
-        // The list's columns: the mark column (empty, as the list shows an unmarked row) and the two;
-        // a page read backwards shown in the key's order.
-        const bool backwards = step == Bottom || step == PageUp;
-        for (int i = 0; i < shown; ++i) {
-            const Raw::Row& r = raw->rows[backwards ? shown - 1 - i : i];
-            texts[std::size_t(i)] =
-                QStringList{QString(), bench::toolkitText(r.code), bench::toolkitText(r.name)};
-        }
-        toolkit.replace(texts);
-        const double seconds = since(t0);
-        // Painted untimed, as the list's page is after its step: left pending, the repaint would
-        // fall into the list's next step.
-        rt::processUntilIdle();
-        return full ? seconds : -1;
+        return show(Title, ListControl, step == Bottom || step == PageUp, [&] {
+            if (step == Bottom)
+                return !raw->run(raw->bottom).empty();
+            if (step == Locate)
+                return !raw->run(raw->from, "C05").empty();
+            return turnPage(step);
+        });
     }
 };
 
@@ -302,9 +203,9 @@ std::map<int, bench::SideBySide>& sideBySide()
 void runStep(benchmark::State& state, Step step)
 {
     tableFile();
-    const int page = pageRows();
     bench::ListHost& h = host();
-    listStep(h, step == PageUp ? Bottom : Top);
+    const int page = bench::pageRows(h, openList);
+    listStep(h, step == PageUp ? Bottom : bench::Top);
     RawSteps& raw = rawSteps();
     raw.start(step, page);
     bench::timeBesideBaseline(
@@ -344,9 +245,8 @@ int main(int argc, char** argv)
         writeJob();
         bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        closeList(host());
-        rawSteps().raw.reset();
-        rawSteps().toolkit.tree.reset(); // before the toolkit goes
+        bench::closeList(host());
+        rawSteps().drop(); // before the toolkit goes
         rt::closeDownAll();
         const std::map<int, std::string> steps = {{Bottom, "opening at the end"},
                                                   {PageDown, "page down"},

@@ -173,16 +173,10 @@ struct Plain : bench::PlainConnection {
                 std::vector<std::vector<std::string>>* cells = nullptr)
     {
         const auto t0 = std::chrono::steady_clock::now();
-        const std::string nc = " COLLATE RU_NOCASE";
-        const std::string dir = descending ? " DESC" : "";
-        std::string sql = "SELECT rowid, __rev, NAMEMT, INVN, MODEL, NAMEPR, V, * FROM AA15 WHERE " + field +
-                          " <> '' AND PR1 <> '9'";
-        if (!from.empty())
-            sql += " AND " + field + nc + (descending ? " < ?1" : " >= ?1");
-        sql += " ORDER BY " + field + nc + dir + ", rowid" + dir + " LIMIT " + std::to_string(b.page);
-        sqlite3_stmt* st = kept(sql);
-        if (!from.empty())
-            sqlite3_bind_text(st, 1, from.c_str(), int(from.size()), SQLITE_TRANSIENT);
+        sqlite3_stmt* st =
+            orderedPage("SELECT rowid, __rev, NAMEMT, INVN, MODEL, NAMEPR, V, * FROM AA15 WHERE " + field +
+                            " <> '' AND PR1 <> '9'",
+                        field, descending, from, b.page);
         rows.clear();
         firstDepartment.clear();
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -195,9 +189,7 @@ struct Plain : bench::PlainConnection {
                             departmentColumn = c;
                 firstDepartment = text(st, departmentColumn);
             }
-            sqlite3_bind_int64(kind, 1, sqlite3_column_int64(st, 6));
-            std::string k = sqlite3_step(kind) == SQLITE_ROW ? text(kind, 0) : std::string();
-            sqlite3_reset(kind);
+            std::string k = lookedUp(kind, sqlite3_column_int64(st, 6));
             if (cells) {
                 cells->push_back(rowTexts(st, std::move(k), 7, 18));
                 rows.emplace_back();
@@ -236,15 +228,11 @@ struct Plain : bench::PlainConnection {
     }
 };
 
-std::unique_ptr<Plain>& plain()
-{
-    static std::unique_ptr<Plain> p;
-    return p;
-}
+bench::PlainSide<Plain> plain;
 
 void BM_QuickListOpen(benchmark::State& state)
 {
-    b.openingWhole(state, [] { return plain()->opening(); });
+    b.openingWhole(state, [] { return plain->opening(); });
 }
 
 // A change of order keeps the current device current: the new order's page is read from that device's
@@ -253,8 +241,8 @@ void BM_QuickListOpen(benchmark::State& state)
 void BM_QuickListInventoryTab(benchmark::State& state)
 {
     win.open();
-    plain()->page("NAMEMT", false, "");
-    const std::string first = plain()->rows.empty() ? std::string() : plain()->rows.front();
+    plain->page("NAMEMT", false, "");
+    const std::string first = plain->rows.empty() ? std::string() : plain->rows.front();
     const std::size_t bar = first.find('|');
     const std::string name = first.substr(0, bar);
     const std::string number =
@@ -268,8 +256,8 @@ void BM_QuickListInventoryTab(benchmark::State& state)
         },
         [&] {
             return bench::cpuTimed([&] {
-                return tab == 2 ? plain()->page("INVN", false, number, true)
-                                : plain()->page("NAMEMT", false, name, true);
+                return tab == 2 ? plain->page("INVN", false, number, true)
+                                : plain->page("NAMEMT", false, name, true);
             });
         });
     win.close();
@@ -286,9 +274,9 @@ void BM_QuickListLocate(benchmark::State& state)
         [&] {
             // The located device's page, and the window's header for it.
             return bench::cpuTimed([&] {
-                const double s = plain()->page(
+                const double s = plain->page(
                     "INVN", false, inventoryNumber((i * 3571) % (Devices - 1000)).substr(0, 5), true);
-                plain()->followPlace(plain()->firstDepartment);
+                plain->followPlace(plain->firstDepartment);
                 return s;
             });
         });
@@ -297,19 +285,9 @@ void BM_QuickListLocate(benchmark::State& state)
 
 void BM_QuickListPageDownAndUp(benchmark::State& state)
 {
-    win.open();
-    win.listStep(lib::listEvent::PageDown);
-    bool down = true;
-    std::string from;
-    b.sideBySide(
-        state, "page down and up",
-        [&] {
-            const double s = win.listStep(down ? lib::listEvent::PageDown : lib::listEvent::PageUp);
-            down = !down;
-            return s;
-        },
-        [&] { return bench::cpuTimed([&] { return plain()->page("NAMEMT", !down, deviceName(3), true); }); });
-    win.close();
+    b.pageDownAndUp(state, "page down and up", [](bool up) {
+        return bench::cpuTimed([&] { return plain->page("NAMEMT", up, deviceName(3), true); });
+    });
 }
 
 BENCHMARK(BM_QuickListOpen)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -333,10 +311,10 @@ int main(int argc, char** argv)
             bench::onProgramThread([] {
                 data::TableDirectory("", "AA15", 1, 0);
                 data::TableDirectory("", "BB4", 1, 0);
-                plain() = std::make_unique<Plain>();
+                plain.side = std::make_unique<Plain>();
             });
         },
-        [] { plain().reset(); },
+        [] { plain.drop(); },
         [] {
             const double ms = bench::median(b.series["open, wall clock"].list) * 1000.0;
             std::printf("%-60s %s ms (goal 100 ms) %s\n", "opening the quick list",

@@ -129,20 +129,11 @@ struct Plain : bench::PlainConnection {
                 std::vector<std::vector<std::string>>* cells = nullptr)
     {
         const auto t0 = std::chrono::steady_clock::now();
-        const std::string nc = " COLLATE RU_NOCASE";
-        const std::string dir = descending ? " DESC" : "";
-        std::string sql = "SELECT rowid, __rev, REGNUM, NAME, V, * FROM R1REG WHERE " + where;
-        if (!from.empty())
-            sql += " AND " + field + nc + (descending ? " < ?1" : " >= ?1");
-        sql += " ORDER BY " + field + nc + dir + ", rowid" + dir + " LIMIT " + std::to_string(b.page);
-        sqlite3_stmt* st = kept(sql);
-        if (!from.empty())
-            sqlite3_bind_text(st, 1, from.c_str(), int(from.size()), SQLITE_TRANSIENT);
+        sqlite3_stmt* st = orderedPage("SELECT rowid, __rev, REGNUM, NAME, V, * FROM R1REG WHERE " + where,
+                                       field, descending, from, b.page);
         rows.clear();
         while (sqlite3_step(st) == SQLITE_ROW) {
-            sqlite3_bind_int64(kind, 1, sqlite3_column_int64(st, 4));
-            std::string k = sqlite3_step(kind) == SQLITE_ROW ? text(kind, 0) : std::string();
-            sqlite3_reset(kind);
+            std::string k = lookedUp(kind, sqlite3_column_int64(st, 4));
             if (cells) {
                 cells->push_back(rowTexts(st, std::move(k), 5, 18));
                 rows.emplace_back();
@@ -219,9 +210,7 @@ double Plain::around(const std::string& field, const std::string& where, const s
         sqlite3_bind_int(st, 3, limit);
         int n = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            sqlite3_bind_int64(kind, 1, sqlite3_column_int64(st, 4));
-            std::string k = sqlite3_step(kind) == SQLITE_ROW ? text(kind, 0) : std::string();
-            sqlite3_reset(kind);
+            std::string k = lookedUp(kind, sqlite3_column_int64(st, 4));
             rows.push_back(text(st, 2) + "|" + text(st, 3) + "|" + k);
             v = text(st, 5);
             r = sqlite3_column_int64(st, 0);
@@ -240,22 +229,7 @@ double Plain::around(const std::string& field, const std::string& where, const s
     return rows.size() == std::size_t(count) ? since(t0) : -1;
 }
 
-std::unique_ptr<Plain>& plain()
-{
-    static std::unique_ptr<Plain> p;
-    return p;
-}
-
-void withPlain(const std::function<void()>& body)
-{
-    bench::onProgramThread([body] {
-        data::TableDirectory("", "R1REG", 1, 0);
-        data::TableDirectory("", "BB4", 1, 0);
-        body();
-        data::TableDirectory("", "BB4", 0, 0);
-        data::TableDirectory("", "R1REG", 0, 0);
-    });
-}
+bench::PlainSide<Plain> plain;
 
 const std::string Numbered = "REGNUM <> ''";
 
@@ -263,40 +237,21 @@ void BM_RegisterOpen(benchmark::State& state)
 {
     b.openingWhole(state, [] {
         std::vector<std::vector<std::string>> cells;
-        plain()->page("REGNUM", Numbered, false, "", &cells);
+        plain->page("REGNUM", Numbered, false, "", &cells);
         return cells;
     });
 }
 
 void BM_RegisterEndAndHome(benchmark::State& state)
 {
-    win.open();
-    bool end = true;
-    b.sideBySide(
-        state, "end and home",
-        [&] {
-            const double s = win.listStep(end ? lib::listEvent::ScrollBottom : lib::listEvent::ScrollTop);
-            end = !end;
-            return s;
-        },
-        [&] { return plain()->page("REGNUM", Numbered, !end, ""); });
-    win.close();
+    b.endAndHome(state, [](bool atEnd) { return plain->page("REGNUM", Numbered, atEnd, ""); });
 }
 
 void BM_RegisterPageDownAndUp(benchmark::State& state)
 {
-    win.open();
-    win.listStep(lib::listEvent::PageDown);
-    bool down = true;
-    b.sideBySide(
-        state, "page down and up",
-        [&] {
-            const double s = win.listStep(down ? lib::listEvent::PageDown : lib::listEvent::PageUp);
-            down = !down;
-            return s;
-        },
-        [&] { return plain()->page("REGNUM", Numbered, !down, numbered("ФС ", 2 * b.page + 1)); });
-    win.close();
+    b.pageDownAndUp(state, "page down and up", [](bool up) {
+        return plain->page("REGNUM", Numbered, up, numbered("ФС ", 2 * b.page + 1));
+    });
 }
 
 void BM_RegisterSortTabs(benchmark::State& state)
@@ -325,7 +280,7 @@ void BM_RegisterSortTabs(benchmark::State& state)
                 if (c >= '0' && c <= '9')
                     id += c;
             const std::string f = fields[order - 1];
-            return plain()->around(f, order == 3 ? "1" : f + " <> ''", id, row, win.shownRows());
+            return plain->around(f, order == 3 ? "1" : f + " <> ''", id, row, win.shownRows());
         });
     win.close();
 }
@@ -338,8 +293,8 @@ void BM_RegisterLocate(benchmark::State& state)
         state, "typed prefix located",
         [&] { return win.locate(numbered("ФС ", (++i * 3571) % (Entries - 100)).substr(0, 8)); },
         [&] {
-            return plain()->page("REGNUM", Numbered, false,
-                                 numbered("ФС ", (i * 3571) % (Entries - 100)).substr(0, 8));
+            return plain->page("REGNUM", Numbered, false,
+                               numbered("ФС ", (i * 3571) % (Entries - 100)).substr(0, 8));
         });
     win.close();
 }
@@ -419,7 +374,7 @@ void BM_RegisterSearch(benchmark::State& state)
             }
             return listed;
         },
-        [] { return plain()->search(); });
+        [] { return plain->search(); });
     rt::post(rt::event::CloseWindow, h.thread);
     rt::processUntilIdle();
 }
@@ -441,9 +396,9 @@ int main(int argc, char** argv)
         argc, argv, "yarven-register-bench", b,
         [] {
             fill();
-            withPlain([] { plain() = std::make_unique<Plain>(); });
+            plain.make({"R1REG", "BB4"});
         },
-        [] { plain().reset(); },
+        [] { plain.drop(); },
         [&register_] {
             b.print(register_, {{"open", 1.3},
                                 {"open, wall clock", 0},

@@ -28,6 +28,8 @@
 #include "bench/plain_window.h"
 #include "bench/ratio_reporter.h"
 #include "bench/toolkit_list.h"
+#include "data/directory/table_directory.h"
+#include "library/browse/list_control.h"
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
 #include "runtime/threads/events.h"
@@ -290,6 +292,43 @@ struct WindowBench {
                 return cpu;
             });
     }
+    // The list stepped by `first` and `second` by turns beside the baseline, kept under the name; the
+    // baseline is given `turned`: true after the window's `first` step, so that it reads the other
+    // way by turns as the window does.
+    void byTurns(benchmark::State& state, const std::string& name, int first, int second,
+                 const std::function<double(bool turned)>& baseline)
+    {
+        bool atFirst = true;
+        sideBySide(
+            state, name,
+            [&] {
+                const double s = win.listStep(atFirst ? first : second);
+                atFirst = !atFirst;
+                return s;
+            },
+            [&] { return baseline(!atFirst); });
+    }
+    // The window opened, its list at the end and at the start by turns (byTurns) under "end and
+    // home"; then closed.
+    void endAndHome(benchmark::State& state, const std::function<double(bool atEnd)>& baseline)
+    {
+        win.open();
+        byTurns(state, "end and home", lib::listEvent::ScrollBottom, lib::listEvent::ScrollTop, baseline);
+        win.close();
+    }
+    // The window opened (and `prepare` run where given), its list a page down, then a page down and
+    // up by turns (byTurns) under the name; then closed.
+    void pageDownAndUp(benchmark::State& state, const std::string& name,
+                       const std::function<double(bool up)>& baseline,
+                       const std::function<void()>& prepare = {})
+    {
+        win.open();
+        if (prepare)
+            prepare();
+        win.listStep(lib::listEvent::PageDown);
+        byTurns(state, name, lib::listEvent::PageDown, lib::listEvent::PageUp, baseline);
+        win.close();
+    }
     // Each named series' ratio of medians against its goal, after the prefix.
     void print(const std::string& prefix, const std::vector<std::pair<std::string, double>>& goals)
     {
@@ -304,6 +343,34 @@ inline void onProgramThread(std::function<void()> body)
     rt::start(std::move(body));
     rt::processUntilIdle();
 }
+
+// Opens (mode 1, fields not bound) or closes (mode 0, in the reverse order) the tables by label.
+inline void openTables(const std::vector<const char*>& labels, int mode)
+{
+    if (mode)
+        for (const char* l : labels)
+            data::TableDirectory("", l, mode, 0);
+    else
+        for (auto l = labels.rbegin(); l != labels.rend(); ++l)
+            data::TableDirectory("", *l, 0, 0);
+}
+
+// A window benchmark's plain side (Plain, made from nothing): made on a program thread of its own
+// with the tables it reads open, let go before the program threads close down.
+template <class Plain> struct PlainSide {
+    std::unique_ptr<Plain> side;
+
+    Plain* operator->() const { return side.get(); }
+    void make(const std::vector<const char*>& tables)
+    {
+        onProgramThread([this, tables] {
+            openTables(tables, 1);
+            side = std::make_unique<Plain>();
+            openTables(tables, 0);
+        });
+    }
+    void drop() { side.reset(); }
+};
 
 // A window benchmark's run in the installed program on a work folder of its own ("BASE" and "DICT"
 // there, at the level "CENTER"): prepare() writes the tables and makes the plain side, the window's
