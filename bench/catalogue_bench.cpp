@@ -59,15 +59,10 @@ std::string name(int i)
     return bench::numbered("Изделие ", i, 6);
 }
 
-void openAll(int mode)
-{
-    bench::openTables(Tables, mode);
-}
-
 void fill()
 {
     rt::start([] {
-        openAll(1);
+        bench::openTables(Tables, 1);
         rt::TableCopy& products = table("R1PROD");
         rt::TableCopy& kinds = table("DV");
         rt::TableCopy& kindNames = table("BB4");
@@ -105,7 +100,7 @@ void fill()
             }
         }
         tx.commit();
-        openAll(0);
+        bench::openTables(Tables, 0);
     });
     rt::processUntilIdle();
 }

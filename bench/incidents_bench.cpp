@@ -60,15 +60,10 @@ std::int32_t day(int k)
     return rt::dayNumber(2020, 1, 1) + 37 * k;
 }
 
-void openAll(int open)
-{
-    bench::openTables(Tables, open);
-}
-
 void fill()
 {
     rt::start([] {
-        openAll(1);
+        bench::openTables(Tables, 1);
         rt::TableCopy& incidents = table("AA3");
         rt::TableCopy& devices = table("AA15");
         rt::TableCopy& actions = table("AA_RO2");
@@ -112,7 +107,7 @@ void fill()
             }
         }
         tx.commit();
-        openAll(0);
+        bench::openTables(Tables, 0);
     });
     rt::processUntilIdle();
 }

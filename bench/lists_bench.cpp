@@ -147,13 +147,8 @@ void BM_ListsFirstPage(benchmark::State& state)
 void runStep(benchmark::State& state, Step step)
 {
     tableFile();
-    bench::ListHost& h = host();
-    const int page = bench::pageRows(h, openList);
-    listStep(h, step == PageDown ? bench::Top : bench::Bottom);
-    RawSteps& raw = rawSteps();
-    raw.start(step, page);
-    bench::timeBesideBaseline(
-        state, h, [&] { listStep(h, step); }, page, [&] { return raw.run(step); }, sideBySide()[step]);
+    bench::runSteps(state, host(), openList, listStep, step == PageDown ? bench::Top : bench::Bottom, step,
+                    rawSteps(), sideBySide()[step]);
 }
 
 void BM_ListsPageDown(benchmark::State& s)

@@ -203,13 +203,8 @@ std::map<int, bench::SideBySide>& sideBySide()
 void runStep(benchmark::State& state, Step step)
 {
     tableFile();
-    bench::ListHost& h = host();
-    const int page = bench::pageRows(h, openList);
-    listStep(h, step == PageUp ? Bottom : bench::Top);
-    RawSteps& raw = rawSteps();
-    raw.start(step, page);
-    bench::timeBesideBaseline(
-        state, h, [&] { listStep(h, step); }, page, [&] { return raw.run(step); }, sideBySide()[step]);
+    bench::runSteps(state, host(), openList, listStep, step == PageUp ? Bottom : bench::Top, step, rawSteps(),
+                    sideBySide()[step]);
 }
 
 void BM_MarkingOpenAtEnd(benchmark::State& s)

@@ -200,4 +200,18 @@ template <class Raw, class Key> struct KeysetSteps {
     }
 };
 
+// The list's steps (listStep, its page opened by `open` where it is not, first stepped to `from`) and
+// the baseline's (raw, a KeysetSteps with a run(step)) by turns in one loop, both series to `times`.
+template <class Steps>
+void runSteps(benchmark::State& state, ListHost& h, const std::function<void(ListHost&)>& open,
+              const std::function<void(ListHost&, PageStep)>& listStep, PageStep from, PageStep step,
+              Steps& raw, SideBySide& times)
+{
+    const int page = pageRows(h, open);
+    listStep(h, from);
+    raw.start(step, page);
+    timeBesideBaseline(
+        state, h, [&] { listStep(h, step); }, page, [&] { return raw.run(step); }, times);
+}
+
 } // namespace bench
