@@ -280,24 +280,35 @@ int DataView::open()
     impl_->base.clear();
     impl_->taken.assign(tables.size(), {});
     int columnAt = 0;
+    // The place in a row of each selected column: a table read in part leaves a place unselected.
+    std::vector<int> at;
+    bool gaps = false;
+    auto places = [&](int n) {
+        for (int k = 0; k < n; ++k)
+            at.push_back(columnAt++);
+    };
     for (std::size_t i = 0; i < tables.size(); ++i) {
         const auto& d = tables[i].table->description();
         const std::string alias = "t" + std::to_string(i) + ".";
         impl_->base.push_back(columnAt);
         if (!tables[i].someFields) {
             select += (i ? ", " : "") + schema::selectColumns(d, alias);
-            columnAt += schema::FirstFieldColumn + int(d.fields.size());
+            places(schema::FirstFieldColumn + int(d.fields.size()));
         } else {
             // The row number, then the fields the view reads. A record read in part is never
-            // written back, so its change count is not read: 0 stands in its column, and a row
-            // none of whose fields are read is read from the table's b-tree keys alone.
-            select += (i ? ", " : "") + alias + "rowid, 0";
-            columnAt += schema::FirstFieldColumn;
+            // written back, so its change count is not read (its place in the row stays NULL, read
+            // as 0), and a row none of whose fields are read is read from the table's b-tree keys
+            // alone.
+            select += (i ? ", " : "") + alias + "rowid";
+            places(1);
+            columnAt += schema::FirstFieldColumn - 1;
+            gaps = true;
             for (const int f : tables[i].fields) {
                 if (!validField(int(i), f))
                     return fail(DataErr::Unsupported, "fields");
                 select += ", " + alias + sql::quoted(schema::columnNames(d)[std::size_t(f)]);
-                impl_->taken[i].emplace_back(f, columnAt++);
+                impl_->taken[i].emplace_back(f, columnAt);
+                places(1);
             }
         }
         if (i == 0) {
@@ -326,7 +337,8 @@ int DataView::open()
     std::vector<OrderTerm> terms;
     auto addTerm = [&](std::string expr, bool descending) {
         select += ", " + expr;
-        terms.push_back({std::move(expr), descending, columnAt++});
+        terms.push_back({std::move(expr), descending, columnAt});
+        places(1);
     };
     for (const auto& o : impl_->order)
         addTerm(value(std::size_t(o.table), o.field, o.caseInsensitive), o.descending);
@@ -355,7 +367,7 @@ int DataView::open()
     }
     impl_->columns = columnAt;
     impl_->reader.configure(session.impl().db, select + " FROM " + from, std::move(where), std::move(terms),
-                            columnAt);
+                            columnAt, gaps ? std::move(at) : std::vector<int>{});
     impl_->open = true;
     error_ = {};
     return 0;

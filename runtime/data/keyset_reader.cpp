@@ -124,53 +124,74 @@ bool decodeValues(std::string_view text, SqlRow& values)
     return true;
 }
 
+namespace {
+
+// One column's value, overwritten in place so that a value read again keeps its text's storage. The
+// column is taken once as SQLite's value, whose type and content are then read without going through
+// the statement again (an unprotected value, which the session's connection, used by one OS thread
+// and opened without a mutex, may read so).
+void readValue(const sql::Statement& st, int column, SqlValue& v)
+{
+    sqlite3_value* value = sqlite3_column_value(st.get(), column);
+    const int type = sqlite3_value_type(value);
+    v.blob = type == SQLITE_BLOB;
+    switch (type) {
+    case SQLITE_INTEGER:
+        v.type = SqlValue::Integer;
+        v.i = sqlite3_value_int64(value);
+        v.r = 0;
+        v.s.clear();
+        break;
+    case SQLITE_FLOAT:
+        v.type = SqlValue::Real;
+        v.i = 0;
+        v.r = sqlite3_value_double(value);
+        v.s.clear();
+        break;
+    case SQLITE_NULL:
+        v.type = SqlValue::Null;
+        v.i = 0;
+        v.r = 0;
+        v.s.clear();
+        break;
+    default: {
+        v.type = SqlValue::Text;
+        v.i = 0;
+        v.r = 0;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        v.s.assign(text ? text : "", text ? std::size_t(sqlite3_value_bytes(value)) : 0);
+        break;
+    }
+    }
+}
+
+} // namespace
+
 void readRow(const sql::Statement& st, int columns, SqlRow& row)
 {
     // The row's values are overwritten in place, so that a row read again keeps its texts' storage.
-    // Each column is taken once as SQLite's value, whose type and content are then read without
-    // going through the statement again (an unprotected value, which the session's connection, used
-    // by one OS thread and opened without a mutex, may read so).
     row.resize(std::size_t(columns));
-    for (int c = 0; c < columns; ++c) {
-        SqlValue& v = row[std::size_t(c)];
-        sqlite3_value* value = sqlite3_column_value(st.get(), c);
-        const int type = sqlite3_value_type(value);
-        v.blob = type == SQLITE_BLOB;
-        switch (type) {
-        case SQLITE_INTEGER:
-            v.type = SqlValue::Integer;
-            v.i = sqlite3_value_int64(value);
-            v.r = 0;
-            v.s.clear();
-            break;
-        case SQLITE_FLOAT:
-            v.type = SqlValue::Real;
-            v.i = 0;
-            v.r = sqlite3_value_double(value);
-            v.s.clear();
-            break;
-        case SQLITE_NULL:
-            v.type = SqlValue::Null;
-            v.i = 0;
-            v.r = 0;
-            v.s.clear();
-            break;
-        default: {
-            v.type = SqlValue::Text;
-            v.i = 0;
-            v.r = 0;
-            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            v.s.assign(text ? text : "", text ? std::size_t(sqlite3_value_bytes(value)) : 0);
-            break;
-        }
+    for (int c = 0; c < columns; ++c)
+        readValue(st, c, row[std::size_t(c)]);
+}
+
+void readRow(const sql::Statement& st, const std::vector<int>& at, SqlRow& row)
+{
+    std::size_t next = 0;
+    for (std::size_t p = 0; p < row.size(); ++p) {
+        if (next < at.size() && std::size_t(at[next]) == p) {
+            readValue(st, int(next++), row[p]);
+        } else if (SqlValue& v = row[p]; v.type != SqlValue::Null || v.i != 0 || v.blob) {
+            v = SqlValue{};
         }
     }
 }
 
 void KeysetReader::configure(sqlite3* db, std::string select, std::string where, std::vector<OrderTerm> terms,
-                             int columns)
+                             int columns, std::vector<int> at)
 {
     finalize();
+    at_ = std::move(at);
     db_ = db;
     select_ = std::move(select);
     where_ = std::move(where);
@@ -431,7 +452,13 @@ int KeysetReader::fill(bool backward, int busyTimeoutMs)
                 ahead_.push_back(std::move(spare_.back()));
                 spare_.pop_back();
             }
-            readRow(*st, columns_, ahead_.back());
+            SqlRow& read = ahead_.back();
+            if (at_.empty()) {
+                readRow(*st, columns_, read);
+            } else {
+                read.resize(std::size_t(columns_));
+                readRow(*st, at_, read);
+            }
             rc = int(ahead_.size()) < want ? st->step() : SQLITE_DONE;
         }
         st->reset();

@@ -47,6 +47,8 @@ std::string encodeValues(const SqlRow& values);
 void appendValue(std::string& out, const SqlValue& v); // one value of encodeValues' text
 bool decodeValues(std::string_view text, SqlRow& values);
 void readRow(const sql::Statement& st, int columns, SqlRow& row);
+// The statement's columns into the row's places at (ascending), every other place of the row NULL.
+void readRow(const sql::Statement& st, const std::vector<int>& at, SqlRow& row);
 
 struct OrderTerm {
     std::string expr; // SQL expression with its collation, e.g. "\"NAME\" COLLATE RU_NOCASE"
@@ -67,8 +69,10 @@ struct ReaderPlace {
 class KeysetReader {
 public:
     // select: "SELECT <columns> FROM <source>"; where: a condition every row must meet, or empty.
+    // A row read has `columns` places; at, when given, is the place of each selected column
+    // (ascending), the others staying NULL; otherwise the columns fill the row in order.
     void configure(sqlite3* db, std::string select, std::string where, std::vector<OrderTerm> terms,
-                   int columns);
+                   int columns, std::vector<int> at = {});
     void finalize(); // drops the prepared statements (before the file is detached)
     bool configured() const { return db_ != nullptr; }
 
@@ -111,6 +115,7 @@ private:
     std::string select_, where_;
     std::vector<OrderTerm> terms_;
     int columns_ = 0;
+    std::vector<int> at_;
     std::vector<sql::Statement> statements_;
     std::vector<bool> limited_; // whether each statement takes a LIMIT (one that sorts its rows)
 
