@@ -21,6 +21,7 @@
 #include "data/directory/table_directory.h"
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
+#include "library/globals/globals.h"
 #include "library/setup/installation.h"
 #include "library/stores/library_tables.h"
 #include "runtime/data/data_session.h"
@@ -87,6 +88,17 @@ inline void withTables(const std::vector<const char*>& labels, const std::functi
     });
 }
 
+// The paths of the tables' files, read on a program thread of its own with the tables open.
+inline std::vector<std::string> tablePaths(const std::vector<const char*>& labels)
+{
+    std::vector<std::string> paths;
+    withTables(labels, [&] {
+        for (const char* l : labels)
+            paths.push_back(table(l).path());
+    });
+    return paths;
+}
+
 inline int runInstalled(int argc, char** argv, const std::string& name,
                         const std::function<void(const std::string& work)>& body)
 {
@@ -107,6 +119,19 @@ inline int runInstalled(int argc, char** argv, const std::string& name,
     }
     std::filesystem::remove_all(work);
     return 0;
+}
+
+// runInstalled with the base and the dictionaries (BASE and DICT) in the work folder and the program
+// at `level` ("CENTER", "REGION", "LPU").
+inline int runAtLevel(int argc, char** argv, const std::string& name, const char* level,
+                      const std::function<void(const std::string& work)>& body)
+{
+    return runInstalled(argc, argv, name, [&](const std::string& work) {
+        data::SETPATH(work, "BASE");
+        data::SETPATH(work, "DICT");
+        glo::process().LEVEL = level;
+        body(work);
+    });
 }
 
 } // namespace bench

@@ -372,10 +372,7 @@ inline int runWindowBench(int argc, char** argv, const std::string& name, Window
                           const std::function<void()>& prepare, const std::function<void()>& drop,
                           const std::function<void()>& report)
 {
-    return runInstalled(argc, argv, name, [&](const std::string& work) {
-        data::SETPATH(work, "BASE");
-        data::SETPATH(work, "DICT");
-        glo::process().LEVEL = "CENTER";
+    return runAtLevel(argc, argv, name, "CENTER", [&](const std::string&) {
         prepare();
         b.measurePage();
         RatioReporter reporter;
