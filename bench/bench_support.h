@@ -3,10 +3,10 @@
 #pragma once
 
 #include <chrono>
-#include <cstdio>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/cpu_clock.h"
+#include "runtime/data/table_description.h"
 #include "runtime/values/collation.h"
 
 namespace bench {
@@ -40,11 +41,21 @@ inline const std::string& programFolder(const std::string& name)
     return f;
 }
 
-// What make gives at the first call, the same object after (a benchmark's table descriptions).
-template <auto Make> const auto& madeOnce()
+// A table of the benchmark's own: its label is also its prefix and its name in the file; one unique
+// primary key, labelled `key`, on the fields `on` ascending, through the Russian case-folding
+// collation where caseInsensitive is set.
+inline rt::TableDescription ownTable(const std::string& label, std::vector<rt::FieldDescription> fields,
+                                     const std::string& key, const std::vector<std::uint16_t>& on,
+                                     bool caseInsensitive = false)
 {
-    static const auto made = Make();
-    return made;
+    rt::TableDescription d;
+    d.label = d.prefix = d.nameInFile = label;
+    d.fields = std::move(fields);
+    rt::KeyDescription k{key, true, true, caseInsensitive, false, {}};
+    for (const std::uint16_t f : on)
+        k.components.push_back({f, false});
+    d.keys = {std::move(k)};
+    return d;
 }
 
 inline int collate(void* mode, int na, const void* a, int nb, const void* b)

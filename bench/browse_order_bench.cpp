@@ -36,20 +36,14 @@ constexpr int Page = 20;
 enum Step { Top = 1, PageDown };
 enum Kind { Plain = 0, Styled, Ordered };
 
-rt::TableDescription benchTable()
-{
-    rt::TableDescription d;
-    d.label = d.prefix = d.nameInFile = "DICT";
-    d.fields = {{"D:KOD", rt::FieldType::String, 10, 0},
-                {"D:NAME", rt::FieldType::String, 60, 0},
-                {"D:LVL", rt::FieldType::Long, 0, 0}};
-    d.keys = {{"D:KKOD", true, true, true, false, {{0, false}}}};
-    return d;
-}
-
 const rt::TableDescription& table()
 {
-    return bench::madeOnce<benchTable>();
+    static const rt::TableDescription d = bench::ownTable("DICT",
+                                                          {{"D:KOD", rt::FieldType::String, 10, 0},
+                                                           {"D:NAME", rt::FieldType::String, 60, 0},
+                                                           {"D:LVL", rt::FieldType::Long, 0, 0}},
+                                                          "D:KKOD", {0}, true);
+    return d;
 }
 
 std::string folder()

@@ -61,19 +61,13 @@ std::string name(int i)
 
 void fill()
 {
-    rt::start([] {
-        bench::openTables(Tables, 1);
+    bench::withTables(Tables, [] {
         rt::TableCopy& products = table("R1PROD");
         rt::TableCopy& kinds = table("DV");
         rt::TableCopy& kindNames = table("BB4");
         rt::TableCopy& codifier = table("CL5");
         rt::DataTransaction tx(products.session(), {&products, &kinds, &kindNames, &codifier}, 5);
-        for (int k = 1; k <= Kinds; ++k) {
-            kindNames.record().clear();
-            kindNames.record().setText("BB4:V", std::to_string(k));
-            kindNames.record().setText("BB4:NAME", bench::numbered("Вид ", k));
-            kindNames.add();
-        }
+        bench::addKinds(kindNames, Kinds);
         for (int i = 1; i <= Products; ++i) {
             rt::Record& p = products.record();
             p.clear();
@@ -100,9 +94,7 @@ void fill()
             }
         }
         tx.commit();
-        bench::openTables(Tables, 0);
     });
-    rt::processUntilIdle();
 }
 
 bench::WindowBench b{{"BRPRODSERT", Title, "?List"}};

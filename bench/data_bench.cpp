@@ -25,20 +25,14 @@ constexpr int Records = 1000000;
 constexpr int Tail = 50;
 constexpr int Page = 20;
 
-rt::TableDescription benchTable()
-{
-    rt::TableDescription d;
-    d.label = d.prefix = d.nameInFile = "BENCH";
-    d.fields = {{"B:ID", rt::FieldType::Long, 0, 0},
-                {"B:NAME", rt::FieldType::String, 30, 0},
-                {"B:SUM", rt::FieldType::Real, 0, 0}};
-    d.keys = {{"B:KID", true, true, false, false, {{0, false}}}};
-    return d;
-}
-
 const rt::TableDescription& table()
 {
-    return bench::madeOnce<benchTable>();
+    static const rt::TableDescription d = bench::ownTable("BENCH",
+                                                          {{"B:ID", rt::FieldType::Long, 0, 0},
+                                                           {"B:NAME", rt::FieldType::String, 30, 0},
+                                                           {"B:SUM", rt::FieldType::Real, 0, 0}},
+                                                          "B:KID", {0});
+    return d;
 }
 
 std::string folder()

@@ -419,19 +419,10 @@ BENCHMARK(BM_RequestAnalysisCounts)->UseManualTime()->Iterations(20)->Unit(bench
 
 int main(int argc, char** argv)
 {
-    return bench::runInstalled(argc, argv, "yarven-equipment-table-bench", [](const std::string& work) {
-        data::SETPATH(work, "BASE");
-        data::SETPATH(work, "DICT");
-        glo::process().LEVEL = "REGION";
+    return bench::runAtLevel(argc, argv, "yarven-equipment-table-bench", "REGION", [](const std::string&) {
         fill();
-        std::string lpu, reg;
-        rt::start([&lpu, &reg] {
-            data::OpenTables tables({"AA15", "F13"});
-            lpu = table("AA15").path();
-            reg = table("F13").path();
-        });
-        rt::processUntilIdle();
-        plain = std::make_unique<Plain>(lpu, reg);
+        const std::vector<std::string> paths = bench::tablePaths({"AA15", "F13"});
+        plain = std::make_unique<Plain>(paths[0], paths[1]);
         bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         plain.reset();

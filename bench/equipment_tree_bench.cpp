@@ -63,10 +63,7 @@ using bench::table;
 // The hospitals, one branch each, the first branch's department and its devices.
 void fill()
 {
-    rt::start([] {
-        const std::vector<const char*> labels = {"AA1", "AA10", "AA11", "AA15", "AA150", "BB5", "R1PROD"};
-        for (const char* l : labels)
-            data::TableDirectory("", l, 1, 0);
+    bench::withTables({"AA1", "AA10", "AA11", "AA15", "AA150", "BB5", "R1PROD"}, [] {
         rt::TableCopy &hospitals = table("AA1"), &branches = table("AA10"), &departments = table("AA11"),
                       &devices = table("AA15"), &instruments = table("AA150"), &kinds = table("BB5"),
                       &products = table("R1PROD");
@@ -137,10 +134,7 @@ void fill()
                 add(products, {{"PRO:SYSMT", std::to_string(p)}, {"PRO:NAME", numbered("Изделие ", p)}});
             tx.commit();
         }
-        for (const char* l : labels)
-            data::TableDirectory("", l, 0, 0);
     });
-    rt::processUntilIdle();
 }
 
 // ---- The tree side.
@@ -449,14 +443,7 @@ void BM_EquipmentTreeExpandDepartment(benchmark::State& state)
     openTree();
     treeStep(rt::event::Expanded, 2); // the first hospital
     treeStep(rt::event::Expanded, 3); // its branch
-    rt::start([] {
-        data::TableDirectory("", "AA15", 1, 0);
-        data::TableDirectory("", "BB5", 1, 0);
-        plain() = std::make_unique<Plain>();
-        data::TableDirectory("", "BB5", 0, 0);
-        data::TableDirectory("", "AA15", 0, 0);
-    });
-    rt::processUntilIdle();
+    bench::withTables({"AA15", "BB5"}, [] { plain() = std::make_unique<Plain>(); });
     PlainTree& shown = plainTree();
     constexpr std::size_t Expected = Hospitals + 2 + 1 + Devices;
     bench::timeByTurns(
@@ -495,10 +482,7 @@ BENCHMARK(BM_EquipmentTreeExpandDepartment)->UseManualTime()->Iterations(15)->Un
 int main(int argc, char** argv)
 {
     BaseDevices = std::max(Devices, bench::sizeFromEnvironment("YARVEN_EQUIPMENT_TREE_DEVICES", Devices));
-    return bench::runInstalled(argc, argv, "yarven-equipment-tree-bench", [](const std::string& work) {
-        data::SETPATH(work, "BASE");
-        data::SETPATH(work, "DICT");
-        glo::process().LEVEL = "LPU";
+    return bench::runAtLevel(argc, argv, "yarven-equipment-tree-bench", "LPU", [](const std::string&) {
         fill();
         std::printf("%s devices in the base; peak memory after writing them: %ld KiB\n",
                     bench::grouped(BaseDevices).c_str(), bench::peakKilobytes());

@@ -70,4 +70,11 @@ inline TableFile fillStatTable(int records)
     return *file;
 }
 
+// STAT filled to `records` at the first call, the same file after (a program fills one size).
+inline const TableFile& statTable(int records)
+{
+    static const TableFile f = fillStatTable(records);
+    return f;
+}
+
 } // namespace bench

@@ -62,8 +62,7 @@ std::int32_t day(int k)
 
 void fill()
 {
-    rt::start([] {
-        bench::openTables(Tables, 1);
+    bench::withTables(Tables, [] {
         rt::TableCopy& incidents = table("AA3");
         rt::TableCopy& devices = table("AA15");
         rt::TableCopy& actions = table("AA_RO2");
@@ -107,9 +106,7 @@ void fill()
             }
         }
         tx.commit();
-        bench::openTables(Tables, 0);
     });
-    rt::processUntilIdle();
 }
 
 // ---- The window side.

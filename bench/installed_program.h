@@ -21,6 +21,7 @@
 #include "data/directory/table_directory.h"
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
+#include "library/globals/globals.h"
 #include "library/setup/installation.h"
 #include "library/stores/library_tables.h"
 #include "runtime/data/data_session.h"
@@ -52,6 +53,52 @@ inline void add(rt::TableCopy& t, const std::vector<std::pair<const char*, std::
     t.add();
 }
 
+// The device kinds 1 to count ("Вид " and the number in `digits` digits) added to BB4.
+inline void addKinds(rt::TableCopy& kinds, int count, int digits = 5)
+{
+    for (int k = 1; k <= count; ++k)
+        add(kinds, {{"BB4:V", std::to_string(k)}, {"BB4:NAME", numbered("Вид ", k, digits)}});
+}
+
+// Runs body on a program thread of its own to its end.
+inline void onProgramThread(std::function<void()> body)
+{
+    rt::start(std::move(body));
+    rt::processUntilIdle();
+}
+
+// Opens (mode 1, fields not bound) or closes (mode 0, in the reverse order) the tables by label.
+inline void openTables(const std::vector<const char*>& labels, int mode)
+{
+    if (mode)
+        for (const char* l : labels)
+            data::TableDirectory("", l, mode, 0);
+    else
+        for (auto l = labels.rbegin(); l != labels.rend(); ++l)
+            data::TableDirectory("", *l, 0, 0);
+}
+
+// Runs body on a program thread of its own with the tables open (fields not bound), closed after it.
+inline void withTables(const std::vector<const char*>& labels, const std::function<void()>& body)
+{
+    onProgramThread([&] {
+        openTables(labels, 1);
+        body();
+        openTables(labels, 0);
+    });
+}
+
+// The paths of the tables' files, read on a program thread of its own with the tables open.
+inline std::vector<std::string> tablePaths(const std::vector<const char*>& labels)
+{
+    std::vector<std::string> paths;
+    withTables(labels, [&] {
+        for (const char* l : labels)
+            paths.push_back(table(l).path());
+    });
+    return paths;
+}
+
 inline int runInstalled(int argc, char** argv, const std::string& name,
                         const std::function<void(const std::string& work)>& body)
 {
@@ -72,6 +119,19 @@ inline int runInstalled(int argc, char** argv, const std::string& name,
     }
     std::filesystem::remove_all(work);
     return 0;
+}
+
+// runInstalled with the base and the dictionaries (BASE and DICT) in the work folder and the program
+// at `level` ("CENTER", "REGION", "LPU").
+inline int runAtLevel(int argc, char** argv, const std::string& name, const char* level,
+                      const std::function<void(const std::string& work)>& body)
+{
+    return runInstalled(argc, argv, name, [&](const std::string& work) {
+        data::SETPATH(work, "BASE");
+        data::SETPATH(work, "DICT");
+        glo::process().LEVEL = level;
+        body(work);
+    });
 }
 
 } // namespace bench

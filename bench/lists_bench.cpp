@@ -52,22 +52,9 @@ constexpr int ListControl = 1; // BrVNT's list
 using bench::PageDown;
 using bench::PageUp;
 using bench::since;
-using bench::TableFile;
 using Step = bench::PageStep;
 
-const TableFile& tableFile()
-{
-    static const TableFile f = bench::fillStatTable(Records);
-    return f;
-}
-
 // ---- The list side: BrVNT on a program thread of its own, kept open from step to step.
-
-bench::ListHost& host()
-{
-    static bench::ListHost h;
-    return h;
-}
 
 // Opens BrVNT and runs the scheduler until it shows its first page; the seconds it took.
 double openList(bench::ListHost& h)
@@ -92,9 +79,10 @@ void listStep(bench::ListHost& h, Step step)
 
 struct Raw : bench::KeysetPages<sqlite3_int64> {
     sqlite3_stmt *top = nullptr, *bottom = nullptr, *after = nullptr, *before = nullptr;
-    explicit Raw(int pageRows) : KeysetPages(tableFile().path, pageRows)
+    explicit Raw(int pageRows) : KeysetPages(bench::statTable(Records).path, pageRows)
     {
-        const std::string cols = "SELECT rowid, __rev, STAT, NAME FROM \"" + tableFile().name + "\" ";
+        const std::string cols =
+            "SELECT rowid, __rev, STAT, NAME FROM \"" + bench::statTable(Records).name + "\" ";
         const std::string limit = " LIMIT " + std::to_string(page);
         top = prepare(cols + "ORDER BY rowid" + limit);
         bottom = prepare(cols + "ORDER BY rowid DESC" + limit);
@@ -112,23 +100,18 @@ struct RawSteps : bench::KeysetSteps<Raw, sqlite3_int64> {
     }
 };
 
-RawSteps& rawSteps()
+// The page steps: the list's by turns with the baseline's.
+bench::ListPageBench<RawSteps>& pages()
 {
-    static RawSteps r;
-    return r;
-}
-
-std::map<int, bench::SideBySide>& sideBySide()
-{
-    static std::map<int, bench::SideBySide> m;
-    return m;
+    static bench::ListPageBench<RawSteps> b{[] { bench::statTable(Records); }, openList, listStep};
+    return b;
 }
 
 // Opening BrVNT on the table until its first page is shown.
 void BM_ListsFirstPage(benchmark::State& state)
 {
-    tableFile();
-    bench::ListHost& h = host();
+    bench::statTable(Records);
+    bench::ListHost& h = pages().host;
     bench::closeList(h);
     for (auto _ : state) {
         const double seconds = openList(h);
@@ -142,47 +125,21 @@ void BM_ListsFirstPage(benchmark::State& state)
     }
 }
 
-// The list's page steps and the baseline's alternately in one loop, from the top (page down) or
-// from the bottom (page up).
-void runStep(benchmark::State& state, Step step)
-{
-    tableFile();
-    bench::runSteps(state, host(), openList, listStep, step == PageDown ? bench::Top : bench::Bottom, step,
-                    rawSteps(), sideBySide()[step]);
-}
-
-void BM_ListsPageDown(benchmark::State& s)
-{
-    runStep(s, PageDown);
-}
-void BM_ListsPageUp(benchmark::State& s)
-{
-    runStep(s, PageUp);
-}
-
 BENCHMARK(BM_ListsFirstPage)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListsPageDown)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ListsPageUp)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::runInstalled(argc, argv, "yarven-lists-bench", [](const std::string& work) {
-        data::SETPATH(bench::dataFolder(work, "YARVEN_LISTS_BENCH_KEEP", "yarven-lists-bench-kept-v1"),
-                      "DICT");
-        bench::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        bench::closeList(host());
-        rawSteps().drop(); // before the toolkit goes
-        rt::closeDownAll();
-        const double ms = reporter.seconds("BM_ListsFirstPage") * 1000.0;
-        if (ms > 0)
-            std::printf("%-60s %s ms (goal 100 ms) %s\n", "first page of 1,000,000 records",
-                        bench::fixed(ms, 2).c_str(), ms < 100.0 ? "ok" : "OVER");
-        for (const auto& [step, what] :
-             std::map<int, std::string>{{PageDown, "page down"}, {PageUp, "page up"}})
-            if (const auto it = sideBySide().find(step); it != sideBySide().end())
-                bench::printMedianRatio(what, it->second, 2.0);
-    });
+    // From the top (page down) or from the bottom (page up).
+    pages().add("BM_ListsPageDown", bench::Top, PageDown, 2000);
+    pages().add("BM_ListsPageUp", bench::Bottom, PageUp, 2000);
+    return pages().run(
+        argc, argv, "yarven-lists-bench", "YARVEN_LISTS_BENCH_KEEP", "yarven-lists-bench-kept-v1",
+        [](const std::string&) {},
+        [](const bench::RatioReporter& reporter) {
+            bench::printMillisecondsGoal("first page of 1,000,000 records",
+                                         reporter.seconds("BM_ListsFirstPage") * 1000.0, 100);
+            pages().printRatios({{PageDown, "page down"}, {PageUp, "page up"}});
+        });
 }

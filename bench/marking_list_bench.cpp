@@ -53,14 +53,7 @@ using bench::Bottom;
 using bench::Locate;
 using bench::PageDown;
 using bench::PageUp;
-using bench::TableFile;
 using Step = bench::PageStep;
-
-const TableFile& tableFile()
-{
-    static const TableFile f = bench::fillStatTable(Records);
-    return f;
-}
 
 std::string& jobFile()
 {
@@ -104,12 +97,6 @@ void writeJob()
 }
 
 // ---- The list side: the job on a program thread of its own, its list kept open from step to step.
-
-bench::ListHost& host()
-{
-    static bench::ListHost h;
-    return h;
-}
 
 void openList(bench::ListHost& h)
 {
@@ -158,10 +145,10 @@ void listStep(bench::ListHost& h, Step step)
 
 struct Raw : bench::KeysetPages<std::string> {
     sqlite3_stmt *top = nullptr, *bottom = nullptr, *after = nullptr, *before = nullptr, *from = nullptr;
-    explicit Raw(int pageRows) : KeysetPages(tableFile().path, pageRows)
+    explicit Raw(int pageRows) : KeysetPages(bench::statTable(Records).path, pageRows)
     {
-        const std::string cols =
-            "SELECT rowid, __rev, STAT, NAME, LVL, NS FROM \"" + tableFile().name + "\" WHERE STAT <> '' ";
+        const std::string cols = "SELECT rowid, __rev, STAT, NAME, LVL, NS FROM \"" +
+                                 bench::statTable(Records).name + "\" WHERE STAT <> '' ";
         const std::string asc = " ORDER BY STAT COLLATE RU_NOCASE LIMIT " + std::to_string(page);
         const std::string desc = " ORDER BY STAT COLLATE RU_NOCASE DESC LIMIT " + std::to_string(page);
         top = prepare(cols + asc);
@@ -188,71 +175,33 @@ struct RawSteps : bench::KeysetSteps<Raw, std::string> {
     }
 };
 
-RawSteps& rawSteps()
+// The steps: the list's by turns with the baseline's.
+bench::ListPageBench<RawSteps>& pages()
 {
-    static RawSteps r;
-    return r;
+    static bench::ListPageBench<RawSteps> b{[] { bench::statTable(Records); }, openList, listStep};
+    return b;
 }
-
-std::map<int, bench::SideBySide>& sideBySide()
-{
-    static std::map<int, bench::SideBySide> m;
-    return m;
-}
-
-void runStep(benchmark::State& state, Step step)
-{
-    tableFile();
-    bench::runSteps(state, host(), openList, listStep, step == PageUp ? Bottom : bench::Top, step, rawSteps(),
-                    sideBySide()[step]);
-}
-
-void BM_MarkingOpenAtEnd(benchmark::State& s)
-{
-    runStep(s, Bottom);
-}
-void BM_MarkingPageDown(benchmark::State& s)
-{
-    runStep(s, PageDown);
-}
-void BM_MarkingPageUp(benchmark::State& s)
-{
-    runStep(s, PageUp);
-}
-void BM_MarkingLocate(benchmark::State& s)
-{
-    runStep(s, Locate);
-}
-
-BENCHMARK(BM_MarkingOpenAtEnd)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MarkingPageDown)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MarkingPageUp)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MarkingLocate)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::runInstalled(argc, argv, "yarven-marking-bench", [](const std::string& work) {
-        data::SETPATH(bench::dataFolder(work, "YARVEN_MARKING_BENCH_KEEP", "yarven-marking-bench-kept-v1"),
-                      "DICT");
-        jobFile() = work + "marking.j";
-        writeJob();
-        bench::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        bench::closeList(host());
-        rawSteps().drop(); // before the toolkit goes
-        rt::closeDownAll();
-        const std::map<int, std::string> steps = {{Bottom, "opening at the end"},
-                                                  {PageDown, "page down"},
-                                                  {PageUp, "page up"},
-                                                  {Locate, "locator entry"}};
-        for (const auto& [step, what] : steps)
-            if (const auto it = sideBySide().find(step); it != sideBySide().end())
-                bench::printMedianRatio(what, it->second, 2.0);
-        const double ms = bench::median(sideBySide()[Bottom].list) * 1000.0;
-        if (ms > 0)
-            std::printf("%-60s %s ms (goal 100 ms) %s\n", "opening at the end of 1,000,000 records",
-                        bench::fixed(ms, 2).c_str(), ms < 100.0 ? "ok" : "OVER");
-    });
+    pages().add("BM_MarkingOpenAtEnd", bench::Top, Bottom, 200);
+    pages().add("BM_MarkingPageDown", bench::Top, PageDown, 2000);
+    pages().add("BM_MarkingPageUp", Bottom, PageUp, 2000);
+    pages().add("BM_MarkingLocate", bench::Top, Locate, 200);
+    return pages().run(
+        argc, argv, "yarven-marking-bench", "YARVEN_MARKING_BENCH_KEEP", "yarven-marking-bench-kept-v1",
+        [](const std::string& work) {
+            jobFile() = work + "marking.j";
+            writeJob();
+        },
+        [](const bench::RatioReporter&) {
+            pages().printRatios({{Bottom, "opening at the end"},
+                                 {PageDown, "page down"},
+                                 {PageUp, "page up"},
+                                 {Locate, "locator entry"}});
+            bench::printMillisecondsGoal("opening at the end of 1,000,000 records",
+                                         bench::median(pages().sideBySide[Bottom].list) * 1000.0, 100);
+        });
 }

@@ -19,10 +19,14 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/filled_table.h"
+#include "bench/installed_program.h"
 #include "bench/list_host.h"
+#include "bench/ratio_reporter.h"
 #include "bench/toolkit_list.h"
 #include "runtime/threads/events.h"
 #include "runtime/threads/program_thread.h"
@@ -213,5 +217,64 @@ void runSteps(benchmark::State& state, ListHost& h, const std::function<void(Lis
     timeBesideBaseline(
         state, h, [&] { listStep(h, step); }, page, [&] { return raw.run(step); }, times);
 }
+
+// A list benchmark's page steps and its run. Each step added is a benchmark of its own: the list's
+// steps (listStep, its page opened by `open` where it is not) and the baseline's (RawSteps, a
+// KeysetSteps with a run(step)) by turns, the table made by `ready` where it is not yet, each step's
+// series kept apart.
+template <class RawSteps> struct ListPageBench {
+    ListPageBench(std::function<void()> ready, std::function<void(ListHost&)> open,
+                  std::function<void(ListHost&, PageStep)> listStep)
+        : ready(std::move(ready)), open(std::move(open)), listStep(std::move(listStep))
+    {
+    }
+
+    std::function<void()> ready;
+    std::function<void(ListHost&)> open;
+    std::function<void(ListHost&, PageStep)> listStep;
+    ListHost host;
+    RawSteps raw;
+    std::map<int, SideBySide> sideBySide;
+
+    // The benchmark `name`: `iterations` steps of `step` by turns, the list first stepped to `from`.
+    void add(const std::string& name, PageStep from, PageStep step, int iterations)
+    {
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [this, from, step](benchmark::State& state) {
+                                         ready();
+                                         runSteps(state, host, open, listStep, from, step, raw,
+                                                  sideBySide[step]);
+                                     })
+            ->UseManualTime()
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    // The run in the installed program on a work folder `name`, the table's folder DICT kept between
+    // runs where the environment variable `keep` is set (in the temporary folder `kept`): prepare(work)
+    // readies what the list needs, the benchmarks run, the list closes, the baseline is let go before
+    // the toolkit goes, the program threads close down and report(reporter) prints the figures.
+    int run(int argc, char** argv, const std::string& name, const char* keep, const char* kept,
+            const std::function<void(const std::string& work)>& prepare,
+            const std::function<void(const RatioReporter&)>& report)
+    {
+        return runInstalled(argc, argv, name, [&](const std::string& work) {
+            data::SETPATH(dataFolder(work, keep, kept), "DICT");
+            prepare(work);
+            RatioReporter reporter;
+            benchmark::RunSpecifiedBenchmarks(&reporter);
+            closeList(host);
+            raw.drop();
+            rt::closeDownAll();
+            report(reporter);
+        });
+    }
+    // Each step's ratio of medians, list to baseline, against the goal of 2.
+    void printRatios(const std::map<int, std::string>& steps)
+    {
+        for (const auto& [step, what] : steps)
+            if (const auto it = sideBySide.find(step); it != sideBySide.end())
+                printMedianRatio(what, it->second, 2.0);
+    }
+};
 
 } // namespace bench

@@ -62,10 +62,7 @@ std::string inventoryNumber(int i)
 
 void fill()
 {
-    rt::start([] {
-        const std::vector<const char*> labels = {"AA1", "AA10", "AA11", "AA15", "BB4"};
-        for (const char* l : labels)
-            data::TableDirectory("", l, 1, 0);
+    bench::withTables({"AA1", "AA10", "AA11", "AA15", "BB4"}, [] {
         rt::TableCopy &hospitals = table("AA1"), &branches = table("AA10"), &departments = table("AA11"),
                       &devices = table("AA15"), &kinds = table("BB4");
         {
@@ -82,8 +79,7 @@ void fill()
                                          {"AA11:ID", numbered("H", h)},
                                          {"AA11:NAME", "Хирургия"}});
             }
-            for (int k = 1; k <= Kinds; ++k)
-                bench::add(kinds, {{"BB4:V", std::to_string(k)}, {"BB4:NAME", numbered("Вид ", k)}});
+            bench::addKinds(kinds, Kinds);
             tx.commit();
         }
         // The devices in transactions of 10,000 each.
@@ -106,10 +102,7 @@ void fill()
             }
             tx.commit();
         }
-        for (auto l = labels.rbegin(); l != labels.rend(); ++l)
-            data::TableDirectory("", *l, 0, 0);
     });
-    rt::processUntilIdle();
 }
 
 // ---- The window side.
@@ -119,14 +112,11 @@ bench::WindowSteps& win = b.win;
 
 // ---- The plain side: pages of the same rows through prepared statements on the same indexes.
 
-struct Plain : bench::PlainConnection {
-    sqlite3_stmt* kind = nullptr;
+struct Plain : bench::KindsPlain {
     std::vector<std::string> rows;
 
-    Plain() : PlainConnection(table("AA15").path())
+    Plain() : KindsPlain("AA15", "NAME, DEL")
     {
-        attach(table("BB4").path(), "base");
-        kind = prepare("SELECT NAME, DEL FROM base.BB4 WHERE V = ?1");
         // The header's records stand in the devices' file; each statement's last column is the key
         // of the next record.
         placeStatements = {prepare("SELECT *, IDF FROM AA11 WHERE IDO <> '' AND IDO = ?1 COLLATE RU_NOCASE"),
@@ -135,7 +125,6 @@ struct Plain : bench::PlainConnection {
     }
     ~Plain()
     {
-        sqlite3_finalize(kind);
         for (sqlite3_stmt* st : placeStatements)
             sqlite3_finalize(st);
     }

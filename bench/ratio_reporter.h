@@ -92,6 +92,15 @@ inline void printMedianRatio(const std::string& what, const SideBySide& times, d
                 fixed(b * 1e3, 3).c_str(), fixed(mean(times.list) / mean(times.baseline), 2).c_str());
 }
 
+// Prints "what  12.34 ms (goal 100 ms) ok" for a time in milliseconds against its goal; nothing
+// where there is no time (the benchmark did not run).
+inline void printMillisecondsGoal(const std::string& what, double ms, double goal)
+{
+    if (ms > 0)
+        std::printf("%-60s %s ms (goal %s ms) %s\n", what.c_str(), fixed(ms, 2).c_str(),
+                    fixed(goal, 0).c_str(), ms < goal ? "ok" : "OVER");
+}
+
 // Keeps each benchmark's times per iteration in seconds, under its name without the
 // "/iterations:N", "/repeats:N", "/manual_time" and "/real_time" the library appends; aggregates and
 // failed runs are left out. A benchmark run with repetitions keeps every repetition, and its figures

@@ -69,18 +69,11 @@ std::string numbered(const char* prefix, int i)
 
 void fill()
 {
-    rt::start([] {
-        data::TableDirectory("", "R1REG", 1, 0);
-        data::TableDirectory("", "BB4", 1, 0);
+    bench::withTables({"R1REG", "BB4"}, [] {
         rt::TableCopy& entries = table("R1REG");
         rt::TableCopy& kinds = table("BB4");
         rt::DataTransaction tx(entries.session(), {&entries, &kinds}, 5);
-        for (int k = 1; k <= 50; ++k) {
-            kinds.record().clear();
-            kinds.record().setText("BB4:V", std::to_string(k));
-            kinds.record().setText("BB4:NAME", numbered("Вид ", k));
-            kinds.add();
-        }
+        bench::addKinds(kinds, 50, 6);
         for (int i = 1; i <= Entries; ++i) {
             rt::Record& r = entries.record();
             r.clear();
@@ -97,10 +90,7 @@ void fill()
             entries.add();
         }
         tx.commit();
-        data::TableDirectory("", "BB4", 0, 0);
-        data::TableDirectory("", "R1REG", 0, 0);
     });
-    rt::processUntilIdle();
 }
 
 // ---- The window side.
@@ -110,16 +100,10 @@ bench::WindowSteps& win = b.win;
 
 // ---- The plain side: pages of the same rows through prepared statements on the same indexes.
 
-struct Plain : bench::PlainConnection {
-    sqlite3_stmt* kind = nullptr;
+struct Plain : bench::KindsPlain {
     std::vector<std::string> rows;
 
-    Plain() : PlainConnection(table("R1REG").path())
-    {
-        attach(table("BB4").path(), "base");
-        kind = prepare("SELECT NAME FROM base.BB4 WHERE V = ?1");
-    }
-    ~Plain() { sqlite3_finalize(kind); }
+    Plain() : KindsPlain("R1REG", "NAME") {}
 
     // A page of the order by `field`: from the start or the end, or after or before a key (`from`),
     // each row with its kind's name, as the list shows them.

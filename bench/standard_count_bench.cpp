@@ -370,19 +370,10 @@ BENCHMARK(BM_WindowDepartmentExpansion)->UseManualTime()->Iterations(20)->Unit(b
 
 int main(int argc, char** argv)
 {
-    return bench::runInstalled(argc, argv, "yarven-standard-count-bench", [](const std::string& work) {
-        data::SETPATH(work, "BASE");
-        data::SETPATH(work, "DICT");
-        glo::process().LEVEL = "LPU";
+    return bench::runAtLevel(argc, argv, "yarven-standard-count-bench", "LPU", [](const std::string&) {
         fill();
-        std::string lpu, base;
-        rt::start([&lpu, &base] {
-            data::OpenTables tables({"AA15", "BB94"});
-            lpu = table("AA15").path();
-            base = table("BB94").path();
-        });
-        rt::processUntilIdle();
-        plain = std::make_unique<Plain>(lpu, base);
+        const std::vector<std::string> paths = bench::tablePaths({"AA15", "BB94"});
+        plain = std::make_unique<Plain>(paths[0], paths[1]);
         bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         plain.reset();

@@ -186,10 +186,7 @@ BENCHMARK(BM_SubordinationList)->UseManualTime()->Iterations(15)->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    return bench::runInstalled(argc, argv, "yarven-subordination-bench", [](const std::string& work) {
-        data::SETPATH(work, "BASE");
-        data::SETPATH(work, "DICT");
-        glo::process().LEVEL = "REGION";
+    return bench::runAtLevel(argc, argv, "yarven-subordination-bench", "REGION", [](const std::string&) {
         fill();
         bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);

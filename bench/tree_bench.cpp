@@ -48,33 +48,20 @@ constexpr int SmallGroups = 100;
 
 enum Step { ContractAll = 1, ExpandOne, ContractOne, ExpandAll };
 
-rt::TableDescription groupTable()
-{
-    rt::TableDescription d;
-    d.label = d.prefix = d.nameInFile = "G";
-    d.fields = {{"G:ID", rt::FieldType::Long, 0, 0}, {"G:NAME", rt::FieldType::String, 40, 0}};
-    d.keys = {{"G:KID", true, true, false, false, {{0, false}}}};
-    return d;
-}
-
-rt::TableDescription leafTable()
-{
-    rt::TableDescription d;
-    d.label = d.prefix = d.nameInFile = "L";
-    d.fields = {{"L:G", rt::FieldType::Long, 0, 0},
-                {"L:ID", rt::FieldType::Long, 0, 0},
-                {"L:NAME", rt::FieldType::String, 40, 0}};
-    d.keys = {{"L:KID", true, true, false, false, {{0, false}, {1, false}}}};
-    return d;
-}
-
 const rt::TableDescription& groups()
 {
-    return bench::madeOnce<groupTable>();
+    static const rt::TableDescription d = bench::ownTable(
+        "G", {{"G:ID", rt::FieldType::Long, 0, 0}, {"G:NAME", rt::FieldType::String, 40, 0}}, "G:KID", {0});
+    return d;
 }
 const rt::TableDescription& leaves()
 {
-    return bench::madeOnce<leafTable>();
+    static const rt::TableDescription d = bench::ownTable("L",
+                                                          {{"L:G", rt::FieldType::Long, 0, 0},
+                                                           {"L:ID", rt::FieldType::Long, 0, 0},
+                                                           {"L:NAME", rt::FieldType::String, 40, 0}},
+                                                          "L:KID", {0, 1});
+    return d;
 }
 
 std::string folder()

@@ -337,23 +337,19 @@ struct WindowBench {
     }
 };
 
-// Runs body on a program thread of its own to its end.
-inline void onProgramThread(std::function<void()> body)
-{
-    rt::start(std::move(body));
-    rt::processUntilIdle();
-}
+// A plain side whose rows name a device kind: its connection to the file of the table `label`, the
+// base's kinds (BB4) attached as "base", and `kind`, the statement of a kind's `columns` by its
+// number (?1). Made with both tables open.
+struct KindsPlain : PlainConnection {
+    sqlite3_stmt* kind = nullptr;
 
-// Opens (mode 1, fields not bound) or closes (mode 0, in the reverse order) the tables by label.
-inline void openTables(const std::vector<const char*>& labels, int mode)
-{
-    if (mode)
-        for (const char* l : labels)
-            data::TableDirectory("", l, mode, 0);
-    else
-        for (auto l = labels.rbegin(); l != labels.rend(); ++l)
-            data::TableDirectory("", *l, 0, 0);
-}
+    KindsPlain(const char* label, const std::string& columns) : PlainConnection(table(label).path())
+    {
+        attach(table("BB4").path(), "base");
+        kind = prepare("SELECT " + columns + " FROM base.BB4 WHERE V = ?1");
+    }
+    ~KindsPlain() { sqlite3_finalize(kind); }
+};
 
 // A window benchmark's plain side (Plain, made from nothing): made on a program thread of its own
 // with the tables it reads open, let go before the program threads close down.
@@ -363,11 +359,7 @@ template <class Plain> struct PlainSide {
     Plain* operator->() const { return side.get(); }
     void make(const std::vector<const char*>& tables)
     {
-        onProgramThread([this, tables] {
-            openTables(tables, 1);
-            side = std::make_unique<Plain>();
-            openTables(tables, 0);
-        });
+        withTables(tables, [this] { side = std::make_unique<Plain>(); });
     }
     void drop() { side.reset(); }
 };
@@ -380,10 +372,7 @@ inline int runWindowBench(int argc, char** argv, const std::string& name, Window
                           const std::function<void()>& prepare, const std::function<void()>& drop,
                           const std::function<void()>& report)
 {
-    return runInstalled(argc, argv, name, [&](const std::string& work) {
-        data::SETPATH(work, "BASE");
-        data::SETPATH(work, "DICT");
-        glo::process().LEVEL = "CENTER";
+    return runAtLevel(argc, argv, name, "CENTER", [&](const std::string&) {
         prepare();
         b.measurePage();
         RatioReporter reporter;
