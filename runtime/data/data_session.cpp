@@ -798,6 +798,7 @@ DataSession::DataSession(SessionScope scope, SessionConnection connection) : imp
     }
     sqlite3_extended_result_codes(impl_->db, 1);
     registerCollations(impl_->db);
+    registerFitFunction(impl_->db);
     startKeeping(impl_->db);
 }
 

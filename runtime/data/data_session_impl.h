@@ -21,6 +21,8 @@ int errorOfSqlite(int rc);
 
 // Registers the collations RU and RU_NOCASE on a connection.
 void registerCollations(sqlite3* db);
+// The function yarven_fit of TableTransfer::unfitRows.
+void registerFitFunction(sqlite3* db);
 // Whether the file at path starts as one of this system's data files: 0, 2, 5 or 36.
 int checkDataFileHeader(const std::string& path);
 

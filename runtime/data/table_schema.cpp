@@ -270,29 +270,26 @@ bool fits(const FieldDescription& f, const SqlValue& v)
     return v.type == SqlValue::Integer && v.i >= low && v.i <= high;
 }
 
-std::string unfitCondition(const TableDescription& d)
+std::string fitSpec(const TableDescription& d)
 {
-    const auto& names = columnNames(d);
-    std::string c;
-    for (std::size_t i = 0; i < d.fields.size(); ++i) {
-        const FieldDescription& f = d.fields[i];
-        const std::string column = sql::quoted(names[i]);
+    std::string spec;
+    for (const FieldDescription& f : d.fields) {
         const std::string type = columnType(f);
-        c += c.empty() ? "" : " OR ";
+        spec += spec.empty() ? "" : " ";
         if (type == "TEXT") {
-            // A column declared TEXT turns every number stored into it into text; a BLOB stays one.
-            // length() of a text reads the whole of it, pages of overflow included: the count then
-            // reads every stored value, and a damaged page fails it instead of passing unread.
-            c += "typeof(" + column + ") NOT IN ('text', 'null') OR length(" + column + ") < 0";
+            // As fittedValue keeps it: a STRING(n) n characters, a CSTRING(n) n - 1.
+            spec +=
+                "T" + std::to_string(isText(f.type)
+                                         ? (f.type == FieldType::CString ? std::max(f.size - 1, 0) : f.size)
+                                         : -1);
         } else if (type == "REAL") {
-            c += "typeof(" + column + ") NOT IN ('integer', 'real', 'null')";
+            spec += "R";
         } else {
             const auto [low, high] = wholeRange(f);
-            c += "typeof(" + column + ") NOT IN ('integer', 'null') OR " + column + " NOT BETWEEN " +
-                 std::to_string(low) + " AND " + std::to_string(high);
+            spec += "I" + std::to_string(low) + ":" + std::to_string(high);
         }
     }
-    return c.empty() ? "0" : c;
+    return spec;
 }
 
 std::string fittedValue(const FieldDescription& f, const std::string& column)

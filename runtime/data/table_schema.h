@@ -41,9 +41,10 @@ const char* columnType(const FieldDescription& f);
 // a NULL stands for the empty value; a number field holds a number (a whole one in range of its type
 // but for REAL), a text field holds a text. A value that does not fit reads as 0 or blank.
 bool fits(const FieldDescription& f, const SqlValue& v);
-// The SQL condition of a row of which some value does not fit its field, as fits() says, in a table
-// whose columns are declared as the description makes them.
-std::string unfitCondition(const TableDescription& d);
+// What the SQL function yarven_fit (see TableTransfer::unfitRows) checks each field's value
+// against, one word a field in the order of the columns: "T" and the characters a text field keeps
+// (-1: a DECIMAL stored as text, never cut), "R" a REAL, "I" and the range "low:high" of a whole number.
+std::string fitSpec(const TableDescription& d);
 // The SQL expression that gives a fitting value of column as the record buffer would store it after
 // reading it: a text cut to the field's characters, without trailing blanks; other values as they
 // are.

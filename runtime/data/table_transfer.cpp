@@ -156,7 +156,7 @@ int TableTransfer::addRowsOf(const TableCopy& source, const RowSelection& select
                     added);
 }
 
-int TableTransfer::appendRowsOf(const TableCopy& source, std::int64_t* added)
+int TableTransfer::appendRowsOf(const TableCopy& source, std::int64_t* added, bool textsFit)
 {
     if (int refused = refuseRowsOf(source, added))
         return refused;
@@ -169,8 +169,9 @@ int TableTransfer::appendRowsOf(const TableCopy& source, std::int64_t* added)
     const auto& names = schema::columnNames(t_.desc_);
     for (std::size_t f = 0; f < names.size(); ++f) {
         cols += (cols.empty() ? "" : ", ") + sql::quoted(names[f]);
-        values +=
-            (values.empty() ? "" : ", ") + schema::fittedValue(t_.desc_.fields[f], sql::quoted(names[f]));
+        values += (values.empty() ? "" : ", ") +
+                  (textsFit ? sql::quoted(names[f])
+                            : schema::fittedValue(t_.desc_.fields[f], sql::quoted(names[f])));
     }
     return writeAll("INSERT INTO " + sqlName() + " (" + cols + ") SELECT " + values + " FROM " +
                         sqlNameOf(source) + " ORDER BY rowid",

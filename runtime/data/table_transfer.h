@@ -76,8 +76,9 @@ public:
     // of each in turn would when none is refused, a text longer than its field cut to the field's
     // characters as the record buffer cuts it. Values that do not fit their fields (see unfitRows)
     // are not looked at: a source that holds them is copied record by record. All rows or none (40 on a
-    // duplicate unique key: nothing was added). added: how many rows.
-    int appendRowsOf(const TableCopy& source, std::int64_t* added = nullptr);
+    // duplicate unique key: nothing was added). added: how many rows. textsFit: unfitRows found no
+    // text of source to cut, so that the values go across as they are.
+    int appendRowsOf(const TableCopy& source, std::int64_t* added = nullptr, bool textsFit = false);
     // Whether every row of source (as for appendRowsOf) has a row of its own here that holds exactly
     // the same value in every field and the same value of key: either the row of the same position,
     // or, when no two rows of source are alike, the row found through the key's index. 0 or the
@@ -111,9 +112,10 @@ public:
     // field, a number out of its type's range, anything but a text in a text field), reading every
     // row and every value of the table, so that a table it counts is a table that reads whole (the
     // copy's readFits tells the same of the record read last): either would read as 0 or blank
-    // instead. 0 or the error.
+    // instead. 0 or the error. uncut: of the rows that fit, how many hold a text that add() would
+    // store otherwise (longer than its field, with trailing blanks or a NUL).
     int checkColumns();
-    DataResult<std::int64_t> unfitRows();
+    DataResult<std::int64_t> unfitRows(std::int64_t* uncut = nullptr);
     // Whether the table's stored records and key entries are sound, by SQLite's integrity check of
     // the table and its indexes: 0, or 36 when they are damaged (a key entry missing, out of order
     // or holding other values than its record, a page that cannot be read). A table read in a key's

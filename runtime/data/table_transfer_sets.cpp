@@ -7,6 +7,9 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "runtime/data/data_session.h"
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/table_copy.h"
@@ -35,7 +38,115 @@ std::string inSet(const TableDescription& d, int field, const std::string& set)
     return valueOf(d, field) + " IN (SELECT v FROM " + setTable(set) + ")";
 }
 
+// A row's worth in the sum of yarven_fit: an unfit row counts above this bit, a fitting row with
+// a text that add() would store otherwise (cut, or without trailing blanks) below it.
+constexpr int FitUnfitShift = 32;
+
+struct FitWord {
+    char kind = 'T';
+    std::int64_t low = 0, high = 0; // a text's characters in low (-1: never cut)
+};
+
+std::vector<FitWord> parseFitSpec(const char* spec)
+{
+    std::vector<FitWord> words;
+    for (const char* p = spec; p && *p;) {
+        FitWord w;
+        w.kind = *p++;
+        char* end = nullptr;
+        if (w.kind == 'T') {
+            w.low = std::strtoll(p, &end, 10);
+            p = end;
+        } else if (w.kind == 'I') {
+            w.low = std::strtoll(p, &end, 10);
+            w.high = std::strtoll(end + 1, &end, 10);
+            p = end;
+        }
+        while (*p == ' ')
+            ++p;
+        words.push_back(w);
+    }
+    return words;
+}
+
+// Whether a text holds a NUL or more than width characters or ends with a blank: rtrim(substr())
+// of fittedValue would change it.
+bool needsCut(const unsigned char* z, int bytes, std::int64_t width)
+{
+    if (bytes == 0 || width < 0)
+        return false;
+    if (z[bytes - 1] == ' ')
+        return true;
+    std::int64_t chars = 0;
+    for (int i = 0; i < bytes; ++i) {
+        if (z[i] == 0)
+            return true;
+        if ((z[i] & 0xC0) != 0x80)
+            ++chars;
+    }
+    return chars > width;
+}
+
+// yarven_fit(spec, value, ...): 1 << FitUnfitShift when a value does not fit its field as fits()
+// says (a NULL stands for the empty value), 1 when all fit and a text needs cutting, 0 otherwise.
+// Each text is read whole, pages of overflow included: a damaged page fails the statement.
+void fitFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    auto* words = static_cast<std::vector<FitWord>*>(sqlite3_get_auxdata(context, 0));
+    if (!words) {
+        words = new std::vector<FitWord>(
+            parseFitSpec(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))));
+        sqlite3_set_auxdata(context, 0, words, [](void* p) { delete static_cast<std::vector<FitWord>*>(p); });
+        words = static_cast<std::vector<FitWord>*>(sqlite3_get_auxdata(context, 0));
+        if (!words) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+    }
+    if (std::size_t(argc - 1) != words->size()) {
+        sqlite3_result_error(context, "yarven_fit: one value a field", -1);
+        return;
+    }
+    std::int64_t result = 0;
+    for (int i = 1; i < argc; ++i) {
+        const FitWord& w = (*words)[std::size_t(i - 1)];
+        sqlite3_value* v = argv[i];
+        const int type = sqlite3_value_type(v);
+        if (type == SQLITE_NULL)
+            continue;
+        bool fit = true;
+        if (w.kind == 'T') {
+            fit = type == SQLITE_TEXT;
+            if (fit) {
+                const unsigned char* z = sqlite3_value_text(v);
+                if (!z) {
+                    sqlite3_result_error_nomem(context);
+                    return;
+                }
+                if (needsCut(z, sqlite3_value_bytes(v), w.low))
+                    result = 1;
+            }
+        } else if (w.kind == 'R') {
+            fit = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+        } else {
+            const sqlite3_int64 n = sqlite3_value_int64(v);
+            fit = type == SQLITE_INTEGER && n >= w.low && n <= w.high;
+        }
+        if (!fit) {
+            sqlite3_result_int64(context, std::int64_t(1) << FitUnfitShift);
+            return;
+        }
+    }
+    sqlite3_result_int64(context, result);
+}
+
 } // namespace
+
+void registerFitFunction(sqlite3* db)
+{
+    sqlite3_create_function_v2(db, "yarven_fit", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                               nullptr, fitFunction, nullptr, nullptr, nullptr);
+}
 
 int TableTransfer::runRead(const std::string& text, std::int64_t* out, std::string* outText)
 {
@@ -119,16 +230,25 @@ int TableTransfer::holdsRowsOf(const TableCopy& source, int key, bool* holds)
     return 0;
 }
 
-DataResult<std::int64_t> TableTransfer::unfitRows()
+DataResult<std::int64_t> TableTransfer::unfitRows(std::int64_t* uncut)
 {
+    if (uncut)
+        *uncut = 0;
     if (!t_.isOpen()) {
         fail(DataErr::FileNotOpen);
         return lastError();
     }
-    std::int64_t n = 0;
-    if (runRead("SELECT count(*) FROM " + sqlName() + " WHERE " + schema::unfitCondition(t_.desc_), &n) != 0)
+    // One call a row over all its values: far cheaper than an SQL condition on each value. The
+    // sum keeps the unfit rows above FitUnfitShift and the rows to cut below.
+    std::string args = sql::literal(schema::fitSpec(t_.desc_));
+    for (const std::string& n : schema::columnNames(t_.desc_))
+        args += ", " + sql::quoted(n);
+    std::int64_t sum = 0;
+    if (runRead("SELECT IFNULL(sum(yarven_fit(" + args + ")), 0) FROM " + sqlName(), &sum) != 0)
         return lastError();
-    return n;
+    if (uncut)
+        *uncut = sum & ((std::int64_t(1) << FitUnfitShift) - 1);
+    return sum >> FitUnfitShift;
 }
 
 int TableTransfer::gatherValues(const std::string& set, int field, int nonBlank, int test,

@@ -109,6 +109,7 @@ struct TablePair {
     // table, which then is an empty one.
     int sourceError = 0;
     std::int64_t unfit = 0; // the source's records with a value that does not fit its field
+    std::int64_t uncut = 0; // of the others, those with a text that adding cuts
     bool empty = false;
 
     bool absent() const { return sourceError == rt::DataErr::FileNotFound; }
@@ -196,7 +197,7 @@ public:
             // The count of unfit records reads every record and value: a table that passes it
             // reads whole.
             if (t.sourceError == 0) {
-                const rt::DataResult<std::int64_t> unfit = rt::TableTransfer(*t.source).unfitRows();
+                const rt::DataResult<std::int64_t> unfit = rt::TableTransfer(*t.source).unfitRows(&t.uncut);
                 t.sourceError = unfit ? 0 : unfit.error().code;
                 t.unfit = unfit ? *unfit : 0;
             }
@@ -275,6 +276,7 @@ public:
         }
         CopyOptions options{way, t.key, std::move(merge), hooks_.step};
         options.leaveOutUnfit = t.unfit > 0;
+        options.textsFit = t.uncut == 0;
         const CopyCounts c = copyRecords(*t.source, *t.target, options);
         std::string text = "Add !Ok " + name;
         if (t.unfit)

@@ -101,7 +101,7 @@ private:
     bool bulkAdd()
     {
         std::int64_t added = 0;
-        if (rt::TableTransfer(target_).appendRowsOf(source_, &added) != 0) {
+        if (rt::TableTransfer(target_).appendRowsOf(source_, &added, options_.textsFit) != 0) {
             // No room for them: no room record by record either.
             if (target_.lastError().diskFull) {
                 counts_.failure = target_.lastError();

@@ -42,6 +42,9 @@ struct CopyOptions {
     // another program): each record is read and checked, and those are left out (the caller has
     // counted them; they count as read here).
     bool leaveOutUnfit = false;
+    // The caller's check found no text in the source that adding would cut: whole tables are
+    // added with their values as they are.
+    bool textsFit = false;
 };
 
 struct CopyCounts {
