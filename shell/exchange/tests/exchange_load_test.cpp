@@ -595,6 +595,30 @@ TEST_P(UnfitValues, AreCutOrRefusedAsRecordByRecord)
 INSTANTIATE_TEST_SUITE_P(Cases, UnfitValues, ::testing::ValuesIn(unfitCases),
                          [](const auto& info) { return info.param.name; });
 
+// A text that ends in blanks is stored without them whichever way the file's rows are added, as
+// reading the record stores it. (The file's key columns carry the program's collation, which a plain
+// connection lacks: the device is found by its bytes.)
+TEST_F(ExchangeLoad, TextsEndingInBlanksAreStoredWithoutThem)
+{
+    writeExchangeFolder(source);
+    alter(source + "LPU_MT.TPS", "UPDATE AA15 SET MODEL = 'Модель   ' WHERE IDMT = 'H1M1'");
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "replacing" : "adding");
+        fs::remove_all(base);
+        fs::create_directories(base);
+        const FileLoad h = hospital(replace);
+        ASSERT_EQ(h.error, 0) << h.reason;
+        EXPECT_TRUE(h.whole);
+        EXPECT_EQ(rt::testing::storedNumbers(base + "LPU_MT.TPS",
+                                             "SELECT length(MODEL) FROM AA15 WHERE hex(IDMT) = hex('H1M1')"),
+                  std::vector<std::int64_t>{6});
+        EXPECT_EQ(rt::testing::storedNumbers(base + "LPU_MT.TPS",
+                                             "SELECT count(*) FROM AA15 WHERE MODEL LIKE '% '"),
+                  std::vector<std::int64_t>{0});
+        EXPECT_EQ(rowsOf(base + "LPU_MT.TPS", "AA15").size(), rowsOf(source + "LPU_MT.TPS", "AA15").size());
+    }
+}
+
 // A load that finds the disk full says so, with SQLite's own reason, and leaves the base as it was.
 TEST_F(ExchangeLoad, AFullDiskIsSaid)
 {
