@@ -1,5 +1,6 @@
 #include "reports/expression_list.h"
 
+#include <charconv>
 #include <memory>
 
 #include "reports/formula_functions.h"
@@ -153,6 +154,22 @@ void ExprList::evaluate(FormulaState& state, rt::Bindings& scope, bool firstWant
     } done{evaluating_, outer};
     for (std::size_t i = 0; i < queue_->size(); ++i) {
         const ExprItem& item = (*queue_)[i];
+        // A counter ("B_1 := B_1 + 1" for every record of a scan) is added and written as its
+        // number's text straight away, without the evaluator's temporaries; anything it does not
+        // take (a name that holds no whole number, an overflow, nesting too deep) is evaluated.
+        std::int64_t sum = 0;
+        if (state.nesting < MaxNestedEvaluations && item.compiled.evaluateCounter(scope, sum)) {
+            char digits[24];
+            const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, sum);
+            const std::string_view text(digits, std::size_t(end - digits));
+            if (item.AF && assign)
+                item.AF.set(text);
+            if (result && ((firstWanted && i == 0) || (!firstWanted && i + 1 == queue_->size())))
+                result->assign(text);
+            if (state.breakSwitch == 1)
+                break;
+            continue;
+        }
         quietValue(item.compiled, scope, state, scratch->value, scratch->text);
         if (item.AF && assign)
             item.AF.set(scratch->text);

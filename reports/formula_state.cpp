@@ -7,6 +7,8 @@
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 
+#include <array>
+
 namespace reports {
 
 namespace {
@@ -127,8 +129,10 @@ void releaseFormulaBindings(FormulaState& state)
 {
     if (!state.boundInto)
         return;
+    std::array<const rt::BoundRecord*, FormulaState::GroupCount> groups;
     for (int g = 0; g < FormulaState::GroupCount; ++g)
-        state.boundInto->unbindRecord(state.group(g));
+        groups[std::size_t(g)] = &state.group(g);
+    state.boundInto->unbindRecords(groups);
     state.boundInto = nullptr;
     state.vocabularyBound = false;
 }

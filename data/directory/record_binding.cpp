@@ -4,6 +4,8 @@
 #include "runtime/expressions/bindings.h"
 #include "runtime/expressions/value.h"
 
+#include <vector>
+
 namespace data {
 
 class RecordBinding final : public rt::BoundRecord {
@@ -84,6 +86,16 @@ void bindRecordFields(RecordBinding& binding, std::string_view prefix)
 void unbindRecordFields(const RecordBinding& binding)
 {
     rt::currentBindings().unbindRecord(binding);
+}
+
+void unbindRecordFields(std::span<const RecordBindingPtr> bindings)
+{
+    std::vector<const rt::BoundRecord*> records;
+    for (const RecordBindingPtr& b : bindings)
+        if (b)
+            records.push_back(b.get());
+    if (!records.empty())
+        rt::currentBindings().unbindRecords(records);
 }
 
 } // namespace data

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 namespace rt {
@@ -35,5 +36,7 @@ void bindRecordFields(RecordBinding& binding, std::string_view prefix);
 
 // Takes the record's names out of the current binding scope.
 void unbindRecordFields(const RecordBinding& binding);
+// The same for every binding of a set (empty places skipped), in one pass over the scope.
+void unbindRecordFields(std::span<const RecordBindingPtr> bindings);
 
 } // namespace data

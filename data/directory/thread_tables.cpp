@@ -50,11 +50,8 @@ struct Copies {
     // Closes what is open and destroys the copies: bindings first, then the copies.
     void release()
     {
-        if (boundInto && boundInto == currentBindingScope()) {
-            for (auto& b : bindings)
-                if (b)
-                    unbindRecordFields(*b);
-        }
+        if (boundInto && boundInto == currentBindingScope())
+            unbindRecordFields(bindings);
         boundInto = nullptr;
         for (auto& b : bindings)
             b.reset();

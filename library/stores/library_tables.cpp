@@ -49,11 +49,8 @@ struct LibraryThreadTables {
 
     ~LibraryThreadTables()
     {
-        if (boundInto && boundInto == data::currentBindingScope()) {
-            for (auto& b : bindings)
-                if (b)
-                    data::unbindRecordFields(*b);
-        }
+        if (boundInto && boundInto == data::currentBindingScope())
+            data::unbindRecordFields(bindings);
         for (auto& b : bindings)
             b.reset();
         for (auto& v : views) {

@@ -145,9 +145,20 @@ int Bindings::bindRecord(BoundRecord& record, std::string_view prefix)
 
 void Bindings::unbindRecord(const BoundRecord& record)
 {
+    const BoundRecord* const one[] = {&record};
+    unbindRecords(one);
+}
+
+void Bindings::unbindRecords(std::span<const BoundRecord* const> records)
+{
+    std::vector<const BoundRecord*> sorted(records.begin(), records.end());
+    std::sort(sorted.begin(), sorted.end());
+    const auto listed = [&](const auto& b) {
+        return b->record && std::binary_search(sorted.begin(), sorted.end(), b->record);
+    };
     for (auto it = names_.begin(); it != names_.end();) {
         auto& stack = it->second;
-        std::erase_if(stack, [&](const auto& b) { return b->record == &record; });
+        std::erase_if(stack, listed);
         it = stack.empty() ? names_.erase(it) : std::next(it);
     }
     generation_ = nextGeneration();

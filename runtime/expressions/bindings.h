@@ -82,6 +82,9 @@ public:
     int bindRecord(BoundRecord& record, std::string_view prefix);
     // Drops every binding that refers to the record, on every level (before it is destroyed).
     void unbindRecord(const BoundRecord& record);
+    // The same for several records at once, in one pass over the names (a thread's end takes out
+    // every table it bound).
+    void unbindRecords(std::span<const BoundRecord* const> records);
 
     // Binding levels: what is bound after openLevel is dropped by the matching closeLevel.
     // Level 0 is the bottom and cannot be closed (closeLevel then returns false).

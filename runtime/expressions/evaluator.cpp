@@ -511,7 +511,7 @@ namespace {
 // "name + n" where the name holds a whole number (an integer, or a text that reads as one without
 // a point) and the sum fits: the sum, as the general evaluation gives it, without its temporaries.
 // False, out undefined, for anything else, which the general evaluation then takes.
-bool incremented(const expr::Program& p, const expr::Resolution& r, Value& out)
+bool incrementedSum(const expr::Program& p, const expr::Resolution& r, Value& scratch, std::int64_t& sum)
 {
     const Binding* b = r.names[std::size_t(p.incremented)].binding.get();
     if (!b || (b->kind != Binding::Kind::Text && b->kind != Binding::Kind::Field))
@@ -521,14 +521,19 @@ bool incremented(const expr::Program& p, const expr::Resolution& r, Value& out)
         if (!readsAsWholeNumber(*b->text, n))
             return false;
     } else {
-        b->record->getField(b->field, out);
-        if (out.kind == Value::Kind::Integer)
-            n = out.integer;
-        else if (out.kind != Value::Kind::Text || !readsAsWholeNumber(out.text, n))
+        b->record->getField(b->field, scratch);
+        if (scratch.kind == Value::Kind::Integer)
+            n = scratch.integer;
+        else if (scratch.kind != Value::Kind::Text || !readsAsWholeNumber(scratch.text, n))
             return false;
     }
+    return !__builtin_add_overflow(n, p.increment, &sum);
+}
+
+bool incremented(const expr::Program& p, const expr::Resolution& r, Value& out)
+{
     std::int64_t sum = 0;
-    if (__builtin_add_overflow(n, p.increment, &sum))
+    if (!incrementedSum(p, r, out, sum))
         return false;
     out.setInteger(sum);
     return true;
@@ -579,6 +584,26 @@ bool Expression::evaluate(Bindings& scope, Value& out) const
         out.setText({});
     }
     return ok;
+}
+
+bool Expression::evaluateCounter(Bindings& scope, std::int64_t& sum) const
+{
+    const expr::Program& p = *program_;
+    if (p.incremented < 0)
+        return false;
+    // Taken by reference: reading the name's field evaluates nothing that could resolve this
+    // expression again and drop the resolution in use.
+    if (!resolution_ || resolution_->generation != scope.generation())
+        resolution_ = expr::resolve(p, scope);
+    const expr::Resolution& r = *resolution_;
+    // The field's text, read where the name is a field, kept from call to call on this OS thread.
+    thread_local Value scratch;
+    const bool counted = r.error == 0 && incrementedSum(p, r, scratch, sum);
+    if (scratch.text.capacity() > 4096)
+        std::string().swap(scratch.text);
+    if (counted)
+        scope.clearError();
+    return counted;
 }
 
 std::string Expression::evaluate(Bindings& scope) const

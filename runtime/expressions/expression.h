@@ -11,6 +11,7 @@
 // bound, a wrong number of arguments, ...) sets it and gives an empty text.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +60,12 @@ public:
     std::string evaluate() const { return evaluate(currentBindings()); }
     // The truth of the value (see isTrue); false on failure.
     bool test(Bindings& scope) const;
+
+    // A counter "name + n" or "name - n" with a whole n, whose name holds a whole number and whose
+    // sum fits 64 bits: clears the scope's error state and gives true with the sum, the value that
+    // evaluate gives, without the temporaries or the text. False, nothing done, for any other
+    // expression or value (evaluate then takes it). Nothing is evaluated while it runs.
+    bool evaluateCounter(Bindings& scope, std::int64_t& sum) const;
 
 private:
     std::shared_ptr<const expr::Program> program_;

@@ -109,6 +109,23 @@ TEST(Records, UnbindingARecordDropsItsNames)
     EXPECT_EQ(scope.errorCode(), 1011);
 }
 
+TEST(Records, UnbindingSeveralRecordsDropsTheirNamesAndNoOthers)
+{
+    rt::Bindings scope;
+    const auto withYear = [](const char* label) { return TestRecord({{label, true, "", 2010}}); };
+    TestRecord aa15 = withYear("AA15:YEAR"), aa16 = withYear("AA16:YEAR"), aa17 = withYear("AA17:YEAR");
+    std::string b1 = "7";
+    scope.bindRecord(aa15, "AA15");
+    scope.bindRecord(aa16, "AA16");
+    scope.bindRecord(aa17, "AA17");
+    scope.bindVariable("B_1", b1);
+    const rt::BoundRecord* const gone[] = {&aa17, &aa15};
+    scope.unbindRecords(gone);
+    for (const char* name : {"AA15:YEAR", "AA15:RECORD", "AA17:YEAR", "AA17:RECORD"})
+        EXPECT_FALSE(scope.isBound(name)) << name;
+    EXPECT_EQ(rt::evaluateText("AA16:YEAR & ' ' & B_1", scope), "2010 7");
+}
+
 TEST(Groups, EveryFieldUnderItsOwnName)
 {
     rt::Bindings scope;
