@@ -7,6 +7,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/list_host.h"
+#include "bench/offscreen_run.h"
 #include "bench/ratio_reporter.h"
 #include "bench/toolkit_list.h"
 #include <sqlite3.h>
@@ -473,48 +474,41 @@ BENCHMARK(BM_BrowseOpenAtRecord)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    rt::setDataWorkFolder(folder());
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (host().thread && rt::findThread(host().thread)) {
-        rt::post(rt::event::CloseDown, host().thread);
-        rt::processUntilIdle();
-    }
-    rt::closeDownAll();
-    rawStepsBySize().clear(); // their toolkit lists go before the toolkit does
-    const std::map<int, std::string> steps{{Top, "first page (top of the key)"},
-                                           {Bottom, "last page (bottom of the key)"},
-                                           {PageDown, "page down"},
-                                           {PageUp, "page up"}};
-    for (const int records : {SmallRecords, Records, LargeRecords}) {
-        const std::int64_t base = std::int64_t(records) * 100;
-        const std::string of = ", " + std::to_string(records) + " rows";
-        for (const auto& [step, what] : steps)
-            if (const auto it = sideBySide().find(base + step); it != sideBySide().end())
-                bench::printMedianRatio(what + of, it->second, 2.0);
-        for (int before = Top; before <= PageUp; ++before)
-            if (const auto it = sideBySide().find(base + Locate * 10 + before); it != sideBySide().end())
-                bench::printMedianRatio("locate by typed text, after " + steps.at(before) + of, it->second,
-                                        2.0);
-    }
-    for (const int records : {Records, LargeRecords})
-        for (const auto& [at, where] :
-             std::map<int, std::string>{{1, "the first record"},
-                                        {records / 2 + 17, "a record in the middle"},
-                                        {records, "the last record"}}) {
-            const double ms = reporter.seconds("BM_BrowseOpenAtRecord/" + std::to_string(at) + "/" +
-                                               std::to_string(records)) *
-                              1000.0;
-            if (ms <= 0)
-                continue;
-            const std::string what = "open at " + where + " of " + std::to_string(records) + " rows";
-            std::printf("%-60s %s ms (goal 100 ms) %s\n", what.c_str(), bench::fixed(ms, 2).c_str(),
-                        ms <= 100.0 ? "ok" : "OVER");
+    return bench::runInWorkFolder(argc, argv, folder(), [](const bench::RatioReporter& reporter) {
+        if (host().thread && rt::findThread(host().thread)) {
+            rt::post(rt::event::CloseDown, host().thread);
+            rt::processUntilIdle();
         }
-    std::filesystem::remove_all(folder());
-    return 0;
+        rt::closeDownAll();
+        rawStepsBySize().clear(); // their toolkit lists go before the toolkit does
+        const std::map<int, std::string> steps{{Top, "first page (top of the key)"},
+                                               {Bottom, "last page (bottom of the key)"},
+                                               {PageDown, "page down"},
+                                               {PageUp, "page up"}};
+        for (const int records : {SmallRecords, Records, LargeRecords}) {
+            const std::int64_t base = std::int64_t(records) * 100;
+            const std::string of = ", " + std::to_string(records) + " rows";
+            for (const auto& [step, what] : steps)
+                if (const auto it = sideBySide().find(base + step); it != sideBySide().end())
+                    bench::printMedianRatio(what + of, it->second, 2.0);
+            for (int before = Top; before <= PageUp; ++before)
+                if (const auto it = sideBySide().find(base + Locate * 10 + before); it != sideBySide().end())
+                    bench::printMedianRatio("locate by typed text, after " + steps.at(before) + of,
+                                            it->second, 2.0);
+        }
+        for (const int records : {Records, LargeRecords})
+            for (const auto& [at, where] :
+                 std::map<int, std::string>{{1, "the first record"},
+                                            {records / 2 + 17, "a record in the middle"},
+                                            {records, "the last record"}}) {
+                const double ms = reporter.seconds("BM_BrowseOpenAtRecord/" + std::to_string(at) + "/" +
+                                                   std::to_string(records)) *
+                                  1000.0;
+                if (ms <= 0)
+                    continue;
+                const std::string what = "open at " + where + " of " + std::to_string(records) + " rows";
+                std::printf("%-60s %s ms (goal 100 ms) %s\n", what.c_str(), bench::fixed(ms, 2).c_str(),
+                            ms <= 100.0 ? "ok" : "OVER");
+            }
+    });
 }

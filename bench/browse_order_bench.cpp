@@ -6,6 +6,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/list_host.h"
+#include "bench/offscreen_run.h"
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
 
@@ -240,23 +241,16 @@ BENCHMARK(BM_OrderedPageDown)->UseManualTime()->Iterations(1000)->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    rt::setDataWorkFolder(folder());
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (auto& [kind, h] : hosts())
-        if (h.thread && rt::findThread(h.thread)) {
-            rt::post(rt::event::CloseDown, h.thread);
-            rt::processUntilIdle();
-        }
-    rt::closeDownAll();
-    reporter.printRatio("page down, every row styled / no styles", "BM_StyledPageDown", "BM_BrowsePageDown",
-                        1.5);
-    reporter.printRatio("page down in an order of its own / plain SQLite", "BM_OrderedPageDown",
-                        "BM_RawOrderedPageDown", 3.0);
-    std::filesystem::remove_all(folder());
-    return 0;
+    return bench::runInWorkFolder(argc, argv, folder(), [](const bench::RatioReporter& reporter) {
+        for (auto& [kind, h] : hosts())
+            if (h.thread && rt::findThread(h.thread)) {
+                rt::post(rt::event::CloseDown, h.thread);
+                rt::processUntilIdle();
+            }
+        rt::closeDownAll();
+        reporter.printRatio("page down, every row styled / no styles", "BM_StyledPageDown",
+                            "BM_BrowsePageDown", 1.5);
+        reporter.printRatio("page down in an order of its own / plain SQLite", "BM_OrderedPageDown",
+                            "BM_RawOrderedPageDown", 3.0);
+    });
 }

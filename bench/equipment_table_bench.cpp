@@ -419,16 +419,10 @@ BENCHMARK(BM_RequestAnalysisCounts)->UseManualTime()->Iterations(20)->Unit(bench
 
 int main(int argc, char** argv)
 {
-    return bench::runAtLevel(argc, argv, "yarven-equipment-table-bench", "REGION", [](const std::string&) {
-        fill();
-        const std::vector<std::string> paths = bench::tablePaths({"AA15", "F13"});
-        plain = std::make_unique<Plain>(paths[0], paths[1]);
-        bench::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        plain.reset();
-        rt::closeDownAll();
-        bench::printMedianRatio("every kind row of 40 departments (150 kinds, 8,000 devices)", tableTimes(),
-                                5.0);
-        bench::printMedianRatio("the figures of 200 requests", requestTimes(), 5.0);
-    });
+    return bench::runBesidePlain(
+        argc, argv, "yarven-equipment-table-bench", "REGION", fill, plain, "AA15", "F13", [] {
+            bench::printMedianRatio("every kind row of 40 departments (150 kinds, 8,000 devices)",
+                                    tableTimes(), 5.0);
+            bench::printMedianRatio("the figures of 200 requests", requestTimes(), 5.0);
+        });
 }

@@ -11,12 +11,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/program_parts.h"
 #include "bench/bench_support.h"
+#include "bench/ratio_reporter.h"
 #include "data/application_tables.h"
 #include "data/directory/table_directory.h"
 #include "data/directory/table_file_names.h"
@@ -132,6 +134,41 @@ inline int runAtLevel(int argc, char** argv, const std::string& name, const char
         glo::process().LEVEL = level;
         body(work);
     });
+}
+
+// runAtLevel around the benchmarks: prepare() writes the tables and makes the plain side, the
+// benchmarks named on the command line run, drop() lets go what they leave (windows, the plain side),
+// the program threads close down and report(reporter) prints the figures.
+inline int runBenchmarksAtLevel(int argc, char** argv, const std::string& name, const char* level,
+                                const std::function<void()>& prepare, const std::function<void()>& drop,
+                                const std::function<void(const RatioReporter&)>& report)
+{
+    return runAtLevel(argc, argv, name, level, [&](const std::string&) {
+        prepare();
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        drop();
+        rt::closeDownAll();
+        report(reporter);
+    });
+}
+
+// runBenchmarksAtLevel beside a plain side over two tables' files: fill() writes the tables, `plain`
+// is made over the files of `first` and `second` (by label) before the benchmarks and let go after
+// them, before the program threads close down; report() prints the figures.
+template <class Plain>
+int runBesidePlain(int argc, char** argv, const std::string& name, const char* level, void (*fill)(),
+                   std::unique_ptr<Plain>& plain, const char* first, const char* second,
+                   const std::function<void()>& report)
+{
+    return runBenchmarksAtLevel(
+        argc, argv, name, level,
+        [&] {
+            fill();
+            const std::vector<std::string> paths = tablePaths({first, second});
+            plain = std::make_unique<Plain>(paths[0], paths[1]);
+        },
+        [&] { plain.reset(); }, [&](const RatioReporter&) { report(); });
 }
 
 } // namespace bench

@@ -62,11 +62,8 @@ BENCHMARK(BM_MemoryTableSum)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_MemoryTableSum / std::map accumulation", "BM_MemoryTableSum",
-                        "BM_MapAccumulation", 5.0);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter& reporter) {
+        reporter.printRatio("BM_MemoryTableSum / std::map accumulation", "BM_MemoryTableSum",
+                            "BM_MapAccumulation", 5.0);
+    });
 }

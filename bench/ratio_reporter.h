@@ -169,4 +169,16 @@ private:
     }
 };
 
+// A benchmark program's run: the benchmark library's options taken from the command line, the
+// benchmarks it names run through a RatioReporter, then report(reporter) prints the figures.
+inline int runBenchmarks(int& argc, char** argv, const std::function<void(const RatioReporter&)>& report)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    report(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace bench

@@ -11,6 +11,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/cpu_clock.h"
+#include "bench/offscreen_run.h"
 #include "bench/ratio_reporter.h"
 #include "bench/sizes.h"
 
@@ -331,21 +332,17 @@ BENCHMARK(BM_ReportText)->UseManualTime()->Iterations(4)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     Records = bench::sizeFromEnvironment("YARVEN_REPORT_RECORDS", Records);
-    QApplication app(argc, argv);
-    setup();
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    const std::string records = bench::grouped(Records) + " records";
-    bench::printMedianRatio("report job to HTML, " + records, series["html"], 5);
-    bench::printMedianRatio("report job to text, " + records, series["text"], 5);
-    for (const auto& [what, rows] : rowsWritten)
-        std::printf("%-20s %ld rows\n", what.c_str(), rows);
-    std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
-    rt::closeDownAll();
-    return 0;
+    return bench::runInApplication(
+        argc, argv, [] { setup(); },
+        [](const bench::RatioReporter&) {
+            std::printf("\n");
+            const std::string records = bench::grouped(Records) + " records";
+            bench::printMedianRatio("report job to HTML, " + records, series["html"], 5);
+            bench::printMedianRatio("report job to text, " + records, series["text"], 5);
+            for (const auto& [what, rows] : rowsWritten)
+                std::printf("%-20s %ld rows\n", what.c_str(), rows);
+            std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
+            rt::closeDownAll();
+        });
 }

@@ -193,16 +193,13 @@ void printTime(const bench::RatioReporter& reporter, const char* what, const cha
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("100,000 rows opened as a recordset against a raw ODBC loop", "BM_OpenRecordset",
-                        "BM_OpenRaw", 2.0);
-    printTime(reporter, "a page of 20 rows at another position", "BM_PageMove", 5);
-    printTime(reporter, "a find over 100,000 rows", "BM_Find", 50);
-    printTime(reporter, "a sort of 100,000 rows by a text column", "BM_SortText", 300);
-    printTime(reporter, "a filter over 100,000 rows", "BM_Filter", 300);
-    std::filesystem::remove_all(std::filesystem::path(databasePath()).parent_path());
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter& reporter) {
+        reporter.printRatio("100,000 rows opened as a recordset against a raw ODBC loop", "BM_OpenRecordset",
+                            "BM_OpenRaw", 2.0);
+        printTime(reporter, "a page of 20 rows at another position", "BM_PageMove", 5);
+        printTime(reporter, "a find over 100,000 rows", "BM_Find", 50);
+        printTime(reporter, "a sort of 100,000 rows by a text column", "BM_SortText", 300);
+        printTime(reporter, "a filter over 100,000 rows", "BM_Filter", 300);
+        std::filesystem::remove_all(std::filesystem::path(databasePath()).parent_path());
+    });
 }

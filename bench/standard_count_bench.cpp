@@ -370,22 +370,18 @@ BENCHMARK(BM_WindowDepartmentExpansion)->UseManualTime()->Iterations(20)->Unit(b
 
 int main(int argc, char** argv)
 {
-    return bench::runAtLevel(argc, argv, "yarven-standard-count-bench", "LPU", [](const std::string&) {
-        fill();
-        const std::vector<std::string> paths = bench::tablePaths({"AA15", "BB94"});
-        plain = std::make_unique<Plain>(paths[0], paths[1]);
-        bench::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        plain.reset();
-        rt::closeDownAll();
-        const double ms = bench::median(sideBySide().list) * 1000.0;
-        if (ms > 0)
-            std::printf("%-60s %s ms\n", "a department's 40 standard counts", bench::fixed(ms, 2).c_str());
-        bench::printMedianRatio("40 standard counts over 2,000 devices", sideBySide(), 5.0);
-        const double expansion = bench::median(windowSideBySide().list) * 1000.0;
-        if (expansion > 0)
-            std::printf("%-60s %s ms (goal 200 ms) %s\n", "the department expanded in the hospital window",
-                        bench::fixed(expansion, 2).c_str(), expansion < 200.0 ? "ok" : "OVER");
-        bench::printMedianRatio("the department expanded, 40 counts", windowSideBySide(), 5.0);
-    });
+    return bench::runBesidePlain(
+        argc, argv, "yarven-standard-count-bench", "LPU", fill, plain, "AA15", "BB94", [] {
+            const double ms = bench::median(sideBySide().list) * 1000.0;
+            if (ms > 0)
+                std::printf("%-60s %s ms\n", "a department's 40 standard counts",
+                            bench::fixed(ms, 2).c_str());
+            bench::printMedianRatio("40 standard counts over 2,000 devices", sideBySide(), 5.0);
+            const double expansion = bench::median(windowSideBySide().list) * 1000.0;
+            if (expansion > 0)
+                std::printf("%-60s %s ms (goal 200 ms) %s\n",
+                            "the department expanded in the hospital window",
+                            bench::fixed(expansion, 2).c_str(), expansion < 200.0 ? "ok" : "OVER");
+            bench::printMedianRatio("the department expanded, 40 counts", windowSideBySide(), 5.0);
+        });
 }

@@ -19,6 +19,7 @@
 #include "bench/bench_support.h"
 #include "bench/cpu_clock.h"
 #include "bench/list_host.h"
+#include "bench/offscreen_run.h"
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
 
@@ -512,31 +513,23 @@ BENCHMARK(BM_TreeExpandOneOfAll)->UseManualTime()->Iterations(5)->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    rt::setDataWorkFolder(folder());
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    bench::printMedianRatio("(a) first load, 1,000 groups contracted", series["first load"], 3);
-    bench::printMedianRatio("(b) expanding one group (reload from the root)", series["expand one"], 3);
-    bench::printMedianRatio("(c) expand all, 100,100 rows, control filled", series["expand all"], 3);
-    bench::printMedianRatio("(c) expand all, the reading (timed apart in the step)",
-                            series["expand all, reading"], 3);
-    reporter.printRatio("(c) the control's fill of 100,100 rows, against the raw read", "BM_ControlFill",
-                        "BM_RawExpandAll");
-    std::printf("%-60s %s ms (goal 100)\n", "(a) first load",
-                bench::fixed(bench::median(series["first load"].list) * 1000, 1).c_str());
-    std::printf("%-60s %s ms (goal 1000)\n", "(c) expand all",
-                bench::fixed(bench::median(series["expand all"].list) * 1000, 1).c_str());
-    std::printf("%-60s %s ms (goal 300)\n", "(d) contract one group of 100,100 rows",
-                bench::fixed(reporter.seconds("BM_TreeContractOneOfAll") * 1000, 1).c_str());
-    std::printf("%-60s %s ms (goal 300)\n", "(d) expand one group of 100,100 rows",
-                bench::fixed(reporter.seconds("BM_TreeExpandOneOfAll") * 1000, 1).c_str());
-    rt::closeDownAll();
-    std::error_code ec;
-    std::filesystem::remove_all(folder(), ec);
-    return 0;
+    return bench::runInWorkFolder(argc, argv, folder(), [](const bench::RatioReporter& reporter) {
+        std::printf("\n");
+        bench::printMedianRatio("(a) first load, 1,000 groups contracted", series["first load"], 3);
+        bench::printMedianRatio("(b) expanding one group (reload from the root)", series["expand one"], 3);
+        bench::printMedianRatio("(c) expand all, 100,100 rows, control filled", series["expand all"], 3);
+        bench::printMedianRatio("(c) expand all, the reading (timed apart in the step)",
+                                series["expand all, reading"], 3);
+        reporter.printRatio("(c) the control's fill of 100,100 rows, against the raw read", "BM_ControlFill",
+                            "BM_RawExpandAll");
+        std::printf("%-60s %s ms (goal 100)\n", "(a) first load",
+                    bench::fixed(bench::median(series["first load"].list) * 1000, 1).c_str());
+        std::printf("%-60s %s ms (goal 1000)\n", "(c) expand all",
+                    bench::fixed(bench::median(series["expand all"].list) * 1000, 1).c_str());
+        std::printf("%-60s %s ms (goal 300)\n", "(d) contract one group of 100,100 rows",
+                    bench::fixed(reporter.seconds("BM_TreeContractOneOfAll") * 1000, 1).c_str());
+        std::printf("%-60s %s ms (goal 300)\n", "(d) expand one group of 100,100 rows",
+                    bench::fixed(reporter.seconds("BM_TreeExpandOneOfAll") * 1000, 1).c_str());
+        rt::closeDownAll();
+    });
 }

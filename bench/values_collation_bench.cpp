@@ -86,16 +86,13 @@ BENCHMARK(BM_CollationRussianNoCase)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_CollationAscii / the byte comparison", "BM_CollationAscii", "BM_BytesAscii");
-    reporter.printRatio("BM_CollationAsciiNoCase / the byte comparison", "BM_CollationAsciiNoCase",
-                        "BM_BytesAscii");
-    reporter.printRatio("BM_CollationRussian / the byte comparison", "BM_CollationRussian",
-                        "BM_BytesRussian");
-    reporter.printRatio("BM_CollationRussianNoCase / the byte comparison", "BM_CollationRussianNoCase",
-                        "BM_BytesRussian");
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter& reporter) {
+        reporter.printRatio("BM_CollationAscii / the byte comparison", "BM_CollationAscii", "BM_BytesAscii");
+        reporter.printRatio("BM_CollationAsciiNoCase / the byte comparison", "BM_CollationAsciiNoCase",
+                            "BM_BytesAscii");
+        reporter.printRatio("BM_CollationRussian / the byte comparison", "BM_CollationRussian",
+                            "BM_BytesRussian");
+        reporter.printRatio("BM_CollationRussianNoCase / the byte comparison", "BM_CollationRussianNoCase",
+                            "BM_BytesRussian");
+    });
 }
