@@ -108,9 +108,18 @@ int restAgainstBlanks(std::string_view text, std::size_t pos, bool insensitive)
 
 template <char32_t (*Map)(char32_t)> std::string mapText(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
+    // Names and labels are mostly ASCII: their bytes map one for one into a text of their length.
+    std::string out(text.size(), '\0');
     std::size_t pos = 0;
+    for (; pos < text.size(); ++pos) {
+        const unsigned char b = static_cast<unsigned char>(text[pos]);
+        if (b >= 0x80)
+            break;
+        out[pos] = char(Map(b));
+    }
+    if (pos == text.size())
+        return out;
+    out.resize(pos);
     while (pos < text.size()) {
         const unsigned char b = static_cast<unsigned char>(text[pos]);
         if (b < 0x80) {

@@ -154,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(Letters, CaseTest,
                                                    "абвгдежзийклмнопрстуфхцчшщъыьэюя"},
                                            CaseRow{"ђѓєѕіїјљњћќўџґ", "ЂЃЄЅІЇЈЉЊЋЌЎЏҐ", "ђѓєѕіїјљњћќўџґ"},
                                            CaseRow{"ñ№€", "ñ№€", "ñ№€"},
-                                           CaseRow{"a\xFFz", "A\xFFZ", "a\xFFz"}));
+                                           CaseRow{"a\xFFz", "A\xFFZ", "a\xFFz"}, CaseRow{"", "", ""},
+                                           CaseRow{"Zu:Фамилия b", "ZU:ФАМИЛИЯ B", "zu:фамилия b"}));
 
 } // namespace
 } // namespace rt
