@@ -23,6 +23,25 @@ void FieldGroup::addText(std::string label, std::string& text)
         },
         "", std::string(rt::HighestTextMark));
     fields_.back().text = true;
+    fields_.back().anyText = &text;
+}
+
+void FieldGroup::getField(int field, rt::Value& out) const
+{
+    const Field& f = fields_[std::size_t(field)];
+    if (f.anyText)
+        out.setText(*f.anyText);
+    else
+        f.get(out);
+}
+
+bool FieldGroup::setField(int field, std::string_view text)
+{
+    Field& f = fields_[std::size_t(field)];
+    if (!f.anyText)
+        return f.set(text);
+    f.anyText->assign(text.data(), text.size());
+    return true;
 }
 
 void FieldGroup::addFixed(std::string label, std::string& text, std::size_t width)

@@ -41,8 +41,9 @@ public:
 
     int fieldCount() const override { return int(fields_.size()); }
     std::string_view fieldLabel(int field) const override { return fields_[std::size_t(field)].label; }
-    void getField(int field, rt::Value& out) const override { fields_[std::size_t(field)].get(out); }
-    bool setField(int field, std::string_view text) override { return fields_[std::size_t(field)].set(text); }
+    void getField(int field, rt::Value& out) const override;
+    bool setField(int field, std::string_view text) override;
+    const std::string* textField(int field) const override { return fields_[std::size_t(field)].anyText; }
     // Position of a field by its label (upper-cased), -1 when none.
     int find(std::string_view label) const;
     std::string text(int field) const;
@@ -58,6 +59,9 @@ private:
         std::string lowest;
         std::string highest;
         bool text = false;
+        // A text of any length, read and written in place rather than through get and set (a
+        // counter's field is read and written on every row of a scan).
+        std::string* anyText = nullptr;
     };
     std::vector<Field> fields_;
 };

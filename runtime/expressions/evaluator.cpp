@@ -520,6 +520,9 @@ bool incrementedSum(const expr::Program& p, const expr::Resolution& r, Value& sc
     if (b->kind == Binding::Kind::Text) {
         if (!readsAsWholeNumber(*b->text, n))
             return false;
+    } else if (const std::string* text = b->record->textField(b->field)) {
+        if (!readsAsWholeNumber(*text, n))
+            return false;
     } else {
         b->record->getField(b->field, scratch);
         if (scratch.kind == Value::Kind::Integer)
