@@ -270,26 +270,26 @@ bool fits(const FieldDescription& f, const SqlValue& v)
     return v.type == SqlValue::Integer && v.i >= low && v.i <= high;
 }
 
-std::string fitSpec(const TableDescription& d)
+std::string fitRules(const TableDescription& d)
 {
-    std::string spec;
+    std::string rules;
     for (const FieldDescription& f : d.fields) {
         const std::string type = columnType(f);
-        spec += spec.empty() ? "" : " ";
+        rules += rules.empty() ? "" : " ";
         if (type == "TEXT") {
             // As fittedValue keeps it: a STRING(n) n characters, a CSTRING(n) n - 1.
-            spec +=
+            rules +=
                 "T" + std::to_string(isText(f.type)
                                          ? (f.type == FieldType::CString ? std::max(f.size - 1, 0) : f.size)
                                          : -1);
         } else if (type == "REAL") {
-            spec += "R";
+            rules += "R";
         } else {
             const auto [low, high] = wholeRange(f);
-            spec += "I" + std::to_string(low) + ":" + std::to_string(high);
+            rules += "I" + std::to_string(low) + ":" + std::to_string(high);
         }
     }
-    return spec;
+    return rules;
 }
 
 std::string fittedValue(const FieldDescription& f, const std::string& column)

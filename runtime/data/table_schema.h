@@ -44,7 +44,7 @@ bool fits(const FieldDescription& f, const SqlValue& v);
 // What the SQL function yarven_fit (see TableTransfer::unfitRows) checks each field's value
 // against, one word a field in the order of the columns: "T" and the characters a text field keeps
 // (-1: a DECIMAL stored as text, never cut), "R" a REAL, "I" and the range "low:high" of a whole number.
-std::string fitSpec(const TableDescription& d);
+std::string fitRules(const TableDescription& d);
 // The SQL expression that gives a fitting value of column as the record buffer would store it after
 // reading it: a text cut to the field's characters, without trailing blanks; other values as they
 // are.

@@ -47,10 +47,10 @@ struct FitWord {
     std::int64_t low = 0, high = 0; // a text's characters in low (-1: never cut)
 };
 
-std::vector<FitWord> parseFitSpec(const char* spec)
+std::vector<FitWord> parseFitRules(const char* rules)
 {
     std::vector<FitWord> words;
-    for (const char* p = spec; p && *p;) {
+    for (const char* p = rules; p && *p;) {
         FitWord w;
         w.kind = *p++;
         char* end = nullptr;
@@ -87,7 +87,7 @@ bool needsCut(const unsigned char* z, int bytes, std::int64_t width)
     return chars > width;
 }
 
-// yarven_fit(spec, value, ...): 1 << FitUnfitShift when a value does not fit its field as fits()
+// yarven_fit(rules, value, ...): 1 << FitUnfitShift when a value does not fit its field as fits()
 // says (a NULL stands for the empty value), 1 when all fit and a text needs cutting, 0 otherwise.
 // Each text is read whole, pages of overflow included: a damaged page fails the statement.
 void fitFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
@@ -95,7 +95,7 @@ void fitFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     auto* words = static_cast<std::vector<FitWord>*>(sqlite3_get_auxdata(context, 0));
     if (!words) {
         words = new std::vector<FitWord>(
-            parseFitSpec(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))));
+            parseFitRules(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))));
         sqlite3_set_auxdata(context, 0, words, [](void* p) { delete static_cast<std::vector<FitWord>*>(p); });
         words = static_cast<std::vector<FitWord>*>(sqlite3_get_auxdata(context, 0));
         if (!words) {
@@ -240,7 +240,7 @@ DataResult<std::int64_t> TableTransfer::unfitRows(std::int64_t* uncut)
     }
     // One call a row over all its values: far cheaper than an SQL condition on each value. The
     // sum keeps the unfit rows above FitUnfitShift and the rows to cut below.
-    std::string args = sql::literal(schema::fitSpec(t_.desc_));
+    std::string args = sql::literal(schema::fitRules(t_.desc_));
     for (const std::string& n : schema::columnNames(t_.desc_))
         args += ", " + sql::quoted(n);
     std::int64_t sum = 0;
