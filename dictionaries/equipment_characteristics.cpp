@@ -20,6 +20,7 @@
 #include "library/windows/event_table.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
 #include <string>
@@ -322,7 +323,7 @@ void CharacteristicsWindow::zoom(const std::string& operation)
 
 void CharacteristicsWindow::treeRead()
 {
-    w_.setText(c_.counter, std::to_string(tree_.REC));
+    w_.setText(c_.counter, rt::numberText(std::int64_t(tree_.REC)));
     if (preselect_ != 0) {
         selectMember(tree_, BX::KSYS, BX::SYSID, preselect_);
         preselect_ = 0;

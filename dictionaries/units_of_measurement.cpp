@@ -17,6 +17,7 @@
 #include "library/windows/event_table.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
 #include <string>
@@ -238,7 +239,7 @@ void UnitsWindow::zoomOut()
 
 void UnitsWindow::treeRead()
 {
-    w_.setText(c_.counter, std::to_string(tree_.REC));
+    w_.setText(c_.counter, rt::numberText(std::int64_t(tree_.REC)));
     if (preselect_ != 0) {
         selectMember(tree_, S7ED::KCOD, S7ED::COD, preselect_);
         preselect_ = 0;

@@ -16,6 +16,7 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/pictures/picture.h"
 #include "runtime/threads/events.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/window.h"
 
@@ -220,7 +221,7 @@ void WorksWindow::take(const rt::Event& ev)
     if (handlers_.take(*this, ev) || chooseTyped(ev))
         return;
     if (tree_.TakeEvent(ev))
-        w_.setText(control::Counter, std::to_string(tree_.REC));
+        w_.setText(control::Counter, rt::numberText(std::int64_t(tree_.REC)));
 }
 
 void WorksWindow::opened()

@@ -3,6 +3,7 @@
 // not when its window runs. The sources are read from the tree; build folders and tests/ folders
 // are left out (tests declare tables of their own and spell wrong labels on purpose).
 #include "data/application_tables.h"
+#include "runtime/values/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +154,8 @@ std::vector<std::string> wrongLabels(const std::string& file, std::string_view s
             continue;
         if (std::none_of(tables->second.begin(), tables->second.end(),
                          [&](const rt::TableDescription* t) { return names(*t, l.text, l.stem); }))
-            wrong.push_back(file + ":" + std::to_string(l.line) + ": " + l.text + (l.stem ? " + ..." : ""));
+            wrong.push_back(file + ":" + rt::numberText(std::int64_t(l.line)) + ": " + l.text +
+                            (l.stem ? " + ..." : ""));
     }
     return wrong;
 }

@@ -113,7 +113,7 @@ public:
             row.cells.push_back(value(c));
         row.ABPOS = position;
         row.BOOKM = r().bookmark();
-        row.MRK = marks.shownMarked(std::to_string(row.BOOKM)) ? "1" : "0";
+        row.MRK = marks.shownMarked(rt::numberText(std::int64_t(row.BOOKM))) ? "1" : "0";
         row.ICO = row.MRK == "1" ? 1 : 0;
         return row;
     }
@@ -277,7 +277,7 @@ private:
     int shownRows() const override { return int(rows.size()); }
     ListRow& shownRow(int index) override { return rows[std::size_t(index)]; }
     int& currentIndex() override { return current; }
-    std::string markKey(const ListRow& row) const override { return std::to_string(row.BOOKM); }
+    std::string markKey(const ListRow& row) const override { return rt::numberText(std::int64_t(row.BOOKM)); }
     void closeSource() override { rs.Close(); }
 
     void opened() override;
