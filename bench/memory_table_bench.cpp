@@ -1,7 +1,10 @@
 // Summing rows of a memory table by an order list (the SUM word of the table operations) against a
-// hand-written std::map accumulation of the same values: 100,000 sums into 10,000 keys.
+// hand-written std::map accumulation of the same values: 100,000 sums into 10,000 keys. The two
+// sides are timed by turns in one loop, in CPU time, so that a change of load on the machine falls
+// on both alike.
 #include <benchmark/benchmark.h>
 
+#include "bench/cpu_clock.h"
 #include "bench/ratio_reporter.h"
 
 #include <map>
@@ -16,54 +19,80 @@ namespace {
 constexpr int Sums = 100000;
 constexpr int Keys = 10000;
 
-std::vector<std::pair<std::string, int>> makeValues()
+using Values = std::vector<std::pair<std::string, int>>;
+
+const Values& values()
 {
-    std::mt19937 rng(7);
-    std::vector<std::pair<std::string, int>> values;
-    values.reserve(Sums);
-    for (int i = 0; i < Sums; ++i)
-        values.emplace_back("Код " + std::to_string(rng() % Keys), int(rng() % 100));
-    return values;
+    static const Values made = [] {
+        std::mt19937 rng(7);
+        Values v;
+        v.reserve(Sums);
+        for (int i = 0; i < Sums; ++i)
+            v.emplace_back("Код " + std::to_string(rng() % Keys), int(rng() % 100));
+        return v;
+    }();
+    return made;
 }
 
-void BM_MapAccumulation(benchmark::State& state)
+// The keys the values hold, each once: the rows both sides end with.
+std::size_t keysHeld()
 {
-    const auto values = makeValues();
-    for (auto _ : state) {
-        std::map<std::string, std::int64_t> sums;
-        for (const auto& [key, value] : values)
-            sums[key] += value;
-        benchmark::DoNotOptimize(sums.size());
-    }
+    static const std::size_t held = [] {
+        std::map<std::string, int> keys;
+        for (const auto& [key, value] : values())
+            keys[key] = value;
+        return keys.size();
+    }();
+    return held;
 }
+
+double mapAccumulation()
+{
+    const double start = bench::threadCpuSeconds();
+    std::map<std::string, std::int64_t> sums;
+    for (const auto& [key, value] : values())
+        sums[key] += value;
+    benchmark::DoNotOptimize(sums.size());
+    const double seconds = bench::cpuSince(start);
+    return sums.size() == keysHeld() ? seconds : -1;
+}
+
+double memoryTableSum()
+{
+    const double start = bench::threadCpuSeconds();
+    lib::MemoryTable table;
+    lib::MemoryRow buffer;
+    for (const auto& [key, value] : values()) {
+        // Each SUM reads its order list and its sum list as the formula passes them.
+        const lib::MemoryOrder order = lib::parseMemoryOrder("M_1", "M_", nullptr);
+        const lib::MemoryOrder sum = lib::parseMemoryOrder("M_I1", "M_", nullptr);
+        buffer.text[0] = key;
+        buffer.integer[0] = value;
+        table.sum(buffer, order, {sum[0].field}, true);
+    }
+    benchmark::DoNotOptimize(table.size());
+    const double seconds = bench::cpuSince(start);
+    return table.size() == keysHeld() ? seconds : -1;
+}
+
+bench::SideBySide series;
 
 void BM_MemoryTableSum(benchmark::State& state)
 {
-    const auto values = makeValues();
-    for (auto _ : state) {
-        lib::MemoryTable table;
-        lib::MemoryRow buffer;
-        for (const auto& [key, value] : values) {
-            // Each SUM reads its order list and its sum list as the formula passes them.
-            const lib::MemoryOrder order = lib::parseMemoryOrder("M_1", "M_", nullptr);
-            const lib::MemoryOrder sum = lib::parseMemoryOrder("M_I1", "M_", nullptr);
-            buffer.text[0] = key;
-            buffer.integer[0] = value;
-            table.sum(buffer, order, {sum[0].field}, true);
-        }
-        benchmark::DoNotOptimize(table.size());
-    }
+    bench::timeByTurns(state, series, memoryTableSum, mapAccumulation);
 }
 
-BENCHMARK(BM_MapAccumulation)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemoryTableSum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryTableSum)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter& reporter) {
-        reporter.printRatio("BM_MemoryTableSum / std::map accumulation", "BM_MemoryTableSum",
-                            "BM_MapAccumulation", 5.0);
-    });
+    benchmark::Initialize(&argc, argv);
+    keysHeld();
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bench::printMedianRatio("SUM into a memory table / std::map accumulation (CPU time)", series, 5.0);
+    benchmark::Shutdown();
+    return 0;
 }

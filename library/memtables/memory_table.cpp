@@ -10,6 +10,8 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace lib {
 
@@ -101,15 +103,16 @@ int compareRows(const MemoryRow& a, const MemoryRow& b, const MemoryOrder& order
     return compareFields(RowFields{a}, RowFields{b}, order);
 }
 
-// ---- PackedRow
+// ---- Packed rows
 
-PackedRow::PackedRow(const MemoryRow& row)
+namespace {
+
+std::byte* packRow(const MemoryRow& row)
 {
     std::size_t chars = 0;
     for (const std::string& t : row.text)
         chars += t.size();
-    data_ = std::make_unique_for_overwrite<std::byte[]>(IntegersSize + EndsSize + chars);
-    std::byte* p = data_.get();
+    std::byte* p = new std::byte[IntegersSize + EndsSize + chars];
     std::memcpy(p, row.integer, IntegersSize);
     std::byte* ends = p + IntegersSize;
     char* texts = reinterpret_cast<char*>(ends + EndsSize);
@@ -120,11 +123,12 @@ PackedRow::PackedRow(const MemoryRow& row)
         end += std::uint32_t(t.size());
         std::memcpy(ends + std::size_t(f) * sizeof end, &end, sizeof end);
     }
+    return p;
 }
 
-std::string_view PackedRow::text(int field) const
+std::string_view packedText(const std::byte* p, int field)
 {
-    const std::byte* ends = data_.get() + IntegersSize;
+    const std::byte* ends = p + IntegersSize;
     std::uint32_t begin = 0, end;
     if (field > 0)
         std::memcpy(&begin, ends + std::size_t(field - 1) * sizeof begin, sizeof begin);
@@ -132,40 +136,130 @@ std::string_view PackedRow::text(int field) const
     return {reinterpret_cast<const char*>(ends + EndsSize) + begin, end - begin};
 }
 
-std::int32_t PackedRow::integer(int field) const
+std::int32_t packedInteger(const std::byte* p, int field)
 {
     std::int32_t value;
-    std::memcpy(&value, data_.get() + std::size_t(field) * sizeof value, sizeof value);
+    std::memcpy(&value, p + std::size_t(field) * sizeof value, sizeof value);
     return value;
 }
 
-void PackedRow::unpackInto(MemoryRow& row) const
+void unpackInto(const std::byte* p, MemoryRow& row)
 {
-    std::memcpy(row.integer, data_.get(), IntegersSize);
+    std::memcpy(row.integer, p, IntegersSize);
     for (int f = 0; f < Texts; ++f) {
-        const std::string_view t = text(f);
+        const std::string_view t = packedText(p, f);
         row.text[f].assign(t.data(), t.size());
     }
 }
 
+} // namespace
+
 // ---- MemoryTable
+
+static_assert(std::is_trivially_copyable_v<MemoryTable::Entry>, "entries move as bare handles");
+static_assert(alignof(MemoryRow) > 1, "the lowest bit of a row's address marks a full row");
+
+MemoryTable::Entry MemoryTable::Entry::packed(const MemoryRow& row)
+{
+    Entry e;
+    e.bits_ = reinterpret_cast<std::uintptr_t>(packRow(row));
+    return e;
+}
+
+void MemoryTable::Entry::release()
+{
+    if (bits_ & 1)
+        delete reinterpret_cast<MemoryRow*>(bits_ & ~std::uintptr_t(1));
+    else
+        delete[] reinterpret_cast<std::byte*>(bits_);
+    bits_ = 0;
+}
 
 MemoryRow& MemoryTable::Entry::full() const
 {
-    if (!full_) {
-        full_ = std::make_unique<MemoryRow>();
-        packed_.unpackInto(*full_);
-        packed_ = PackedRow();
+    if (!(bits_ & 1)) {
+        auto row = std::make_unique<MemoryRow>();
+        auto* p = reinterpret_cast<std::byte*>(bits_);
+        unpackInto(p, *row);
+        bits_ = reinterpret_cast<std::uintptr_t>(row.release()) | 1;
+        delete[] p;
     }
-    return *full_;
+    return *reinterpret_cast<MemoryRow*>(bits_ & ~std::uintptr_t(1));
+}
+
+std::string_view MemoryTable::Entry::text(int field) const
+{
+    if (bits_ & 1)
+        return reinterpret_cast<const MemoryRow*>(bits_ & ~std::uintptr_t(1))->text[field];
+    return packedText(reinterpret_cast<const std::byte*>(bits_), field);
+}
+
+std::int32_t MemoryTable::Entry::integer(int field) const
+{
+    if (bits_ & 1)
+        return reinterpret_cast<const MemoryRow*>(bits_ & ~std::uintptr_t(1))->integer[field];
+    return packedInteger(reinterpret_cast<const std::byte*>(bits_), field);
+}
+
+void MemoryTable::Entry::setInteger(int field, std::int32_t value)
+{
+    if (bits_ & 1)
+        reinterpret_cast<MemoryRow*>(bits_ & ~std::uintptr_t(1))->integer[field] = value;
+    else
+        std::memcpy(reinterpret_cast<std::byte*>(bits_) + std::size_t(field) * sizeof value, &value,
+                    sizeof value);
 }
 
 void MemoryTable::Entry::copyInto(MemoryRow& out) const
 {
-    if (full_)
-        out = *full_;
+    if (bits_ & 1)
+        out = *reinterpret_cast<const MemoryRow*>(bits_ & ~std::uintptr_t(1));
     else
-        packed_.unpackInto(out);
+        unpackInto(reinterpret_cast<const std::byte*>(bits_), out);
+}
+
+std::string_view MemoryTable::text(std::size_t index, int field) const
+{
+    return rows_[index].text(field);
+}
+
+std::int32_t MemoryTable::integer(std::size_t index, int field) const
+{
+    return rows_[index].integer(field);
+}
+
+MemoryTable::MemoryTable(MemoryTable&& other) noexcept
+    : current(other.current), rows_(std::exchange(other.rows_, {}))
+{
+}
+
+MemoryTable& MemoryTable::operator=(MemoryTable&& other) noexcept
+{
+    if (this != &other) {
+        clear();
+        rows_ = std::exchange(other.rows_, {});
+        current = other.current;
+    }
+    return *this;
+}
+
+void MemoryTable::clear()
+{
+    for (Entry& e : rows_)
+        e.release();
+    rows_.clear();
+    current = 0;
+}
+
+void MemoryTable::insertEntry(std::vector<Entry>::iterator at, const MemoryRow& row)
+{
+    Entry e = Entry::packed(row);
+    try {
+        rows_.insert(at, e);
+    } catch (...) {
+        e.release();
+        throw;
+    }
 }
 
 void MemoryTable::copyRow(std::size_t index, MemoryRow& out) const
@@ -195,26 +289,28 @@ struct Before {
 
 void MemoryTable::append(const MemoryRow& row)
 {
-    rows_.emplace_back(row);
+    insertEntry(rows_.end(), row);
 }
 
 void MemoryTable::insertAt(std::size_t index, const MemoryRow& row)
 {
-    rows_.emplace(rows_.begin() + long(std::min(index, rows_.size())), row);
+    insertEntry(rows_.begin() + long(std::min(index, rows_.size())), row);
 }
 
 std::size_t MemoryTable::insertInOrder(const MemoryRow& row, const MemoryOrder& order)
 {
     const auto at = std::upper_bound(rows_.begin(), rows_.end(), row, Before{order});
     const std::size_t index = std::size_t(at - rows_.begin());
-    rows_.emplace(at, row);
+    insertEntry(at, row);
     return index;
 }
 
 void MemoryTable::erase(std::size_t index)
 {
-    if (index < rows_.size())
+    if (index < rows_.size()) {
+        rows_[index].release();
         rows_.erase(rows_.begin() + long(index));
+    }
 }
 
 void MemoryTable::sort(const MemoryOrder& order)
@@ -233,35 +329,46 @@ std::optional<std::size_t> MemoryTable::find(const MemoryRow& key, const MemoryO
 
 std::size_t MemoryTable::moveToOrder(std::size_t index, const MemoryOrder& order)
 {
-    Entry row = std::move(rows_[index]);
+    const Entry row = rows_[index];
     rows_.erase(rows_.begin() + long(index));
     const auto at = std::upper_bound(rows_.begin(), rows_.end(), row, Before{order});
     const std::size_t moved = std::size_t(at - rows_.begin());
-    rows_.insert(at, std::move(row));
+    rows_.insert(at, row); // cannot grow: one entry was taken out
     return moved;
 }
 
 std::optional<std::size_t> MemoryTable::sum(const MemoryRow& values, const MemoryOrder& key,
                                             const std::vector<int>& fields, bool addMissing)
 {
-    const auto found = find(values, key);
-    if (!found)
-        return addMissing ? std::optional<std::size_t>(insertInOrder(values, key)) : std::nullopt;
-    MemoryRow& row = rows_[*found].full();
+    const auto at = std::lower_bound(rows_.begin(), rows_.end(), values, Before{key});
+    if (at == rows_.end() || compareFields(*at, RowFields{values}, key) != 0) {
+        if (!addMissing)
+            return std::nullopt;
+        // No row equals it in the key, so its place after its equals is where the search stopped.
+        const std::size_t index = std::size_t(at - rows_.begin());
+        insertEntry(at, values);
+        return index;
+    }
+    const std::size_t found = std::size_t(at - rows_.begin());
+    Entry& entry = rows_[found];
     for (const int f : fields) {
         if (f < 0 || f >= 40)
             continue;
-        if (f < 30)
+        if (f < 30) {
+            MemoryRow& row = entry.full();
             row.text[f] = rt::numberText(rt::textToNumber(row.text[f]).toDouble() +
                                          rt::textToNumber(values.text[f]).toDouble());
-        else
-            row.integer[f - 30] = std::int32_t(double(row.integer[f - 30]) + double(values.integer[f - 30]));
+        } else {
+            // An integer is added where it is kept: a packed row stays packed.
+            entry.setInteger(f - 30,
+                             std::int32_t(double(entry.integer(f - 30)) + double(values.integer[f - 30])));
+        }
     }
     // The row keeps its place unless a field of the key was summed.
     for (const int f : fields)
         for (const MemoryOrderTerm& t : key)
             if (t.field == f)
-                return moveToOrder(*found, key);
+                return moveToOrder(found, key);
     return found;
 }
 

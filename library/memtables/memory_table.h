@@ -8,7 +8,7 @@
 // size, a few hundred bytes where the 30 texts of a MemoryRow take a kilobyte before any of them
 // holds anything); it becomes a MemoryRow of its own, kept at one address from then on, when it is
 // first reached through row(). Readers that only look at a row or copy it out (copyRow, text,
-// integer) leave it packed.
+// integer), and sums into its integers, leave it packed.
 #pragma once
 
 #include <cstddef>
@@ -45,29 +45,24 @@ MemoryOrder parseMemoryOrder(std::string_view list, std::string_view prefix, int
 // <0, 0, >0 as a comes before, with or after b in the order (texts in the system's collation).
 int compareRows(const MemoryRow& a, const MemoryRow& b, const MemoryOrder& order);
 
-// A row's texts and integers in one allocation: the integers, where each text ends, the texts.
-class PackedRow {
-public:
-    PackedRow() = default;
-    explicit PackedRow(const MemoryRow& row);
-    std::string_view text(int field) const;
-    std::int32_t integer(int field) const;
-    void unpackInto(MemoryRow& row) const;
-
-private:
-    std::unique_ptr<std::byte[]> data_;
-};
-
 class MemoryTable {
 public:
+    MemoryTable() = default;
+    MemoryTable(const MemoryTable&) = delete;
+    MemoryTable& operator=(const MemoryTable&) = delete;
+    // The rows move with their table; the table moved from is left empty.
+    MemoryTable(MemoryTable&& other) noexcept;
+    MemoryTable& operator=(MemoryTable&& other) noexcept;
+    ~MemoryTable() { clear(); }
+
     std::size_t size() const { return rows_.size(); }
     // The row at index, from now on at one address while it stays in the table.
     const MemoryRow& row(std::size_t index) const { return rows_[index].full(); }
     MemoryRow& row(std::size_t index) { return rows_[index].full(); }
     // The row at index copied into out (whose texts keep their storage), the row left as it is.
     void copyRow(std::size_t index, MemoryRow& out) const;
-    std::string_view text(std::size_t index, int field) const { return rows_[index].text(field); }
-    std::int32_t integer(std::size_t index, int field) const { return rows_[index].integer(field); }
+    std::string_view text(std::size_t index, int field) const;
+    std::int32_t integer(std::size_t index, int field) const;
 
     void append(const MemoryRow& row);
     // At index (0-based); past the end appends.
@@ -75,11 +70,7 @@ public:
     // After the rows that come before or with it in the order.
     std::size_t insertInOrder(const MemoryRow& row, const MemoryOrder& order);
     void erase(std::size_t index);
-    void clear()
-    {
-        rows_.clear();
-        current = 0;
-    }
+    void clear();
     // Stable: rows equal in the order keep their places.
     void sort(const MemoryOrder& order);
     // The first row equal to key in the order's fields.
@@ -94,25 +85,30 @@ public:
 
     std::size_t current = 0; // the row read or written last (0-based)
 
-    // One row of the list: packed, or a MemoryRow of its own once reached through row(). Rows
-    // stay put while the list moves its entries.
+    // One row of the list: packed (its texts and integers in one allocation: the integers, where
+    // each text ends, the texts), or a MemoryRow of its own once reached through row(). An entry is
+    // a bare handle that the table frees: moving rows within the list copies handles alone, and
+    // the rows stay put.
     class Entry {
     public:
-        explicit Entry(const MemoryRow& row) : packed_(row) {}
+        static Entry packed(const MemoryRow& row);
+        void release();
         MemoryRow& full() const;
-        std::string_view text(int field) const { return full_ ? full_->text[field] : packed_.text(field); }
-        std::int32_t integer(int field) const
-        {
-            return full_ ? full_->integer[field] : packed_.integer(field);
-        }
+        std::string_view text(int field) const;
+        std::int32_t integer(int field) const;
+        void setInteger(int field, std::int32_t value);
         void copyInto(MemoryRow& out) const;
 
     private:
-        mutable std::unique_ptr<MemoryRow> full_;
-        mutable PackedRow packed_;
+        // A MemoryRow* with the lowest bit set, or the packed bytes (allocations are aligned, so
+        // that bit is free).
+        mutable std::uintptr_t bits_ = 0;
     };
 
 private:
+    // Inserts a packed copy of row before at; the copy is freed if the list cannot grow.
+    void insertEntry(std::vector<Entry>::iterator at, const MemoryRow& row);
+
     std::vector<Entry> rows_;
 };
 

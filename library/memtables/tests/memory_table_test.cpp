@@ -91,6 +91,27 @@ TEST(MemoryTable, SumsIntoTheRowOfTheSameKeyOrInsertsInOrder)
     EXPECT_EQ(t.row(1).text[1], "3");
 }
 
+// Sums into integers alone leave the rows packed; they read back the same through text() and
+// integer(), and a sum into a field of the key moves the row after its new equals.
+TEST(MemoryTable, SumsIntoIntegersOfRowsNeverReached)
+{
+    MemoryTable t;
+    const MemoryOrder key = parseMemoryOrder("M_1", "M_", nullptr);
+    for (const auto& [k, v] : {std::pair{"б", 2}, {"а", 3}, {"б", 4}, {"в", 1}, {"а", -1}})
+        t.sum(row(k, v), key, {30}, true);
+    std::string read;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        read += (i ? "," : "") + std::string(t.text(i, 0)) + ":" + std::to_string(t.integer(i, 0));
+    EXPECT_EQ(read, "а:2,б:6,в:1");
+
+    MemoryTable byNumber;
+    const MemoryOrder number = parseMemoryOrder("M_I1", "M_", nullptr);
+    EXPECT_EQ(byNumber.sum(row("x", 1), number, {30}, true), std::optional<std::size_t>(0));
+    EXPECT_EQ(byNumber.sum(row("y", 2), number, {30}, true), std::optional<std::size_t>(1));
+    EXPECT_EQ(byNumber.sum(row("z", 1), number, {30}, true), std::optional<std::size_t>(1));
+    EXPECT_EQ(texts(byNumber), "y:2,x:2");
+}
+
 } // namespace
 } // namespace lib
 
