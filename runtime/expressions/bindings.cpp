@@ -65,6 +65,41 @@ bool validName(std::string_view name)
     return !afterColon;
 }
 
+void SharedNames::addField(std::string_view name, int key, int field)
+{
+    if (validName(name))
+        names_.insert_or_assign(normalName(name), Name{key, field});
+}
+
+void SharedNames::addRecord(std::string_view prefix, int key)
+{
+    std::string name(prefix);
+    if (!name.empty() && name.back() != ':')
+        name += ':';
+    name += "RECORD";
+    addField(name, key, -1);
+}
+
+const SharedNames::Name* SharedNames::find(std::string_view upperName) const
+{
+    const auto it = names_.find(upperName);
+    return it == names_.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+Binding sharedBinding(const SharedNames& names, void* context, const SharedNames::Name& name)
+{
+    Binding b;
+    b.kind = name.field < 0 ? Binding::Kind::Record : Binding::Kind::Field;
+    b.record = &names.recordOf(context, name.key);
+    b.field = name.field < 0 ? 0 : name.field;
+    b.from = &names;
+    return b;
+}
+
+} // namespace
+
 Bindings::Bindings() : generation_(nextGeneration()) {}
 
 Bindings::~Bindings() = default;
@@ -164,6 +199,57 @@ void Bindings::unbindRecords(std::span<const BoundRecord* const> records)
     generation_ = nextGeneration();
 }
 
+void Bindings::share(const SharedNames& names, void* context)
+{
+    const auto known =
+        std::find_if(shared_.begin(), shared_.end(), [&](const Shared& s) { return s.names == &names; });
+    const bool same = known != shared_.end() && known->context == context;
+    if (!same) {
+        // Names taken in from another context go with the records they were bound to.
+        if (known != shared_.end())
+            unshare(names);
+        shared_.push_back({&names, context, level_});
+    }
+    // The names bound so far give way, as they would to the same names bound now.
+    std::vector<std::string> taken;
+    for (const auto& [key, stack] : names_)
+        if (!stack.empty() && names.find(key))
+            taken.push_back(key);
+    for (const std::string& key : taken)
+        add(key, sharedBinding(names, context, *names.find(key)));
+    generation_ = nextGeneration();
+}
+
+void Bindings::unshare(const SharedNames& names)
+{
+    std::erase_if(shared_, [&](const Shared& s) { return s.names == &names; });
+    for (auto it = names_.begin(); it != names_.end();) {
+        auto& stack = it->second;
+        std::erase_if(stack, [&](const auto& b) { return b->from == &names; });
+        it = stack.empty() ? names_.erase(it) : std::next(it);
+    }
+    generation_ = nextGeneration();
+}
+
+std::shared_ptr<const Binding> Bindings::bindShared(std::string_view upperName) const
+{
+    for (auto s = shared_.rbegin(); s != shared_.rend(); ++s) {
+        const SharedNames::Name* name = s->names->find(upperName);
+        if (!name)
+            continue;
+        Binding b = sharedBinding(*s->names, s->context, *name);
+        b.level = s->level;
+        auto made = std::make_shared<Binding>(std::move(b));
+        std::string key(upperName);
+        if (s->level > 0)
+            boundAtLevel_[std::size_t(s->level - 1)].push_back(key);
+        // Bound for what it already meant: resolutions made before stay valid.
+        names_[std::move(key)].push_back(made);
+        return made;
+    }
+    return nullptr;
+}
+
 int Bindings::openLevel()
 {
     ++level_;
@@ -186,6 +272,7 @@ bool Bindings::closeLevel()
             names_.erase(it);
     }
     boundAtLevel_.pop_back();
+    std::erase_if(shared_, [&](const Shared& s) { return s.level == level_; });
     --level_;
     generation_ = nextGeneration();
     return true;
@@ -194,9 +281,9 @@ bool Bindings::closeLevel()
 std::shared_ptr<const Binding> Bindings::find(std::string_view upperName) const
 {
     auto it = names_.find(upperName);
-    if (it == names_.end() || it->second.empty())
-        return nullptr;
-    return it->second.back();
+    if (it != names_.end() && !it->second.empty())
+        return it->second.back();
+    return shared_.empty() ? nullptr : bindShared(upperName);
 }
 
 bool Bindings::isBound(std::string_view name) const

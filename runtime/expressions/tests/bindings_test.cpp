@@ -126,6 +126,75 @@ TEST(Records, UnbindingSeveralRecordsDropsTheirNamesAndNoOthers)
     EXPECT_EQ(rt::evaluateText("AA16:YEAR & ' ' & B_1", scope), "2010 7");
 }
 
+// Names shared by many scopes: each scope reads the record its own context finds, and only once a
+// name is used.
+rt::BoundRecord& recordOfContext(void* context, int key)
+{
+    return (*static_cast<std::vector<TestRecord>*>(context))[std::size_t(key)];
+}
+
+rt::SharedNames sharedDeviceNames()
+{
+    rt::SharedNames names(&recordOfContext);
+    const TestRecord layout = deviceRecord();
+    for (int f = 0; f < layout.fieldCount(); ++f)
+        names.addField(layout.fieldLabel(f), 0, f);
+    names.addRecord("AA15", 0);
+    return names;
+}
+
+TEST(Shared, EachScopeReadsItsOwnContextsRecord)
+{
+    const rt::SharedNames names = sharedDeviceNames();
+    std::vector<TestRecord> first{deviceRecord()}, second{deviceRecord()};
+    second[0][2].value = 7;
+    rt::Bindings a, b;
+    a.share(names, &first);
+    b.share(names, &second);
+    const rt::Expression price = rt::Expression::compile("AA15:PRICE");
+    EXPECT_EQ(price.evaluate(a), "150");
+    EXPECT_EQ(price.evaluate(b), "7");
+    EXPECT_TRUE(b.assign("aa15:price", "8"));
+    EXPECT_EQ(second[0][2].value, 8);
+    EXPECT_EQ(first[0][2].value, 150);
+    EXPECT_EQ(rt::evaluateText("AA15:RECORD", a), "Аппарат   X-1  1502010");
+    EXPECT_FALSE(a.isBound("AA15:NOSUCH"));
+}
+
+TEST(Shared, AsIfBoundWhenTakenIn)
+{
+    const rt::SharedNames names = sharedDeviceNames();
+    std::vector<TestRecord> records{deviceRecord()};
+    std::string before = "before", after = "after", inner = "inner";
+    rt::Bindings scope;
+    scope.bindVariable("AA15:MODEL", before);
+    scope.share(names, &records);
+    const rt::Expression model = rt::Expression::compile("clip(AA15:MODEL)");
+    EXPECT_EQ(model.evaluate(scope), "X-1"); // what was bound before gives way
+    scope.bindVariable("AA15:YEAR", after);
+    EXPECT_EQ(rt::evaluateText("AA15:YEAR", scope), "after"); // what is bound after stays
+
+    scope.openLevel();
+    scope.bindVariable("AA15:MODEL", inner);
+    EXPECT_EQ(model.evaluate(scope), "inner");
+    scope.closeLevel();
+    EXPECT_EQ(model.evaluate(scope), "X-1");
+
+    std::vector<TestRecord> other{deviceRecord()};
+    other[0][2].value = 5;
+    rt::Bindings deeper;
+    deeper.openLevel();
+    deeper.share(names, &other);
+    EXPECT_EQ(rt::evaluateText("AA15:PRICE", deeper), "5");
+    deeper.closeLevel(); // the names go with the level they were taken in on
+    EXPECT_FALSE(deeper.isBound("AA15:PRICE"));
+
+    scope.unshare(names);
+    for (const char* name : {"AA15:MODEL", "AA15:PRICE", "AA15:RECORD"})
+        EXPECT_FALSE(scope.isBound(name)) << name;
+    EXPECT_EQ(rt::evaluateText("AA15:YEAR", scope), "after");
+}
+
 TEST(Groups, EveryFieldUnderItsOwnName)
 {
     rt::Bindings scope;
