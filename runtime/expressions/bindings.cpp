@@ -110,6 +110,10 @@ bool Bindings::add(std::string_view name, Binding binding)
         return false;
     std::string key = normalName(name);
     binding.level = level_;
+    // A shared name not yet used is bound from its set first, so that this binding replaces or
+    // shadows it as it would the same name bound one by one.
+    if (!shared_.empty() && !names_.contains(key))
+        bindShared(key);
     auto& stack = names_[key];
     // A new object even when replacing: a running evaluation may still hold the old one.
     auto made = std::make_shared<Binding>(std::move(binding));
@@ -194,7 +198,7 @@ void Bindings::unbindRecords(std::span<const BoundRecord* const> records)
     for (auto it = names_.begin(); it != names_.end();) {
         auto& stack = it->second;
         std::erase_if(stack, listed);
-        it = stack.empty() ? names_.erase(it) : std::next(it);
+        it = stack.empty() && shared_.empty() ? names_.erase(it) : std::next(it);
     }
     generation_ = nextGeneration();
 }
@@ -210,10 +214,11 @@ void Bindings::share(const SharedNames& names, void* context)
             unshare(names);
         shared_.push_back({&names, context, level_});
     }
-    // The names bound so far give way, as they would to the same names bound now.
+    // The names met so far (bound, or emptied since) take the set's meaning now, as they would the
+    // same names bound now; the others are bound from the set when first looked up.
     std::vector<std::string> taken;
     for (const auto& [key, stack] : names_)
-        if (!stack.empty() && names.find(key))
+        if (names.find(key))
             taken.push_back(key);
     for (const std::string& key : taken)
         add(key, sharedBinding(names, context, *names.find(key)));
@@ -226,28 +231,36 @@ void Bindings::unshare(const SharedNames& names)
     for (auto it = names_.begin(); it != names_.end();) {
         auto& stack = it->second;
         std::erase_if(stack, [&](const auto& b) { return b->from == &names; });
-        it = stack.empty() ? names_.erase(it) : std::next(it);
+        it = stack.empty() && shared_.empty() ? names_.erase(it) : std::next(it);
     }
     generation_ = nextGeneration();
 }
 
 std::shared_ptr<const Binding> Bindings::bindShared(std::string_view upperName) const
 {
-    for (auto s = shared_.rbegin(); s != shared_.rend(); ++s) {
-        const SharedNames::Name* name = s->names->find(upperName);
+    // Every set that holds the name, in the order they were taken in, as each would have bound it
+    // on its own level: a later one on the same level replaces an earlier one. From now on the name
+    // has its entry, even an empty one, and is never bound from a set again: what unbinds it later
+    // unbinds it as it would a name bound one by one.
+    std::string key(upperName);
+    auto& stack = names_[key];
+    for (const Shared& s : shared_) {
+        const SharedNames::Name* name = s.names->find(upperName);
         if (!name)
             continue;
-        Binding b = sharedBinding(*s->names, s->context, *name);
-        b.level = s->level;
+        Binding b = sharedBinding(*s.names, s.context, *name);
+        b.level = s.level;
         auto made = std::make_shared<Binding>(std::move(b));
-        std::string key(upperName);
-        if (s->level > 0)
-            boundAtLevel_[std::size_t(s->level - 1)].push_back(key);
-        // Bound for what it already meant: resolutions made before stay valid.
-        names_[std::move(key)].push_back(made);
-        return made;
+        if (!stack.empty() && stack.back()->level == s.level) {
+            stack.back() = std::move(made);
+        } else {
+            stack.push_back(std::move(made));
+            if (s.level > 0)
+                boundAtLevel_[std::size_t(s.level - 1)].push_back(key);
+        }
     }
-    return nullptr;
+    // Bound for what it already meant: resolutions made before stay valid.
+    return stack.empty() ? nullptr : stack.back();
 }
 
 int Bindings::openLevel()
@@ -261,6 +274,7 @@ bool Bindings::closeLevel()
 {
     if (level_ == 0)
         return false;
+    std::erase_if(shared_, [&](const Shared& s) { return s.level == level_; });
     for (const std::string& key : boundAtLevel_.back()) {
         auto it = names_.find(key);
         if (it == names_.end())
@@ -268,11 +282,12 @@ bool Bindings::closeLevel()
         auto& stack = it->second;
         while (!stack.empty() && stack.back()->level == level_)
             stack.pop_back();
-        if (stack.empty())
+        // A name emptied here keeps its entry while names are shared: it was met, and is not
+        // bound from a shared set again.
+        if (stack.empty() && shared_.empty())
             names_.erase(it);
     }
     boundAtLevel_.pop_back();
-    std::erase_if(shared_, [&](const Shared& s) { return s.level == level_; });
     --level_;
     generation_ = nextGeneration();
     return true;
@@ -281,8 +296,8 @@ bool Bindings::closeLevel()
 std::shared_ptr<const Binding> Bindings::find(std::string_view upperName) const
 {
     auto it = names_.find(upperName);
-    if (it != names_.end() && !it->second.empty())
-        return it->second.back();
+    if (it != names_.end())
+        return it->second.empty() ? nullptr : it->second.back();
     return shared_.empty() ? nullptr : bindShared(upperName);
 }
 

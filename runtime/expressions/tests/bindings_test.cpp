@@ -2,6 +2,7 @@
 // and compiled expressions that follow changes of values and bindings.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,6 +195,118 @@ TEST(Shared, AsIfBoundWhenTakenIn)
         EXPECT_FALSE(scope.isBound(name)) << name;
     EXPECT_EQ(rt::evaluateText("AA15:YEAR", scope), "after");
 }
+
+// The same steps on a scope that binds the table's record one by one and on one that takes the
+// shared names in: afterwards every name means the same in both, or is unbound in both.
+struct Side {
+    rt::Bindings scope;
+    std::function<void()> bindTable, unbindTable;
+    std::string before = "before", after = "after";
+    // Another record with names of the table (bound over them, unbound on its own).
+    TestRecord other{{{"AA15:MODEL", false, "другая", 0}, {"AA15:YEAR", true, "", 1999}}};
+};
+
+struct SharingCase {
+    const char* name;
+    std::function<void(Side&)> steps;
+};
+
+void PrintTo(const SharingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SharedAsOneByOne : public testing::TestWithParam<SharingCase> {};
+
+TEST_P(SharedAsOneByOne, EveryNameMeansTheSame)
+{
+    const rt::SharedNames names = sharedDeviceNames();
+    std::vector<TestRecord> shared{deviceRecord()};
+    TestRecord own = deviceRecord();
+    Side one, many;
+    one.bindTable = [&] { one.scope.bindRecord(own, "AA15"); };
+    one.unbindTable = [&] { one.scope.unbindRecord(own); };
+    many.bindTable = [&] { many.scope.share(names, &shared); };
+    many.unbindTable = [&] {
+        many.scope.unbindRecord(shared[0]);
+        many.scope.unshare(names);
+    };
+    for (Side* side : {&one, &many}) {
+        side->scope.bindVariable("AA15:PRICE", side->before);
+        GetParam().steps(*side);
+    }
+    for (const char* name : {"AA15:NAMEMT", "AA15:MODEL", "AA15:PRICE", "AA15:YEAR", "AA15:RECORD"}) {
+        EXPECT_EQ(one.scope.isBound(name), many.scope.isBound(name)) << name;
+        EXPECT_EQ(rt::evaluateText(name, one.scope), rt::evaluateText(name, many.scope)) << name;
+    }
+}
+
+const SharingCase sharingCases[] = {
+    {"TableBound", [](Side& s) { s.bindTable(); }},
+    {"TableBoundAndUnbound",
+     [](Side& s) {
+         s.bindTable();
+         s.unbindTable();
+     }},
+    {"VariableBoundAfterOnTheSameLevel",
+     [](Side& s) {
+         s.bindTable();
+         s.scope.bindVariable("AA15:YEAR", s.after);
+     }},
+    {"VariableBoundAfterThenTableUnbound",
+     [](Side& s) {
+         s.bindTable();
+         s.scope.bindVariable("AA15:YEAR", s.after);
+         s.unbindTable();
+     }},
+    {"RecordBoundOverThenUnbound",
+     [](Side& s) {
+         s.bindTable();
+         s.scope.bindFields(s.other);
+         s.scope.unbindRecord(s.other);
+     }},
+    {"NameUsedThenRecordBoundOverThenUnbound",
+     [](Side& s) {
+         s.bindTable();
+         (void)s.scope.isBound("AA15:MODEL");
+         s.scope.bindFields(s.other);
+         s.scope.unbindRecord(s.other);
+     }},
+    {"BoundOverOnALevelThenClosed",
+     [](Side& s) {
+         s.bindTable();
+         s.scope.openLevel();
+         s.scope.bindVariable("AA15:MODEL", s.after);
+         s.scope.bindFields(s.other);
+         s.scope.closeLevel();
+     }},
+    {"TableBoundOnALevelThenClosed",
+     [](Side& s) {
+         s.scope.bindVariable("AA15:MODEL", s.before);
+         s.scope.openLevel();
+         s.bindTable();
+         (void)s.scope.isBound("AA15:YEAR");
+         s.scope.closeLevel();
+     }},
+    {"TableBoundOnALevelOverAnotherRecord",
+     [](Side& s) {
+         s.scope.bindFields(s.other);
+         s.scope.openLevel();
+         s.bindTable();
+         s.scope.unbindRecord(s.other);
+     }},
+    {"TableBoundTwiceOnTwoLevelsThenTheUpperClosed",
+     [](Side& s) {
+         s.bindTable();
+         s.scope.bindVariable("AA15:MODEL", s.after);
+         s.scope.openLevel();
+         s.bindTable();
+         s.scope.closeLevel();
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shared, SharedAsOneByOne, testing::ValuesIn(sharingCases),
+                         [](const testing::TestParamInfo<SharingCase>& info) { return info.param.name; });
 
 TEST(Groups, EveryFieldUnderItsOwnName)
 {
