@@ -261,9 +261,7 @@ void BindJobNames()
 
 std::string BindAllTables(std::string_view flag)
 {
-    for (int n = 1;; ++n)
-        if (data::TableDirectory("BIND", std::to_string(n)).empty())
-            break;
+    data::BindEveryTable();
     if (!rt::blank(flag))
         for (int n = -1;; --n)
             if (data::TableDirectory("BIND", std::to_string(n)).empty())

@@ -98,4 +98,9 @@ void unbindRecordFields(std::span<const RecordBindingPtr> bindings)
         rt::currentBindings().unbindRecords(records);
 }
 
+void unshareRecordFields(const rt::SharedNames& names)
+{
+    rt::currentBindings().unshare(names);
+}
+
 } // namespace data

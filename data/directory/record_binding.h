@@ -10,6 +10,7 @@
 namespace rt {
 class Record;
 class BoundRecord;
+class SharedNames;
 } // namespace rt
 
 namespace data {
@@ -38,5 +39,7 @@ void bindRecordFields(RecordBinding& binding, std::string_view prefix);
 void unbindRecordFields(const RecordBinding& binding);
 // The same for every binding of a set (empty places skipped), in one pass over the scope.
 void unbindRecordFields(std::span<const RecordBindingPtr> bindings);
+// Drops shared names from the current binding scope, with every binding made from them.
+void unshareRecordFields(const rt::SharedNames& names);
 
 } // namespace data

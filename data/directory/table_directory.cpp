@@ -7,6 +7,7 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/physical_name.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/expressions/bindings.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 
@@ -54,6 +55,37 @@ const TableNameIndex& nameIndex()
         return TableNameIndex(names);
     }();
     return index;
+}
+
+// The names "BIND" gives every application table, in the order it gives them, and the labels of the
+// tables it binds. Built once, read-only afterwards.
+struct EveryTableNames {
+    rt::SharedNames names{&sharedThreadRecord};
+    std::vector<std::string> labels;
+};
+
+const EveryTableNames& everyTableNames()
+{
+    static const EveryTableNames every = [] {
+        EveryTableNames e;
+        for (int number = 1; number <= kApplicationTableCount; ++number) {
+            const rt::TableDescription& t = *tableByNumber(number);
+            if (t.label.empty())
+                break; // the directory's answer is empty: "BIND" goes no further
+            if (rt::clip(rt::fileDriverName(t.driver)).empty())
+                continue;
+            const int bound = tableNumber(t.label);
+            if (bound == 0)
+                continue;
+            const rt::TableDescription& b = *tableByNumber(bound);
+            for (std::size_t i = 0; i < b.fields.size(); ++i)
+                e.names.addField(b.fields[i].label, bound, int(i));
+            e.names.addRecord(t.prefix + ":", bound);
+            e.labels.push_back(t.label);
+        }
+        return e;
+    }();
+    return every;
 }
 
 // The operation as the directory compares it: upper case, trailing blanks ignored; a leading
@@ -162,6 +194,15 @@ void BindCurrentTable()
         return;
     bindRecordFields(threadRecordBinding(number), current.PRE1);
     hooks().bindName(current.LABEL1);
+}
+
+void BindEveryTable()
+{
+    const EveryTableNames& every = everyTableNames();
+    shareThreadRecords(every.names);
+    for (const std::string& label : every.labels)
+        hooks().bindName(label);
+    clearCurrentTable();
 }
 
 void OpenCurrentTable()

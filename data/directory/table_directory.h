@@ -22,6 +22,11 @@ namespace data {
 // their own drivers open them.
 std::string TableDirectory(std::string_view operation, std::string_view name, int open = 0, int bind = 0);
 
+// What "BIND" of every application table in turn leaves: each table's fields and record bound in
+// the current scope, the current table cleared. The names come from one set shared by every
+// thread; a table's record is made and bound when a formula first uses one of its names.
+void BindEveryTable();
+
 // The number 1..191 of the application table that a name (label, prefix with its colon or number)
 // names; 0 when none does.
 int applicationTableOfName(std::string_view name);

@@ -4,6 +4,7 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/data_view.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/expressions/bindings.h"
 #include "runtime/threads/program_thread.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
@@ -29,6 +30,8 @@ struct Copies {
     // The binding scope the adapters were bound into, so that they can be taken out before the
     // records they read go away.
     const void* boundInto = nullptr;
+    // The shared names of the records taken into that scope, if they were.
+    const rt::SharedNames* sharedNames = nullptr;
 
     rt::TableCopy& copy(int number, rt::DataSession& session)
     {
@@ -40,18 +43,29 @@ struct Copies {
 
     RecordBinding& binding(int number, rt::DataSession& session)
     {
+        RecordBinding& made = sharedBinding(number, session);
+        boundInto = currentBindingScope();
+        return made;
+    }
+
+    // The adapter, made on first use, without changing the scope it counts as bound into.
+    RecordBinding& sharedBinding(int number, rt::DataSession& session)
+    {
         auto& slot = bindings[std::size_t(number)];
         if (!slot)
             slot = makeRecordBinding(copy(number, session).record());
-        boundInto = currentBindingScope();
         return *slot;
     }
 
     // Closes what is open and destroys the copies: bindings first, then the copies.
     void release()
     {
-        if (boundInto && boundInto == currentBindingScope())
+        if (boundInto && boundInto == currentBindingScope()) {
             unbindRecordFields(bindings);
+            if (sharedNames)
+                unshareRecordFields(*sharedNames);
+        }
+        sharedNames = nullptr;
         boundInto = nullptr;
         for (auto& b : bindings)
             b.reset();
@@ -162,6 +176,28 @@ RecordBinding& threadRecordBinding(int number)
         return processTables().tables.binding(number, processTables().session);
     ThreadTables& t = thread();
     return t.tables.binding(number, t.session);
+}
+
+void shareThreadRecords(const rt::SharedNames& names)
+{
+    ThreadTables& t = thread();
+    rt::currentBindings().share(names, &t);
+    t.tables.boundInto = currentBindingScope();
+    t.tables.sharedNames = &names;
+    for (int number = 1; number <= kApplicationTableCount; ++number)
+        if (processWideTable(number)) {
+            processTables().tables.boundInto = currentBindingScope();
+            break;
+        }
+    t.firstRun = 1;
+}
+
+rt::BoundRecord& sharedThreadRecord(void* context, int number)
+{
+    if (processWideTable(number))
+        return boundRecord(processTables().tables.sharedBinding(number, processTables().session));
+    ThreadTables& t = *static_cast<ThreadTables*>(context);
+    return boundRecord(t.tables.sharedBinding(number, t.session));
 }
 
 TableView& threadTableView(int number)

@@ -1,4 +1,6 @@
 // Data handles and bindings that need the tables of a program thread.
+#include "data/application_tables.h"
+#include "data/directory/record_binding.h"
 #include "data/directory/table_directory.h"
 #include "data/directory/thread_tables.h"
 #include "reports/data_handles.h"
@@ -9,10 +11,14 @@
 #include "reports/vocabulary.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/expressions/bindings.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 
 #include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace reports {
 namespace {
@@ -66,6 +72,49 @@ TEST(TableHandles, BindAllTablesBindsTheApplicationTables)
         EXPECT_EQ(BindAllTables("1"), "1");
         data::threadTable(66).record().setText("AA15:IDMT", "7");
         EXPECT_EQ(evalText("clip(AA15:IDMT) & '!'"), "7!");
+    });
+}
+
+// What the current scope makes of every application table's names (each field's label and
+// "<prefix>:RECORD"): the binding's kind, the record buffer and field it reads; -1 and none when
+// the name is unbound.
+std::vector<std::tuple<std::string, int, const rt::Record*, int>> tableNamesBound()
+{
+    std::vector<std::tuple<std::string, int, const rt::Record*, int>> out;
+    const rt::Bindings& scope = rt::currentBindings();
+    for (int number = 1; number <= data::kApplicationTableCount; ++number) {
+        const rt::TableDescription& t = *data::tableByNumber(number);
+        std::vector<std::string> names{t.prefix + ":RECORD"};
+        for (const rt::FieldDescription& f : t.fields)
+            names.push_back(f.label);
+        for (const std::string& name : names) {
+            const auto b = scope.find(rt::normalName(name));
+            out.emplace_back(name, b ? int(b->kind) : -1,
+                             b && b->record ? data::boundBuffer(*b->record) : nullptr, b ? b->field : -1);
+        }
+    }
+    return out;
+}
+
+TEST(TableHandles, BindAllTablesBindsWhatBindingEachTableBinds)
+{
+    runOnProgramThread([] {
+        std::vector<std::tuple<std::string, int, const rt::Record*, int>> oneByOne;
+        {
+            testing::FreshScope scope;
+            BindAll("ALL");
+            for (int n = 1;; ++n)
+                if (data::TableDirectory("BIND", std::to_string(n)).empty())
+                    break;
+            oneByOne = tableNamesBound();
+        }
+        testing::FreshScope scope;
+        BindAll("ALL");
+        BindAllTables("");
+        EXPECT_EQ(tableNamesBound(), oneByOne);
+        EXPECT_GT(std::count_if(oneByOne.begin(), oneByOne.end(),
+                                [](const auto& name) { return std::get<2>(name) != nullptr; }),
+                  1000);
     });
 }
 

@@ -65,6 +65,41 @@ bool validName(std::string_view name)
     return !afterColon;
 }
 
+void SharedNames::addField(std::string_view name, int key, int field)
+{
+    if (validName(name))
+        names_.insert_or_assign(normalName(name), Name{key, field});
+}
+
+void SharedNames::addRecord(std::string_view prefix, int key)
+{
+    std::string name(prefix);
+    if (!name.empty() && name.back() != ':')
+        name += ':';
+    name += "RECORD";
+    addField(name, key, -1);
+}
+
+const SharedNames::Name* SharedNames::find(std::string_view upperName) const
+{
+    const auto it = names_.find(upperName);
+    return it == names_.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+Binding sharedBinding(const SharedNames& names, void* context, const SharedNames::Name& name)
+{
+    Binding b;
+    b.kind = name.field < 0 ? Binding::Kind::Record : Binding::Kind::Field;
+    b.record = &names.recordOf(context, name.key);
+    b.field = name.field < 0 ? 0 : name.field;
+    b.from = &names;
+    return b;
+}
+
+} // namespace
+
 Bindings::Bindings() : generation_(nextGeneration()) {}
 
 Bindings::~Bindings() = default;
@@ -75,6 +110,10 @@ bool Bindings::add(std::string_view name, Binding binding)
         return false;
     std::string key = normalName(name);
     binding.level = level_;
+    // A shared name not yet used is bound from its set first, so that this binding replaces or
+    // shadows it as it would the same name bound one by one.
+    if (!shared_.empty() && !names_.contains(key))
+        bindShared(key);
     auto& stack = names_[key];
     // A new object even when replacing: a running evaluation may still hold the old one.
     auto made = std::make_shared<Binding>(std::move(binding));
@@ -159,9 +198,69 @@ void Bindings::unbindRecords(std::span<const BoundRecord* const> records)
     for (auto it = names_.begin(); it != names_.end();) {
         auto& stack = it->second;
         std::erase_if(stack, listed);
-        it = stack.empty() ? names_.erase(it) : std::next(it);
+        it = stack.empty() && shared_.empty() ? names_.erase(it) : std::next(it);
     }
     generation_ = nextGeneration();
+}
+
+void Bindings::share(const SharedNames& names, void* context)
+{
+    const auto known =
+        std::find_if(shared_.begin(), shared_.end(), [&](const Shared& s) { return s.names == &names; });
+    const bool same = known != shared_.end() && known->context == context;
+    if (!same) {
+        // Names taken in from another context go with the records they were bound to.
+        if (known != shared_.end())
+            unshare(names);
+        shared_.push_back({&names, context, level_});
+    }
+    // The names met so far (bound, or emptied since) take the set's meaning now, as they would the
+    // same names bound now; the others are bound from the set when first looked up.
+    std::vector<std::string> taken;
+    for (const auto& [key, stack] : names_)
+        if (names.find(key))
+            taken.push_back(key);
+    for (const std::string& key : taken)
+        add(key, sharedBinding(names, context, *names.find(key)));
+    generation_ = nextGeneration();
+}
+
+void Bindings::unshare(const SharedNames& names)
+{
+    std::erase_if(shared_, [&](const Shared& s) { return s.names == &names; });
+    for (auto it = names_.begin(); it != names_.end();) {
+        auto& stack = it->second;
+        std::erase_if(stack, [&](const auto& b) { return b->from == &names; });
+        it = stack.empty() && shared_.empty() ? names_.erase(it) : std::next(it);
+    }
+    generation_ = nextGeneration();
+}
+
+std::shared_ptr<const Binding> Bindings::bindShared(std::string_view upperName) const
+{
+    // Every set that holds the name, in the order they were taken in, as each would have bound it
+    // on its own level: a later one on the same level replaces an earlier one. From now on the name
+    // has its entry, even an empty one, and is never bound from a set again: what unbinds it later
+    // unbinds it as it would a name bound one by one.
+    std::string key(upperName);
+    auto& stack = names_[key];
+    for (const Shared& s : shared_) {
+        const SharedNames::Name* name = s.names->find(upperName);
+        if (!name)
+            continue;
+        Binding b = sharedBinding(*s.names, s.context, *name);
+        b.level = s.level;
+        auto made = std::make_shared<Binding>(std::move(b));
+        if (!stack.empty() && stack.back()->level == s.level) {
+            stack.back() = std::move(made);
+        } else {
+            stack.push_back(std::move(made));
+            if (s.level > 0)
+                boundAtLevel_[std::size_t(s.level - 1)].push_back(key);
+        }
+    }
+    // Bound for what it already meant: resolutions made before stay valid.
+    return stack.empty() ? nullptr : stack.back();
 }
 
 int Bindings::openLevel()
@@ -175,6 +274,7 @@ bool Bindings::closeLevel()
 {
     if (level_ == 0)
         return false;
+    std::erase_if(shared_, [&](const Shared& s) { return s.level == level_; });
     for (const std::string& key : boundAtLevel_.back()) {
         auto it = names_.find(key);
         if (it == names_.end())
@@ -182,7 +282,9 @@ bool Bindings::closeLevel()
         auto& stack = it->second;
         while (!stack.empty() && stack.back()->level == level_)
             stack.pop_back();
-        if (stack.empty())
+        // A name emptied here keeps its entry while names are shared: it was met, and is not
+        // bound from a shared set again.
+        if (stack.empty() && shared_.empty())
             names_.erase(it);
     }
     boundAtLevel_.pop_back();
@@ -194,9 +296,9 @@ bool Bindings::closeLevel()
 std::shared_ptr<const Binding> Bindings::find(std::string_view upperName) const
 {
     auto it = names_.find(upperName);
-    if (it == names_.end() || it->second.empty())
-        return nullptr;
-    return it->second.back();
+    if (it != names_.end())
+        return it->second.empty() ? nullptr : it->second.back();
+    return shared_.empty() ? nullptr : bindShared(upperName);
 }
 
 bool Bindings::isBound(std::string_view name) const

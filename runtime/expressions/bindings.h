@@ -67,7 +67,39 @@ struct Binding {
     FormulaProcedure procedure;  // Procedure
     std::string* text = nullptr; // Text: a text variable of any length
     BoundRecord* record = nullptr;
-    int field = 0; // Field
+    int field = 0;                           // Field
+    const class SharedNames* from = nullptr; // the shared names it was bound from, if any
+};
+
+// Names that many scopes take in without binding them one by one: each is a field of a record, or
+// the whole record (field -1), that a scope finds through the context it took the names in with,
+// the first time the name is looked up there. Built once before any scope takes it in, read-only
+// afterwards.
+class SharedNames {
+public:
+    // The record a key stands for in the context given when the names were taken in.
+    using RecordOf = BoundRecord& (*)(void* context, int key);
+    struct Name {
+        int key = 0;
+        int field = -1;
+    };
+
+    explicit SharedNames(RecordOf recordOf) : recordOf_(recordOf) {}
+    // As Bindings::bindField and bindRecord name them; invalid names are left out and a later name
+    // replaces an earlier one.
+    void addField(std::string_view name, int key, int field);
+    void addRecord(std::string_view prefix, int key);
+
+    const Name* find(std::string_view upperName) const;
+    BoundRecord& recordOf(void* context, int key) const { return recordOf_(context, key); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Name, Hash, std::equal_to<>> names_;
+    RecordOf recordOf_;
 };
 
 class Bindings {
@@ -92,6 +124,14 @@ public:
     // The same for several records at once, in one pass over the names (a thread's end takes out
     // every table it bound).
     void unbindRecords(std::span<const BoundRecord* const> records);
+
+    // Takes shared names in on the current level as if each were bound now: they replace the names
+    // bound so far and give way to those bound afterwards. A name is bound for real, to the record
+    // the context finds, the first time it is looked up. Taking the same names in again rebinds
+    // those bound since.
+    void share(const SharedNames& names, void* context);
+    // Drops the shared names and every binding made from them (before the context goes away).
+    void unshare(const SharedNames& names);
 
     // Binding levels: what is bound after openLevel is dropped by the matching closeLevel.
     // Level 0 is the bottom and cannot be closed (closeLevel then returns false).
@@ -127,9 +167,19 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     bool add(std::string_view name, Binding binding);
+    struct Shared {
+        const SharedNames* names;
+        void* context;
+        int level;
+    };
+    std::shared_ptr<const Binding> bindShared(std::string_view upperName) const;
 
-    std::unordered_map<std::string, std::vector<std::shared_ptr<Binding>>, Hash, std::equal_to<>> names_;
-    std::vector<std::vector<std::string>> boundAtLevel_; // names bound on each open level
+    std::vector<Shared> shared_;
+
+    // Mutable: a shared name is bound here when it is first looked up.
+    mutable std::unordered_map<std::string, std::vector<std::shared_ptr<Binding>>, Hash, std::equal_to<>>
+        names_;
+    mutable std::vector<std::vector<std::string>> boundAtLevel_; // names bound on each open level
     int level_ = 0;
     std::uint64_t generation_;
     int errorCode_ = 0;

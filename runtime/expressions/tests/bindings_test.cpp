@@ -2,6 +2,7 @@
 // and compiled expressions that follow changes of values and bindings.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +126,187 @@ TEST(Records, UnbindingSeveralRecordsDropsTheirNamesAndNoOthers)
         EXPECT_FALSE(scope.isBound(name)) << name;
     EXPECT_EQ(rt::evaluateText("AA16:YEAR & ' ' & B_1", scope), "2010 7");
 }
+
+// Names shared by many scopes: each scope reads the record its own context finds, and only once a
+// name is used.
+rt::BoundRecord& recordOfContext(void* context, int key)
+{
+    return (*static_cast<std::vector<TestRecord>*>(context))[std::size_t(key)];
+}
+
+rt::SharedNames sharedDeviceNames()
+{
+    rt::SharedNames names(&recordOfContext);
+    const TestRecord layout = deviceRecord();
+    for (int f = 0; f < layout.fieldCount(); ++f)
+        names.addField(layout.fieldLabel(f), 0, f);
+    names.addRecord("AA15", 0);
+    return names;
+}
+
+TEST(Shared, EachScopeReadsItsOwnContextsRecord)
+{
+    const rt::SharedNames names = sharedDeviceNames();
+    std::vector<TestRecord> first{deviceRecord()}, second{deviceRecord()};
+    second[0][2].value = 7;
+    rt::Bindings a, b;
+    a.share(names, &first);
+    b.share(names, &second);
+    const rt::Expression price = rt::Expression::compile("AA15:PRICE");
+    EXPECT_EQ(price.evaluate(a), "150");
+    EXPECT_EQ(price.evaluate(b), "7");
+    EXPECT_TRUE(b.assign("aa15:price", "8"));
+    EXPECT_EQ(second[0][2].value, 8);
+    EXPECT_EQ(first[0][2].value, 150);
+    EXPECT_EQ(rt::evaluateText("AA15:RECORD", a), "Аппарат   X-1  1502010");
+    EXPECT_FALSE(a.isBound("AA15:NOSUCH"));
+}
+
+TEST(Shared, AsIfBoundWhenTakenIn)
+{
+    const rt::SharedNames names = sharedDeviceNames();
+    std::vector<TestRecord> records{deviceRecord()};
+    std::string before = "before", after = "after", inner = "inner";
+    rt::Bindings scope;
+    scope.bindVariable("AA15:MODEL", before);
+    scope.share(names, &records);
+    const rt::Expression model = rt::Expression::compile("clip(AA15:MODEL)");
+    EXPECT_EQ(model.evaluate(scope), "X-1"); // what was bound before gives way
+    scope.bindVariable("AA15:YEAR", after);
+    EXPECT_EQ(rt::evaluateText("AA15:YEAR", scope), "after"); // what is bound after stays
+
+    scope.openLevel();
+    scope.bindVariable("AA15:MODEL", inner);
+    EXPECT_EQ(model.evaluate(scope), "inner");
+    scope.closeLevel();
+    EXPECT_EQ(model.evaluate(scope), "X-1");
+
+    std::vector<TestRecord> other{deviceRecord()};
+    other[0][2].value = 5;
+    rt::Bindings deeper;
+    deeper.openLevel();
+    deeper.share(names, &other);
+    EXPECT_EQ(rt::evaluateText("AA15:PRICE", deeper), "5");
+    deeper.closeLevel(); // the names go with the level they were taken in on
+    EXPECT_FALSE(deeper.isBound("AA15:PRICE"));
+
+    scope.unshare(names);
+    for (const char* name : {"AA15:MODEL", "AA15:PRICE", "AA15:RECORD"})
+        EXPECT_FALSE(scope.isBound(name)) << name;
+    EXPECT_EQ(rt::evaluateText("AA15:YEAR", scope), "after");
+}
+
+// The same steps on a scope that binds the table's record one by one and on one that takes the
+// shared names in: afterwards every name means the same in both, or is unbound in both.
+struct Side {
+    rt::Bindings scope;
+    std::function<void()> bindTable, unbindTable;
+    std::string before = "before", after = "after";
+    // Another record with names of the table (bound over them, unbound on its own).
+    TestRecord other{{{"AA15:MODEL", false, "другая", 0}, {"AA15:YEAR", true, "", 1999}}};
+};
+
+struct SharingCase {
+    const char* name;
+    std::function<void(Side&)> steps;
+};
+
+void PrintTo(const SharingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SharedAsOneByOne : public testing::TestWithParam<SharingCase> {};
+
+TEST_P(SharedAsOneByOne, EveryNameMeansTheSame)
+{
+    const rt::SharedNames names = sharedDeviceNames();
+    std::vector<TestRecord> shared{deviceRecord()};
+    TestRecord own = deviceRecord();
+    Side one, many;
+    one.bindTable = [&] { one.scope.bindRecord(own, "AA15"); };
+    one.unbindTable = [&] { one.scope.unbindRecord(own); };
+    many.bindTable = [&] { many.scope.share(names, &shared); };
+    many.unbindTable = [&] {
+        many.scope.unbindRecord(shared[0]);
+        many.scope.unshare(names);
+    };
+    for (Side* side : {&one, &many}) {
+        side->scope.bindVariable("AA15:PRICE", side->before);
+        GetParam().steps(*side);
+    }
+    for (const char* name : {"AA15:NAMEMT", "AA15:MODEL", "AA15:PRICE", "AA15:YEAR", "AA15:RECORD"}) {
+        EXPECT_EQ(one.scope.isBound(name), many.scope.isBound(name)) << name;
+        EXPECT_EQ(rt::evaluateText(name, one.scope), rt::evaluateText(name, many.scope)) << name;
+    }
+}
+
+const SharingCase sharingCases[] = {
+    {"TableBound", [](Side& s) { s.bindTable(); }},
+    {"TableBoundAndUnbound",
+     [](Side& s) {
+         s.bindTable();
+         s.unbindTable();
+     }},
+    {"VariableBoundAfterOnTheSameLevel",
+     [](Side& s) {
+         s.bindTable();
+         s.scope.bindVariable("AA15:YEAR", s.after);
+     }},
+    {"VariableBoundAfterThenTableUnbound",
+     [](Side& s) {
+         s.bindTable();
+         s.scope.bindVariable("AA15:YEAR", s.after);
+         s.unbindTable();
+     }},
+    {"RecordBoundOverThenUnbound",
+     [](Side& s) {
+         s.bindTable();
+         s.scope.bindFields(s.other);
+         s.scope.unbindRecord(s.other);
+     }},
+    {"NameUsedThenRecordBoundOverThenUnbound",
+     [](Side& s) {
+         s.bindTable();
+         (void)s.scope.isBound("AA15:MODEL");
+         s.scope.bindFields(s.other);
+         s.scope.unbindRecord(s.other);
+     }},
+    {"BoundOverOnALevelThenClosed",
+     [](Side& s) {
+         s.bindTable();
+         s.scope.openLevel();
+         s.scope.bindVariable("AA15:MODEL", s.after);
+         s.scope.bindFields(s.other);
+         s.scope.closeLevel();
+     }},
+    {"TableBoundOnALevelThenClosed",
+     [](Side& s) {
+         s.scope.bindVariable("AA15:MODEL", s.before);
+         s.scope.openLevel();
+         s.bindTable();
+         (void)s.scope.isBound("AA15:YEAR");
+         s.scope.closeLevel();
+     }},
+    {"TableBoundOnALevelOverAnotherRecord",
+     [](Side& s) {
+         s.scope.bindFields(s.other);
+         s.scope.openLevel();
+         s.bindTable();
+         s.scope.unbindRecord(s.other);
+     }},
+    {"TableBoundTwiceOnTwoLevelsThenTheUpperClosed",
+     [](Side& s) {
+         s.bindTable();
+         s.scope.bindVariable("AA15:MODEL", s.after);
+         s.scope.openLevel();
+         s.bindTable();
+         s.scope.closeLevel();
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shared, SharedAsOneByOne, testing::ValuesIn(sharingCases),
+                         [](const testing::TestParamInfo<SharingCase>& info) { return info.param.name; });
 
 TEST(Groups, EveryFieldUnderItsOwnName)
 {
