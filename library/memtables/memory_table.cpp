@@ -59,7 +59,6 @@ template <class A, class B> int compareFields(const A& a, const B& b, const Memo
 
 constexpr int Texts = 30, Integers = 10;
 constexpr std::size_t IntegersSize = Integers * sizeof(std::int32_t);
-constexpr std::size_t EndsSize = Texts * sizeof(std::uint32_t);
 
 } // namespace
 
@@ -107,33 +106,43 @@ int compareRows(const MemoryRow& a, const MemoryRow& b, const MemoryOrder& order
 
 namespace {
 
+// A packed row: the integers, how many texts follow (those after the last that holds something are
+// left out: most rows fill a few of the 30), where each of them ends, and their characters.
 std::byte* packRow(const MemoryRow& row)
 {
+    std::uint32_t held = Texts;
+    while (held > 0 && row.text[held - 1].empty())
+        --held;
     std::size_t chars = 0;
-    for (const std::string& t : row.text)
-        chars += t.size();
-    std::byte* p = new std::byte[IntegersSize + EndsSize + chars];
+    for (std::uint32_t f = 0; f < held; ++f)
+        chars += row.text[f].size();
+    std::byte* p = new std::byte[IntegersSize + sizeof held + held * sizeof(std::uint32_t) + chars];
     std::memcpy(p, row.integer, IntegersSize);
-    std::byte* ends = p + IntegersSize;
-    char* texts = reinterpret_cast<char*>(ends + EndsSize);
+    std::memcpy(p + IntegersSize, &held, sizeof held);
+    std::byte* ends = p + IntegersSize + sizeof held;
+    char* texts = reinterpret_cast<char*>(ends + held * sizeof(std::uint32_t));
     std::uint32_t end = 0;
-    for (int f = 0; f < Texts; ++f) {
+    for (std::uint32_t f = 0; f < held; ++f) {
         const std::string& t = row.text[f];
         std::memcpy(texts + end, t.data(), t.size());
         end += std::uint32_t(t.size());
-        std::memcpy(ends + std::size_t(f) * sizeof end, &end, sizeof end);
+        std::memcpy(ends + f * sizeof end, &end, sizeof end);
     }
     return p;
 }
 
 std::string_view packedText(const std::byte* p, int field)
 {
-    const std::byte* ends = p + IntegersSize;
+    std::uint32_t held;
+    std::memcpy(&held, p + IntegersSize, sizeof held);
+    if (std::uint32_t(field) >= held)
+        return {};
+    const std::byte* ends = p + IntegersSize + sizeof held;
     std::uint32_t begin = 0, end;
     if (field > 0)
         std::memcpy(&begin, ends + std::size_t(field - 1) * sizeof begin, sizeof begin);
     std::memcpy(&end, ends + std::size_t(field) * sizeof end, sizeof end);
-    return {reinterpret_cast<const char*>(ends + EndsSize) + begin, end - begin};
+    return {reinterpret_cast<const char*>(ends + held * sizeof end) + begin, end - begin};
 }
 
 std::int32_t packedInteger(const std::byte* p, int field)

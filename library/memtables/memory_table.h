@@ -5,10 +5,10 @@
 // order (binary search), as inserting by the same order list keeps it.
 //
 // A row added to a table is kept packed (its texts and integers in one allocation of their own
-// size, a few hundred bytes where the 30 texts of a MemoryRow take a kilobyte before any of them
-// holds anything); it becomes a MemoryRow of its own, kept at one address from then on, when it is
-// first reached through row(). Readers that only look at a row or copy it out (copyRow, text,
-// integer), and sums into its integers, leave it packed.
+// size, under a hundred bytes for a few short texts, where the 30 texts of a MemoryRow take a kilobyte before
+// any of them holds anything); it becomes a MemoryRow of its own, kept at one address from then on, when it
+// is first reached through row(). Readers that only look at a row or copy it out (copyRow, text, integer),
+// and sums into its integers, leave it packed.
 #pragma once
 
 #include <cstddef>
@@ -85,8 +85,8 @@ public:
 
     std::size_t current = 0; // the row read or written last (0-based)
 
-    // One row of the list: packed (its texts and integers in one allocation: the integers, where
-    // each text ends, the texts), or a MemoryRow of its own once reached through row(). An entry is
+    // One row of the list: packed (its integers and texts in one allocation, the texts after the
+    // last that holds something left out), or a MemoryRow of its own once reached through row(). An entry is
     // a bare handle that the table frees: moving rows within the list copies handles alone, and
     // the rows stay put.
     class Entry {
