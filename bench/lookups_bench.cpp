@@ -4,26 +4,33 @@
 // own connection, kept from run to run as the data layer keeps its own) that keeps the same two
 // texts of every row, or counts the rows. Every run is timed in CPU time inside a program thread of
 // its own with the vocabulary bound and the thread's tables made, the two sides by turns in one
-// loop; and the process's first count, before them, against the plain loop's first on a connection
-// of its own. Prints each ratio at the end.
+// loop; and the first count of a process against the plain loop's first on a connection of its own,
+// taken in processes of their own started on the same files (one figure a process), which side goes
+// first changing from one to the next. Prints each ratio at the end.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
 #include "bench/ratio_reporter.h"
 #include "bench/table_view_bench.h"
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/program_parts.h"
@@ -176,12 +183,96 @@ void BM_GetVNTCount(benchmark::State& state)
 BENCHMARK(BM_GetVNTCopy)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetVNTCount)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
+// ---- The first count of a process, each in a process of its own.
+
+constexpr int FirstCallProcesses = 7;
+constexpr std::string_view FirstCallOption = "--first-call";
+
+// The table's file, found on a program thread as the data layer names it.
+std::string tableFile()
+{
+    std::string path;
+    bench::timedOnProgramThread([&path] {
+        data::TableDirectory("", "AA131", 1, 0);
+        path = data::threadTable(data::tableNumber("AA131")).path();
+        data::TableDirectory("", "AA131", 0, 0);
+    });
+    return path;
+}
+
+// In a process started with FirstCallOption: the first GetVNT count of the process and the plain
+// loop's first on a connection of its own, in the order asked; their CPU seconds written as two
+// doubles to the file named.
+int firstCallChild(const std::string& folder, bool plainFirst, const std::string& out)
+{
+    rt::setDataWorkFolder(folder);
+    data::clearTableFileNames();
+    lib::Installation installed(app::programParts());
+    data::SETPATH(folder, "BASE");
+    bench::PlainConnection fresh(tableFile());
+    const auto plainFirstLoop = [&fresh] {
+        return cpuOnThread([&fresh] {
+            sqlite3_stmt* st = fresh.prepare("SELECT rowid FROM AA131 ORDER BY rowid");
+            countRows(st);
+            sqlite3_finalize(st);
+        });
+    };
+    double seconds[2] = {};
+    if (plainFirst)
+        seconds[1] = plainFirstLoop();
+    seconds[0] = cpuOnThread(countedByGetVNT);
+    if (!plainFirst)
+        seconds[1] = plainFirstLoop();
+    std::FILE* f = std::fopen(out.c_str(), "wb");
+    const bool written = f && std::fwrite(seconds, sizeof seconds[0], 2, f) == 2;
+    if (f)
+        std::fclose(f);
+    return written ? 0 : 1;
+}
+
+// Starts this program again in FirstCallProcesses processes of its own on the run's folder and
+// keeps each one's figures; false when one fails.
+bool firstCallsInProcesses(const std::string& folder, bench::SideBySide& times)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string out = folder + "first-call.bin";
+    for (int i = 0; i < FirstCallProcesses; ++i) {
+        std::string option(FirstCallOption), order = i % 2 ? "program" : "plain", target = out;
+        std::string program = self, where = folder;
+        std::vector<char*> argv{program.data(), option.data(), where.data(),
+                                order.data(),   target.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0); // Qt's platform notes
+        pid_t pid = 0;
+        const int spawned = ::posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+        ::posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0)
+            return false;
+        double seconds[2] = {};
+        std::FILE* f = std::fopen(out.c_str(), "rb");
+        const bool read = f && std::fread(seconds, sizeof seconds[0], 2, f) == 2;
+        if (f)
+            std::fclose(f);
+        std::filesystem::remove(out);
+        if (!read)
+            return false;
+        times.list.push_back(seconds[0]);
+        times.baseline.push_back(seconds[1]);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 5 && argv[1] == FirstCallOption)
+        return firstCallChild(argv[2], std::string_view(argv[3]) == "plain", argv[4]);
     benchmark::Initialize(&argc, argv);
     const std::string folder = bench::runFolder("yarven-lookups-bench") + "/";
     rt::setDataWorkFolder(folder);
@@ -190,31 +281,19 @@ int main(int argc, char** argv)
         lib::Installation installed(app::programParts());
         data::SETPATH(folder, "BASE");
         fill();
-        bench::timedOnProgramThread([] {
-            data::TableDirectory("", "AA131", 1, 0);
-            plain() = std::make_unique<bench::PlainConnection>(
-                data::threadTable(data::tableNumber("AA131")).path());
-            data::TableDirectory("", "AA131", 0, 0);
-        });
+        plain() = std::make_unique<bench::PlainConnection>(tableFile());
         // One reading before the measurements, so that none of them reads the file cold.
         timedOnThread(handCount);
-        // The first GetVNT of the process (its formula and statements made for the first time), against
+        // The first GetVNT of a process (its formula and statements made for the first time), against
         // the plain loop's first on a connection of its own, its statement prepared in its time.
-        series["first"].list.push_back(cpuOnThread(countedByGetVNT));
-        {
-            bench::PlainConnection fresh(sqlite3_db_filename(plain()->db, "main"));
-            series["first"].baseline.push_back(cpuOnThread([&fresh] {
-                sqlite3_stmt* st = fresh.prepare("SELECT rowid FROM AA131 ORDER BY rowid");
-                countRows(st);
-                sqlite3_finalize(st);
-            }));
-        }
+        if (!firstCallsInProcesses(folder, series["first"]))
+            std::fprintf(stderr, "the first call could not be measured in a process of its own\n");
         bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         bench::printMedianRatio("GetVNT copying into M_ / plain SQLite loop (CPU time)", series["copy"], 3.0);
         bench::printMedianRatio("GetVNT CALC counting / plain SQLite loop (CPU time)", series["count"], 3.0);
-        bench::printMedianRatio("the process's first GetVNT CALC counting / plain first loop",
-                                series["first"], 3.0);
+        bench::printMedianRatio("a process's first GetVNT CALC counting / plain first loop", series["first"],
+                                3.0);
         plain().reset();
     }
     benchmark::Shutdown();
