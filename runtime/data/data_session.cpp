@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -79,17 +78,27 @@ std::string uriOf(const std::string& path, const char* mode)
 // What the first bytes of an existing file say about it.
 enum class FileKind { Ours, Empty, NotOurs, Unreadable };
 
+// The header is read by one call, without a stream: every data file opened at a start passes here,
+// and the first stream of a process sets up its locale machinery.
 FileKind inspectFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return FileKind::Unreadable;
     unsigned char header[100] = {};
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    const auto got = in.gcount();
+    ssize_t got = 0;
+    while (got < ssize_t(sizeof header)) {
+        const ssize_t n = ::pread(fd, header + got, sizeof header - std::size_t(got), got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
     if (got == 0)
         return FileKind::Empty;
-    if (got < 100 || std::memcmp(header, "SQLite format 3", 16) != 0)
+    if (got < ssize_t(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
         return FileKind::NotOurs;
     const std::uint32_t id = (std::uint32_t(header[68]) << 24) | (std::uint32_t(header[69]) << 16) |
                              (std::uint32_t(header[70]) << 8) | std::uint32_t(header[71]);
@@ -270,25 +279,39 @@ int retryWhileBusy(const std::function<int()>& op, int timeoutMs)
     }
 }
 
-CommittedStamp committedStamp(const std::string& path)
+namespace {
+
+// The stamp, and whether the header marks the file as kept with a write-ahead log (its read and
+// write versions 2) rather than the rollback journal: both from one read of the header.
+CommittedStamp stampAndLog(const std::string& path, bool& writeAheadLog)
 {
     CommittedStamp stamp;
+    writeAheadLog = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return stamp;
     struct stat st {};
-    unsigned char counter[4];
-    if (::fstat(fd, &st) == 0 && ::pread(fd, counter, sizeof counter, 24) == ssize_t(sizeof counter)) {
+    unsigned char header[10]; // bytes 18 to 27: the versions at 18 and 19, the counter at 24
+    if (::fstat(fd, &st) == 0 && ::pread(fd, header, sizeof header, 18) == ssize_t(sizeof header)) {
         stamp.device = std::uint64_t(st.st_dev);
         stamp.inode = std::uint64_t(st.st_ino);
         stamp.size = std::int64_t(st.st_size);
         stamp.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        stamp.changes = std::uint32_t(counter[0]) << 24 | std::uint32_t(counter[1]) << 16 |
-                        std::uint32_t(counter[2]) << 8 | std::uint32_t(counter[3]);
+        stamp.changes = std::uint32_t(header[6]) << 24 | std::uint32_t(header[7]) << 16 |
+                        std::uint32_t(header[8]) << 8 | std::uint32_t(header[9]);
         stamp.valid = true;
+        writeAheadLog = header[0] == 2 || header[1] == 2;
     }
     ::close(fd);
     return stamp;
+}
+
+} // namespace
+
+CommittedStamp committedStamp(const std::string& path)
+{
+    bool writeAheadLog = false;
+    return stampAndLog(path, writeAheadLog);
 }
 
 namespace {
@@ -627,8 +650,9 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
     const fs::path folder = file.parent_path();
     if (!fs::is_directory(folder, ec))
         return fail(DataErr::PathNotFound);
-    const bool exists = fs::exists(file, ec);
-    if (exists && !fs::is_regular_file(file, ec))
+    const fs::file_status status = fs::status(file, ec);
+    const bool exists = fs::exists(status);
+    if (exists && !fs::is_regular_file(status))
         return fail(DataErr::AccessDenied);
     if (!exists) {
         if (!create)
@@ -721,11 +745,16 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
         const int code = errorOfSqlite(rc);
         return undo(code == DataErr::FileLocked ? code : DataErr::BadDataFile, rc);
     }
-    if (!readOnly) {
+    // Only a file that another program left with a write-ahead log has a journal mode to put back:
+    // a rollback journal's mode is not kept in the file, and a file attached starts with DELETE.
+    bool writeAheadLog = false;
+    CommittedStamp stamp = stampAndLog(path, writeAheadLog);
+    if (!readOnly && (writeAheadLog || !stamp.valid)) {
         DataError e;
         exec("PRAGMA " + name + ".journal_mode=DELETE", e, timeout);
+        stamp = committedStamp(path);
     }
-    files[path] = AttachedFile{name, 1, readOnly, &fileWriteCounter(path), committedStamp(path)};
+    files[path] = AttachedFile{name, 1, readOnly, &fileWriteCounter(path), stamp};
     ++processUsers()[path];
     schema = name;
     ++epoch;
@@ -736,13 +765,15 @@ namespace {
 
 // SQLite gives each page cache a block of 20 pages when it is made, and writes a header into each
 // of them: a few data files attached at a start write about 400 KB of fresh memory that they never
-// read into. Without that block each page is allocated when it is read. Set before SQLite starts
-// (when a plain connection of another part started it first, the setting is refused and changes
-// nothing).
+// read into. Without that block each page is allocated when it is read. Nothing reads SQLite's
+// memory statistics either: without them its allocations take no lock to count themselves. Set
+// before SQLite starts (when a plain connection of another part started it first, the settings are
+// refused and change nothing).
 void configureSqlite()
 {
     static const bool configured = [] {
         sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         return true;
     }();
     (void)configured;

@@ -638,5 +638,58 @@ TEST(DataFiles, OpenExistingCreatesNothing)
     ASSERT_EQ(t.open(folder.file("TEST.TPS"), "PEOPLE"), 0);
 }
 
+// The journal mode the file's header keeps: "wal" or "delete" (the rollback journal's modes are not
+// kept in the file).
+std::string keptJournalMode(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    std::string mode;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return mode;
+}
+
+// A file another program left with a write-ahead log goes back to the rollback journal when the
+// system opens it (a transaction over several files commits all or nothing only so); a file with the
+// rollback journal stays as it is; both read the same.
+TEST(DataFiles, AWriteAheadLogLeftByAnotherProgramGoesBackToTheRollbackJournal)
+{
+    struct Case {
+        const char* name;
+        bool leftWithLog;
+    };
+    const Case cases[] = {{"rollback journal", false}, {"write-ahead log", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder folder;
+        const std::string file = folder.file("TEST.TPS");
+        fill(file, 3);
+        if (c.leftWithLog) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        ASSERT_EQ(keptJournalMode(file), c.leftWithLog ? "wal" : "delete");
+        {
+            const auto d = testing::peopleTable();
+            DataSession s;
+            TableCopy t(d, s);
+            ASSERT_EQ(t.open(file, {}, OpenMode::Shared), 0);
+            t.record().clear();
+            t.record().setInteger(0, 2);
+            EXPECT_EQ(t.get(0), 0);
+            EXPECT_EQ(t.count().value(), 3);
+        }
+        EXPECT_EQ(keptJournalMode(file), "delete");
+    }
+}
+
 } // namespace
 } // namespace rt
