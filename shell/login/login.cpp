@@ -341,6 +341,7 @@ void SELZUSER()
         d.columns = {{zus::USERID, "@S20"}, {zus::NUM, ""}};
         d.orders = {{zus::KNAME, zus::USERID}};
         d.popup = false;
+        d.readInOneTransaction = true; // the list reads the users alone
         if (selectMode) {
             d.selectButton = select;
         } else {
