@@ -154,27 +154,32 @@ void ExprList::evaluate(FormulaState& state, rt::Bindings& scope, bool firstWant
     } done{evaluating_, outer};
     for (std::size_t i = 0; i < queue_->size(); ++i) {
         const ExprItem& item = (*queue_)[i];
+        const bool wanted = result && (firstWanted ? i == 0 : i + 1 == queue_->size());
         // A counter ("B_1 := B_1 + 1" for every record of a scan) is added and written as its
-        // number's text straight away, without the evaluator's temporaries; anything it does not
-        // take (a name that holds no whole number, an overflow, nesting too deep) is evaluated.
+        // number's text straight away, without the evaluator's temporaries: into its own text's
+        // digits where it counts in the text it reads; anything it does not take (a name that
+        // holds no whole number, an overflow, nesting too deep) is evaluated.
+        const bool counts = state.nesting < MaxNestedEvaluations;
+        std::string* own = counts && item.AF && assign ? item.AF.textInPlace() : nullptr;
         std::int64_t sum = 0;
-        if (state.nesting < MaxNestedEvaluations && item.compiled.evaluateCounter(scope, sum)) {
+        if (own && item.compiled.countInPlace(scope, *own)) {
+            if (wanted)
+                result->assign(*own);
+        } else if (counts && item.compiled.evaluateCounter(scope, sum)) {
             char digits[24];
             const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, sum);
             const std::string_view text(digits, std::size_t(end - digits));
             if (item.AF && assign)
                 item.AF.set(text);
-            if (result && ((firstWanted && i == 0) || (!firstWanted && i + 1 == queue_->size())))
+            if (wanted)
                 result->assign(text);
-            if (state.breakSwitch == 1)
-                break;
-            continue;
+        } else {
+            quietValue(item.compiled, scope, state, scratch->value, scratch->text);
+            if (item.AF && assign)
+                item.AF.set(scratch->text);
+            if (wanted)
+                *result = rt::clip(scratch->text);
         }
-        quietValue(item.compiled, scope, state, scratch->value, scratch->text);
-        if (item.AF && assign)
-            item.AF.set(scratch->text);
-        if (result && ((firstWanted && i == 0) || (!firstWanted && i + 1 == queue_->size())))
-            *result = rt::clip(scratch->text);
         if (state.breakSwitch == 1)
             break;
     }
