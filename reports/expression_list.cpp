@@ -8,6 +8,7 @@
 #include "reports/nesting.h"
 #include "reports/text_helpers.h"
 #include "reports/vocabulary.h"
+#include "runtime/expressions/value.h"
 
 namespace reports {
 
@@ -42,6 +43,19 @@ void quietValue(const rt::Expression& expression, rt::Bindings& scope, FormulaSt
     scope.clearError();
     setERR("");
     text = expression.source();
+}
+
+// The text a counter item adds to in place: its target's own text, where the counter reads that
+// same text; null otherwise. Looked for again only when the scope's bindings have changed.
+std::string* inPlaceText(const ExprItem& item, rt::Bindings& scope)
+{
+    ExprItem::InPlaceCount& count = item.inPlace;
+    if (count.generation != scope.generation()) {
+        std::string* own = item.AF.textInPlace();
+        count.text = own && item.compiled.countedText(scope, count.by) == own ? own : nullptr;
+        count.generation = scope.generation();
+    }
+    return count.text;
 }
 
 } // namespace
@@ -160,9 +174,10 @@ void ExprList::evaluate(FormulaState& state, rt::Bindings& scope, bool firstWant
         // digits where it counts in the text it reads; anything it does not take (a name that
         // holds no whole number, an overflow, nesting too deep) is evaluated.
         const bool counts = state.nesting < MaxNestedEvaluations;
-        std::string* own = counts && item.AF && assign ? item.AF.textInPlace() : nullptr;
+        std::string* own = counts && item.AF && assign ? inPlaceText(item, scope) : nullptr;
         std::int64_t sum = 0;
-        if (own && item.compiled.countInPlace(scope, *own)) {
+        if (own && rt::addToDigits(*own, item.inPlace.by)) {
+            scope.clearError();
             if (wanted)
                 result->assign(*own);
         } else if (counts && item.compiled.evaluateCounter(scope, sum)) {

@@ -609,50 +609,20 @@ bool Expression::evaluateCounter(Bindings& scope, std::int64_t& sum) const
     return counted;
 }
 
-namespace {
-
-// Adds n (0..9) to a whole number written as its shortest digits (at most 18), where they stand;
-// false, text unchanged, for any other text.
-bool addToDigits(std::string& text, std::int64_t n)
-{
-    const std::size_t size = text.size();
-    if (size == 0 || size > 18 || (text[0] == '0' && size > 1))
-        return false;
-    for (const char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    int carry = int(n);
-    for (std::size_t i = size; carry != 0 && i-- > 0;) {
-        const int digit = text[i] - '0' + carry;
-        text[i] = char('0' + digit % 10);
-        carry = digit / 10;
-    }
-    if (carry != 0)
-        text.insert(text.begin(), char('0' + carry));
-    return true;
-}
-
-} // namespace
-
-bool Expression::countInPlace(Bindings& scope, std::string& text) const
+const std::string* Expression::countedText(Bindings& scope, std::int64_t& increment) const
 {
     const expr::Program& p = *program_;
-    if (p.incremented < 0 || p.increment < 0 || p.increment > 9)
-        return false;
+    if (p.incremented < 0)
+        return nullptr;
     if (!resolution_ || resolution_->generation != scope.generation())
         resolution_ = expr::resolve(p, scope);
     const expr::Resolution& r = *resolution_;
-    if (r.error != 0)
-        return false;
-    const Binding* b = r.names[std::size_t(p.incremented)].binding.get();
-    const std::string* read = !b                                ? nullptr
-                              : b->kind == Binding::Kind::Text  ? b->text
-                              : b->kind == Binding::Kind::Field ? b->record->textField(b->field)
-                                                                : nullptr;
-    if (read != &text || !addToDigits(text, p.increment))
-        return false;
-    scope.clearError();
-    return true;
+    const Binding* b = r.error == 0 ? r.names[std::size_t(p.incremented)].binding.get() : nullptr;
+    increment = p.increment;
+    return !b                                ? nullptr
+           : b->kind == Binding::Kind::Text  ? b->text
+           : b->kind == Binding::Kind::Field ? b->record->textField(b->field)
+                                             : nullptr;
 }
 
 std::string Expression::evaluate(Bindings& scope) const

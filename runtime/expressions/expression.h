@@ -66,12 +66,10 @@ public:
     // evaluate gives, without the temporaries or the text. False, nothing done, for any other
     // expression or value (evaluate then takes it). Nothing is evaluated while it runs.
     bool evaluateCounter(Bindings& scope, std::int64_t& sum) const;
-    // A counter "name + n" (n from 0 to 9) whose name reads text itself (a text variable or text
-    // field kept in that string), text holding a whole number as its shortest digits (no sign, no
-    // leading zero, at most 18 of them): adds n to the digits where they stand, clears the scope's
-    // error state and gives true; text then holds the sum as evaluate writes it. False, nothing
-    // done, otherwise (evaluateCounter or evaluate then takes it).
-    bool countInPlace(Bindings& scope, std::string& text) const;
+    // A counter "name + n" whose name reads a text kept as such (a text variable, or a text field
+    // kept in a string): that text, with n in increment; null for any other expression, or a name
+    // that does not resolve. It holds while the scope's bindings stay as they are (its generation).
+    const std::string* countedText(Bindings& scope, std::int64_t& increment) const;
 
 private:
     std::shared_ptr<const expr::Program> program_;
