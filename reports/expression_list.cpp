@@ -287,6 +287,11 @@ std::string FieldPairList::Init(rt::BoundRecord& a, rt::BoundRecord& b, std::str
 void FieldPairList::Copy()
 {
     for (const Pair& p : pairs_) {
+        // A text kept as such is given as it stands, without a copy through value_.
+        if (const std::string* text = b_->textField(p.source)) {
+            a_->setField(p.target, *text);
+            continue;
+        }
         b_->getField(p.source, value_);
         a_->setField(p.target, rt::valueView(value_, text_));
     }
