@@ -305,6 +305,11 @@ bool FieldTarget::set(std::string_view text) const
     return false;
 }
 
+std::string* FieldTarget::textInPlace() const
+{
+    return kind == Kind::GroupField ? group->textInPlace(field) : nullptr;
+}
+
 void FieldTarget::apply(std::string_view word, std::size_t compared) const
 {
     const std::string w = upperTrimmed(rt::firstChars(word, compared));

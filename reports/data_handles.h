@@ -47,6 +47,9 @@ struct FieldTarget {
     // The value as get() gives it: a text field's where it stands, any other put into scratch.
     std::string_view view(std::string& scratch) const;
     bool set(std::string_view text) const;
+    // The text set() assigns as it is given, to be written in place; null for a target that
+    // converts or cuts what it is given, or keeps it elsewhere.
+    std::string* textInPlace() const;
     // The words of SetVal and FieVal: "CLEAR", "MIN#", "MAX#" or a value.
     void apply(std::string_view word, std::size_t compared) const;
 };

@@ -8,6 +8,7 @@
 #include "reports/nesting.h"
 #include "reports/text_helpers.h"
 #include "reports/vocabulary.h"
+#include "runtime/expressions/value.h"
 
 namespace reports {
 
@@ -42,6 +43,19 @@ void quietValue(const rt::Expression& expression, rt::Bindings& scope, FormulaSt
     scope.clearError();
     setERR("");
     text = expression.source();
+}
+
+// The text a counter item adds to in place: its target's own text, where the counter reads that
+// same text; null otherwise. Looked for again only when the scope's bindings have changed.
+std::string* inPlaceText(const ExprItem& item, rt::Bindings& scope)
+{
+    ExprItem::InPlaceCount& count = item.inPlace;
+    if (count.generation != scope.generation()) {
+        std::string* own = item.AF.textInPlace();
+        count.text = own && item.compiled.countedText(scope, count.by) == own ? own : nullptr;
+        count.generation = scope.generation();
+    }
+    return count.text;
 }
 
 } // namespace
@@ -154,27 +168,33 @@ void ExprList::evaluate(FormulaState& state, rt::Bindings& scope, bool firstWant
     } done{evaluating_, outer};
     for (std::size_t i = 0; i < queue_->size(); ++i) {
         const ExprItem& item = (*queue_)[i];
+        const bool wanted = result && (firstWanted ? i == 0 : i + 1 == queue_->size());
         // A counter ("B_1 := B_1 + 1" for every record of a scan) is added and written as its
-        // number's text straight away, without the evaluator's temporaries; anything it does not
-        // take (a name that holds no whole number, an overflow, nesting too deep) is evaluated.
+        // number's text straight away, without the evaluator's temporaries: into its own text's
+        // digits where it counts in the text it reads; anything it does not take (a name that
+        // holds no whole number, an overflow, nesting too deep) is evaluated.
+        const bool counts = state.nesting < MaxNestedEvaluations;
+        std::string* own = counts && item.AF && assign ? inPlaceText(item, scope) : nullptr;
         std::int64_t sum = 0;
-        if (state.nesting < MaxNestedEvaluations && item.compiled.evaluateCounter(scope, sum)) {
+        if (own && rt::addToDigits(*own, item.inPlace.by)) {
+            scope.clearError();
+            if (wanted)
+                result->assign(*own);
+        } else if (counts && item.compiled.evaluateCounter(scope, sum)) {
             char digits[24];
             const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, sum);
             const std::string_view text(digits, std::size_t(end - digits));
             if (item.AF && assign)
                 item.AF.set(text);
-            if (result && ((firstWanted && i == 0) || (!firstWanted && i + 1 == queue_->size())))
+            if (wanted)
                 result->assign(text);
-            if (state.breakSwitch == 1)
-                break;
-            continue;
+        } else {
+            quietValue(item.compiled, scope, state, scratch->value, scratch->text);
+            if (item.AF && assign)
+                item.AF.set(scratch->text);
+            if (wanted)
+                *result = rt::clip(scratch->text);
         }
-        quietValue(item.compiled, scope, state, scratch->value, scratch->text);
-        if (item.AF && assign)
-            item.AF.set(scratch->text);
-        if (result && ((firstWanted && i == 0) || (!firstWanted && i + 1 == queue_->size())))
-            *result = rt::clip(scratch->text);
         if (state.breakSwitch == 1)
             break;
     }
@@ -267,6 +287,11 @@ std::string FieldPairList::Init(rt::BoundRecord& a, rt::BoundRecord& b, std::str
 void FieldPairList::Copy()
 {
     for (const Pair& p : pairs_) {
+        // A text kept as such is given as it stands, without a copy through value_.
+        if (const std::string* text = b_->textField(p.source)) {
+            a_->setField(p.target, *text);
+            continue;
+        }
         b_->getField(p.source, value_);
         a_->setField(p.target, rt::valueView(value_, text_));
     }

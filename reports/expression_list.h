@@ -2,6 +2,7 @@
 // assigned to its target; and field pair lists, which copy one record into another field by field.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,14 @@ struct ExprItem {
     std::string SOP; // the expression
     FieldTarget AF;  // the target; empty when it does not resolve or the item has no expression
     rt::Expression compiled;
+    // A counter that adds to its target's own text: that text and what it adds, as found for the
+    // scope's bindings of that generation (text null: the item is no such counter).
+    struct InPlaceCount {
+        std::uint64_t generation = 0;
+        std::string* text = nullptr;
+        std::int64_t by = 0;
+    };
+    mutable InPlaceCount inPlace;
 };
 using ItemQueue = std::vector<ExprItem>;
 

@@ -44,6 +44,8 @@ public:
     void getField(int field, rt::Value& out) const override;
     bool setField(int field, std::string_view text) override;
     const std::string* textField(int field) const override { return fields_[std::size_t(field)].anyText; }
+    // The text of any length that setField assigns, to be written in place; null for other fields.
+    std::string* textInPlace(int field) { return fields_[std::size_t(field)].anyText; }
     // Position of a field by its label (upper-cased), -1 when none.
     int find(std::string_view label) const;
     std::string text(int field) const;

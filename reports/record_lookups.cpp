@@ -253,7 +253,9 @@ std::string GetVNT(std::string_view source, std::string_view fields, std::string
 
     if (cursor.Reopen("", "") != 0)
         return "";
-    if (into >= 0 && cursor.TYP == 1 && cursor.Q == &lib::memoryTable(into)) {
+    // The thread's memory table copied into, looked up once for the scan.
+    lib::MemoryTable* const intoTable = into >= 0 ? &lib::memoryTable(into) : nullptr;
+    if (intoTable && cursor.TYP == 1 && cursor.Q == intoTable) {
         setERR(IntoItself);
         return "";
     }
@@ -296,7 +298,7 @@ std::string GetVNT(std::string_view source, std::string_view fields, std::string
         afterTaking.EvaluateEach(state, scope);
         if (mode != Mode::Calc) {
             if (into >= 0)
-                lib::memoryTable(into).append(state.memory[into]);
+                intoTable->append(state.memory[into]);
             else
                 text += separators.record;
         }
@@ -319,7 +321,7 @@ std::string GetVNT(std::string_view source, std::string_view fields, std::string
     }
     cursor.Close();
     if (into >= 0) {
-        const std::size_t rows = lib::memoryTable(into).size();
+        const std::size_t rows = intoTable->size();
         return rows ? numberText(std::int64_t(rows)) : std::string();
     }
     if (text.ends_with(separators.record))

@@ -40,6 +40,13 @@ public:
         }
     }
 
+    const std::string* textField(int field) const override
+    {
+        const rt::Record& r = record_;
+        const rt::FieldType type = r.type(field);
+        return type == rt::FieldType::String || type == rt::FieldType::CString ? &r.slot(field).s : nullptr;
+    }
+
     bool setField(int field, std::string_view text) override
     {
         record_.setText(field, text);

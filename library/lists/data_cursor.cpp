@@ -233,11 +233,12 @@ long DataCursor::Reopen(std::string_view filter, std::string_view order)
         rt::DataView& view = *V->view;
         if (someFields_) {
             view.setFields(0, *someFields_);
-            // Every row read passes here, so that Close knows the buffer holds a row read in part.
-            view.setFilter([this] {
+            // Close must know whether the buffer holds a row read in part: Next notes each row it
+            // gives, a filter each row it looks at (those it turns down stay in the buffer too).
+            view.setFilter(blank(FLTR) ? std::function<bool()>() : std::function<bool()>([this] {
                 readInPart_ = true;
                 return passes();
-            });
+            }));
         } else {
             view.setFilter(blank(FLTR) ? std::function<bool()>()
                                        : std::function<bool()>([this] { return passes(); }));
@@ -300,6 +301,8 @@ long DataCursor::Next(bool backwards)
     atStart_ = false;
     if ((backwards ? view.previous() : view.next()) != 0)
         return NoRecord;
+    if (someFields_)
+        readInPart_ = true;
     if (keepsPositions) {
         VPOS = view.position();
         F->position(-1, FPOS);

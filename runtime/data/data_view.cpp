@@ -430,7 +430,9 @@ int DataView::read(bool backward)
         if (!impl_->filter || impl_->filter())
             break;
     }
-    error_ = {};
+    // Once a row: cleared where there is something to clear.
+    if (error_.code != 0 || error_.diskFull || !error_.fileError.empty())
+        error_ = {};
     return 0;
 }
 

@@ -35,8 +35,8 @@ public:
     virtual bool setField(int field, std::string_view text) = 0;
     // The whole record as one text (bound as PREFIX:RECORD): the texts of the fields in order.
     virtual void getRecord(std::string& out) const;
-    // Where a text field of any length is kept, when the field is one: a counter reads it there
-    // instead of copying it out. nullptr for any other field.
+    // Where a text field is kept as getField gives it, when the field is one: a counter or a copy
+    // reads it there instead of copying it out. nullptr for any other field.
     virtual const std::string* textField(int field) const
     {
         (void)field;

@@ -609,6 +609,22 @@ bool Expression::evaluateCounter(Bindings& scope, std::int64_t& sum) const
     return counted;
 }
 
+const std::string* Expression::countedText(Bindings& scope, std::int64_t& increment) const
+{
+    const expr::Program& p = *program_;
+    if (p.incremented < 0)
+        return nullptr;
+    if (!resolution_ || resolution_->generation != scope.generation())
+        resolution_ = expr::resolve(p, scope);
+    const expr::Resolution& r = *resolution_;
+    const Binding* b = r.error == 0 ? r.names[std::size_t(p.incremented)].binding.get() : nullptr;
+    increment = p.increment;
+    return !b                                ? nullptr
+           : b->kind == Binding::Kind::Text  ? b->text
+           : b->kind == Binding::Kind::Field ? b->record->textField(b->field)
+                                             : nullptr;
+}
+
 std::string Expression::evaluate(Bindings& scope) const
 {
     Value v;

@@ -66,6 +66,10 @@ public:
     // evaluate gives, without the temporaries or the text. False, nothing done, for any other
     // expression or value (evaluate then takes it). Nothing is evaluated while it runs.
     bool evaluateCounter(Bindings& scope, std::int64_t& sum) const;
+    // A counter "name + n" whose name reads a text kept as such (a text variable, or a text field
+    // kept in a string): that text, with n in increment; null for any other expression, or a name
+    // that does not resolve. It holds while the scope's bindings stay as they are (its generation).
+    const std::string* countedText(Bindings& scope, std::int64_t& increment) const;
 
 private:
     std::shared_ptr<const expr::Program> program_;

@@ -44,6 +44,25 @@ bool readsAsWholeNumber(std::string_view text, std::int64_t& out)
     return fastInteger(text, out);
 }
 
+bool addToDigits(std::string& text, std::int64_t n)
+{
+    const std::size_t size = text.size();
+    if (n < 0 || n > 9 || size == 0 || size > 18 || (text[0] == '0' && size > 1))
+        return false;
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    int carry = int(n);
+    for (std::size_t i = size; carry != 0 && i-- > 0;) {
+        const int digit = text[i] - '0' + carry;
+        text[i] = char('0' + digit % 10);
+        carry = digit / 10;
+    }
+    if (carry != 0)
+        text.insert(text.begin(), char('0' + carry));
+    return true;
+}
+
 void Value::setDecimal(const Decimal& d)
 {
     const std::int64_t whole = d.toInt();

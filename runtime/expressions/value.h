@@ -57,6 +57,10 @@ std::string_view valueView(const Value& v, std::string& scratch);
 // The whole number a text reads as, when it is a short one (at most 18 digits, no point, blanks
 // around it): numberOf's reading of such a text; false for any other text.
 bool readsAsWholeNumber(std::string_view text, std::int64_t& out);
+// Adds n (0 to 9) to a whole number written as its shortest digits (no sign, no leading zero, at
+// most 18 of them), where they stand: text then holds the sum as a number's text is written.
+// False, text unchanged, for any other text or n.
+bool addToDigits(std::string& text, std::int64_t n);
 
 // Whether the value counts as a number in comparisons: a number, or a text that reads as one.
 bool readsAsNumber(const Value& v);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/expressions/expression.h"
+#include "runtime/expressions/value.h"
 
 namespace {
 
@@ -141,6 +142,37 @@ INSTANTIATE_TEST_SUITE_P(Counters, Evaluates,
                                            Case{"B_1 - 9223372036854775807", "-9223372036854775806"},
                                            Case{"B_1 - -2", "3"}, Case{"B_1 + 0.5", "1.5"},
                                            Case{"1 + B_1", "2"}));
+
+// A counter's digits added to where they stand: only a number's shortest digits, at most 18, and
+// an increment of one digit; what it turns down is left as it was.
+struct DigitsCase {
+    const char* text;
+    std::int64_t added;
+    const char* after;
+    bool taken;
+};
+
+class AddsToDigits : public ::testing::TestWithParam<DigitsCase> {};
+
+TEST_P(AddsToDigits, AsTheSumIsWritten)
+{
+    const DigitsCase c = GetParam();
+    std::string text = c.text;
+    EXPECT_EQ(rt::addToDigits(text, c.added), c.taken) << c.text;
+    EXPECT_EQ(text, c.after) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Counters, AddsToDigits,
+                         ::testing::Values(DigitsCase{"41", 1, "42", true}, DigitsCase{"9", 1, "10", true},
+                                           DigitsCase{"1999", 3, "2002", true}, DigitsCase{"0", 0, "0", true},
+                                           DigitsCase{"0", 9, "9", true},
+                                           DigitsCase{"999999999999999999", 1, "1000000000000000000", true},
+                                           DigitsCase{"1000000000000000000", 1, "1000000000000000000", false},
+                                           DigitsCase{"", 1, "", false}, DigitsCase{"07", 1, "07", false},
+                                           DigitsCase{"-5", 1, "-5", false}, DigitsCase{"+5", 1, "+5", false},
+                                           DigitsCase{" 5", 1, " 5", false}, DigitsCase{"5 ", 1, "5 ", false},
+                                           DigitsCase{"1.5", 1, "1.5", false},
+                                           DigitsCase{"5", 10, "5", false}, DigitsCase{"5", -1, "5", false}));
 
 struct Failure {
     const char* expression;
