@@ -147,6 +147,17 @@ ViewBrowse::ViewBrowse(rt::Window& window, rt::TableCopy& table, BrowseDescripti
     for (const BrowseColumn& c : desc_.columns)
         if (c.table < 0 || c.table > int(desc_.joins.size()))
             throw std::logic_error("a list column names a table the list does not join");
+    for (const BrowseColumn& c : desc_.columns) {
+        ColumnShape shape;
+        if (!c.text && c.field >= 0) {
+            const rt::FieldDescription& f = columnRecord(c).description().fields[std::size_t(c.field)];
+            shape.text = rt::isText(f.type);
+            shape.chars = plainTextLength(c.picture);
+            // The field holds no more characters than the picture shows.
+            shape.asIs = c.picture.empty() || (shape.text && shape.chars >= f.size);
+        }
+        shapes_.push_back(shape);
+    }
     list_ = std::make_unique<ListControl>(window_, desc_.list, !desc_.loadAll);
     std::vector<std::string> pictures;
     for (const BrowseColumn& c : desc_.columns)
@@ -352,20 +363,18 @@ void ViewBrowse::addRow(bool backward)
             continue;
         }
         const rt::Record& cr = c.table == 0 ? r : columnRecord(c);
-        const auto& fields = cr.description().fields;
-        const bool text = rt::isText(fields[std::size_t(c.field)].type);
-        if (text)
+        const ColumnShape& shape = shapes_[i];
+        if (shape.text)
             value.assign(cr.slot(c.field).s);
         else
             value = cr.text(c.field);
         // Trailing blanks of a padded picture are not part of what the cell shows.
         std::string& cell = filling_.cells[i];
-        const std::size_t n = plainTextLength(c.picture);
-        if (c.picture.empty() || (text && n >= fields[std::size_t(c.field)].size)) {
-            cell.assign(rt::clip(value)); // the field holds no more characters than the picture shows
-        } else if (n > 0) {
+        if (shape.asIs) {
+            cell.assign(rt::clip(value));
+        } else if (shape.chars > 0) {
             const std::string_view v = rt::clip(value);
-            cell.assign(rt::clip(v.substr(0, rt::firstCharsLength(v, n))));
+            cell.assign(rt::clip(v.substr(0, rt::firstCharsLength(v, shape.chars))));
         } else {
             cell = rt::formatValue(value, c.picture);
             cell.resize(rt::clip(cell).size());

@@ -332,6 +332,13 @@ private:
     std::vector<BrowseRow> rows_;
     BrowseRow filling_;
     std::vector<BrowseRow> spare_; // rows that left the list, kept for their storage
+    // How each column's cell comes from its field, worked out once from its picture and its field.
+    struct ColumnShape {
+        bool text = false;     // a text field: its value is the field's text as it stands
+        bool asIs = false;     // the cell is the value without its trailing blanks
+        std::size_t chars = 0; // else a plain text picture: the first characters; 0 formats it
+    };
+    std::vector<ColumnShape> shapes_;
     int curp_ = 0, curw_ = 1;
     std::string tekpos_, highpos_, savpos_;
     int locmode_ = 1;

@@ -78,6 +78,19 @@ std::function<std::string()> lookupColumn(const DictionaryDescription& d, const 
     throw std::logic_error("dictionary " + d.table + " has no field " + label + " in its lookup tables");
 }
 
+// A key value of the row put into the lookup table's field as setText would put its text: a whole
+// number into a whole-number field and a text as they are, without turning them into text and back
+// for every row read.
+void copyKeyValue(rt::Record& to, int field, const rt::Record& from, int fromField)
+{
+    if (rt::isInteger(to.type(field)) && rt::isInteger(from.type(fromField)))
+        to.setInteger(field, from.integer(fromField));
+    else if (rt::isText(from.type(fromField)))
+        to.setText(field, from.slot(fromField).s);
+    else
+        to.setText(field, from.text(fromField));
+}
+
 // The lookups of each row read: every lookup table's buffer holds the first record of its key that
 // the row's fields give, or is cleared. With onlyShown, a lookup table reads only the fields the
 // list's columns show from it (see BrowseDescription::rowLookup).
@@ -132,7 +145,7 @@ std::function<void()> lookups(const DictionaryDescription& d, rt::TableCopy& t, 
             for (int f : s.unmatched)
                 r.setText(f, "");
             for (const auto& [theirs, ours] : s.match)
-                r.setText(theirs, row->text(ours));
+                copyKeyValue(r, theirs, *row, ours);
             if ((onlyShown ? s.table->getFields(s.key, s.shown) : s.table->get(s.key)) != 0)
                 r.clear();
         }

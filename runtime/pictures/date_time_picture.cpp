@@ -31,11 +31,6 @@ std::string firstField(int n, bool zero)
     return " " + std::to_string(n);
 }
 
-std::string fourDigits(int n)
-{
-    return twoDigits(n / 100) + twoDigits(n % 100);
-}
-
 // A value read as a whole number; 0 when it is no number.
 std::int64_t wholeValue(std::string_view value)
 {
@@ -152,51 +147,101 @@ std::string formatDate(std::string_view value, const DateTimePicture& picture)
     CivilDate date = civilDate(static_cast<std::int32_t>(day));
     if (date.year == 0)
         return {};
+    // A list shows a date in every row it reads: the text is written field by field into one
+    // string, without a text of its own for each field.
     const bool zero = picture.zeroFirst;
-    const std::string sep(1, picture.separator ? picture.separator : '/');
-    const std::string blank(1, picture.separator ? picture.separator : ' ');
-    const std::string yy = twoDigits(date.year % 100);
-    const std::string yyyy = fourDigits(date.year);
-    const std::string mm = twoDigits(date.month);
-    const std::string dd = twoDigits(date.day);
-    const std::string dayInWords = zero ? dd : std::to_string(date.day);
+    const char sep = picture.separator ? picture.separator : '/';
+    const char blank = picture.separator ? picture.separator : ' ';
+    std::string out;
+    const auto two = [&out](int n) {
+        out += static_cast<char>('0' + n / 10 % 10);
+        out += static_cast<char>('0' + n % 10);
+    };
+    const auto yy = [&] { two(date.year % 100); };
+    const auto yyyy = [&] {
+        two(date.year / 100);
+        two(date.year % 100);
+    };
+    const auto mm = [&] { two(date.month); };
+    const auto dd = [&] { two(date.day); };
+    const auto first = [&](int n) { out += firstField(n, zero); };
+    // The first field, the second in two digits, the year: "mm/dd/yy", " 5.03.2024".
+    const auto firstTwoYear = [&](int a, int b, bool shortYear) {
+        first(a);
+        out += sep;
+        two(b);
+        out += sep;
+        shortYear ? yy() : yyyy();
+    };
+    // The month in words, the day, the year: "Март 5, 2024".
+    const auto inWords = [&](const std::string& month) {
+        out += month;
+        out += ' ';
+        if (zero)
+            dd();
+        else
+            out += std::to_string(date.day);
+        out += ", ";
+        yyyy();
+    };
     switch (picture.form) {
     case 1:
-        return firstField(date.month, zero) + sep + dd + sep + yy;
     case 2:
-        return firstField(date.month, zero) + sep + dd + sep + yyyy;
+        firstTwoYear(date.month, date.day, picture.form == 1);
+        return out;
     case 3:
-        return shortMonthName(date.month) + " " + dayInWords + ", " + yyyy;
+        inWords(shortMonthName(date.month));
+        return out;
     case 4:
     case 18:
-        return monthName(date.month) + " " + dayInWords + ", " + yyyy;
+        inWords(monthName(date.month));
+        return out;
     case 5:
-        return firstField(date.day, zero) + sep + mm + sep + yy;
     case 6:
-        return firstField(date.day, zero) + sep + mm + sep + yyyy;
+        firstTwoYear(date.day, date.month, picture.form == 5);
+        return out;
     case 7:
-        return firstField(date.day, zero) + blank + shortMonthName(date.month) + blank + yy;
     case 8:
-        return firstField(date.day, zero) + blank + shortMonthName(date.month) + blank + yyyy;
+        first(date.day);
+        out += blank;
+        out += shortMonthName(date.month);
+        out += blank;
+        picture.form == 7 ? yy() : yyyy();
+        return out;
     case 9:
-        return yy + sep + mm + sep + dd;
     case 10:
-        return yyyy + sep + mm + sep + dd;
+        picture.form == 9 ? yy() : yyyy();
+        out += sep;
+        mm();
+        out += sep;
+        dd();
+        return out;
     case 11:
-        return yy + mm + dd;
     case 12:
-        return yyyy + mm + dd;
+        picture.form == 11 ? yy() : yyyy();
+        mm();
+        dd();
+        return out;
     case 13:
-        return firstField(date.month, zero) + sep + yy;
     case 14:
-        return firstField(date.month, zero) + sep + yyyy;
+        first(date.month);
+        out += sep;
+        picture.form == 13 ? yy() : yyyy();
+        return out;
     case 15:
-        return yy + sep + mm;
     case 16:
-        return yyyy + sep + mm;
+        picture.form == 15 ? yy() : yyyy();
+        out += sep;
+        mm();
+        return out;
     case 17: {
-        const std::string dot(1, picture.separator ? picture.separator : '.');
-        return dd + dot + mm + dot + yyyy;
+        const char dot = picture.separator ? picture.separator : '.';
+        dd();
+        out += dot;
+        mm();
+        out += dot;
+        yyyy();
+        return out;
     }
     default:
         return {};
