@@ -1,7 +1,8 @@
 // The device catalogue BRPRODSERT as the program runs it (its installation, its window on a program
 // thread of its own) over 100,000 products, each with its device kind (DV, BB4) and, for every
 // second one, a codifier entry (CL5) read per row; each step against a plain SQLite keyset query of
-// the same rows with the same lookups, the two by turns in one loop (goal: ratio 3 of the medians):
+// the same rows with the same lookups and a page put into a toolkit list after it, as the window's
+// step fills its own, the two by turns in one loop (goal: ratio 3 of the medians):
 //   opening the window on its first page, whole (from the procedure's call to its first wait, against
 //   a plain toolkit program that builds the same window and fills its list from the same query: goal
 //   1.3 in CPU time); a page down and a

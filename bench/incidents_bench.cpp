@@ -5,7 +5,8 @@
 // (goal: ratio 3 of the medians): opening the window on its first page (from its showing to its
 // first wait), against the plain query with a toolkit list of its page filled after it (the bare
 // query's figure printed beside, with no goal); the last page (End) and the first (Home); a page
-// down and a page up; a typed date located.
+// down and a page up; a typed date located (each of these with a page put into a toolkit list after
+// the query, as the window's step fills its own).
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"

@@ -2,7 +2,8 @@
 // thread of its own) over the devices of 100 hospitals, 500,000 unless YARVEN_QUICK_LIST_DEVICES says
 // otherwise (one in fifty a set, which the list never shows), each step against a plain SQLite keyset
 // query of the same rows on the same index with the same kind looked up, each row of a step read
-// whole as the window's record buffer takes it, each column as its type (goal: ratio 3 of the medians):
+// whole as the window's record buffer takes it, each column as its type, and a page put into a toolkit
+// list after it, as the window's step fills its own (goal: ratio 3 of the medians):
 // opening the window on its first page with the count of "Кол-во:", whole (from the procedure's call to its
 // first wait, against a plain toolkit program that builds the same window, counts the devices as the window
 // does, when the file changed since its last count, and fills its list from the same query: goal 1.3

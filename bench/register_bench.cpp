@@ -1,6 +1,7 @@
 // The register of medical devices BRR1REG as the program runs it (its installation, its window on a
 // program thread of its own) over 100,000 entries, each step against a plain SQLite keyset query of
-// the same rows on the same index, the two by turns in one loop (goal: ratio 3 of the medians):
+// the same rows on the same index with a page put into a toolkit list after it, as the window's step
+// fills its own, the two by turns in one loop (goal: ratio 3 of the medians):
 //   opening the window on its first page, whole (from the procedure's call to its first wait, against
 //   a plain toolkit program that builds the same window and fills its list from the same query: goal
 //   1.3 in CPU time); the last page (End)

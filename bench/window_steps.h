@@ -163,24 +163,35 @@ inline double cpuTimed(const std::function<double()>& plainStep)
     return plainStep() < 0 ? -1 : cpuSince(start);
 }
 
-// The toolkit list of the plain side shaped as the window's list and given the texts of the page it
-// shows: timed beside the plain side's opening, it gives the opening a second ratio, against a plain
-// side that also shows its page.
-inline void copyPage(ToolkitList& toolkit, const WindowSteps& win)
+// The texts of the page the window's list shows, row by row; nothing where the list is no tree.
+inline std::vector<QStringList> shownPage(const WindowSteps& win)
 {
+    std::vector<QStringList> page;
     rt::Window* w = win.window();
     const int list = win.control(win.list);
     const auto* shown = w ? qobject_cast<const QTreeWidget*>(w->control(list)) : nullptr;
     if (!shown)
-        return;
-    toolkit.like(*shown);
-    toolkit.rows.clear();
+        return page;
     for (int r = 1; r <= w->rowCount(list); ++r) {
         QStringList texts;
         for (int c = 1; c <= shown->columnCount(); ++c)
             texts << QString::fromStdString(w->cell(list, r, c));
-        toolkit.rows.push_back(texts);
+        page.push_back(texts);
     }
+    return page;
+}
+
+// The toolkit list of the plain side shaped as the window's list and given the texts of the page it
+// shows: timed beside the plain side's opening, it gives the opening a second ratio, against a plain
+// side that also shows its page; the plain side of a step puts its page into it.
+inline void copyPage(ToolkitList& toolkit, const WindowSteps& win)
+{
+    rt::Window* w = win.window();
+    const auto* shown = w ? qobject_cast<const QTreeWidget*>(w->control(win.control(win.list))) : nullptr;
+    if (!shown)
+        return;
+    toolkit.like(*shown);
+    toolkit.rows = shownPage(win);
 }
 
 // A window benchmark's state beside its steps: the window, the rows a page shows (read once it has
@@ -191,8 +202,10 @@ struct WindowBench {
     int page = 20;
     std::map<std::string, SideBySide> series{};
     ToolkitList toolkitList{};
-    PlainWidget shape{};  // the window's shape, for the plain side of the whole opening
-    QString shownTitle{}; // its frame's title and size
+    std::vector<QStringList> lastPage{}; // the texts of the list's last page (toolkitList.rows: its first)
+    bool plainAtLast = false;            // which of the two the plain side's next step puts in
+    PlainWidget shape{};                 // the window's shape, for the plain side of the whole opening
+    QString shownTitle{};                // its frame's title and size
     QSize shownSize{};
 
     // The rows a page of the window shows, from one opening (and the toolkit list's copy of it).
@@ -206,13 +219,34 @@ struct WindowBench {
             shownTitle = w->frame()->windowTitle();
             shownSize = w->frame()->size();
         }
+        win.listStep(lib::listEvent::ScrollBottom);
+        lastPage = shownPage(win);
         win.close();
         std::printf("a page shows %d rows\n", page);
     }
+    // The plain side's step (its seconds, negative for a failure) with its page then put into the
+    // toolkit list, as the window's step fills its own list: the window's first and last pages by
+    // turns, so that every step changes the texts; timed by the clock the window's steps are timed
+    // by, and painted untimed after, as the window's list is.
+    double withToolkitList(const std::function<double()>& baseline)
+    {
+        const double plain = baseline();
+        if (plain < 0 || !toolkitList.shaped())
+            return plain;
+        const std::vector<QStringList>& texts =
+            plainAtLast && !lastPage.empty() ? lastPage : toolkitList.rows;
+        plainAtLast = !plainAtLast;
+        const StepClock clock;
+        toolkitList.replace(texts);
+        const double put = win.cpuTime ? clock.cpu() : clock.wall();
+        rt::processUntilIdle();
+        return plain + put;
+    }
     // The step and its baseline by turns, kept under the name; the rows the window shows after its
-    // step must make a full page.
+    // step must make a full page. The window's step fills its list, so the baseline puts its page
+    // into a toolkit list (withToolkitList) unless `plainFillsList` is false.
     void sideBySide(benchmark::State& state, const std::string& name, const std::function<double()>& step,
-                    const std::function<double()>& baseline)
+                    const std::function<double()>& baseline, bool plainFillsList = true)
     {
         ListHost h;
         timeBesideBaseline(
@@ -221,7 +255,7 @@ struct WindowBench {
                 h.seconds = step();
                 h.rows = std::min(win.shownRows(), page);
             },
-            page, baseline, series[name]);
+            page, [&] { return plainFillsList ? withToolkitList(baseline) : baseline(); }, series[name]);
     }
     // The window opened afresh each time, its list's opening timed under "open" (see openList); the
     // same openings again under "open beside a toolkit list", against the plain side with a toolkit
@@ -240,7 +274,8 @@ struct WindowBench {
                 const double plain = baseline();
                 filled.push_back(toolkitList.fill());
                 return plain;
-            });
+            },
+            false);
         win.close();
         SideBySide& beside = series["open beside a toolkit list"];
         beside = {};
