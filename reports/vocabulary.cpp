@@ -10,6 +10,7 @@
 #include "runtime/expressions/bindings.h"
 #include "runtime/expressions/expression.h"
 #include "runtime/values/collation.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
 namespace reports {
@@ -264,7 +265,7 @@ std::string BindAllTables(std::string_view flag)
     data::BindEveryTable();
     if (!rt::blank(flag))
         for (int n = -1;; --n)
-            if (data::TableDirectory("BIND", std::to_string(n)).empty())
+            if (data::TableDirectory("BIND", rt::numberText(std::int64_t(n))).empty())
                 break;
     return std::string(flag);
 }

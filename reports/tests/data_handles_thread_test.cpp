@@ -13,6 +13,7 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/values/collation.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ TEST(TableHandles, BindAllTablesBindsWhatBindingEachTableBinds)
             testing::FreshScope scope;
             BindAll("ALL");
             for (int n = 1;; ++n)
-                if (data::TableDirectory("BIND", std::to_string(n)).empty())
+                if (data::TableDirectory("BIND", rt::numberText(std::int64_t(n))).empty())
                     break;
             oneByOne = tableNamesBound();
         }

@@ -279,14 +279,14 @@ std::string fitRules(const TableDescription& d)
         if (type == "TEXT") {
             // As fittedValue keeps it: a STRING(n) n characters, a CSTRING(n) n - 1.
             rules +=
-                "T" + std::to_string(isText(f.type)
-                                         ? (f.type == FieldType::CString ? std::max(f.size - 1, 0) : f.size)
-                                         : -1);
+                "T" +
+                numberText(std::int64_t(
+                    isText(f.type) ? (f.type == FieldType::CString ? std::max(f.size - 1, 0) : f.size) : -1));
         } else if (type == "REAL") {
             rules += "R";
         } else {
             const auto [low, high] = wholeRange(f);
-            rules += "I" + std::to_string(low) + ":" + std::to_string(high);
+            rules += "I" + numberText(low) + ":" + numberText(high);
         }
     }
     return rules;

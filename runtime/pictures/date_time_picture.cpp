@@ -180,7 +180,7 @@ std::string formatDate(std::string_view value, const DateTimePicture& picture)
         if (zero)
             dd();
         else
-            out += std::to_string(date.day);
+            out += numberText(std::int64_t(date.day));
         out += ", ";
         yyyy();
     };

@@ -1,4 +1,5 @@
 #include "library/memtables/memory_table.h"
+#include "runtime/values/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ std::string texts(const MemoryTable& t)
 {
     std::string out;
     for (std::size_t i = 0; i < t.size(); ++i)
-        out += (i ? "," : "") + t.row(i).text[0] + ":" + std::to_string(t.row(i).integer[0]);
+        out += (i ? "," : "") + t.row(i).text[0] + ":" + rt::numberText(std::int64_t(t.row(i).integer[0]));
     return out;
 }
 
@@ -48,7 +49,7 @@ TEST(MemoryOrderList, NamesDirectionsAndWrongNames)
     }
     std::string seventeen;
     for (int i = 1; i <= 17; ++i)
-        seventeen += "M_" + std::to_string(i) + " ";
+        seventeen += "M_" + rt::numberText(std::int64_t(i)) + " ";
     EXPECT_EQ(parseMemoryOrder(seventeen, "M_", nullptr).size(), 16u);
 }
 
@@ -101,7 +102,8 @@ TEST(MemoryTable, SumsIntoIntegersOfRowsNeverReached)
         t.sum(row(k, v), key, {30}, true);
     std::string read;
     for (std::size_t i = 0; i < t.size(); ++i)
-        read += (i ? "," : "") + std::string(t.text(i, 0)) + ":" + std::to_string(t.integer(i, 0));
+        read +=
+            (i ? "," : "") + std::string(t.text(i, 0)) + ":" + rt::numberText(std::int64_t(t.integer(i, 0)));
     EXPECT_EQ(read, "а:2,б:6,в:1");
 
     MemoryTable byNumber;
