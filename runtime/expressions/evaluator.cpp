@@ -589,16 +589,24 @@ bool Expression::evaluate(Bindings& scope, Value& out) const
     return ok;
 }
 
+const expr::Resolution* Expression::counterResolution(Bindings& scope) const
+{
+    if (program_->incremented < 0)
+        return nullptr;
+    if (!resolution_ || resolution_->generation != scope.generation())
+        resolution_ = expr::resolve(*program_, scope);
+    return resolution_.get();
+}
+
 bool Expression::evaluateCounter(Bindings& scope, std::int64_t& sum) const
 {
-    const expr::Program& p = *program_;
-    if (p.incremented < 0)
-        return false;
     // Taken by reference: reading the name's field evaluates nothing that could resolve this
     // expression again and drop the resolution in use.
-    if (!resolution_ || resolution_->generation != scope.generation())
-        resolution_ = expr::resolve(p, scope);
-    const expr::Resolution& r = *resolution_;
+    const expr::Resolution* resolved = counterResolution(scope);
+    if (!resolved)
+        return false;
+    const expr::Program& p = *program_;
+    const expr::Resolution& r = *resolved;
     // The field's text, read where the name is a field, kept from call to call on this OS thread.
     thread_local Value scratch;
     const bool counted = r.error == 0 && incrementedSum(p, r, scratch, sum);
@@ -611,13 +619,11 @@ bool Expression::evaluateCounter(Bindings& scope, std::int64_t& sum) const
 
 const std::string* Expression::countedText(Bindings& scope, std::int64_t& increment) const
 {
-    const expr::Program& p = *program_;
-    if (p.incremented < 0)
+    const expr::Resolution* r = counterResolution(scope);
+    if (!r)
         return nullptr;
-    if (!resolution_ || resolution_->generation != scope.generation())
-        resolution_ = expr::resolve(p, scope);
-    const expr::Resolution& r = *resolution_;
-    const Binding* b = r.error == 0 ? r.names[std::size_t(p.incremented)].binding.get() : nullptr;
+    const expr::Program& p = *program_;
+    const Binding* b = r->error == 0 ? r->names[std::size_t(p.incremented)].binding.get() : nullptr;
     increment = p.increment;
     return !b                                ? nullptr
            : b->kind == Binding::Kind::Text  ? b->text

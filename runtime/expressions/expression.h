@@ -72,6 +72,10 @@ public:
     const std::string* countedText(Bindings& scope, std::int64_t& increment) const;
 
 private:
+    // The names of a counter resolved against the scope (kept while its bindings stay the same);
+    // null for an expression that is no counter.
+    const expr::Resolution* counterResolution(Bindings& scope) const;
+
     std::shared_ptr<const expr::Program> program_;
     // Names resolved against the scope last evaluated with, reused while its bindings stay the same.
     // An Expression is not meant to be evaluated on two OS threads at once.
