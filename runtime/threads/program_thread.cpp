@@ -102,7 +102,7 @@ public:
             (void)t.release();
     }
 
-    static ProgramThread*& current; // detail::runningThread
+    static ProgramThread*& current;                      // detail::runningThread
     std::vector<std::unique_ptr<ProgramThread>> threads; // live threads, by number
     std::vector<std::pair<std::function<void(ProgramThread&)>, std::function<void(ProgramThread&)>>> hooks;
     std::function<void(int, const std::string&)> errorHandler;
@@ -398,7 +398,6 @@ int start(Procedure procedure)
 {
     return Scheduler::instance().start(std::move(procedure));
 }
-
 
 int threadNumber()
 {

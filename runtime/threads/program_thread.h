@@ -90,7 +90,7 @@ private:
     Procedure procedure_;
     std::unique_ptr<FiberState> fiber_;
     std::vector<Event> posted_;
-    std::vector<Slot> slots_;     // in the order of creation, for destruction
+    std::vector<Slot> slots_;    // in the order of creation, for destruction
     std::vector<void*> byIndex_; // the objects by slot number
     std::string error_;
     bool cancelRequested_ = false;
