@@ -132,8 +132,14 @@ std::string ExprList::Init(std::string_view text)
 std::string ExprList::Evaluate(std::string_view mode, std::string_view noAssign)
 {
     std::string result;
-    evaluate(formulaState(), rt::currentBindings(), !blank(mode), blank(noAssign), &result);
+    Evaluate(mode, noAssign, result);
     return result;
+}
+
+void ExprList::Evaluate(std::string_view mode, std::string_view noAssign, std::string& result)
+{
+    result.clear();
+    evaluate(formulaState(), rt::currentBindings(), !blank(mode), blank(noAssign), &result);
 }
 
 void ExprList::EvaluateEach(FormulaState& state, rt::Bindings& scope)

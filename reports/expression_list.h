@@ -50,6 +50,8 @@ public:
     // Evaluates the items: the first item's value with mode not blank, else the last one's; with
     // noAssign blank every value goes to its target. The result is clipped.
     std::string Evaluate(std::string_view mode, std::string_view noAssign);
+    // As Evaluate, the value written into result (its storage kept).
+    void Evaluate(std::string_view mode, std::string_view noAssign, std::string& result);
     // Evaluates the items, every value to its target, with the running thread's formula state and
     // scope at hand (a scan's formulas, evaluated once per record).
     void EvaluateEach(FormulaState& state, rt::Bindings& scope);

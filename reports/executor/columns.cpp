@@ -97,9 +97,18 @@ void EvalItems(int line, std::string_view mode)
         return;
     RunOutput& out = runOutput();
     out.prnNO = 0;
-    ExprList list;
-    list.SetQueue(&entry->items);
-    entry->TVAL = list.Evaluate("1", mode == "sum" ? "1" : "");
+    if (out.columnEvaluationsInUse == out.columnEvaluations.size())
+        out.columnEvaluations.push_back(std::make_unique<RunOutput::ColumnEvaluation>());
+    RunOutput::ColumnEvaluation& e = *out.columnEvaluations[out.columnEvaluationsInUse];
+    struct InUse {
+        std::size_t& depth;
+        explicit InUse(std::size_t& d) : depth(d) { ++depth; }
+        ~InUse() { --depth; }
+    } inUse(out.columnEvaluationsInUse);
+    e.list.SetQueue(&entry->items);
+    // The value replaces the old one once it is whole: the items may read the column's last value.
+    e.list.Evaluate("1", mode == "sum" ? "1" : "", e.value);
+    entry->TVAL.swap(e.value);
     entry->PRNNO = std::int16_t(out.prnNO);
     out.prnNO = 0;
 }

@@ -96,6 +96,15 @@ struct RunOutput {
     int prnSum = 0;            // the PRNNO values of the row being written, added up
     bool markingList = false;  // a BROWSE level's marking list is on screen
     jobs::BlockQueueEntry* block = nullptr; // while a break, a total or a column is worked on
+    // What evaluates a column's items, one for each depth of nesting (a formula function that
+    // evaluates a column while another one is evaluated): kept from record to record with the
+    // storage of its values.
+    struct ColumnEvaluation {
+        ExprList list;
+        std::string value;
+    };
+    std::vector<std::unique_ptr<ColumnEvaluation>> columnEvaluations;
+    std::size_t columnEvaluationsInUse = 0;
 
     // The output file.
     std::string fileName; // with its extension

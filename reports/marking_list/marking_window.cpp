@@ -273,7 +273,8 @@ void MarkingWindow::markRow(MarkRow& row) const
 void MarkingWindow::fillRow(MarkRow& row)
 {
     markRow(row);
-    row.P.clear();
+    // The values go into the texts the row had (a row read again keeps their storage).
+    std::size_t shown = 0;
     const jobs::BlockQueueEntry& block = executor::jobRun().block;
     for (int p = 0; p < block.KDC.K; ++p) {
         const int number = block.KDC.D[std::size_t(p)];
@@ -281,9 +282,18 @@ void MarkingWindow::fillRow(MarkRow& row)
         if (!valueLine(l) && l.OPER != "GET")
             continue;
         executor::RunLine(number);
-        if (shownLine(l) && row.P.size() < MaxColumns)
-            row.P.push_back(executor::TD(std::to_string(number)));
+        if (shownLine(l) && shown < std::size_t(MaxColumns)) {
+            const std::vector<executor::ColumnEntry>& columns = executor::runOutput().ColumnQueue;
+            if (shown == row.P.size())
+                row.P.emplace_back();
+            if (number >= 1 && std::size_t(number) <= columns.size())
+                row.P[shown].assign(columns[std::size_t(number - 1)].TVAL);
+            else
+                row.P[shown].clear();
+            ++shown;
+        }
     }
+    row.P.resize(shown);
 }
 
 void MarkingWindow::show()

@@ -66,6 +66,8 @@ public:
 
 } // namespace
 
+ProgramThread* detail::runningThread = nullptr;
+
 // The one scheduler of the process. All program threads and the scheduler run on the GUI OS thread.
 class Scheduler {
 public:
@@ -100,7 +102,7 @@ public:
             (void)t.release();
     }
 
-    ProgramThread* current = nullptr;
+    static ProgramThread*& current;                      // detail::runningThread
     std::vector<std::unique_ptr<ProgramThread>> threads; // live threads, by number
     std::vector<std::pair<std::function<void(ProgramThread&)>, std::function<void(ProgramThread&)>>> hooks;
     std::function<void(int, const std::string&)> errorHandler;
@@ -118,6 +120,8 @@ private:
     bool passScheduled_ = false;
     PassReceiver* receiver_ = nullptr;
 };
+
+ProgramThread*& Scheduler::current = detail::runningThread;
 
 bool PassReceiver::event(QEvent* e)
 {
@@ -152,17 +156,19 @@ bool ProgramThread::hasPostedEvent(int eventNumber) const
                        [eventNumber](const Event& e) { return e.number == eventNumber; });
 }
 
-void* ProgramThread::findSlot(const void* key) const
+std::size_t ProgramThread::newSlotIndex()
 {
-    for (const Slot& slot : slots_)
-        if (slot.key == key)
-            return slot.object;
-    return nullptr;
+    assertGuiThread();
+    static std::size_t next = 0;
+    return next++;
 }
 
-void* ProgramThread::addSlot(const void* key, void* object, void (*destroy)(void*))
+void* ProgramThread::addSlot(std::size_t index, void* object, void (*destroy)(void*))
 {
-    slots_.push_back({key, object, destroy});
+    if (index >= byIndex_.size())
+        byIndex_.resize(index + 1, nullptr);
+    byIndex_[index] = object;
+    slots_.push_back({index, object, destroy});
     return object;
 }
 
@@ -172,6 +178,7 @@ void ProgramThread::destroySlots()
     while (!slots_.empty()) {
         Slot slot = slots_.back();
         slots_.pop_back();
+        byIndex_[slot.index] = nullptr;
         slot.destroy(slot.object);
     }
 }
@@ -390,11 +397,6 @@ void Scheduler::destroy(ProgramThread* thread)
 int start(Procedure procedure)
 {
     return Scheduler::instance().start(std::move(procedure));
-}
-
-ProgramThread* currentThread()
-{
-    return Scheduler::instance().current;
 }
 
 int threadNumber()

@@ -67,22 +67,31 @@ private:
     friend class Scheduler;
     enum class State { Ready, Running, Waiting, Finished };
     struct Slot {
-        const void* key;
+        std::size_t index;
         void* object;
         void (*destroy)(void*);
     };
     ProgramThread(int number, Procedure procedure, std::size_t stackSize);
-    void* findSlot(const void* key) const;
-    void* addSlot(const void* key, void* object, void (*destroy)(void*));
+    // A type's slot number, the same in every thread: given out in the order the types are first
+    // used, so that a thread finds its object by index (code reaches its locals hundreds of times
+    // per event).
+    static std::size_t newSlotIndex();
+    template <class T> static std::size_t slotIndex()
+    {
+        static const std::size_t index = newSlotIndex();
+        return index;
+    }
+    void* findSlot(std::size_t index) const { return index < byIndex_.size() ? byIndex_[index] : nullptr; }
+    void* addSlot(std::size_t index, void* object, void (*destroy)(void*));
     void destroySlots();
-    template <class T> static inline char slotKey = 0; // one address per type (not const: never merged)
 
     int number_;
     State state_ = State::Ready;
     Procedure procedure_;
     std::unique_ptr<FiberState> fiber_;
     std::vector<Event> posted_;
-    std::vector<Slot> slots_;
+    std::vector<Slot> slots_;    // in the order of creation, for destruction
+    std::vector<void*> byIndex_; // the objects by slot number
     std::string error_;
     bool cancelRequested_ = false;
     bool cancelled_ = false;
@@ -100,8 +109,16 @@ private:
 // thread and from the GUI stack (a menu command, a test). Returns the new thread's number.
 int start(Procedure procedure);
 
+namespace detail {
+// Set by the scheduler only; read through currentThread().
+extern ProgramThread* runningThread;
+} // namespace detail
+
 // The running program thread, or nullptr on the GUI stack (outside every program thread).
-ProgramThread* currentThread();
+inline ProgramThread* currentThread()
+{
+    return detail::runningThread;
+}
 // The current thread's number, 0 on the GUI stack.
 int threadNumber();
 // The live thread with that number, or nullptr.
@@ -172,14 +189,15 @@ void setLastFocusedThread(int threadNumber);
 
 template <class T> T& ProgramThread::local()
 {
-    if (void* found = findSlot(&slotKey<T>))
+    const std::size_t index = slotIndex<T>();
+    if (void* found = findSlot(index))
         return *static_cast<T*>(found);
-    return *static_cast<T*>(addSlot(&slotKey<T>, new T(), [](void* p) { delete static_cast<T*>(p); }));
+    return *static_cast<T*>(addSlot(index, new T(), [](void* p) { delete static_cast<T*>(p); }));
 }
 
 template <class T> T* ProgramThread::findLocal() const
 {
-    return static_cast<T*>(findSlot(&slotKey<T>));
+    return static_cast<T*>(findSlot(slotIndex<T>()));
 }
 
 // The current thread's T; must be called on a program thread.

@@ -273,10 +273,14 @@ struct MessageLog {
 TEST_F(ProgramThreadTest, LocalsAreApartPerThreadAndDieWithTheirThread)
 {
     localLog.clear();
+    // The second thread makes its objects in the other order: each thread keeps its own order.
     auto body = [](int value) {
         return [value] {
+            if (value == 20)
+                rt::threadLocal<MessageLog>().lines.push_back("v" + std::to_string(value));
             rt::threadLocal<Request>().value = value;
-            rt::threadLocal<MessageLog>().lines.push_back("v" + std::to_string(value));
+            if (value != 20)
+                rt::threadLocal<MessageLog>().lines.push_back("v" + std::to_string(value));
             rt::waitEvent();
             EXPECT_EQ(rt::threadLocal<Request>().value, value);
         };
@@ -291,7 +295,8 @@ TEST_F(ProgramThreadTest, LocalsAreApartPerThreadAndDieWithTheirThread)
     EXPECT_EQ(localLog, (std::vector<std::string>{"MessageLog of 1", "Request of 1"}));
     rt::post(rt::event::CloseDown, b);
     rt::processUntilIdle();
-    EXPECT_EQ(localLog.size(), 4u);
+    EXPECT_EQ(localLog, (std::vector<std::string>{"MessageLog of 1", "Request of 1", "Request of 2",
+                                                  "MessageLog of 2"}));
 }
 
 TEST_F(ProgramThreadTest, HooksRunAtEachThreadsStartAndEndOnThatThread)
