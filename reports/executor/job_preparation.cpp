@@ -22,11 +22,6 @@ using namespace jobs;
 
 namespace {
 
-bool kindIs(const std::string& typ, std::string_view kind)
-{
-    return rt::clip(typ) == kind;
-}
-
 // A memory table is kept into this job only when the job before asked for it.
 void keepOrEmptyMemoryTables()
 {

@@ -485,7 +485,6 @@ void RunTopLevel()
 
 void FinishJob()
 {
-    JobRun& run = jobRun();
     lib::JobState& js = lib::jobState();
     if (CloseOutput() && js.STOPPROCESS < 2) {
         if (js.YESHTML == 0 && on(settings().YESXLS))
