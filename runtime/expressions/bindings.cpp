@@ -129,7 +129,8 @@ bool Bindings::add(std::string_view name, Binding binding)
     binding.level = level_;
     // A shared name not yet used is bound from its set first, so that this binding replaces or
     // shadows it as it would the same name bound one by one.
-    if (!shared_.empty() && !names_.contains(key))
+    if (!shared_.empty() && !names_.contains(key) &&
+        std::any_of(shared_.begin(), shared_.end(), [&](const Shared& s) { return s.names->find(key); }))
         bindShared(key);
     auto& stack = names_[key];
     // A new object even when replacing: a running evaluation may still hold the old one.
