@@ -229,8 +229,8 @@ void BindFunctions()
     FormulaState& state = formulaState();
     if (state.boundInto && state.boundInto != &scope)
         releaseFormulaBindings(state);
-    // The procedures first, as if bound one by one: no field of the groups below has the name of
-    // one, so binding T_ and TS_ again after them and the entry points last changes no meaning.
+    // The procedures first, as if bound one by one. No variable of the groups below is named like
+    // one, so T_, TS_ and the entry points mean the same as when they were bound after the groups.
     scope.share(vocabularyProcedures(), nullptr);
     scope.bindFields(state.group(FormulaState::GroupB));
     scope.bindFields(state.group(FormulaState::GroupM));
