@@ -56,11 +56,18 @@ void copyProgramSettings()
     g.EDITNAME4 = cstring260(Loc("TEXT"));
 }
 
-// A program the search found goes where no program is set yet; a program the user chose in
-// "Настройки" stays, whether the search finds one of its own or none.
-void fillIfEmpty(const char* name, const std::string& path, const char* description)
+// A program the search finds goes where no program is set yet; a program the user chose in
+// "Настройки" stays, whether the search would find one of its own or none, so a setting that holds
+// a program is not searched for. Without a text viewer on PATH the text goes to the desktop's opener.
+void fillIfEmpty(const char* name, const std::vector<std::string>& candidates, const char* description,
+                 const char* otherwise = "")
 {
-    if (!path.empty() && rt::clip(Loc(name)).empty())
+    if (!rt::clip(Loc(name)).empty())
+        return;
+    std::string path = findFirstProgram(candidates);
+    if (path.empty())
+        path = otherwise;
+    if (!path.empty())
         Prop("LOCSET", name, path, description);
 }
 
@@ -68,11 +75,10 @@ void fillIfEmpty(const char* name, const std::string& path, const char* descript
 void findOfficePrograms()
 {
     const OfficePrograms& p = state().office;
-    fillIfEmpty("EXCEL", findFirstProgram(p.spreadsheet), "Редактор EXCEL");
-    fillIfEmpty("WINWORD", findFirstProgram(p.wordProcessor), "Редактор WINWORD");
-    fillIfEmpty("IEXPLORE", findFirstProgram(p.browser), "Viewer HTML");
-    const std::string text = findFirstProgram(p.textViewer);
-    fillIfEmpty("TEXT", text.empty() ? "xdg-open" : text, "Viewer TEXT");
+    fillIfEmpty("EXCEL", p.spreadsheet, "Редактор EXCEL");
+    fillIfEmpty("WINWORD", p.wordProcessor, "Редактор WINWORD");
+    fillIfEmpty("IEXPLORE", p.browser, "Viewer HTML");
+    fillIfEmpty("TEXT", p.textViewer, "Viewer TEXT", "xdg-open");
 }
 
 // "SOFFICE": the office suite with its switches, else as "OFFICE".
@@ -190,19 +196,23 @@ bool InitSystemFiles()
     Prop("LOCSET", "PATHTEMP", g.PATHTEMP, "Путь к TEMP файлам");
 
     appJob();
-    if (rt::clip(Loc("EXCEL")).empty())
-        findOfficePrograms();
-    copyProgramSettings();
+    {
+        // The program settings are read one after another with nothing to wait for between them.
+        SettingsReads reads;
+        if (rt::clip(Loc("EXCEL")).empty())
+            findOfficePrograms();
+        copyProgramSettings();
 
-    StartupGlobals& s = state().globals;
-    s.SERVER = rt::fixedString(Glo("SERVER"), 300);
-    if (rt::clip(s.SERVER).empty()) {
-        s.SQLMODE = 2;
-        Prop("GLOSET", "SERVER", "", "Основное подключение", "HIDE");
-    } else {
-        s.SQLMODE = 0;
+        StartupGlobals& s = state().globals;
+        s.SERVER = rt::fixedString(Glo("SERVER"), 300);
+        if (rt::clip(s.SERVER).empty()) {
+            s.SQLMODE = 2;
+            Prop("GLOSET", "SERVER", "", "Основное подключение", "HIDE");
+        } else {
+            s.SQLMODE = 0;
+        }
+        s.FONT = static_cast<unsigned char>(textNumber(Glo("FONT")));
     }
-    s.FONT = static_cast<unsigned char>(textNumber(Glo("FONT")));
     installJobsShipped(global + ".G");
     return true;
 }
