@@ -140,8 +140,9 @@ rt::FormulaProcedure procedureFor(const Entry& e)
         return f;
     if (e.function)
         return e.function;
-    const std::string text = std::string("Er ") + e.name;
-    return [text](Params) {
+    // The name is the table's own literal: the placeholder is bound without a text of its own.
+    return [name = e.name](Params) {
+        const std::string text = std::string("Er ") + name;
         setERR(text);
         return text;
     };
