@@ -140,9 +140,8 @@ rt::FormulaProcedure procedureFor(const Entry& e)
         return f;
     if (e.function)
         return e.function;
-    // The name is the table's own literal: the placeholder is bound without a text of its own.
-    return [name = e.name](Params) {
-        const std::string text = std::string("Er ") + name;
+    const std::string text = std::string("Er ") + e.name;
+    return [text](Params) {
         setERR(text);
         return text;
     };

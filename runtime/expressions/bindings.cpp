@@ -114,8 +114,7 @@ bool Bindings::add(std::string_view name, Binding binding)
     // shadows it as it would the same name bound one by one.
     if (!shared_.empty() && !names_.contains(key))
         bindShared(key);
-    // The key is kept once more only for a deeper level, which lists what it bound.
-    auto& stack = level_ > 0 ? names_[key] : names_[std::move(key)];
+    auto& stack = names_[key];
     // A new object even when replacing: a running evaluation may still hold the old one.
     auto made = std::make_shared<Binding>(std::move(binding));
     if (!stack.empty() && stack.back()->level == level_) {
