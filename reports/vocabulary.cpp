@@ -1,6 +1,7 @@
 #include "reports/vocabulary.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "data/directory/table_directory.h"
@@ -128,17 +129,23 @@ std::map<std::string, FormulaFunction>& supplied()
     return functions;
 }
 
-FormulaFunction suppliedFunction(const char* name)
+// The supplied function under a name; the caller holds suppliedMutex.
+FormulaFunction suppliedLocked(const char* name)
 {
-    std::lock_guard lock(suppliedMutex);
     auto it = supplied().find(rt::normalName(name));
     return it == supplied().end() ? FormulaFunction() : it->second;
 }
 
-rt::FormulaProcedure procedureFor(const Entry& e)
+FormulaFunction suppliedFunction(const char* name)
 {
-    if (FormulaFunction f = suppliedFunction(e.name))
-        return f;
+    std::lock_guard lock(suppliedMutex);
+    return suppliedLocked(name);
+}
+
+rt::FormulaProcedure procedureFor(const Entry& e, FormulaFunction supplied)
+{
+    if (supplied)
+        return supplied;
     if (e.function)
         return e.function;
     const std::string text = std::string("Er ") + e.name;
@@ -150,15 +157,36 @@ rt::FormulaProcedure procedureFor(const Entry& e)
 
 void bindEntry(rt::Bindings& scope, const Entry& e)
 {
-    scope.bindProcedure(e.name, e.parameters, procedureFor(e));
+    scope.bindProcedure(e.name, e.parameters, procedureFor(e, suppliedFunction(e.name)));
 }
 
-const Entry* findEntry(std::string_view name)
+// The procedures every thread binds first, as one set for the whole process: the vocabulary and the
+// entry points the library calls by name. Made anew when a supplied function changes; a set once
+// made stays alive for the scopes that took it in.
+struct ProcedureSets {
+    std::vector<std::unique_ptr<rt::SharedNames>> made;
+    bool current = false;
+};
+ProcedureSets& procedureSets()
 {
-    for (const Entry& e : vocabularyTable)
-        if (name == e.name)
-            return &e;
-    return nullptr;
+    static ProcedureSets sets;
+    return sets;
+}
+
+const rt::SharedNames& vocabularyProcedures()
+{
+    std::lock_guard lock(suppliedMutex);
+    ProcedureSets& sets = procedureSets();
+    if (!sets.current) {
+        auto names = std::make_unique<rt::SharedNames>();
+        for (const Entry& e : vocabularyTable)
+            names->addProcedure(e.name, e.parameters, procedureFor(e, suppliedLocked(e.name)));
+        names->addProcedure("BindAll", 1, [](Params p) { return BindAll(p[0]); });
+        names->addProcedure("CompileFind", 3, [](Params p) { return CompileFind(p[0], p[1], p[2]); });
+        sets.made.push_back(std::move(names));
+        sets.current = true;
+    }
+    return *sets.made.back();
 }
 
 } // namespace
@@ -178,6 +206,7 @@ void setFormulaFunction(std::string_view name, FormulaFunction function)
         supplied()[rt::normalName(name)] = std::move(function);
     else
         supplied().erase(rt::normalName(name));
+    procedureSets().current = false;
 }
 
 std::vector<std::string> placeholderNames()
@@ -201,8 +230,9 @@ void BindFunctions()
     FormulaState& state = formulaState();
     if (state.boundInto && state.boundInto != &scope)
         releaseFormulaBindings(state);
-    for (const Entry& e : vocabularyTable)
-        bindEntry(scope, e);
+    // The procedures first, as if bound one by one. No variable of the groups below is named like
+    // one, so T_, TS_ and the entry points mean the same as when they were bound after the groups.
+    scope.share(vocabularyProcedures(), nullptr);
     scope.bindFields(state.group(FormulaState::GroupB));
     scope.bindFields(state.group(FormulaState::GroupM));
     scope.bindFields(state.group(FormulaState::GroupM1));
@@ -210,14 +240,9 @@ void BindFunctions()
     rt::BoundRecord& singles = state.group(FormulaState::GroupSingles);
     scope.bindField("BS_1", singles, 0);
     scope.bindField("BS_2", singles, 1);
-    bindEntry(scope, *findEntry("T_"));
-    bindEntry(scope, *findEntry("TS_"));
     scope.bindField("SUM1", singles, 2);
     scope.bindFields(state.group(FormulaState::GroupJob));
     scope.bindFields(state.group(FormulaState::GroupR));
-    // Entry points that the library's lists and dialogs call by name through the evaluator.
-    scope.bindProcedure("BindAll", 1, [](Params p) { return BindAll(p[0]); });
-    scope.bindProcedure("CompileFind", 3, [](Params p) { return CompileFind(p[0], p[1], p[2]); });
     state.boundInto = &scope;
     state.vocabularyBound = true;
 }

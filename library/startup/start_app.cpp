@@ -196,19 +196,23 @@ bool InitSystemFiles()
     Prop("LOCSET", "PATHTEMP", g.PATHTEMP, "Путь к TEMP файлам");
 
     appJob();
-    if (rt::clip(Loc("EXCEL")).empty())
-        findOfficePrograms();
-    copyProgramSettings();
+    {
+        // The program settings are read one after another with nothing to wait for between them.
+        SettingsReads reads;
+        if (rt::clip(Loc("EXCEL")).empty())
+            findOfficePrograms();
+        copyProgramSettings();
 
-    StartupGlobals& s = state().globals;
-    s.SERVER = rt::fixedString(Glo("SERVER"), 300);
-    if (rt::clip(s.SERVER).empty()) {
-        s.SQLMODE = 2;
-        Prop("GLOSET", "SERVER", "", "Основное подключение", "HIDE");
-    } else {
-        s.SQLMODE = 0;
+        StartupGlobals& s = state().globals;
+        s.SERVER = rt::fixedString(Glo("SERVER"), 300);
+        if (rt::clip(s.SERVER).empty()) {
+            s.SQLMODE = 2;
+            Prop("GLOSET", "SERVER", "", "Основное подключение", "HIDE");
+        } else {
+            s.SQLMODE = 0;
+        }
+        s.FONT = static_cast<unsigned char>(textNumber(Glo("FONT")));
     }
-    s.FONT = static_cast<unsigned char>(textNumber(Glo("FONT")));
     installJobsShipped(global + ".G");
     return true;
 }

@@ -12,6 +12,7 @@
 #include "library/stores/library_tables.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/physical_name.h"
+#include "runtime/data/read_transaction.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/program_thread.h"
 #include "runtime/values/collation.h"
@@ -105,7 +106,18 @@ private:
 struct OpenStores {
     rt::DataSession session{rt::SessionScope::OneFile};
     std::uint64_t bases = 0;
+    int sharedReads = 0;                                       // SettingsReads guards alive on the thread
+    std::unique_ptr<rt::ReadTransaction> reading;              // their read transaction, while one runs
     std::map<std::string, std::unique_ptr<StoreTable>> tables; // by physical name; closed first
+
+    // Before a write, an open or anything that may wait.
+    void endReading() { reading.reset(); }
+    // Before a read: the guards' transaction, when a guard lives.
+    void beginReading()
+    {
+        if (sharedReads > 0 && !reading)
+            reading = std::make_unique<rt::ReadTransaction>(session);
+    }
 };
 
 std::uint64_t& basesGeneration()
@@ -119,11 +131,13 @@ StoreTable& storeTable(const std::string& physical)
 {
     OpenStores& open = rt::threadLocal<OpenStores>();
     if (open.bases != basesGeneration()) {
+        open.endReading();
         open.tables.clear();
         open.bases = basesGeneration();
     }
     auto& slot = open.tables[physical];
     if (!slot || !slot->current()) {
+        open.endReading();
         slot.reset();
         slot = std::make_unique<StoreTable>(physical, open.session);
     }
@@ -131,6 +145,18 @@ StoreTable& storeTable(const std::string& physical)
 }
 
 } // namespace
+
+SettingsReads::SettingsReads()
+{
+    ++rt::threadLocal<OpenStores>().sharedReads;
+}
+
+SettingsReads::~SettingsReads()
+{
+    OpenStores& open = rt::threadLocal<OpenStores>();
+    if (--open.sharedReads == 0)
+        open.endReading();
+}
 
 const std::string& globalBase()
 {
@@ -192,8 +218,10 @@ std::string Prop(std::string_view operation, std::string_view name, std::string_
     const int system = op.store == "SYS" ? 1 : op.store == "GLO" ? (hidden ? 1 : 0) : 0;
     const std::string key = rt::firstChars(rt::upperText(trimLeft(rt::clip(name))), 32);
 
+    OpenStores& open = rt::threadLocal<OpenStores>();
     if (op.verb == "EDIT") {
         // The window opens and closes the parameter table itself.
+        open.endReading();
         glo::thread().REQUEST = 0;
         if (propertyList())
             propertyList()(file);
@@ -202,8 +230,13 @@ std::string Prop(std::string_view operation, std::string_view name, std::string_
 
     StoreTable& table = storeTable(file);
     rt::TableCopy& t = *table;
+    if (op.verb == "GET" || op.verb == "SET")
+        open.beginReading();
+    else
+        open.endReading();
     if (op.verb == "SET") {
         if (!table.find(key)) {
+            open.endReading();
             t.record().clear();
             setField(t, "P_:NAME", key);
             setField(t, "P_:DSC", description);
@@ -214,6 +247,7 @@ std::string Prop(std::string_view operation, std::string_view name, std::string_
             t.add();
         } else if (fieldText(t, "P_:VAL") != rt::clip(value)) {
             // The start sets the same values every time: an unchanged value costs no write.
+            open.endReading();
             setField(t, "P_:VAL", value);
             t.put();
         }

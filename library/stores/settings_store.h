@@ -30,6 +30,19 @@ std::string Loc(std::string_view name);
 std::string Glo(std::string_view name);
 std::string Sys(std::string_view name);
 
+// While a guard lives, the settings reads of its thread (Prop "GET", Loc, Glo, Sys) share one read
+// transaction of the stores instead of one each. It is ended before a write of a store, before a
+// store table is opened and before "EDIT" and "LIST", and begun again by the next read; the guard's
+// end ends it. Only around a run of reads with no wait between them and no write of a store file
+// through another session: another writer of the stores waits until the transaction ends.
+class SettingsReads {
+public:
+    SettingsReads();
+    ~SettingsReads();
+    SettingsReads(const SettingsReads&) = delete;
+    SettingsReads& operator=(const SettingsReads&) = delete;
+};
+
 // The physical name of a store's table: store "LOC", "GLO" or "SYS", table "PROP" or "ZOBJ";
 // '' for an unknown store or before the bases are set.
 std::string storeTableName(std::string_view store, std::string_view table);

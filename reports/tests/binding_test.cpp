@@ -29,6 +29,20 @@ TEST(Vocabulary, HoldsTheLanguagesNamesOnceEach)
         EXPECT_EQ(byCount[i], expected[i]) << i << " parameters";
 }
 
+// The functions are bound before the variable groups: none of the groups' names may be one of them.
+TEST(Vocabulary, NoVariableOfTheGroupsIsNamedLikeAFunction)
+{
+    std::set<std::string> functions{"BINDALL", "COMPILEFIND"};
+    for (const auto& n : vocabulary())
+        functions.insert(rt::normalName(n.name));
+    FormulaState& state = formulaState();
+    for (int g = 0; g < FormulaState::GroupCount; ++g) {
+        const rt::BoundRecord& group = state.group(g);
+        for (int f = 0; f < group.fieldCount(); ++f)
+            EXPECT_FALSE(functions.contains(rt::normalName(group.fieldLabel(f)))) << group.fieldLabel(f);
+    }
+}
+
 // The names still answering "Er <name>": this list shrinks as the rest of the language is built.
 TEST(Vocabulary, ListsThePlaceholdersStillBound)
 {

@@ -80,11 +80,8 @@ enum class FileKind { Ours, Empty, NotOurs, Unreadable };
 
 // The header is read by one call, without a stream: every data file opened at a start passes here,
 // and the first stream of a process sets up its locale machinery.
-FileKind inspectFile(const std::string& path)
+FileKind inspectOpenFile(int fd)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return FileKind::Unreadable;
     unsigned char header[100] = {};
     ssize_t got = 0;
     while (got < ssize_t(sizeof header)) {
@@ -95,7 +92,6 @@ FileKind inspectFile(const std::string& path)
             break;
         got += n;
     }
-    ::close(fd);
     if (got == 0)
         return FileKind::Empty;
     if (got < ssize_t(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
@@ -104,6 +100,43 @@ FileKind inspectFile(const std::string& path)
                              (std::uint32_t(header[70]) << 8) | std::uint32_t(header[71]);
     return id == ApplicationId ? FileKind::Ours : FileKind::NotOurs;
 }
+
+FileKind inspectFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return FileKind::Unreadable;
+    const FileKind kind = inspectOpenFile(fd);
+    ::close(fd);
+    return kind;
+}
+
+// A data file opened for reading while it is attached: everything learned of it before SQLite opens
+// it (that it is a regular file, what its header says) and its stamp once SQLite has read it come
+// through this one descriptor. Opened without blocking, so that a pipe in the file's place cannot
+// hold the open.
+struct LookedAtFile {
+    int fd = -1;
+    struct stat st {};
+    explicit LookedAtFile(const std::string& path) { open(path); }
+    ~LookedAtFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    LookedAtFile(const LookedAtFile&) = delete;
+    LookedAtFile& operator=(const LookedAtFile&) = delete;
+    // Whether the file could be opened and its status read.
+    bool open(const std::string& path)
+    {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd >= 0 && ::fstat(fd, &st) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+        return fd >= 0;
+    }
+};
 
 bool writableFolder(const fs::path& folder)
 {
@@ -283,13 +316,10 @@ namespace {
 
 // The stamp, and whether the header marks the file as kept with a write-ahead log (its read and
 // write versions 2) rather than the rollback journal: both from one read of the header.
-CommittedStamp stampAndLog(const std::string& path, bool& writeAheadLog)
+CommittedStamp stampAndLog(int fd, bool& writeAheadLog)
 {
     CommittedStamp stamp;
     writeAheadLog = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return stamp;
     struct stat st {};
     unsigned char header[10]; // bytes 18 to 27: the versions at 18 and 19, the counter at 24
     if (::fstat(fd, &st) == 0 && ::pread(fd, header, sizeof header, 18) == ssize_t(sizeof header)) {
@@ -302,6 +332,16 @@ CommittedStamp stampAndLog(const std::string& path, bool& writeAheadLog)
         stamp.valid = true;
         writeAheadLog = header[0] == 2 || header[1] == 2;
     }
+    return stamp;
+}
+
+CommittedStamp stampAndLog(const std::string& path, bool& writeAheadLog)
+{
+    writeAheadLog = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const CommittedStamp stamp = stampAndLog(fd, writeAheadLog);
     ::close(fd);
     return stamp;
 }
@@ -646,23 +686,31 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
         return fail(DataErr::TransactionActive);
 
     const fs::path file(path);
-    std::error_code ec;
     const fs::path folder = file.parent_path();
-    if (!fs::is_directory(folder, ec))
-        return fail(DataErr::PathNotFound);
-    const fs::file_status status = fs::status(file, ec);
-    const bool exists = fs::exists(status);
-    if (exists && !fs::is_regular_file(status))
+    LookedAtFile looked(path);
+    bool exists = looked.fd >= 0;
+    if (exists && !S_ISREG(looked.st.st_mode))
         return fail(DataErr::AccessDenied);
     if (!exists) {
-        if (!create)
-            return fail(DataErr::FileNotFound);
-        if (!writableFolder(folder))
+        // Not opened: what is missing, or in the way, is found out by name.
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec))
+            return fail(DataErr::PathNotFound);
+        const fs::file_status status = fs::status(file, ec);
+        exists = fs::exists(status);
+        if (exists && !fs::is_regular_file(status))
             return fail(DataErr::AccessDenied);
-        if (makeDataFile(path, err) != 0)
-            return err.code;
+        if (!exists) {
+            if (!create)
+                return fail(DataErr::FileNotFound);
+            if (!writableFolder(folder))
+                return fail(DataErr::AccessDenied);
+            if (makeDataFile(path, err) != 0)
+                return err.code;
+            looked.open(path);
+        }
     }
-    switch (inspectFile(path)) {
+    switch (looked.fd >= 0 ? inspectOpenFile(looked.fd) : FileKind::Unreadable) {
     case FileKind::Ours:
         break;
     case FileKind::Unreadable:
@@ -680,7 +728,9 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
     if (attached != files.end()) {
         // Left attached by an earlier user: still the same file, opened in the mode it needs now.
         AttachedFile& file = attached->second;
-        if (exists && file.readOnly == readOnly && stillTheFile(file.stamp, committedStamp(path)))
+        bool writeAheadLog = false;
+        if (exists && file.readOnly == readOnly &&
+            stillTheFile(file.stamp, stampAndLog(looked.fd, writeAheadLog)))
             return use(file);
         dropKept(db);
         if (const int rc = sqlite3_exec(db, ("DETACH " + file.schema).c_str(), nullptr, nullptr, nullptr)) {
@@ -747,8 +797,10 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
     }
     // Only a file that another program left with a write-ahead log has a journal mode to put back:
     // a rollback journal's mode is not kept in the file, and a file attached starts with DELETE.
+    // Read through the descriptor opened before the attach: the file SQLite opened by the same name
+    // a moment later. One put in its place meanwhile shows as another file at its next use.
     bool writeAheadLog = false;
-    CommittedStamp stamp = stampAndLog(path, writeAheadLog);
+    CommittedStamp stamp = stampAndLog(looked.fd, writeAheadLog);
     if (!readOnly && (writeAheadLog || !stamp.valid)) {
         DataError e;
         exec("PRAGMA " + name + ".journal_mode=DELETE", e, timeout);

@@ -68,7 +68,7 @@ bool validName(std::string_view name)
 void SharedNames::addField(std::string_view name, int key, int field)
 {
     if (validName(name))
-        names_.insert_or_assign(normalName(name), Name{key, field});
+        names_.insert_or_assign(normalName(name), Name{key, field, nullptr});
 }
 
 void SharedNames::addRecord(std::string_view prefix, int key)
@@ -78,6 +78,18 @@ void SharedNames::addRecord(std::string_view prefix, int key)
         name += ':';
     name += "RECORD";
     addField(name, key, -1);
+}
+
+void SharedNames::addProcedure(std::string_view name, int parameters, FormulaProcedure procedure)
+{
+    if (parameters < 0 || parameters > MaxProcedureParameters || !procedure || !validName(name))
+        return;
+    auto b = std::make_shared<Binding>();
+    b->kind = Binding::Kind::Procedure;
+    b->parameters = parameters;
+    b->procedure = std::move(procedure);
+    b->from = this;
+    names_.insert_or_assign(normalName(name), Name{0, -1, std::move(b)});
 }
 
 const SharedNames::Name* SharedNames::find(std::string_view upperName) const
@@ -90,6 +102,11 @@ namespace {
 
 Binding sharedBinding(const SharedNames& names, void* context, const SharedNames::Name& name)
 {
+    if (name.procedure) {
+        Binding b = *name.procedure;
+        b.from = &names;
+        return b;
+    }
     Binding b;
     b.kind = name.field < 0 ? Binding::Kind::Record : Binding::Kind::Field;
     b.record = &names.recordOf(context, name.key);
@@ -112,11 +129,12 @@ bool Bindings::add(std::string_view name, Binding binding)
     binding.level = level_;
     // A shared name not yet used is bound from its set first, so that this binding replaces or
     // shadows it as it would the same name bound one by one.
-    if (!shared_.empty() && !names_.contains(key))
+    if (!shared_.empty() && !names_.contains(key) &&
+        std::any_of(shared_.begin(), shared_.end(), [&](const Shared& s) { return s.names->find(key); }))
         bindShared(key);
     auto& stack = names_[key];
     // A new object even when replacing: a running evaluation may still hold the old one.
-    auto made = std::make_shared<Binding>(std::move(binding));
+    std::shared_ptr<const Binding> made = std::make_shared<Binding>(std::move(binding));
     if (!stack.empty() && stack.back()->level == level_) {
         stack.back() = std::move(made);
     } else {
@@ -248,9 +266,15 @@ std::shared_ptr<const Binding> Bindings::bindShared(std::string_view upperName) 
         const SharedNames::Name* name = s.names->find(upperName);
         if (!name)
             continue;
-        Binding b = sharedBinding(*s.names, s.context, *name);
-        b.level = s.level;
-        auto made = std::make_shared<Binding>(std::move(b));
+        std::shared_ptr<const Binding> made;
+        // A procedure taken in on level 0 is the set's own binding, shared by every scope.
+        if (name->procedure && s.level == name->procedure->level && name->procedure->from == s.names) {
+            made = name->procedure;
+        } else {
+            Binding b = sharedBinding(*s.names, s.context, *name);
+            b.level = s.level;
+            made = std::make_shared<Binding>(std::move(b));
+        }
         if (!stack.empty() && stack.back()->level == s.level) {
             stack.back() = std::move(made);
         } else {

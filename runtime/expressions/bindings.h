@@ -73,8 +73,8 @@ struct Binding {
 
 // Names that many scopes take in without binding them one by one: each is a field of a record, or
 // the whole record (field -1), that a scope finds through the context it took the names in with,
-// the first time the name is looked up there. Built once before any scope takes it in, read-only
-// afterwards.
+// or a procedure, the same for every scope; a scope binds a name the first time it is looked up
+// there. Built once before any scope takes it in, read-only afterwards (any OS thread may read it).
 class SharedNames {
 public:
     // The record a key stands for in the context given when the names were taken in.
@@ -82,13 +82,18 @@ public:
     struct Name {
         int key = 0;
         int field = -1;
+        // A procedure's binding on level 0, handed as it is to every scope that takes the names in
+        // on level 0; nullptr for a field or a record.
+        std::shared_ptr<const Binding> procedure;
     };
 
-    explicit SharedNames(RecordOf recordOf) : recordOf_(recordOf) {}
-    // As Bindings::bindField and bindRecord name them; invalid names are left out and a later name
-    // replaces an earlier one.
+    // recordOf may be nullptr for a set of procedures only.
+    explicit SharedNames(RecordOf recordOf = nullptr) : recordOf_(recordOf) {}
+    // As Bindings::bindField, bindRecord and bindProcedure name them; invalid names and parameter
+    // counts are left out and a later name replaces an earlier one.
     void addField(std::string_view name, int key, int field);
     void addRecord(std::string_view prefix, int key);
+    void addProcedure(std::string_view name, int parameters, FormulaProcedure procedure);
 
     const Name* find(std::string_view upperName) const;
     BoundRecord& recordOf(void* context, int key) const { return recordOf_(context, key); }
@@ -177,7 +182,8 @@ private:
     std::vector<Shared> shared_;
 
     // Mutable: a shared name is bound here when it is first looked up.
-    mutable std::unordered_map<std::string, std::vector<std::shared_ptr<Binding>>, Hash, std::equal_to<>>
+    mutable std::unordered_map<std::string, std::vector<std::shared_ptr<const Binding>>, Hash,
+                               std::equal_to<>>
         names_;
     mutable std::vector<std::vector<std::string>> boundAtLevel_; // names bound on each open level
     int level_ = 0;

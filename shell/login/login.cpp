@@ -263,21 +263,26 @@ glo::Level firstRunLevel()
 bool levelAndLogin()
 {
     glo::ProcessGlobals& p = glo::process();
-    p.MAIL = rt::fixedString(lib::Loc("MAIL"), 80);
-    p.MAIL1 = rt::fixedString(lib::Loc("MAIL1"), 80);
-    p.MAIL2 = rt::fixedString(lib::Loc("MAIL2"), 80);
+    std::string parameter, stored;
+    {
+        // The station's settings, read one after another with nothing to wait for between them.
+        lib::SettingsReads reads;
+        p.MAIL = rt::fixedString(lib::Loc("MAIL"), 80);
+        p.MAIL1 = rt::fixedString(lib::Loc("MAIL1"), 80);
+        p.MAIL2 = rt::fixedString(lib::Loc("MAIL2"), 80);
 
-    std::string parameter;
-    if (commandLineParameter()) {
-        parameter = commandLineParameter()();
-    } else if (QCoreApplication::instance() != nullptr && QCoreApplication::arguments().size() > 1) {
-        parameter = QCoreApplication::arguments().at(1).toStdString();
+        if (commandLineParameter()) {
+            parameter = commandLineParameter()();
+        } else if (QCoreApplication::instance() != nullptr && QCoreApplication::arguments().size() > 1) {
+            parameter = QCoreApplication::arguments().at(1).toStdString();
+        }
+        if (parameter != "demo")
+            stored = lib::Loc("LEVEL");
     }
 
     if (parameter == "demo") {
         glo::setLevel(glo::Level::CENTER1);
     } else {
-        const std::string stored = lib::Loc("LEVEL");
         p.LEVEL = rt::fixedString(stored, 10);
         if (rt::clip(stored).empty()) {
             const glo::Level chosen = firstRunLevel();

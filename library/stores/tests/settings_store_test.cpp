@@ -114,6 +114,49 @@ TEST_F(StoreTest, SetWithTheStoredValueWritesNothing)
     EXPECT_TRUE(finished);
 }
 
+// A value written straight into a store's table through the thread's own session, as another
+// program would write it.
+void writeStraight(const std::string& store, const std::string& name, const std::string& value)
+{
+    rt::TableCopy t(libraryTable(PROPS), data::threadSession());
+    CheckOpen(t, storeTableName(store, "PROP"));
+    t.record().clear();
+    setField(t, "P_:NAME", name);
+    ASSERT_EQ(t.get(0), 0);
+    setField(t, "P_:VAL", value);
+    EXPECT_EQ(t.put(), 0);
+    t.close();
+}
+
+// Reads that share one read transaction read what every write before them left, the thread's own
+// writes between them included, and once the guard is gone another writer finds the stores free.
+TEST_F(StoreTest, SharedReadsSeeEveryWriteBeforeThem)
+{
+    run([] {
+        Prop("LOCSET", "MAIL", "a@x", "Почта");
+        Prop("GLOSET", "FONT", "1", "Шрифт");
+        {
+            SettingsReads reads;
+            EXPECT_EQ(Loc("MAIL"), "a@x");
+            EXPECT_EQ(Prop("LOCSET", "MAIL", "b@x"), "b@x");
+            EXPECT_EQ(Loc("MAIL"), "b@x");
+            EXPECT_EQ(Glo("FONT"), "1");
+            EXPECT_EQ(Prop("LOCSET", "LEVEL", "2", "Уровень"), "2");
+            EXPECT_EQ(Loc("LEVEL"), "2");
+            Prop("LOCDEL", "LEVEL");
+            EXPECT_EQ(Loc("LEVEL"), "");
+            EXPECT_EQ(Loc("MAIL"), "b@x");
+        }
+        writeStraight("LOC", "MAIL", "c@x");
+        writeStraight("GLO", "FONT", "2");
+        SettingsReads reads;
+        EXPECT_EQ(Loc("MAIL"), "c@x");
+        EXPECT_EQ(Glo("FONT"), "2");
+        EXPECT_EQ(stored("LOC", "MAIL").val, "c@x");
+    });
+    EXPECT_TRUE(finished);
+}
+
 TEST_F(StoreTest, UnknownStoresAndVerbsAnswerWithTheirText)
 {
     run([] {

@@ -1,6 +1,7 @@
 // Opening data files: bad files, folders and rights, layouts; backups and the integrity check.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,6 +150,29 @@ TEST(DataFiles, MissingFolderFileAndTable)
     EXPECT_EQ(o.open(folder.file("TEST.TPS")), DataErr::FileNotFound);
     EXPECT_EQ(t.open(folder.file("TEST.TPS")), 0);
     EXPECT_EQ(t.count().value(), 1);
+}
+
+// Something other than a file in a data file's place is refused with 5, without waiting on it (a pipe
+// nobody writes) and without creating a file beside it.
+TEST(DataFiles, SomethingElseInTheFilesPlaceIsError5)
+{
+    const struct {
+        const char* name;
+        void (*make)(const std::string& path);
+    } cases[] = {
+        {"a folder", [](const std::string& path) { fs::create_directory(path); }},
+        {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder folder;
+        c.make(folder.file("TEST.TPS"));
+        const auto d = testing::peopleTable();
+        DataSession s;
+        TableCopy t(d, s);
+        EXPECT_EQ(t.open(folder.file("TEST.TPS")), DataErr::AccessDenied);
+        EXPECT_FALSE(fs::is_regular_file(folder.file("TEST.TPS")));
+    }
 }
 
 TEST(DataFiles, ADeclarationThatDiffersFromTheStoredTableIsError47)

@@ -134,6 +134,13 @@ rt::BoundRecord& recordOfContext(void* context, int key)
     return (*static_cast<std::vector<TestRecord>*>(context))[std::size_t(key)];
 }
 
+// Procedures that sharedDeviceNames holds and that the one-by-one side binds with the table.
+template <class Add> void addSharedProcedures(Add add)
+{
+    add("Twice", 1, [](std::span<const std::string> p) { return p[0] + p[0]; });
+    add("Er_", 0, [](std::span<const std::string>) { return std::string("Er"); });
+}
+
 rt::SharedNames sharedDeviceNames()
 {
     rt::SharedNames names(&recordOfContext);
@@ -142,6 +149,35 @@ rt::SharedNames sharedDeviceNames()
         names.addField(layout.fieldLabel(f), 0, f);
     names.addRecord("AA15", 0);
     return names;
+}
+
+// A set of procedures only, taken in without a context.
+const rt::SharedNames& sharedProcedures()
+{
+    static const rt::SharedNames names = [] {
+        rt::SharedNames made;
+        addSharedProcedures([&](const char* name, int parameters, rt::FormulaProcedure procedure) {
+            made.addProcedure(name, parameters, std::move(procedure));
+        });
+        return made;
+    }();
+    return names;
+}
+
+TEST(Shared, AProcedureIsOneBindingForEveryScopeOnLevelZero)
+{
+    const rt::SharedNames& names = sharedProcedures();
+    rt::Bindings a, b;
+    a.share(names, nullptr);
+    b.openLevel();
+    b.share(names, nullptr);
+    EXPECT_EQ(rt::evaluateText("Twice('ab') & Er_()", a), "ababEr");
+    EXPECT_EQ(rt::evaluateText("Twice('ab') & Er_()", b), "ababEr");
+    EXPECT_EQ(a.find("TWICE"), names.find("TWICE")->procedure);
+    EXPECT_NE(b.find("TWICE"), names.find("TWICE")->procedure); // its own, on its level
+    EXPECT_EQ(b.find("TWICE")->level, 1);
+    EXPECT_EQ(rt::evaluateText("Twice('a','b')", a), "");
+    EXPECT_EQ(a.errorCode(), 78);
 }
 
 TEST(Shared, EachScopeReadsItsOwnContextsRecord)
@@ -202,8 +238,14 @@ struct Side {
     rt::Bindings scope;
     std::function<void()> bindTable, unbindTable;
     std::string before = "before", after = "after";
-    // Another record with names of the table (bound over them, unbound on its own).
-    TestRecord other{{{"AA15:MODEL", false, "другая", 0}, {"AA15:YEAR", true, "", 1999}}};
+    // Another record with names of the table and of a procedure (bound over them, unbound on its
+    // own).
+    TestRecord other{
+        {{"AA15:MODEL", false, "другая", 0}, {"AA15:YEAR", true, "", 1999}, {"TWICE", false, "поле", 0}}};
+    void bindProcedure(const char* name, std::string answer)
+    {
+        scope.bindProcedure(name, 1, [answer](std::span<const std::string>) { return answer; });
+    }
 };
 
 struct SharingCase {
@@ -224,9 +266,17 @@ TEST_P(SharedAsOneByOne, EveryNameMeansTheSame)
     std::vector<TestRecord> shared{deviceRecord()};
     TestRecord own = deviceRecord();
     Side one, many;
-    one.bindTable = [&] { one.scope.bindRecord(own, "AA15"); };
+    one.bindTable = [&] {
+        one.scope.bindRecord(own, "AA15");
+        addSharedProcedures([&](const char* name, int parameters, rt::FormulaProcedure procedure) {
+            one.scope.bindProcedure(name, parameters, std::move(procedure));
+        });
+    };
     one.unbindTable = [&] { one.scope.unbindRecord(own); };
-    many.bindTable = [&] { many.scope.share(names, &shared); };
+    many.bindTable = [&] {
+        many.scope.share(names, &shared);
+        many.scope.share(sharedProcedures(), nullptr);
+    };
     many.unbindTable = [&] {
         many.scope.unbindRecord(shared[0]);
         many.scope.unshare(names);
@@ -238,6 +288,12 @@ TEST_P(SharedAsOneByOne, EveryNameMeansTheSame)
     for (const char* name : {"AA15:NAMEMT", "AA15:MODEL", "AA15:PRICE", "AA15:YEAR", "AA15:RECORD"}) {
         EXPECT_EQ(one.scope.isBound(name), many.scope.isBound(name)) << name;
         EXPECT_EQ(rt::evaluateText(name, one.scope), rt::evaluateText(name, many.scope)) << name;
+    }
+    for (const char* name : {"TWICE", "ER_"})
+        EXPECT_EQ(one.scope.isBound(name), many.scope.isBound(name)) << name;
+    for (const char* text : {"Twice('ab')", "Er_()", "TWICE", "Er_(1)"}) {
+        EXPECT_EQ(rt::evaluateText(text, one.scope), rt::evaluateText(text, many.scope)) << text;
+        EXPECT_EQ(one.scope.errorCode(), many.scope.errorCode()) << text;
     }
 }
 
@@ -302,6 +358,48 @@ const SharingCase sharingCases[] = {
          s.scope.openLevel();
          s.bindTable();
          s.scope.closeLevel();
+     }},
+    {"ProcedureBoundOverOnALevelThenClosed",
+     [](Side& s) {
+         s.bindTable();
+         s.scope.openLevel();
+         s.bindProcedure("Twice", "inner");
+         s.scope.closeLevel();
+     }},
+    {"ProcedureUsedThenVariableBoundOver",
+     [](Side& s) {
+         s.bindTable();
+         (void)rt::evaluateText("Twice('x')", s.scope);
+         s.scope.bindVariable("TWICE", s.after);
+     }},
+    {"VariableBoundOverAProcedureThenTableUnbound",
+     [](Side& s) {
+         s.bindTable();
+         s.scope.bindVariable("ER_", s.after);
+         s.unbindTable();
+     }},
+    {"ProcedureBoundBeforeAndTableTakenInOnALevelThenClosed",
+     [](Side& s) {
+         s.bindProcedure("Twice", "outer");
+         s.scope.openLevel();
+         s.bindTable();
+         (void)s.scope.isBound("TWICE");
+         s.scope.closeLevel();
+     }},
+    {"ProcedureBoundOverTheTableOnTheSameLevel",
+     [](Side& s) {
+         s.bindTable();
+         s.bindProcedure("ER_", "after");
+     }},
+    {"FieldNamedLikeAProcedureBoundOnALevelBelow",
+     [](Side& s) {
+         s.scope.bindFields(s.other);
+         s.scope.openLevel();
+         s.bindTable();
+         s.scope.openLevel();
+         s.bindTable();
+         s.scope.closeLevel();
+         s.scope.unbindRecord(s.other);
      }},
 };
 
