@@ -12,11 +12,7 @@
 #include <QStandardPaths>
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
 
 namespace lib {
 namespace {
@@ -133,25 +129,6 @@ QFileInfoList matches(std::string_view mask, std::string* folderAsWritten)
     return found;
 }
 
-// A PATH entry the toolkit would take as it is written: an absolute folder in ASCII with no empty,
-// "." or ".." part (a closing "/" aside).
-bool plainFolder(std::string_view entry)
-{
-    if (entry.front() != '/')
-        return false;
-    for (const char c : entry)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    for (std::size_t start = 1; start < entry.size();) {
-        const std::size_t end = std::min(entry.find('/', start), entry.size());
-        const std::string_view part = entry.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..")
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 int listedAttribute(const QFileInfo& entry)
 {
     // Writable by its owner, as the read-only attribute says (the permission bits, not the access of
@@ -242,43 +219,7 @@ std::string findProgram(std::string_view program)
     const std::string p(rt::clip(program));
     if (p.empty())
         return {};
-    // Without PATH the toolkit takes the system's default search path; a name with a folder in it
-    // is not searched for by folder.
-    const char* path = std::getenv("PATH");
-    if (!path || p.find('/') != std::string::npos)
-        return QStandardPaths::findExecutable(qText(p)).toStdString();
-    // The toolkit's search, with one look per folder: most folders of PATH do not hold the name at
-    // all. The first folder that holds it as an executable regular file (a link to one counts) is
-    // the answer; empty entries are skipped, and an entry written otherwise than as a plain absolute
-    // folder is looked in through the toolkit, which cleans it and reads it from the current folder.
-    // A folder written twice is looked in once: it did not hold the program the first time.
-    std::string candidate;
-    std::vector<std::string_view> seen;
-    for (std::string_view rest(path); !rest.empty();) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view entry = rest.substr(0, colon);
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-        if (entry.empty() || std::find(seen.begin(), seen.end(), entry) != seen.end())
-            continue;
-        seen.push_back(entry);
-        if (!plainFolder(entry)) {
-            const QString found = QStandardPaths::findExecutable(qText(p), {qText(entry)});
-            if (!found.isEmpty())
-                return found.toStdString();
-            continue;
-        }
-        candidate.assign(entry);
-        if (candidate.size() > 1 && candidate.back() == '/')
-            candidate.pop_back();
-        if (candidate != "/")
-            candidate += '/';
-        candidate += p;
-        struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
+    return QStandardPaths::findExecutable(qText(p)).toStdString();
 }
 
 std::string findFirstProgram(const std::vector<std::string>& programs)

@@ -22,7 +22,6 @@
 #include "runtime/windows/program_end.h"
 
 #include <QByteArray>
-#include <QStandardPaths>
 #include <QtGlobal>
 
 #include <pwd.h>
@@ -429,54 +428,6 @@ TEST(WorkFunctions, AnswerAboutProgramAndFiles)
     EXPECT_EQ(Work("TYPEDISK", tmp + "/no-such-folder"), "0");
     EXPECT_EQ(Work("OTHER"), "");
 }
-
-// A program on PATH as the toolkit's own search finds it, in folders laid out by the test: "exe"
-// holds the program, "plain" a file of its name that cannot be run, "dir" a folder of its name,
-// "link" a link to the program, "broken" a link to nothing. "@" in PATH stands for the test's folder.
-struct PathCase {
-    const char* path;
-    const char* found; // under the test's folder; '' when not found
-};
-
-class ProgramOnPath : public ::testing::TestWithParam<PathCase> {};
-
-TEST_P(ProgramOnPath, IsFoundAsTheToolkitFindsIt)
-{
-    const fs::path root = fs::temp_directory_path() / ("yarven-path-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    for (const char* folder : {"exe", "plain", "dir/tool", "link", "broken"})
-        fs::create_directories(root / folder);
-    std::ofstream(root / "exe/tool") << "#!/bin/sh\n";
-    fs::permissions(root / "exe/tool", fs::perms::owner_all);
-    std::ofstream(root / "plain/tool") << "text\n";
-    fs::permissions(root / "plain/tool", fs::perms::owner_read | fs::perms::owner_write);
-    fs::create_symlink(root / "exe/tool", root / "link/tool");
-    fs::create_symlink(root / "nowhere", root / "broken/tool");
-
-    std::string path = GetParam().path;
-    for (std::size_t at; (at = path.find('@')) != std::string::npos;)
-        path.replace(at, 1, root.string());
-    const QByteArray savedPath = qgetenv("PATH");
-    const fs::path savedFolder = fs::current_path();
-    fs::current_path(root);
-    qputenv("PATH", QByteArray::fromStdString(path));
-    const std::string expected = *GetParam().found ? (root / GetParam().found).string() : std::string();
-    EXPECT_EQ(findProgram("tool"), expected);
-    EXPECT_EQ(findProgram("tool"), QStandardPaths::findExecutable("tool").toStdString());
-    EXPECT_EQ(findFirstProgram({"missing", "tool"}), expected);
-    qputenv("PATH", savedPath);
-    fs::current_path(savedFolder);
-    fs::remove_all(root);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, ProgramOnPath,
-    ::testing::Values(PathCase{"@/exe", "exe/tool"}, PathCase{"@/plain:@/dir:@/broken:@/exe", "exe/tool"},
-                      PathCase{"@/link:@/exe", "link/tool"}, PathCase{"::@/exe/:", "exe/tool"},
-                      PathCase{"@//exe", "exe/tool"}, PathCase{"@/dir/../exe", "exe/tool"},
-                      PathCase{"@/./link", "link/tool"}, PathCase{"@/plain:@/plain:@/link", "link/tool"},
-                      PathCase{"exe", "exe/tool"}, PathCase{"./plain:link", "link/tool"},
-                      PathCase{"@/missing:@/plain:@/dir", ""}, PathCase{"", ""}));
 
 } // namespace
 } // namespace lib
