@@ -71,6 +71,10 @@ FormulaState::FormulaState()
     : run((rt::currentBindings(), lib::runState())), job(run.job), B(run.B), R_1(SavedRecordWidth, ' '),
       expressions(std::make_unique<ExpressionCache>())
 {
+}
+
+void FormulaState::makeGroups()
+{
     auto b = std::make_unique<FieldGroup>();
     for (int i = 0; i < 20; ++i)
         b->addText("B_" + std::to_string(i + 1), B[i]);
@@ -114,7 +118,32 @@ FormulaState::~FormulaState()
 
 rt::BoundRecord& FormulaState::group(int which)
 {
+    if (groups_.empty())
+        makeGroups();
     return *groups_[std::size_t(which)];
+}
+
+namespace {
+
+rt::BoundRecord& groupOfState(void* state, int group)
+{
+    return static_cast<FormulaState*>(state)->group(group);
+}
+
+} // namespace
+
+const rt::SharedNames& groupFieldNames(FormulaState& state)
+{
+    static const rt::SharedNames names = [&state] {
+        rt::SharedNames made(&groupOfState);
+        for (int g = 0; g < FormulaState::GroupCount; ++g) {
+            const rt::BoundRecord& group = state.group(g);
+            for (int f = 0; f < group.fieldCount(); ++f)
+                made.addField(group.fieldLabel(f), g, f);
+        }
+        return made;
+    }();
+    return names;
 }
 
 FormulaState& formulaState()
@@ -129,10 +158,14 @@ void releaseFormulaBindings(FormulaState& state)
 {
     if (!state.boundInto)
         return;
-    std::array<const rt::BoundRecord*, FormulaState::GroupCount> groups;
-    for (int g = 0; g < FormulaState::GroupCount; ++g)
-        groups[std::size_t(g)] = &state.group(g);
-    state.boundInto->unbindRecords(groups);
+    state.boundInto->unshare(groupFieldNames(state), &state);
+    // Groups never made were never bound.
+    if (state.groupsMade()) {
+        std::array<const rt::BoundRecord*, FormulaState::GroupCount> groups;
+        for (int g = 0; g < FormulaState::GroupCount; ++g)
+            groups[std::size_t(g)] = &state.group(g);
+        state.boundInto->unbindRecords(groups);
+    }
     state.boundInto = nullptr;
     state.vocabularyBound = false;
 }

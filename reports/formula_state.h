@@ -19,6 +19,7 @@
 namespace rt {
 class Bindings;
 class BoundRecord;
+class SharedNames;
 } // namespace rt
 
 namespace reports {
@@ -78,8 +79,10 @@ struct FormulaState {
     std::uint64_t lentQueueSerial = 0;
 
     // The bound groups, in binding order: B_, M_, M1_, M2_, the single variables (BS_1, BS_2,
-    // SUM1), JobState, R_1.
+    // SUM1), JobState, R_1. Made at the first call: a thread that never reaches one never makes
+    // them.
     rt::BoundRecord& group(int which);
+    bool groupsMade() const { return !groups_.empty(); }
     static constexpr int GroupCount = 7;
     enum Group {
         GroupB = 0,
@@ -98,8 +101,14 @@ struct FormulaState {
     bool vocabularyBound = false; // set by the bindings, for the thread's end
 
 private:
+    void makeGroups();
     std::vector<std::unique_ptr<rt::BoundRecord>> groups_;
 };
+
+// The fields of the bound groups (group) under their labels, as names every thread's scope can take
+// in with its own state as the context (the labels are the same in every state); made from the
+// first state it is asked with.
+const rt::SharedNames& groupFieldNames(FormulaState& state);
 
 // The running program thread's formula state (the OS thread's own outside program threads).
 FormulaState& formulaState();

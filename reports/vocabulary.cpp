@@ -230,19 +230,11 @@ void BindFunctions()
     FormulaState& state = formulaState();
     if (state.boundInto && state.boundInto != &scope)
         releaseFormulaBindings(state);
-    // The procedures first, as if bound one by one. No variable of the groups below is named like
-    // one, so T_, TS_ and the entry points mean the same as when they were bound after the groups.
+    // The procedures first, then the fields of the groups in their order, both as if bound one by
+    // one. No variable of the groups is named like a procedure, so T_, TS_ and the entry points
+    // mean the same as when they were bound after the groups.
     scope.share(vocabularyProcedures(), nullptr);
-    scope.bindFields(state.group(FormulaState::GroupB));
-    scope.bindFields(state.group(FormulaState::GroupM));
-    scope.bindFields(state.group(FormulaState::GroupM1));
-    scope.bindFields(state.group(FormulaState::GroupM2));
-    rt::BoundRecord& singles = state.group(FormulaState::GroupSingles);
-    scope.bindField("BS_1", singles, 0);
-    scope.bindField("BS_2", singles, 1);
-    scope.bindField("SUM1", singles, 2);
-    scope.bindFields(state.group(FormulaState::GroupJob));
-    scope.bindFields(state.group(FormulaState::GroupR));
+    scope.share(groupFieldNames(state), &state);
     state.boundInto = &scope;
     state.vocabularyBound = true;
 }

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <future>
 #include <set>
+#include <thread>
 
 #include "reports/formula_functions.h"
 #include "reports/tests/formula_test_support.h"
@@ -272,6 +274,40 @@ TEST(Variables, AreThoseOfTheThread)
             EXPECT_EQ(eval("B_1 & NC"), "0");
         });
     });
+}
+
+// Two threads whose states are bound into one scope in turn: the later one's names stay when the
+// earlier one ends, and go with their own thread.
+TEST(Variables, ThreadsBindingOneScopeInTurnTakeOutOnlyTheirOwn)
+{
+    rt::Bindings scope;
+    std::promise<void> firstBound, firstMayEnd, secondBound, secondMayRead;
+    std::string readBySecond;
+    std::thread first([&] {
+        rt::CurrentBindingsScope in(scope);
+        BindAll("ALL");
+        formulaState().B[0] = "first";
+        firstBound.set_value();
+        firstMayEnd.get_future().wait();
+    });
+    firstBound.get_future().wait();
+    std::thread second([&] {
+        rt::CurrentBindingsScope in(scope);
+        BindAll("ALL");
+        formulaState().B[0] = "second";
+        secondBound.set_value();
+        secondMayRead.get_future().wait();
+        readBySecond = eval("B_1 & M_I1");
+    });
+    secondBound.get_future().wait();
+    firstMayEnd.set_value();
+    first.join();
+    secondMayRead.set_value();
+    second.join();
+    EXPECT_EQ(readBySecond, "second0");
+    rt::CurrentBindingsScope in(scope);
+    EXPECT_EQ(eval("B_1"), "");
+    EXPECT_EQ(errorCode(), rt::ExprErr::UnknownVariable);
 }
 
 } // namespace

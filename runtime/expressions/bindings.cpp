@@ -254,6 +254,13 @@ void Bindings::unshare(const SharedNames& names)
     generation_ = nextGeneration();
 }
 
+void Bindings::unshare(const SharedNames& names, const void* context)
+{
+    if (std::any_of(shared_.begin(), shared_.end(),
+                    [&](const Shared& s) { return s.names == &names && s.context == context; }))
+        unshare(names);
+}
+
 std::shared_ptr<const Binding> Bindings::bindShared(std::string_view upperName) const
 {
     // Every set that holds the name, in the order they were taken in, as each would have bound it

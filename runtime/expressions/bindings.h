@@ -137,6 +137,9 @@ public:
     void share(const SharedNames& names, void* context);
     // Drops the shared names and every binding made from them (before the context goes away).
     void unshare(const SharedNames& names);
+    // The same, only when the names were taken in with this context (another context may have
+    // taken its place since).
+    void unshare(const SharedNames& names, const void* context);
 
     // Binding levels: what is bound after openLevel is dropped by the matching closeLevel.
     // Level 0 is the bottom and cannot be closed (closeLevel then returns false).
