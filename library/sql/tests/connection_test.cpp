@@ -11,6 +11,7 @@
 #include "runtime/threads/program_thread.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -133,6 +134,23 @@ TEST(Pool, TheDataSourceWithItsDatabaseConnects)
         ASSERT_TRUE(pooledConnection(handle)->execute("select A from T", &result));
         ASSERT_EQ(result.rowCount(), 1u);
         EXPECT_EQ(result.value(0, 0), "7");
+    });
+}
+
+// The SQLite driver runs in the program's own SQLite, not in a second copy of it, which would drop
+// the program's file locks on a database that both open: what its connection holds is counted in
+// the program's SQLite.
+TEST(Pool, TheSqliteDriverRunsInTheProgramsOwnSqlite)
+{
+    SqliteFile db;
+    db.exec("create table T(A int); insert into T values (7);");
+    runOnThread([&] {
+        const sqlite3_int64 before = sqlite3_memory_used();
+        const long handle = AdoConnection("OPEN", db.description());
+        ASSERT_NE(handle, 0) << ERR();
+        ResultData result;
+        ASSERT_TRUE(pooledConnection(handle)->execute("select A from T", &result));
+        EXPECT_GT(sqlite3_memory_used(), before);
     });
 }
 
