@@ -7,7 +7,6 @@
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 
-#include <array>
 
 namespace reports {
 
@@ -158,14 +157,8 @@ void releaseFormulaBindings(FormulaState& state)
 {
     if (!state.boundInto)
         return;
+    // The groups are bound only from the shared names: they go with the names.
     state.boundInto->unshare(groupFieldNames(state), &state);
-    // Groups never made were never bound.
-    if (state.groupsMade()) {
-        std::array<const rt::BoundRecord*, FormulaState::GroupCount> groups;
-        for (int g = 0; g < FormulaState::GroupCount; ++g)
-            groups[std::size_t(g)] = &state.group(g);
-        state.boundInto->unbindRecords(groups);
-    }
     state.boundInto = nullptr;
     state.vocabularyBound = false;
 }

@@ -82,7 +82,6 @@ struct FormulaState {
     // SUM1), JobState, R_1. Made at the first call: a thread that never reaches one never makes
     // them.
     rt::BoundRecord& group(int which);
-    bool groupsMade() const { return !groups_.empty(); }
     static constexpr int GroupCount = 7;
     enum Group {
         GroupB = 0,
