@@ -1,7 +1,7 @@
 // ViewBrowse page steps with cell styles on every row against the same steps without styles, and
 // page steps in a sort order of its own (names descending, which no index serves) against a plain
-// SQLite keyset query in that order. Each step is timed inside the browse's own program thread.
-// Prints each ratio at the end.
+// SQLite keyset query in that order. Each step is timed inside the browse's own program thread, the
+// two sides of each ratio by turns in one loop. Prints each ratio at the end.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -128,24 +128,26 @@ void browseThread(Kind kind)
     }
 }
 
-void runPageDowns(benchmark::State& state, Kind kind)
+// The page down of the browse of the kind, its thread started (and put at the top) where it does not
+// run: its seconds, or -1 where the page is not full.
+double pageDown(benchmark::State& state, Kind kind)
 {
-    ensureFilled();
-    bench::timeSteps(
-        state, hosts()[kind], [kind] { browseThread(kind); }, PageDown, Top, Page);
+    Host& h = hosts()[kind];
+    const auto run = bench::startHost(
+        h, [kind] { browseThread(kind); }, h.thread ? 0 : Top);
+    return bench::fullPageSeconds(
+        state, h, [&] { run(PageDown); }, Page);
 }
 
-void BM_BrowsePageDown(benchmark::State& s)
+std::map<std::string, bench::SideBySide> series;
+
+// The styled browse's page down against the plain one's, by turns.
+void BM_StyledPageDown(benchmark::State& state)
 {
-    runPageDowns(s, Plain);
-}
-void BM_StyledPageDown(benchmark::State& s)
-{
-    runPageDowns(s, Styled);
-}
-void BM_OrderedPageDown(benchmark::State& s)
-{
-    runPageDowns(s, Ordered);
+    ensureFilled();
+    bench::timeByTurns(
+        state, series["styled"], [&] { return pageDown(state, Styled); },
+        [&] { return pageDown(state, Plain); });
 }
 
 // ---- The plain SQLite side: the same pages by keyset queries in names descending, read ahead as
@@ -223,34 +225,51 @@ struct Raw {
     int batch = 64;
 };
 
-void BM_RawOrderedPageDown(benchmark::State& state)
+// A turn of the ordered steps: both sides read ahead (the browse's view and the plain side's batches),
+// so that most single pages read nothing; a turn of this many pages holds about two reads ahead.
+constexpr int OrderedTurn = 25;
+
+// The browse's page downs in its own order against the plain keyset query's, a turn of each by
+// turns, each timed by the wall clock.
+void BM_OrderedPageDown(benchmark::State& state)
 {
     Raw r;
     r.page(r.top);
-    for (auto _ : state)
-        if (!r.page(r.after))
-            state.SkipWithError("short page");
+    bench::timeByTurns(
+        state, series["ordered"],
+        [&] {
+            double seconds = 0;
+            for (int i = 0; i < OrderedTurn && seconds >= 0; ++i) {
+                const double step = pageDown(state, Ordered);
+                seconds = step < 0 ? step : seconds + step;
+            }
+            return seconds;
+        },
+        [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            bool full = true;
+            for (int i = 0; i < OrderedTurn && full; ++i)
+                full = r.page(r.after);
+            return full ? since(t0) : -1;
+        });
 }
 
-BENCHMARK(BM_BrowsePageDown)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StyledPageDown)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawOrderedPageDown)->Iterations(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OrderedPageDown)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OrderedPageDown)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::runInWorkFolder(argc, argv, folder(), [](const bench::RatioReporter& reporter) {
+    return bench::runInWorkFolder(argc, argv, folder(), [](const bench::RatioReporter&) {
         for (auto& [kind, h] : hosts())
             if (h.thread && rt::findThread(h.thread)) {
                 rt::post(rt::event::CloseDown, h.thread);
                 rt::processUntilIdle();
             }
         rt::closeDownAll();
-        reporter.printRatio("page down, every row styled / no styles", "BM_StyledPageDown",
-                            "BM_BrowsePageDown", 1.5);
-        reporter.printRatio("page down in an order of its own / plain SQLite", "BM_OrderedPageDown",
-                            "BM_RawOrderedPageDown", 3.0);
+        bench::printMedianRatio("page down, every row styled / no styles", series["styled"], 1.5);
+        bench::printMedianRatio("25 pages down in an order of its own / plain SQLite", series["ordered"],
+                                3.0);
     });
 }

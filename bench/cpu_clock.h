@@ -21,4 +21,15 @@ inline double cpuSince(double start)
     return threadCpuSeconds() - start;
 }
 
+// The CPU seconds of `times` calls of step() on this OS thread, or -1 where a call answered false:
+// a side whose single step is too short to time alone is timed by such a batch.
+template <class Step> double cpuSecondsOf(int times, Step&& step)
+{
+    const double start = threadCpuSeconds();
+    for (int i = 0; i < times; ++i)
+        if (!step())
+            return -1;
+    return cpuSince(start);
+}
+
 } // namespace bench

@@ -1,10 +1,12 @@
 // The data layer against plain SQLite on the same file: adding a million records in one
 // transaction, reading 50 records in key order at the end of the table, positioning at a key value
-// in the middle and reading one page, and a loop of read-next-and-write steps. Prints each ratio at
-// the end.
+// in the middle and reading one page, and a loop of read-next-and-write steps. The two sides of each
+// ratio run by turns in one loop, each timed by the CPU time of this thread. Prints each ratio at the
+// end.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/cpu_clock.h"
 #include "bench/ratio_reporter.h"
 #include <sqlite3.h>
 
@@ -12,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
 
 #include "runtime/data/data_session.h"
@@ -54,57 +55,67 @@ void makeEmpty(const std::string& path)
     t.open(path);
 }
 
-void BM_AddRaw(benchmark::State& state)
+// The plain side's adding: a fresh file (made untimed), every record inserted in one transaction; its
+// CPU seconds.
+double addedRaw()
 {
     const std::string path = folder() + "/RAW.TPS";
-    for (auto _ : state) {
-        state.PauseTiming();
-        makeEmpty(path);
-        state.ResumeTiming();
+    makeEmpty(path);
+    return bench::cpuSecondsOf(1, [&] {
         sqlite3* db = bench::openPlain(path);
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO BENCH (ID, NAME, SUM) VALUES (?1, ?2, ?3)", -1, &st, nullptr);
+        bool added = true;
         for (int i = 1; i <= Records; ++i) {
             const std::string name = nameOf(i);
             sqlite3_bind_int64(st, 1, i);
             sqlite3_bind_text(st, 2, name.data(), int(name.size()), SQLITE_STATIC);
             sqlite3_bind_double(st, 3, i * 0.5);
-            sqlite3_step(st);
+            added = sqlite3_step(st) == SQLITE_DONE && added;
             sqlite3_reset(st);
         }
         sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        added = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && added;
         sqlite3_close(db);
-    }
+        return added;
+    });
 }
 
-void fillThroughLayer(const std::string& path, benchmark::State& state)
+// Every record added to the table at path through the data layer in one transaction; false where an
+// add failed.
+bool fillThroughLayer(const std::string& path)
 {
     rt::DataSession s;
     rt::TableCopy t(table(), s);
     t.open(path);
     rt::DataTransaction tr(s, {&t}, 5);
     auto& r = t.record();
+    bool added = true;
     for (int i = 1; i <= Records; ++i) {
         r.setInteger(0, i);
         r.setText(1, nameOf(i));
         r.setReal(2, i * 0.5);
-        if (t.add() != 0)
-            state.SkipWithError("add failed");
+        added = t.add() == 0 && added;
     }
     tr.commit();
+    return added;
 }
 
-void BM_AddLayer(benchmark::State& state)
+// The data layer's adding into a fresh file (made untimed): its CPU seconds.
+double addedThroughLayer()
 {
     const std::string path = folder() + "/LAYER.TPS";
-    for (auto _ : state) {
-        state.PauseTiming();
-        makeEmpty(path);
-        state.ResumeTiming();
-        fillThroughLayer(path, state);
-    }
+    makeEmpty(path);
+    return bench::cpuSecondsOf(1, [&] { return fillThroughLayer(path); });
+}
+
+std::map<std::string, bench::SideBySide> series;
+
+// Each side adds its million records into a fresh file each time.
+void BM_AddBesideRaw(benchmark::State& state)
+{
+    bench::timeByTurns(state, series["add"], addedThroughLayer, addedRaw);
 }
 
 // The table the reading benchmarks use, made when the adding benchmarks have not run.
@@ -113,56 +124,58 @@ void ensureFilled(benchmark::State& state)
     const std::string path = folder() + "/LAYER.TPS";
     if (!std::filesystem::exists(path)) {
         makeEmpty(path);
-        fillThroughLayer(path, state);
+        if (!fillThroughLayer(path))
+            state.SkipWithError("add failed");
     }
 }
 
-void BM_ReadTailRaw(benchmark::State& state)
+// A turn of the tail's reading: the last 50 records read this many times.
+constexpr int TailReads = 100;
+
+void BM_ReadTailBesideRaw(benchmark::State& state)
 {
     ensureFilled(state);
     sqlite3* db = bench::openPlain(folder() + "/LAYER.TPS");
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT rowid, __rev, ID, NAME, SUM FROM BENCH WHERE ID > ?1 ORDER BY ID LIMIT ?2",
                        -1, &st, nullptr);
-    std::int64_t sum = 0;
-    for (auto _ : state) {
-        sqlite3_bind_int64(st, 1, Records - Tail);
-        sqlite3_bind_int64(st, 2, Tail);
-        int n = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_text(st, 3));
-            sum += sqlite3_column_int64(st, 2) + sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1) +
-                   std::int64_t(sqlite3_column_double(st, 4)) + sqlite3_column_bytes(st, 3);
-            ++n;
-        }
-        sqlite3_reset(st);
-        if (n != Tail)
-            state.SkipWithError("wrong count");
-    }
-    benchmark::DoNotOptimize(sum);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-}
-
-void BM_ReadTailLayer(benchmark::State& state)
-{
-    ensureFilled(state);
     rt::DataSession s;
     rt::TableCopy t(table(), s);
     t.open(folder() + "/LAYER.TPS");
     std::int64_t sum = 0;
-    for (auto _ : state) {
-        t.record().setInteger(0, Records - Tail + 1);
-        t.setAtBuffer(0);
-        int n = 0;
-        while (n < Tail && t.next() == 0) {
-            sum += t.record().integer(0);
-            ++n;
-        }
-        if (n != Tail)
-            state.SkipWithError("wrong count");
-    }
+    bench::timeByTurns(
+        state, series["tail"],
+        [&] {
+            return bench::cpuSecondsOf(TailReads, [&] {
+                t.record().setInteger(0, Records - Tail + 1);
+                t.setAtBuffer(0);
+                int n = 0;
+                while (n < Tail && t.next() == 0) {
+                    sum += t.record().integer(0);
+                    ++n;
+                }
+                return n == Tail;
+            });
+        },
+        [&] {
+            return bench::cpuSecondsOf(TailReads, [&] {
+                sqlite3_bind_int64(st, 1, Records - Tail);
+                sqlite3_bind_int64(st, 2, Tail);
+                int n = 0;
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    benchmark::DoNotOptimize(sqlite3_column_text(st, 3));
+                    sum += sqlite3_column_int64(st, 2) + sqlite3_column_int64(st, 0) +
+                           sqlite3_column_int64(st, 1) + std::int64_t(sqlite3_column_double(st, 4)) +
+                           sqlite3_column_bytes(st, 3);
+                    ++n;
+                }
+                sqlite3_reset(st);
+                return n == Tail;
+            });
+        });
     benchmark::DoNotOptimize(sum);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
 }
 
 void BM_PositionMiddlePageLayer(benchmark::State& state)
@@ -187,19 +200,16 @@ void BM_PositionMiddlePageLayer(benchmark::State& state)
 
 constexpr int Steps = 100000;
 
-void BM_ReadWriteRaw(benchmark::State& state)
+// The plain side's steps into a fresh file: the connection and its two files opened untimed, as the
+// layer's side opens its files; its CPU seconds, or -1 where it read short.
+double readWrittenRaw()
 {
-    ensureFilled(state);
     const std::string target = folder() + "/RAWOUT.TPS";
-    for (auto _ : state) {
-        // The connection and its two files are opened untimed, as the layer's side opens its files.
-        state.PauseTiming();
-        makeEmpty(target);
-        sqlite3* db = bench::openPlain(folder() + "/RAWMAIN.db");
-        sqlite3_exec(db,
-                     ("ATTACH '" + folder() + "/LAYER.TPS' AS src; ATTACH '" + target + "' AS dst").c_str(),
-                     nullptr, nullptr, nullptr);
-        state.ResumeTiming();
+    makeEmpty(target);
+    sqlite3* db = bench::openPlain(folder() + "/RAWMAIN.db");
+    sqlite3_exec(db, ("ATTACH '" + folder() + "/LAYER.TPS' AS src; ATTACH '" + target + "' AS dst").c_str(),
+                 nullptr, nullptr, nullptr);
+    const double seconds = bench::cpuSecondsOf(1, [&] {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_stmt *read = nullptr, *write = nullptr;
         sqlite3_prepare_v2(db, "SELECT rowid, __rev, ID, NAME, SUM FROM src.BENCH ORDER BY ID", -1, &read,
@@ -219,57 +229,49 @@ void BM_ReadWriteRaw(benchmark::State& state)
         sqlite3_finalize(read);
         sqlite3_finalize(write);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        state.PauseTiming();
-        sqlite3_close(db);
-        state.ResumeTiming();
-        if (n != Steps)
-            state.SkipWithError("short read");
-    }
+        return n == Steps;
+    });
+    sqlite3_close(db);
+    return seconds;
 }
 
-void BM_ReadWriteLayer(benchmark::State& state)
+// The data layer's steps into a fresh file, its files opened and closed untimed; its CPU seconds, or
+// -1 where it read short or an add failed.
+double readWrittenThroughLayer()
 {
-    ensureFilled(state);
     const std::string target = folder() + "/LAYEROUT.TPS";
-    for (auto _ : state) {
-        state.PauseTiming();
-        makeEmpty(target);
-        std::optional<rt::DataSession> s(std::in_place);
-        std::optional<rt::TableCopy> source(std::in_place, table(), *s), out(std::in_place, table(), *s);
-        source->open(folder() + "/LAYER.TPS");
-        out->open(target);
-        state.ResumeTiming();
-        rt::DataTransaction tr(*s, {&*source, &*out}, 5);
-        source->setStart(0);
+    makeEmpty(target);
+    rt::DataSession s;
+    rt::TableCopy source(table(), s), out(table(), s);
+    source.open(folder() + "/LAYER.TPS");
+    out.open(target);
+    return bench::cpuSecondsOf(1, [&] {
+        rt::DataTransaction tr(s, {&source, &out}, 5);
+        source.setStart(0);
         int n = 0;
-        while (n < Steps && source->next() == 0) {
-            out->record().setInteger(0, source->record().integer(0));
-            out->record().setText(1, source->record().text(1));
-            out->record().setReal(2, source->record().real(2) * 2);
-            if (out->add() != 0)
-                state.SkipWithError("add failed");
+        bool added = true;
+        while (n < Steps && source.next() == 0) {
+            out.record().setInteger(0, source.record().integer(0));
+            out.record().setText(1, source.record().text(1));
+            out.record().setReal(2, source.record().real(2) * 2);
+            added = out.add() == 0 && added;
             ++n;
         }
         tr.commit();
-        state.PauseTiming();
-        out.reset();
-        source.reset();
-        s.reset();
-        state.ResumeTiming();
-        if (n != Steps)
-            state.SkipWithError("short read");
-    }
+        return added && n == Steps;
+    });
 }
 
-// Each side adds its million records five times, into a fresh file each time: the ratio is of the
-// medians.
-BENCHMARK(BM_AddRaw)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddLayer)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadTailRaw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadTailLayer)->Unit(benchmark::kMicrosecond);
+void BM_ReadWriteBesideRaw(benchmark::State& state)
+{
+    ensureFilled(state);
+    bench::timeByTurns(state, series["read and write"], readWrittenThroughLayer, readWrittenRaw);
+}
+
+BENCHMARK(BM_AddBesideRaw)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTailBesideRaw)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PositionMiddlePageLayer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadWriteRaw)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadWriteLayer)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWriteBesideRaw)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -278,14 +280,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("1,000,000 records added in one transaction", "BM_AddLayer", "BM_AddRaw", 2.0);
-    reporter.printRatio("50 records in key order at the end of the table", "BM_ReadTailLayer",
-                        "BM_ReadTailRaw", 2.0);
-    reporter.printRatio("100,000 steps of read-next and write to another file", "BM_ReadWriteLayer",
-                        "BM_ReadWriteRaw", 2.0);
+    bench::printMedianRatio("1,000,000 records added in one transaction", series["add"], 2.0);
+    bench::printMedianRatio("50 records in key order at the end of the table, 100 times", series["tail"],
+                            2.0);
+    bench::printMedianRatio("100,000 steps of read-next and write to another file", series["read and write"],
+                            2.0);
     if (const double s = reporter.seconds("BM_PositionMiddlePageLayer"); s > 0)
         std::printf("%-60s %s ms (goal 5 ms)\n", "position in the middle and read a page",
                     bench::fixed(s * 1000.0, 3).c_str());
     std::filesystem::remove_all(folder());
-    return 0;
+    return bench::noneFailed(reporter) ? 0 : 1;
 }

@@ -1,11 +1,14 @@
 // The expression evaluator as a list filter: a compiled expression evaluated over 1,000,000 records
-// of bound fields, against the same test written as a C++ lambda over the same record buffer.
-// Prints each ratio at the end (goal: 20 or less).
+// of bound fields, against the same test written as a C++ lambda over the same record buffer, the
+// two by turns in one loop, each pass timed by the CPU time of this thread. Prints each ratio at the
+// end (goal: 20 or less).
 #include <benchmark/benchmark.h>
 
+#include "bench/cpu_clock.h"
 #include "bench/ratio_reporter.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -92,72 +95,69 @@ bool rangeLambda(const Device& d)
     return d.price >= 20000 && d.price <= 60000 && d.year >= 2000 && d.year <= 2010;
 }
 
-template <bool (*Test)(const Device&)> void BM_Lambda(benchmark::State& state)
+// One pass of the lambda over every record: its CPU seconds.
+template <bool (*Test)(const Device&)> double lambdaPass()
 {
-    const auto& all = devices();
-    DeviceBuffer buffer;
-    for (auto _ : state) {
+    static DeviceBuffer buffer;
+    return bench::cpuSecondsOf(1, [] {
         int passed = 0;
-        for (const Device& d : all) {
+        for (const Device& d : devices()) {
             buffer.current = d;
             passed += Test(buffer.current) ? 1 : 0;
         }
         benchmark::DoNotOptimize(passed);
-    }
+        return true;
+    });
 }
 
-void runExpression(benchmark::State& state, const char* text)
-{
-    const auto& all = devices();
+// The compiled filter's passes over every record, its buffer bound once.
+struct ExpressionPass {
+    explicit ExpressionPass(const char* text) : filter(rt::Expression::compile(text))
+    {
+        scope.bindRecord(buffer, "AA15");
+    }
+    // One pass: its CPU seconds, or -1 where the filter failed.
+    double operator()()
+    {
+        return bench::cpuSecondsOf(1, [this] {
+            int passed = 0;
+            for (const Device& d : devices()) {
+                buffer.current = d;
+                passed += filter.test(scope) ? 1 : 0;
+            }
+            benchmark::DoNotOptimize(passed);
+            return scope.errorCode() == 0;
+        });
+    }
     DeviceBuffer buffer;
     rt::Bindings scope;
-    scope.bindRecord(buffer, "AA15");
-    const rt::Expression filter = rt::Expression::compile(text);
-    for (auto _ : state) {
-        int passed = 0;
-        for (const Device& d : all) {
-            buffer.current = d;
-            passed += filter.test(scope) ? 1 : 0;
-        }
-        benchmark::DoNotOptimize(passed);
-    }
-    if (scope.errorCode() != 0)
-        state.SkipWithError("the filter failed");
+    rt::Expression filter;
+};
+
+std::map<std::string, bench::SideBySide> series;
+
+void BM_TextExpressionBesideLambda(benchmark::State& state)
+{
+    ExpressionPass expression(TextFilter);
+    bench::timeByTurns(state, series["text"], std::ref(expression), lambdaPass<textLambda>);
+}
+void BM_RangeExpressionBesideLambda(benchmark::State& state)
+{
+    ExpressionPass expression(RangeFilter);
+    bench::timeByTurns(state, series["range"], std::ref(expression), lambdaPass<rangeLambda>);
 }
 
-void BM_TextLambda(benchmark::State& state)
-{
-    BM_Lambda<textLambda>(state);
-}
-void BM_TextExpression(benchmark::State& state)
-{
-    runExpression(state, TextFilter);
-}
-void BM_RangeLambda(benchmark::State& state)
-{
-    BM_Lambda<rangeLambda>(state);
-}
-void BM_RangeExpression(benchmark::State& state)
-{
-    runExpression(state, RangeFilter);
-}
-
-BENCHMARK(BM_TextLambda)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextExpression)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RangeLambda)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RangeExpression)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextExpressionBesideLambda)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangeExpressionBesideLambda)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     devices();
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("1,000,000 records: clip(NAMEMT) & ' ' & clip(MODEL) = text", "BM_TextExpression",
-                        "BM_TextLambda", 20);
-    reporter.printRatio("1,000,000 records: range test over PRICE and YEAR", "BM_RangeExpression",
-                        "BM_RangeLambda", 20);
-    return 0;
+    return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter&) {
+        bench::printMedianRatio("1,000,000 records: clip(NAMEMT) & ' ' & clip(MODEL) = text", series["text"],
+                                20);
+        bench::printMedianRatio("1,000,000 records: range test over PRICE and YEAR", series["range"], 20);
+    });
 }

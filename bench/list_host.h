@@ -56,22 +56,26 @@ inline void timeSteps(benchmark::State& state, ListHost& h, const std::function<
     }
 }
 
+// The seconds of the step that listStep ran (it leaves them and the rows shown in h), or -1 where
+// the page is not full.
+inline double fullPageSeconds(benchmark::State& state, ListHost& h, const std::function<void()>& listStep,
+                              int page)
+{
+    listStep();
+    if (h.rows != page) {
+        state.SkipWithError("the page is not full");
+        return -1.0;
+    }
+    return h.seconds;
+}
+
 // The side-by-side loop of timeStepsBesideBaseline, for a list whose steps run otherwise: listStep
 // runs one step and leaves its seconds and rows in h.
 inline void timeBesideBaseline(benchmark::State& state, ListHost& h, const std::function<void()>& listStep,
                                int page, const std::function<double()>& baseline, SideBySide& times)
 {
     timeByTurns(
-        state, times,
-        [&] {
-            listStep();
-            if (h.rows != page) {
-                state.SkipWithError("the page is not full");
-                return -1.0;
-            }
-            return h.seconds;
-        },
-        baseline);
+        state, times, [&] { return fullPageSeconds(state, h, listStep, page); }, baseline);
 }
 
 // As timeSteps, with a step of the plain baseline (answering its seconds, negative for a failure)

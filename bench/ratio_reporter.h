@@ -65,9 +65,6 @@ inline void timeByTurns(benchmark::State& state, SideBySide& times, const std::f
     state.counters["program_ms"] = median(times.list) * 1e3;
 }
 
-// Prints "what  ratio 1.23 (goal 2.5) ok" for the median program step over the median plain step,
-// with the ratio of the means beside it (a loaded machine's outliers move the means); a goal of 0
-// prints "(no goal)".
 // A figure with the given decimals and a point, whatever the process's locale (the toolkit takes
 // the users' one, whose decimal separator is a comma).
 inline std::string fixed(double value, int decimals)
@@ -77,11 +74,26 @@ inline std::string fixed(double value, int decimals)
     return std::string(b, end);
 }
 
+// Every median is taken of at least this many steps of each side.
+constexpr std::size_t MinimumRuns = 5;
+
+// Prints "what  ratio 1.23 (goal 2.5) ok" for the median program step over the median plain step,
+// with the ratio of the means beside it (a loaded machine's outliers move the means); a goal of 0
+// prints "(no goal)".
+// Where a series has no figure (its benchmark failed or was not run), or too few steps for a
+// median, the line says so in place of the ratio.
 inline void printMedianRatio(const std::string& what, const SideBySide& times, double goal)
 {
     const double b = median(times.baseline);
-    if (b <= 0 || times.list.empty())
+    if (b <= 0 || times.list.empty()) {
+        std::printf("%-60s no figure: its benchmark failed or did not run\n", what.c_str());
         return;
+    }
+    if (times.list.size() < MinimumRuns || times.baseline.size() < MinimumRuns) {
+        std::printf("%-60s no figure: %zu steps of each side, a median needs %zu\n", what.c_str(),
+                    std::min(times.list.size(), times.baseline.size()), MinimumRuns);
+        return;
+    }
     const double r = median(times.list) / b;
     std::printf("%-60s ratio %s ", what.c_str(), fixed(r, 2).c_str());
     if (goal > 0)
@@ -101,76 +113,53 @@ inline void printMillisecondsGoal(const std::string& what, double ms, double goa
                     fixed(goal, 0).c_str(), ms < goal ? "ok" : "OVER");
 }
 
-// Keeps each benchmark's times per iteration in seconds, under its name without the
-// "/iterations:N", "/repeats:N", "/manual_time" and "/real_time" the library appends; aggregates and
-// failed runs are left out. A benchmark run with repetitions keeps every repetition, and its figures
-// are their medians. Its CPU time is kept beside the wall time: a step that does no waiting is
-// compared by its CPU time, which another process on the machine moves less; a step timed by hand
-// (manual time) or one that waits for another process (real time) is compared by the wall clock.
+// Keeps each benchmark's wall seconds per iteration, under its name without the "/iterations:N",
+// "/repeats:N", "/manual_time" and "/real_time" the library appends, for the times a program prints
+// as information; aggregates are left out. A benchmark run with repetitions keeps every repetition,
+// and its figure is their median. A failed run is kept apart with its message: it fails the program's
+// run (runBenchmarks).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            if (run.run_type != Run::RT_Iteration)
                 continue;
             std::string name = run.benchmark_name();
-            const bool manual = name.find("/manual_time") != std::string::npos ||
-                                name.find("/real_time") != std::string::npos;
+            if (run.error_occurred) {
+                failures.push_back(name + ": " + run.error_message);
+                continue;
+            }
             for (const char* suffix : {"/iterations", "/repeats", "/manual_time", "/real_time"})
                 name = name.substr(0, name.find(suffix));
-            const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
-            Times& t = times[name];
-            t.manual = manual;
-            t.wall.push_back(run.GetAdjustedRealTime() / unit);
-            t.cpu.push_back(run.GetAdjustedCPUTime() / unit);
+            times[name].push_back(run.GetAdjustedRealTime() /
+                                  benchmark::GetTimeUnitMultiplier(run.time_unit));
         }
     }
 
     // Wall seconds per iteration (the median of the repetitions), or 0 when the benchmark did not run.
-    double seconds(const std::string& name) const { return figure(name, false); }
-    // The seconds its ratio is taken from: CPU time unless the benchmark timed itself by hand.
-    double comparedSeconds(const std::string& name) const { return figure(name, true); }
-
-    // Prints "what  ratio 1.23 (goal 3.0) ok" for measured / baseline, with the wall clock's ratio
-    // beside a CPU time's; a goal of 0 prints the ratio alone. Nothing when either did not run.
-    void printRatio(const std::string& what, const std::string& measured, const std::string& baseline,
-                    double goal = 0) const
-    {
-        const double m = comparedSeconds(measured), b = comparedSeconds(baseline);
-        if (m <= 0 || b <= 0)
-            return;
-        const double r = m / b;
-        if (goal > 0)
-            std::printf("%-60s ratio %s (goal %s) %s", what.c_str(), fixed(r, 2).c_str(),
-                        fixed(goal, 1).c_str(), r <= goal ? "ok" : "OVER");
-        else
-            std::printf("%-60s ratio %s", what.c_str(), fixed(r, 2).c_str());
-        if (!times.at(measured).manual && seconds(baseline) > 0)
-            std::printf("   (CPU time; wall clock %s)",
-                        fixed(seconds(measured) / seconds(baseline), 2).c_str());
-        std::printf("\n");
-    }
-
-    struct Times {
-        bool manual = false;
-        std::vector<double> wall, cpu;
-    };
-    std::map<std::string, Times> times;
-
-private:
-    double figure(const std::string& name, bool compared) const
+    double seconds(const std::string& name) const
     {
         const auto it = times.find(name);
-        if (it == times.end())
-            return 0;
-        return median(compared && !it->second.manual ? it->second.cpu : it->second.wall);
+        return it == times.end() ? 0 : median(it->second);
     }
+
+    std::map<std::string, std::vector<double>> times;
+    std::vector<std::string> failures; // "name: why" of each failed run
 };
 
+// Prints each failed run of the reporter's on stderr; whether there was none.
+inline bool noneFailed(const RatioReporter& reporter)
+{
+    for (const std::string& failure : reporter.failures)
+        std::fprintf(stderr, "FAILED %s\n", failure.c_str());
+    return reporter.failures.empty();
+}
+
 // A benchmark program's run: the benchmark library's options taken from the command line, the
-// benchmarks it names run through a RatioReporter, then report(reporter) prints the figures.
+// benchmarks it names run through a RatioReporter, then report(reporter) prints the figures; 1 where
+// a benchmark failed (each said on stderr), else 0.
 inline int runBenchmarks(int& argc, char** argv, const std::function<void(const RatioReporter&)>& report)
 {
     benchmark::Initialize(&argc, argv);
@@ -178,7 +167,7 @@ inline int runBenchmarks(int& argc, char** argv, const std::function<void(const 
     benchmark::RunSpecifiedBenchmarks(&reporter);
     report(reporter);
     benchmark::Shutdown();
-    return 0;
+    return noneFailed(reporter) ? 0 : 1;
 }
 
 } // namespace bench

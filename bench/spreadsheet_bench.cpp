@@ -1,6 +1,7 @@
 // Writing 10,000 cells of a workbook with E_, one request to the office process each, against the
 // bridge writing the same cells in one request inside the office process: the cost of a round
-// trip per request. Needs LibreOffice Calc and python3-uno, as the program does.
+// trip per request. The two by turns in one loop, each timed by the wall clock (the office process
+// does the work). Needs LibreOffice Calc and python3-uno, as the program does.
 #include <benchmark/benchmark.h>
 
 #include "bench/ratio_reporter.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,15 +30,34 @@ std::string value(int row, int column)
     return "значение " + std::to_string(row * Columns + column);
 }
 
-void BM_CellsWithE(benchmark::State& state)
+double since(std::chrono::steady_clock::time_point t0)
 {
-    for (auto _ : state)
-        for (int r = 1; r <= Rows; ++r)
-            for (int c = 1; c <= Columns; ++c)
-                benchmark::DoNotOptimize(E_(std::to_string(r), std::to_string(c), value(r, c)));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void BM_CellsInOneRequest(benchmark::State& state)
+// The cells written with E_, one request each: the wall seconds (the work is in the office process).
+double cellsWithE()
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int r = 1; r <= Rows; ++r)
+        for (int c = 1; c <= Columns; ++c)
+            benchmark::DoNotOptimize(E_(std::to_string(r), std::to_string(c), value(r, c)));
+    return since(t0);
+}
+
+// The same cells written by the bridge in one request: its wall seconds, or -1 where it failed.
+double cellsInOneRequest(const std::vector<OfficeRequest>& writes)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    OfficeConnection* app = threadApplication();
+    if (!app || app->batch(writes) != 0)
+        return -1;
+    return since(t0);
+}
+
+bench::SideBySide series;
+
+void BM_CellsWithEBesideOneRequest(benchmark::State& state)
 {
     std::vector<OfficeRequest> writes;
     for (int r = 1; r <= Rows; ++r)
@@ -44,15 +65,15 @@ void BM_CellsInOneRequest(benchmark::State& state)
             writes.push_back({OfficeRequest::Set,
                               "Application.Cells(" + std::to_string(r) + "," + std::to_string(c) + ").Value",
                               value(r, c)});
-    for (auto _ : state) {
-        OfficeConnection* app = threadApplication();
-        if (!app || app->batch(writes) != 0)
+    bench::timeByTurns(state, series, cellsWithE, [&] {
+        const double seconds = cellsInOneRequest(writes);
+        if (seconds < 0)
             state.SkipWithError("the office process did not write the cells");
-    }
+        return seconds;
+    });
 }
 
-BENCHMARK(BM_CellsInOneRequest)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CellsWithE)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CellsWithEBesideOneRequest)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -72,9 +93,8 @@ int main(int argc, char** argv)
     }
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("10,000 cells: E_ / one request in the office process", "BM_CellsWithE",
-                        "BM_CellsInOneRequest", 5.0);
+    bench::printMedianRatio("10,000 cells: E_ / one request in the office process (wall clock)", series, 5.0);
     closeThreadApplication();
     benchmark::Shutdown();
-    return 0;
+    return bench::noneFailed(reporter) ? 0 : 1;
 }

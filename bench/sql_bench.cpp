@@ -1,28 +1,39 @@
 // SQL access over a SQLite database of 100,000 rows through the SQLite ODBC driver: opening a
 // recordset on all rows against a raw ODBC loop that reads every column as text (goal: ratio 2 or
 // less), then over the opened result a page move, a find, a sort by a text column and a filter,
-// each against its time goal. Prints the ratio and the times at the end.
+// each against the same work by hand over the rows a plain program keeps after the same select
+// (every column's text, the number also as a number). Each pair runs by turns in one loop, timed by
+// the CPU time of this thread (the driver runs in this process). Prints the ratios, then each
+// step's time as information.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/cpu_clock.h"
 #include "bench/ratio_reporter.h"
 
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "library/sql/odbc_connection.h"
 #include "library/sql/recordset.h"
+#include "runtime/values/collation.h"
 
 namespace {
 
 constexpr int Rows = 100000;
 constexpr int Page = 20;
+// The goals of the steps over the opened result against the same work by hand.
+constexpr double PageGoal = 5, FindGoal = 3, SortGoal = 3, FilterGoal = 3;
 
 const std::string& databasePath()
 {
@@ -76,49 +87,79 @@ std::shared_ptr<lib::sql::OdbcConnection> connection()
     return c;
 }
 
-// The plain loop: execute, fetch, every column read as text.
-void BM_OpenRaw(benchmark::State& state)
-{
+// The plain side's ODBC connection of its own to the same database.
+struct RawConnection {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    const std::string cs = connectionString();
-    SQLDriverConnect(dbc, nullptr, (SQLCHAR*)cs.c_str(), SQLSMALLINT(cs.size()), nullptr, 0, nullptr,
-                     SQL_DRIVER_NOPROMPT);
-    char buffer[4096];
-    for (auto _ : state) {
+    RawConnection()
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        const std::string cs = connectionString();
+        SQLDriverConnect(dbc, nullptr, (SQLCHAR*)cs.c_str(), SQLSMALLINT(cs.size()), nullptr, 0, nullptr,
+                         SQL_DRIVER_NOPROMPT);
+    }
+    ~RawConnection()
+    {
+        SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // Executes the select and fetches every row, every column read as text and given to
+    // keep(column, text); the rows read.
+    template <class Keep> long read(Keep&& keep)
+    {
+        char buffer[4096];
         SQLHSTMT stmt = SQL_NULL_HSTMT;
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
         SQLExecDirect(stmt, (SQLCHAR*)"select * from T", SQL_NTS);
         SQLSMALLINT columns = 0;
         SQLNumResultCols(stmt, &columns);
-        long total = 0;
-        while (SQLFetch(stmt) != SQL_NO_DATA)
+        long rows = 0;
+        while (SQLFetch(stmt) != SQL_NO_DATA) {
+            ++rows;
             for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
                 SQLLEN indicator = 0;
                 SQLGetData(stmt, c, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-                total += indicator;
+                keep(int(c) - 1, std::string_view(buffer, indicator > 0 ? std::size_t(indicator) : 0));
             }
-        benchmark::DoNotOptimize(total);
+        }
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return rows;
     }
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
-}
-BENCHMARK(BM_OpenRaw)->Unit(benchmark::kMillisecond)->Iterations(10);
+};
 
-void BM_OpenRecordset(benchmark::State& state)
-{
-    lib::sql::Recordset rs;
-    for (auto _ : state) {
-        if (!rs.open(connection(), "select * from T") || rs.recordCount() != Rows)
-            state.SkipWithError("open failed");
+// The rows as a plain program keeps them after the same select: every column's text, KOD also as a
+// number.
+struct PlainRows {
+    std::vector<std::vector<std::string>> texts;
+    std::vector<long> kod;
+
+    PlainRows()
+    {
+        RawConnection raw;
+        raw.read([this](int column, std::string_view text) {
+            if (column == 0)
+                texts.emplace_back();
+            texts.back().emplace_back(text);
+            if (column == 2) {
+                long number = 0;
+                std::from_chars(text.data(), text.data() + text.size(), number);
+                kod.push_back(number);
+            }
+        });
     }
+};
+
+const PlainRows& plainRows()
+{
+    static const PlainRows rows;
+    return rows;
 }
-BENCHMARK(BM_OpenRecordset)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 lib::sql::Recordset& opened()
 {
@@ -130,76 +171,196 @@ lib::sql::Recordset& opened()
     return rs;
 }
 
-// A page: position at a row, read the page's rows and columns.
-void BM_PageMove(benchmark::State& state)
-{
-    lib::sql::Recordset& rs = opened();
-    long at = 1;
-    for (auto _ : state) {
-        at = (at * 7919 + 1) % (Rows - Page) + 1;
-        rs.setAbsolutePosition(at);
-        long size = 0;
-        for (int i = 0; i < Page && !rs.eof(); ++i, rs.moveNext())
-            for (int c = 0; c < rs.fieldCount(); ++c)
-                size += long(rs.value(c).size());
-        benchmark::DoNotOptimize(size);
-    }
-}
-BENCHMARK(BM_PageMove)->Unit(benchmark::kMillisecond);
+std::map<std::string, bench::SideBySide> series;
 
-void BM_Find(benchmark::State& state)
+// Opening: the recordset on every row against the plain loop: execute, fetch, every column read as
+// text.
+void BM_OpenBesideRaw(benchmark::State& state)
 {
-    lib::sql::Recordset& rs = opened();
-    for (auto _ : state) {
-        rs.moveFirst();
-        rs.find("NAME = 'нет такого'", 0, true); // not there: every row is read
-        benchmark::DoNotOptimize(rs.bookmark());
-    }
+    RawConnection raw;
+    lib::sql::Recordset rs;
+    bench::timeByTurns(
+        state, series["open"],
+        [&] {
+            return bench::cpuSecondsOf(
+                1, [&] { return rs.open(connection(), "select * from T") && rs.recordCount() == Rows; });
+        },
+        [&] {
+            long total = 0;
+            return bench::cpuSecondsOf(1, [&] {
+                const long rows =
+                    raw.read([&total](int, std::string_view text) { total += long(text.size()); });
+                benchmark::DoNotOptimize(total);
+                return rows == Rows;
+            });
+        });
 }
-BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBesideRaw)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-void BM_SortText(benchmark::State& state)
+// A turn of page moves: this many pages, each at another position.
+constexpr int PageMoves = 1000;
+
+// A page: position at a row, read the page's rows and columns; against the same page's values read
+// from the plain rows.
+void BM_PageMoveBesidePlain(benchmark::State& state)
 {
     lib::sql::Recordset& rs = opened();
-    bool descending = false;
-    for (auto _ : state) {
-        rs.setSort(descending ? "NAME desc" : "NAME asc");
-        descending = !descending;
-    }
+    const PlainRows& plain = plainRows();
+    long at = 1, plainAt = 1;
+    const auto nextAt = [](long& position) { return position = (position * 7919 + 1) % (Rows - Page) + 1; };
+    bench::timeByTurns(
+        state, series["page"],
+        [&] {
+            return bench::cpuSecondsOf(PageMoves, [&] {
+                rs.setAbsolutePosition(nextAt(at));
+                long size = 0;
+                int rows = 0;
+                for (; rows < Page && !rs.eof(); ++rows, rs.moveNext())
+                    for (int c = 0; c < rs.fieldCount(); ++c)
+                        size += long(rs.value(c).size());
+                benchmark::DoNotOptimize(size);
+                return rows == Page;
+            });
+        },
+        [&] {
+            return bench::cpuSecondsOf(PageMoves, [&] {
+                const long first = nextAt(plainAt) - 1;
+                long size = 0;
+                int rows = 0;
+                for (; rows < Page && first + rows < long(plain.texts.size()); ++rows)
+                    for (const std::string& value : plain.texts[std::size_t(first + rows)])
+                        size += long(value.size());
+                benchmark::DoNotOptimize(size);
+                return rows == Page;
+            });
+        });
+}
+BENCHMARK(BM_PageMoveBesidePlain)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+
+const char* const Missing = "нет такого";
+
+// A find of a name that is not there (every row is read), against a loop over the plain rows comparing
+// the name as the find does (without case).
+void BM_FindBesidePlain(benchmark::State& state)
+{
+    lib::sql::Recordset& rs = opened();
+    const PlainRows& plain = plainRows();
+    bench::timeByTurns(
+        state, series["find"],
+        [&] {
+            return bench::cpuSecondsOf(1, [&] {
+                rs.moveFirst();
+                return rs.find(std::string("NAME = '") + Missing + "'", 0, true) && rs.eof();
+            });
+        },
+        [&] {
+            return bench::cpuSecondsOf(1, [&] {
+                std::size_t row = 0;
+                while (row < plain.texts.size() &&
+                       rt::compareText(plain.texts[row][1], Missing, rt::Case::Insensitive) != 0)
+                    ++row;
+                benchmark::DoNotOptimize(row);
+                return row == plain.texts.size();
+            });
+        });
+}
+BENCHMARK(BM_FindBesidePlain)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// A sort by the name, ascending and descending by turns, against a stable sort of the plain rows'
+// numbers by their names without case, as the recordset orders its view.
+void BM_SortTextBesidePlain(benchmark::State& state)
+{
+    lib::sql::Recordset& rs = opened();
+    const PlainRows& plain = plainRows();
+    bool descending = false, plainDescending = false;
+    std::vector<int> view;
+    bench::timeByTurns(
+        state, series["sort"],
+        [&] {
+            return bench::cpuSecondsOf(1, [&] {
+                const bool sorted = rs.setSort(descending ? "NAME desc" : "NAME asc");
+                descending = !descending;
+                return sorted && rs.recordCount() == Rows;
+            });
+        },
+        [&] {
+            return bench::cpuSecondsOf(1, [&] {
+                view.resize(plain.texts.size());
+                for (std::size_t i = 0; i < view.size(); ++i)
+                    view[i] = int(i);
+                const bool down = plainDescending;
+                std::stable_sort(view.begin(), view.end(), [&](int a, int b) {
+                    const int order = rt::compareText(plain.texts[std::size_t(a)][1],
+                                                      plain.texts[std::size_t(b)][1], rt::Case::Insensitive);
+                    return down ? order > 0 : order < 0;
+                });
+                plainDescending = !plainDescending;
+                return view.size() == std::size_t(Rows);
+            });
+        });
     rs.setSort("");
 }
-BENCHMARK(BM_SortText)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SortTextBesidePlain)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-void BM_Filter(benchmark::State& state)
+// A filter on a name pattern and a number, against a loop over the plain rows that tests the
+// upper-cased name for the word and the number read as one.
+void BM_FilterBesidePlain(benchmark::State& state)
 {
     lib::sql::Recordset& rs = opened();
-    for (auto _ : state) {
-        rs.setFilter("NAME like '*насос*' and KOD < 500");
-        benchmark::DoNotOptimize(rs.recordCount());
-    }
+    const PlainRows& plain = plainRows();
+    long expected = -1;
+    bench::timeByTurns(
+        state, series["filter"],
+        [&] {
+            return bench::cpuSecondsOf(1, [&] {
+                return rs.setFilter("NAME like '*насос*' and KOD < 500") &&
+                       (expected < 0 || rs.recordCount() == expected);
+            });
+        },
+        [&] {
+            return bench::cpuSecondsOf(1, [&] {
+                const std::string word = rt::upperText("насос");
+                long kept = 0;
+                for (std::size_t row = 0; row < plain.texts.size(); ++row)
+                    if (rt::upperText(plain.texts[row][1]).find(word) != std::string::npos &&
+                        plain.kod[row] < 500)
+                        ++kept;
+                const bool same = expected < 0 || kept == expected;
+                expected = kept;
+                return same;
+            });
+        });
     rs.setFilter("");
 }
-BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FilterBesidePlain)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-void printTime(const bench::RatioReporter& reporter, const char* what, const char* name, double goalMs)
+// The median program step of the series in milliseconds, as information beside its ratio.
+void printTime(const char* what, const bench::SideBySide& times)
 {
-    const double ms = reporter.seconds(name) * 1000;
-    if (ms > 0)
-        std::printf("%-60s %s ms (goal under %s ms) %s\n", what, bench::fixed(ms, 2).c_str(),
-                    bench::fixed(goalMs, 0).c_str(), ms < goalMs ? "ok" : "OVER");
+    if (!times.list.empty())
+        std::printf("%-60s %s ms\n", what, bench::fixed(bench::median(times.list) * 1000, 2).c_str());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter& reporter) {
-        reporter.printRatio("100,000 rows opened as a recordset against a raw ODBC loop", "BM_OpenRecordset",
-                            "BM_OpenRaw", 2.0);
-        printTime(reporter, "a page of 20 rows at another position", "BM_PageMove", 5);
-        printTime(reporter, "a find over 100,000 rows", "BM_Find", 50);
-        printTime(reporter, "a sort of 100,000 rows by a text column", "BM_SortText", 300);
-        printTime(reporter, "a filter over 100,000 rows", "BM_Filter", 300);
+    return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter&) {
+        bench::printMedianRatio("100,000 rows opened as a recordset / a raw ODBC loop", series["open"], 2.0);
+        bench::printMedianRatio("1,000 pages of 20 rows at other positions / the plain rows", series["page"],
+                                PageGoal);
+        bench::printMedianRatio("a find over 100,000 rows / a loop over the plain rows", series["find"],
+                                FindGoal);
+        bench::printMedianRatio("a sort of 100,000 rows by a text column / a stable sort", series["sort"],
+                                SortGoal);
+        bench::printMedianRatio("a filter over 100,000 rows / a loop over the plain rows", series["filter"],
+                                FilterGoal);
+        std::printf("\n");
+        printTime("the recordset's opening", series["open"]);
+        printTime("1,000 pages of 20 rows at other positions", series["page"]);
+        printTime("a find over 100,000 rows", series["find"]);
+        printTime("a sort of 100,000 rows by a text column", series["sort"]);
+        printTime("a filter over 100,000 rows", series["filter"]);
         std::filesystem::remove_all(std::filesystem::path(databasePath()).parent_path());
     });
 }

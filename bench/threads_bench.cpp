@@ -1,6 +1,7 @@
 // Program threads against plain Qt: an event delivered to a waiting program thread (posted, and a
 // click on its window's button) against a queued slot call, and 1000 threads started and closed down
-// against 1000 queued calls. Run: QT_QPA_PLATFORM=offscreen ./threads_bench
+// against 1000 queued calls; each pair by turns in one loop, timed by the CPU time of this thread.
+// Run: QT_QPA_PLATFORM=offscreen ./threads_bench
 #include "runtime/threads/program_thread.h"
 #include "runtime/windows/window.h"
 
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/cpu_clock.h"
 #include "bench/ratio_reporter.h"
 
 #include <cstdio>
@@ -22,20 +24,25 @@ void deliver()
     QCoreApplication::processEvents();
 }
 
+// Each side's turn is a batch of this many deliveries, timed by the CPU time of this OS thread
+// (it runs every program thread too): a single one is too short to time alone.
+constexpr int Batch = 1000;
+
+std::map<std::string, bench::SideBySide> series;
+
 // Baseline: what a plain Qt program pays to get one event to a slot through the event loop.
-void BM_QueuedSlot(benchmark::State& state)
+double queuedSlots(int count)
 {
+    static QObject target;
     long handled = 0;
-    QObject target;
-    for (auto _ : state) {
+    const double seconds = bench::cpuSecondsOf(count, [&handled] {
         QMetaObject::invokeMethod(
             &target, [&handled] { ++handled; }, Qt::QueuedConnection);
         deliver();
-    }
-    if (handled != static_cast<long>(state.iterations()))
-        state.SkipWithError("queued calls lost");
+        return true;
+    });
+    return handled == count ? seconds : -1;
 }
-BENCHMARK(BM_QueuedSlot);
 
 void BM_EventPostedToWaitingThread(benchmark::State& state)
 {
@@ -47,34 +54,21 @@ void BM_EventPostedToWaitingThread(benchmark::State& state)
             ++handled;
         }
     });
-    for (auto _ : state) {
-        rt::post(rt::event::MenuRefresh, thread);
-        deliver();
-    }
+    bench::timeByTurns(
+        state, series["posted"],
+        [&] {
+            const long before = handled;
+            const double seconds = bench::cpuSecondsOf(Batch, [&] {
+                rt::post(rt::event::MenuRefresh, thread);
+                deliver();
+                return true;
+            });
+            return handled - before == Batch ? seconds : -1;
+        },
+        [] { return queuedSlots(Batch); });
     rt::post(rt::event::CloseDown, thread);
     rt::processUntilIdle();
-    if (handled != static_cast<long>(state.iterations()))
-        state.SkipWithError("events lost");
 }
-BENCHMARK(BM_EventPostedToWaitingThread);
-
-// Baseline of the click: a button whose slot queues the work, as a plain Qt window would.
-void BM_ClickToQueuedSlot(benchmark::State& state)
-{
-    long handled = 0;
-    QPushButton button("OK");
-    QObject::connect(&button, &QPushButton::clicked, &button, [&handled, &button] {
-        QMetaObject::invokeMethod(
-            &button, [&handled] { ++handled; }, Qt::QueuedConnection);
-    });
-    for (auto _ : state) {
-        button.click();
-        deliver();
-    }
-    if (handled != static_cast<long>(state.iterations()))
-        state.SkipWithError("clicks lost");
-}
-BENCHMARK(BM_ClickToQueuedSlot);
 
 void BM_ClickToWaitingWindow(benchmark::State& state)
 {
@@ -90,58 +84,82 @@ void BM_ClickToWaitingWindow(benchmark::State& state)
     rt::processUntilIdle();
     rt::Window* w = rt::findWindow("Bench");
     auto* button = static_cast<QPushButton*>(w->control(w->controlNumber("?OK")));
-    for (auto _ : state) {
-        button->click();
-        deliver();
-    }
+    // Baseline of the click: a button whose slot queues the work, as a plain Qt window would.
+    long plainHandled = 0;
+    QPushButton plainButton("OK");
+    QObject::connect(&plainButton, &QPushButton::clicked, &plainButton, [&plainHandled, &plainButton] {
+        QMetaObject::invokeMethod(
+            &plainButton, [&plainHandled] { ++plainHandled; }, Qt::QueuedConnection);
+    });
+    const auto clicks = [](QPushButton* b, long& counted) {
+        const long before = counted;
+        const double seconds = bench::cpuSecondsOf(Batch, [b] {
+            b->click();
+            deliver();
+            return true;
+        });
+        return counted - before == Batch ? seconds : -1;
+    };
+    bench::timeByTurns(
+        state, series["click"], [&] { return clicks(button, handled); },
+        [&] { return clicks(&plainButton, plainHandled); });
     rt::closeDownAll();
-    if (handled != static_cast<long>(state.iterations()))
-        state.SkipWithError("clicks lost");
 }
-BENCHMARK(BM_ClickToWaitingWindow);
 
 // One thread at a time, as menu commands start them: its stack comes from the pool of ended ones.
+constexpr int ThreadBatch = 100;
+
 void BM_ThreadStartedAndClosed(benchmark::State& state)
 {
-    for (auto _ : state) {
-        int thread = rt::start([] { rt::waitEvent(); });
-        rt::post(rt::event::CloseDown, thread);
-        deliver();
-    }
-    if (rt::liveThreadCount() != 0)
-        state.SkipWithError("threads left alive");
+    bench::timeByTurns(
+        state, series["one thread"],
+        [] {
+            const double seconds = bench::cpuSecondsOf(ThreadBatch, [] {
+                int thread = rt::start([] { rt::waitEvent(); });
+                rt::post(rt::event::CloseDown, thread);
+                deliver();
+                return true;
+            });
+            rt::processUntilIdle(); // untimed: what a last delivery left
+            return rt::liveThreadCount() == 0 ? seconds : -1;
+        },
+        [] { return queuedSlots(ThreadBatch); });
 }
-BENCHMARK(BM_ThreadStartedAndClosed);
 
 constexpr int ThreadCount = 1000;
 
-void BM_ThousandQueuedCalls(benchmark::State& state)
-{
-    long handled = 0;
-    QObject target;
-    for (auto _ : state) {
-        for (int i = 0; i < ThreadCount; ++i)
-            QMetaObject::invokeMethod(
-                &target, [&handled] { ++handled; }, Qt::QueuedConnection);
-        deliver();
-    }
-    state.SetItemsProcessed(state.iterations() * ThreadCount);
-}
-BENCHMARK(BM_ThousandQueuedCalls)->Unit(benchmark::kMillisecond);
-
 void BM_ThousandThreadsStartedAndClosed(benchmark::State& state)
 {
-    for (auto _ : state) {
-        for (int i = 0; i < ThreadCount; ++i)
-            rt::start([] { rt::waitEvent(); });
-        rt::postToAll(rt::event::CloseDown);
-        rt::processUntilIdle();
-    }
-    if (rt::liveThreadCount() != 0 || rt::allocatedStacks() != 0)
-        state.SkipWithError("threads left alive");
-    state.SetItemsProcessed(state.iterations() * ThreadCount);
+    bench::timeByTurns(
+        state, series["1000 threads"],
+        [] {
+            const double seconds = bench::cpuSecondsOf(1, [] {
+                for (int i = 0; i < ThreadCount; ++i)
+                    rt::start([] { rt::waitEvent(); });
+                rt::postToAll(rt::event::CloseDown);
+                rt::processUntilIdle();
+                return true;
+            });
+            return rt::liveThreadCount() == 0 && rt::allocatedStacks() == 0 ? seconds : -1;
+        },
+        [] {
+            static QObject target;
+            long handled = 0;
+            const double seconds = bench::cpuSecondsOf(1, [&handled] {
+                for (int i = 0; i < ThreadCount; ++i)
+                    QMetaObject::invokeMethod(
+                        &target, [&handled] { ++handled; }, Qt::QueuedConnection);
+                deliver();
+                return true;
+            });
+            return handled == ThreadCount ? seconds : -1;
+        });
 }
-BENCHMARK(BM_ThousandThreadsStartedAndClosed)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_EventPostedToWaitingThread)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickToWaitingWindow)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreadStartedAndClosed)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandThreadsStartedAndClosed)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -150,17 +168,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("posted event to a waiting program thread / a queued slot",
-                        "BM_EventPostedToWaitingThread", "BM_QueuedSlot", 1.5);
-    reporter.printRatio("click to a procedure waiting on its window / a queued slot",
-                        "BM_ClickToWaitingWindow", "BM_ClickToQueuedSlot", 1.5);
-    reporter.printRatio("one thread started and closed down / a queued slot", "BM_ThreadStartedAndClosed",
-                        "BM_QueuedSlot");
-    reporter.printRatio("1000 threads started and closed down / 1000 queued calls",
-                        "BM_ThousandThreadsStartedAndClosed", "BM_ThousandQueuedCalls");
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter&) {
+        bench::printMedianRatio("posted event to a waiting program thread / a queued slot", series["posted"],
+                                1.5);
+        bench::printMedianRatio("click to a procedure waiting on its window / a queued slot", series["click"],
+                                1.5);
+        bench::printMedianRatio("one thread started and closed down / a queued slot", series["one thread"],
+                                0);
+        bench::printMedianRatio("1000 threads started and closed down / 1000 queued calls",
+                                series["1000 threads"], 0);
+    });
 }

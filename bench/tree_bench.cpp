@@ -9,7 +9,8 @@
 //       contracted groups), against reading the same rows into a plain toolkit tree of the same
 //       rows, shown open (its 100 contracted groups put back untimed before each); its reading is
 //       timed apart inside the step, from the start of the load to the last row filled, before the
-//       control is given them, against reading the same rows alone;
+//       control is given them, against reading the same rows alone; and the control's fill with
+//       those rows given whole, in a window of its own, against the same reading;
 //   (d) contracting and expanding one group while those 100,100 rows are shown.
 // Each step is timed inside the tree's own program thread, by the CPU time of the OS thread that
 // runs it, as the plain side is timed; (a), (b) and (c) by turns with their plain side in one loop.
@@ -261,26 +262,19 @@ void BM_TreeExpandOneOfAll(benchmark::State& s)
 }
 
 // The control's share of (c): giving an empty tree the 100,100 rows that expand all shows.
-void BM_ControlFill(benchmark::State& state)
+// The control's fill of 100,100 rows in a window of its own: its CPU seconds.
+double controlFill(const std::vector<rt::TreeRow>& rows)
 {
-    std::vector<rt::TreeRow> rows;
-    for (int i = 1; i <= SmallGroups; ++i) {
-        rows.push_back({1, {"Группа " + std::to_string(i)}});
-        for (int k = 1; k <= Leaves; ++k)
-            rows.push_back({2, {"Элемент " + std::to_string(i) + "." + std::to_string(k)}});
-    }
-    for (auto _ : state) {
-        double seconds = 0;
-        rt::start([&] {
-            rt::Window w("Дерево");
-            const int list = w.addTree({"Название"});
-            const double t0 = bench::threadCpuSeconds();
-            w.setTreeRows(list, rows);
-            seconds = bench::cpuSince(t0);
-        });
-        rt::processUntilIdle();
-        state.SetIterationTime(seconds);
-    }
+    double seconds = -1;
+    rt::start([&] {
+        rt::Window w("Дерево");
+        const int list = w.addTree({"Название"});
+        const double t0 = bench::threadCpuSeconds();
+        w.setTreeRows(list, rows);
+        seconds = bench::cpuSince(t0);
+    });
+    rt::processUntilIdle();
+    return seconds;
 }
 
 // ---- The plain SQLite side.
@@ -492,20 +486,26 @@ void BM_ExpandAllReading(benchmark::State& state)
         [&] { return plainTimed([&] { return r.tree(true); }, Rows); });
 }
 
-void BM_RawExpandAll(benchmark::State& state)
+// (c)'s control fill against the raw read of the same rows, by turns.
+void BM_ControlFill(benchmark::State& state)
 {
+    std::vector<rt::TreeRow> rows;
+    for (int i = 1; i <= SmallGroups; ++i) {
+        rows.push_back({1, {"Группа " + std::to_string(i)}});
+        for (int k = 1; k <= Leaves; ++k)
+            rows.push_back({2, {"Элемент " + std::to_string(i) + "." + std::to_string(k)}});
+    }
     Raw r(SmallGroups);
-    for (auto _ : state)
-        if (r.tree(true) != SmallGroups * (Leaves + 1))
-            state.SkipWithError("rows");
+    bench::timeByTurns(
+        state, series["control fill"], [&] { return controlFill(rows); },
+        [&] { return plainTimed([&] { return r.tree(true); }, SmallGroups * (Leaves + 1)); });
 }
 
 BENCHMARK(BM_FirstLoad)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpandOne)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpandAll)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpandAllReading)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawExpandAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ControlFill)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControlFill)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeContractOneOfAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeExpandOneOfAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -520,8 +520,8 @@ int main(int argc, char** argv)
         bench::printMedianRatio("(c) expand all, 100,100 rows, control filled", series["expand all"], 3);
         bench::printMedianRatio("(c) expand all, the reading (timed apart in the step)",
                                 series["expand all, reading"], 3);
-        reporter.printRatio("(c) the control's fill of 100,100 rows, against the raw read", "BM_ControlFill",
-                            "BM_RawExpandAll");
+        bench::printMedianRatio("(c) the control's fill of 100,100 rows / the raw read",
+                                series["control fill"], 0);
         std::printf("%-60s %s ms (goal 100)\n", "(a) first load",
                     bench::fixed(bench::median(series["first load"].list) * 1000, 1).c_str());
         std::printf("%-60s %s ms (goal 1000)\n", "(c) expand all",

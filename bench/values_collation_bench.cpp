@@ -1,10 +1,13 @@
 // The collation against a plain byte comparison, on keys like those of the tables: blank-padded
-// codes and Russian names. Prints the ratio of each collation run to the byte baseline.
+// codes and Russian names, each sort of the collation and the byte comparison's by turns in one loop,
+// timed by the CPU time of this thread. Prints the ratio of each collation sort to the byte one.
 #include <benchmark/benchmark.h>
 
+#include "bench/cpu_clock.h"
 #include "bench/ratio_reporter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -35,64 +38,67 @@ std::vector<std::string> makeKeys(bool russian)
     return keys;
 }
 
-template <typename Less> void sortKeys(benchmark::State& state, bool russian, Less less)
+const std::vector<std::string>& keys(bool russian)
 {
-    const std::vector<std::string> keys = makeKeys(russian);
-    for (auto _ : state) {
-        std::vector<std::string_view> v(keys.begin(), keys.end());
+    static const std::vector<std::string> ascii = makeKeys(false), cyrillic = makeKeys(true);
+    return russian ? cyrillic : ascii;
+}
+
+// One sort of the keys by `less`: its CPU seconds.
+template <typename Less> double sorted(bool russian, Less less)
+{
+    return bench::cpuSecondsOf(1, [&] {
+        std::vector<std::string_view> v(keys(russian).begin(), keys(russian).end());
         std::sort(v.begin(), v.end(), less);
         benchmark::DoNotOptimize(v.data());
-    }
-}
-
-void BM_BytesAscii(benchmark::State& s)
-{
-    sortKeys(s, false, [](std::string_view a, std::string_view b) { return a < b; });
-}
-void BM_CollationAscii(benchmark::State& s)
-{
-    sortKeys(s, false, [](std::string_view a, std::string_view b) { return rt::compareText(a, b) < 0; });
-}
-void BM_CollationAsciiNoCase(benchmark::State& s)
-{
-    sortKeys(s, false, [](std::string_view a, std::string_view b) {
-        return rt::compareText(a, b, rt::Case::Insensitive) < 0;
-    });
-}
-void BM_BytesRussian(benchmark::State& s)
-{
-    sortKeys(s, true, [](std::string_view a, std::string_view b) { return a < b; });
-}
-void BM_CollationRussian(benchmark::State& s)
-{
-    sortKeys(s, true, [](std::string_view a, std::string_view b) { return rt::compareText(a, b) < 0; });
-}
-void BM_CollationRussianNoCase(benchmark::State& s)
-{
-    sortKeys(s, true, [](std::string_view a, std::string_view b) {
-        return rt::compareText(a, b, rt::Case::Insensitive) < 0;
+        return true;
     });
 }
 
-BENCHMARK(BM_BytesAscii)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CollationAscii)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CollationAsciiNoCase)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BytesRussian)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CollationRussian)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CollationRussianNoCase)->Unit(benchmark::kMillisecond);
+bool byBytes(std::string_view a, std::string_view b)
+{
+    return a < b;
+}
+bool byCollation(std::string_view a, std::string_view b)
+{
+    return rt::compareText(a, b) < 0;
+}
+bool byCollationNoCase(std::string_view a, std::string_view b)
+{
+    return rt::compareText(a, b, rt::Case::Insensitive) < 0;
+}
 
-// Keeps each run's time so that the ratios can be printed after the table.
+// By the arguments: Russian names * 2 + without case.
+std::map<std::int64_t, bench::SideBySide> series;
+
+// The collation's sort and the byte comparison's of the same keys by turns (argument 0: Russian
+// names rather than codes; 1: without case).
+void BM_CollationBesideBytes(benchmark::State& state)
+{
+    const bool russian = state.range(0) != 0, noCase = state.range(1) != 0;
+    bench::timeByTurns(
+        state, series[state.range(0) * 2 + state.range(1)],
+        [&] { return noCase ? sorted(russian, byCollationNoCase) : sorted(russian, byCollation); },
+        [&] { return sorted(russian, byBytes); });
+}
+
+BENCHMARK(BM_CollationBesideBytes)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter& reporter) {
-        reporter.printRatio("BM_CollationAscii / the byte comparison", "BM_CollationAscii", "BM_BytesAscii");
-        reporter.printRatio("BM_CollationAsciiNoCase / the byte comparison", "BM_CollationAsciiNoCase",
-                            "BM_BytesAscii");
-        reporter.printRatio("BM_CollationRussian / the byte comparison", "BM_CollationRussian",
-                            "BM_BytesRussian");
-        reporter.printRatio("BM_CollationRussianNoCase / the byte comparison", "BM_CollationRussianNoCase",
-                            "BM_BytesRussian");
+    return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter&) {
+        bench::printMedianRatio("ASCII codes: the collation / the byte comparison", series[0], 0);
+        bench::printMedianRatio("ASCII codes without case / the byte comparison", series[1], 0);
+        bench::printMedianRatio("Russian names: the collation / the byte comparison", series[2], 0);
+        bench::printMedianRatio("Russian names without case / the byte comparison", series[3], 0);
     });
 }
