@@ -445,8 +445,9 @@ void BM_PeakMemory(benchmark::State& state)
 
 int Whole = 100000;
 
-// Each benchmark on a quarter of the file, then on the whole of it; then the replacing of one
-// hospital in region bases of 100,000 and 1,000,000 devices.
+// Each benchmark on a quarter of the file (for the peak memory after it; its medians are not
+// printed), then on the whole of it; then the replacing of one hospital in region bases of 100,000
+// and 1,000,000 devices. Every printed median is of five steps of each side.
 void registerSizes()
 {
     const std::pair<const char*, void (*)(benchmark::State&)> timed[] = {
@@ -458,7 +459,7 @@ void registerSizes()
         for (const auto& [name, function] : timed)
             benchmark::RegisterBenchmark(name, function)
                 ->Arg(devices)
-                ->Iterations(devices == Whole ? 4 : 2)
+                ->Iterations(devices == Whole ? 5 : 2)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_PeakMemory", BM_PeakMemory)->Arg(devices)->Iterations(1);
@@ -466,7 +467,7 @@ void registerSizes()
     for (const int devices : {100000, 1000000})
         benchmark::RegisterBenchmark("BM_ReplaceOneOfMany", BM_ReplaceOneOfMany)
             ->Arg(devices)
-            ->Iterations(devices == 100000 ? 4 : 2)
+            ->Iterations(5)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
 }

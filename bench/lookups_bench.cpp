@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -230,12 +231,26 @@ int firstCallChild(const std::string& folder, bool plainFirst, const std::string
     return written ? 0 : 1;
 }
 
+// The text of a small file, '' where there is none.
+std::string fileText(const std::string& path)
+{
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
 // Starts this program again in FirstCallProcesses processes of its own on the run's folder and
-// keeps each one's figures; false when one fails.
-bool firstCallsInProcesses(const std::string& folder, bench::SideBySide& times)
+// keeps each one's figures; '' when all of them gave theirs, else why one did not (how it ended and
+// what it wrote on stderr).
+std::string firstCallsInProcesses(const std::string& folder, bench::SideBySide& times)
 {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string out = folder + "first-call.bin";
+    const std::string out = folder + "first-call.bin", errors = folder + "first-call.err";
     for (int i = 0; i < FirstCallProcesses; ++i) {
         std::string option(FirstCallOption), order = i % 2 ? "program" : "plain", target = out;
         std::string program = self, where = folder;
@@ -243,14 +258,25 @@ bool firstCallsInProcesses(const std::string& folder, bench::SideBySide& times)
                                 order.data(),   target.data(), nullptr};
         posix_spawn_file_actions_t actions;
         ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0); // Qt's platform notes
+        ::posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = 0;
         const int spawned = ::posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
         ::posix_spawn_file_actions_destroy(&actions);
+        const std::string which = "process " + std::to_string(i + 1) + " of " +
+                                  std::to_string(FirstCallProcesses) + " (" + order + " first)";
+        if (spawned != 0)
+            return which + " could not start: " + std::strerror(spawned);
         int status = 0;
-        if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0)
-            return false;
+        if (::waitpid(pid, &status, 0) != pid)
+            return which + " could not be waited for";
+        const std::string written = fileText(errors);
+        std::filesystem::remove(errors);
+        if (WIFSIGNALED(status))
+            return which + " was ended by signal " + std::to_string(WTERMSIG(status)) + "; its stderr:\n" +
+                   written;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return which + " ended with code " + std::to_string(WEXITSTATUS(status)) + "; its stderr:\n" +
+                   written;
         double seconds[2] = {};
         std::FILE* f = std::fopen(out.c_str(), "rb");
         const bool read = f && std::fread(seconds, sizeof seconds[0], 2, f) == 2;
@@ -258,11 +284,11 @@ bool firstCallsInProcesses(const std::string& folder, bench::SideBySide& times)
             std::fclose(f);
         std::filesystem::remove(out);
         if (!read)
-            return false;
+            return which + " wrote no figures to " + out;
         times.list.push_back(seconds[0]);
         times.baseline.push_back(seconds[1]);
     }
-    return true;
+    return {};
 }
 
 } // namespace
@@ -275,6 +301,7 @@ int main(int argc, char** argv)
         return firstCallChild(argv[2], std::string_view(argv[3]) == "plain", argv[4]);
     benchmark::Initialize(&argc, argv);
     const std::string folder = bench::runFolder("yarven-lookups-bench") + "/";
+    bool failed = false;
     rt::setDataWorkFolder(folder);
     data::clearTableFileNames();
     {
@@ -286,8 +313,7 @@ int main(int argc, char** argv)
         timedOnThread(handCount);
         // The first GetVNT of a process (its formula and statements made for the first time), against
         // the plain loop's first on a connection of its own, its statement prepared in its time.
-        if (!firstCallsInProcesses(folder, series["first"]))
-            std::fprintf(stderr, "the first call could not be measured in a process of its own\n");
+        const std::string firstCallFailure = firstCallsInProcesses(folder, series["first"]);
         bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         bench::printMedianRatio("GetVNT copying into M_ / plain SQLite loop (CPU time)", series["copy"], 3.0);
@@ -295,8 +321,14 @@ int main(int argc, char** argv)
         bench::printMedianRatio("a process's first GetVNT CALC counting / plain first loop", series["first"],
                                 3.0);
         plain().reset();
+        if (!firstCallFailure.empty()) {
+            std::fprintf(stderr, "FAILED the first call in a process of its own: %s\n",
+                         firstCallFailure.c_str());
+            failed = true;
+        }
+        failed = !bench::noneFailed(reporter) || failed;
     }
     benchmark::Shutdown();
     std::filesystem::remove_all(folder);
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -325,8 +325,8 @@ void BM_ReportText(benchmark::State& state)
         state, series["text"], [] { return runJob(false); }, [] { return runBaseline(false); });
 }
 
-BENCHMARK(BM_ReportHtml)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReportText)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportHtml)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportText)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -159,7 +159,8 @@ void printRatio(const char* what, const std::vector<double>& measured, const std
 
 int main(int argc, char** argv)
 {
-    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    // At least five, so that each median is of five starts or more.
+    const int pairs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 20;
     // The first start makes the data folder; the measured starts find it.
     if (!start(program())) {
         std::fprintf(stderr, "the first start showed no input window\n");
