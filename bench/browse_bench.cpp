@@ -1,6 +1,7 @@
 // ViewBrowse over a dictionary of 100,000, 1,000,000 and 5,000,000 records against a plain SQLite
-// keyset query for the same rows, put into a toolkit list of its own: the first page, the last page, a page
-// down, a page up and a located page after each of them, each step timed inside the browse's own program
+// keyset query for the same rows, put into a toolkit list of its own: the first page and the last page
+// (each from the other end, moved to untimed on both sides), a page down, a page up and a located page
+// after each of them, each step timed inside the browse's own program
 // thread; and opening the window at a record of 1,000,000 and of 5,000,000 records. Prints each ratio at the
 // end.
 #include <benchmark/benchmark.h>
@@ -368,8 +369,18 @@ void runStep(benchmark::State& state, int records, Step step, Step before = Step
     raw.start(step);
     host().next = records / 2;
     const std::int64_t series = std::int64_t(records) * 100 + (step == Locate ? Locate * 10 + before : step);
-    bench::timeStepsBesideBaseline(
-        state, host(), browseThread, step, before, Page, [&] { return raw.run(step); }, sideBySide()[series]);
+    // A step to one end comes from the other on both sides, the move there untimed: a step to the end
+    // the list already shows reads nothing.
+    const Step back = step == Top ? Bottom : step == Bottom ? Top : Step(0);
+    const auto run = bench::startHost(host(), browseThread, before);
+    bench::timeBesideBaseline(
+        state, host(),
+        [&] {
+            if (back)
+                run(back);
+            run(step);
+        },
+        Page, [&] { return back && raw.run(back) < 0 ? -1.0 : raw.run(step); }, sideBySide()[series]);
 }
 
 // Argument 0: the dictionary's size.

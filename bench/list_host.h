@@ -42,20 +42,6 @@ inline std::function<void(int)> startHost(ListHost& h, const std::function<void(
     return run;
 }
 
-// Starts the host (startHost), then times `step` in every iteration; a page of fewer than `page`
-// rows fails the benchmark.
-inline void timeSteps(benchmark::State& state, ListHost& h, const std::function<void()>& body, int step,
-                      int before, int page)
-{
-    const auto run = startHost(h, body, before);
-    for (auto _ : state) {
-        run(step);
-        state.SetIterationTime(h.seconds);
-        if (h.rows != page)
-            state.SkipWithError("the page is not full");
-    }
-}
-
 // The seconds of the step that listStep ran (it leaves them and the rows shown in h), or -1 where
 // the page is not full.
 inline double fullPageSeconds(benchmark::State& state, ListHost& h, const std::function<void()>& listStep,
@@ -69,26 +55,16 @@ inline double fullPageSeconds(benchmark::State& state, ListHost& h, const std::f
     return h.seconds;
 }
 
-// The side-by-side loop of timeStepsBesideBaseline, for a list whose steps run otherwise: listStep
-// runs one step and leaves its seconds and rows in h.
+// The list's step (listStep runs one and leaves its seconds and rows in h) and a step of the plain
+// baseline (answering its seconds, negative for a failure) by turns in one loop: the two take turns
+// in which goes first, so that both meet the caches as the list's repaint leaves them as often as
+// each other (a loop of baseline steps alone runs hot). The iteration's time is the list step's; both
+// series go to `times`.
 inline void timeBesideBaseline(benchmark::State& state, ListHost& h, const std::function<void()>& listStep,
                                int page, const std::function<double()>& baseline, SideBySide& times)
 {
     timeByTurns(
         state, times, [&] { return fullPageSeconds(state, h, listStep, page); }, baseline);
-}
-
-// As timeSteps, with a step of the plain baseline (answering its seconds, negative for a failure)
-// timed in the same loop: the two take turns in which goes first, so that both meet the caches as
-// the list's repaint leaves them as often as each other (a loop of baseline steps alone runs
-// hot). The iteration's time is the list step's; both series go to `times`.
-inline void timeStepsBesideBaseline(benchmark::State& state, ListHost& h, const std::function<void()>& body,
-                                    int step, int before, int page, const std::function<double()>& baseline,
-                                    SideBySide& times)
-{
-    const auto run = startHost(h, body, before);
-    timeBesideBaseline(
-        state, h, [&] { run(step); }, page, baseline, times);
 }
 
 } // namespace bench

@@ -1,9 +1,10 @@
 // The marking list of a BROWSE line over an application table of 1,000,000 records, read by its
-// key, as a running job shows it: opening at the end, a page down, a page up and a locator entry,
-// each against a plain SQLite keyset query on the same index for the same rows, put into a toolkit
-// list of its own. The job runs on a program thread of its own with the program installed; a step is
-// the list's handling of its event, from the scheduler's pass that resumes the job's thread to the
-// thread's next wait (the repaint that follows is not counted). Prints each ratio at the end.
+// key, as a running job shows it: opening at the end (each from the first page, moved to untimed
+// on both sides), a page down, a page up and a locator entry, each against a plain SQLite keyset query on the
+// same index for the same rows, put into a toolkit list of its own. The job runs on a program thread of its
+// own with the program installed; a step is the list's handling of its event, from the scheduler's pass that
+// resumes the job's thread to the thread's next wait (the repaint that follows is not counted). Prints each
+// ratio at the end.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -166,6 +167,8 @@ struct RawSteps : bench::KeysetSteps<Raw, std::string> {
     double run(Step step)
     {
         return show(Title, ListControl, step == Bottom || step == PageUp, [&] {
+            if (step == bench::Top)
+                return !raw->run(raw->top).empty();
             if (step == Bottom)
                 return !raw->run(raw->bottom).empty();
             if (step == Locate)

@@ -204,8 +204,17 @@ template <class Raw, class Key> struct KeysetSteps {
     }
 };
 
+// The step that puts a list at its other end before each timed step to one end (Top or Bottom), so
+// that every timed step reads and fills a page: a step to the end the list already shows reads
+// nothing. None (0) for the other steps, which go on from where the last one ended.
+inline PageStep otherEnd(PageStep step)
+{
+    return step == Top ? Bottom : step == Bottom ? Top : PageStep(0);
+}
+
 // The list's steps (listStep, its page opened by `open` where it is not, first stepped to `from`) and
-// the baseline's (raw, a KeysetSteps with a run(step)) by turns in one loop, both series to `times`.
+// the baseline's (raw, a KeysetSteps with a run(step)) by turns in one loop, both series to `times`;
+// a step to one end comes from the other on both sides (otherEnd), the move there untimed.
 template <class Steps>
 void runSteps(benchmark::State& state, ListHost& h, const std::function<void(ListHost&)>& open,
               const std::function<void(ListHost&, PageStep)>& listStep, PageStep from, PageStep step,
@@ -214,8 +223,15 @@ void runSteps(benchmark::State& state, ListHost& h, const std::function<void(Lis
     const int page = pageRows(h, open);
     listStep(h, from);
     raw.start(step, page);
+    const PageStep back = otherEnd(step);
     timeBesideBaseline(
-        state, h, [&] { listStep(h, step); }, page, [&] { return raw.run(step); }, times);
+        state, h,
+        [&] {
+            if (back)
+                listStep(h, back);
+            listStep(h, step);
+        },
+        page, [&] { return back && raw.run(back) < 0 ? -1.0 : raw.run(step); }, times);
 }
 
 // A list benchmark's page steps and its run. Each step added is a benchmark of its own: the list's

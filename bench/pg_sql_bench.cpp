@@ -1,26 +1,39 @@
-// The SQL list's work over 100,000 rows from a PostgreSQL server of the benchmark's own (the tests'
-// throwaway cluster, through the PostgreSQL Unicode ODBC driver): the recordset opened on every row
-// and paged down to the end and up again a page of 20 rows at a time, reading each page's values as
-// the list shows them, against a plain ODBC loop that runs the same select and reads every column
-// of every row as text. The two sides run by turns in one loop, each timed by the CPU time of the
-// thread (the server's own work is in another process and counts for neither). Goal: ratio 3 or
-// less.
+// The SQL list of the formulas (BrSQL) over 100,000 rows from a PostgreSQL server of the benchmark's
+// own (the tests' throwaway cluster, through the PostgreSQL Unicode ODBC driver), as a user opens and
+// pages it: the window opened on a program thread of its own (its connection made and its select read
+// whole on the worker thread that server calls run on, as in the program), then paged down 50 times
+// and up 50 times, each step run until the list is shown and no server call is left; against a plain
+// program that connects through ODBC, runs the same select, reads every column of every row as text
+// into rows of its own and puts the same pages into a toolkit list shaped as the window's, each
+// painted. The two sides run by turns in one loop, the side going first changing every time, each
+// timed by the wall clock (the list's reading runs on the worker thread, and the server's work in
+// another process falls on both). Goal: ratio 3 or less.
 #include <benchmark/benchmark.h>
 
-#include "bench/cpu_clock.h"
+#include "bench/bench_support.h"
 #include "bench/ratio_reporter.h"
+#include "bench/toolkit_list.h"
 
 #include <sql.h>
 #include <sqlext.h>
 
-#include <cstdio>
-#include <memory>
-#include <string>
+#include <QApplication>
+#include <QEventLoop>
+#include <QTreeWidget>
 
-#include "library/sql/odbc_connection.h"
-#include "library/sql/recordset.h"
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "library/browse/list_control.h"
+#include "library/sql/sql_list.h"
 #include "library/sql/tests/pg_server.h"
 #include "library/sql/tests/sql_test_support.h"
+#include "library/sql/worker_call.h"
+#include "runtime/threads/events.h"
+#include "runtime/threads/program_thread.h"
+#include "runtime/windows/window.h"
 
 namespace {
 
@@ -45,75 +58,150 @@ sqltest::PgServer* server()
     return s;
 }
 
-std::shared_ptr<lib::sql::OdbcConnection> connection()
+const char* const Title = "Строки сервера";
+const char* const Columns = "ID,Код~NAME,Название~KOD,Число~DT,Дата~SUMMA,Сумма";
+constexpr int PageSteps = 50; // page downs, then as many page ups
+
+// Runs the program threads until none waits on a server call still to end.
+void settle()
 {
-    static std::shared_ptr<lib::sql::OdbcConnection> c = [] {
-        auto made = std::make_shared<lib::sql::OdbcConnection>();
-        if (!made->connect(server()->connectionString(), 10))
-            std::fprintf(stderr, "connect: %s\n", made->errors().front().c_str());
-        return made;
-    }();
-    return c;
+    for (;;) {
+        rt::processUntilIdle();
+        if (lib::sql::callsInFlight() == 0)
+            return;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
-// The list's side: open, then every page down to the end and back up, its cells read.
-long listSide()
+// ---- The list's side.
+
+// The SQL list's window, opened by BrSQL on a program thread of its own.
+struct SqlListWindow {
+    int thread = 0;
+
+    rt::Window* window() const { return rt::findWindow(Title); }
+    int list() const { return window() ? window()->controlNumber("?List") : 0; }
+    int shownRows() const { return window() ? window()->rowCount(list()) : 0; }
+    // The ID of the first row shown (the list's first column is the mark's).
+    std::string firstId() const { return window() ? window()->cell(list(), 1, 2) : std::string(); }
+    void open()
+    {
+        thread = rt::start([] {
+            lib::sql::BrSQL("", Title, server()->connectionString(), "", Select, Columns, "", "", "", "", "");
+        });
+        settle();
+    }
+    void step(int event)
+    {
+        rt::post({event, list(), 0, 0}, thread);
+        settle();
+    }
+    void close()
+    {
+        if (thread && rt::findThread(thread)) {
+            rt::post(rt::event::CloseWindow, thread);
+            settle();
+        }
+        thread = 0;
+    }
+};
+
+// The window opened, paged down and up: the wall seconds, or -1 where a page was not full or the
+// pages did not reach the rows they should; closed after, untimed.
+double listSide(int page)
 {
-    lib::sql::Recordset rs;
-    if (!rs.open(connection(), Select) || rs.recordCount() != Rows)
-        return -1;
-    long size = 0;
-    auto page = [&](long first) {
-        rs.setAbsolutePosition(first);
-        for (int i = 0; i < Page && !rs.eof(); ++i, rs.moveNext())
-            for (int c = 0; c < rs.fieldCount(); ++c)
-                size += long(rs.value(c).size());
-    };
-    for (long first = 1; first <= Rows; first += Page)
-        page(first);
-    for (long first = Rows - Page + 1; first >= 1; first -= Page)
-        page(first);
-    return size;
+    SqlListWindow w;
+    const auto t0 = std::chrono::steady_clock::now();
+    w.open();
+    bool full = w.shownRows() == page;
+    for (int i = 0; i < PageSteps && full; ++i) {
+        w.step(lib::listEvent::PageDown);
+        full = w.shownRows() == page;
+    }
+    full = full && w.firstId() == std::to_string(PageSteps * page + 1);
+    for (int i = 0; i < PageSteps && full; ++i) {
+        w.step(lib::listEvent::PageUp);
+        full = w.shownRows() == page;
+    }
+    const double seconds = bench::since(t0);
+    full = full && w.firstId() == "1";
+    w.close();
+    return full ? seconds : -1;
 }
 
-// The plain side: execute, fetch, every column read as text.
+// ---- The plain side: execute, fetch, every column read as text into rows kept, the same pages put
+// into a toolkit list and painted.
+
 struct Raw {
     SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
     Raw()
     {
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
         SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    }
+    ~Raw() { SQLFreeHandle(SQL_HANDLE_ENV, env); }
+    Raw(const Raw&) = delete;
+    Raw& operator=(const Raw&) = delete;
+
+    // A connection of its own, the select's rows read into `rows` (the ID, the texts by column);
+    // the rows read, or -1 where the connection failed.
+    long read(std::vector<QStringList>& rows)
+    {
+        SQLHDBC dbc = SQL_NULL_HDBC;
         SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
         const std::string cs = server()->connectionString();
-        SQLDriverConnect(dbc, nullptr, (SQLCHAR*)cs.c_str(), SQLSMALLINT(cs.size()), nullptr, 0, nullptr,
-                         SQL_DRIVER_NOPROMPT);
-    }
-    ~Raw()
-    {
-        SQLDisconnect(dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
-    }
-    long read()
-    {
+        if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)cs.c_str(), SQLSMALLINT(cs.size()),
+                                            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+            return -1;
+        }
         char buffer[4096];
         SQLHSTMT stmt = SQL_NULL_HSTMT;
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
         SQLExecDirect(stmt, (SQLCHAR*)Select, SQL_NTS);
         SQLSMALLINT columns = 0;
         SQLNumResultCols(stmt, &columns);
-        long total = 0, rows = 0;
+        rows.clear();
         while (SQLFetch(stmt) != SQL_NO_DATA) {
-            ++rows;
+            QStringList& texts = rows.emplace_back();
+            texts.reserve(columns + 1);
+            texts << QString(); // the mark column, as the list shows an unmarked row
             for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
                 SQLLEN indicator = 0;
                 SQLGetData(stmt, c, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-                total += indicator;
+                texts << QString::fromUtf8(buffer, indicator > 0 ? qsizetype(indicator) : 0);
             }
         }
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        return rows == Rows ? total : -1;
+        SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        return long(rows.size());
+    }
+
+    std::vector<QStringList> rows, page;
+    bench::ToolkitList toolkit;
+
+    // The page from the row `first` (0-based) put into the toolkit list and painted.
+    void show(long first, int pageRows)
+    {
+        page.assign(rows.begin() + first, rows.begin() + first + pageRows);
+        toolkit.replace(page);
+        rt::processUntilIdle();
+    }
+    // The rows read and the same pages shown as the window's: the wall seconds, or -1 where the rows
+    // were not all read.
+    double run(int pageRows)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (read(rows) != Rows)
+            return -1;
+        long first = 0;
+        show(first, pageRows);
+        for (int i = 0; i < PageSteps; ++i)
+            show(first += pageRows, pageRows);
+        for (int i = 0; i < PageSteps; ++i)
+            show(first -= pageRows, pageRows);
+        return bench::since(t0);
     }
 };
 
@@ -129,32 +217,38 @@ void BM_PgListOpenAndPageBesidePlainOdbc(benchmark::State& state)
         state.SkipWithError(("no server: " + sqltest::PgServer::reason()).c_str());
         return;
     }
+    // The window's page size and its list's shape, from one opening.
+    SqlListWindow shape;
+    shape.open();
+    const int page = shape.shownRows();
     Raw raw;
-    for (auto _ : state) {
-        double start = bench::threadCpuSeconds();
-        const long listed = listSide();
-        sides().list.push_back(bench::cpuSince(start));
-        start = bench::threadCpuSeconds();
-        const long read = raw.read();
-        sides().baseline.push_back(bench::cpuSince(start));
-        if (listed < 0 || read < 0) {
-            state.SkipWithError("the rows were not all read");
-            break;
-        }
+    raw.toolkit.likeListOf(Title, shape.list(), 6);
+    shape.close();
+    if (page <= 0) {
+        state.SkipWithError("the SQL list showed no page");
+        return;
     }
+    bench::timeByTurns(
+        state, sides(), [&] { return listSide(page); }, [&] { return raw.run(page); });
+    raw.toolkit.tree.reset();
 }
-BENCHMARK(BM_PgListOpenAndPageBesidePlainOdbc)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_PgListOpenAndPageBesidePlainOdbc)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    bench::printMedianRatio("100,000 server rows opened and paged down and up in the SQL list", sides(), 3.0);
+    bench::printMedianRatio("the SQL list of 100,000 server rows opened, 50 pages down, 50 up (wall)",
+                            sides(), 3.0);
     if (sides().list.empty())
         std::printf("no figure: %s\n", sqltest::PgServer::reason().c_str());
-    connection().reset();
+    rt::closeDownAll();
+    benchmark::Shutdown();
     return 0;
 }
