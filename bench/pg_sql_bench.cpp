@@ -38,7 +38,6 @@
 namespace {
 
 constexpr long Rows = 100000;
-constexpr int Page = 20;
 const char* const Select = "select ID, NAME, KOD, DT, SUMMA from T order by ID";
 
 sqltest::PgServer* server()

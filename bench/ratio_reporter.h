@@ -79,9 +79,8 @@ constexpr std::size_t MinimumRuns = 5;
 
 // Prints "what  ratio 1.23 (goal 2.5) ok" for the median program step over the median plain step,
 // with the ratio of the means beside it (a loaded machine's outliers move the means); a goal of 0
-// prints "(no goal)".
-// Where a series has no figure (its benchmark failed or was not run), or too few steps for a
-// median, the line says so in place of the ratio.
+// prints "(no goal)". Where a series has no figure (its benchmark failed or was not run), or too few
+// steps for a median, the line says so in place of the ratio.
 inline void printMedianRatio(const std::string& what, const SideBySide& times, double goal)
 {
     const double b = median(times.baseline);
