@@ -317,7 +317,8 @@ struct RawSteps {
             for (int i = 0; i < Page; ++i)
                 texts[std::size_t(i)] =
                     QStringList{bench::toolkitText(raw.rows[i].key), bench::toolkitText(raw.rows[i].name)};
-            toolkit.replace(texts);
+            // At the end the list makes its last row current, elsewhere its first.
+            toolkit.replace(texts, step == Bottom ? Page - 1 : 0);
         }
         const double seconds = since(t0);
         return full ? seconds : -1;

@@ -163,18 +163,23 @@ struct Raw : bench::KeysetPages<std::string> {
 // The baseline's steps, page down and up going on from where its last step ended.
 struct RawSteps : bench::KeysetSteps<Raw, std::string> {
     // The step's seconds, its page put into the toolkit list, a page read backwards shown in the
-    // key's order; negative for a short page.
+    // key's order, the last row made current at the end as the list makes it; negative for a short
+    // page.
     double run(Step step)
     {
-        return show(Title, ListControl, step == Bottom || step == PageUp, [&] {
-            if (step == bench::Top)
-                return !raw->run(raw->top).empty();
-            if (step == Bottom)
-                return !raw->run(raw->bottom).empty();
-            if (step == Locate)
-                return !raw->run(raw->from, "C05").empty();
-            return turnPage(step);
-        });
+        const int current = step == Bottom ? raw->page - 1 : 0;
+        return show(
+            Title, ListControl, step == Bottom || step == PageUp,
+            [&] {
+                if (step == bench::Top)
+                    return !raw->run(raw->top).empty();
+                if (step == Bottom)
+                    return !raw->run(raw->bottom).empty();
+                if (step == Locate)
+                    return !raw->run(raw->from, "C05").empty();
+                return turnPage(step);
+            },
+            current);
     }
 };
 

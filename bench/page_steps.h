@@ -175,8 +175,10 @@ template <class Raw, class Key> struct KeysetSteps {
     ToolkitList toolkit;
     std::vector<QStringList> texts;
     // The step's seconds: its page read by `read` (answering whether it was full) and put into the
-    // toolkit list, backwards where asked; negative for a short page.
-    template <class Read> double show(const char* title, int control, bool backwards, Read read)
+    // toolkit list, backwards where asked, its row `current` (from 0) made current as the list makes
+    // its own; negative for a short page.
+    template <class Read>
+    double show(const char* title, int control, bool backwards, Read read, int current = 0)
     {
         if (!toolkit.shaped())
             toolkit.likeListOf(title, control, 3);
@@ -189,7 +191,7 @@ template <class Raw, class Key> struct KeysetSteps {
             const auto& r = raw->rows[backwards ? shown - 1 - i : i];
             texts[std::size_t(i)] = QStringList{QString(), toolkitText(r.code), toolkitText(r.name)};
         }
-        toolkit.replace(texts);
+        toolkit.replace(texts, current);
         const double seconds = since(t0);
         // Painted untimed, as the list's page is after its step: left pending, the repaint would
         // fall into the list's next step.

@@ -56,9 +56,10 @@ struct ToolkitList {
         like(plain);
     }
     // The page put in: the last page's rows taken out and deleted (clearing would reset the whole
-    // model and have the header measure its titles again), the new rows made and added, the first
-    // made current. The toolkit paints it after, as it paints the program's list after its step.
-    void put(const std::vector<QStringList>& page)
+    // model and have the header measure its titles again), the new rows made and added, the row
+    // `current` (from 0; the first where it is none of them) made current. The toolkit paints it
+    // after, as it paints the program's list after its step.
+    void put(const std::vector<QStringList>& page, int current = 0)
     {
         qDeleteAll(tree->invisibleRootItem()->takeChildren());
         QList<QTreeWidgetItem*> items;
@@ -66,15 +67,15 @@ struct ToolkitList {
         for (const QStringList& texts : page)
             items.append(new QTreeWidgetItem(texts));
         tree->addTopLevelItems(items);
-        if (!items.isEmpty())
-            tree->setCurrentItem(items.front());
+        makeCurrent(current);
     }
     // The page shown in place of the last one, as a list steps through pages: the texts of the rows
-    // already there replaced, the first row made current; a page of another length put in afresh.
-    void replace(const std::vector<QStringList>& page)
+    // already there replaced, the row `current` made current as put() makes it (a list at its end
+    // makes its last row current); a page of another length put in afresh.
+    void replace(const std::vector<QStringList>& page, int current = 0)
     {
         if (std::size_t(tree->topLevelItemCount()) != page.size()) {
-            put(page);
+            put(page, current);
             return;
         }
         // The model tells the view of no cell's change (rows of one height need no measuring): the
@@ -87,8 +88,14 @@ struct ToolkitList {
         }
         tree->model()->blockSignals(blocked);
         tree->viewport()->update();
-        if (!page.empty())
-            tree->setCurrentItem(tree->topLevelItem(0));
+        makeCurrent(current);
+    }
+    // The row `current` (from 0) of the list made current, the first where it is none of them.
+    void makeCurrent(int current)
+    {
+        const int rows = tree->topLevelItemCount();
+        if (rows > 0)
+            tree->setCurrentItem(tree->topLevelItem(current >= 0 && current < rows ? current : 0));
     }
     // The seconds of putting in the kept page; -1 when the list was never shaped.
     double fill()
