@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "runtime/data/table_copy.h"
 #include "runtime/data/table_description.h"
 
 namespace rt::testing {
@@ -36,6 +38,14 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The records of an open table in the key's order, or nothing when they could not be counted: a
+// failed count never equals the number a test expects, not even 0.
+inline std::optional<std::int64_t> records(TableCopy& table, int key = -1)
+{
+    const DataResult<std::int64_t> n = table.count(key);
+    return n.has_value() ? std::optional<std::int64_t>(*n) : std::nullopt;
+}
 
 inline std::string readBytes(const std::string& path)
 {
