@@ -111,4 +111,32 @@ template <class F> int inChild(F body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Runs station(1) and station(2) in two child processes that start together, when a pipe they both
+// wait on closes; their exit statuses, or 128 + the signal that ended one.
+template <class F> std::vector<int> twoStationsAtOnce(F station)
+{
+    int go[2];
+    if (::pipe(go) != 0)
+        return {-1, -1};
+    pid_t stations[2];
+    for (int n = 0; n < 2; ++n) {
+        stations[n] = ::fork();
+        if (stations[n] == 0) {
+            ::close(go[1]);
+            char x = 0;
+            (void)!::read(go[0], &x, 1);
+            ::_exit(station(n + 1));
+        }
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    std::vector<int> statuses;
+    for (pid_t pid : stations) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        statuses.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    return statuses;
+}
+
 } // namespace rt::testing
