@@ -1,6 +1,7 @@
 #include "data/directory/table_file_names.h"
 
 #include "data/application_tables.h"
+#include "runtime/data/table_copy.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 
@@ -76,6 +77,21 @@ std::string SETPATH(std::string_view folder, std::string_view kind)
         }
     }
     return {};
+}
+
+std::vector<rt::TableInFile> declaredTables(std::string_view file)
+{
+    std::vector<rt::TableInFile> tables;
+    for (int number = 1; number <= kApplicationTableCount; ++number) {
+        const TableHeader t = *tableHeader(number);
+        if (t.file != file || !t.aliasOf.empty())
+            continue;
+        const rt::TableDescription& d = *tableByNumber(number);
+        tables.push_back({&d, d.nameInFile.empty() ? d.label : d.nameInFile});
+    }
+    if (file == "LPU_MT.TPS" || file == "REG_MT.TPS")
+        tables.push_back({tableByLabel("VERSIA"), "VERSIA"});
+    return tables;
 }
 
 } // namespace data

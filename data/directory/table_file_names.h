@@ -5,6 +5,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace rt {
+struct TableInFile;
+}
 
 namespace data {
 
@@ -27,5 +32,9 @@ std::string SETPATH(std::string_view folder, std::string_view kind);
 // The name inside its file of table number 1..191 ("\!AA1okv"), or empty for a table that is a
 // whole file of its own (XTEMP, TDOS1).
 std::string tableNameInFile(int number);
+
+// Every table that the data file of this name declares ("LPU_MT.TPS"), aliases aside, with its name
+// inside the file; in LPU_MT.TPS and REG_MT.TPS, which carry the data version, the table VERSIA too.
+std::vector<rt::TableInFile> declaredTables(std::string_view file);
 
 } // namespace data

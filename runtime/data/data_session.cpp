@@ -169,18 +169,8 @@ std::string newDataFileBytes()
     sqlite3* db = nullptr;
     std::string bytes;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-        sqlite3_exec(
-            db,
-            ("PRAGMA application_id=" + std::to_string(ApplicationId) +
-             "; CREATE TABLE yarven_tables(name TEXT PRIMARY KEY COLLATE NOCASE, signature TEXT NOT NULL)")
-                .c_str(),
-            nullptr, nullptr, nullptr) == SQLITE_OK) {
-        sqlite3_int64 size = 0;
-        if (unsigned char* image = sqlite3_serialize(db, "main", &size, 0)) {
-            bytes.assign(reinterpret_cast<const char*>(image), std::size_t(size));
-            sqlite3_free(image);
-        }
-    }
+        sqlite3_exec(db, dataFileMarkSql().c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        bytes = serializedDatabase(db);
     sqlite3_close(db);
     return bytes;
 }
@@ -196,24 +186,43 @@ bool writeAll(int fd, const std::string& bytes)
     return ::fsync(fd) == 0;
 }
 
-// A new data file, with its mark and its table list, is written whole before it gets its name, and
-// gets it only when no file has it yet: another station opening the same file at the same moment
-// never finds it half made (empty, or not yet marked), and the one that comes second uses the first
-// one's. The file is written without a name where the file system allows it, so a station killed
-// meanwhile leaves nothing behind; elsewhere under a name of its own beside its place.
-// 0, or the error.
-int makeDataFile(const std::string& path, DataError& err)
+} // namespace
+
+std::string dataFileMarkSql()
 {
-    const std::string bytes = newDataFileBytes();
+    return "PRAGMA application_id=" + std::to_string(ApplicationId) +
+           "; CREATE TABLE yarven_tables(name TEXT PRIMARY KEY COLLATE NOCASE, signature TEXT NOT NULL);";
+}
+
+std::string serializedDatabase(sqlite3* db)
+{
+    std::string bytes;
+    sqlite3_int64 size = 0;
+    if (unsigned char* image = sqlite3_serialize(db, "main", &size, 0)) {
+        bytes.assign(reinterpret_cast<const char*>(image), std::size_t(size));
+        sqlite3_free(image);
+    }
+    return bytes;
+}
+
+// The file is written without a name where the file system allows it, so a station killed
+// meanwhile leaves nothing behind; elsewhere under a name of its own beside its place.
+int placeDataFile(const std::string& path, const std::string& bytes, DataError& err,
+                  const std::function<void()>& beforeNaming)
+{
     int placed = bytes.empty() ? EIO : 0;
     if (placed == 0) {
         const std::string folder = fs::path(path).parent_path().string();
         if (const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644); fd >= 0) {
             const std::string unnamed = "/proc/self/fd/" + std::to_string(fd);
-            if (!writeAll(fd, bytes))
+            if (!writeAll(fd, bytes)) {
                 placed = errno ? errno : EIO;
-            else if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
-                placed = errno;
+            } else {
+                if (beforeNaming)
+                    beforeNaming();
+                if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                    placed = errno;
+            }
             ::close(fd);
         } else {
             const std::string building = path + "." + std::to_string(::getpid()) + ".new";
@@ -223,6 +232,8 @@ int makeDataFile(const std::string& path, DataError& err)
             } else {
                 const bool written = writeAll(named, bytes);
                 ::close(named);
+                if (written && beforeNaming)
+                    beforeNaming();
                 placed = written ? placeIfFree(building, path) : EIO;
             }
             std::error_code ec;
@@ -237,8 +248,6 @@ int makeDataFile(const std::string& path, DataError& err)
     err.fileError = path + ": " + std::strerror(placed);
     return err.code;
 }
-
-} // namespace
 
 void registerCollations(sqlite3* db)
 {
@@ -705,7 +714,7 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
                 return fail(DataErr::FileNotFound);
             if (!writableFolder(folder))
                 return fail(DataErr::AccessDenied);
-            if (makeDataFile(path, err) != 0)
+            if (placeDataFile(path, newDataFileBytes(), err) != 0)
                 return err.code;
             looked.open(path);
         }

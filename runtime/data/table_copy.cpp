@@ -32,14 +32,6 @@ bool decodePosition(std::string_view text, int& key, SqlRow& values)
     return decodeValues(text.substr(semi + 1), values) && !values.empty();
 }
 
-// The statements that create the table in the file attached as schema and record its layout.
-std::string createScript(const TableDescription& d, const std::string& schema, const std::string& name)
-{
-    return schema::createSql(d, schema, name) + "INSERT OR IGNORE INTO " + schema +
-           ".yarven_tables VALUES (" + sql::literal(name) + ", " + sql::literal(schema::signature(d)) +
-           ");\n";
-}
-
 } // namespace
 
 int createTables(DataSession& session, std::string_view path, const std::vector<TableInFile>& tables,
@@ -72,7 +64,7 @@ int createTables(DataSession& session, std::string_view path, const std::vector<
             timeout);
         stored.reset();
         if (rc == SQLITE_DONE) {
-            script += createScript(*t.description, schema, name);
+            script += schema::createAndListSql(*t.description, schema, name);
             rc = SQLITE_OK;
         } else if (rc == SQLITE_ROW) {
             rc = SQLITE_OK;
@@ -225,7 +217,7 @@ int TableCopy::openFile(std::string_view path, std::string_view nameInFile, int 
             return release(DataErr::FileNotFound, path_ + "\\!" + name_);
         if (s.files[path_].readOnly)
             return release(DataErr::AccessDenied);
-        if (s.writeCreation(createScript(desc_, schema, name_), err, impl->timeoutMs()) != 0)
+        if (s.writeCreation(schema::createAndListSql(desc_, schema, name_), err, impl->timeoutMs()) != 0)
             return release(err.code, path_ + ": " + err.fileError);
         ++s.epoch;
         stored = storedSignature(rc);
@@ -892,16 +884,7 @@ int TableCopy::add()
     if (int refused = refuseWrite(false))
         return refused;
     if (!impl_->insert) {
-        const auto& names = schema::columnNames(desc_);
-        std::string cols, params;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            cols += (i ? ", " : "") + sql::quoted(names[i]);
-            params += (i ? ", ?" : "?") + std::to_string(i + 1);
-        }
-        const std::string text =
-            names.empty() ? "INSERT INTO " + impl_->table + " DEFAULT VALUES"
-                          : "INSERT INTO " + impl_->table + " (" + cols + ") VALUES (" + params + ")";
-        if (int rc = impl_->insert.prepare(session_.impl_->db, text))
+        if (int rc = impl_->insert.prepare(session_.impl_->db, schema::insertSql(desc_, impl_->table)))
             return failSqlite(rc);
     }
     const int rc = runWrite(*impl_, impl_->insert, [&] {

@@ -227,6 +227,26 @@ std::string createSql(const TableDescription& d, const std::string& schemaName, 
     return s;
 }
 
+std::string createAndListSql(const TableDescription& d, const std::string& schemaName,
+                             const std::string& table)
+{
+    return createSql(d, schemaName, table) + "INSERT OR IGNORE INTO " + schemaName +
+           ".yarven_tables VALUES (" + sql::literal(table) + ", " + sql::literal(signature(d)) + ");\n";
+}
+
+std::string insertSql(const TableDescription& d, const std::string& table)
+{
+    const auto& names = columnNames(d);
+    if (names.empty())
+        return "INSERT INTO " + table + " DEFAULT VALUES";
+    std::string cols, params;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        cols += (i ? ", " : "") + sql::quoted(names[i]);
+        params += (i ? ", ?" : "?") + std::to_string(i + 1);
+    }
+    return "INSERT INTO " + table + " (" + cols + ") VALUES (" + params + ")";
+}
+
 const char* columnType(const FieldDescription& f)
 {
     if (isText(f.type) || (f.type == FieldType::Decimal && !scaledDecimal(f)))

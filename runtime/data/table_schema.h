@@ -23,6 +23,12 @@ const std::vector<std::string>& columnNames(const TableDescription& d);
 std::string signature(const TableDescription& d);
 // The statements that create the table and its keys in schema.
 std::string createSql(const TableDescription& d, const std::string& schema, const std::string& table);
+// The same, and the table's layout recorded in the file's table list (neither changes what is
+// there already).
+std::string createAndListSql(const TableDescription& d, const std::string& schema, const std::string& table);
+// The statement that adds a record to table (its SQL name), the fields' values bound as ?1, ?2, ...
+// in the order of the fields.
+std::string insertSql(const TableDescription& d, const std::string& table);
 // "rowid, __rev, "A", "B", ..." with every column preceded by prefix ("t0." in a join).
 std::string selectColumns(const TableDescription& d, const std::string& prefix = {});
 // The condition of a key with "empty values left out"; empty otherwise.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "data/application_tables.h"
+#include "data/directory/table_file_names.h"
 #include "data/tables/AA151.h"
 #include "data/tables/AA152.h"
 #include "data/tables/AA153.h"
@@ -128,25 +129,6 @@ std::string inFile(const rt::TableDescription& d)
     return d.nameInFile.empty() ? d.label : d.nameInFile;
 }
 
-// Every table the data file (by its name in the data folder) declares, with their names inside it;
-// the version table too, where the file carries one.
-std::vector<rt::TableInFile> declaredTables(std::string_view file)
-{
-    std::vector<rt::TableInFile> tables;
-    for (int n = 1; n <= data::kApplicationTableCount; ++n) {
-        const auto header = data::tableHeader(n);
-        if (header && header->file == file && header->aliasOf.empty()) {
-            const rt::TableDescription& d = *data::tableByNumber(n);
-            tables.push_back({&d, inFile(d)});
-        }
-    }
-    if (file == HospitalFile || file == RegionFile) {
-        const rt::TableDescription& d = *data::tableByLabel(VersionTable);
-        tables.push_back({&d, inFile(d)});
-    }
-    return tables;
-}
-
 std::string because(int error, const rt::DataError& detail)
 {
     std::string text = rt::dataErrorText(error);
@@ -240,7 +222,7 @@ private:
             if (present && buildCopy(source, building, &reason) != 0)
                 return fail("Файл " + source + " не скопирован: " + reason);
             rt::DataSession session;
-            int e = rt::createTables(session, building, declaredTables(name));
+            int e = rt::createTables(session, building, data::declaredTables(name));
             if (e == 0 && !present && name == std::string_view(RegionFile))
                 e = addVersion(session, building);
             if (e)
@@ -291,7 +273,7 @@ private:
                 return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, detail));
         }
         rt::DataSession session;
-        if (const int e = rt::createTables(session, buildingFile_, declaredTables(HospitalFile)))
+        if (const int e = rt::createTables(session, buildingFile_, data::declaredTables(HospitalFile)))
             return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, session.lastError()));
         if (job_.archive) {
             std::vector<rt::TableInFile> staged;

@@ -1,7 +1,6 @@
 #include "shell/folders/data_folders.h"
 
 #include "data/application_tables.h"
-#include "data/directory/table_directory.h"
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
 #include "library/dialogs/job_state.h"
@@ -16,6 +15,7 @@
 #include "runtime/data/physical_name.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/table_description.h"
+#include "runtime/data/whole_data_file.h"
 #include "runtime/threads/program_thread.h"
 #include "runtime/windows/program_end.h"
 #include "runtime/values/text.h"
@@ -83,36 +83,35 @@ bool checkVersiaTable(const std::string& file, const std::string& shownName)
     return false;
 }
 
-// Creates the data file with every table whose name variable places it there, in one transaction,
-// instead of one transaction for each table as it is first opened.
-void createTablesOfFile(const std::string& file)
+// The version record that LPU_MT.TPS and REG_MT.TPS hold from the start.
+std::vector<rt::RecordInFile> versionRecord()
 {
-    std::vector<rt::TableInFile> tables;
-    for (int n = 1; n <= data::kApplicationTableCount; ++n) {
-        const rt::TableDescription* d = data::tableByNumber(n);
-        if (!d || !d->createWhenMissing || d->driver != rt::FileDriver::Data)
-            continue;
-        const rt::PhysicalName physical = rt::splitPhysicalName(data::tableFileName(n));
-        if (physical.path == file && !physical.nameInFile.empty())
-            tables.push_back({d, physical.nameInFile});
-    }
-    if (!tables.empty())
-        rt::createTables(data::threadSession(), file, tables);
+    rt::Record version(*data::tableByLabel("VERSIA"));
+    version.clear();
+    version.setText(0, glo::process().VERSIA);
+    return {{"VERSIA", std::move(version)}};
 }
 
-// A data file that is not there yet is created with its tables and its version record.
-void createDataFile(const std::string& file)
+// A data file of the data folder that is not there yet is made whole, with every table it declares
+// and its version record, before it gets its name: no other station and no later start ever sees
+// it half made. A failure is not reported here; it surfaces when the tables are used.
+void createDataFile(const std::string& file, const char* name)
 {
-    data::tableFileName(versiaNumber()) = rt::firstChars(file + "\\!VERSIA", data::TableFileNameLength);
-    createTablesOfFile(file);
-    data::TableDirectory("", "VERSIA", 1, 0);
-    rt::TableCopy& versia = data::threadTable(versiaNumber());
-    if (versia.isOpen()) {
-        versia.record().clear();
-        versia.record().setText(0, glo::process().VERSIA);
-        versia.add();
-    }
-    data::TableDirectory("", "VERSIA", 0, 0);
+    rt::makeWholeDataFile(file, data::declaredTables(name), versionRecord());
+}
+
+// Checks a data file of the data folder. One whose creation was cut short by an earlier build or
+// a crash (no record in any table, so no version record either) is completed first and checked
+// again; one that holds records without a version is somebody's data and fails as it stands.
+bool checkDataFolderFile(const std::string& file, const char* name)
+{
+    const std::string collected = lib::jobState().ERR;
+    if (checkVersiaTable(file, name))
+        return true;
+    if (rt::completeDataFile(file, data::declaredTables(name), versionRecord()) != 0)
+        return false;
+    lib::jobState().ERR = collected;
+    return checkVersiaTable(file, name);
 }
 
 std::string storedFolder(const char* name)
@@ -138,14 +137,12 @@ void failStartUp(std::string text)
     closeDown();
 }
 
-// A new dictionaries folder gets its data file at once, so that the next start finds it there.
+// A new dictionaries folder gets its data file at once, whole, so that the next start finds it
+// there.
 void createDictionariesFile(const std::string& folder)
 {
-    if (!lib::Work("EXIST", folder + "BASE_MT.TPS").empty())
-        return;
-    createTablesOfFile(rt::splitPhysicalName(data::tableFileName(data::tableNumber("S6NSKAT"))).path);
-    data::TableDirectory("", "S6NSKAT", 1, 0);
-    data::TableDirectory("", "S6NSKAT", 0, 0);
+    if (lib::Work("EXIST", folder + "BASE_MT.TPS").empty())
+        rt::makeWholeDataFile(folder + "BASE_MT.TPS", data::declaredTables("BASE_MT.TPS"), {});
 }
 
 } // namespace
@@ -186,9 +183,14 @@ std::string CHECKVERSIA(std::string_view file)
         const std::string folder(rt::clip(glo::process().PATHBASE));
         for (const char* name : DataFiles) {
             const std::string path = folder + name;
-            if (lib::Work("EXIST", path).empty())
-                createDataFile(path);
-            else if (!checkVersiaTable(path, name))
+            if (lib::Work("EXIST", path).empty()) {
+                createDataFile(path, name);
+                // Not made (a folder that cannot be written): it passes, as a creation reports no
+                // error of its own.
+                if (lib::Work("EXIST", path).empty())
+                    continue;
+            }
+            if (!checkDataFolderFile(path, name))
                 passed = false;
         }
     } else {
@@ -257,9 +259,12 @@ bool setDataFolders()
             return false;
     }
     if (rt::clip(g.PATHBASE1).empty()) {
-        if (!dictionariesFolderStep(madeFolder(defaultDataFolder())))
+        // The file first, the folder stored after: a start cut short in between leaves no stored
+        // folder without its file, which the next start would ask for again.
+        const std::string folder = madeFolder(defaultDataFolder());
+        createDictionariesFile(folder);
+        if (!dictionariesFolderStep(folder))
             return false;
-        createDictionariesFile(g.PATHBASE1);
     }
     data::SETPATH(g.PATHBASE1, "DICT");
 

@@ -75,26 +75,8 @@ TEST_P(ConcurrentCreation, TheSecondStationWaitsAndUsesWhatTheFirstMade)
         setDataWorkFolder(folder.path().string());
         const std::string file = folder.file("LPU_MT.TPS");
         GetParam().before(file);
-        int go[2];
-        ASSERT_EQ(::pipe(go), 0);
-        pid_t stations[2];
-        for (int n = 0; n < 2; ++n) {
-            stations[n] = ::fork();
-            if (stations[n] == 0) {
-                ::close(go[1]);
-                char x = 0;
-                (void)!::read(go[0], &x, 1); // both start together when the pipe closes
-                ::_exit(stationStart(file, n + 1));
-            }
-        }
-        ::close(go[0]);
-        ::close(go[1]);
-        for (pid_t pid : stations) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), 0) << dataErrorText(WEXITSTATUS(status));
-        }
+        for (int status : testing::twoStationsAtOnce([&](int n) { return stationStart(file, n); }))
+            EXPECT_EQ(status, 0) << dataErrorText(status);
         setDataWorkFolder({});
         ASSERT_EQ(checkDataFile(file), 0);
         expectRecords(file, 2);

@@ -338,7 +338,7 @@ TEST(DataFiles, ADamagedPageOfATextOnlyTableIsNoCountOfRecords)
         EXPECT_EQ(*all, 2000);
     } else {
         EXPECT_EQ(all.error().code, DataErr::BadDataFile);
-        EXPECT_EQ(t.count().value(), 0);
+        EXPECT_EQ(testing::records(t), 0);
     }
 }
 
@@ -586,7 +586,7 @@ TEST(DataFiles, DroppedTablesGoWithTheirLayouts)
     DataError err;
     ASSERT_EQ(dropDataTables(file, {"PEOPLE", "NOT THERE"}, &err), 0) << err.fileError;
     ASSERT_EQ(t.create(file), 0);
-    EXPECT_EQ(t.count().value(), 0);
+    EXPECT_EQ(testing::records(t), 0);
     TableCopy other(otherTable, s);
     ASSERT_EQ(other.open(file, "OTHER"), 0);
     EXPECT_EQ(other.count().value(), 1);

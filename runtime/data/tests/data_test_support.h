@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "runtime/data/table_copy.h"
 #include "runtime/data/table_description.h"
 
 namespace rt::testing {
@@ -36,6 +38,14 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The records of an open table in the key's order, or nothing when they could not be counted: a
+// failed count never equals the number a test expects, not even 0.
+inline std::optional<std::int64_t> records(TableCopy& table, int key = -1)
+{
+    const DataResult<std::int64_t> n = table.count(key);
+    return n.has_value() ? std::optional<std::int64_t>(*n) : std::nullopt;
+}
 
 inline std::string readBytes(const std::string& path)
 {
@@ -99,6 +109,34 @@ template <class F> int inChild(F body)
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs station(1) and station(2) in two child processes that start together, when a pipe they both
+// wait on closes; their exit statuses, or 128 + the signal that ended one.
+template <class F> std::vector<int> twoStationsAtOnce(F station)
+{
+    int go[2];
+    if (::pipe(go) != 0)
+        return {-1, -1};
+    pid_t stations[2];
+    for (int n = 0; n < 2; ++n) {
+        stations[n] = ::fork();
+        if (stations[n] == 0) {
+            ::close(go[1]);
+            char x = 0;
+            (void)!::read(go[0], &x, 1);
+            ::_exit(station(n + 1));
+        }
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    std::vector<int> statuses;
+    for (pid_t pid : stations) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        statuses.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    return statuses;
 }
 
 } // namespace rt::testing

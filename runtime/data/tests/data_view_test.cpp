@@ -129,7 +129,7 @@ TEST_F(DataViewTest, ReadingGoesOnPastARecordDeletedUnderIt)
         ASSERT_EQ(dev.erase(), 0);
     }
     EXPECT_EQ(ids, (std::vector<int>{11, 14, 12, 10, 15, 13}));
-    EXPECT_EQ(dev.count().value(), 0);
+    EXPECT_EQ(testing::records(dev), 0);
 }
 
 // Rows over several refills of the read-ahead, each way, in an order a key serves (read as SQLite

@@ -667,7 +667,7 @@ TEST(CreateTables, AllTablesOfANewFileInOneGo)
     TableCopy a(first, session), b(second, session);
     EXPECT_EQ(a.open(file), 0);
     EXPECT_EQ(b.open(file, "OTHERNAME"), 0);
-    EXPECT_EQ(a.count().value(), 0);
+    EXPECT_EQ(testing::records(a), 0);
     TableCopy missing(second, session);
     EXPECT_EQ(missing.open(file), DataErr::FileNotFound);
 }
@@ -687,9 +687,35 @@ TEST_F(TableCopyTest, EmptyAndCounts)
 {
     addAll();
     ASSERT_EQ(people.empty(), 0);
-    EXPECT_EQ(people.count().value(), 0);
+    EXPECT_EQ(testing::records(people), 0);
     ASSERT_EQ(people.setStart(1), 0);
     EXPECT_EQ(people.next(), DataErr::RecordNotAvailable);
+}
+
+// A count that failed (a closed table, a key it does not have) is no value in any build: asking
+// for its value stops loudly instead of giving 0.
+TEST_F(TableCopyTest, AFailedCountCannotBeReadAsANumber)
+{
+    TableCopy closed(desc, session);
+    const struct {
+        const char* name;
+        DataResult<std::int64_t> count;
+        int error;
+    } cases[] = {
+        {"closed table", closed.count(), DataErr::FileNotOpen},
+        {"no such key", people.count(9), DataErr::Unsupported},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.count.has_value());
+        EXPECT_EQ(c.count.error().code, c.error);
+        EXPECT_THROW((void)c.count.value(), BadDataResultAccess);
+        EXPECT_THROW((void)*c.count, BadDataResultAccess);
+    }
+    // A failure given without its number still counts as one.
+    const DataResult<std::int64_t> unnumbered(DataError{});
+    EXPECT_FALSE(unnumbered.has_value());
+    EXPECT_THROW((void)unnumbered.value(), BadDataResultAccess);
 }
 
 TEST_F(TableCopyTest, WritesWithoutACurrentRecordAreError33)
@@ -704,7 +730,7 @@ TEST_F(TableCopyTest, ManyTablesInOneFile)
     TableCopy second(secondDesc, session);
     ASSERT_EQ(second.open(file), 0);
     add({1, "А", "Б", 1});
-    EXPECT_EQ(second.count().value(), 0);
+    EXPECT_EQ(testing::records(second), 0);
     EXPECT_EQ(people.count().value(), 1);
     EXPECT_EQ(people.open(file), DataErr::AlreadyOpen);
 }

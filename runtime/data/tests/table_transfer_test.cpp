@@ -165,7 +165,7 @@ TEST_F(TableTransferTest, GatheredValuesEraseTheRowsThatHoldThem)
     ASSERT_EQ(TableTransfer(other).gatherValues("ids", 0), 0);
     ASSERT_EQ(TableTransfer(other).eraseValuesIn(0, "ids", &n), 0);
     EXPECT_EQ(n, 2);
-    EXPECT_EQ(other.count().value(), 0);
+    EXPECT_EQ(testing::records(other), 0);
 }
 
 // A record written back rewrites its DECIMAL fields as its buffer holds them, which statements do not

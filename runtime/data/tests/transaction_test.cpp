@@ -43,7 +43,7 @@ protected:
         TableCopy t(desc, s);
         if (t.open(path) != 0)
             return -1;
-        return t.count().value();
+        return testing::records(t).value_or(-1);
     }
 
     testing::TempFolder folder;
@@ -128,7 +128,7 @@ TEST_F(TransactionTest, ALockedFileWaitsThroughTheWaitFunctionThenGivesError32)
     EXPECT_GT(waits, 0);
     EXPECT_EQ(add(a, 2), DataErr::FileLocked);
     EXPECT_EQ(dataErrorText(DataErr::FileLocked), "Файл уже заблокирован");
-    EXPECT_EQ(a.count().value(), 0); // their change is not committed
+    EXPECT_EQ(testing::records(a), 0); // their change is not committed
 
     ASSERT_EQ(theirs.rollback(), 0);
     EXPECT_EQ(add(a, 2), 0);

@@ -100,7 +100,7 @@ TEST_P(FreshLevels, TheFirstPeriodUnloadEndsWithItsMessageAndHoldsEveryTable)
 {
     const std::string base = firstStart("station", GetParam());
     ASSERT_FALSE(fs::exists(base + "INV_MT.TPS"));
-    ASSERT_FALSE(missingTables(base + "LPU_MT.TPS", "LPU_MT.TPS").empty());
+    ASSERT_TRUE(missingTables(base + "LPU_MT.TPS", "LPU_MT.TPS").empty()); // made whole at the first start
     const auto before = bytesOf(base);
     const std::string out = folder + "out/";
     driver.expectFileDialog(out, "Выберите маршрут для копирования выбранного периода");

@@ -18,6 +18,7 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/program_end.h"
+#include "shell/folders/tests/folders_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,87 +35,6 @@ const std::string Needed = "Нужна - 1.91\r\n";
 // A message box breaks the lines where the text has "\r\n".
 const std::string NeededShown = "Нужна - 1.91\n";
 
-class DataFoldersTest : public ::testing::Test, protected testdata::InstalledProgram {
-protected:
-    void SetUp() override
-    {
-        install("folders");
-        root = folder;
-        program = root + "prog/";
-        fs::create_directories(program);
-        lib::setStoreBases({}, {});
-        lib::setProgramLocation(program, "yarven");
-        lib::setProgramStop([](const std::string&) {});
-        setCloseDown([this] { ++closeDowns; });
-        lib::setProgramEndAction([this](const std::string& text) { endText = text; });
-        {
-            rt::DataSession session;
-            rt::TableCopy props(lib::libraryTable(lib::PROPS), session);
-            EXPECT_EQ(props.create(program + "yarven.S", "PROP"), 0);
-            props.close();
-        }
-    }
-    void TearDown() override
-    {
-        setCloseDown({});
-        lib::setProgramEndAction({});
-        lib::setProgramStop({});
-        lib::setProgramLocation({}, {});
-        lib::setStoreBases({}, {});
-        uninstall();
-    }
-    // A data file holding VERSIA with these records (none: an empty VERSIA).
-    static void dataFile(const std::string& path, std::initializer_list<const char*> versions)
-    {
-        fs::create_directories(fs::path(path).parent_path());
-        rt::DataSession session;
-        rt::TableCopy versia(*data::tableByLabel("VERSIA"), session);
-        ASSERT_EQ(versia.create(path, "VERSIA"), 0);
-        for (const char* v : versions) {
-            versia.record().clear();
-            versia.record().setText(0, v);
-            ASSERT_EQ(versia.add(), 0);
-        }
-        versia.close();
-    }
-    static std::string sqliteVersion(const std::string& path)
-    {
-        const std::string command = "sqlite3 '" + path + "' 'SELECT NAME FROM VERSIA' 2>&1";
-        std::string out;
-        if (FILE* p = popen(command.c_str(), "r")) {
-            char buffer[256];
-            while (fgets(buffer, sizeof buffer, p))
-                out += buffer;
-            pclose(p);
-        }
-        return out;
-    }
-    // Starts the library and runs the folders step on a program thread.
-    void startUp(bool expected = true)
-    {
-        finished = false;
-        driver.start([this, expected] {
-            ASSERT_TRUE(lib::InitSystemFiles());
-            outcome = setDataFolders();
-            EXPECT_EQ(outcome, expected);
-            finished = true;
-        });
-    }
-    void run(std::function<void()> body)
-    {
-        finished = false;
-        driver.start([this, body = std::move(body)] {
-            body();
-            finished = true;
-        });
-    }
-
-    std::string root, program, endText;
-    int closeDowns = 0;
-    bool finished = false, outcome = false;
-    lib::WindowDriver driver;
-};
-
 TEST_F(DataFoldersTest, AFreshProgramFolderNamesEveryTable)
 {
     startUp();
@@ -128,6 +48,9 @@ TEST_F(DataFoldersTest, AFreshProgramFolderNamesEveryTable)
     EXPECT_TRUE(fs::is_directory(base + "IMAGE"));
     EXPECT_EQ(sqliteVersion(base + "LPU_MT.TPS"), "1.91\n");
     EXPECT_EQ(sqliteVersion(base + "REG_MT.TPS"), "1.91\n");
+    // Each data file holds every table it declares from the start.
+    for (const char* name : {"LPU_MT.TPS", "REG_MT.TPS", "BASE_MT.TPS"})
+        expectWhole(base, name);
     EXPECT_EQ(data::tableFileName(data::tableNumber("AA1OKV")), base + "LPU_MT.TPS\\!AA1okv");
     EXPECT_EQ(data::tableFileName(data::tableNumber("AA15")), base + "LPU_MT.TPS\\!AA15");
     EXPECT_EQ(data::tableFileName(data::tableNumber("ZUSER")), base + "USER_MT.TPS\\!ZUSER");
@@ -262,31 +185,113 @@ TEST_F(DataFoldersTest, TheVersionRecordDecides)
     EXPECT_TRUE(finished);
 }
 
-TEST_F(DataFoldersTest, AMissingVersionTableIsReported)
+// What an earlier build's first start left when it was cut short: the file's mark, none, some or
+// all of its tables, no version record and no record anywhere. Made by the calls that build made,
+// in its order (the file, then its tables in one go).
+struct LeftFile {
+    const char* name;
+    std::vector<std::string> tables; // "*": every table the file declares
+    bool record = false;             // a record in AA15: somebody's data
+};
+
+rt::DataResult<std::int64_t> recordsIn(const std::string& file, const char* label)
 {
-    const std::string folder = root + "data/";
-    fs::create_directories(folder);
-    {
-        rt::DataSession session;
-        rt::TableCopy other(*data::tableByLabel("AA15"), session);
-        ASSERT_EQ(other.create(folder + "LPU_MT.TPS", "AA15"), 0);
-        other.close();
+    rt::DataSession session;
+    rt::TableCopy t(*data::tableByLabel(label), session);
+    if (const int e = t.openExisting(file, label, rt::OpenMode::ReadOnly))
+        return rt::DataError{e, file};
+    return t.count();
+}
+
+void leaveFile(const std::string& file, const LeftFile& left)
+{
+    fs::create_directories(fs::path(file).parent_path());
+    std::vector<rt::TableInFile> tables;
+    if (left.tables == std::vector<std::string>{"*"})
+        tables = data::declaredTables("LPU_MT.TPS");
+    for (const std::string& label : left.tables)
+        if (label != "*")
+            tables.push_back({data::tableByLabel(label), label});
+    rt::DataSession session;
+    ASSERT_EQ(rt::createTables(session, file, tables), 0);
+    if (left.record) {
+        rt::TableCopy t(*data::tableByLabel("AA15"), session);
+        ASSERT_EQ(t.openExisting(file, "AA15"), 0);
+        t.record().clear();
+        t.record().setText(0, "Прибор");
+        ASSERT_EQ(t.add(), 0);
     }
-    dataFile(folder + "REG_MT.TPS", {"1.91"});
+}
+
+TEST_F(DataFoldersTest, AFileWhoseCreationWasCutShortIsCompletedByTheNextStart)
+{
+    const LeftFile cases[] = {
+        {"MarkOnly", {}},
+        {"EmptyVersionTable", {"VERSIA"}},
+        {"SomeTables", {"AA1", "AA15"}},
+        {"EveryTable", {"*"}},
+    };
+    for (const LeftFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = root + c.name + "/";
+        leaveFile(data + "LPU_MT.TPS", c);
+        run([&] {
+            lib::InitSystemFiles();
+            lib::Prop("LOCSET", "PATHBASE", data, "Путь к БАЗЕ");
+        });
+        startUp(true);
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(closeDowns, 0);
+        EXPECT_EQ(glo::process().PATHBASE, data);
+        expectWhole(data, "LPU_MT.TPS");
+        expectWhole(data, "REG_MT.TPS");
+    }
+}
+
+TEST_F(DataFoldersTest, AFileHoldingRecordsWithoutItsVersionIsStillRefused)
+{
+    const std::string missing = root + "missing/", empty = root + "empty/";
+    leaveFile(missing + "LPU_MT.TPS", {"RecordsWithoutVersionTable", {"AA15"}, true});
+    leaveFile(empty + "LPU_MT.TPS", {"RecordsAndAnEmptyVersionTable", {"VERSIA", "AA15"}, true});
+    const struct {
+        std::string folder, shown;
+    } cases[] = {
+        {missing, "Отсутствует! " + missing + "LPU_MT.TPS\\!VERSIA 2 " + rt::dataErrorText(2) + "\n"},
+        {empty, "Версия - LPU_MT.TPS = \n" + NeededShown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        run([&] {
+            lib::InitSystemFiles();
+            lib::Prop("LOCSET", "PATHBASE", c.folder, "Путь к БАЗЕ");
+        });
+        driver.expectMessage(c.shown, "OK");
+        driver.expectFileDialog("", "Найдите путь к БАЗЕ");
+        driver.expectMessage(c.shown, "OK");
+        closeDowns = 0;
+        startUp(false);
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(closeDowns, 1);
+        // The file is as it was: its record kept, no version given to it.
+        const rt::DataResult<std::int64_t> devices = recordsIn(c.folder + "LPU_MT.TPS", "AA15");
+        ASSERT_TRUE(devices.has_value());
+        EXPECT_EQ(*devices, 1);
+        const rt::DataResult<std::int64_t> versions = recordsIn(c.folder + "LPU_MT.TPS", "VERSIA");
+        EXPECT_TRUE(c.folder == missing ? !versions.has_value() : versions.has_value() && *versions == 0);
+    }
+    // The check by itself says the same, and a file argument that names no file creates nothing.
     run([&] {
-        glo::process().VERSIA = rt::fixedString(DataVersion, 10);
-        glo::process().PATHBASE = folder;
+        glo::process().PATHBASE = missing;
         EXPECT_EQ(CHECKVERSIA(), "");
         const std::string& err = lib::jobState().ERR;
-        EXPECT_TRUE(err.starts_with("Отсутствует! " + folder + "LPU_MT.TPS\\!VERSIA 2 ")) << err;
+        EXPECT_TRUE(err.starts_with("Отсутствует! " + missing + "LPU_MT.TPS\\!VERSIA 2 ")) << err;
         EXPECT_TRUE(err.ends_with("\r\n")) << err;
-        // A file argument that names no file fails the same way and creates nothing.
-        EXPECT_EQ(CHECKVERSIA(folder + "NONE.TPS"), "");
-        EXPECT_TRUE(lib::jobState().ERR.starts_with("Отсутствует! " + folder + "NONE.TPS\\!VERSIA "));
+        EXPECT_EQ(CHECKVERSIA(missing + "NONE.TPS"), "");
+        EXPECT_TRUE(lib::jobState().ERR.starts_with("Отсутствует! " + missing + "NONE.TPS\\!VERSIA "));
     });
     EXPECT_TRUE(finished);
-    EXPECT_FALSE(fs::exists(folder + "NONE.TPS"));
-    EXPECT_EQ(sqliteVersion(folder + "LPU_MT.TPS"), "Error: in prepare, no such table: VERSIA\n");
+    EXPECT_FALSE(fs::exists(missing + "NONE.TPS"));
+    EXPECT_EQ(sqliteVersion(missing + "LPU_MT.TPS"), "Error: in prepare, no such table: VERSIA\n");
 }
 
 TEST_F(DataFoldersTest, ADictionariesFolderThatCannotBeFoundEndsTheStartUp)

@@ -1,0 +1,241 @@
+// The first start of a station, as a process of its own: killed (SIGKILL) at each step of making
+// its data files, after which the next start goes on and finds every file whole; and two stations
+// starting at the same moment on one fresh data folder, which both start. The stations are this
+// test program run again with one case and the station's folders in its environment.
+#include "data/directory/table_file_names.h"
+#include "runtime/data/data_maintenance.h"
+#include "runtime/data/whole_data_file.h"
+#include "shell/folders/tests/folders_fixture.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The station's program folder; without it the station case is skipped.
+constexpr const char* StationProgram = "YARVEN_STATION_PROGRAM";
+// The file where the station writes each step of making a data file, one a line, as it passes it.
+constexpr const char* StationSteps = "YARVEN_STATION_STEPS";
+// The number of the step (1, 2, ...) at which the station kills itself.
+constexpr const char* StationKilledAt = "YARVEN_STATION_KILLED_AT";
+// A folder where the station says it is ready ("ready-" and its folder's name) and then waits for
+// the file "go" before it checks its data folder.
+constexpr const char* StationMeeting = "YARVEN_STATION_MEETING";
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// A station started as a process of its own.
+class Station {
+public:
+    Station(const std::string& program, const std::string& steps, int killedAt = 0,
+            const std::string& meeting = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(StationProgram, QString::fromStdString(program));
+        env.insert(StationSteps, QString::fromStdString(steps));
+        if (killedAt > 0)
+            env.insert(StationKilledAt, QString::number(killedAt));
+        if (!meeting.empty())
+            env.insert(StationMeeting, QString::fromStdString(meeting));
+        ownFolderNote_ = steps + ".own";
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=FirstStart.Station"});
+    }
+    // Whether it ended by itself with its start passed; output() says how it went.
+    bool started()
+    {
+        process_.waitForFinished(60000);
+        output_ = process_.readAll().toStdString();
+        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+    bool killed()
+    {
+        process_.waitForFinished(60000);
+        output_ = process_.readAll().toStdString();
+        return process_.exitStatus() == QProcess::CrashExit;
+    }
+    const std::string& output() const { return output_; }
+
+    // The temporary folder a station makes for itself is left behind when it is killed.
+    ~Station()
+    {
+        process_.waitForFinished(60000);
+        std::string own;
+        std::getline(std::ifstream(ownFolderNote_), own);
+        std::error_code ec;
+        if (own.find("/yarven-folders-") != std::string::npos)
+            fs::remove_all(own, ec);
+        fs::remove(ownFolderNote_, ec);
+    }
+
+private:
+    QProcess process_;
+    std::string output_;
+    std::string ownFolderNote_;
+};
+
+std::vector<std::string> linesOf(const std::string& file)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class FirstStart : public DataFoldersTest {
+protected:
+    // A station's program folder whose data folder (the default one, BASE_MT beside the program) is
+    // the folder data, shared with other stations.
+    static std::string stationFolder(const std::string& root, const std::string& name,
+                                     const std::string& data)
+    {
+        const std::string program = root + name + "/";
+        makeProgramFolder(program);
+        if (!data.empty()) {
+            fs::create_directories(data);
+            fs::create_directory_symlink(data, program + "BASE_MT");
+        }
+        return program;
+    }
+    // After a start, the station's data folder holds its data files whole.
+    void expectWholeFolder(const std::string& data)
+    {
+        for (const char* name : {"BASE_MT.TPS", "LPU_MT.TPS", "REG_MT.TPS"}) {
+            expectWhole(data, name);
+            EXPECT_EQ(rt::checkDataFile(data + name), 0) << name;
+        }
+    }
+};
+
+// One station's start: the library start and the folders step, with the station's program folder.
+TEST_F(FirstStart, Station)
+{
+    const std::string station = environment(StationProgram);
+    if (station.empty())
+        GTEST_SKIP() << "a station of the other cases of FirstStart";
+    lib::setProgramLocation(station, "yarven");
+    const int killedAt = std::atoi(environment(StationKilledAt).c_str());
+    const std::string steps = environment(StationSteps), meeting = environment(StationMeeting);
+    std::ofstream(steps + ".own") << folder;
+    const int written = ::open(steps.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    ASSERT_GE(written, 0);
+    int passed = 0;
+    rt::setDataFileStepProbe([&](std::string_view step, const std::string& path) {
+        const std::string line = fs::path(path).filename().string() + " " + std::string(step) + "\n";
+        (void)!::write(written, line.data(), line.size());
+        if (++passed == killedAt)
+            ::raise(SIGKILL);
+    });
+    run([&] {
+        ASSERT_TRUE(lib::InitSystemFiles());
+        if (!meeting.empty()) {
+            std::ofstream(meeting + "ready-" + fs::path(station).parent_path().filename().string());
+            while (!fs::exists(meeting + "go"))
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        outcome = setDataFolders();
+    });
+    rt::setDataFileStepProbe({});
+    ::close(written);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(outcome);
+    EXPECT_EQ(closeDowns, 0);
+}
+
+// A start killed after any step of making the data files of a fresh station, or of completing a
+// data file that an earlier build's start left half made: the next start goes on, and finds each
+// data file whole.
+TEST_F(FirstStart, AKillAtAnyStepLeavesAFolderTheNextStartUses)
+{
+    const struct {
+        const char* name;
+        bool leftHalfMade; // the data folder holds LPU_MT.TPS with its tables and no version record
+    } cases[] = {{"FreshFolder", false}, {"HalfMadeFile", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = root + c.name + "/";
+        auto station = [&](const std::string& name) {
+            const std::string data = base + name + "-data/";
+            const std::string program = stationFolder(base, name, data);
+            if (c.leftHalfMade) {
+                rt::DataSession session;
+                EXPECT_EQ(rt::createTables(session, data + "LPU_MT.TPS", data::declaredTables("LPU_MT.TPS")),
+                          0);
+            }
+            return std::pair{program, data};
+        };
+        // A whole start first, to learn its steps.
+        const auto [counted, countedData] = station("counted");
+        Station whole(counted, base + "steps");
+        ASSERT_TRUE(whole.started()) << whole.output();
+        const std::vector<std::string> steps = linesOf(base + "steps");
+        ASSERT_GE(steps.size(), 6u);
+        // The file left is completed, not made anew.
+        const auto stepped = [&](const char* step) {
+            return std::find(steps.begin(), steps.end(), step) != steps.end();
+        };
+        EXPECT_EQ(stepped("LPU_MT.TPS completed"), c.leftHalfMade);
+        EXPECT_EQ(stepped("LPU_MT.TPS named"), !c.leftHalfMade);
+        expectWholeFolder(countedData);
+        for (std::size_t n = 1; n <= steps.size(); ++n) {
+            SCOPED_TRACE("killed after " + steps[n - 1]);
+            const auto [program, data] = station("killed" + std::to_string(n));
+            Station killed(program, base + "steps" + std::to_string(n), int(n));
+            ASSERT_TRUE(killed.killed()) << killed.output();
+            Station next(program, base + "next" + std::to_string(n));
+            ASSERT_TRUE(next.started()) << next.output();
+            expectWholeFolder(data);
+        }
+    }
+}
+
+// Two stations started at the same moment on one fresh data folder: both start, and the data
+// files are whole, each with its one version record. The two meet at the data folder within a
+// fraction of a millisecond, well inside the time it takes to make a data file.
+TEST_F(FirstStart, TwoStationsStartingAtOnceOnOneFreshDataFolderBothStart)
+{
+    constexpr int Rounds = 20;
+    for (int round = 0; round < Rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string place = root + "round" + std::to_string(round) + "/";
+        const std::string data = place + "data/", meeting = place + "meeting/";
+        fs::create_directories(meeting);
+        const std::string first = stationFolder(place, "first", data);
+        const std::string second = stationFolder(place, "second", data);
+        Station a(first, place + "steps-first", 0, meeting), b(second, place + "steps-second", 0, meeting);
+        // Both have started their library and wait at the data folder.
+        for (int waited = 0; waited < 30000; waited += 5) {
+            if (fs::exists(meeting + "ready-first") && fs::exists(meeting + "ready-second"))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::ofstream(meeting + "go");
+        ASSERT_TRUE(a.started()) << a.output();
+        ASSERT_TRUE(b.started()) << b.output();
+        expectWholeFolder(data);
+    }
+}
+
+} // namespace
+} // namespace shell
