@@ -23,7 +23,9 @@
 #include "runtime/data/tests/data_test_support.h"
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
+#include "shell/exchange/tests/exchange_files.h"
 #include "shell/exchange/unload_run.h"
+#include "shell/exchange/unload_stamp.h"
 
 namespace shell {
 namespace {
@@ -241,13 +243,19 @@ TEST_F(Unload, APeriodKeepsTheRecordsItOverlapsWithTheirChildren)
 TEST_F(Unload, WholeFilesAndTablesAreCopiedAndASecondUnloadReplacesThem)
 {
     const std::string out = root + "out/";
+    std::string earlierStamp;
     for (int round = 0; round < 2; ++round) {
         const UnloadOutcome outcome = unload(out, quarter, false);
         ASSERT_TRUE(outcome.ok()) << outcome.failure;
-        EXPECT_EQ(count(out + "REG_MT.TPS", "VERSIA"), 1);
         EXPECT_EQ(count(out + "INV_MT.TPS", "AA15"), 1);
-        EXPECT_EQ(count(out + "LPU_MT.TPS", "VERSIA"), 1);
-        EXPECT_EQ(holding(out + "LPU_MT.TPS", "VERSIA", "VER:NAME", "1.91"), 1);
+        // The version record of each file, with the run's stamp after the version.
+        for (const char* file : {"REG_MT.TPS", "LPU_MT.TPS"})
+            EXPECT_EQ(exchangetest::versionsOf(out + file), std::vector<std::string>{"1.91"}) << file;
+        const std::string stamp = unloadStampOf(out + "LPU_MT.TPS").value_or("");
+        EXPECT_EQ(stamp.rfind("выгрузка ", 0), 0u) << stamp;
+        EXPECT_EQ(unloadStampOf(out + "REG_MT.TPS"), stamp);
+        EXPECT_NE(stamp, earlierStamp);
+        earlierStamp = stamp;
         EXPECT_EQ(count(out + "LPU_MT.TPS", "AA1"), 1);
         EXPECT_EQ(count(out + "LPU_MT.TPS", "AA15"), 3);
         EXPECT_EQ(count(out + "LPU_MT.TPS", "AA151"), 5);
