@@ -289,8 +289,7 @@ private:
             int e = 0;
             {
                 rt::DataSession session;
-                e = rt::createTables(session, building, declaredTables(name));
-                detail = session.lastError();
+                e = rt::createTables(session, building, declaredTables(name), &detail);
             }
             if (e == 0 && name == std::string_view(RegionFile))
                 e = stampVersion(building, stamp_, &detail);
@@ -324,16 +323,15 @@ private:
                 return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, detail), &detail);
         }
         rt::DataSession session;
-        if (const int e = rt::createTables(session, buildingFile_, declaredTables(HospitalFile)))
-            return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, session.lastError()),
-                        &session.lastError());
+        rt::DataError detail;
+        if (const int e = rt::createTables(session, buildingFile_, declaredTables(HospitalFile), &detail))
+            return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, detail), &detail);
         if (job_.archive) {
             std::vector<rt::TableInFile> staged;
             for (const data::TableHandle t : datedTableList())
                 staged.push_back({&data::tableOf(t), inFile(data::tableOf(t))});
-            if (const int e = rt::createTables(session, stagingFile_, staged))
-                return fail("Файл " + stagingFile_ + " не подготовлен: " + because(e, session.lastError()),
-                            &session.lastError());
+            if (const int e = rt::createTables(session, stagingFile_, staged, &detail))
+                return fail("Файл " + stagingFile_ + " не подготовлен: " + because(e, detail), &detail);
         }
         return true;
     }

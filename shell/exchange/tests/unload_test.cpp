@@ -21,6 +21,7 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/tests/data_test_support.h"
+#include "runtime/data/tests/full_disk.h"
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
 #include "shell/exchange/tests/exchange_files.h"
@@ -377,6 +378,35 @@ TEST_F(Unload, AMissingActFileIsNoFailureOfTheArchive)
 
 constexpr const char* Notice = "Если вы не уверены в надежности электропитания, \nто при выборе периода нажмите на "
                                "кнопку \"Отменить\" \nи в настройках сделать \"Сохранить базу\"!";
+
+// An unload or a year archive that finds the disk full says so first, with the database's own
+// reason after it, whichever write found it (a data file's copy, the files' tables, the records),
+// and the working base keeps its records.
+TEST_F(Unload, AFullDiskIsSaidFirst)
+{
+    // Room for a file of the working base's region and act files, not for its hospital file.
+    const std::string whole = root + "whole/";
+    ASSERT_TRUE(unload(whole, quarter, false).ok());
+    const auto files =
+        std::int64_t(std::max(fs::file_size(whole + "REG_MT.TPS"), fs::file_size(whole + "INV_MT.TPS")));
+    ASSERT_LT(files + 4096, std::int64_t(fs::file_size(whole + "LPU_MT.TPS")));
+    for (const bool archive : {false, true}) {
+        for (const std::int64_t room : {std::int64_t(1024), files + 4096}) {
+            SCOPED_TRACE(std::string(archive ? "archive" : "period") + ", room " + std::to_string(room));
+            const std::string out = root + (archive ? "archive" : "out") + std::to_string(room) + "/";
+            fs::create_directories(out);
+            UnloadOutcome outcome;
+            {
+                rt::testing::FullDisk full(out, room);
+                outcome = unload(out, archive ? year : quarter, archive);
+            }
+            EXPECT_EQ(outcome.failure.rfind("Недостаточно места на диске. ", 0), 0u) << outcome.failure;
+            EXPECT_NE(outcome.failure.find("database or disk is full"), std::string::npos) << outcome.failure;
+            for (const Place& p : places)
+                EXPECT_EQ(count(base + "LPU_MT.TPS", p.label), kCases) << p.label;
+        }
+    }
+}
 
 TEST_F(Unload, APeriodUnloadEndsWithItsMessage)
 {
