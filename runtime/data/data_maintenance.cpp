@@ -8,11 +8,12 @@ namespace rt {
 
 namespace {
 
-int report(DataError* error, int code, const std::string& detail)
+int report(DataError* error, int code, const std::string& detail, bool diskFull = false)
 {
     if (error) {
         error->code = code;
         error->fileError = detail;
+        error->diskFull = diskFull;
     }
     return code;
 }
@@ -40,6 +41,7 @@ int backupDataFile(const std::string& source, const std::string& target, DataErr
     if (rc == SQLITE_OK)
         rc = sqlite3_open_v2(target.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     int code = 0;
+    bool full = false;
     std::string detail = target;
     if (rc == SQLITE_OK) {
         sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
@@ -54,11 +56,12 @@ int backupDataFile(const std::string& source, const std::string& target, DataErr
     }
     if (rc != SQLITE_OK) {
         code = errorOfSqlite(rc);
+        full = (rc & 0xff) == SQLITE_FULL;
         detail += std::string(": ") + sqlite3_errstr(rc);
     }
     sqlite3_close_v2(from);
     sqlite3_close_v2(to);
-    return code ? report(error, code, detail) : report(error, 0, {});
+    return code ? report(error, code, detail, full) : report(error, 0, {});
 }
 
 int checkDataFile(const std::string& path, DataError* error)

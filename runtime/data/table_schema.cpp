@@ -314,11 +314,15 @@ std::string fitRules(const TableDescription& d)
 
 std::string fittedValue(const FieldDescription& f, const std::string& column)
 {
-    // The record buffer keeps a STRING(n) to n characters and a CSTRING(n) to n - 1; stored, a
-    // text loses its trailing blanks. substr() counts characters of a text, not bytes.
+    // The record buffer keeps a STRING(n) to n characters and a CSTRING(n) to n - 1, of the text
+    // up to its first NUL (storedText); stored, a text loses its trailing blanks. substr() and
+    // instr() count characters of a text, not bytes.
     if (isText(f.type)) {
-        const int width = f.type == FieldType::CString ? std::max(f.size - 1, 0) : f.size;
-        return "rtrim(substr(" + column + ", 1, " + std::to_string(width) + "), ' ')";
+        const std::string width =
+            std::to_string(f.type == FieldType::CString ? std::max(f.size - 1, 0) : f.size);
+        const std::string nul = "instr(" + column + ", char(0))";
+        return "rtrim(substr(" + column + ", 1, CASE " + nul + " WHEN 0 THEN " + width + " ELSE min(" +
+               width + ", " + nul + " - 1) END), ' ')";
     }
     return column;
 }
@@ -375,6 +379,18 @@ void bindStored(sql::Statement& st, int index, const FieldDescription& f, const 
     }
 }
 
+namespace {
+
+// A stored text as the record buffer takes it: up to its first NUL, where a C string ends and where
+// the windows stop showing it. A file of another program may hold texts with a NUL inside; read
+// record by record or copied whole (fittedValue), the same text arrives.
+std::string_view storedText(std::string_view text)
+{
+    return text.substr(0, text.find('\0'));
+}
+
+} // namespace
+
 void loadStored(const FieldDescription& f, Record::Slot& s, const SqlValue& v)
 {
     if (v.type == SqlValue::Null) {
@@ -398,10 +414,10 @@ void loadStored(const FieldDescription& f, Record::Slot& s, const SqlValue& v)
         break;
     case FieldType::String:
         // Padded in place, keeping the buffer's storage.
-        assignFixedString(s.s, v.s, f.size);
+        assignFixedString(s.s, storedText(v.s), f.size);
         break;
     case FieldType::CString:
-        s.s = fixedCString(v.s, f.size);
+        s.s = fixedCString(storedText(v.s), f.size);
         break;
     default:
         s.i = asInt();

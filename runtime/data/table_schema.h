@@ -52,8 +52,8 @@ bool fits(const FieldDescription& f, const SqlValue& v);
 // (-1: a DECIMAL stored as text, never cut), "R" a REAL, "I" and the range "low:high" of a whole number.
 std::string fitRules(const TableDescription& d);
 // The SQL expression that gives a fitting value of column as the record buffer would store it after
-// reading it: a text cut to the field's characters, without trailing blanks; other values as they
-// are.
+// reading it: a text up to its first NUL, cut to the field's characters, without trailing blanks;
+// other values as they are.
 std::string fittedValue(const FieldDescription& f, const std::string& column);
 
 SqlValue storedValue(const FieldDescription& f, const Record::Slot& s);

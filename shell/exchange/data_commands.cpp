@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 namespace shell {
 namespace {
 
-const std::vector<std::string> WorkingFiles = {"REG_MT.TPS", "LPU_MT.TPS", "INV_MT.TPS"};
 constexpr const char* MailProgram = "ZULAP.EXE";
 
 std::string dataFolder()
@@ -27,14 +26,20 @@ std::string dataFolder()
     return lib::withSeparator(std::string(rt::clip(glo::process().PATHBASE)));
 }
 
+// Whether a file the copy did not find is a failure: a mail or a transport disk without its file is
+// no use, while a backup or a full copy of a station that never made a file (INV_MT.TPS before the
+// first act window) has nothing to copy of it.
+enum class Missing { Told, Quiet };
+
 // Shows what went wrong with the copies; true when nothing did.
-bool told(const CopyReport& report)
+bool told(const CopyReport& report, Missing missing = Missing::Told)
 {
     std::string text;
     for (const std::string& f : report.failures)
         text += f + "\n";
-    for (const std::string& m : report.missing)
-        text += "Файл " + m + " не найден и не скопирован.\n";
+    if (missing == Missing::Told)
+        for (const std::string& m : report.missing)
+            text += "Файл " + m + " не найден и не скопирован.\n";
     if (text.empty())
         return true;
     text.pop_back();
@@ -68,13 +73,19 @@ bool backUpDataFiles()
         rt::message("Не удалось создать папку " + target, "Ошибка", rt::MessageIcon::Hand);
         return false;
     }
+    // The dated folder may lead back to the data folder (a second mount or a link put there).
+    if (leadsToWorkingBase(target, data)) {
+        rt::message("Папка " + target + " ведёт к рабочей базе: копия не сделана.", "Ошибка",
+                    rt::MessageIcon::Hand);
+        return false;
+    }
     WaitCursor cursor;
     CopyReport report;
     const std::string dictionaries = lib::withSeparator(std::string(rt::clip(g.PATHBASE1)));
     if (rt::clip(g.LEVEL) == "CENTER" && sameFolder(dictionaries, data))
         report = copyDataFiles(dictionaries, {"BASE_MT.TPS", "USER_MT.TPS"}, target);
-    add(report, copyDataFiles(data, WorkingFiles, target));
-    return told(report);
+    add(report, copyDataFiles(data, workingFileNames(), target));
+    return told(report, Missing::Quiet);
 }
 
 void fullCopy()
@@ -82,11 +93,11 @@ void fullCopy()
     const std::string target = chosenFolder("Выберите маршрут для копирования", "Все|*.*");
     if (target.empty())
         return;
-    if (folderAtOrAbove(target, dataFolder())) {
+    if (leadsToWorkingBase(target, dataFolder())) {
         rt::message("Выберите другой путь, вы выбрали путь к рабочей базе!", "Ошибка", rt::MessageIcon::Hand);
         return;
     }
-    told(copyDataFiles(dataFolder(), WorkingFiles, target));
+    told(copyDataFiles(dataFolder(), workingFileNames(), target), Missing::Quiet);
 }
 
 void transportDisk()

@@ -9,11 +9,13 @@
 namespace shell {
 
 // "Сохранить БАЗУ": the data files into "SAVE/yyyymmdd" of the data folder (the dictionaries and
-// users files first at the level "CENTER" when they share the data folder). False when a copy failed
-// (shown).
+// users files first at the level "CENTER" when they share the data folder). A file the station has
+// not made yet is not there to copy. False when a copy failed, or the dated folder leads back to the
+// working base (shown).
 bool backUpDataFiles();
 
-// "ALL": the three data files into a folder the user chooses that is not the data folder or above it.
+// "ALL": the three data files into a folder the user chooses that does not lead to the working base
+// (leadsToWorkingBase); a file the station has not made yet is not there to copy.
 void fullCopy();
 
 // "MKLPU", "MKDISK": the region file into a folder the user chooses.

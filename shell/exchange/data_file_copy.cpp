@@ -26,15 +26,37 @@ fs::path canonical(const std::string& path)
     return p;
 }
 
+// Whether two existing paths lead to the same file or folder of the file system.
+bool sameInFileSystem(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec;
+    const bool same = fs::equivalent(a, b, ec);
+    return same && !ec;
+}
+
 } // namespace
+
+const std::vector<std::string>& workingFileNames()
+{
+    static const std::vector<std::string> names = {"REG_MT.TPS", "LPU_MT.TPS", "INV_MT.TPS"};
+    return names;
+}
 
 bool sameFolder(const std::string& a, const std::string& b)
 {
-    return canonical(a) == canonical(b);
+    return sameInFileSystem(a, b) || canonical(a) == canonical(b);
 }
 
 bool folderAtOrAbove(const std::string& folder, const std::string& inner)
 {
+    // Each folder from inner up to the root, by identity: a second mount of any of them is found.
+    for (fs::path p = canonical(inner);; p = p.parent_path()) {
+        if (sameInFileSystem(folder, p))
+            return true;
+        if (p == p.root_path() || !p.has_parent_path())
+            break;
+    }
+    // A folder that does not exist yet is compared by its path.
     const fs::path outer = canonical(folder);
     const fs::path in = canonical(inner);
     auto o = outer.begin();
@@ -46,6 +68,17 @@ bool folderAtOrAbove(const std::string& folder, const std::string& inner)
             return false;
     }
     return true;
+}
+
+bool leadsToWorkingBase(const std::string& folder, const std::string& dataFolder)
+{
+    if (folderAtOrAbove(folder, dataFolder))
+        return true;
+    for (const std::string& name : workingFileNames())
+        for (const std::string& working : workingFileNames())
+            if (sameInFileSystem(fs::path(folder) / name, fs::path(dataFolder) / working))
+                return true;
+    return false;
 }
 
 std::string buildingName(const std::string& target)
@@ -60,7 +93,8 @@ void discardBuilding(const std::string& building)
         fs::remove(building + suffix, ec);
 }
 
-int buildCopy(const std::string& source, const std::string& building, std::string* reason)
+int buildCopy(const std::string& source, const std::string& building, std::string* reason,
+              rt::DataError* detail)
 {
     discardBuilding(building);
     rt::DataError error;
@@ -69,6 +103,8 @@ int buildCopy(const std::string& source, const std::string& building, std::strin
         *reason = rt::dataErrorText(e) + (error.fileError.empty() ? "" : " (" + error.fileError + ")");
     if (e)
         discardBuilding(building);
+    if (detail)
+        *detail = error;
     return e;
 }
 
@@ -93,12 +129,13 @@ int moveIntoPlace(const std::string& building, const std::string& target, std::s
     return 0;
 }
 
-int copyDataFile(const std::string& source, const std::string& target, std::string* reason)
+int copyDataFile(const std::string& source, const std::string& target, std::string* reason,
+                 rt::DataError* detail)
 {
     if (sameFolder(source, target))
         return 0;
     const std::string building = buildingName(target);
-    if (const int e = buildCopy(source, building, reason))
+    if (const int e = buildCopy(source, building, reason, detail))
         return e;
     const int e = moveIntoPlace(building, target, reason);
     if (e)
@@ -118,8 +155,10 @@ CopyReport copyDataFiles(const std::string& fromFolder, const std::vector<std::s
             continue;
         }
         std::string reason;
-        if (copyDataFile(source, (fs::path(toFolder) / name).string(), &reason) != 0)
-            report.failures.push_back("Файл " + source + " не скопирован: " + reason);
+        rt::DataError detail;
+        if (copyDataFile(source, (fs::path(toFolder) / name).string(), &reason, &detail) != 0)
+            report.failures.push_back((detail.diskFull ? std::string(DiskFullText) + " " : std::string()) +
+                                      "Файл " + source + " не скопирован: " + reason);
         else
             report.copied.push_back(name);
     }

@@ -328,7 +328,7 @@ public:
         if (!error.fileError.empty())
             outcome_.reason += " (" + error.fileError + ")";
         if (error.diskFull)
-            outcome_.reason = "Недостаточно места на диске. " + outcome_.reason;
+            outcome_.reason = std::string(DiskFullText) + " " + outcome_.reason;
         return e;
     }
 

@@ -22,6 +22,7 @@
 #include "shell/exchange/data_file_copy.h"
 #include "shell/exchange/exchange_load.h"
 #include "shell/exchange/layout_check.h"
+#include "shell/exchange/unload_stamp.h"
 #include "shell/folders/data_folders.h"
 
 namespace shell {
@@ -53,6 +54,17 @@ struct KeepCurrentFolder {
 std::string baseFolder()
 {
     return lib::withSeparator(std::string(rt::clip(glo::process().PATHBASE)));
+}
+
+// Whether the file is one of the working base's data files, by whatever path it was reached.
+bool workingFile(const std::string& file)
+{
+    if (file.empty())
+        return false;
+    for (const std::string& name : workingFileNames())
+        if (sameFolder(file, baseFolder() + name))
+            return true;
+    return false;
 }
 
 std::string folderOf(const std::string& file)
@@ -216,6 +228,18 @@ void runLoaderWindow(bool replace)
     LoaderState& s = state();
     if (s.regionPath.empty() && s.hospitalPath.empty())
         return;
+    // The region file beside a hospital file may be the working one reached by another path.
+    if (workingFile(s.regionPath) || workingFile(s.hospitalPath)) {
+        rt::message(SelfWrite, "Ошибка", rt::MessageIcon::Exclamation);
+        return;
+    }
+    // A hospital file and the region file beside it are one unload's, or neither is loaded.
+    if (!s.regionPath.empty() && !s.hospitalPath.empty())
+        if (const std::string unfinished = unfinishedUnload(s.regionPath, s.hospitalPath);
+            !unfinished.empty()) {
+            lib::Mes(unfinished, "Ошибка", "", "1");
+            return;
+        }
     if (!CHECKCONVERT(s.lastFolder))
         return;
     LoaderWindow w(replace, true);
@@ -256,7 +280,7 @@ std::string chooseFile(const char* title, const char* filter, const char* name)
     const std::string file = lib::FILEDIAL(title, filter, "File", state().lastFolder);
     if (file.empty())
         return {};
-    if (sameFolder(file, baseFolder() + name)) {
+    if (sameFolder(file, baseFolder() + name) || workingFile(file)) {
         rt::message(SelfWrite, "Ошибка", rt::MessageIcon::Exclamation);
         return {};
     }
@@ -269,8 +293,12 @@ std::string loadFolder(const std::string& given, bool replace)
     LoaderState& s = state();
     const std::string folder = lib::withSeparator(given);
     s.lastFolder = folder;
-    if (sameFolder(folder, baseFolder()))
+    if (sameFolder(folder, baseFolder()) || workingFile(folder + "REG_MT.TPS") ||
+        workingFile(folder + "LPU_MT.TPS"))
         return SelfWrite;
+    if (const std::string unfinished = unfinishedUnload(folder + "REG_MT.TPS", folder + "LPU_MT.TPS");
+        !unfinished.empty())
+        return folder + "REG_MT.TPS" + LineEnd + unfinished;
     if (!CHECKCONVERT(folder))
         return "Требуется конвертирование!";
     LoaderWindow w(replace, false);

@@ -104,7 +104,7 @@ bool preparePeriod(Prepared& p)
         std::string(rt::clip(lib::FILEDIAL("Выберите маршрут для копирования выбранного периода", "Все|*.*", "Dir")));
     if (chosen.empty())
         return false;
-    if (folderAtOrAbove(chosen, dataFolder()))
+    if (leadsToWorkingBase(chosen, dataFolder()))
         return refused("Выберите другой путь, вы выбрали путь к рабочей базе!", "Ошибка");
     p.target = lib::withSeparator(chosen);
     slot(6) = p.target;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -27,7 +28,7 @@
 #include "runtime/values/text.h"
 #include "shell/exchange/data_file_copy.h"
 #include "shell/exchange/matched_copy.h"
-#include "shell/folders/data_folders.h"
+#include "shell/exchange/unload_stamp.h"
 
 namespace fs = std::filesystem;
 
@@ -153,17 +154,21 @@ class Unload {
 public:
     explicit Unload(const UnloadJob& job)
         : job_(job), baseFile_(job.dataFolder + HospitalFile), targetFile_(job.target + HospitalFile),
-          buildingFile_(buildingName(targetFile_)), stagingFile_(job.target + StagingFile)
+          buildingFile_(buildingName(targetFile_)), stagingFile_(job.target + StagingFile),
+          stamp_(newUnloadStamp())
     {
     }
 
     // Every file of the target is built under a temporary name beside it, and the three take their
     // places once all of them are complete and committed: a run that fails leaves the earlier
     // unload as it was, and one stopped at any moment leaves each file the earlier or the new one.
+    // The region and hospital files carry the run's stamp, so that a set left mixed by a run
+    // stopped while they took their places is told from a whole one: the next run completes it
+    // first, and the loader refuses it.
     UnloadOutcome run()
     {
-        if (outsideTheBase() && prepareDataFiles() && prepareTarget() && copyHospitalTables() &&
-            addToArchive() && placeTargets() && listMoving())
+        if (outsideTheBase() && completeInterruptedSet() && prepareDataFiles() && prepareTarget() &&
+            copyHospitalTables() && addToArchive() && stampHospitalFile() && placeTargets() && listMoving())
             removeMoved();
         for (const char* name : UnloadFiles) {
             std::error_code ec;
@@ -176,10 +181,13 @@ public:
     }
 
 private:
-    bool fail(std::string text)
+    // The first failure stops the run; a full disk is said first, as what the user can mend.
+    bool fail(std::string text, const rt::DataError* detail = nullptr)
     {
         if (outcome_.failure.empty())
-            outcome_.failure = std::move(text);
+            outcome_.failure =
+                (detail && detail->diskFull ? std::string(DiskFullText) + " " : std::string()) +
+                std::move(text);
         return false;
     }
     bool tableFailed(const std::string& what, const std::string& label, const std::string& file, int error,
@@ -187,7 +195,7 @@ private:
     {
         // The file being built is named by the target it becomes.
         const std::string& named = file == buildingFile_ ? targetFile_ : file;
-        return fail(what + " " + label + " (" + named + "): " + because(error, detail));
+        return fail(what + " " + label + " (" + named + "): " + because(error, detail), &detail);
     }
     void show(const std::string& name)
     {
@@ -195,20 +203,58 @@ private:
             job_.showing(name);
     }
 
-    // The target must not be the working data folder, nor a folder above it: the unload's files
-    // would take the places of the working ones.
+    // The target must not lead to the working base by any path (the data folder, a folder above
+    // it, a second mount of either, a working file linked into it): the unload's files would take
+    // the places of the working ones.
     bool outsideTheBase()
     {
-        if (folderAtOrAbove(job_.target, job_.dataFolder))
+        if (leadsToWorkingBase(job_.target, job_.dataFolder))
             return fail("Выберите другой путь, вы выбрали путь к рабочей базе!");
+        return true;
+    }
+
+    // A run stopped while its files took their places left the first of them new and the others
+    // the earlier unload's. Its hospital file, stamped last once everything was written, is then
+    // still under its building name with the stamp of the run's region file (in place or not yet):
+    // the files not yet in place take their places, and the set is the new one. Anything else left
+    // under the building names is a build that never ended, which this run discards: the set in
+    // place is whole.
+    bool completeInterruptedSet()
+    {
+        const std::string regionFile = job_.target + RegionFile, regionBuilding = buildingName(regionFile);
+        std::error_code ec;
+        if (!fs::exists(buildingFile_, ec))
+            return true;
+        const std::optional<std::string> hospital = unloadStampOf(buildingFile_);
+        const std::optional<std::string> region =
+            unloadStampOf(fs::exists(regionBuilding, ec) ? regionBuilding : regionFile);
+        if (!hospital || hospital->empty() || hospital != region)
+            return true;
+        for (const char* name : UnloadFiles) {
+            const std::string target = job_.target + name, building = buildingName(target);
+            std::string reason;
+            if (fs::exists(building, ec) && moveIntoPlace(building, target, &reason) != 0)
+                return fail("Файл " + target + " не записан: " + reason);
+        }
+        return true;
+    }
+
+    // The run's stamp in the version record of the hospital file, its last write before the files
+    // take their places.
+    bool stampHospitalFile()
+    {
+        rt::DataError detail;
+        if (const int e = stampVersion(buildingFile_, stamp_, &detail))
+            return tableFailed("Не записана таблица", VersionTable, buildingFile_, e, detail);
         return true;
     }
 
     // The region and act files are copied whole, each as one consistent state of the working file,
     // under their building names; the copy then holds every table its file declares, the ones the
     // station never opened made empty. A working file that does not exist yet holds no records:
-    // its copy is made of its declared tables, empty (the region file with its version record,
-    // which the receiving side checks).
+    // its copy is made of its declared tables, empty. The region file's version record (made with
+    // the program's version where the station has none yet, which the receiving side checks) takes
+    // the run's stamp.
     bool prepareDataFiles()
     {
         for (const char* name : {RegionFile, ActFile}) {
@@ -219,34 +265,20 @@ private:
             std::error_code ec;
             const bool present = fs::exists(source, ec);
             std::string reason;
-            if (present && buildCopy(source, building, &reason) != 0)
-                return fail("Файл " + source + " не скопирован: " + reason);
-            rt::DataSession session;
-            int e = rt::createTables(session, building, data::declaredTables(name));
-            if (e == 0 && !present && name == std::string_view(RegionFile))
-                e = addVersion(session, building);
+            rt::DataError detail;
+            if (present && buildCopy(source, building, &reason, &detail) != 0)
+                return fail("Файл " + source + " не скопирован: " + reason, &detail);
+            int e = 0;
+            {
+                rt::DataSession session;
+                e = rt::createTables(session, building, data::declaredTables(name), &detail);
+            }
+            if (e == 0 && name == std::string_view(RegionFile))
+                e = stampVersion(building, stamp_, &detail);
             if (e)
-                return fail("Файл " + target + " не подготовлен: " + because(e, session.lastError()));
+                return fail("Файл " + target + " не подготовлен: " + because(e, detail), &detail);
         }
         return true;
-    }
-
-    // The version record of a data file made anew.
-    static int addVersion(rt::DataSession& session, const std::string& path)
-    {
-        rt::TableCopy version(*data::tableByLabel(VersionTable), session);
-        int e = version.openExisting(path, inFile(version.description()));
-        if (e != 0)
-            return e;
-        const rt::DataResult<std::int64_t> records = version.count();
-        if (!records)
-            return records.error().code;
-        if (*records == 0) {
-            version.record().clear();
-            version.record().setText(0, DataVersion);
-            e = version.add();
-        }
-        return e;
     }
 
     // The target's hospital file holds every table its file declares. A period unload builds it
@@ -267,20 +299,21 @@ private:
                 replaced.push_back(inFile(*data::tableByLabel(label)));
             std::string reason;
             rt::DataError detail;
-            if (buildCopy(targetFile_, buildingFile_, &reason) != 0)
-                return fail("Файл " + targetFile_ + " не подготовлен: " + reason);
+            if (buildCopy(targetFile_, buildingFile_, &reason, &detail) != 0)
+                return fail("Файл " + targetFile_ + " не подготовлен: " + reason, &detail);
             if (const int e = rt::dropDataTables(buildingFile_, replaced, &detail))
-                return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, detail));
+                return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, detail), &detail);
         }
         rt::DataSession session;
-        if (const int e = rt::createTables(session, buildingFile_, data::declaredTables(HospitalFile)))
-            return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, session.lastError()));
+        rt::DataError detail;
+        if (const int e = rt::createTables(session, buildingFile_, data::declaredTables(HospitalFile), &detail))
+            return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, detail), &detail);
         if (job_.archive) {
             std::vector<rt::TableInFile> staged;
             for (const data::TableHandle t : datedTableList())
                 staged.push_back({&data::tableOf(t), inFile(data::tableOf(t))});
-            if (const int e = rt::createTables(session, stagingFile_, staged))
-                return fail("Файл " + stagingFile_ + " не подготовлен: " + because(e, session.lastError()));
+            if (const int e = rt::createTables(session, stagingFile_, staged, &detail))
+                return fail("Файл " + stagingFile_ + " не подготовлен: " + because(e, detail), &detail);
         }
         return true;
     }
@@ -419,7 +452,11 @@ private:
             const CopyCounts counts = copyRecords(*from[i], *to[i], options);
             const std::string& label = labelOf(tables[i].first);
             if (counts.readError)
-                return tableFailed("Не прочитана таблица", label, stagingFile_, counts.readError, from[i]->lastError());
+                return tableFailed("Не прочитана таблица", label, stagingFile_, counts.readError,
+                                   from[i]->lastError());
+            if (counts.failure)
+                return tableFailed("Не записана таблица", label, targetFile_, counts.failure.code,
+                                   counts.failure);
             if (counts.unwritten)
                 return fail("Не записана таблица " + label + " (" + targetFile_ + "): " + counts.firstErrorText);
         }
@@ -467,6 +504,8 @@ private:
                 return fail("Файл " + target + " не записан: " + reason);
             }
             placed.push_back({target, earlier});
+            if (job_.placed)
+                job_.placed(name);
         }
         return true;
     }
@@ -605,7 +644,7 @@ private:
     }
 
     const UnloadJob& job_;
-    const std::string baseFile_, targetFile_, buildingFile_, stagingFile_;
+    const std::string baseFile_, targetFile_, buildingFile_, stagingFile_, stamp_;
     UnloadOutcome outcome_;
     std::map<std::string, std::vector<Moving>> moving_;
 };

@@ -6,8 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "data/application_tables.h"
@@ -22,6 +23,7 @@
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
 #include "shell/exchange/data_file_copy.h"
+#include "shell/exchange/tests/fresh_station.h"
 
 namespace shell {
 namespace {
@@ -43,6 +45,18 @@ void makeDataFile(const std::string& path, int devices)
     ASSERT_EQ(tr.commit(), 0);
 }
 
+// Runs the command on a program thread to its end; then every scripted dialog must have come.
+void runToEnd(lib::WindowDriver& driver, const std::function<void()>& body)
+{
+    bool done = false;
+    driver.start([&] {
+        body();
+        done = true;
+    });
+    EXPECT_TRUE(driver.runUntil([&] { return done; }, 30000));
+    driver.verifyScriptDone();
+}
+
 class DataCommands : public ::testing::Test {
 protected:
     void SetUp() override
@@ -57,16 +71,7 @@ protected:
             makeDataFile(data + name, 2);
         driver.fixClock(rt::dayNumber(2026, 3, 7), rt::timeNumber(9, 5, 3));
     }
-    template <class F> void run(F f)
-    {
-        bool done = false;
-        driver.start([&] {
-            f();
-            done = true;
-        });
-        EXPECT_TRUE(driver.runUntil([&] { return done; }, 30000));
-        driver.verifyScriptDone();
-    }
+    void run(const std::function<void()>& body) { runToEnd(driver, body); }
     std::size_t filesIn(const std::string& where)
     {
         std::size_t n = 0;
@@ -171,6 +176,74 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalRow{"Link", [](const std::string& r) { return r + "link/"; }, true},
                       RefusalRow{"SiblingSharingTheName", [](const std::string& r) { return r + "base2/"; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A station just installed never opened an act window, so it has no INV_MT.TPS yet: its backup and
+// its full copy copy what it has and end without a word (a box the test did not expect fails it).
+// A working file that is there and cannot be copied is still told.
+class FreshCommands;
+
+struct FreshCommand {
+    const char* name;
+    // Runs the command as the user does: the folder its copies went into; ok, what it answered.
+    std::string (*run)(FreshCommands& test, bool& ok);
+};
+
+class FreshCommands : public exchangetest::FreshStation, public ::testing::WithParamInterface<FreshCommand> {
+public:
+    using FreshStation::driver;
+    using FreshStation::folder;
+    void runToEnd(const std::function<void()>& body)
+    {
+        // The boxes come after the command's own dialogs.
+        for (const std::string& box : boxes)
+            driver.expectMessage(box, "OK", "Ошибка");
+        shell::runToEnd(driver, body);
+    }
+    std::string base;
+    std::vector<std::string> boxes;
+};
+
+const FreshCommand freshCommands[] = {
+    {"Backup",
+     [](FreshCommands& t, bool& ok) {
+         t.runToEnd([&] { ok = backUpDataFiles(); });
+         return t.base + "SAVE/20260307/";
+     }},
+    {"FullCopy",
+     [](FreshCommands& t, bool& ok) {
+         const std::string out = t.folder + "copy/";
+         fs::create_directories(out);
+         t.driver.expectFileDialog(out, "Выберите маршрут для копирования");
+         t.runToEnd([] { fullCopy(); });
+         ok = true;
+         return out;
+     }},
+};
+
+TEST_P(FreshCommands, EndQuietlyWithoutTheActFileAndTellAFileThatCannotBeCopied)
+{
+    base = firstStart("station", exchangetest::FirstLevel::Hospital);
+    driver.fixClock(rt::dayNumber(2026, 3, 7), rt::timeNumber(9, 5, 3));
+    ASSERT_FALSE(fs::exists(base + "INV_MT.TPS"));
+    bool ok = false;
+    const std::string out = GetParam().run(*this, ok);
+    EXPECT_TRUE(ok);
+    std::vector<std::string> copied;
+    for (const auto& e : fs::directory_iterator(out))
+        copied.push_back(e.path().filename().string());
+    std::sort(copied.begin(), copied.end());
+    EXPECT_EQ(copied, (std::vector<std::string>{"LPU_MT.TPS", "REG_MT.TPS"}));
+
+    // An act file that is there but is no data file.
+    rt::testing::writeBytes(base + "INV_MT.TPS", "not a data file");
+    std::string reason;
+    ASSERT_NE(copyDataFile(base + "INV_MT.TPS", folder + "probe.TPS", &reason), 0);
+    boxes = {"Файл " + base + "INV_MT.TPS не скопирован: " + reason};
+    GetParam().run(*this, ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FreshCommands, ::testing::ValuesIn(freshCommands),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataCommands, TransportDiskOnTheDataFolderCopiesNothing)
 {

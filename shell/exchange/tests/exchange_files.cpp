@@ -261,6 +261,14 @@ std::vector<std::string> rowsOf(const std::string& path, const std::string& labe
     return out;
 }
 
+std::vector<std::string> versionsOf(const std::string& path)
+{
+    std::vector<std::string> versions = rowsOf(path, "VERSIA");
+    for (std::string& v : versions)
+        v = v.substr(0, v.find(" выгрузка "));
+    return versions;
+}
+
 std::map<std::string, std::vector<std::string>> rowsOf(const std::string& path,
                                                        const std::vector<std::string>& labels)
 {

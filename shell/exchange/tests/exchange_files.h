@@ -63,6 +63,8 @@ int runKilled(std::mt19937& random, std::chrono::microseconds within, const std:
 std::vector<std::string> rowsOf(const std::string& path, const std::string& label);
 std::map<std::string, std::vector<std::string>> rowsOf(const std::string& path,
                                                        const std::vector<std::string>& labels);
+// The version records of a data file without an unload's stamp: what the version check reads.
+std::vector<std::string> versionsOf(const std::string& path);
 // The texts of a record's fields joined by '|'.
 std::string rowText(const rt::Record& r);
 

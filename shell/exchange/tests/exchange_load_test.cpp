@@ -619,6 +619,66 @@ TEST_F(ExchangeLoad, TextsEndingInBlanksAreStoredWithoutThem)
     }
 }
 
+// A text with a NUL inside, as a file of another program may hold one, is stored as the record
+// buffer reads it and the windows show it, up to the NUL, whichever way its table goes in: copied
+// whole into an empty base, or record by record matched against stored records.
+struct NulText {
+    std::string incoming; // the file's bytes
+    std::string stored;
+};
+
+std::string hexOf(const std::string& bytes)
+{
+    static const char* const digits = "0123456789ABCDEF";
+    std::string hex;
+    for (const unsigned char c : bytes)
+        hex += std::string{digits[c >> 4], digits[c & 0xF]};
+    return hex;
+}
+
+TEST_F(ExchangeLoad, ATextWithANulIsStoredTheSameWhicheverWayItsTableGoes)
+{
+    using namespace std::string_literals;
+    const std::vector<NulText> cases = {
+        {"AB\0CD"s, "AB"},
+        {"\0AB"s, ""},
+        {"AB  \0CD"s, "AB"},
+        {"Ж\0Ё"s, "Ж"},
+        {"A\0\0\0"s, "A"},
+        {std::string(52, 'x') + "\0yz"s, std::string(50, 'x')}, // MODEL keeps 50 characters
+        {"AB", "AB"},
+    };
+    FileContent content;
+    content.hospitals = {1};
+    content.records = int(cases.size());
+    writeExchangeFolder(source, content);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        alter(source + "LPU_MT.TPS", "UPDATE AA15 SET MODEL = CAST(X'" + hexOf(cases[i].incoming) +
+                                         "' AS TEXT) WHERE hex(IDMT) = hex('H1M" + std::to_string(i + 1) +
+                                         "')");
+    for (const bool wholeTable : {true, false}) {
+        SCOPED_TRACE(wholeTable ? "copied whole into an empty base" : "matched record by record");
+        fs::remove_all(base);
+        fs::create_directories(base);
+        if (!wholeTable) {
+            FileContent stored;
+            stored.hospitals = {3};
+            writeHospitalFile(base + "LPU_MT.TPS", stored);
+        }
+        const FileLoad h = hospital(false);
+        ASSERT_EQ(h.error, 0) << h.reason;
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(
+                rt::testing::storedNumbers(base + "LPU_MT.TPS",
+                                           "SELECT hex(MODEL) = '" + hexOf(cases[i].stored) +
+                                               "', length(CAST(MODEL AS BLOB)) FROM AA15 WHERE hex(IDMT) = "
+                                               "hex('H1M" +
+                                               std::to_string(i + 1) + "')"),
+                (std::vector<std::int64_t>{1, std::int64_t(cases[i].stored.size())}))
+                << "case " << i + 1;
+    }
+}
+
 // A load that finds the disk full says so, with SQLite's own reason, and leaves the base as it was.
 TEST_F(ExchangeLoad, AFullDiskIsSaid)
 {

@@ -81,7 +81,7 @@ protected:
             EXPECT_EQ(missingTables(folder + file, file), std::vector<std::string>{}) << file;
         }
         for (const char* file : {"REG_MT.TPS", "LPU_MT.TPS"})
-            EXPECT_EQ(rowsOf(folder + file, "VERSIA"), std::vector<std::string>{"1.91"}) << file;
+            EXPECT_EQ(versionsOf(folder + file), std::vector<std::string>{"1.91"}) << file;
     }
 };
 

@@ -18,12 +18,19 @@
 #include <thread>
 #include <vector>
 
+#include "library/globals/globals.h"
+#include "library/setup/installation.h"
+#include "library/testing/window_driver.h"
 #include "runtime/data/data_maintenance.h"
 #include "runtime/data/tests/data_test_support.h"
 #include "runtime/values/date_time.h"
+#include "runtime/values/text.h"
 #include "shell/exchange/data_file_copy.h"
+#include "shell/exchange/load_window.h"
 #include "shell/exchange/tests/exchange_files.h"
 #include "shell/exchange/unload_run.h"
+#include "shell/exchange/unload_stamp.h"
+#include "shell/folders/data_folders.h"
 
 namespace shell {
 namespace {
@@ -40,9 +47,8 @@ Contents contentsOf(const std::string& folder)
 {
     Contents out;
     for (const std::string& name : dataFiles) {
-        std::vector<std::string> labels = name == "LPU_MT.TPS" ? hospitalLabels() : regionLabels();
-        labels.push_back("VERSIA");
-        out[name] = rowsOf(folder + name, labels);
+        out[name] = rowsOf(folder + name, name == "LPU_MT.TPS" ? hospitalLabels() : regionLabels());
+        out[name]["VERSIA"] = versionsOf(folder + name);
     }
     return out;
 }
@@ -73,9 +79,10 @@ struct KilledCase {
 };
 
 int unload(const std::string& base, const std::string& target, bool archive,
-           const std::function<void()>& inside)
+           const std::function<void()>& inside, std::function<void(const std::string&)> placed = {})
 {
     UnloadJob job;
+    job.placed = std::move(placed);
     job.dataFolder = base;
     job.target = target;
     job.archive = archive;
@@ -243,6 +250,128 @@ TEST_P(KilledUnload, LeavesTheEarlierFilesOrTheNewOnesWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KilledUnload, ::testing::ValuesIn(killedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run killed between the renames of its files, after the one named: the folder holds files of two
+// runs. A load of it is refused as an unfinished unload and the region's base stays as it was; the
+// next run sets the folder right before it starts (here it then fails, and the set is the killed
+// run's whole), the folder loads, and a run after it completes.
+struct MixedCase {
+    const char* name;
+    const char* killedAfter;
+    bool archive;
+};
+
+const MixedCase mixedCases[] = {
+    {"PeriodAfterTheRegionFile", "REG_MT.TPS", false},
+    {"PeriodAfterTheActFile", "INV_MT.TPS", false},
+    {"ArchiveAfterTheRegionFile", "REG_MT.TPS", true},
+};
+
+class MixedSet : public ::testing::TestWithParam<MixedCase> {
+protected:
+    // Loads the folder into the region's base in folder mode, as the call by name does; its log.
+    std::string loadFolder(const std::string& folder)
+    {
+        std::string log;
+        bool done = false;
+        driver.start([&] {
+            log = LOADLPU(folder, "");
+            done = true;
+        });
+        EXPECT_TRUE(driver.runUntil([&] { return done; }, 60000));
+        return log;
+    }
+    std::map<std::string, std::string> bytesOf(const std::string& folder)
+    {
+        std::map<std::string, std::string> bytes;
+        for (const std::string& name : dataFiles)
+            bytes[name] = rt::testing::readBytes(folder + name);
+        return bytes;
+    }
+
+    lib::Installation installation;
+    lib::WindowDriver driver;
+    rt::testing::TempFolder folder;
+};
+
+TEST_P(MixedSet, IsRefusedByTheLoadAndSetRightByTheNextRun)
+{
+    const MixedCase& c = GetParam();
+    const std::string root = folder.path().string() + "/";
+    const std::string base = root + "base/", target = root + "target/", whole = root + "whole/";
+    FileContent older;
+    older.hospitals = {4};
+    older.variant = 1;
+    writeBase(root + "older/", older);
+    FileContent current;
+    current.hospitals = {1, 2};
+    writeBase(base, current);
+    for (const std::string& f : {target, whole})
+        fs::create_directories(f);
+    // The earlier unload in the target; what the killed run would have made over it, from a copy of
+    // the base (the archive changes its base).
+    for (const std::string& f : {target, whole})
+        ASSERT_EQ(unload(root + "older/", f, c.archive), 0);
+    copyFolder(base, root + "base2/");
+    ASSERT_EQ(unload(root + "base2/", whole, c.archive), 0);
+
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(unload(
+            base, target, c.archive, [] {},
+            [&](const std::string& name) {
+                if (name == c.killedAfter)
+                    ::kill(::getpid(), SIGKILL);
+            }));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run was not killed";
+    ASSERT_NE(unloadStampOf(target + "REG_MT.TPS"), unloadStampOf(target + "LPU_MT.TPS"))
+        << "not a mixed set";
+
+    // The region loads it neither interactively nor by name, and its base stays as it was.
+    const std::string region = root + "region/";
+    fs::create_directories(region);
+    writeExchangeFolder(region, older);
+    glo::process().PATHBASE = region;
+    glo::process().PATHBASE1 = region;
+    glo::process().PATHTEMP = root;
+    glo::process().VERSIA = rt::fixedString(DataVersion, 10);
+    const auto regionBefore = bytesOf(region);
+    const std::string unfinished = "Выгрузка данных в папку " + target.substr(0, target.size() - 1) +
+                                   " не была завершена: файлы REG_MT.TPS и LPU_MT.TPS остались от разных "
+                                   "выгрузок. Повторите выгрузку.";
+    driver.expectFileDialog(target + "LPU_MT.TPS", "Найдите файл ЛПУ (LPU_MT.TPS)");
+    driver.expectMessage(unfinished, "OK", "Ошибка");
+    bool done = false;
+    driver.start([&] {
+        LOADLPU("", "1");
+        done = true;
+    });
+    EXPECT_TRUE(driver.runUntil([&] { return done; }, 60000));
+    driver.verifyScriptDone();
+    EXPECT_EQ(loadFolder(target), target + "REG_MT.TPS\r\n" + unfinished);
+    EXPECT_EQ(bytesOf(region), regionBefore);
+
+    // The next run sets the set right before it starts, even when it then fails.
+    copyFolder(base, root + "broken/");
+    rt::testing::writeBytes(root + "broken/INV_MT.TPS", "not a data file");
+    EXPECT_NE(unload(root + "broken/", target, c.archive), 0);
+    EXPECT_EQ(contentsOf(target), contentsOf(whole));
+    EXPECT_EQ(unloadStampOf(target + "REG_MT.TPS"), unloadStampOf(target + "LPU_MT.TPS"));
+    EXPECT_EQ(loadFolder(target).find("не была завершена"), std::string::npos);
+
+    ASSERT_EQ(unload(base, target, c.archive), 0);
+    EXPECT_EQ(contentsOf(target), contentsOf(whole));
+    std::vector<std::string> left;
+    for (const auto& f : fs::directory_iterator(target))
+        left.push_back(f.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"INV_MT.TPS", "LPU_MT.TPS", "REG_MT.TPS"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MixedSet, ::testing::ValuesIn(mixedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A target file that an interrupted run of an earlier version left empty, with the journal of its

@@ -21,9 +21,12 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/tests/data_test_support.h"
+#include "runtime/data/tests/full_disk.h"
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
+#include "shell/exchange/tests/exchange_files.h"
 #include "shell/exchange/unload_run.h"
+#include "shell/exchange/unload_stamp.h"
 
 namespace shell {
 namespace {
@@ -241,13 +244,19 @@ TEST_F(Unload, APeriodKeepsTheRecordsItOverlapsWithTheirChildren)
 TEST_F(Unload, WholeFilesAndTablesAreCopiedAndASecondUnloadReplacesThem)
 {
     const std::string out = root + "out/";
+    std::string earlierStamp;
     for (int round = 0; round < 2; ++round) {
         const UnloadOutcome outcome = unload(out, quarter, false);
         ASSERT_TRUE(outcome.ok()) << outcome.failure;
-        EXPECT_EQ(count(out + "REG_MT.TPS", "VERSIA"), 1);
         EXPECT_EQ(count(out + "INV_MT.TPS", "AA15"), 1);
-        EXPECT_EQ(count(out + "LPU_MT.TPS", "VERSIA"), 1);
-        EXPECT_EQ(holding(out + "LPU_MT.TPS", "VERSIA", "VER:NAME", "1.91"), 1);
+        // The version record of each file, with the run's stamp after the version.
+        for (const char* file : {"REG_MT.TPS", "LPU_MT.TPS"})
+            EXPECT_EQ(exchangetest::versionsOf(out + file), std::vector<std::string>{"1.91"}) << file;
+        const std::string stamp = unloadStampOf(out + "LPU_MT.TPS").value_or("");
+        EXPECT_EQ(stamp.rfind("выгрузка ", 0), 0u) << stamp;
+        EXPECT_EQ(unloadStampOf(out + "REG_MT.TPS"), stamp);
+        EXPECT_NE(stamp, earlierStamp);
+        earlierStamp = stamp;
         EXPECT_EQ(count(out + "LPU_MT.TPS", "AA1"), 1);
         EXPECT_EQ(count(out + "LPU_MT.TPS", "AA15"), 3);
         EXPECT_EQ(count(out + "LPU_MT.TPS", "AA151"), 5);
@@ -369,6 +378,35 @@ TEST_F(Unload, AMissingActFileIsNoFailureOfTheArchive)
 
 constexpr const char* Notice = "Если вы не уверены в надежности электропитания, \nто при выборе периода нажмите на "
                                "кнопку \"Отменить\" \nи в настройках сделать \"Сохранить базу\"!";
+
+// An unload or a year archive that finds the disk full says so first, with the database's own
+// reason after it, whichever write found it (a data file's copy, the files' tables, the records),
+// and the working base keeps its records.
+TEST_F(Unload, AFullDiskIsSaidFirst)
+{
+    // Room for a file of the working base's region and act files, not for its hospital file.
+    const std::string whole = root + "whole/";
+    ASSERT_TRUE(unload(whole, quarter, false).ok());
+    const auto files =
+        std::int64_t(std::max(fs::file_size(whole + "REG_MT.TPS"), fs::file_size(whole + "INV_MT.TPS")));
+    ASSERT_LT(files + 4096, std::int64_t(fs::file_size(whole + "LPU_MT.TPS")));
+    for (const bool archive : {false, true}) {
+        for (const std::int64_t room : {std::int64_t(1024), files + 4096}) {
+            SCOPED_TRACE(std::string(archive ? "archive" : "period") + ", room " + std::to_string(room));
+            const std::string out = root + (archive ? "archive" : "out") + std::to_string(room) + "/";
+            fs::create_directories(out);
+            UnloadOutcome outcome;
+            {
+                rt::testing::FullDisk full(out, room);
+                outcome = unload(out, archive ? year : quarter, archive);
+            }
+            EXPECT_EQ(outcome.failure.rfind("Недостаточно места на диске. ", 0), 0u) << outcome.failure;
+            EXPECT_NE(outcome.failure.find("database or disk is full"), std::string::npos) << outcome.failure;
+            for (const Place& p : places)
+                EXPECT_EQ(count(base + "LPU_MT.TPS", p.label), kCases) << p.label;
+        }
+    }
+}
 
 TEST_F(Unload, APeriodUnloadEndsWithItsMessage)
 {

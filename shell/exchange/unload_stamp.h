@@ -1,0 +1,33 @@
+// The stamp of an unload run. The three files of an unload take their places one after the other;
+// a run stopped between them would leave files of two runs side by side, which a region must not
+// load as one set. Each run therefore writes a stamp of its own after the data version in the
+// version record of its region and hospital files ("1.91 выгрузка 20261217 12-05-33 #…"); the
+// version check reads only whether the version is there, so a stamped file passes it everywhere.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "runtime/data/data_errors.h"
+
+namespace shell {
+
+// A stamp no other run has: the day, the time and a random number.
+std::string newUnloadStamp();
+
+// Writes the stamp into the first version record of the data file at path, after its version (an
+// earlier stamp is replaced); a file whose version table holds no record gets one with the
+// program's data version. 0, or the error with its detail in error.
+int stampVersion(const std::string& path, const std::string& stamp, rt::DataError* error = nullptr);
+
+// The stamp in the version record of the data file at path: empty when it carries none (a file of
+// a full copy, or of an earlier version of the program); nothing when the file or its version
+// cannot be read.
+std::optional<std::string> unloadStampOf(const std::string& path);
+
+// For a hospital file loaded with the region file beside it: empty when the two are of one unload
+// (or either cannot be read, which the version check tells); otherwise the message that the unload
+// into their folder was not finished.
+std::string unfinishedUnload(const std::string& regionFile, const std::string& hospitalFile);
+
+} // namespace shell
