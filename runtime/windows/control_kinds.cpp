@@ -85,6 +85,14 @@ public:
     std::string text(const ControlData& c) const override { return as<QLabel>(c)->text().toStdString(); }
 };
 
+// An entry the user cannot type in (a form's read-only field is a disabled one) shows the start of
+// its text, a long name say, not the end where setting the text leaves the cursor.
+void showStart(QLineEdit* e)
+{
+    if ((e->isReadOnly() || !e->isEnabled()) && !e->hasFocus())
+        e->setCursorPosition(0);
+}
+
 class EntryAdapter final : public ControlAdapter {
 public:
     QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
@@ -98,6 +106,7 @@ public:
             e->setText(qs(formatValue("", desc.picture)));
         const int number = desc.number;
         QObject::connect(e, &QLineEdit::editingFinished, e, [s = &s, number, e, queue = queuer(s, number)] {
+            showStart(e);
             if (!e->isModified())
                 return;
             e->setModified(false);
@@ -112,13 +121,18 @@ public:
             {
                 Quiet q(cd);
                 e->setText(qs(formatValue(cd.value, cd.picture)));
+                showStart(e);
             }
             queue(event::Accepted);
         });
         return e;
     }
     Placement placement() const override { return Placement::Field; }
-    void setText(ControlData& c, const QString& t) const override { as<QLineEdit>(c)->setText(t); }
+    void setText(ControlData& c, const QString& t) const override
+    {
+        as<QLineEdit>(c)->setText(t);
+        showStart(as<QLineEdit>(c));
+    }
     std::string text(const ControlData& c) const override { return as<QLineEdit>(c)->text().toStdString(); }
     void setValue(ControlData& c, const std::string& value) const override
     {
@@ -126,6 +140,7 @@ public:
         c.value = value;
         e->setText(qs(formatValue(value, c.picture)));
         e->setModified(false);
+        showStart(e);
     }
     // What the entry shows now: typing not yet ended by Enter or by leaving the entry, and text set
     // through the accessibility interface, count as the entry's value; a text the entry refuses

@@ -408,9 +408,13 @@ void Window::hide(int control)
 void Window::unhide(int control)
 {
     ControlData& c = d->data(control);
+    if (!adapterOf(c.kind).isHidden(c)) {
+        adapterOf(c.kind).setHidden(c, false);
+        return;
+    }
+    const int before = d->frame()->sizeHint().height();
     adapterOf(c.kind).setHidden(c, false);
-    if (c.kind == ControlKind::Button)
-        d->growForShown();
+    d->growForShown(before);
 }
 
 bool Window::hidden(int control) const

@@ -33,6 +33,7 @@
 #include <vector>
 
 class QMdiArea;
+class QSize;
 class QWidget;
 
 namespace rt {
@@ -313,6 +314,9 @@ public:
     QWidget* frame() const;              // what the user sees: its MDI child or the widget itself
     QWidget* control(int control) const; // nullptr when none
     std::vector<int> controlNumbers() const;
+    // The size of the frame when the window is neither maximised nor minimised: what it opened
+    // with, or was given since. A maximised window takes it back when it is restored.
+    QSize normalFrameSize() const;
 
     struct State;
 
@@ -324,6 +328,10 @@ private:
 // keep their place. Close every program thread down before the area is destroyed.
 void setWindowArea(QMdiArea* area);
 QMdiArea* windowArea();
+
+// Does the layouts that wait for the toolkit's next round of events now (a tab shown again, controls
+// shown or hidden), so that the sizes read afterwards are those the user sees.
+void layOutNow();
 
 // Where dragged texts go instead of the platform's drag and drop (tests); an empty function gives
 // them back to the platform.

@@ -210,14 +210,18 @@ void Window::State::fitMaximized()
         f->setGeometry(r);
 }
 
-// Buttons shown after the window opened (those a chosen job offers, say) get their row from the
-// window, not from its lists: the window grows by the height they need, as far as its room allows.
-void Window::State::growForShown()
+// Controls shown after the window opened (the buttons a chosen job offers, a line that says the
+// password was wrong) get their room from the window, not from the other controls: the window grows
+// by the height they need beyond the room it has to spare, as far as its room allows. before: the
+// height the window wanted while they were hidden.
+void Window::State::growForShown(int before)
 {
     QWidget* f = frame();
     if (opening || scroll || !f || !f->isVisible() || f->isMaximized() || f->isMinimized())
         return;
-    const int wanted = f->sizeHint().height();
+    const int needed = f->sizeHint().height() - before;
+    const int spare = std::max(0, f->height() - before);
+    const int wanted = f->height() + needed - spare;
     const QRect r = room();
     if (wanted <= f->height() || r.isEmpty())
         return;

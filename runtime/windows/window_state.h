@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,10 @@ struct Window::State {
     bool lastWasClose = false;
     bool shown = false;
     bool opening = false; // shown, and the thread has not waited for the user yet
-    QSize placed;         // the size the window was last given by place()
+    QSize placed;         // the size the window was last given by place(), or the user's own
+    // Where the window stands when neither maximised nor minimised: taken as it leaves that state,
+    // given back, with the size it was placed at, when it returns to it.
+    std::optional<QPoint> normalAt;
     bool openHidden = false;
     bool deleting = false;
     bool disabledByThread = false;
@@ -116,10 +120,15 @@ struct Window::State {
     void fitInto(const QRect& room);
     void scrollBody();
     void fitMaximized();       // a maximised window held to its room
-    void growForShown();       // an open window grows for the buttons shown in it
+    void growForShown(int before); // an open window grows for the controls shown in it
     void widenForContents();   // an open window widens for what its controls need
     bool takesTheRoom() const; // a maximise box and a list or tree that grows with the window
     void settle();             // the end of the opening: the size of what the procedure put in meanwhile
+    // window_room.cpp: the window's normal geometry inside its room whenever it comes to the front.
+    void noteStateChange(Qt::WindowStates before); // before the toolkit acts on a new window state
+    void restoreInRoom(Qt::WindowStates before);   // back from maximised or minimised: its own place
+                                                   // and size, inside the room
+    void holdInRoom(); // shown, activated or returned to: moved in, then made smaller
 };
 
 // Gives a tree its rows, keeping the items of the rows that stay the same (tree_rows.cpp).
