@@ -636,16 +636,20 @@ TEST_F(ButtonsOverAMaximisedWindow, TheWindowsThatButtonsOpenFitTheFrame)
 
 // A form opened from a maximised list, and the picker that one of its buttons opens closed again:
 // the form comes back inside the frame's area with its buttons in view, and so it does when the
-// user restores it, and maximises and restores it again; at the frame's usual size and a smaller one.
+// user restores it, and maximises and restores it again; a list opened by name over the maximised
+// one likewise, and when the user goes back to the list below and returns to it. At the frame's
+// usual size and a smaller one.
 struct ReturnCase {
     const char* list;
-    const char* open;   // the list's button that opens the form
-    const char* picker; // the form's button that opens a picker; nullptr none
+    const char* open;     // the list's button that opens the form, or the name of a window started apart
+    bool apart = false;   // the window opens by its name on a thread of its own
+    const char* picker{}; // the form's button that opens a picker; nullptr none
 };
 const ReturnCase ReturnCases[] = {
-    {"BRAOC1", "?Insert", "?BOBJECT"}, // "Форма № ОС-1" and its device picker
-    {"BRAKT", "?Insert", "?BDEVICE"},  // the commissioning act and its device picker
-    {"BRS5RISK", "Изменить", nullptr}, // a dictionary's card
+    {"BRAOC1", "?Insert", false, "?BOBJECT"}, // "Форма № ОС-1" and its device picker
+    {"BRAKT", "?Insert", false, "?BDEVICE"},  // the commissioning act and its device picker
+    {"BRAA15X1", "?BCHAN"},                   // a device's card
+    {"BRS5RISK", "BRS3OKP", true},            // a classifier's list
 };
 
 TEST_F(WholeProgram, AFormComesBackInsideTheAreaFromItsPickerAndWhenRestored)
@@ -663,11 +667,25 @@ TEST_F(WholeProgram, AFormComesBackInsideTheAreaFromItsPickerAndWhenRestored)
             lib::WindowDriver driver;
             driver.start([name = c.list] { shell::ExeProc("", name); });
             auto list = driver.window(driver.windowTitles().back());
+            const auto open = [&] {
+                if (c.apart)
+                    driver.start([name = c.open] { shell::ExeProc("", name); });
+                else
+                    list.press(c.open);
+                return driver.window(driver.windowTitles().back());
+            };
+            // The size of its own: what it opens with over the list of its own size.
+            QSize own;
+            {
+                auto alone = open();
+                own = alone.window().frame()->size();
+                alone.close();
+            }
             list.window().maximize();
             driver.run();
-            list.press(c.open);
-            auto form = driver.window(driver.windowTitles().back());
+            auto form = open();
             const std::string title = form.title();
+            ASSERT_NE(&form.window(), &list.window());
             EXPECT_EQ(outside(form), "") << "opened";
             if (c.picker != nullptr) {
                 form.press(c.picker);
@@ -680,15 +698,27 @@ TEST_F(WholeProgram, AFormComesBackInsideTheAreaFromItsPickerAndWhenRestored)
             }
             auto* sub = qobject_cast<QMdiSubWindow*>(form.window().frame());
             ASSERT_NE(sub, nullptr);
-            for (const char* step : {"restored", "maximised and restored"}) {
-                if (sub->isMaximized() || std::string(step) != "restored") {
+            QMdiArea* area = sub->mdiArea();
+            for (const std::string step : {"restored", "activated again", "maximised and restored"}) {
+                if (step == "activated again") {
+                    if (!list.usable()) // the list waits for the form of its own thread
+                        continue;
+                    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(list.window().frame()));
+                    driver.run();
+                    area->setActiveSubWindow(sub);
+                    driver.run();
+                    EXPECT_EQ(outside(form), "") << step;
+                    continue;
+                }
+                if (step != "restored") {
                     sub->showMaximized();
                     driver.run();
                 }
                 sub->showNormal();
                 driver.run();
                 EXPECT_EQ(outside(form), "") << step;
-                EXPECT_NE(sub->size(), sub->mdiArea()->viewport()->size()) << step << " " << form.placement();
+                EXPECT_EQ(sub->width(), own.width()) << step << " " << form.placement();
+                EXPECT_EQ(sub->height(), own.height()) << step << " " << form.placement();
             }
         }
     }
