@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -182,11 +184,28 @@ public:
     }
 };
 
+// A button in a grid's cell (a day of a calendar, say): as wide as its caption needs and no narrower
+// than it is high, where the style would give any captioned button the width of a row's buttons.
+class CellButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override
+    {
+        const QSize usual = QPushButton::sizeHint();
+        const int margins = 2 * (style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this) +
+                                 style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this));
+        const int caption = fontMetrics().horizontalAdvance(text()) + margins;
+        return {std::min(usual.width(), std::max(caption, usual.height())), usual.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 class ButtonAdapter final : public ControlAdapter {
 public:
     QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
     {
-        auto* b = new QPushButton(qs(desc.text), parent);
+        auto* b = s.containers.at(s.into).grid ? new CellButton(qs(desc.text), parent)
+                                               : new QPushButton(qs(desc.text), parent);
         b->setAutoDefault(false);
         QObject::connect(b, &QPushButton::clicked, b,
                          [queue = queuer(s, desc.number)] { queue(event::Accepted); });
@@ -318,13 +337,34 @@ class GroupAdapter final : public ControlAdapter {
 public:
     QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
     {
+        if (desc.columns > 0) {
+            auto* g = new QWidget(parent);
+            auto* cells = new QGridLayout(g);
+            cells->setContentsMargins(0, 0, 0, 0);
+            // The columns share what the window gives the grid beyond their widths alike.
+            for (int i = 0; i < desc.columns; ++i)
+                cells->setColumnStretch(i, 1);
+            Container grid{g, nullptr, nullptr, false, false};
+            grid.grid = cells;
+            grid.columns = desc.columns;
+            s.containers[desc.number] = grid;
+            return g;
+        }
         auto* g = new QGroupBox(qs(desc.text), parent);
         s.containers[desc.number] = Container{g, new RowsLayout(g), nullptr, false, false};
         return g;
     }
     bool fillsBackground() const override { return true; }
-    void setText(ControlData& c, const QString& t) const override { as<QGroupBox>(c)->setTitle(t); }
-    std::string text(const ControlData& c) const override { return as<QGroupBox>(c)->title().toStdString(); }
+    void setText(ControlData& c, const QString& t) const override
+    {
+        if (auto* g = qobject_cast<QGroupBox*>(c.widget))
+            g->setTitle(t);
+    }
+    std::string text(const ControlData& c) const override
+    {
+        const auto* g = qobject_cast<const QGroupBox*>(c.widget);
+        return g ? g->title().toStdString() : std::string();
+    }
 };
 
 class TabAdapter final : public ControlAdapter {

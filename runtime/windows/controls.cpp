@@ -76,10 +76,26 @@ void applyColours(ControlData& c)
 
 namespace {
 
+// A grid's next cell: a label centred over its column, anything else filling its cell.
+void placeInGrid(Container& box, QWidget* widget)
+{
+    const int row = box.cells / box.columns, column = box.cells % box.columns;
+    box.grid->addWidget(widget, row, column,
+                        qobject_cast<QLabel*>(widget) ? Qt::AlignHCenter : Qt::Alignment());
+    ++box.cells;
+    box.lastWidget = widget;
+    box.lastRow = nullptr;
+    box.joinRow = false;
+}
+
 // A label and the field after it share a line, and so does a run of buttons; sameLine() puts the next
 // control on the line of the one before.
 void place(Container& box, QWidget* widget, Placement placement)
 {
+    if (box.grid) {
+        placeInGrid(box, widget);
+        return;
+    }
     if (box.joinRow && box.lastWidget) {
         if (!box.lastRow) {
             // The control before stands alone: it gets a line of its own at its place.
@@ -364,6 +380,13 @@ int Window::addProgress(int low, int high, const std::string& name)
 int Window::addGroup(const std::string& text, const std::string& name)
 {
     return add({ControlKind::Group, name, text, {}, {}, 0});
+}
+
+int Window::addGrid(int columns, const std::string& name)
+{
+    if (columns < 1)
+        throw std::logic_error("a grid has at least one column");
+    return add({ControlKind::Group, name, {}, {}, {}, 0, {}, columns});
 }
 
 void Window::sameLine()

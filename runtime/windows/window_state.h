@@ -17,6 +17,7 @@
 
 class QBoxLayout;
 class QButtonGroup;
+class QGridLayout;
 class QMdiSubWindow;
 class QRect;
 class QScrollArea;
@@ -68,6 +69,10 @@ struct Container {
     QWidget* lastWidget = nullptr; // the control added last, and the line it stands on (nullptr: alone)
     QBoxLayout* lastRow = nullptr;
     bool joinRow = false; // the next control joins lastRow
+    // A grid's cells instead of lines (rows is then nullptr): its columns and the cells taken.
+    QGridLayout* grid = nullptr;
+    int columns = 0;
+    int cells = 0;
 };
 
 struct Window::State {
