@@ -324,20 +324,22 @@ private:
         d.list = kinds_;
         const int name = fieldOf(bb4_, "BB4:NAME");
         const int v = fieldOf(bb4_, "BB4:V");
-        d.columns = {
-            {-1, "@s20", -1, [this] { return flagText(bb4_, "BB4:PRMI", " *    Аппараты/приборы"); }},
-            {-1, "@s20", -1, [this] { return flagText(bb4_, "BB4:SIMN", " *    Средство измерения"); }},
-            {-1, "@s20", -1,
-             [this] { return flagText(bb4_, "BB4:PROB", " *    Признак общего назначения"); }},
-            {name, "@s255"},
-            {fieldOf(bb4_, "BB4:GR"), "@n_5"},
-            {fieldOf(bb4_, "BB4:PGR"), "@n_5"},
-            {fieldOf(bb4_, "BB4:OKP"), "@s6"},
-            {fieldOf(bb4_, "BB4:COD"), "@s30"},
-            {fieldOf(bb4_, "BB4:ENAME"), "@s255"},
-            {fieldOf(bb4_, "BB4:COMM"), "@s255"},
-            {fieldOf(bb4_, "BB4:KODRISC"), "@s4"},
-            {v, "@n_5"}};
+        d.columns = {{-1, "@s20", -1, [this] { return flagText(bb4_, "BB4:PRMI", " *    Аппараты/приборы"); },
+                      0, true},
+                     {-1, "@s20", -1,
+                      [this] { return flagText(bb4_, "BB4:SIMN", " *    Средство измерения"); }, 0, true},
+                     {-1, "@s20", -1,
+                      [this] { return flagText(bb4_, "BB4:PROB", " *    Признак общего назначения"); }, 0,
+                      true},
+                     {name, "@s255"},
+                     {fieldOf(bb4_, "BB4:GR"), "@n_5"},
+                     {fieldOf(bb4_, "BB4:PGR"), "@n_5"},
+                     {fieldOf(bb4_, "BB4:OKP"), "@s6"},
+                     {fieldOf(bb4_, "BB4:COD"), "@s30"},
+                     {fieldOf(bb4_, "BB4:ENAME"), "@s255"},
+                     {fieldOf(bb4_, "BB4:COMM"), "@s255"},
+                     {fieldOf(bb4_, "BB4:KODRISC"), "@s4"},
+                     {v, "@n_5"}};
         d.orders = {lib::BrowseOrder(keyOf(bb4_, "BB4:KNAME"), name)};
         const auto deleted = [this] { return marked(bb4_, "BB4:DEL"); };
         const auto noProducts = [this, v] {
@@ -442,13 +444,14 @@ private:
         lib::BrowseDescription d;
         d.list = list;
         const int name = fieldOf(prod_, "PRO:NAME");
-        d.columns = {
-            {-1, "@s20", -1, [this] { return flagText(prod_, "PRO:PINV", " *    Аппараты/приборы"); }},
-            {-1, "@s20", -1, [this] { return flagText(prod_, "PRO:SIMN", " *    Средство измерения"); }},
-            {name, "@s200"},
-            {fieldOf(prod_, "PRO:LNAME"), "@s50"},
-            {fieldOf(prod_, "PRO:PINV"), "@n1"},
-            {fieldOf(prod_, "PRO:SIMN"), "@n1"}};
+        d.columns = {{-1, "@s20", -1,
+                      [this] { return flagText(prod_, "PRO:PINV", " *    Аппараты/приборы"); }, 0, true},
+                     {-1, "@s20", -1,
+                      [this] { return flagText(prod_, "PRO:SIMN", " *    Средство измерения"); }, 0, true},
+                     {name, "@s200"},
+                     {fieldOf(prod_, "PRO:LNAME"), "@s50"},
+                     {fieldOf(prod_, "PRO:PINV"), "@n1"},
+                     {fieldOf(prod_, "PRO:SIMN"), "@n1"}};
         d.orders = {lib::BrowseOrder(keyOf(prod_, "PRO:KNAMELNAME"), name)};
         const int sysmt = fieldOf(prod_, "PRO:SYSMT");
         const auto product = [this, sysmt] { return long(prod_.record().integer(sysmt)); };

@@ -559,7 +559,8 @@ void Window::setTreeRows(int control, const std::vector<TreeRow>& rows)
         throw std::logic_error("control " + std::to_string(control) + " is not a list");
     Quiet q(c);
     if (c.kind == ControlKind::Tree) {
-        updateTreeRows(*this, c, rows);
+        if (updateTreeRows(*this, c, rows))
+            d->widenForRows(c.widget);
         return;
     }
     QTreeWidget* t = tree(c);

@@ -45,6 +45,16 @@ void ListWidget::setMainColumn(int column)
     updateGeometry();
 }
 
+void ListWidget::setFlagColumn(int column)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    QTreeWidgetItem* head = headerItem();
+    head->setToolTip(column, head->text(column));
+    header()->resizeSection(column, FlagChars * fontMetrics().averageCharWidth());
+    updateGeometry();
+}
+
 void ListWidget::fitMainColumn()
 {
     QHeaderView* h = header();

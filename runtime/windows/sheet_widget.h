@@ -4,7 +4,10 @@
 // - Laid out, a sheet needs and wants what its shown pages need and want: a sheet that shows no tab
 //   neither needs nor takes the room of its pages, and leaves it to the lists beside it.
 // - While the window measures its opening size (a WholeSheets in scope), every page counts, shown
-//   or not, so that the window has room for the tabs its procedure shows later.
+//   or not, so that the window has room for the tabs its procedure shows later, and so does the
+//   whole bar of its tabs' titles.
+// - A bar narrower than its tabs' titles (the window's room is) shortens its long titles, a short one
+//   staying whole, before it hides tabs behind its arrows.
 #pragma once
 
 #include <QTabWidget>
@@ -13,7 +16,7 @@ namespace rt {
 
 class SheetWidget final : public QTabWidget {
 public:
-    explicit SheetWidget(QWidget* parent) : QTabWidget(parent) {}
+    explicit SheetWidget(QWidget* parent);
 
     // Shows or hides the tab of the page; a sheet that shows no tab does not grow with its window.
     void showTab(QWidget* page, bool shown);
@@ -38,5 +41,8 @@ private:
     QSize wholeSizeHint() const;
     static int whole_;
 };
+
+// The widget and every widget and layout between it and the window measure again.
+void measureAgain(QWidget* widget, const QWidget* window);
 
 } // namespace rt

@@ -271,6 +271,10 @@ public:
     // window for room to show it. Without one the last column takes what is left.
     void setMainColumn(int control, int column);
     int mainColumn(int control) const;
+    // A flag column of a list or tree (from 1), whose cells hold a mark or nothing: it opens as
+    // narrow as a mark needs rather than as wide as its title, which its header then shows cut, the
+    // whole title in the header's tip, so that the list's text columns get their room first.
+    void setFlagColumn(int control, int column);
     void setChoices(int control, const std::vector<std::string>& choices);
     int rowCount(int control) const;
     std::string cell(int control, int row, int column) const; // from 1

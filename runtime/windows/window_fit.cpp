@@ -230,14 +230,34 @@ void Window::State::growForShown()
 // window as far as its room allows rather than cutting what stands on that line.
 void Window::State::widenForContents()
 {
+    if (mayWiden())
+        widenTo(frame()->minimumSizeHint().width());
+}
+
+// Rows opened in a tree after the window opened stand further in: the window widens for its tree's
+// main column, as far as its room allows, before the tree scrolls sideways.
+void Window::State::widenForRows(QWidget* tree)
+{
+    if (!mayWiden())
+        return;
+    measureAgain(tree, frame());
+    widenTo(frame()->sizeHint().width());
+}
+
+// An open window that its procedure or user left at a size of its own, not maximised or scrolling.
+bool Window::State::mayWiden() const
+{
     QWidget* f = frame();
-    if (!shown || opening || scroll || !f || !f->isVisible() || f->isMaximized() || f->isMinimized())
-        return;
-    const int least = f->minimumSizeHint().width();
+    return shown && !opening && !scroll && f && f->isVisible() && !f->isMaximized() && !f->isMinimized();
+}
+
+void Window::State::widenTo(int width)
+{
+    QWidget* f = frame();
     const QRect r = room();
-    if (least <= f->width() || r.isEmpty())
+    if (width <= f->width() || r.isEmpty())
         return;
-    f->resize(std::min(least, r.width()), f->height());
+    f->resize(std::min(width, r.width()), f->height());
     keepInRoom();
     placed = f->size();
 }

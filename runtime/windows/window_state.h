@@ -125,10 +125,18 @@ struct Window::State {
     void widenForContents();   // an open window widens for what its controls need
     bool takesTheRoom() const; // a maximise box and a list or tree that grows with the window
     void settle();             // the end of the opening: the size of what the procedure put in meanwhile
+
+    // An open window widens for the rows opened in its tree.
+    void widenForRows(QWidget* tree);
+    // Open, at a size of its own: not opening, maximised, minimised or scrolling.
+    bool mayWiden() const;
+    // As far as the room allows.
+    void widenTo(int width);
 };
 
-// Gives a tree its rows, keeping the items of the rows that stay the same (tree_rows.cpp).
-void updateTreeRows(Window& window, ControlData& data, const std::vector<TreeRow>& rows);
+// Gives a tree its rows, keeping the items of the rows that stay the same (tree_rows.cpp); true when
+// its main column grew for the rows.
+bool updateTreeRows(Window& window, ControlData& data, const std::vector<TreeRow>& rows);
 
 // A list or tree widget with the cell delegate of list_cells.cpp: its rows of one line are measured
 // by their font and icons, their texts' widths only when a column is sized to its contents.
