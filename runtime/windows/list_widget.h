@@ -9,7 +9,7 @@
 //   columns, and never less than its own width: MainChars characters at first, what the rows shown
 //   at the window's opening need (widenMainColumnToRows), or the width that the procedure or the
 //   user gave it since.
-// - A flag column (a mark or nothing in each cell) is FlagChars characters wide whatever its title,
+// - A flag column (a mark or nothing in each cell) asks for FlagChars characters whatever its title,
 //   which its header shows cut and its tip whole.
 #pragma once
 

@@ -11,6 +11,7 @@
 namespace rt {
 
 int SheetWidget::whole_ = 0;
+int SheetWidget::short_ = 0;
 
 namespace {
 
@@ -139,9 +140,10 @@ QSize SheetWidget::wholeSizeHint() const
         tabs.addTab(tabIcon(i), tabText(i));
     }
     // The whole bar, not the toolkit's part of it for a bar with scroll arrows: the window opens wide
-    // enough for every tab's title where its room allows, and only a narrower room hides tabs
-    // behind the arrows.
-    const QSize bar = tabs.sizeHint();
+    // enough for every tab's title where its room allows.
+    QSize bar = tabs.sizeHint();
+    if (short_ > 0 && usesScrollButtons())
+        bar = bar.boundedTo({200, 200});
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
     option.state = QStyle::State_None;
@@ -151,16 +153,16 @@ QSize SheetWidget::wholeSizeHint() const
         .expandedTo(QTabWidget::sizeHint());
 }
 
-SheetWidget::WholeSheets::WholeSheets(QWidget* window) : window_(window)
+SheetWidget::Measuring::Measuring(QWidget* window, int& inForce) : window_(window), inForce_(inForce)
 {
-    ++whole_;
+    ++inForce_;
     for (SheetWidget* s : window_->findChildren<SheetWidget*>())
         measureAgain(s, window_);
 }
 
-SheetWidget::WholeSheets::~WholeSheets()
+SheetWidget::Measuring::~Measuring()
 {
-    --whole_;
+    --inForce_;
     for (SheetWidget* s : window_->findChildren<SheetWidget*>())
         measureAgain(s, window_);
 }

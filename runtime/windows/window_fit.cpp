@@ -79,6 +79,7 @@ void Window::State::place()
         const int titleWidth = f->fontMetrics().horizontalAdvance(f->windowTitle()) + TitleBarExtra;
         if (f->width() < titleWidth)
             f->resize(titleWidth, f->height());
+        fitTabsInto(room());
         fitInto(room());
     }
     if (f->isVisible())
@@ -97,6 +98,22 @@ void Window::State::keepInRoom()
                         std::clamp(at.y(), r.top(), std::max(r.top(), r.bottom() + 1 - at.height())));
     if (inside != at.topLeft())
         f->move(f->pos() + (inside - at.topLeft()));
+}
+
+// Tabs whose titles are wider than the room shorten their titles rather than wrap the window's
+// labels: the window then takes what it needs with its tab bars at the toolkit's width, widened to
+// the room for the titles.
+void Window::State::fitTabsInto(const QRect& r)
+{
+    QWidget* f = frame();
+    if (r.isEmpty() || f->width() <= r.width())
+        return;
+    {
+        const SheetWidget::ShortBars shortBars(f);
+        f->adjustSize();
+    }
+    if (f->width() < r.width())
+        f->resize(r.width(), f->height());
 }
 
 // A window never opens larger than its room: its labels wrap first, its lists and texts give way

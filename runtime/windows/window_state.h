@@ -126,6 +126,8 @@ struct Window::State {
     bool takesTheRoom() const; // a maximise box and a list or tree that grows with the window
     void settle();             // the end of the opening: the size of what the procedure put in meanwhile
 
+    // Tab bars wider than the room give way before the labels wrap.
+    void fitTabsInto(const QRect& room);
     // An open window widens for the rows opened in its tree.
     void widenForRows(QWidget* tree);
     // Open, at a size of its own: not opening, maximised, minimised or scrolling.
