@@ -74,14 +74,14 @@ TEST_F(EnterprisesWindow, MarkedEnterprisesShowOnlyWithTheBoxAndLiquidatedOnesAr
 
 // The column "Юридический адрес" shows the first 60 characters of the address, Russian letters
 // counted as characters.
-// In the frame the window opens wide enough for the titles of the tabs of both its sheets.
+// In the frame the window opens wide enough for the whole titles of the tabs of both its sheets.
 TEST_F(EnterprisesWindow, OpensInTheFrameWithEveryTabTitleInView)
 {
     lib::TestRoom room;
     open();
     auto w = window();
     EXPECT_TRUE(w.fits()) << w.placement();
-    EXPECT_EQ(lib::tabsBehindArrows(w), std::vector<std::string>{}) << w.placement();
+    EXPECT_EQ(lib::tabsNotWhole(w), std::vector<std::string>{}) << w.placement();
     close(w);
 }
 

@@ -129,14 +129,16 @@ TEST_F(Catalogue, TheBoxesFilterAndABlankNameIsNeverListed)
 }
 
 // In the frame the catalogue opens showing its product list's name and model columns whole and at
-// least four rows, with "Закрыть" below the list and in view, and the titles of its tabs in view.
+// least four rows, with "Закрыть" below the list and in view, and every tab in view.
 TEST_F(Catalogue, OpensInTheFrameShowingItsListAndCloseBelowIt)
 {
     lib::TestRoom room;
     open();
     auto w = driver.window(Title);
     EXPECT_TRUE(w.fits()) << w.placement();
+    // Its nine tabs' titles need more than the frame: the longest are shortened, none is hidden.
     EXPECT_EQ(lib::tabsBehindArrows(w), std::vector<std::string>{}) << w.placement();
+    EXPECT_TRUE(lib::onlyLongestShortened(w)) << w.placement();
     auto* list = static_cast<QTreeWidget*>(w.widget("?List"));
     ASSERT_GT(list->topLevelItemCount(), 0);
     EXPECT_GE(list->viewport()->height() / list->visualItemRect(list->topLevelItem(0)).height(), 4);

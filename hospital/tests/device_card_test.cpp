@@ -427,12 +427,14 @@ TEST_F(DeviceCardTest, EveryTabFitsTheFrameAndNamesItsButtonsAndBoxes)
     card.press("?Cancel");
 }
 
-// The card opens wide enough for the titles of all its tabs ("Метрология" among them).
+// The card opens with all its tabs in view ("Метрология" among them): the frame is too narrow for
+// all their titles, and only the longest are shortened.
 TEST_F(DeviceCardTest, OpensWithEveryTabTitleInView)
 {
     start(glo::request::Change, id::Ventilator);
     auto card = d->window(Change);
     EXPECT_EQ(lib::tabsBehindArrows(card), std::vector<std::string>{}) << card.placement();
+    EXPECT_TRUE(lib::onlyLongestShortened(card)) << card.placement();
     card.press("?Cancel");
 }
 

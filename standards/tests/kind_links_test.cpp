@@ -455,7 +455,7 @@ TEST_F(KindLinks, CharacteristicsMoveOnlyBetweenNeighboursOfTheKind)
 
 namespace kind_links_test {
 
-// In the frame the window opens with every tab's title in view and the kind's name, its one text
+// In the frame the window opens with every tab's whole title in view and the kind's name, its one text
 // cell of the kind's row, in view beside the three flag columns, whose titles stay in their tips.
 TEST_F(KindLinks, OpensWithItsTabsAndTheKindsNameInView)
 {
@@ -463,10 +463,12 @@ TEST_F(KindLinks, OpensWithItsTabsAndTheKindsNameInView)
     WindowDriver driver;
     auto w = open(driver);
     EXPECT_TRUE(w.fits()) << w.placement();
-    EXPECT_EQ(lib::tabsBehindArrows(w), std::vector<std::string>{}) << w.placement();
+    EXPECT_EQ(lib::tabsNotWhole(w), std::vector<std::string>{}) << w.placement();
     auto* list = static_cast<QTreeWidget*>(w.widget(kl::Kinds));
     EXPECT_EQ(w.cell(kl::Kinds, 1, 4), "Аппарат ИВЛ");
     EXPECT_LE(list->header()->sectionViewportPosition(3) + list->columnWidth(3), list->viewport()->width());
+    // The flag columns before it leave the name most of the room.
+    EXPECT_LT(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2), list->columnWidth(3));
     EXPECT_EQ(w.cutTexts(kl::Kinds, 4), std::vector<std::string>{});
     const char* const flags[] = {"Признак полноты учета", "Признак средства измерения",
                                  "Признак общего назначения"};
