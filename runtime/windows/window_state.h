@@ -114,6 +114,13 @@ struct Window::State {
     const ControlData& data(int control) const;
     ControlData* find(int control);
     int numberOf(const QObject* object) const; // the control a widget belongs to, 0 none
+    // window_fit.cpp, opening sizes: tab bars wider than the room give way before the labels wrap; an
+    // open window, at a size of its own (not opening, maximised, minimised or scrolling), widens for
+    // the rows opened in its tree, as far as the room allows.
+    void fitTabsInto(const QRect& room);
+    void widenForRows(QWidget* tree);
+    bool mayWiden() const;
+    void widenTo(int width);
     // window_fit.cpp: the window's size in its room (the frame's window area or the screen).
     QRect room() const;
     void place();      // the size the controls want, held to the room
@@ -125,15 +132,6 @@ struct Window::State {
     void widenForContents();   // an open window widens for what its controls need
     bool takesTheRoom() const; // a maximise box and a list or tree that grows with the window
     void settle();             // the end of the opening: the size of what the procedure put in meanwhile
-
-    // Tab bars wider than the room give way before the labels wrap.
-    void fitTabsInto(const QRect& room);
-    // An open window widens for the rows opened in its tree.
-    void widenForRows(QWidget* tree);
-    // Open, at a size of its own: not opening, maximised, minimised or scrolling.
-    bool mayWiden() const;
-    // As far as the room allows.
-    void widenTo(int width);
 };
 
 // Gives a tree its rows, keeping the items of the rows that stay the same (tree_rows.cpp); true when
