@@ -7,6 +7,7 @@
 #include "data/tables/AA15.h"
 #include "data/tables/AA15V.h"
 #include "data/tables/BB94.h"
+#include "library/browse/list_columns.h"
 #include "library/browse/window_resizer.h"
 #include "library/dialogs/job_state.h"
 #include "library/dialogs/message_function.h"
@@ -56,6 +57,10 @@ public:
             w.setTreeIcons(lists_[i], ComparisonTree::icons(scope, i == 1));
         trees_[0] = std::make_unique<ComparisonTree>(w, lists_[0], scope, ComparisonOrder::ByKindOfHelp);
         trees_[1] = std::make_unique<ComparisonTree>(w, lists_[1], scope, ComparisonOrder::ByDepartment);
+        // The tree column of the first tab is 221 units wide, room for the rows a user opens; the second
+        // tree opens as wide, its rows being as deep.
+        for (int list : lists_)
+            lib::setColumnUnits(w, list, 1, 221);
     }
 
     int sheet() const { return sheet_; }

@@ -56,6 +56,12 @@ std::string flagText(const rt::TableCopy& t, const char* field, const std::strin
     return t.record().integer(fieldOf(t, field)) != 0 ? rt::firstChars(text, 20) : std::string();
 }
 
+// A flag column of the lists: the first 20 characters of its text while the flag is set.
+lib::BrowseColumn flagColumn(const rt::TableCopy& t, const char* field, const std::string& text)
+{
+    return {-1, "@s20", -1, [&t, field, text] { return flagText(t, field, text); }, 0, true};
+}
+
 class KindLinks {
 public:
     KindLinks(rt::Window& w, bool selecting) : w_(w)
@@ -324,20 +330,18 @@ private:
         d.list = kinds_;
         const int name = fieldOf(bb4_, "BB4:NAME");
         const int v = fieldOf(bb4_, "BB4:V");
-        d.columns = {
-            {-1, "@s20", -1, [this] { return flagText(bb4_, "BB4:PRMI", " *    Аппараты/приборы"); }},
-            {-1, "@s20", -1, [this] { return flagText(bb4_, "BB4:SIMN", " *    Средство измерения"); }},
-            {-1, "@s20", -1,
-             [this] { return flagText(bb4_, "BB4:PROB", " *    Признак общего назначения"); }},
-            {name, "@s255"},
-            {fieldOf(bb4_, "BB4:GR"), "@n_5"},
-            {fieldOf(bb4_, "BB4:PGR"), "@n_5"},
-            {fieldOf(bb4_, "BB4:OKP"), "@s6"},
-            {fieldOf(bb4_, "BB4:COD"), "@s30"},
-            {fieldOf(bb4_, "BB4:ENAME"), "@s255"},
-            {fieldOf(bb4_, "BB4:COMM"), "@s255"},
-            {fieldOf(bb4_, "BB4:KODRISC"), "@s4"},
-            {v, "@n_5"}};
+        d.columns = {flagColumn(bb4_, "BB4:PRMI", " *    Аппараты/приборы"),
+                     flagColumn(bb4_, "BB4:SIMN", " *    Средство измерения"),
+                     flagColumn(bb4_, "BB4:PROB", " *    Признак общего назначения"),
+                     {name, "@s255"},
+                     {fieldOf(bb4_, "BB4:GR"), "@n_5"},
+                     {fieldOf(bb4_, "BB4:PGR"), "@n_5"},
+                     {fieldOf(bb4_, "BB4:OKP"), "@s6"},
+                     {fieldOf(bb4_, "BB4:COD"), "@s30"},
+                     {fieldOf(bb4_, "BB4:ENAME"), "@s255"},
+                     {fieldOf(bb4_, "BB4:COMM"), "@s255"},
+                     {fieldOf(bb4_, "BB4:KODRISC"), "@s4"},
+                     {v, "@n_5"}};
         d.orders = {lib::BrowseOrder(keyOf(bb4_, "BB4:KNAME"), name)};
         const auto deleted = [this] { return marked(bb4_, "BB4:DEL"); };
         const auto noProducts = [this, v] {
@@ -442,13 +446,12 @@ private:
         lib::BrowseDescription d;
         d.list = list;
         const int name = fieldOf(prod_, "PRO:NAME");
-        d.columns = {
-            {-1, "@s20", -1, [this] { return flagText(prod_, "PRO:PINV", " *    Аппараты/приборы"); }},
-            {-1, "@s20", -1, [this] { return flagText(prod_, "PRO:SIMN", " *    Средство измерения"); }},
-            {name, "@s200"},
-            {fieldOf(prod_, "PRO:LNAME"), "@s50"},
-            {fieldOf(prod_, "PRO:PINV"), "@n1"},
-            {fieldOf(prod_, "PRO:SIMN"), "@n1"}};
+        d.columns = {flagColumn(prod_, "PRO:PINV", " *    Аппараты/приборы"),
+                     flagColumn(prod_, "PRO:SIMN", " *    Средство измерения"),
+                     {name, "@s200"},
+                     {fieldOf(prod_, "PRO:LNAME"), "@s50"},
+                     {fieldOf(prod_, "PRO:PINV"), "@n1"},
+                     {fieldOf(prod_, "PRO:SIMN"), "@n1"}};
         d.orders = {lib::BrowseOrder(keyOf(prod_, "PRO:KNAMELNAME"), name)};
         const int sysmt = fieldOf(prod_, "PRO:SYSMT");
         const auto product = [this, sysmt] { return long(prod_.record().integer(sysmt)); };

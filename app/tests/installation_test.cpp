@@ -126,14 +126,96 @@ void writeJobRecord(const char* label, int table, const testdata::Values& values
     });
 }
 
+// The names of the call-by-name table that open no window of their own, and why; every other name
+// opens its window.
+const std::map<std::string, std::string> OpensNoWindow = {
+    {"SETPATH", "it sets the path of a data file from its arguments"},
+    {"LOADLPU", "it loads the exchange files that its arguments name, through the loader the exchange "
+                "code lends the table"},
+};
+
+// The names of the call-by-name table that open a window, in the table's order. A name whose
+// procedure is not registered fails the test: it would open nothing.
+std::vector<std::string> windowNames()
+{
+    std::vector<std::string> names;
+    for (const std::string& name : shell::callByNameTable()) {
+        if (OpensNoWindow.count(name) > 0)
+            continue;
+        EXPECT_NE(lib::findProcedure(name), nullptr) << name << " is in the table but opens no window";
+        names.push_back(name);
+    }
+    return names;
+}
+
+// What of a window lies outside the frame's area, or is reached only by scrolling it sideways, with
+// the last buttons of the window's own in view: empty when it all lies inside.
+std::string outside(const lib::DriverWindow& w)
+{
+    std::string out = w.fits() ? "" : "outside the area or its last buttons out of view";
+    for (const std::string& control : w.reachedOnlySideways())
+        out += (out.empty() ? "reached only sideways: " : ", ") + control;
+    return out.empty() ? out : out + " (" + w.placement() + ")";
+}
+
+// Windows that a user still scrolls sideways to reach a control, known and being mended: the
+// calendar lays its day buttons in one row.
+bool knownSideways(const std::string& title)
+{
+    return title == "Календарь";
+}
+
+// The window, opened over a maximised one: restored, the window below activated and this one again,
+// then maximised and restored once more. Each time it lies inside the area with its last buttons in
+// view, and restored it has a size of its own, not the area's (unless the one it opens with alone is).
+void comeBack(lib::WindowDriver& driver, lib::DriverWindow& w, QMdiSubWindow* under, const QSize& own,
+              const std::string& what)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(w.window().frame());
+    ASSERT_NE(sub, nullptr) << what;
+    QMdiArea* area = sub->mdiArea();
+    const auto inside = [&](const char* step, bool restored) {
+        std::string seen = outside(w);
+        if (knownSideways(w.title()) && seen.starts_with("reached only sideways"))
+            seen.clear();
+        EXPECT_EQ(seen, "") << what << " " << step;
+        if (restored) {
+            EXPECT_FALSE(w.window().maximized()) << what << " " << step;
+            const QSize room = area->viewport()->size();
+            if (own != room)
+                EXPECT_NE(sub->size(), room) << what << " " << step << " " << w.placement();
+        }
+    };
+    sub->showNormal();
+    driver.run();
+    inside("restored", true);
+    area->setActiveSubWindow(under);
+    driver.run();
+    area->setActiveSubWindow(sub);
+    driver.run();
+    inside("activated again", false);
+    sub->showMaximized();
+    driver.run();
+    sub->showNormal();
+    driver.run();
+    inside("maximised and restored", true);
+}
+
 // Every name of the table whose procedure is registered opens its window by name, whatever kind
 // of procedure it is (a browse or a form), inside the program's frame, and so does every item of
 // the frame's menu that the level shows and that starts its window otherwise: once with no other
 // window and once over a maximised window (the common way of working on a narrow screen). Either way the
 // window fits the frame with its last buttons in view, cuts no text, and its lists show the stored
-// rows they showed the first time. The windows differ by the program's level: the sweep runs at
-// each, one suite a level, so that they run side by side.
-void openEveryWindowByName(const char* level, const std::string& folder)
+// rows they showed the first time; opened over a maximised window, it comes back inside the area
+// when restored, re-activated and maximised and restored again. The windows differ by the program's
+// level: the sweep runs at each, one suite a level, so that they run side by side, and each level
+// has its count of windows that the menu starts besides the names, and of windows whose lists show
+// the stored rows.
+struct LevelCounts {
+    int started;
+    int withRows;
+};
+void openEveryWindowByName(const char* level, const std::string& folder, LevelCounts counts)
 {
     glo::process().LEVEL = level;
     nameJobFile(folder);
@@ -151,6 +233,7 @@ void openEveryWindowByName(const char* level, const std::string& folder)
     shell::FrameWindow frame(0);
     frame.show();
     std::map<std::string, Seen> alone;
+    std::map<std::string, QSize> ownSize;
     int withRows = 0;
     for (const bool overMaximised : {false, true}) {
         lib::WindowDriver driver;
@@ -177,11 +260,12 @@ void openEveryWindowByName(const char* level, const std::string& folder)
             start();
             ASSERT_GT(driver.windowTitles().size(), before) << name << state << " opened no window";
             auto w = driver.window(driver.windowTitles().back());
-            EXPECT_TRUE(w.fits()) << name << state << " \"" << w.title() << "\" " << w.placement();
+            EXPECT_EQ(outside(w), "") << name << state << " \"" << w.title() << "\"";
             const Seen now = seen(w.window());
             EXPECT_EQ(now.cut, std::vector<std::string>{}) << name << state << " \"" << w.title() << "\"";
             if (!overMaximised) {
                 alone[name] = now;
+                ownSize[name] = w.window().frame()->size();
                 for (const auto& [list, rows] : now.rows)
                     withRows += rows > 0;
             } else {
@@ -189,15 +273,14 @@ void openEveryWindowByName(const char* level, const std::string& folder)
                     if (rows > 0)
                         EXPECT_GT(now.rows.at(list), 0)
                             << name << state << " \"" << w.title() << "\" list " << list << " shows no rows";
+                comeBack(driver, w, under, ownSize[name], name + state + " \"" + w.title() + "\"");
             }
             w.close();
             driver.run();
         };
         int reached = 0;
         const std::vector<std::string>& byName = shell::callByNameTable();
-        for (const std::string& name : byName) {
-            if (name == "SETPATH" || lib::findProcedure(name) == nullptr)
-                continue;
+        for (const std::string& name : windowNames()) {
             auto result = std::make_shared<std::string>("-");
             openAndCheck(name, [&] { driver.start([name, result] { *result = shell::ExeProc("", name); }); });
             if (::testing::Test::HasFatalFailure())
@@ -231,10 +314,10 @@ void openEveryWindowByName(const char* level, const std::string& folder)
                 return;
             ++started;
         }
-        EXPECT_GE(started, 2) << state;
-        EXPECT_GE(reached, 4);
+        EXPECT_GE(started, counts.started) << state;
+        EXPECT_EQ(reached, int(byName.size() - OpensNoWindow.size())) << state;
     }
-    EXPECT_GE(withRows, 4); // the stored rows reach lists of several windows
+    EXPECT_GE(withRows, counts.withRows) << level; // the stored rows reach lists of several windows
 }
 
 class EveryWindowAtLpu : public WholeProgram {};
@@ -244,19 +327,19 @@ class EveryWindowAtCenter1 : public WholeProgram {};
 
 TEST_F(EveryWindowAtLpu, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
 {
-    openEveryWindowByName("LPU", folder);
+    openEveryWindowByName("LPU", folder, {.started = 3, .withRows = 49});
 }
 TEST_F(EveryWindowAtRegion, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
 {
-    openEveryWindowByName("REGION", folder);
+    openEveryWindowByName("REGION", folder, {.started = 5, .withRows = 51});
 }
 TEST_F(EveryWindowAtCenter, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
 {
-    openEveryWindowByName("CENTER", folder);
+    openEveryWindowByName("CENTER", folder, {.started = 6, .withRows = 52});
 }
 TEST_F(EveryWindowAtCenter1, EveryRegisteredNameOfTheCallByNameTableOpensItsWindowFittingTheFrame)
 {
-    openEveryWindowByName("CENTER1", folder);
+    openEveryWindowByName("CENTER1", folder, {.started = 6, .withRows = 52});
 }
 
 // A window without a list, "about" say, keeps its own size over a maximised window; a card opened
@@ -523,7 +606,10 @@ void openEveryWindowByButtons(bool overMaximised, const std::string& folder)
         }
         auto w = driver.window(driver.windowTitles().back());
         EXPECT_EQ(w.title(), c.child);
-        EXPECT_TRUE(w.fits()) << " \"" << w.title() << "\" " << w.placement();
+        if (knownSideways(c.child))
+            EXPECT_TRUE(w.fits()) << " \"" << w.title() << "\" " << w.placement();
+        else
+            EXPECT_EQ(outside(w), "") << " \"" << w.title() << "\"";
         EXPECT_EQ(seen(w.window()).cut, std::vector<std::string>{}) << " \"" << w.title() << "\"";
         if (c.list)
             EXPECT_GT(w.rowCount(c.list), 0) << " \"" << w.title() << "\" " << c.list << " shows no rows";
@@ -546,6 +632,96 @@ TEST_F(ButtonsFromAWindowOfItsOwnSize, TheWindowsThatButtonsOpenFitTheFrame)
 TEST_F(ButtonsOverAMaximisedWindow, TheWindowsThatButtonsOpenFitTheFrame)
 {
     openEveryWindowByButtons(true, folder);
+}
+
+// A form opened from a maximised list, and the picker that one of its buttons opens closed again:
+// the form comes back inside the frame's area with its buttons in view, and so it does when the
+// user restores it, and maximises and restores it again; a list opened by name over the maximised
+// one likewise, and when the user goes back to the list below and returns to it. At the frame's
+// usual size and a smaller one.
+struct ReturnCase {
+    const char* list;
+    const char* open;     // the list's button that opens the form, or the name of a window started apart
+    bool apart = false;   // the window opens by its name on a thread of its own
+    const char* picker{}; // the form's button that opens a picker; nullptr none
+};
+const ReturnCase ReturnCases[] = {
+    {"BRAOC1", "?Insert", false, "?BOBJECT"}, // "Форма № ОС-1" and its device picker
+    {"BRAKT", "?Insert", false, "?BDEVICE"},  // the commissioning act and its device picker
+    {"BRAA15X1", "?BCHAN"},                   // a device's card
+    {"BRS5RISK", "BRS3OKP", true},            // a classifier's list
+};
+
+TEST_F(WholeProgram, AFormComesBackInsideTheAreaFromItsPickerAndWhenRestored)
+{
+    shell::useProgramStyle();
+    hospital::testing::writeHospital();
+    seed("S5RISK", {{{"S5:KOD", "1"}, {"S5:NAME", "Низкая"}}});
+    shell::FrameWindow frame(0);
+    frame.show();
+    for (const QSize size : {frame.size(), QSize(800, 600)}) {
+        frame.resize(size);
+        for (const ReturnCase& c : ReturnCases) {
+            SCOPED_TRACE(std::string(c.list) + " " + c.open + " in a frame of " +
+                         std::to_string(size.width()) + "×" + std::to_string(size.height()));
+            lib::WindowDriver driver;
+            driver.start([name = c.list] { shell::ExeProc("", name); });
+            auto list = driver.window(driver.windowTitles().back());
+            const auto open = [&] {
+                if (c.apart)
+                    driver.start([name = c.open] { shell::ExeProc("", name); });
+                else
+                    list.press(c.open);
+                return driver.window(driver.windowTitles().back());
+            };
+            // The size of its own: what it opens with over the list of its own size.
+            QSize own;
+            {
+                auto alone = open();
+                own = alone.window().frame()->size();
+                alone.close();
+            }
+            list.window().maximize();
+            driver.run();
+            auto form = open();
+            const std::string title = form.title();
+            ASSERT_NE(&form.window(), &list.window());
+            EXPECT_EQ(outside(form), "") << "opened";
+            if (c.picker != nullptr) {
+                form.press(c.picker);
+                auto picker = driver.window(driver.windowTitles().back());
+                ASSERT_NE(picker.title(), title);
+                EXPECT_EQ(outside(picker), "") << "the picker";
+                picker.close();
+                ASSERT_EQ(driver.windowTitles().back(), title);
+                EXPECT_EQ(outside(form), "") << "back from the picker";
+            }
+            auto* sub = qobject_cast<QMdiSubWindow*>(form.window().frame());
+            ASSERT_NE(sub, nullptr);
+            QMdiArea* area = sub->mdiArea();
+            for (const std::string step : {"restored", "activated again", "maximised and restored"}) {
+                if (step == "activated again") {
+                    if (!list.usable()) // the list waits for the form of its own thread
+                        continue;
+                    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(list.window().frame()));
+                    driver.run();
+                    area->setActiveSubWindow(sub);
+                    driver.run();
+                    EXPECT_EQ(outside(form), "") << step;
+                    continue;
+                }
+                if (step != "restored") {
+                    sub->showMaximized();
+                    driver.run();
+                }
+                sub->showNormal();
+                driver.run();
+                EXPECT_EQ(outside(form), "") << step;
+                EXPECT_EQ(sub->width(), own.width()) << step << " " << form.placement();
+                EXPECT_EQ(sub->height(), own.height()) << step << " " << form.placement();
+            }
+        }
+    }
 }
 
 // The hospital trees fill their counts beside their check boxes after they open, at every level:
@@ -676,9 +852,8 @@ std::vector<std::string> picturesAndNamesMissing(const rt::Window& w)
 TEST_F(WholeProgram, EveryRegisteredWindowDrawsItsPicturesAndNamesItsButtons)
 {
     int reached = 0;
-    for (const std::string& name : shell::callByNameTable()) {
-        if (name == "SETPATH" || lib::findProcedure(name) == nullptr)
-            continue;
+    const std::vector<std::string> names = windowNames();
+    for (const std::string& name : names) {
         lib::WindowDriver driver;
         driver.start([name] { shell::ExeProc("", name); });
         ASSERT_FALSE(driver.windowTitles().empty()) << name;
@@ -688,7 +863,7 @@ TEST_F(WholeProgram, EveryRegisteredWindowDrawsItsPicturesAndNamesItsButtons)
         driver.run();
         ++reached;
     }
-    EXPECT_GE(reached, 4);
+    EXPECT_EQ(reached, int(names.size()));
 }
 
 TEST(Installation, ItsEndLeavesNothingRegistered)

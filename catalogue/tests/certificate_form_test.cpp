@@ -1,10 +1,15 @@
 // The certificate form UPPP1SERT: the caller codes (which side is fixed, preset and required), the
-// stamp and the blanks of unnumbered certificates on OK, and the form away from the centre.
+// stamp and the blanks of unnumbered certificates on OK, the form away from the centre, and its
+// opening size in the frame.
 #include "catalogue/tests/catalogue_fixture.h"
 
+#include "library/testing/sheet_tabs.h"
+#include "library/testing/test_room.h"
 #include "library/warnings/warning_content.h"
 #include "runtime/values/date_time.h"
 #include "runtime/windows/window.h"
+
+#include <QLabel>
 
 using namespace cataloguetest;
 
@@ -126,6 +131,25 @@ TEST_F(Certificate, ABlankNumberBlanksItsDateAndTheProductShowsItsMark)
     form.press("?OK");
     driver.run();
     EXPECT_EQ(certificates(), std::vector<std::string>{"7|1|11||Иван||0"});
+}
+
+// In the frame, which is narrower than the titles of the form's tabs, the form opens as wide as the
+// frame with its tab titles shortened, every tab in view, rather than wrapping its labels.
+TEST_F(Certificate, InTheFrameItsTabTitlesGiveWayBeforeItsLabels)
+{
+    lib::TestRoom room;
+    seed("PP1SERT", {{{"PR1:ID", "7"}, {"PR1:SYSMT", "1"}, {"PR1:SYSPR", "11"}}});
+    open(1, 2, {{"PR1:ID", "7"}});
+    auto form = driver.window("Редактирование записи");
+    EXPECT_TRUE(form.fits()) << form.placement();
+    EXPECT_EQ(lib::tabsBehindArrows(form), std::vector<std::string>{}) << form.placement();
+    auto* label = qobject_cast<QLabel*>(form.widget("?PR1:EKPAR1:PROMPT"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(), "Экземпляр/Партия:");
+    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+        << form.placement();
+    form.press("?Cancel");
+    driver.run();
 }
 
 TEST_F(Certificate, AwayFromTheCentreTheFormOnlyShows)

@@ -4,6 +4,8 @@
 
 #include "library/memtables/memory_table.h"
 #include "library/registry/job_starts.h"
+#include "library/testing/sheet_tabs.h"
+#include "library/testing/test_room.h"
 #include "runtime/windows/window.h"
 
 using namespace cataloguetest;
@@ -72,6 +74,17 @@ TEST_F(EnterprisesWindow, MarkedEnterprisesShowOnlyWithTheBoxAndLiquidatedOnesAr
 
 // The column "Юридический адрес" shows the first 60 characters of the address, Russian letters
 // counted as characters.
+// In the frame the window opens wide enough for the whole titles of the tabs of both its sheets.
+TEST_F(EnterprisesWindow, OpensInTheFrameWithEveryTabTitleInView)
+{
+    lib::TestRoom room;
+    open();
+    auto w = window();
+    EXPECT_TRUE(w.fits()) << w.placement();
+    EXPECT_EQ(lib::tabsNotWhole(w), std::vector<std::string>{}) << w.placement();
+    close(w);
+}
+
 TEST_F(EnterprisesWindow, TheLegalAddressShowsItsFirstSixtyCharacters)
 {
     Values address = enterprise(4, "Дельта");

@@ -5,6 +5,7 @@
 #include "library/dialogs/job_state.h"
 #include "library/memtables/memory_table.h"
 #include "library/registry/job_starts.h"
+#include "library/testing/sheet_tabs.h"
 #include "library/testing/test_room.h"
 #include "runtime/threads/events.h"
 #include "runtime/windows/window.h"
@@ -128,13 +129,16 @@ TEST_F(Catalogue, TheBoxesFilterAndABlankNameIsNeverListed)
 }
 
 // In the frame the catalogue opens showing its product list's name and model columns whole and at
-// least four rows, with "Закрыть" below the list and in view.
+// least four rows, with "Закрыть" below the list and in view, and every tab in view.
 TEST_F(Catalogue, OpensInTheFrameShowingItsListAndCloseBelowIt)
 {
     lib::TestRoom room;
     open();
     auto w = driver.window(Title);
     EXPECT_TRUE(w.fits()) << w.placement();
+    // Its nine tabs' titles need more than the frame: the longest are shortened, none is hidden.
+    EXPECT_EQ(lib::tabsBehindArrows(w), std::vector<std::string>{}) << w.placement();
+    EXPECT_TRUE(lib::onlyLongestShortened(w)) << w.placement();
     auto* list = static_cast<QTreeWidget*>(w.widget("?List"));
     ASSERT_GT(list->topLevelItemCount(), 0);
     EXPECT_GE(list->viewport()->height() / list->visualItemRect(list->topLevelItem(0)).height(), 4);

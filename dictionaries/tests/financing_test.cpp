@@ -4,7 +4,16 @@
 #include "dictionaries/tests/dictionary_fixture.h"
 
 #include "library/registry/procedure_registry.h"
+#include "library/testing/test_room.h"
 #include "runtime/values/date_time.h"
+
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QScrollArea>
+
+#include <map>
+#include <set>
 
 using namespace dicttest;
 using lib::WindowDriver;
@@ -35,6 +44,14 @@ protected:
     static void open(WindowDriver& driver, const char* name)
     {
         driver.start([name] { lib::callProcedure(name); });
+    }
+    // The first programme's form, on 5 March 2025.
+    static lib::DriverWindow openFirstProgramme(WindowDriver& driver)
+    {
+        driver.fixClock(rt::dayNumber(2025, 3, 5), rt::timeNumber(10, 0, 0));
+        open(driver, "BRFIN2");
+        driver.window(Programmes).choose("?List", 1).press("?Change");
+        return driver.window("Редактирование записи");
     }
 };
 
@@ -149,11 +166,7 @@ TEST_F(Financing, SourcesAreMarkedDeleted)
 TEST_F(Financing, TheCalendarButtonStoresTheChosenDate)
 {
     WindowDriver driver;
-    driver.fixClock(rt::dayNumber(2025, 3, 5), rt::timeNumber(10, 0, 0));
-    open(driver, "BRFIN2");
-    auto browse = driver.window(Programmes);
-    browse.choose("?List", 1).press("?Change");
-    auto form = driver.window("Редактирование записи");
+    auto form = openFirstProgramme(driver);
     // Both calendar buttons show the dots of the other calendar buttons.
     EXPECT_EQ(form.text("?DNCalendar"), "...");
     EXPECT_EQ(form.text("?DKCalendar"), "...");
@@ -163,8 +176,72 @@ TEST_F(Financing, TheCalendarButtonStoresTheChosenDate)
     const std::string chosen = std::to_string(rt::dayNumber(2025, 3, 14));
     EXPECT_EQ(form.value("?F2:DK"), chosen);
     form.press("?OK");
-    browse.press("?Close");
+    driver.window(Programmes).press("?Close");
     EXPECT_EQ(stored("FIN2", "F2:KPP", {"F2:DK"}).front(), chosen);
+}
+
+// The calendar of a date field's "..." as a user sees it in the frame: seven columns of days under the
+// weekday headings, a week to a row, the month and the year shown whole, and all of it within the
+// window area without scrolling.
+TEST_F(Financing, TheCalendarIsAGridOfWeeks)
+{
+    lib::TestRoom room;
+    WindowDriver driver;
+    auto form = openFirstProgramme(driver);
+    form.press("?DKCalendar");
+    auto cal = driver.window("Календарь");
+    QWidget* frame = cal.window().frame();
+    // Where a control stands in the window, as the user sees it.
+    auto at = [frame](QWidget* w) { return QRect(w->mapTo(frame, QPoint(0, 0)), w->size()); };
+    std::map<int, QRect> days; // by the day a button shows
+    std::set<int> columns, rows;
+    for (int cell = 1; cell <= 42; ++cell) {
+        const std::string name = "?DAY" + std::to_string(cell);
+        if (cal.hidden(name))
+            continue;
+        const QRect r = at(cal.widget(name));
+        days[std::stoi(cal.text(name))] = r;
+        columns.insert(r.center().x());
+        rows.insert(r.center().y());
+    }
+    ASSERT_EQ(days.size(), 31u); // March 2025
+    EXPECT_EQ(columns.size(), 7u);
+    EXPECT_LE(rows.size(), 6u);
+    for (int day = 1; day + 7 <= 31; ++day) {
+        EXPECT_EQ(days[day + 7].center().x(), days[day].center().x()) << day;
+        EXPECT_GT(days[day + 7].top(), days[day].bottom()) << day;
+    }
+    // 1 March 2025 was a Saturday: the last column, under "Сб"; the 2nd, a Sunday, under "Вс".
+    const char* const headings[7] = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
+    for (int i = 0; i < 7; ++i) {
+        const std::string head = "?HEAD" + std::to_string(i + 1);
+        EXPECT_EQ(cal.text(head), headings[i]);
+        const QRect h = at(cal.widget(head));
+        const QRect day = days[2 + i];
+        EXPECT_LT(h.bottom(), days[1].top()) << head;
+        EXPECT_GE(h.center().x(), day.left()) << head;
+        EXPECT_LE(h.center().x(), day.right()) << head;
+    }
+    EXPECT_EQ(days[1].center().x(), *columns.rbegin());
+    EXPECT_EQ(days[2].center().x(), *columns.begin());
+    // The month and the year, whole in their fields.
+    for (const auto& [spin, shown] :
+         {std::pair<const char*, const char*>{"?MONTH", "3"}, {"?YEAR", "2025"}}) {
+        EXPECT_EQ(cal.text(spin), shown);
+        auto* box = qobject_cast<QAbstractSpinBox*>(cal.widget(spin));
+        ASSERT_NE(box, nullptr);
+        const QLineEdit* edit = box->findChild<QLineEdit*>();
+        EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(QString::fromUtf8(shown))) << spin;
+        EXPECT_LE(box->width(), box->sizeHint().width()) << spin;
+        EXPECT_TRUE(frame->rect().contains(at(box))) << spin;
+    }
+    // A calendar's size, inside the area with nothing to scroll.
+    EXPECT_TRUE(cal.fits()) << cal.placement();
+    EXPECT_EQ(frame->findChild<QScrollArea*>(), nullptr) << cal.placement();
+    EXPECT_LE(frame->width(), room.area()->viewport()->width() / 2) << cal.placement();
+    cal.press("?CANCEL");
+    form.press("?Cancel");
+    driver.window(Programmes).press("?Close");
 }
 
 // At "REGION" neither insert, delete, show-deleted, up nor down; both forms view without OK. At

@@ -9,12 +9,16 @@
 #include "data/directory/table_directory.h"
 #include "library/globals/globals.h"
 #include "library/testing/data_folder.h"
+#include "library/testing/test_room.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/text.h"
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,6 +191,38 @@ TEST_F(DepartmentWindowTest, ADeleteAsksNothingAndCloseLeavesTheSelectedDepartme
     w.choose("?Q:BR", 2).press("?Close");
     EXPECT_EQ(answer->response, 1);
     EXPECT_EQ(answer->department, id::Intensive);
+}
+
+} // namespace
+} // namespace hospital
+
+namespace hospital {
+namespace {
+
+// The new department's kind, read-only beside its code, shows the start of its name where the
+// field is narrower than the name.
+TEST_F(DepartmentWindowTest, TheKindsNameShowsItsStartInTheForm)
+{
+    const std::string name = "Хирургическое отделение";
+    seed("BB5", {{{"B5:KOD", "3"}, {"B5:NAME", name}}});
+    lib::TestRoom room;
+    lib::WindowDriver driver;
+    open(driver, id::Polyclinic);
+    auto w = driver.window(DepartmentsTitle);
+    const auto kinds = w.rows("?Q:BR:1");
+    const auto chosen = std::find_if(kinds.begin(), kinds.end(), [&](const std::vector<std::string>& r) {
+        return std::any_of(r.begin(), r.end(), [&](const std::string& c) { return c.find(name) != c.npos; });
+    });
+    ASSERT_NE(chosen, kinds.end());
+    w.choose("?Q:BR:1", int(chosen - kinds.begin()) + 1).press("?BINS");
+    auto form = driver.window("Добавление записи");
+    auto* kind = qobject_cast<QLineEdit*>(form.widget("?B5:NAME"));
+    ASSERT_NE(kind, nullptr);
+    ASSERT_EQ(std::string(rt::clip(kind->text().toStdString())), name);
+    ASSERT_GT(kind->fontMetrics().horizontalAdvance(kind->text()), kind->contentsRect().width());
+    EXPECT_EQ(kind->cursorPosition(), 0);
+    form.press("?OK");
+    w.press("?Close");
 }
 
 } // namespace

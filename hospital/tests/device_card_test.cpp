@@ -11,6 +11,7 @@
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
 #include "library/stores/settings_store.h"
+#include "library/testing/sheet_tabs.h"
 #include "library/testing/test_room.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/table_copy.h"
@@ -423,6 +424,17 @@ TEST_F(DeviceCardTest, EveryTabFitsTheFrameAndNamesItsButtonsAndBoxes)
             EXPECT_TRUE(sayable(card.spokenName(n)))
                 << w.control(n)->objectName().toStdString() << ": \"" << card.spokenName(n) << "\"";
     }
+    card.press("?Cancel");
+}
+
+// The card opens with all its tabs in view ("Метрология" among them): the frame is too narrow for
+// all their titles, and only the longest are shortened.
+TEST_F(DeviceCardTest, OpensWithEveryTabTitleInView)
+{
+    start(glo::request::Change, id::Ventilator);
+    auto card = d->window(Change);
+    EXPECT_EQ(lib::tabsBehindArrows(card), std::vector<std::string>{}) << card.placement();
+    EXPECT_TRUE(lib::onlyLongestShortened(card)) << card.placement();
     card.press("?Cancel");
 }
 

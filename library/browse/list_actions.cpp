@@ -1,5 +1,6 @@
 #include "library/browse/list_actions.h"
 
+#include "library/browse/list_columns.h"
 #include "library/browse/list_control.h"
 #include "runtime/threads/events.h"
 #include "runtime/values/collation.h"
@@ -198,7 +199,7 @@ int applyHeaders(rt::Window& window, int list, std::string description, const st
         tree->setColumnHidden(col, false);
         tree->headerItem()->setText(col, QString::fromStdString(shown));
         // A column is never narrower than its title, whatever width the description gives it.
-        tree->setColumnWidth(col, std::max(unitsAcross(tree, units), tree->header()->sectionSizeHint(col)));
+        setColumnUnits(window, list, col + 1, units);
         const bool text = picture.size() > 1 && std::toupper(static_cast<unsigned char>(picture[1])) == 'S';
         tree->headerItem()->setTextAlignment(col, text ? Qt::AlignLeft : Qt::AlignRight);
         // The one further column attribute a flag switches on: the user may resize the column.

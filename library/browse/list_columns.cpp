@@ -3,7 +3,11 @@
 
 #include "runtime/windows/window.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace lib {
 
@@ -29,6 +33,15 @@ std::string columnHeader(const rt::Window& window, int list, int column)
     if (!tree || column < 1 || column > tree->columnCount())
         return {};
     return tree->headerItem()->text(column - 1).toStdString();
+}
+
+void setColumnUnits(rt::Window& window, int list, int column, int units)
+{
+    QTreeWidget* tree = treeOf(window, list);
+    if (!tree || column < 1 || column > tree->columnCount())
+        return;
+    const int width = units * QFontMetrics(tree->font()).averageCharWidth() / 4;
+    tree->setColumnWidth(column - 1, std::max(width, tree->header()->sectionSizeHint(column - 1)));
 }
 
 int currentColumn(const rt::Window& window, int list)

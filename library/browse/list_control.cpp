@@ -235,6 +235,10 @@ int ListControl::visibleRows() const
 {
     if (!d->tree)
         return 1;
+    // A list shown again (its tab chosen, say) gets its height at the layout that its showing asked
+    // for: the page is measured after that.
+    if (d->tree->isVisible())
+        rt::layOutNow();
     int rowHeight = 0;
     if (d->tree->topLevelItemCount() > 0)
         rowHeight = d->tree->visualItemRect(d->tree->topLevelItem(0)).height();

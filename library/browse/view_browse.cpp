@@ -163,6 +163,9 @@ ViewBrowse::ViewBrowse(rt::Window& window, rt::TableCopy& table, BrowseDescripti
     for (const BrowseColumn& c : desc_.columns)
         pictures.push_back(c.picture);
     stretchColumn(window_, desc_.list, widestTextColumn(pictures));
+    for (std::size_t i = 0; i < desc_.columns.size(); ++i)
+        if (desc_.columns[i].flag)
+            window_.setFlagColumn(desc_.list, int(i) + 1);
     alertActionKeys(window_, desc_.list);
     // The type-ahead locator takes the printable characters, the blank and BackSpace.
     alertLocatorKeys(window_, desc_.list, !desc_.loadAll);

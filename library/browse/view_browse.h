@@ -59,6 +59,9 @@ struct BrowseColumn {
     // and those BrowseDescription::lookup filled). Its value is not put back into the record.
     std::function<std::string()> text = {};
     int table = 0; // the table of the field: 0 the list's own, n the n-th of BrowseDescription::joins
+    // A flag: the cell holds a mark or nothing, and the column gives the list's text columns their
+    // room first (its title in its header's tip).
+    bool flag = false;
 };
 
 // A table joined to the list's table: the list reads the two as one, so that a range, a filter, the

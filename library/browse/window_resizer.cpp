@@ -48,10 +48,12 @@ void WindowResizer::Init(rt::Window& window, int kind, bool setMinimum, int minW
 {
     window_ = &window;
     QWidget* frame = window.frame();
+    // The size it opened with is the window's own, not the room it fills when it opened maximised.
+    const QSize own = window.normalFrameSize();
     if (setMinimum)
-        frame->setMinimumSize(minWidth ? minWidth : frame->width(), minHeight ? minHeight : frame->height());
+        frame->setMinimumSize(minWidth ? minWidth : own.width(), minHeight ? minHeight : own.height());
     if (setMaximum)
-        frame->setMaximumSize(maxWidth ? maxWidth : frame->width(), maxHeight ? maxHeight : frame->height());
+        frame->setMaximumSize(maxWidth ? maxWidth : own.width(), maxHeight ? maxHeight : own.height());
     ORIGWIN = PREVIOUSWIN = geometryOf(window.widget());
     CONQUEUE.clear();
     for (int n : window.controlNumbers()) {
@@ -142,13 +144,15 @@ void ProportionalResizer::Init(rt::Window& window, bool resizeWidth, bool resize
     ORIGISMIN = originalIsMinimum;
     BORDERBEYONDMIN = borderBeyondMinimum;
     QWidget* frame = window.frame();
-    // Limits the frame can hold itself: a fixed width or height, and the opening size as the minimum.
+    // Limits the frame can hold itself: a fixed width or height, and the opening size as the minimum;
+    // the size it opened with is the window's own, not the room it fills when it opened maximised.
+    const QSize own = window.normalFrameSize();
     if (!RESIZEW)
-        frame->setFixedWidth(frame->width());
+        frame->setFixedWidth(own.width());
     if (!RESIZEH)
-        frame->setFixedHeight(frame->height());
+        frame->setFixedHeight(own.height());
     if (ORIGISMIN && !BORDERBEYONDMIN)
-        frame->setMinimumSize(frame->width(), frame->height());
+        frame->setMinimumSize(own.width(), own.height());
     CONTROL.clear();
     NCONTROLS = 0;
     LASTBROWSEROWS = 0;

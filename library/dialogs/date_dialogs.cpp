@@ -49,19 +49,28 @@ std::string UserDate(std::string_view initialDay, std::string_view titleParam)
     rt::Window w(blankText(titleParam) ? std::string("Календарь") : std::string(titleParam));
     w.addLabel("Месяц:", "?MONTHPROMPT");
     const int monthSpin = w.addSpin("@N2", 0, 13, 1, "?MONTH");
+    w.sameLine();
     w.addLabel("Год:", "?YEARPROMPT");
+    w.sameLine();
     const int yearSpin = w.addSpin("@N4", 0, 9999, 1, "?YEAR");
+    // The weeks: a heading over each weekday's column, Sunday first, and six rows of days under them.
+    w.into(w.addGrid(7, "?DAYS"));
     static const char* const headings[7] = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
     for (int i = 0; i < 7; ++i)
         w.addLabel(headings[i], std::string("?HEAD") + std::to_string(i + 1));
     std::array<int, 42> dayButton{};
     for (int i = 0; i < 42; ++i)
         dayButton[std::size_t(i)] = w.addButton("", "?DAY" + std::to_string(i + 1));
+    w.into(0);
     const int shown = w.addLabel("", "?DATE");
-    const int todayButton = w.addButton("Сегодня", "?TODAY");
-    const int resetButton = w.addButton("Сброс", "?RESET");
+    w.sameLine();
     const int pictureButton = w.addButton("...", "?PICTURE");
+    const int todayButton = w.addButton("Сегодня", "?TODAY");
+    w.sameLine();
+    const int resetButton = w.addButton("Сброс", "?RESET");
+    w.sameLine();
     const int ok = w.addButton("OK", "?OK");
+    w.sameLine();
     const int cancel = w.addButton("Отменить", "?CANCEL");
     w.alert(rt::key::Esc);
 

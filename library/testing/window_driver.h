@@ -116,6 +116,10 @@ public:
     bool fits() const;
     // Where the window lies in its room, for a test's message: "636×1345 at 0,0 in 1024×629".
     std::string placement() const;
+    // The controls shown in the window (by name or number) that a user reaches only by scrolling the
+    // window sideways, wholly or in part; a list's own columns, which it scrolls inside itself, do
+    // not count. Empty when the window needs no sideways scroll.
+    std::vector<std::string> reachedOnlySideways() const;
     // The texts of a list's or tree's column (from 1) in the rows a user can reach now (a tree's
     // rows under contracted rows left out) that the column is too narrow for, so that they end in "…".
     std::vector<std::string> cutTexts(const ControlRef& control, int column) const;

@@ -8,6 +8,7 @@
 #include "library/globals/globals.h"
 #include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
+#include "library/testing/test_room.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
@@ -18,6 +19,7 @@
 
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -346,6 +348,37 @@ TEST_F(ConsumablesWindowTest, TheTreeTakesTheRoomOfTheWindowAtItsOpeningSize)
     const int rowsShown = tree->viewport()->height() / rowHeight;
     EXPECT_GE(rowsShown, 16) << tree->height() << " of " << w.window().frame()->height();
     EXPECT_GT(tree->height(), w.window().frame()->height() / 2);
+}
+
+} // namespace
+} // namespace operations
+
+namespace operations {
+namespace {
+
+// The first time a department is chosen, its invoices fill the list as far as it has room: the list
+// measures its page once its tab shows at its height, not while the tab has only just come back.
+TEST_F(ConsumablesWindowTest, ADepartmentsInvoicesFillTheListTheFirstTimeItIsChosen)
+{
+    std::vector<testdata::Values> seven;
+    for (int n = 1; n <= 7; ++n)
+        seven.push_back(invoice("I" + std::to_string(n), "O1", Day + n, n));
+    seed("AN0", seven);
+    lib::TestRoom room;
+    lib::WindowDriver driver;
+    auto w = open(driver);
+    ASSERT_TRUE(w.hidden("?TAB1"));
+    w.expand(Tree, rowOf(w, "Городская больница № 1"));
+    w.expand(Tree, rowOf(w, "Главный корпус"));
+    w.choose(Tree, rowOf(w, "1 Хирургия"));
+    ASSERT_FALSE(w.hidden("?TAB1"));
+    auto* list = qobject_cast<QTreeWidget*>(w.widget(Invoices));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    const int shown = list->viewport()->height() / list->visualItemRect(list->topLevelItem(0)).height();
+    EXPECT_GE(shown, 6);
+    EXPECT_EQ(w.rowCount(Invoices), std::min(shown, 7));
+    w.press("?CANCELBUTTON");
 }
 
 } // namespace

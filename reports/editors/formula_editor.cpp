@@ -197,8 +197,11 @@ lib::WindowDescription describe(const std::string& title, bool sql)
         {.kind = FieldKind::Text, .name = "?Text"},
         {.prompt = "Выражение: ", .kind = FieldKind::Label, .name = "?Length"},
     };
+    // Three lines of them, the operators on the second and third, so that the window fits the
+    // frame's width.
     bool first = true;
     for (const LiteralButton& b : literalButtons) {
+        first = first || std::string_view(b.name) == "?Plus" || std::string_view(b.name) == "?Less";
         d.fields.push_back(
             {.prompt = b.caption, .kind = FieldKind::Button, .name = b.name, .beside = !first});
         first = false;

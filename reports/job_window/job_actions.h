@@ -70,7 +70,10 @@ long editJob(long request, const lib::JobTables& tables);
 // GLO:YESEDIT switched, the frame's check item brought in step with it.
 void switchEditing();
 
+// The region of the job window that switches it shows by its colour whether editing is allowed, and
+// is named (its tip, and what a screen reader says) as the frame's check item is.
 inline constexpr int EditingColour = 65280;    // green
 inline constexpr int ReadingColour = 12757920; // grey-blue
+inline constexpr const char* EditingTip = "Разрешить редактирование отчетов";
 
 } // namespace reports::job_window

@@ -159,10 +159,13 @@ public:
     JobWindowState() : w_("Задания (JOB)")
     {
         editing_ = w_.addButton("", "?Editing");
+        w_.setTip(editing_, EditingTip);
         w_.sameLine();
         source_ = w_.addOption("", {"Work Job", "Global Job"}, "?Source");
         w_.sameLine();
         hiddenRegion_ = w_.addButton("", "?Hidden");
+        w_.setIcon(hiddenRegion_, "~printpsw.bmp");
+        w_.setTip(hiddenRegion_, "Скрытая группа");
         tree_ = w_.addTree({"Группы \\ подгруппы \\ задания", "Дата", "Релиз", "Комментарий"}, "?Tree");
         w_.setTreeIcons(tree_, {"~bul_g.bmp", "~bul_r.bmp", "~fold.bmp", "~folder1.bmp", "~foldop.bmp",
                                 "~print.bmp", "~printpsw.bmp"});

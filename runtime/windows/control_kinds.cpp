@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -85,6 +87,14 @@ public:
     std::string text(const ControlData& c) const override { return as<QLabel>(c)->text().toStdString(); }
 };
 
+// An entry the user cannot type in (a form's read-only field is a disabled one) shows the start of
+// its text, a long name say, not the end where setting the text leaves the cursor.
+void showStart(QLineEdit* e)
+{
+    if ((e->isReadOnly() || !e->isEnabled()) && !e->hasFocus())
+        e->setCursorPosition(0);
+}
+
 class EntryAdapter final : public ControlAdapter {
 public:
     QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
@@ -98,6 +108,7 @@ public:
             e->setText(qs(formatValue("", desc.picture)));
         const int number = desc.number;
         QObject::connect(e, &QLineEdit::editingFinished, e, [s = &s, number, e, queue = queuer(s, number)] {
+            showStart(e);
             if (!e->isModified())
                 return;
             e->setModified(false);
@@ -112,13 +123,18 @@ public:
             {
                 Quiet q(cd);
                 e->setText(qs(formatValue(cd.value, cd.picture)));
+                showStart(e);
             }
             queue(event::Accepted);
         });
         return e;
     }
     Placement placement() const override { return Placement::Field; }
-    void setText(ControlData& c, const QString& t) const override { as<QLineEdit>(c)->setText(t); }
+    void setText(ControlData& c, const QString& t) const override
+    {
+        as<QLineEdit>(c)->setText(t);
+        showStart(as<QLineEdit>(c));
+    }
     std::string text(const ControlData& c) const override { return as<QLineEdit>(c)->text().toStdString(); }
     void setValue(ControlData& c, const std::string& value) const override
     {
@@ -126,6 +142,7 @@ public:
         c.value = value;
         e->setText(qs(formatValue(value, c.picture)));
         e->setModified(false);
+        showStart(e);
     }
     // What the entry shows now: typing not yet ended by Enter or by leaving the entry, and text set
     // through the accessibility interface, count as the entry's value; a text the entry refuses
@@ -182,11 +199,28 @@ public:
     }
 };
 
+// A button in a grid's cell (a day of a calendar, say): as wide as its caption needs and no narrower
+// than it is high, where the style would give any captioned button the width of a row's buttons.
+class CellButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override
+    {
+        const QSize usual = QPushButton::sizeHint();
+        const int margins = 2 * (style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this) +
+                                 style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this));
+        const int caption = fontMetrics().horizontalAdvance(text()) + margins;
+        return {std::min(usual.width(), std::max(caption, usual.height())), usual.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 class ButtonAdapter final : public ControlAdapter {
 public:
     QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
     {
-        auto* b = new QPushButton(qs(desc.text), parent);
+        auto* b = s.containers.at(s.into).grid ? new CellButton(qs(desc.text), parent)
+                                               : new QPushButton(qs(desc.text), parent);
         b->setAutoDefault(false);
         QObject::connect(b, &QPushButton::clicked, b,
                          [queue = queuer(s, desc.number)] { queue(event::Accepted); });
@@ -318,13 +352,34 @@ class GroupAdapter final : public ControlAdapter {
 public:
     QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
     {
+        if (desc.columns > 0) {
+            auto* g = new QWidget(parent);
+            auto* cells = new QGridLayout(g);
+            cells->setContentsMargins(0, 0, 0, 0);
+            // The columns share what the window gives the grid beyond their widths alike.
+            for (int i = 0; i < desc.columns; ++i)
+                cells->setColumnStretch(i, 1);
+            Container grid{g, nullptr, nullptr, false, false};
+            grid.grid = cells;
+            grid.columns = desc.columns;
+            s.containers[desc.number] = grid;
+            return g;
+        }
         auto* g = new QGroupBox(qs(desc.text), parent);
         s.containers[desc.number] = Container{g, new RowsLayout(g), nullptr, false, false};
         return g;
     }
     bool fillsBackground() const override { return true; }
-    void setText(ControlData& c, const QString& t) const override { as<QGroupBox>(c)->setTitle(t); }
-    std::string text(const ControlData& c) const override { return as<QGroupBox>(c)->title().toStdString(); }
+    void setText(ControlData& c, const QString& t) const override
+    {
+        if (auto* g = qobject_cast<QGroupBox*>(c.widget))
+            g->setTitle(t);
+    }
+    std::string text(const ControlData& c) const override
+    {
+        const auto* g = qobject_cast<const QGroupBox*>(c.widget);
+        return g ? g->title().toStdString() : std::string();
+    }
 };
 
 class TabAdapter final : public ControlAdapter {

@@ -76,10 +76,26 @@ void applyColours(ControlData& c)
 
 namespace {
 
+// A grid's next cell: a label centred over its column, anything else filling its cell.
+void placeInGrid(Container& box, QWidget* widget)
+{
+    const int row = box.cells / box.columns, column = box.cells % box.columns;
+    box.grid->addWidget(widget, row, column,
+                        qobject_cast<QLabel*>(widget) ? Qt::AlignHCenter : Qt::Alignment());
+    ++box.cells;
+    box.lastWidget = widget;
+    box.lastRow = nullptr;
+    box.joinRow = false;
+}
+
 // A label and the field after it share a line, and so does a run of buttons; sameLine() puts the next
 // control on the line of the one before.
 void place(Container& box, QWidget* widget, Placement placement)
 {
+    if (box.grid) {
+        placeInGrid(box, widget);
+        return;
+    }
     if (box.joinRow && box.lastWidget) {
         if (!box.lastRow) {
             // The control before stands alone: it gets a line of its own at its place.
@@ -366,6 +382,13 @@ int Window::addGroup(const std::string& text, const std::string& name)
     return add({ControlKind::Group, name, text, {}, {}, 0});
 }
 
+int Window::addGrid(int columns, const std::string& name)
+{
+    if (columns < 1)
+        throw std::logic_error("a grid has at least one column");
+    return add({ControlKind::Group, name, {}, {}, {}, 0, {}, columns});
+}
+
 void Window::sameLine()
 {
     d->containers.at(d->into).joinRow = true;
@@ -408,9 +431,13 @@ void Window::hide(int control)
 void Window::unhide(int control)
 {
     ControlData& c = d->data(control);
+    if (!adapterOf(c.kind).isHidden(c)) {
+        adapterOf(c.kind).setHidden(c, false);
+        return;
+    }
+    const int before = d->frame()->sizeHint().height();
     adapterOf(c.kind).setHidden(c, false);
-    if (c.kind == ControlKind::Button)
-        d->growForShown();
+    d->growForShown(before);
 }
 
 bool Window::hidden(int control) const
@@ -536,7 +563,8 @@ void Window::setTreeRows(int control, const std::vector<TreeRow>& rows)
         throw std::logic_error("control " + std::to_string(control) + " is not a list");
     Quiet q(c);
     if (c.kind == ControlKind::Tree) {
-        updateTreeRows(*this, c, rows);
+        if (updateTreeRows(*this, c, rows))
+            d->widenForRows(c.widget);
         return;
     }
     QTreeWidget* t = tree(c);

@@ -45,6 +45,19 @@ void ListWidget::setMainColumn(int column)
     updateGeometry();
 }
 
+void ListWidget::setFlagColumn(int column)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    // The column asks for a mark's width: its title is in its tip.
+    const int width = FlagChars * fontMetrics().averageCharWidth();
+    QTreeWidgetItem* head = headerItem();
+    head->setSizeHint(column, QSize(width, header()->sizeHint().height()));
+    head->setToolTip(column, head->text(column));
+    header()->resizeSection(column, width);
+    updateGeometry();
+}
+
 void ListWidget::fitMainColumn()
 {
     QHeaderView* h = header();

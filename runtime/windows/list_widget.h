@@ -9,6 +9,8 @@
 //   columns, and never less than its own width: MainChars characters at first, what the rows shown
 //   at the window's opening need (widenMainColumnToRows), or the width that the procedure or the
 //   user gave it since.
+// - A flag column (a mark or nothing in each cell) asks for FlagChars characters whatever its title,
+//   which its header shows cut and its tip whole.
 #pragma once
 
 #include <QTreeWidget>
@@ -21,6 +23,7 @@ public:
     static constexpr int LeastRows = 4;
     static constexpr int MainChars = 40;
     static constexpr int WidestChars = 100;
+    static constexpr int FlagChars = 5;
 
     explicit ListWidget(QWidget* parent);
 
@@ -33,6 +36,8 @@ public:
     // The main column's own width grows to what the rows shown now need, up to WidestChars
     // characters; true when it grew.
     bool widenMainColumnToRows();
+    // A flag column, from 0: FlagChars characters wide, its whole title in its header's tip.
+    void setFlagColumn(int column);
     // Its rows show icons (a tree's icon list, a list's cell icons): the rows it asks for are
     // measured with one.
     void setRowIcons(bool shown);

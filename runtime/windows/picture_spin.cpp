@@ -3,6 +3,10 @@
 #include "runtime/values/number_text.h"
 
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+
+#include <algorithm>
 
 namespace rt {
 
@@ -35,6 +39,8 @@ PictureSpin::PictureSpin(std::string picture, QWidget* parent)
 {
     setAlignment(Qt::AlignRight);
     setKeyboardTracking(false);
+    // As wide as the numbers of its range, whatever room its line has beside it.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The box's own Enter clears its line's modified mark before it ends the editing: what the
     // user typed is marked here.
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { typing_ = true; });
@@ -46,6 +52,7 @@ void PictureSpin::setPicture(std::string picture)
 {
     picture_ = std::move(picture);
     show(value_);
+    updateGeometry();
 }
 
 void PictureSpin::setRange(int low, int high)
@@ -57,6 +64,21 @@ void PictureSpin::setRange(int low, int high)
     if (high_ < value_)
         value_ = high_;
     show(value_);
+    updateGeometry();
+}
+
+QSize PictureSpin::sizeHint() const
+{
+    ensurePolished();
+    const QFontMetrics metrics = fontMetrics();
+    int width = 0;
+    for (const Decimal& end : {low_, high_})
+        width = std::max(width, metrics.horizontalAdvance(shownAs(end) + QLatin1Char(' ')));
+    width += 2; // the blinking cursor's room, as the toolkit's own boxes leave it
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &option,
+                                     QSize(width, lineEdit()->sizeHint().height()), this);
 }
 
 void PictureSpin::setSingleStep(int step)
@@ -82,7 +104,12 @@ void PictureSpin::setValue(const std::string& value)
 
 QString PictureSpin::shown() const
 {
-    const std::string number = numberText(value_);
+    return shownAs(value_);
+}
+
+QString PictureSpin::shownAs(const Decimal& value) const
+{
+    const std::string number = numberText(value);
     if (!numberPicture(picture_))
         return QString::fromStdString(number);
     // The picture's width pads with blanks; the box aligns the number itself. A number the picture

@@ -33,6 +33,8 @@ public:
     NumberLimits limits() const;
     // The text the value is shown with.
     QString shown() const;
+    // As wide as the widest number of its range shown through its picture.
+    QSize sizeHint() const override;
     // Told when the user changed the value (typing ended, or an arrow), and when the box refused
     // what was typed.
     void onChanged(std::function<void()> changed) { changed_ = std::move(changed); }
@@ -49,6 +51,7 @@ protected:
 private:
     void finishTyping();
     void show(const Decimal& value);
+    QString shownAs(const Decimal& value) const;
     std::string reading() const; // the picture the typed text is read with
 
     std::string picture_;

@@ -6,10 +6,12 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <vector>
 
 namespace rt {
 
 int SheetWidget::whole_ = 0;
+int SheetWidget::short_ = 0;
 
 namespace {
 
@@ -18,10 +20,68 @@ QSize leastOf(const QWidget* page)
     return page->minimumSizeHint().expandedTo(page->minimumSize());
 }
 
-// The sheet and every widget and layout between it and the window measure again.
-void measureAgain(QWidget* sheet, const QWidget* window)
+// The bar of a sheet. It asks for the room of its tabs' whole titles; given less, it shortens its
+// longest titles, each to the same width, and leaves the others whole, so that every tab stays in
+// view; only a bar too narrow even for that hides tabs behind its arrows.
+class SheetBar final : public QTabBar {
+public:
+    explicit SheetBar(QWidget* parent) : QTabBar(parent) { setElideMode(Qt::ElideRight); }
+
+    QSize sizeHint() const override
+    {
+        int whole = 0;
+        for (int i = 0; i < count(); ++i)
+            if (isTabVisible(i))
+                whole += QTabBar::tabSizeHint(i).width();
+        const QSize laid = QTabBar::sizeHint();
+        return {std::max(laid.width(), whole), laid.height()};
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        const QSize whole = QTabBar::tabSizeHint(index);
+        if (measuringLeast_)
+            return whole;
+        std::vector<int> widths;
+        int sum = 0;
+        for (int i = 0; i < count(); ++i) {
+            if (isTabVisible(i)) {
+                widths.push_back(QTabBar::tabSizeHint(i).width());
+                sum += widths.back();
+            }
+        }
+        if (sum <= width())
+            return whole;
+        // The widest width that the long titles can have side by side with the short ones whole.
+        std::sort(widths.begin(), widths.end());
+        int room = width(), left = int(widths.size()), longest = room;
+        for (int w : widths) {
+            if (w * left > room) {
+                longest = room / left;
+                break;
+            }
+            room -= w;
+            --left;
+        }
+        // The toolkit measures a tab's least width through this very hint, with its title cut short.
+        measuringLeast_ = true;
+        const int least = QTabBar::minimumTabSizeHint(index).width();
+        measuringLeast_ = false;
+        if (longest < least)
+            return whole; // no room even for shortened titles: the arrows
+        return {std::min(whole.width(), longest), whole.height()};
+    }
+
+private:
+    mutable bool measuringLeast_ = false;
+};
+
+} // namespace
+
+void measureAgain(QWidget* widget, const QWidget* window)
 {
-    for (QWidget* w = sheet; w; w = w->parentWidget()) {
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
         w->updateGeometry();
         if (QLayout* l = w->layout())
             l->invalidate();
@@ -30,7 +90,10 @@ void measureAgain(QWidget* sheet, const QWidget* window)
     }
 }
 
-} // namespace
+SheetWidget::SheetWidget(QWidget* parent) : QTabWidget(parent)
+{
+    setTabBar(new SheetBar(this));
+}
 
 void SheetWidget::showTab(QWidget* page, bool shown)
 {
@@ -76,8 +139,10 @@ QSize SheetWidget::wholeSizeHint() const
         pages = pages.expandedTo(widget(i)->sizeHint().expandedTo(leastOf(widget(i))));
         tabs.addTab(tabIcon(i), tabText(i));
     }
+    // The whole bar, not the toolkit's part of it for a bar with scroll arrows: the window opens wide
+    // enough for every tab's title where its room allows.
     QSize bar = tabs.sizeHint();
-    if (usesScrollButtons())
+    if (short_ > 0 && usesScrollButtons())
         bar = bar.boundedTo({200, 200});
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
@@ -88,16 +153,16 @@ QSize SheetWidget::wholeSizeHint() const
         .expandedTo(QTabWidget::sizeHint());
 }
 
-SheetWidget::WholeSheets::WholeSheets(QWidget* window) : window_(window)
+SheetWidget::Measuring::Measuring(QWidget* window, int& inForce) : window_(window), inForce_(inForce)
 {
-    ++whole_;
+    ++inForce_;
     for (SheetWidget* s : window_->findChildren<SheetWidget*>())
         measureAgain(s, window_);
 }
 
-SheetWidget::WholeSheets::~WholeSheets()
+SheetWidget::Measuring::~Measuring()
 {
-    --whole_;
+    --inForce_;
     for (SheetWidget* s : window_->findChildren<SheetWidget*>())
         measureAgain(s, window_);
 }

@@ -105,7 +105,7 @@ std::size_t keptAtEnd(const std::vector<TreeRow>& before, const std::vector<Tree
 
 } // namespace
 
-void updateTreeRows(Window& window, ControlData& c, const std::vector<TreeRow>& rows)
+bool updateTreeRows(Window& window, ControlData& c, const std::vector<TreeRow>& rows)
 {
     auto* t = static_cast<QTreeWidget*>(c.widget);
     const std::vector<TreeRow>& before = c.treeRows;
@@ -225,10 +225,10 @@ void updateTreeRows(Window& window, ControlData& c, const std::vector<TreeRow>& 
         if (!(style == Window::CellStyle{}))
             window.setCellStyle(c.number, int(i) + 1, 1, style);
     }
-    // Rows opened below others stand further in: the main column grows to what they need, and the
-    // tree scrolls sideways where the window is narrower, rather than cut their texts.
-    if (!built.empty())
-        static_cast<ListWidget*>(t)->widenMainColumnToRows();
+    // Rows opened below others stand further in: the main column grows to what they need (and the
+    // window for it, as far as its room allows), and the tree scrolls sideways where the window is
+    // narrower, rather than cut their texts.
+    return !built.empty() && static_cast<ListWidget*>(t)->widenMainColumnToRows();
 }
 
 void Window::setTreeIcons(int control, const std::vector<std::string>& files)
@@ -279,6 +279,13 @@ void Window::setMainColumn(int control, int column)
     ControlData& c = d->data(control);
     if (c.kind == ControlKind::List || c.kind == ControlKind::Tree)
         static_cast<ListWidget*>(c.widget)->setMainColumn(column - 1);
+}
+
+void Window::setFlagColumn(int control, int column)
+{
+    ControlData& c = d->data(control);
+    if (c.kind == ControlKind::List || c.kind == ControlKind::Tree)
+        static_cast<ListWidget*>(c.widget)->setFlagColumn(column - 1);
 }
 
 int Window::mainColumn(int control) const

@@ -151,6 +151,10 @@ protected:
             if (onFrame && d.sub)
                 d.widenForContents();
             break;
+        case QEvent::WindowStateChange:
+            if (onFrame)
+                d.noteStateChange(static_cast<QWindowStateChangeEvent*>(e)->oldState());
+            break;
         case QEvent::WindowActivate:
             if (onFrame && !d.sub)
                 gainFocus();
@@ -310,8 +314,11 @@ Window::Window(const std::string& title) : d(std::make_unique<State>())
         d->sub->hide();
         d->sub->installEventFilter(d->filter);
         QObject::connect(d->sub, &QMdiSubWindow::windowStateChanged, d->filter,
-                         [filter = d->filter](Qt::WindowStates before, Qt::WindowStates now) {
+                         [filter = d->filter, s = d.get()](Qt::WindowStates before, Qt::WindowStates now) {
+                             s->restoreInRoom(before);
                              if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive)) {
+                                 if (!s->opening)
+                                     s->holdInRoom();
                                  announce(filter->frame());
                                  filter->gainFocus();
                              }
@@ -368,6 +375,8 @@ public:
     }
 };
 
+} // namespace
+
 // Polishes the widgets made so far and does the layouts asked for, and those that these ask for in
 // turn (a polished button or a layout done asks its parent's layout again), before a window opened
 // is first painted. A procedure runs inside the toolkit's delivery of posted events, which leaves
@@ -386,8 +395,6 @@ void layOutNow()
     }
     qApp->removeEventFilter(&requests);
 }
-
-} // namespace
 
 bool Window::next(Event& ev)
 {

@@ -33,6 +33,7 @@
 #include <vector>
 
 class QMdiArea;
+class QSize;
 class QWidget;
 
 namespace rt {
@@ -75,7 +76,8 @@ enum class ControlKind {
     Tree,     // rows with levels; choice: current row from 1 in the order given
     Progress, // progress bar; value: the position, range by setRange()
     Group,    // a framed group of controls; text: its caption (may be empty); holds the controls added
-              // into it, and hiding or disabling it does so to all of them
+              // into it, and hiding or disabling it does so to all of them; a grid (addGrid) is a
+              // group without a frame or caption whose controls stand in columns
     Combo,    // a drop list that also takes typing: text and value the text it shows (typed or
               // picked); choice: the item (from 1) whose text it shows, 0 for a text of no item
 };
@@ -127,6 +129,7 @@ struct ControlSpec {
     std::vector<std::string> choices; // option groups and drop lists; column headers of lists and trees
     int number = 0;                   // 0: the next number in order of declaration
     std::string tip = {};             // tool tip; empty: none
+    int columns = 0;                  // a group: its controls stand in a grid of that many columns
 };
 
 class Window {
@@ -160,9 +163,15 @@ public:
     int addProgress(int low, int high, const std::string& name = {});
     // A group box; its caption may be empty (a frame only).
     int addGroup(const std::string& text, const std::string& name = {});
-    // Controls added from now on go into the container: a tab or a group (0, or any other control: the
-    // window itself). Containers nest: a group can stand in a tab or in another group. A control that
-    // belongs to a container is shown, hidden, enabled and disabled with it.
+    // A grid: a container without a frame whose controls stand in cells of that many columns, in the
+    // order they are added, left to right and then row by row (sameLine() changes nothing in it).
+    // A column is as wide as its widest cell; a label stands centred over its column, and a button
+    // is as wide as its caption needs, never narrower than it is high, not as wide as the buttons
+    // of a window's lines.
+    int addGrid(int columns, const std::string& name = {});
+    // Controls added from now on go into the container: a tab, a group or a grid (0, or any other
+    // control: the window itself). Containers nest: a group can stand in a tab or in another group. A control
+    // that belongs to a container is shown, hidden, enabled and disabled with it.
     void into(int container);
     // The next control added stands on the line of the one added before it (in the same container).
     void sameLine();
@@ -263,12 +272,16 @@ public:
     // window for room to show it. Without one the last column takes what is left.
     void setMainColumn(int control, int column);
     int mainColumn(int control) const;
+    // A flag column of a list or tree (from 1), whose cells hold a mark or nothing: it opens as
+    // narrow as a mark needs rather than as wide as its title, which its header then shows cut, the
+    // whole title in the header's tip, so that the list's text columns get their room first.
+    void setFlagColumn(int control, int column);
     void setChoices(int control, const std::vector<std::string>& choices);
     int rowCount(int control) const;
     std::string cell(int control, int row, int column) const; // from 1
     // A spin shows its number through its picture: "@n4b" leaves 0 blank, "@n02" shows leading zeros,
     // "N_5.2b" a decimal (its value "12.5", shown "12.50"); it takes what its picture can show,
-    // within its range.
+    // within its range, and is as wide as the widest number of its range shown so.
     void setRange(int control, int low, int high); // spin and progress bar
     // Colours as Windows colour numbers; -1 keeps the default.
     void setColours(int control, int text, int background = DefaultColour, int selectedText = DefaultColour,
@@ -313,6 +326,9 @@ public:
     QWidget* frame() const;              // what the user sees: its MDI child or the widget itself
     QWidget* control(int control) const; // nullptr when none
     std::vector<int> controlNumbers() const;
+    // The size of the frame when the window is neither maximised nor minimised: what it opened
+    // with, or was given since. A maximised window takes it back when it is restored.
+    QSize normalFrameSize() const;
 
     struct State;
 
@@ -324,6 +340,10 @@ private:
 // keep their place. Close every program thread down before the area is destroyed.
 void setWindowArea(QMdiArea* area);
 QMdiArea* windowArea();
+
+// Does the layouts that wait for the toolkit's next round of events now (a tab shown again, controls
+// shown or hidden), so that the sizes read afterwards are those the user sees.
+void layOutNow();
 
 // Where dragged texts go instead of the platform's drag and drop (tests); an empty function gives
 // them back to the platform.

@@ -79,6 +79,7 @@ void Window::State::place()
         const int titleWidth = f->fontMetrics().horizontalAdvance(f->windowTitle()) + TitleBarExtra;
         if (f->width() < titleWidth)
             f->resize(titleWidth, f->height());
+        fitTabsInto(room());
         fitInto(room());
     }
     if (f->isVisible())
@@ -97,6 +98,22 @@ void Window::State::keepInRoom()
                         std::clamp(at.y(), r.top(), std::max(r.top(), r.bottom() + 1 - at.height())));
     if (inside != at.topLeft())
         f->move(f->pos() + (inside - at.topLeft()));
+}
+
+// Tabs whose titles are wider than the room shorten their titles rather than wrap the window's
+// labels: the window then takes what it needs with its tab bars at the toolkit's width, widened to
+// the room for the titles.
+void Window::State::fitTabsInto(const QRect& r)
+{
+    QWidget* f = frame();
+    if (r.isEmpty() || f->width() <= r.width())
+        return;
+    {
+        const SheetWidget::ShortBars shortBars(f);
+        f->adjustSize();
+    }
+    if (f->width() < r.width())
+        f->resize(r.width(), f->height());
 }
 
 // A window never opens larger than its room: its labels wrap first, its lists and texts give way
@@ -210,14 +227,18 @@ void Window::State::fitMaximized()
         f->setGeometry(r);
 }
 
-// Buttons shown after the window opened (those a chosen job offers, say) get their row from the
-// window, not from its lists: the window grows by the height they need, as far as its room allows.
-void Window::State::growForShown()
+// Controls shown after the window opened (the buttons a chosen job offers, a line that says the
+// password was wrong) get their room from the window, not from the other controls: the window grows
+// by the height they need beyond the room it has to spare, as far as its room allows. before: the
+// height the window wanted while they were hidden.
+void Window::State::growForShown(int before)
 {
     QWidget* f = frame();
     if (opening || scroll || !f || !f->isVisible() || f->isMaximized() || f->isMinimized())
         return;
-    const int wanted = f->sizeHint().height();
+    const int needed = f->sizeHint().height() - before;
+    const int spare = std::max(0, f->height() - before);
+    const int wanted = f->height() + needed - spare;
     const QRect r = room();
     if (wanted <= f->height() || r.isEmpty())
         return;
@@ -230,14 +251,34 @@ void Window::State::growForShown()
 // window as far as its room allows rather than cutting what stands on that line.
 void Window::State::widenForContents()
 {
+    if (mayWiden())
+        widenTo(frame()->minimumSizeHint().width());
+}
+
+// Rows opened in a tree after the window opened stand further in: the window widens for its tree's
+// main column, as far as its room allows, before the tree scrolls sideways.
+void Window::State::widenForRows(QWidget* tree)
+{
+    if (!mayWiden())
+        return;
+    measureAgain(tree, frame());
+    widenTo(frame()->sizeHint().width());
+}
+
+// An open window that its procedure or user left at a size of its own, not maximised or scrolling.
+bool Window::State::mayWiden() const
+{
     QWidget* f = frame();
-    if (!shown || opening || scroll || !f || !f->isVisible() || f->isMaximized() || f->isMinimized())
-        return;
-    const int least = f->minimumSizeHint().width();
+    return shown && !opening && !scroll && f && f->isVisible() && !f->isMaximized() && !f->isMinimized();
+}
+
+void Window::State::widenTo(int width)
+{
+    QWidget* f = frame();
     const QRect r = room();
-    if (least <= f->width() || r.isEmpty())
+    if (width <= f->width() || r.isEmpty())
         return;
-    f->resize(std::min(least, r.width()), f->height());
+    f->resize(std::min(width, r.width()), f->height());
     keepInRoom();
     placed = f->size();
 }

@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QBoxLayout;
 class QButtonGroup;
+class QGridLayout;
 class QMdiSubWindow;
 class QRect;
 class QScrollArea;
@@ -68,6 +70,10 @@ struct Container {
     QWidget* lastWidget = nullptr; // the control added last, and the line it stands on (nullptr: alone)
     QBoxLayout* lastRow = nullptr;
     bool joinRow = false; // the next control joins lastRow
+    // A grid's cells instead of lines (rows is then nullptr): its columns and the cells taken.
+    QGridLayout* grid = nullptr;
+    int columns = 0;
+    int cells = 0;
 };
 
 struct Window::State {
@@ -92,7 +98,10 @@ struct Window::State {
     bool lastWasClose = false;
     bool shown = false;
     bool opening = false; // shown, and the thread has not waited for the user yet
-    QSize placed;         // the size the window was last given by place()
+    QSize placed;         // the size the window was last given by place(), or the user's own
+    // Where the window stands when neither maximised nor minimised: taken as it leaves that state,
+    // given back, with the size it was placed at, when it returns to it.
+    std::optional<QPoint> normalAt;
     bool openHidden = false;
     bool deleting = false;
     bool disabledByThread = false;
@@ -109,6 +118,13 @@ struct Window::State {
     const ControlData& data(int control) const;
     ControlData* find(int control);
     int numberOf(const QObject* object) const; // the control a widget belongs to, 0 none
+    // window_fit.cpp, opening sizes: tab bars wider than the room give way before the labels wrap; an
+    // open window, at a size of its own (not opening, maximised, minimised or scrolling), widens for
+    // the rows opened in its tree, as far as the room allows.
+    void fitTabsInto(const QRect& room);
+    void widenForRows(QWidget* tree);
+    bool mayWiden() const;
+    void widenTo(int width);
     // window_fit.cpp: the window's size in its room (the frame's window area or the screen).
     QRect room() const;
     void place();      // the size the controls want, held to the room
@@ -116,14 +132,20 @@ struct Window::State {
     void fitInto(const QRect& room);
     void scrollBody();
     void fitMaximized();       // a maximised window held to its room
-    void growForShown();       // an open window grows for the buttons shown in it
+    void growForShown(int before); // an open window grows for the controls shown in it
     void widenForContents();   // an open window widens for what its controls need
     bool takesTheRoom() const; // a maximise box and a list or tree that grows with the window
     void settle();             // the end of the opening: the size of what the procedure put in meanwhile
+    // window_room.cpp: the window's normal geometry inside its room whenever it comes to the front.
+    void noteStateChange(Qt::WindowStates before); // before the toolkit acts on a new window state
+    void restoreInRoom(Qt::WindowStates before);   // back from maximised or minimised: its own place
+                                                   // and size, inside the room
+    void holdInRoom(); // shown, activated or returned to: moved in, then made smaller
 };
 
-// Gives a tree its rows, keeping the items of the rows that stay the same (tree_rows.cpp).
-void updateTreeRows(Window& window, ControlData& data, const std::vector<TreeRow>& rows);
+// Gives a tree its rows, keeping the items of the rows that stay the same (tree_rows.cpp); true when
+// its main column grew for the rows.
+bool updateTreeRows(Window& window, ControlData& data, const std::vector<TreeRow>& rows);
 
 // A list or tree widget with the cell delegate of list_cells.cpp: its rows of one line are measured
 // by their font and icons, their texts' widths only when a column is sized to its contents.

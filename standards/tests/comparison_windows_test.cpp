@@ -5,9 +5,13 @@
 #include "standards/tests/standards_fixture.h"
 
 #include "library/globals/globals.h"
+#include "library/testing/test_room.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
+
+#include <QScrollBar>
+#include <QTreeWidget>
 
 using namespace standardstest;
 using kindstest::column;
@@ -143,6 +147,8 @@ protected:
         });
     }
 
+    // The windows stand in the program frame's window area, where the driver checks that each fits.
+    lib::TestRoom room;
     WindowDriver driver;
     std::string chosen_;
     std::string monitors_ = "1/2 (По требованию) Монитор";
@@ -360,6 +366,33 @@ TEST_F(RegionComparison, DistrictsAboveTheHospitalsAndRowsWithoutRequirementShow
                                         "Хирургическое отделение", "Плановая помощь",
                                         "1/2 (По требованию) Монитор прикроватный", "5/1  Насос инфузионный",
                                         "2/ Стол операционный", "Район Б"}));
+    w.press("?CANCELBUTTON");
+}
+
+// In the frame the window opens with room for its trees: eight rows at least, the tree column as
+// wide as described (221 units), and the rows the user opens to their depth whole in view, the
+// window widening for them rather than the tree scrolling sideways.
+TEST_F(RegionComparison, OpensWithRoomForItsTrees)
+{
+    driver.start([] { lib::callProcedure("TRREGSTD"); });
+    auto w = driver.window(Region);
+    EXPECT_TRUE(w.fits()) << w.placement();
+    for (const char* list : {ByHelp, ByDepartment}) {
+        auto* tree = static_cast<QTreeWidget*>(w.widget(list));
+        EXPECT_GE(tree->columnWidth(0), 221 * tree->fontMetrics().averageCharWidth() / 4) << list;
+    }
+    const QWidget* frame = w.window().frame();
+    const int opened = frame->width();
+    expandAll(w, ByHelp);
+    auto* tree = static_cast<QTreeWidget*>(w.widget(ByHelp));
+    EXPECT_GE(tree->viewport()->height() / tree->visualItemRect(tree->topLevelItem(0)).height(), 8);
+    EXPECT_EQ(w.cutTexts(ByHelp, 1), std::vector<std::string>{}) << w.placement();
+    EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0) << w.placement();
+    EXPECT_GT(frame->width(), opened) << w.placement();
+    EXPECT_TRUE(w.fits()) << w.placement();
+    w.choose("?SHEET1", 2);
+    expandAll(w, ByDepartment);
+    EXPECT_EQ(w.cutTexts(ByDepartment, 1), std::vector<std::string>{}) << w.placement();
     w.press("?CANCELBUTTON");
 }
 

@@ -12,9 +12,14 @@
 #include "library/memtables/memory_table.h"
 #include "library/registry/job_starts.h"
 
+#include "library/testing/sheet_tabs.h"
+#include "library/testing/test_room.h"
+
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
+#include <QTreeWidget>
 
 using namespace standardstest;
 using lib::WindowDriver;
@@ -444,6 +449,32 @@ TEST_F(KindLinks, CharacteristicsMoveOnlyBetweenNeighboursOfTheKind)
     w.press(kl::Close);
     EXPECT_EQ(stored("BB4X", "B4X:KXPP", {"B4X:V", "B4X:PP", "B4X:SYSID"}),
               (std::vector<std::string>{"5|1|8", "5|2|7", "6|1|8"}));
+}
+
+} // namespace kind_links_test
+
+namespace kind_links_test {
+
+// In the frame the window opens with every tab's whole title in view and the kind's name, its one text
+// cell of the kind's row, in view beside the three flag columns, whose titles stay in their tips.
+TEST_F(KindLinks, OpensWithItsTabsAndTheKindsNameInView)
+{
+    lib::TestRoom room;
+    WindowDriver driver;
+    auto w = open(driver);
+    EXPECT_TRUE(w.fits()) << w.placement();
+    EXPECT_EQ(lib::tabsNotWhole(w), std::vector<std::string>{}) << w.placement();
+    auto* list = static_cast<QTreeWidget*>(w.widget(kl::Kinds));
+    EXPECT_EQ(w.cell(kl::Kinds, 1, 4), "Аппарат ИВЛ");
+    EXPECT_LE(list->header()->sectionViewportPosition(3) + list->columnWidth(3), list->viewport()->width());
+    // The flag columns before it leave the name most of the room.
+    EXPECT_LT(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2), list->columnWidth(3));
+    EXPECT_EQ(w.cutTexts(kl::Kinds, 4), std::vector<std::string>{});
+    const char* const flags[] = {"Признак полноты учета", "Признак средства измерения",
+                                 "Признак общего назначения"};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(list->headerItem()->toolTip(c).toStdString(), flags[c]);
+    w.close();
 }
 
 } // namespace kind_links_test

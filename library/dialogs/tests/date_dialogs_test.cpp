@@ -1,10 +1,13 @@
 #include "library/dialogs/date_dialogs.h"
 #include "library/dialogs/job_state.h"
+#include "library/testing/test_room.h"
 #include "library/testing/window_driver.h"
 #include "runtime/pictures/picture.h"
 #include "runtime/values/date_time.h"
 
 #include <gtest/gtest.h>
+
+#include <QWidget>
 
 #include <memory>
 #include <string>
@@ -323,6 +326,35 @@ TEST(PassW, WrongPasswordKeepsAskingAndRightOneWithBlanksPasses)
     ASSERT_TRUE(driver.hasWindow("Введите пароль"));
     w.typeWithoutLeaving("?PASSWORD", "Секрет  ").press("?OK");
     EXPECT_EQ(out->result, "1");
+}
+
+// In the frame's area, the line that says a password was wrong takes room of its own: the dialog
+// grows for it, and its other rows keep their height.
+TEST(PassW, TheWrongPasswordLineGetsRoomOfItsOwnInTheFrame)
+{
+    lib::TestRoom room;
+    WindowDriver driver;
+    auto accepted = std::make_shared<bool>(false);
+    driver.start([accepted] {
+        lib::PasswordQuestion question;
+        question.what = "Код администратора";
+        question.sayWrong = true;
+        *accepted = lib::askPassword(question, [](const std::string& typed) { return typed == "Секрет"; });
+    });
+    auto w = driver.window("Введите пароль");
+    ASSERT_TRUE(w.hidden("?WRONG"));
+    const int rowHeight = w.widget("?PASSWORD")->height();
+    const int dialogHeight = w.window().frame()->height();
+    w.typeWithoutLeaving("?PASSWORD", "секрет").press("?OK");
+    ASSERT_FALSE(w.hidden("?WRONG"));
+    EXPECT_EQ(w.text("?WRONG"), "Неверный пароль");
+    EXPECT_EQ(w.widget("?PASSWORD")->height(), rowHeight);
+    QWidget* wrong = w.widget("?WRONG");
+    EXPECT_GE(wrong->height(), wrong->sizeHint().height());
+    EXPECT_GT(w.window().frame()->height(), dialogHeight);
+    EXPECT_TRUE(w.fits()) << w.placement();
+    w.typeWithoutLeaving("?PASSWORD", "Секрет").press("?OK");
+    EXPECT_TRUE(*accepted);
 }
 
 // Enter after the password answers as OK does, a wrong one as well as the right one; the dialog

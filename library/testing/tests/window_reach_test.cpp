@@ -252,6 +252,43 @@ TEST_F(OverAMaximisedWindow, AMaximisedWindowThatGrowsWhileItOpensScrollsWithIts
     w.press("?OK");
 }
 
+// Opened maximised over a maximised window, then restored: the window comes back inside the area at
+// a size of its own; so it does when the window below is activated and it is activated again, and
+// when it is maximised and restored once more.
+TEST_F(OverAMaximisedWindow, ARestoredWindowComesBackInsideTheAreaAtItsOwnSize)
+{
+    // A window with a list, wider than the room beside the window under it, where the area puts it.
+    driver.start([] {
+        rt::Window w("Широкое окно");
+        w.addLabel("Государственное бюджетное учреждение здравоохранения областная клиническая больница № 1");
+        w.addList({"Наименование", "Код"}, "?LIST");
+        const int ok = w.addButton("OK", "?OK");
+        rt::Event ev;
+        while (w.next(ev))
+            if (ev.number == rt::event::Accepted && ev.control == ok)
+                w.close();
+    });
+    auto w = driver.window("Широкое окно");
+    auto* sub = qobject_cast<QMdiSubWindow*>(w.window().frame());
+    ASSERT_TRUE(w.window().maximized());
+    for (const char* step : {"restored", "activated again", "maximised and restored"}) {
+        if (std::string(step) == "activated again") {
+            area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(under->frame()));
+            driver.run();
+            area->setActiveSubWindow(sub);
+        } else {
+            sub->showMaximized();
+            driver.run();
+            sub->showNormal();
+        }
+        driver.run();
+        EXPECT_TRUE(w.fits()) << step << " " << w.placement();
+        if (!w.window().maximized())
+            EXPECT_LT(sub->width(), area->viewport()->width()) << step << " " << w.placement();
+    }
+    w.press("?OK");
+}
+
 TEST(SpokenNames, AControlIsSpokenByItsVisibleTextAndKeepsItsNameAsDescription)
 {
     WindowDriver driver;

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
@@ -622,6 +623,21 @@ TEST_F(JobWindowTest, TheEditingRegionSwitchesReportEditing)
     EXPECT_EQ(refreshes, 2);
     w.close();
     glo::setFrameThread(0);
+}
+
+// The regions that switch report editing and show the hidden group are named for a screen reader,
+// and the hidden group's shows a picture.
+TEST_F(JobWindowTest, TheRegionsOfTheWindowAreNamedAndSeen)
+{
+    write(jobFile, sample());
+    driver.start([] { JobWindow(); });
+    auto w = driver.window("Задания (JOB)");
+    EXPECT_EQ(w.spokenName("?Editing"), "Разрешить редактирование отчетов");
+    EXPECT_EQ(w.spokenName("?Hidden"), "Скрытая группа");
+    auto* hidden = qobject_cast<QAbstractButton*>(w.widget("?Hidden"));
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->icon().isNull());
+    w.close();
 }
 
 // ---- The group and subgroup forms.

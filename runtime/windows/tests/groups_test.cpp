@@ -1,4 +1,4 @@
-// Group boxes, tool tips and the spin box's picture.
+// Group boxes, grids, tool tips and the spin box's picture.
 #include "runtime/threads/program_thread.h"
 #include "runtime/windows/window.h"
 
@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -181,6 +182,44 @@ TEST_F(WindowParts, SameLinePutsTheNextControlBesideTheOneBefore)
     EXPECT_EQ(lineOf(w.control(afterGroup)), top);
     // The line keeps the place of the control that started it.
     EXPECT_LT(w.control(alone)->y(), w.control(next)->y());
+}
+
+// A grid of three columns: its labels and buttons fill it row by row, each column's cells one under
+// another and its label centred over them; sameLine() changes nothing in it, and hiding the grid
+// hides what it holds.
+TEST_F(WindowParts, AGridLaysItsControlsInColumnsRowByRow)
+{
+    int grid = 0, after = 0;
+    std::vector<int> cells;
+    rt::Window& w = open([&](rt::Window& win) {
+        grid = win.addGrid(3, "?Grid");
+        win.into(grid);
+        for (const char* head : {"А", "Бб", "Ввв"})
+            cells.push_back(win.addLabel(head));
+        for (int i = 1; i <= 5; ++i) {
+            cells.push_back(win.addButton(std::to_string(i)));
+            win.sameLine();
+        }
+        win.into(0);
+        after = win.addButton("OK");
+    });
+    EXPECT_EQ(w.kind(grid), rt::ControlKind::Group);
+    EXPECT_EQ(w.text(grid), "");
+    auto centre = [&](int control) { return w.control(control)->geometry().center().x(); };
+    for (std::size_t i = 0; i + 3 < cells.size(); ++i) {
+        EXPECT_NEAR(centre(cells[i + 3]), centre(cells[i]), 1) << i; // a label centred to the pixel
+        EXPECT_GT(w.control(cells[i + 3])->y(), w.control(cells[i])->y()) << i;
+    }
+    EXPECT_LT(centre(cells[0]), centre(cells[1]));
+    EXPECT_LT(centre(cells[1]), centre(cells[2]));
+    // A day's button is as narrow as its caption and its height allow, not a row's button.
+    EXPECT_LT(w.control(cells[3])->sizeHint().width(), w.control(after)->sizeHint().width());
+    EXPECT_TRUE(w.control(grid)->isAncestorOf(w.control(cells.back())));
+    EXPECT_FALSE(w.control(grid)->isAncestorOf(w.control(after)));
+    w.hide(grid);
+    EXPECT_FALSE(visible(w, cells[4]));
+    w.unhide(grid);
+    EXPECT_TRUE(visible(w, cells[4]));
 }
 
 struct TipCase {
