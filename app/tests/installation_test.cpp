@@ -165,9 +165,22 @@ bool knownSideways(const std::string& title)
     return title == "Календарь";
 }
 
+// Whether the area may maximise the window as it activates it: a window with a maximise box and a
+// list or tree that grows with it.
+bool takesTheRoom(const rt::Window& w)
+{
+    if (!w.maximizeBox())
+        return false;
+    for (int n : w.controlNumbers())
+        if (w.kind(n) == rt::ControlKind::List || w.kind(n) == rt::ControlKind::Tree)
+            return true;
+    return false;
+}
+
 // The window, opened over a maximised one: restored, the window below activated and this one again,
 // then maximised and restored once more. Each time it lies inside the area with its last buttons in
-// view, and restored it has a size of its own, not the area's (unless the one it opens with alone is).
+// view, and restored it has a size of its own, not the area's (unless the one it opens with alone is);
+// activated again, one that does not take the room is not maximised, whatever the window below.
 void comeBack(lib::WindowDriver& driver, lib::DriverWindow& w, QMdiSubWindow* under, const QSize& own,
               const std::string& what)
 {
@@ -194,6 +207,8 @@ void comeBack(lib::WindowDriver& driver, lib::DriverWindow& w, QMdiSubWindow* un
     area->setActiveSubWindow(sub);
     driver.run();
     inside("activated again", false);
+    if (!takesTheRoom(w.window()))
+        EXPECT_FALSE(w.window().maximized()) << what << " activated again";
     sub->showMaximized();
     driver.run();
     sub->showNormal();
