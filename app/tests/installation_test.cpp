@@ -158,13 +158,6 @@ std::string outside(const lib::DriverWindow& w)
     return out.empty() ? out : out + " (" + w.placement() + ")";
 }
 
-// Windows that a user still scrolls sideways to reach a control, known and being mended: the
-// calendar lays its day buttons in one row.
-bool knownSideways(const std::string& title)
-{
-    return title == "Календарь";
-}
-
 // Whether the area may maximise the window as it activates it: a window with a maximise box and a
 // list or tree that grows with it.
 bool takesTheRoom(const rt::Window& w)
@@ -188,10 +181,7 @@ void comeBack(lib::WindowDriver& driver, lib::DriverWindow& w, QMdiSubWindow* un
     ASSERT_NE(sub, nullptr) << what;
     QMdiArea* area = sub->mdiArea();
     const auto inside = [&](const char* step, bool restored) {
-        std::string seen = outside(w);
-        if (knownSideways(w.title()) && seen.starts_with("reached only sideways"))
-            seen.clear();
-        EXPECT_EQ(seen, "") << what << " " << step;
+        EXPECT_EQ(outside(w), "") << what << " " << step;
         if (restored) {
             EXPECT_FALSE(w.window().maximized()) << what << " " << step;
             const QSize room = area->viewport()->size();
@@ -621,10 +611,7 @@ void openEveryWindowByButtons(bool overMaximised, const std::string& folder)
         }
         auto w = driver.window(driver.windowTitles().back());
         EXPECT_EQ(w.title(), c.child);
-        if (knownSideways(c.child))
-            EXPECT_TRUE(w.fits()) << " \"" << w.title() << "\" " << w.placement();
-        else
-            EXPECT_EQ(outside(w), "") << " \"" << w.title() << "\"";
+        EXPECT_EQ(outside(w), "") << " \"" << w.title() << "\"";
         EXPECT_EQ(seen(w.window()).cut, std::vector<std::string>{}) << " \"" << w.title() << "\"";
         if (c.list)
             EXPECT_GT(w.rowCount(c.list), 0) << " \"" << w.title() << "\" " << c.list << " shows no rows";
