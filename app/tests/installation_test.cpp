@@ -15,6 +15,7 @@
 #include "library/testing/data_folder.h"
 #include "reports/format_editor/format_editor.h"
 #include "runtime/values/text.h"
+#include "runtime/values/number_text.h"
 #include "runtime/windows/icon_files.h"
 #include "runtime/windows/list_icons.h"
 #include "runtime/windows/window.h"
@@ -665,7 +666,7 @@ TEST_F(WholeProgram, AFormComesBackInsideTheAreaFromItsPickerAndWhenRestored)
         frame.resize(size);
         for (const ReturnCase& c : ReturnCases) {
             SCOPED_TRACE(std::string(c.list) + " " + c.open + " in a frame of " +
-                         std::to_string(size.width()) + "×" + std::to_string(size.height()));
+                         rt::numberText(std::int64_t(size.width())) + "×" + rt::numberText(std::int64_t(size.height())));
             lib::WindowDriver driver;
             driver.start([name = c.list] { shell::ExeProc("", name); });
             auto list = driver.window(driver.windowTitles().back());

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "runtime/data/data_errors.h"
+#include "runtime/values/number_text.h"
 
 namespace rt {
 
@@ -22,7 +23,7 @@ class BadDataResultAccess : public std::exception {
 public:
     explicit BadDataResultAccess(DataError error)
         : error_(std::move(error)), what_("value of a failed data read (error " +
-                                          std::to_string(error_.code) + " " + error_.fileError + ")")
+                                          numberText(std::int64_t(error_.code)) + " " + error_.fileError + ")")
     {
     }
     const DataError& error() const { return error_; }

@@ -23,6 +23,7 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/gui_thread.h"
+#include "runtime/values/number_text.h"
 
 namespace fs = std::filesystem;
 
@@ -190,7 +191,7 @@ bool writeAll(int fd, const std::string& bytes)
 
 std::string dataFileMarkSql()
 {
-    return "PRAGMA application_id=" + std::to_string(ApplicationId) +
+    return "PRAGMA application_id=" + numberText(std::int64_t(ApplicationId)) +
            "; CREATE TABLE yarven_tables(name TEXT PRIMARY KEY COLLATE NOCASE, signature TEXT NOT NULL);";
 }
 

@@ -242,7 +242,7 @@ std::string insertSql(const TableDescription& d, const std::string& table)
     std::string cols, params;
     for (std::size_t i = 0; i < names.size(); ++i) {
         cols += (i ? ", " : "") + sql::quoted(names[i]);
-        params += (i ? ", ?" : "?") + std::to_string(i + 1);
+        params += (i ? ", ?" : "?") + numberText(std::int64_t(i + 1));
     }
     return "INSERT INTO " + table + " (" + cols + ") VALUES (" + params + ")";
 }
@@ -319,7 +319,7 @@ std::string fittedValue(const FieldDescription& f, const std::string& column)
     // instr() count characters of a text, not bytes.
     if (isText(f.type)) {
         const std::string width =
-            std::to_string(f.type == FieldType::CString ? std::max(f.size - 1, 0) : f.size);
+            numberText(std::int64_t(f.type == FieldType::CString ? std::max(f.size - 1, 0) : f.size));
         const std::string nul = "instr(" + column + ", char(0))";
         return "rtrim(substr(" + column + ", 1, CASE " + nul + " WHEN 0 THEN " + width + " ELSE min(" +
                width + ", " + nul + " - 1) END), ' ')";

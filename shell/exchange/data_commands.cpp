@@ -9,7 +9,6 @@
 #include "library/startup/work_functions.h"
 #include "library/stores/settings_store.h"
 #include "runtime/threads/program_thread.h"
-#include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
 #include "shell/exchange/data_file_copy.h"
@@ -65,9 +64,7 @@ bool backUpDataFiles()
 {
     const glo::ProcessGlobals& g = glo::process();
     const std::string data = dataFolder();
-    const rt::CivilDate d = rt::civilDate(rt::today());
-    const std::string day = std::to_string(d.year) + (d.month < 10 ? "0" : "") + std::to_string(d.month) +
-                            (d.day < 10 ? "0" : "") + std::to_string(d.day);
+    const std::string day = exchangeMoment().substr(0, 8); // yyyymmdd
     const std::string target = data + "SAVE/" + day + "/";
     if (lib::Work("ADDDIR", data + "SAVE").empty() || lib::Work("ADDDIR", target).empty()) {
         rt::message("Не удалось создать папку " + target, "Ошибка", rt::MessageIcon::Hand);

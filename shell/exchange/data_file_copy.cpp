@@ -8,6 +8,8 @@
 
 #include "runtime/data/data_errors.h"
 #include "runtime/data/data_maintenance.h"
+#include "runtime/values/date_time.h"
+#include "runtime/values/number_text.h"
 
 namespace fs = std::filesystem;
 
@@ -79,6 +81,25 @@ bool leadsToWorkingBase(const std::string& folder, const std::string& dataFolder
             if (sameInFileSystem(fs::path(folder) / name, fs::path(dataFolder) / working))
                 return true;
     return false;
+}
+
+namespace {
+
+// n with leading zeros to width digits.
+std::string digits(std::int64_t n, std::size_t width)
+{
+    const std::string text = rt::numberText(n);
+    return std::string(width > text.size() ? width - text.size() : 0, '0') + text;
+}
+
+} // namespace
+
+std::string exchangeMoment()
+{
+    const rt::CivilDate d = rt::civilDate(rt::today());
+    const rt::TimeParts t = rt::timeParts(rt::clockNow());
+    return digits(d.year, 4) + digits(d.month, 2) + digits(d.day, 2) + " " + digits(t.hours, 2) + "-" +
+           digits(t.minutes, 2) + "-" + digits(t.seconds, 2);
 }
 
 std::string buildingName(const std::string& target)

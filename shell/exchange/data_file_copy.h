@@ -52,6 +52,9 @@ int copyDataFile(const std::string& source, const std::string& target, std::stri
 // the new file, goes first). 0, or the error with its text in reason (and the data layer's error
 // in detail).
 std::string buildingName(const std::string& target);
+
+// The present moment as the exchange's folder names and stamps write it: "yyyymmdd hh-mm-ss".
+std::string exchangeMoment();
 void discardBuilding(const std::string& building);
 int buildCopy(const std::string& source, const std::string& building, std::string* reason = nullptr,
               rt::DataError* detail = nullptr);

@@ -17,7 +17,6 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/threads/program_thread.h"
-#include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
 #include "runtime/windows/window.h"
@@ -102,18 +101,10 @@ struct CheckRun {
     std::vector<std::string> notes; // told to the user once the check has run
 };
 
-std::string twoDigits(int n)
-{
-    return (n < 10 ? "0" : "") + std::to_string(n);
-}
-
 // "SAVE/yyyymmdd hh-mm-ss/" under the data folder, the hours with their leading zero.
 std::string backupFolder(const std::string& dataFolder)
 {
-    const rt::CivilDate d = rt::civilDate(rt::today());
-    const rt::TimeParts t = rt::timeParts(rt::clockNow());
-    return dataFolder + "SAVE/" + std::to_string(d.year) + twoDigits(d.month) + twoDigits(d.day) + " " +
-           twoDigits(t.hours) + "-" + twoDigits(t.minutes) + "-" + twoDigits(t.seconds) + "/";
+    return dataFolder + "SAVE/" + exchangeMoment() + "/";
 }
 
 // Asks once whether to convert, and backs up the data files first. False when the check must stop.

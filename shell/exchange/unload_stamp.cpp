@@ -6,8 +6,8 @@
 #include "data/application_tables.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
-#include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
+#include "shell/exchange/data_file_copy.h"
 #include "shell/folders/data_folders.h"
 
 namespace shell {
@@ -16,12 +16,6 @@ namespace {
 // Where the stamp begins in the version record's text.
 constexpr std::string_view Marker = " выгрузка ";
 constexpr const char* VersionTable = "VERSIA";
-
-std::string digits(std::int64_t n, int width)
-{
-    std::string text = std::to_string(n);
-    return std::string(std::size_t(width > int(text.size()) ? width - int(text.size()) : 0), '0') + text;
-}
 
 // The version part of a version record's text: all before a stamp.
 std::string_view versionPart(std::string_view text)
@@ -34,17 +28,13 @@ std::string_view versionPart(std::string_view text)
 
 std::string newUnloadStamp()
 {
-    const rt::CivilDate d = rt::civilDate(rt::today());
-    const std::int32_t seconds = (rt::clockNow() - 1) / 100;
     std::random_device random;
     const std::uint64_t n = (std::uint64_t(random()) << 32) | random();
     static const char* const hex = "0123456789abcdef";
     std::string number;
     for (int shift = 60; shift >= 0; shift -= 4)
         number += hex[(n >> shift) & 0xF];
-    return std::string(Marker.substr(1)) + digits(d.year, 4) + digits(d.month, 2) + digits(d.day, 2) + " " +
-           digits(seconds / 3600, 2) + "-" + digits(seconds / 60 % 60, 2) + "-" + digits(seconds % 60, 2) +
-           " #" + number;
+    return std::string(Marker.substr(1)) + exchangeMoment() + " #" + number;
 }
 
 int stampVersion(const std::string& path, const std::string& stamp, rt::DataError* error)
