@@ -717,8 +717,12 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
                 return fail(DataErr::AccessDenied);
             if (placeDataFile(path, newDataFileBytes(), err) != 0)
                 return err.code;
-            looked.open(path);
         }
+        // Made here, or by another station between the first look and the status: opened now.
+        if (!looked.open(path))
+            return fail(DataErr::AccessDenied);
+        if (!S_ISREG(looked.st.st_mode))
+            return fail(DataErr::AccessDenied);
     }
     switch (looked.fd >= 0 ? inspectOpenFile(looked.fd) : FileKind::Unreadable) {
     case FileKind::Ours:
