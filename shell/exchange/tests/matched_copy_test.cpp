@@ -80,6 +80,17 @@ protected:
         return c;
     }
 
+    // The target holding stored, the source incoming (as fill writes them), then the source matched
+    // into the target by the key.
+    CopyCounts match(const rt::TableDescription& d, const std::vector<std::string>& stored,
+                     const std::vector<std::string>& incoming, int key)
+    {
+        open(d);
+        fill(*target, stored);
+        fill(*source, incoming);
+        return copy({CopyWay::Match, key, {}, {}});
+    }
+
     rt::testing::TempFolder folder;
     rt::DataSession session;
     std::unique_ptr<rt::TableCopy> source, target;
@@ -97,10 +108,7 @@ TEST_P(DuplicateKeyGroups, MatchLikeTheRuleSaysAndASecondCopyChangesNothing)
 {
     const GroupCase& c = GetParam();
     const rt::TableDescription d = itemsTable();
-    open(d);
-    fill(*target, c.stored);
-    fill(*source, c.incoming);
-    const CopyCounts counts = copy({CopyWay::Match, 0, {}, {}});
+    const CopyCounts counts = match(d, c.stored, c.incoming, 0);
     EXPECT_EQ(rows(*target), c.after);
     EXPECT_EQ(counts.read, std::int64_t(c.incoming.size()));
     EXPECT_EQ(counts.written, c.written);
@@ -160,10 +168,7 @@ TEST_P(SameStoredKey, ASecondRecordOfTheSourceNeverOverwritesTheFirst)
 {
     const SameStoredKeyCase& c = GetParam();
     const rt::TableDescription d = partsTable();
-    open(d);
-    fill(*target, c.stored);
-    fill(*source, c.incoming);
-    const CopyCounts counts = copy({CopyWay::Match, c.key, {}, {}});
+    const CopyCounts counts = match(d, c.stored, c.incoming, c.key);
     EXPECT_EQ(rows(*target), c.after);
     EXPECT_EQ(counts.written, c.written);
     EXPECT_EQ(counts.unwritten, c.unwritten);
