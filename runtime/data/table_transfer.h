@@ -86,7 +86,9 @@ public:
     int holdsRowsOf(const TableCopy& source, int key, bool* holds);
 
     // Sets of texts for the running transaction, named by set, in the session. gatherValues adds
-    // to set the values of field (trailing blanks aside, blank ones never) of this table's rows;
+    // to set the values of field as the record buffer reads them (a text up to its first NUL and
+    // no longer than its field; trailing blanks aside, blank ones never) of this table's rows, so
+    // that a set gathered from a file to be loaded holds the values its records are stored with;
     // with nonBlank, only of rows whose field nonBlank is not blank; with test, only of rows whose
     // field test has its value in the set onlyIn (added: how many values were new to the set).
     // eraseValuesIn deletes, in one statement, the rows whose field has its value in set (removed:

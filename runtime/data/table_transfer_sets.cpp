@@ -32,6 +32,15 @@ std::string valueOf(const TableDescription& d, int field, const std::string& pre
     return "rtrim(" + column + ", ' ') COLLATE RTRIM";
 }
 
+// The same of a value as the record buffer reads it (schema::fittedValue).
+std::string fittedValueOf(const TableDescription& d, int field)
+{
+    const FieldDescription& f = d.fields[std::size_t(field)];
+    if (!isText(f.type))
+        return valueOf(d, field);
+    return schema::fittedValue(f, sql::quoted(schema::columnNames(d)[std::size_t(field)])) + " COLLATE RTRIM";
+}
+
 // Whether the field's value is in the set.
 std::string inSet(const TableDescription& d, int field, const std::string& set)
 {
@@ -258,15 +267,19 @@ int TableTransfer::gatherValues(const std::string& set, int field, int nonBlank,
         *added = 0;
     if (!t_.isOpen())
         return fail(DataErr::FileNotOpen);
-    std::string where = valueOf(t_.desc_, field) + " <> ''";
+    // A value as the record buffer reads it (a text up to its first NUL, no longer than its
+    // field): the value it is stored with once a load has added its record. (The program's own
+    // files hold nothing else.)
+    std::string where = fittedValueOf(t_.desc_, field) + " <> ''";
     if (nonBlank >= 0 && nonBlank != field)
-        where += " AND " + valueOf(t_.desc_, nonBlank) + " <> ''";
+        where += " AND " + fittedValueOf(t_.desc_, nonBlank) + " <> ''";
     if (test >= 0)
         where += " AND " + inSet(t_.desc_, test, onlyIn);
     // In the set's order the values go in at the end of its index instead of each searched for
     // from the top.
-    if (int e = runRead("INSERT OR IGNORE INTO " + setTable(set) + " SELECT " + valueOf(t_.desc_, field) +
-                        " FROM " + sqlName() + " WHERE " + where + " ORDER BY 1"))
+    if (int e =
+            runRead("INSERT OR IGNORE INTO " + setTable(set) + " SELECT " + fittedValueOf(t_.desc_, field) +
+                    " FROM " + sqlName() + " WHERE " + where + " ORDER BY 1"))
         return e;
     if (added)
         *added = sqlite3_changes64(t_.session_.impl().db);

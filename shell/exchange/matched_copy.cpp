@@ -1,5 +1,7 @@
 #include "shell/exchange/matched_copy.h"
 
+#include <array>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/data/data_errors.h"
@@ -66,8 +68,28 @@ void copyFields(rt::Record& to, const rt::Record& from)
 
 struct Stored {
     rt::Record record;
+    std::int64_t id = 0;
     std::string position; // in file order, for getAt
     bool taken = false;
+};
+
+// The stored records, by rowid, that one copy has written, added or found equal to one of its
+// records: a bit each, in blocks of neighbouring rowids, so that a whole table's worth stays small.
+class RowMarks {
+public:
+    void mark(std::int64_t id) { blocks_[id >> BlockShift][word(id)] |= bit(id); }
+    bool marked(std::int64_t id) const
+    {
+        const auto it = blocks_.find(id >> BlockShift);
+        return it != blocks_.end() && (it->second[word(id)] & bit(id)) != 0;
+    }
+
+private:
+    static constexpr int BlockShift = 12;
+    using Block = std::array<std::uint64_t, (1 << BlockShift) / 64>;
+    static std::size_t word(std::int64_t id) { return std::size_t(id & ((1 << BlockShift) - 1)) >> 6; }
+    static std::uint64_t bit(std::int64_t id) { return std::uint64_t(1) << (id & 63); }
+    std::unordered_map<std::int64_t, Block> blocks_;
 };
 
 class Copier {
@@ -275,10 +297,12 @@ private:
     void add(const rt::Record& incoming)
     {
         copyFields(target_.record(), incoming);
-        if (target_.add() == 0)
+        if (target_.add() == 0) {
             ++counts_.written;
-        else
+            claimed_.mark(target_.recordId());
+        } else {
             refused();
+        }
         step();
     }
 
@@ -286,40 +310,49 @@ private:
     void overwrite(const rt::Record& incoming)
     {
         rt::Record& stored = target_.record();
+        const std::int64_t id = target_.recordId();
         if (options_.merge) {
             const rt::Record before = stored;
             options_.merge(stored, incoming);
             if (sameRecord(before, stored)) {
                 ++counts_.unchanged;
+                claimed_.mark(id);
                 step();
                 return;
             }
         } else {
             copyFields(stored, incoming);
         }
-        if (target_.put() == 0)
+        if (target_.put() == 0) {
             ++counts_.written;
-        else
+            claimed_.mark(id);
+        } else {
             refused();
+        }
         step();
     }
 
-    // The stored records whose key values equal those of incoming, in stored order.
+    // The stored records whose key values equal those of incoming, in stored order, but for those
+    // that an earlier record of this source has taken: a second record of one file with the same
+    // stored key values is added as the whole-table path adds it, and a unique key refuses it.
+    // (The file may tell them apart where the stored values cannot: a NUL inside a text cuts it,
+    // a key may ignore letter case.)
     int storedGroup(const rt::Record& incoming, const rt::KeyDescription& key)
     {
         stored_.clear();
         copyFields(target_.record(), incoming);
         if (key.unique) {
             const int e = target_.get(options_.key);
-            if (e == 0)
-                stored_.push_back({target_.record(), {}, false});
+            if (e == 0 && !claimed_.marked(target_.recordId()))
+                stored_.push_back({target_.record(), target_.recordId(), {}, false});
             return e == rt::DataErr::RecordNotFound ? 0 : e;
         }
         if (int e = target_.setAtBuffer(options_.key))
             return e;
         int e;
         while ((e = target_.next()) == 0 && sameKey(target_.record(), incoming, key))
-            stored_.push_back({target_.record(), target_.position(-1), false});
+            if (!claimed_.marked(target_.recordId()))
+                stored_.push_back({target_.record(), target_.recordId(), target_.position(-1), false});
         return e == rt::DataErr::RecordNotAvailable ? 0 : e;
     }
 
@@ -338,6 +371,7 @@ private:
             for (Stored& s : stored_) {
                 if (!s.taken && sameRecord(s.record, group[i])) {
                     s.taken = done[i] = true;
+                    claimed_.mark(s.id);
                     ++counts_.unchanged;
                     step();
                     break;
@@ -394,8 +428,8 @@ private:
         stored_.clear();
         int e = target_.setStart(-1);
         while (e == 0 && (e = target_.next()) == 0)
-            if (emptyKey(target_.record(), key))
-                stored_.push_back({target_.record(), {}, false});
+            if (emptyKey(target_.record(), key) && !claimed_.marked(target_.recordId()))
+                stored_.push_back({target_.record(), target_.recordId(), {}, false});
         if (e != rt::DataErr::RecordNotAvailable) {
             refused();
             return;
@@ -405,6 +439,7 @@ private:
             for (Stored& s : stored_)
                 if (!s.taken && sameRecord(s.record, r)) {
                     s.taken = found = true;
+                    claimed_.mark(s.id);
                     break;
                 }
             if (found) {
@@ -421,6 +456,7 @@ private:
     const CopyOptions& options_;
     CopyCounts counts_;
     std::vector<Stored> stored_;
+    RowMarks claimed_;
 };
 
 } // namespace

@@ -8,6 +8,12 @@
 // written; the remaining incoming records overwrite the remaining stored ones in stored order;
 // incoming records left over are added and stored ones left over stay. Copying the same source
 // twice therefore changes nothing the second time.
+//
+// A stored record that one record of the source has written (or found equal to it) is that
+// record's: a later record of the same source with the same stored key values never overwrites it,
+// but is added beside it as adding would add it, and a unique key refuses it (counted with its
+// error). Two records of one file can meet so where the file tells apart what the stored values
+// cannot: a text is stored up to its first NUL, and a key may ignore letter case.
 #pragma once
 
 #include <cstdint>

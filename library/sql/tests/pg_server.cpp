@@ -76,12 +76,6 @@ const std::string& PgServer::reason()
     return holder().reason;
 }
 
-bool PgServer::required()
-{
-    const char* value = std::getenv(RequiredVariable);
-    return value && *value;
-}
-
 int PgServer::run(const std::string& program, const std::string& arguments, std::string* output) const
 {
     const std::string out = folder_ + "/out.txt";

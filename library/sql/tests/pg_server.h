@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "library/testing/run_requirement.h"
+
 namespace sqltest {
 
 class PgServer {
@@ -24,11 +26,9 @@ public:
     static PgServer* get();
     static const std::string& reason();
 
-    // Whether this run must have the server: the environment variable YARVEN_PG_SERVER_REQUIRED is
-    // set and not empty (.ci/run sets it). There a test that needs the server fails where none can
-    // run; elsewhere it skips.
+    // Set and not empty where this run must have the server (.ci/run sets it): there a test that
+    // needs the server fails where none can run; elsewhere it skips (library/testing/run_requirement.h).
     static constexpr const char* RequiredVariable = "YARVEN_PG_SERVER_REQUIRED";
-    static bool required();
 
     // "Driver={PostgreSQL Unicode};Servername=<socket folder>;Port=5432;Database=yarven;UID=yarven;
     // PWD=<password>;"
@@ -60,15 +60,10 @@ private:
 } // namespace sqltest
 
 // Ends the test, saying why, where `server` is none: a failure where the run must have a server
-// (PgServer::required()), else a skip.
+// (PgServer::RequiredVariable), else a skip.
 #define YARVEN_END_WITHOUT_PG_SERVER(server)                                                                 \
-    if (!(server)) {                                                                                         \
-        if (sqltest::PgServer::required())                                                                   \
-            GTEST_FAIL() << "this run must have a PostgreSQL server ("                                       \
-                         << sqltest::PgServer::RequiredVariable                                              \
-                         << " is set), and none could start: " << sqltest::PgServer::reason();               \
-        GTEST_SKIP() << "no PostgreSQL server for this test: " << sqltest::PgServer::reason();               \
-    }
+    YARVEN_END_WITHOUT(server, sqltest::PgServer::RequiredVariable, "a PostgreSQL server",                   \
+                       "none could start: " << sqltest::PgServer::reason())
 
 // Ends the test where the server cannot run (YARVEN_END_WITHOUT_PG_SERVER); else server names it.
 #define YARVEN_NEED_PG_SERVER(server)                                                                        \

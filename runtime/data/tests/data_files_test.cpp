@@ -296,9 +296,10 @@ TableDescription notesTable()
     return d;
 }
 
-// A page of a text-only table that cannot be read fails the check that reads every value, and
-// the count says it failed instead of giving a number.
-TEST(DataFiles, ADamagedPageOfATextOnlyTableIsNoCountOfRecords)
+// A page of a text-only table that cannot be read fails the check that reads every value. The
+// count does not find it: it is taken through the key's entries, which the damage did not reach,
+// and gives every record. That is why a load checks every value before it trusts a count.
+TEST(DataFiles, ADamagedPageOfATextOnlyTableFailsTheCheckOfEveryValue)
 {
     testing::TempFolder folder;
     const std::string path = folder.file("TEST.TPS");
@@ -333,13 +334,8 @@ TEST(DataFiles, ADamagedPageOfATextOnlyTableIsNoCountOfRecords)
     ASSERT_FALSE(unfit);
     EXPECT_EQ(unfit.error().code, DataErr::BadDataFile);
     const DataResult<std::int64_t> all = t.count();
-    if (all) {
-        // Counted through the key's entries, which the damage did not reach: every record is there.
-        EXPECT_EQ(*all, 2000);
-    } else {
-        EXPECT_EQ(all.error().code, DataErr::BadDataFile);
-        EXPECT_EQ(testing::records(t), 0);
-    }
+    ASSERT_TRUE(all) << all.error().code;
+    EXPECT_EQ(*all, 2000);
 }
 
 // A BLOB in a text field would read as a blank or a cut text: it does not fit; a text that is

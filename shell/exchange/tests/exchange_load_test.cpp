@@ -28,6 +28,7 @@
 #include "runtime/values/text.h"
 #include "shell/exchange/device_use_cleanup.h"
 #include "shell/exchange/tests/exchange_files.h"
+#include "shell/exchange/unload_run.h"
 
 namespace shell {
 namespace {
@@ -678,6 +679,80 @@ TEST_F(ExchangeLoad, ATextWithANulIsStoredTheSameWhicheverWayItsTableGoes)
                 << "case " << i + 1;
     }
 }
+
+// ---- One stored record per key from one file.
+
+// A hospital file as the program's own unload makes it, with one thing written in afterwards: a
+// NUL inside a key, so that two of its records differ where the stored values cannot (a text is
+// stored up to its first NUL), or a stored value is named only with a NUL after it.
+struct OneKeyCase {
+    const char* name;
+    const char* written; // the statements run on the file
+    bool replace;
+    bool intoStored; // the base holds an older state of the hospital; else it is empty
+    bool refused;    // AA15 leaves one record out, as a repeated key
+};
+
+// H1M3 a second time, "H1M3" NUL "Z", with the values of H1M2, after the file's own records.
+const char* const nulTwin = "CREATE TEMP TABLE twin AS SELECT * FROM AA15 WHERE IDMT = 'H1M2';"
+                            "UPDATE twin SET IDMT = CAST(X'48314D33005A' AS TEXT);"
+                            "INSERT INTO AA15 SELECT * FROM twin;";
+// The department H1O1 named "H1O1" NUL "X" in AA11 alone.
+const char* const nulDepartment = "UPDATE AA11 SET IDO = CAST(X'48314F310058' AS TEXT) WHERE IDO = 'H1O1';";
+
+const OneKeyCase oneKeyCases[] = {
+    {"TwinAddedIntoStoredRecords", nulTwin, false, true, true},
+    {"TwinAddedIntoAnEmptyBase", nulTwin, false, false, true},
+    {"TwinReplacing", nulTwin, true, true, true},
+    {"DepartmentWithANulReplacesItsStoredDevices", nulDepartment, true, true, false},
+};
+
+class OneKey : public ExchangeLoad, public ::testing::WithParamInterface<OneKeyCase> {};
+
+// Each stored record comes from one record of the file, whichever way the file is loaded: a second
+// record with the same stored key is left out and said, as a repeated key, and never overwrites the
+// first; and replacing deletes the stored records of what the file names, NUL or not.
+TEST_P(OneKey, EachStoredRecordComesFromOneRecordOfTheFile)
+{
+    const OneKeyCase& c = GetParam();
+    const std::string hospitalBase = (folder.path() / "hospital").string() + "/";
+    fs::create_directories(hospitalBase);
+    FileContent content;
+    content.hospitals = {1};
+    content.records = 3;
+    writeExchangeFolder(hospitalBase, content);
+    fs::copy_file(hospitalBase + "REG_MT.TPS", hospitalBase + "INV_MT.TPS");
+    UnloadJob job;
+    job.dataFolder = hospitalBase;
+    job.target = source;
+    job.period = {rt::dayNumber(2020, 1, 1), rt::dayNumber(2020, 12, 31)};
+    const UnloadOutcome unloaded = runUnload(job);
+    ASSERT_TRUE(unloaded.ok()) << unloaded.failure;
+    const std::vector<std::string> sent = rowsOf(source + "LPU_MT.TPS", "AA15");
+    ASSERT_EQ(sent.size(), 3u);
+    alter(source + "LPU_MT.TPS", c.written);
+
+    if (c.intoStored) {
+        FileContent older = content;
+        older.variant = 1;
+        writeExchangeFolder(base, older);
+    }
+    const FileLoad h = hospital(c.replace);
+    ASSERT_EQ(h.error, 0) << h.reason;
+    EXPECT_EQ(h.whole, !c.refused);
+    std::vector<std::string> devicesLines;
+    for (const std::string& l : linesStarting("Add !Ok AA15"))
+        if (l == "Add !Ok AA15" || l.rfind("Add !Ok AA15 ", 0) == 0)
+            devicesLines.push_back(l);
+    const std::string repeated =
+        " - не записано записей: 1, первая ошибка 40 " + rt::dataErrorText(rt::DataErr::DuplicateKey);
+    EXPECT_EQ(devicesLines, std::vector<std::string>{"Add !Ok AA15" + (c.refused ? repeated : "")});
+    // H1M3 holds its own values, and every device the file's own.
+    EXPECT_EQ(rowsOf(base + "LPU_MT.TPS", "AA15"), sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OneKey, ::testing::ValuesIn(oneKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A load that finds the disk full says so, with SQLite's own reason, and leaves the base as it was.
 TEST_F(ExchangeLoad, AFullDiskIsSaid)

@@ -80,6 +80,17 @@ protected:
         return c;
     }
 
+    // The target holding stored, the source incoming (as fill writes them), then the source matched
+    // into the target by the key.
+    CopyCounts match(const rt::TableDescription& d, const std::vector<std::string>& stored,
+                     const std::vector<std::string>& incoming, int key)
+    {
+        open(d);
+        fill(*target, stored);
+        fill(*source, incoming);
+        return copy({CopyWay::Match, key, {}, {}});
+    }
+
     rt::testing::TempFolder folder;
     rt::DataSession session;
     std::unique_ptr<rt::TableCopy> source, target;
@@ -97,10 +108,7 @@ TEST_P(DuplicateKeyGroups, MatchLikeTheRuleSaysAndASecondCopyChangesNothing)
 {
     const GroupCase& c = GetParam();
     const rt::TableDescription d = itemsTable();
-    open(d);
-    fill(*target, c.stored);
-    fill(*source, c.incoming);
-    const CopyCounts counts = copy({CopyWay::Match, 0, {}, {}});
+    const CopyCounts counts = match(d, c.stored, c.incoming, 0);
     EXPECT_EQ(rows(*target), c.after);
     EXPECT_EQ(counts.read, std::int64_t(c.incoming.size()));
     EXPECT_EQ(counts.written, c.written);
@@ -128,6 +136,63 @@ const GroupCase groupCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DuplicateKeyGroups, ::testing::ValuesIn(groupCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// PARTS: 0 P:K STRING(10), 1 P:V LONG, 2 P:W STRING(10); key 0 P:KKV duplicates (K, V); key 1
+// P:KVW unique (V, W).
+rt::TableDescription partsTable()
+{
+    rt::TableDescription d = itemsTable();
+    d.label = d.nameInFile = "PARTS";
+    d.prefix = "P";
+    d.fields = {
+        {"P:K", FieldType::String, 10, 0}, {"P:V", FieldType::Long, 0, 0}, {"P:W", FieldType::String, 10, 0}};
+    d.keys = {{"P:KKV", false, false, false, false, {{0, false}, {1, false}}},
+              {"P:KVW", true, false, false, false, {{1, false}, {2, false}}}};
+    return d;
+}
+
+// Records of the source that differ only where the stored values cannot tell them apart (a text is
+// stored up to its first NUL): the stored record the first one wrote is never overwritten by the
+// second, which is added as adding would add it (a unique key refuses it).
+struct SameStoredKeyCase {
+    const char* name;
+    int key;
+    std::vector<std::string> stored, incoming, after;
+    std::int64_t written, unwritten;
+};
+
+class SameStoredKey : public MatchedCopy, public ::testing::WithParamInterface<SameStoredKeyCase> {};
+
+TEST_P(SameStoredKey, ASecondRecordOfTheSourceNeverOverwritesTheFirst)
+{
+    const SameStoredKeyCase& c = GetParam();
+    const rt::TableDescription d = partsTable();
+    const CopyCounts counts = match(d, c.stored, c.incoming, c.key);
+    EXPECT_EQ(rows(*target), c.after);
+    EXPECT_EQ(counts.written, c.written);
+    EXPECT_EQ(counts.unwritten, c.unwritten);
+    if (c.unwritten)
+        EXPECT_EQ(counts.firstError, rt::DataErr::DuplicateKey);
+}
+
+using namespace std::string_literals;
+
+const SameStoredKeyCase sameStoredKeyCases[] = {
+    // Read in file order: the second finds the record the first overwrote.
+    {"UniqueKey", 1, {"s/1/x"}, {"a/1/x", "b/1/x\0z"s}, {"a/1/x"}, 1, 1},
+    // Read in the key's order ("a" NUL "z" before "a"), the second comes in a group of its own
+    // after another group.
+    {"KeyWithDuplicates",
+     0,
+     {"a/1/s"},
+     {"a\0z/1/w"s, "a\0z/2/v"s, "a/1/x"},
+     {"a/1/w", "a/2/v", "a/1/x"},
+     3,
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SameStoredKey, ::testing::ValuesIn(sameStoredKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MatchedCopy, UniqueKeyOverwritesTheMatchAndAddsTheRest)

@@ -3,7 +3,7 @@
 // folder. Every operation that writes files into a folder or reads from one into the base refuses
 // it as a user meets it, with its message, and the working files keep their bytes. The bind mounts
 // need a process that may mount (root, as CI runs); elsewhere they skip and say why, while the
-// hard links still try the same rule.
+// hard links still try the same rule, unless the run must be able to mount: then they fail.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -16,6 +16,7 @@
 
 #include "library/globals/globals.h"
 #include "library/setup/installation.h"
+#include "library/testing/run_requirement.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/tests/data_test_support.h"
 #include "runtime/values/date_time.h"
@@ -58,6 +59,14 @@ private:
     std::string at_, why_;
     bool mounted_ = false;
 };
+
+// Set where the run can mount (.ci/run sets it): a bind mount refused there fails its test.
+constexpr const char* MountRequired = "YARVEN_MOUNT_REQUIRED";
+
+// Ends the test where the mount was refused (YARVEN_END_WITHOUT).
+#define END_WITHOUT_MOUNT(mount)                                                                             \
+    YARVEN_END_WITHOUT((mount).mounted(), MountRequired, "the right to mount",                               \
+                       "the data folder cannot be mounted a second time (" << (mount).why() << ")")
 
 enum class Way { BindMount, HardLink };
 
@@ -183,9 +192,7 @@ TEST_P(SecondPath, IsRefusedAndTheWorkingFilesKeepTheirBytes)
     fs::create_directories(second);
     if (way == Way::BindMount) {
         mount = std::make_unique<BindMount>(base, second);
-        if (!mount->mounted())
-            GTEST_SKIP() << "the data folder cannot be mounted a second time here (" << mount->why()
-                         << "); the hard-linked cases try the same rule";
+        END_WITHOUT_MOUNT(*mount);
         ASSERT_TRUE(fs::equivalent(second + "LPU_MT.TPS", base + "LPU_MT.TPS"));
     } else {
         for (const char* name : {"REG_MT.TPS", "LPU_MT.TPS"})
@@ -208,6 +215,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, SecondPath,
                                     (std::get<1>(info.param) == Way::BindMount ? "ThroughASecondMount"
                                                                                : "ThroughAHardLink");
                          });
+
+// The start of a bind-mount case whose mount is refused, whatever the process may do: the folder to
+// mount is not there.
+void testWithoutMount()
+{
+    rt::testing::TempFolder folder;
+    const BindMount mount(folder.path().string() + "/missing", folder.path().string());
+    END_WITHOUT_MOUNT(mount);
+    ADD_FAILURE() << "the test went on without the mount";
+}
+
+TEST(MountNeeded, FailsWhereTheRunCanMountAndSkipsElsewhere)
+{
+    testrun::expectEndsAsTheRunRequires(
+        MountRequired, testWithoutMount, "this run must have the right to mount",
+        "this test needs the right to mount, and here the data folder cannot");
+}
 
 } // namespace
 } // namespace shell
