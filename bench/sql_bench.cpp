@@ -3,9 +3,8 @@
 // less), then over the opened result a page move, a find, a sort by a text column and a filter,
 // each against the same work by hand over the rows a plain program keeps after the same select
 // (every column's text one after another in one text, as the recordset keeps them, the number also
-// as a number). Each pair runs by turns in one loop, timed by
-// the CPU time of this thread (the driver runs in this process). Prints the ratios, then each
-// step's time as information.
+// as a number). Each pair runs by turns in one loop, timed by the CPU time of this thread (the
+// driver runs in this process). Prints the ratios, then each step's time as information.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -184,7 +183,7 @@ lib::sql::Recordset& opened()
 std::map<std::string, bench::SideBySide> series;
 
 // Opening: the recordset on every row against the plain loop: execute, fetch, every column read as
-// text.
+// text. The same recordset opens again at every step, as a requery does.
 void BM_OpenBesideRaw(benchmark::State& state)
 {
     RawConnection raw;
@@ -255,12 +254,13 @@ void BM_FindBesidePlain(benchmark::State& state)
 {
     lib::sql::Recordset& rs = opened();
     const PlainRows& plain = plainRows();
+    const std::string criterion = "NAME = '" + std::string(Missing) + "'";
     bench::timeByTurns(
         state, series["find"],
         [&] {
             return bench::cpuSecondsOf(1, [&] {
                 rs.moveFirst();
-                return rs.find(std::string("NAME = '") + Missing + "'", 0, true) && rs.eof();
+                return rs.find(criterion, 0, true) && rs.eof();
             });
         },
         [&] {
