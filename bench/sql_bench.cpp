@@ -2,9 +2,9 @@
 // recordset on all rows against a raw ODBC loop that reads every column as text (goal: ratio 2 or
 // less), then over the opened result a page move, a find, a sort by a text column and a filter,
 // each against the same work by hand over the rows a plain program keeps after the same select
-// (every column's text, the number also as a number). Each pair runs by turns in one loop, timed by
-// the CPU time of this thread (the driver runs in this process). Prints the ratios, then each
-// step's time as information.
+// (every column's text one after another in one text, as the recordset keeps them, the number also
+// as a number). Each pair runs by turns in one loop, timed by the CPU time of this thread (the
+// driver runs in this process). Prints the ratios, then each step's time as information.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -133,25 +133,34 @@ struct RawConnection {
     }
 };
 
-// The rows as a plain program keeps them after the same select: every column's text, KOD also as a
-// number.
+// The rows as a plain program keeps them after the same select, the way the recordset keeps its
+// result: every column's text one after another in one text, row after row, with where each ends;
+// KOD also as a number.
 struct PlainRows {
-    std::vector<std::vector<std::string>> texts;
+    static constexpr std::size_t Columns = 5;
+    std::string text;
+    std::vector<std::size_t> ends;
     std::vector<long> kod;
 
     PlainRows()
     {
         RawConnection raw;
-        raw.read([this](int column, std::string_view text) {
-            if (column == 0)
-                texts.emplace_back();
-            texts.back().emplace_back(text);
+        raw.read([this](int column, std::string_view value) {
+            text += value;
+            ends.push_back(text.size());
             if (column == 2) {
                 long number = 0;
-                std::from_chars(text.data(), text.data() + text.size(), number);
+                std::from_chars(value.data(), value.data() + value.size(), number);
                 kod.push_back(number);
             }
         });
+    }
+    std::size_t rows() const { return ends.size() / Columns; }
+    std::string_view value(std::size_t row, std::size_t column) const
+    {
+        const std::size_t i = row * Columns + column;
+        const std::size_t from = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(text).substr(from, ends[i] - from);
     }
 };
 
@@ -174,7 +183,7 @@ lib::sql::Recordset& opened()
 std::map<std::string, bench::SideBySide> series;
 
 // Opening: the recordset on every row against the plain loop: execute, fetch, every column read as
-// text.
+// text. The same recordset opens again at every step, as a requery does.
 void BM_OpenBesideRaw(benchmark::State& state)
 {
     RawConnection raw;
@@ -227,9 +236,9 @@ void BM_PageMoveBesidePlain(benchmark::State& state)
                 const long first = nextAt(plainAt) - 1;
                 long size = 0;
                 int rows = 0;
-                for (; rows < Page && first + rows < long(plain.texts.size()); ++rows)
-                    for (const std::string& value : plain.texts[std::size_t(first + rows)])
-                        size += long(value.size());
+                for (; rows < Page && first + rows < long(plain.rows()); ++rows)
+                    for (std::size_t c = 0; c < PlainRows::Columns; ++c)
+                        size += long(plain.value(std::size_t(first + rows), c).size());
                 benchmark::DoNotOptimize(size);
                 return rows == Page;
             });
@@ -245,22 +254,23 @@ void BM_FindBesidePlain(benchmark::State& state)
 {
     lib::sql::Recordset& rs = opened();
     const PlainRows& plain = plainRows();
+    const std::string criterion = "NAME = '" + std::string(Missing) + "'";
     bench::timeByTurns(
         state, series["find"],
         [&] {
             return bench::cpuSecondsOf(1, [&] {
                 rs.moveFirst();
-                return rs.find(std::string("NAME = '") + Missing + "'", 0, true) && rs.eof();
+                return rs.find(criterion, 0, true) && rs.eof();
             });
         },
         [&] {
             return bench::cpuSecondsOf(1, [&] {
                 std::size_t row = 0;
-                while (row < plain.texts.size() &&
-                       rt::compareText(plain.texts[row][1], Missing, rt::Case::Insensitive) != 0)
+                while (row < plain.rows() &&
+                       rt::compareText(plain.value(row, 1), Missing, rt::Case::Insensitive) != 0)
                     ++row;
                 benchmark::DoNotOptimize(row);
-                return row == plain.texts.size();
+                return row == plain.rows();
             });
         });
 }
@@ -285,13 +295,13 @@ void BM_SortTextBesidePlain(benchmark::State& state)
         },
         [&] {
             return bench::cpuSecondsOf(1, [&] {
-                view.resize(plain.texts.size());
+                view.resize(plain.rows());
                 for (std::size_t i = 0; i < view.size(); ++i)
                     view[i] = int(i);
                 const bool down = plainDescending;
                 std::stable_sort(view.begin(), view.end(), [&](int a, int b) {
-                    const int order = rt::compareText(plain.texts[std::size_t(a)][1],
-                                                      plain.texts[std::size_t(b)][1], rt::Case::Insensitive);
+                    const int order = rt::compareText(plain.value(std::size_t(a), 1),
+                                                      plain.value(std::size_t(b), 1), rt::Case::Insensitive);
                     return down ? order > 0 : order < 0;
                 });
                 plainDescending = !plainDescending;
@@ -321,8 +331,8 @@ void BM_FilterBesidePlain(benchmark::State& state)
             return bench::cpuSecondsOf(1, [&] {
                 const std::string word = rt::upperText("насос");
                 long kept = 0;
-                for (std::size_t row = 0; row < plain.texts.size(); ++row)
-                    if (rt::upperText(plain.texts[row][1]).find(word) != std::string::npos &&
+                for (std::size_t row = 0; row < plain.rows(); ++row)
+                    if (rt::upperText(plain.value(row, 1)).find(word) != std::string::npos &&
                         plain.kod[row] < 500)
                         ++kept;
                 const bool same = expected < 0 || kept == expected;

@@ -317,7 +317,7 @@ bool OdbcConnection::execute(const std::string& statement, ResultData* out,
 {
     errors_.clear();
     if (out)
-        *out = ResultData{};
+        out->clear();
     if (!connected_) {
         errors_.emplace_back("Connection is closed");
         return false;
@@ -394,6 +394,7 @@ bool OdbcConnection::execute(const std::string& statement, ResultData* out,
             out->nulls.push_back(isNull ? 1 : 0);
         }
     }
+    out->releaseSpareRoom();
     return true;
 }
 

@@ -47,7 +47,7 @@ struct ResultData {
     {
         const std::size_t i = row * columns.size() + column;
         const std::size_t from = i == 0 ? 0 : ends[i - 1];
-        return std::string_view(text).substr(from, ends[i] - from);
+        return std::string_view(text.data() + from, ends[i] - from);
     }
     bool isNull(std::size_t row, std::size_t column) const
     {
@@ -59,6 +59,26 @@ struct ResultData {
         text += value;
         ends.push_back(text.size());
         nulls.push_back(null ? 1 : 0);
+    }
+    // Empties the result and keeps the room its buffers hold, for the next result read into it.
+    void clear()
+    {
+        columns.clear();
+        text.clear();
+        ends.clear();
+        nulls.clear();
+    }
+    // Gives back the room of a buffer far larger than what it holds (a small result read into the
+    // buffers of a large one).
+    void releaseSpareRoom()
+    {
+        const auto spare = [](const auto& buffer) { return buffer.capacity() > 4 * buffer.size() + 4096; };
+        if (spare(text))
+            text.shrink_to_fit();
+        if (spare(ends))
+            ends.shrink_to_fit();
+        if (spare(nulls))
+            nulls.shrink_to_fit();
     }
 };
 
@@ -77,8 +97,9 @@ public:
     // the driver reported an error (errors() holds its descriptions; informational messages of a
     // call that succeeded are not errors).
     bool connect(const std::string& connectionString, int loginTimeoutSeconds);
-    // Runs the statement; with out, its first result set is read whole into it. Each "?" of the
-    // statement takes the next of parameters, bound as text: values reach the server as data.
+    // Runs the statement; with out, its first result set is read whole into it (what out held
+    // before is dropped, the room of its buffers kept). Each "?" of the statement takes the next of
+    // parameters, bound as text: values reach the server as data.
     bool execute(const std::string& statement, ResultData* out,
                  const std::vector<std::string>& parameters = {});
     bool beginTransaction();

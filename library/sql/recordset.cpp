@@ -21,12 +21,17 @@ std::string trimmedUpper(std::string_view text)
 
 bool Recordset::open(const std::shared_ptr<OdbcConnection>& connection, const std::string& source)
 {
+    // The new result is read into the buffers of the one it replaces: a reopen (a requery) of a
+    // large result neither grows its buffers anew nor gives their memory back to the system in
+    // between, which costs more than reading the rows.
+    std::shared_ptr<ResultData> result = std::move(data_);
     close();
     connection_ = connection;
     source_ = source;
     if (!connection)
         return false;
-    auto result = std::make_shared<ResultData>();
+    if (!result)
+        result = std::make_shared<ResultData>();
     auto succeeded = std::make_shared<bool>(false);
     runWaiting(
         [connection, source, result, succeeded] { *succeeded = connection->execute(source, result.get()); });
@@ -38,7 +43,7 @@ bool Recordset::open(const std::shared_ptr<OdbcConnection>& connection, const st
 
 void Recordset::assign(ResultData data)
 {
-    data_ = std::make_shared<const ResultData>(std::move(data));
+    data_ = std::make_shared<ResultData>(std::move(data));
     sortKeys_.clear();
     sort_.clear();
     filter_.clear();
@@ -68,11 +73,6 @@ void Recordset::close()
     rowFilter_ = RowFilter();
 }
 
-int Recordset::fieldCount() const
-{
-    return data_ ? int(data_->columns.size()) : 0;
-}
-
 const std::vector<Column>& Recordset::columns() const
 {
     static const std::vector<Column> none;
@@ -92,20 +92,6 @@ int Recordset::columnIndex(std::string_view name) const
         if (cs[i].name == wanted)
             return int(i);
     return -1;
-}
-
-std::string_view Recordset::value(int column) const
-{
-    if (bof() || eof() || column < 0 || column >= fieldCount())
-        return {};
-    return data_->value(std::size_t(view_[std::size_t(current_)]), std::size_t(column));
-}
-
-bool Recordset::isNull(int column) const
-{
-    if (bof() || eof() || column < 0 || column >= fieldCount())
-        return true;
-    return data_->isNull(std::size_t(view_[std::size_t(current_)]), std::size_t(column));
 }
 
 long Recordset::actualSize(int column) const

@@ -34,14 +34,25 @@ public:
     const std::shared_ptr<OdbcConnection>& connection() const { return connection_; }
 
     long recordCount() const { return long(view_.size()); }
-    int fieldCount() const;
+    int fieldCount() const { return data_ ? int(data_->columns.size()) : 0; }
     const Column& column(int index) const;
     const std::vector<Column>& columns() const;
     // The column's index, -1 when none has the name (compared in capitals, blanks cut).
     int columnIndex(std::string_view name) const;
     // The current row's value ('' with no current row or for a null), null flag and actual size.
-    std::string_view value(int column) const;
-    bool isNull(int column) const;
+    // Read for every cell of a page: kept here so that a caller's loop reads the cells in place.
+    std::string_view value(int column) const
+    {
+        if (!onRow() || column < 0 || column >= fieldCount())
+            return {};
+        return data_->value(std::size_t(view_[std::size_t(current_)]), std::size_t(column));
+    }
+    bool isNull(int column) const
+    {
+        if (!onRow() || column < 0 || column >= fieldCount())
+            return true;
+        return data_->isNull(std::size_t(view_[std::size_t(current_)]), std::size_t(column));
+    }
     long actualSize(int column) const;
     // Changes the current row's value in the result as read (the source is not written); false
     // with no current row.
@@ -75,13 +86,14 @@ public:
     bool find(std::string_view criterion, long skip = 0, bool forward = true);
 
 private:
+    bool onRow() const { return current_ >= 0 && current_ < long(view_.size()); }
     void rebuildView();
 
     std::shared_ptr<OdbcConnection> connection_;
     std::string source_;
-    std::shared_ptr<const ResultData> data_;
-    std::vector<int> view_; // rows of data_ in the order shown
-    long current_ = -1;     // index into view_; -1 BOF, view_.size() EOF
+    std::shared_ptr<ResultData> data_; // this recordset's alone: it cannot be copied
+    std::vector<int> view_;            // rows of data_ in the order shown
+    long current_ = -1;                // index into view_; -1 BOF, view_.size() EOF
     std::string sort_, filter_;
     struct SortKey {
         int column;

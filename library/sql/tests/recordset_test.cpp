@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace lib::sql {
@@ -197,6 +199,61 @@ TEST_F(RecordsetTest, CursorMovesBookmarksFindsAndRequeries)
         EXPECT_EQ(codes, (std::vector<std::string>{"4", "3", "1"}));
         ado.Close();
     });
+}
+
+// A reopen reads into the room of the result it replaces: it shows the new result alone, a text
+// longer than one read of the driver whole, and the nulls where they are.
+TEST_F(RecordsetTest, AReopenShowsTheNewResultAlone)
+{
+    std::string longName;
+    for (int i = 0; i < 3000; ++i)
+        longName += "ж";
+    db.exec("insert into T values (4, '" + longName + "', null)");
+    runOnThread([&] {
+        auto connection = std::make_shared<OdbcConnection>();
+        ASSERT_TRUE(connection->connect(db.connectionString(), 10));
+        Recordset rs;
+        ASSERT_TRUE(rs.open(connection, "select * from T order by KOD"));
+        ASSERT_EQ(rs.recordCount(), 4);
+        ASSERT_TRUE(rs.open(connection, "select NAME from T where KOD = 2"));
+        EXPECT_EQ(rs.recordCount(), 1);
+        EXPECT_EQ(rs.fieldCount(), 1);
+        EXPECT_EQ(rs.value(0), "альфа");
+        EXPECT_FALSE(rs.isNull(0));
+        ASSERT_TRUE(rs.open(connection, "select KOD, DT, NAME from T order by KOD desc"));
+        std::vector<std::string> rows;
+        for (; !rs.eof(); rs.moveNext()) {
+            std::string row;
+            for (int c = 0; c < rs.fieldCount(); ++c)
+                row += (rs.isNull(c)              ? std::string("null")
+                        : rs.value(c) == longName ? std::string("the long name")
+                                                  : std::string(rs.value(c))) +
+                       "|";
+            rows.push_back(row);
+        }
+        EXPECT_EQ(rows, (std::vector<std::string>{"4|null|the long name|", "3|null|гамма|",
+                                                  "2|2024-01-01|альфа|", "1|2024-01-02|Бета|"}));
+    });
+}
+
+// A small result read into the room of a large one gives the room back.
+TEST(ResultRoom, ASmallResultGivesTheRoomOfALargeOneBack)
+{
+    ResultData data;
+    data.columns = {{"NAME", columnType::VarChar}};
+    for (int i = 0; i < 100000; ++i)
+        data.add("значение");
+    data.clear();
+    data.columns = {{"NAME", columnType::VarChar}};
+    data.add("один");
+    data.add("", true);
+    data.releaseSpareRoom();
+    EXPECT_LT(data.text.capacity(), std::size_t(100000));
+    EXPECT_LT(data.ends.capacity(), std::size_t(10000));
+    EXPECT_LT(data.nulls.capacity(), std::size_t(10000));
+    EXPECT_EQ(data.rowCount(), 2u);
+    EXPECT_EQ(data.value(0, 0), "один");
+    EXPECT_TRUE(data.isNull(1, 0));
 }
 
 } // namespace
