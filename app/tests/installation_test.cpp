@@ -184,9 +184,9 @@ bool takesTheRoom(const rt::Window& w)
     return false;
 }
 
-// Windows that still come back from maximised at another size than they open with alone, for a
-// cause of their own: trees and forms that widen or grow for what they show after they open, which
-// they do not while maximised.
+// Windows that still come back from maximised at another size than they open with alone (by a few
+// pixels to a few dozen), for a cause apart from the one mended: most are trees, and what widens or
+// grows a window after it opened does nothing while it is maximised. Open: each is to leave the list.
 const std::set<std::string> RestoredAtAnotherSize = {"TRAA_RO11", "TRBGX",  "TRCLASS1", "TRED", "TRLPU1",
                                                      "TRLPU155",  "TRSMU1", "UPAA17",   "UPAA3"};
 
