@@ -12,8 +12,12 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
+#include <QWindow>
 
 #include "library/globals/globals.h"
 #include "runtime/threads/program_thread.h"
@@ -21,6 +25,8 @@
 #include "shell/menu_rules.h"
 
 #include "resources/XUF.xpm"
+
+#include <algorithm>
 
 namespace shell {
 namespace {
@@ -62,7 +68,7 @@ FrameWindow::FrameWindow(int thread) : thread_(thread)
             post(rt::event::Timer);
         }
     });
-    resize(1024, 700);
+    fitIntoScreen();
 }
 
 FrameWindow::~FrameWindow()
@@ -242,6 +248,42 @@ void FrameWindow::closeEvent(QCloseEvent* event)
     // The frame's thread decides: it closes the window when it leaves its event loop.
     event->ignore();
     post(rt::event::CloseWindow);
+}
+
+void FrameWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Now that the window system has made the window, its title bar and borders may be known.
+    if (!shownOnce_ && !event->spontaneous()) {
+        shownOnce_ = true;
+        fitIntoScreen();
+    }
+}
+
+// The frame opens at its usual size where the work area of its screen (the desktop less its
+// taskbar and panels) holds it with its title bar and borders, smaller where it does not, and
+// wholly inside that work area: what its window area holds is then on the screen.
+void FrameWindow::fitIntoScreen()
+{
+    const QScreen* s = screen();
+    if (!s)
+        return;
+    const QRect work = s->availableGeometry();
+    const QMargins around = decorations();
+    resize(UsualSize.boundedTo(work.marginsRemoved(around).size()));
+    const QSize outer = size().grownBy(around);
+    move(work.x() + std::max(0, (work.width() - outer.width()) / 2),
+         work.y() + std::max(0, (work.height() - outer.height()) / 2));
+}
+
+// The title bar and borders that the window system draws around the frame: as it tells them once it
+// has made the window, else as wide as a title bar of the program's style and a thin border.
+QMargins FrameWindow::decorations() const
+{
+    if (const QWindow* w = windowHandle(); w && !w->frameMargins().isNull())
+        return w->frameMargins();
+    const int border = 4;
+    return {border, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + border, border, border};
 }
 
 void FrameWindow::carryOut(StandardAction action)

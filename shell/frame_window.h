@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QSize>
 #include <QTimer>
 
 #include <map>
@@ -22,6 +24,9 @@ namespace shell {
 
 class FrameWindow : public QMainWindow {
 public:
+    // The frame's window area opens at this size where its screen has room for it.
+    static constexpr QSize UsualSize{1024, 700};
+
     // thread: the program thread that receives the frame's events.
     explicit FrameWindow(int thread);
     ~FrameWindow() override;
@@ -44,6 +49,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenus();
@@ -55,6 +61,9 @@ private:
     void carryOut(StandardAction action);
     void fillWindowList(QMenu* menu);
     void post(int eventNumber, int control = 0);
+    // The frame's size and place within the work area of its screen, with its title bar and borders.
+    void fitIntoScreen();
+    QMargins decorations() const;
 
     int thread_;
     QMdiArea* area_ = nullptr;
@@ -71,6 +80,7 @@ private:
     QTimer timer_;
     bool timerPending_ = false;
     bool busy_ = false;
+    bool shownOnce_ = false;
     std::vector<QAction*> windowList_;
 };
 

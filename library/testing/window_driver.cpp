@@ -2,7 +2,6 @@
 
 #include "runtime/values/date_time.h"
 #include "runtime/windows/dialogs.h"
-#include "runtime/windows/push_button.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -18,7 +17,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -27,14 +25,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QScrollArea>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -137,59 +132,6 @@ bool sameText(const QString& a, const std::string& b)
     return a.toStdString() == b;
 }
 
-// The lines of the window's own controls in their order, a scrolling part's lines in its place: a
-// line is a widget alone or a row of them.
-void collectLines(QLayout* layout, std::vector<QLayoutItem*>& lines)
-{
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem* item = layout->itemAt(i);
-        auto* scroll = qobject_cast<QScrollArea*>(item->widget());
-        if (scroll && scroll->widget() && scroll->widget()->layout())
-            collectLines(scroll->widget()->layout(), lines);
-        else if (qobject_cast<QVBoxLayout*>(item->layout()))
-            collectLines(item->layout(), lines);
-        else
-            lines.push_back(item);
-    }
-}
-
-// The shown push buttons of the last line of the window's own that holds any.
-std::vector<QAbstractButton*> lastButtons(QWidget* body)
-{
-    std::vector<QLayoutItem*> lines;
-    if (body->layout())
-        collectLines(body->layout(), lines);
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-        std::vector<QAbstractButton*> buttons;
-        auto take = [&](QWidget* w) {
-            if (w && rt::isPushButton(w) && w->isVisibleTo(body))
-                buttons.push_back(static_cast<QAbstractButton*>(w));
-        };
-        if (QLayout* row = (*line)->layout())
-            for (int i = 0; i < row->count(); ++i)
-                take(row->itemAt(i)->widget());
-        else
-            take((*line)->widget());
-        if (!buttons.empty())
-            return buttons;
-    }
-    return {};
-}
-
-// Inside the window and inside every scrolling part around it, as it stands.
-bool inView(const QWidget* widget, const QWidget* frame)
-{
-    if (!frame->rect().contains(QRect(widget->mapTo(frame, QPoint(0, 0)), widget->size())))
-        return false;
-    for (const QWidget* p = widget->parentWidget(); p && p != frame; p = p->parentWidget()) {
-        const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
-        if (area && area->viewport() == p &&
-            !p->rect().contains(QRect(widget->mapTo(p, QPoint(0, 0)), widget->size())))
-            return false;
-    }
-    return true;
-}
-
 // The part of a row that the list shows: a user clicks there, not beyond the list's right edge where
 // a row wider than the list goes on.
 QRect shownPart(const QTreeWidget* tree, QTreeWidgetItem* item)
@@ -246,36 +188,6 @@ bool DriverWindow::usable() const
 int DriverWindow::thread() const
 {
     return window().thread()->number();
-}
-
-bool DriverWindow::fits() const
-{
-    QWidget* f = window().frame();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(f); sub && sub->mdiArea()) {
-        if (!sub->mdiArea()->viewport()->rect().contains(sub->geometry()))
-            return false;
-    } else {
-        const QScreen* screen = f->screen();
-        if (!screen || !screen->availableGeometry().contains(f->frameGeometry()))
-            return false;
-    }
-    for (QAbstractButton* b : lastButtons(window().widget()))
-        if (!inView(b, f))
-            return false;
-    return true;
-}
-
-std::string DriverWindow::placement() const
-{
-    QWidget* f = window().frame();
-    QRect room;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(f); sub && sub->mdiArea())
-        room = sub->mdiArea()->viewport()->rect();
-    else if (const QScreen* screen = f->screen())
-        room = screen->availableGeometry();
-    const QRect at = f->frameGeometry();
-    auto size = [](const QRect& r) { return std::to_string(r.width()) + "×" + std::to_string(r.height()); };
-    return size(at) + " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " in " + size(room);
 }
 
 std::vector<std::string> DriverWindow::cutTexts(const ControlRef& control, int column) const

@@ -85,6 +85,7 @@ void Window::State::place()
     if (f->isVisible())
         keepInRoom();
     placed = f->size();
+    placeWhenBack = false;
 }
 
 void Window::State::keepInRoom()
@@ -294,6 +295,7 @@ void Window::State::settle()
             static_cast<ListWidget*>(c.widget)->widenMainColumnToRows();
     if (f->isMaximized()) {
         fitMaximized();
+        placeWhenBack = true;
         return;
     }
     if (f->size() != placed) {

@@ -42,6 +42,11 @@ void Window::State::restoreInRoom(Qt::WindowStates before)
     const QRect own(normalAt.value_or(f->pos()), placed.isValid() ? placed : f->size());
     if (f->geometry() != own)
         f->setGeometry(own);
+    // A window that opened maximised takes the size it opens with when opened alone: the size of its
+    // controls with what its procedure put in meanwhile (rows, shown or hidden controls), not the
+    // size it was given before that.
+    if (placeWhenBack)
+        place();
     holdInRoom();
 }
 

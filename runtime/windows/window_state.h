@@ -102,6 +102,9 @@ struct Window::State {
     // Where the window stands when neither maximised nor minimised: taken as it leaves that state,
     // given back, with the size it was placed at, when it returns to it.
     std::optional<QPoint> normalAt;
+    // The window was maximised when its opening ended: it has not yet taken the size of what its
+    // procedure put into it, and takes it when it first comes back.
+    bool placeWhenBack = false;
     bool openHidden = false;
     bool deleting = false;
     bool disabledByThread = false;
@@ -131,11 +134,11 @@ struct Window::State {
     void keepInRoom(); // moves a window of the area back inside where it stands partly outside
     void fitInto(const QRect& room);
     void scrollBody();
-    void fitMaximized();       // a maximised window held to its room
+    void fitMaximized();           // a maximised window held to its room
     void growForShown(int before); // an open window grows for the controls shown in it
-    void widenForContents();   // an open window widens for what its controls need
-    bool takesTheRoom() const; // a maximise box and a list or tree that grows with the window
-    void settle();             // the end of the opening: the size of what the procedure put in meanwhile
+    void widenForContents();       // an open window widens for what its controls need
+    bool takesTheRoom() const;     // a maximise box and a list or tree that grows with the window
+    void settle();                 // the end of the opening: the size of what the procedure put in meanwhile
     // window_room.cpp: the window's normal geometry inside its room whenever it comes to the front.
     void noteStateChange(Qt::WindowStates before); // before the toolkit acts on a new window state
     void restoreInRoom(Qt::WindowStates before);   // back from maximised or minimised: its own place

@@ -289,6 +289,51 @@ TEST_F(OverAMaximisedWindow, ARestoredWindowComesBackInsideTheAreaAtItsOwnSize)
     w.press("?OK");
 }
 
+// "Длинные строки": a list whose rows, given while the window opens, are wider than its columns.
+void windowOfLongRows()
+{
+    rt::Window w("Длинные строки");
+    const int list = w.addList({"Наименование", "Код"}, "?LIST");
+    w.setMainColumn(list, 1);
+    const int ok = w.addButton("OK", "?OK");
+    rt::Event ev;
+    while (w.next(ev)) {
+        if (ev.number == rt::event::OpenWindow)
+            w.setRows(list,
+                      {{"Государственное бюджетное учреждение здравоохранения областная больница", "1"}});
+        if (ev.number == rt::event::Accepted && ev.control == ok)
+            w.close();
+    }
+}
+
+// A window that opens maximised over a maximised one, and has never been shown otherwise, comes back
+// when restored at the size it opens with alone: with what its procedure put in while it opened.
+TEST_F(OverAMaximisedWindow, ARestoredWindowComesBackAtTheSizeItOpensWithAlone)
+{
+    auto* below = qobject_cast<QMdiSubWindow*>(under->frame());
+    below->showNormal();
+    driver.run();
+    driver.start(windowOfLongRows);
+    QSize alone;
+    {
+        auto w = driver.window("Длинные строки");
+        ASSERT_FALSE(w.window().maximized());
+        alone = w.window().frame()->size();
+        w.press("?OK");
+    }
+    below->showMaximized();
+    driver.run();
+    driver.start(windowOfLongRows);
+    auto w = driver.window("Длинные строки");
+    auto* sub = qobject_cast<QMdiSubWindow*>(w.window().frame());
+    ASSERT_TRUE(w.window().maximized());
+    sub->showNormal();
+    driver.run();
+    EXPECT_EQ(sub->width(), alone.width()) << w.placement();
+    EXPECT_EQ(sub->height(), alone.height()) << w.placement();
+    w.press("?OK");
+}
+
 TEST(SpokenNames, AControlIsSpokenByItsVisibleTextAndKeepsItsNameAsDescription)
 {
     WindowDriver driver;
