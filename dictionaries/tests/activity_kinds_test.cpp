@@ -2,6 +2,7 @@
 // marks, rows of lower levels and rows that may not be selected.
 #include "dictionaries/dictionary_procedures.h"
 #include "dictionaries/tests/dictionary_fixture.h"
+#include "library/testing/shown_texts.h"
 
 #include <QWidget>
 
@@ -60,7 +61,7 @@ TEST_P(Numbering, NewKindGetsTheNextCodeAndOrder)
     EXPECT_EQ(form.value("?S4:KOD"), GetParam().code);
     EXPECT_EQ(form.value("?S4:PP"), GetParam().order);
     EXPECT_EQ(form.text("?S4:PP"), GetParam().order);
-    EXPECT_FALSE(form.enabled("?S4:KOD"));
+    EXPECT_TRUE(lib::readOnly(form, "?S4:KOD"));
     form.type("?S4:NAME", "Поверка").press("?OK");
     EXPECT_FALSE(driver.hasWindow("Добавление записи"));
     const std::vector<std::string> shown = names(browse);

@@ -118,10 +118,10 @@ struct Window::State {
     const ControlData& data(int control) const;
     ControlData* find(int control);
     int numberOf(const QObject* object) const; // the control a widget belongs to, 0 none
-    // window_fit.cpp, opening sizes: tab bars wider than the room give way before the labels wrap; an
-    // open window, at a size of its own (not opening, maximised, minimised or scrolling), widens for
-    // the rows opened in its tree, as far as the room allows.
-    void fitTabsInto(const QRect& room);
+    // window_fit.cpp, opening sizes: tab bars and lists wider than the room give way before the labels
+    // wrap; an open window, at a size of its own (not opening, maximised, minimised or scrolling),
+    // widens for the rows opened in its tree, as far as the room allows.
+    void giveWayInto(const QRect& room);
     void widenForRows(QWidget* tree);
     bool mayWiden() const;
     void widenTo(int width);
@@ -131,11 +131,11 @@ struct Window::State {
     void keepInRoom(); // moves a window of the area back inside where it stands partly outside
     void fitInto(const QRect& room);
     void scrollBody();
-    void fitMaximized();       // a maximised window held to its room
+    void fitMaximized();           // a maximised window held to its room
     void growForShown(int before); // an open window grows for the controls shown in it
-    void widenForContents();   // an open window widens for what its controls need
-    bool takesTheRoom() const; // a maximise box and a list or tree that grows with the window
-    void settle();             // the end of the opening: the size of what the procedure put in meanwhile
+    void widenForContents();       // an open window widens for what its controls need
+    bool takesTheRoom() const;     // a maximise box and a list or tree that grows with the window
+    void settle();                 // the end of the opening: the size of what the procedure put in meanwhile
     // window_room.cpp: the window's normal geometry inside its room whenever it comes to the front.
     void noteStateChange(Qt::WindowStates before); // before the toolkit acts on a new window state
     void restoreInRoom(Qt::WindowStates before);   // back from maximised or minimised: its own place
