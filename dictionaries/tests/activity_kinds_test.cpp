@@ -427,7 +427,7 @@ TEST_P(FormWindows, ShowTheFieldsInTheirOrderAndStoreTheCheckBoxes)
     EXPECT_EQ(form.text("?" + p + ":PP:PROMPT"), "П/П:");
     EXPECT_EQ(form.text("?" + p + ":PP"), "1");
     EXPECT_EQ(form.value("?" + p + ":KOD"), "7");
-    EXPECT_FALSE(form.enabled("?" + p + ":KOD"));
+    EXPECT_TRUE(lib::readOnly(form, "?" + p + ":KOD"));
     EXPECT_EQ(form.text("?" + p + ":DEL"), "Удален");
     EXPECT_EQ(form.value("?" + p + ":DEL"), "0");
     form.check("?" + p + ":DEL").press("?OK");

@@ -258,7 +258,7 @@ TEST_P(ShownParents, ShowTheirNamesOrBlank)
     EXPECT_EQ(form.value("?SMU1:NAME"), c.typeName);
     EXPECT_EQ(form.value("?SMU2:NAME"), c.className);
     EXPECT_TRUE(lib::readOnly(form, "?SMU1:NAME"));
-    EXPECT_TRUE(lib::readOnly(form, "?SMU3:CLA"));
+    EXPECT_FALSE(form.enabled("?SMU3:CLA"));
     EXPECT_EQ(form.value("?SMU3:NAME"), "Осиротевший");
     form.press("?Cancel");
 }
