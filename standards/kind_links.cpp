@@ -50,16 +50,12 @@ bool marked(const rt::TableCopy& t, const char* field)
     return !rt::clip(t.record().text(fieldOf(t, field))).empty();
 }
 
-// The first 20 characters of a flag's text when the flag is set.
-std::string flagText(const rt::TableCopy& t, const char* field, const std::string& text)
+// A flag column of the lists: its mark while the flag is set, nothing otherwise; what the flag means
+// is the column's title.
+lib::BrowseColumn flagColumn(const rt::TableCopy& t, const char* field)
 {
-    return t.record().integer(fieldOf(t, field)) != 0 ? rt::firstChars(text, 20) : std::string();
-}
-
-// A flag column of the lists: the first 20 characters of its text while the flag is set.
-lib::BrowseColumn flagColumn(const rt::TableCopy& t, const char* field, const std::string& text)
-{
-    return {-1, "@s20", -1, [&t, field, text] { return flagText(t, field, text); }, 0, true};
+    return {-1, "@s1", -1, [&t, field] { return t.record().integer(fieldOf(t, field)) != 0 ? "*" : ""; },
+            0,  true};
 }
 
 class KindLinks {
@@ -330,18 +326,12 @@ private:
         d.list = kinds_;
         const int name = fieldOf(bb4_, "BB4:NAME");
         const int v = fieldOf(bb4_, "BB4:V");
-        d.columns = {flagColumn(bb4_, "BB4:PRMI", " *    Аппараты/приборы"),
-                     flagColumn(bb4_, "BB4:SIMN", " *    Средство измерения"),
-                     flagColumn(bb4_, "BB4:PROB", " *    Признак общего назначения"),
-                     {name, "@s255"},
-                     {fieldOf(bb4_, "BB4:GR"), "@n_5"},
-                     {fieldOf(bb4_, "BB4:PGR"), "@n_5"},
-                     {fieldOf(bb4_, "BB4:OKP"), "@s6"},
-                     {fieldOf(bb4_, "BB4:COD"), "@s30"},
-                     {fieldOf(bb4_, "BB4:ENAME"), "@s255"},
-                     {fieldOf(bb4_, "BB4:COMM"), "@s255"},
-                     {fieldOf(bb4_, "BB4:KODRISC"), "@s4"},
-                     {v, "@n_5"}};
+        d.columns = {flagColumn(bb4_, "BB4:PRMI"),          flagColumn(bb4_, "BB4:SIMN"),
+                     flagColumn(bb4_, "BB4:PROB"),          {name, "@s255"},
+                     {fieldOf(bb4_, "BB4:GR"), "@n_5"},     {fieldOf(bb4_, "BB4:PGR"), "@n_5"},
+                     {fieldOf(bb4_, "BB4:OKP"), "@s6"},     {fieldOf(bb4_, "BB4:COD"), "@s30"},
+                     {fieldOf(bb4_, "BB4:ENAME"), "@s255"}, {fieldOf(bb4_, "BB4:COMM"), "@s255"},
+                     {fieldOf(bb4_, "BB4:KODRISC"), "@s4"}, {v, "@n_5"}};
         d.orders = {lib::BrowseOrder(keyOf(bb4_, "BB4:KNAME"), name)};
         const auto deleted = [this] { return marked(bb4_, "BB4:DEL"); };
         const auto noProducts = [this, v] {
@@ -446,8 +436,8 @@ private:
         lib::BrowseDescription d;
         d.list = list;
         const int name = fieldOf(prod_, "PRO:NAME");
-        d.columns = {flagColumn(prod_, "PRO:PINV", " *    Аппараты/приборы"),
-                     flagColumn(prod_, "PRO:SIMN", " *    Средство измерения"),
+        d.columns = {flagColumn(prod_, "PRO:PINV"),
+                     flagColumn(prod_, "PRO:SIMN"),
                      {name, "@s200"},
                      {fieldOf(prod_, "PRO:LNAME"), "@s50"},
                      {fieldOf(prod_, "PRO:PINV"), "@n1"},

@@ -139,6 +139,9 @@ TEST_F(Catalogue, OpensInTheFrameShowingItsListAndCloseBelowIt)
     // Its nine tabs' titles need more than the frame: the longest are shortened, none is hidden.
     EXPECT_EQ(lib::tabsBehindArrows(w), std::vector<std::string>{}) << w.placement();
     EXPECT_TRUE(lib::onlyLongestShortened(w)) << w.placement();
+    // A shortened title keeps as much of its start as its tab holds, and its tip shows it whole.
+    EXPECT_EQ(lib::tabsShowingLessThanFits(w), std::vector<std::string>{}) << w.placement();
+    EXPECT_EQ(lib::tabsWithoutWholeTip(w), std::vector<std::string>{}) << w.placement();
     auto* list = static_cast<QTreeWidget*>(w.widget("?List"));
     ASSERT_GT(list->topLevelItemCount(), 0);
     EXPECT_GE(list->viewport()->height() / list->visualItemRect(list->topLevelItem(0)).height(), 4);

@@ -2,6 +2,7 @@
 // marks, rows of lower levels and rows that may not be selected.
 #include "dictionaries/dictionary_procedures.h"
 #include "dictionaries/tests/dictionary_fixture.h"
+#include "library/testing/shown_texts.h"
 
 #include <QWidget>
 
@@ -60,7 +61,7 @@ TEST_P(Numbering, NewKindGetsTheNextCodeAndOrder)
     EXPECT_EQ(form.value("?S4:KOD"), GetParam().code);
     EXPECT_EQ(form.value("?S4:PP"), GetParam().order);
     EXPECT_EQ(form.text("?S4:PP"), GetParam().order);
-    EXPECT_FALSE(form.enabled("?S4:KOD"));
+    EXPECT_TRUE(lib::readOnly(form, "?S4:KOD"));
     form.type("?S4:NAME", "Поверка").press("?OK");
     EXPECT_FALSE(driver.hasWindow("Добавление записи"));
     const std::vector<std::string> shown = names(browse);
@@ -426,7 +427,7 @@ TEST_P(FormWindows, ShowTheFieldsInTheirOrderAndStoreTheCheckBoxes)
     EXPECT_EQ(form.text("?" + p + ":PP:PROMPT"), "П/П:");
     EXPECT_EQ(form.text("?" + p + ":PP"), "1");
     EXPECT_EQ(form.value("?" + p + ":KOD"), "7");
-    EXPECT_FALSE(form.enabled("?" + p + ":KOD"));
+    EXPECT_TRUE(lib::readOnly(form, "?" + p + ":KOD"));
     EXPECT_EQ(form.text("?" + p + ":DEL"), "Удален");
     EXPECT_EQ(form.value("?" + p + ":DEL"), "0");
     form.check("?" + p + ":DEL").press("?OK");

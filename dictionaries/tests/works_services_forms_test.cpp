@@ -5,6 +5,7 @@
 #include "dictionaries/tests/dictionary_fixture.h"
 
 #include "library/registry/procedure_registry.h"
+#include "library/testing/shown_texts.h"
 #include "runtime/windows/window.h"
 
 #include <QWidget>
@@ -256,7 +257,7 @@ TEST_P(ShownParents, ShowTheirNamesOrBlank)
     auto form = driver.window("Редактирование записи");
     EXPECT_EQ(form.value("?SMU1:NAME"), c.typeName);
     EXPECT_EQ(form.value("?SMU2:NAME"), c.className);
-    EXPECT_FALSE(form.enabled("?SMU1:NAME"));
+    EXPECT_TRUE(lib::readOnly(form, "?SMU1:NAME"));
     EXPECT_FALSE(form.enabled("?SMU3:CLA"));
     EXPECT_EQ(form.value("?SMU3:NAME"), "Осиротевший");
     form.press("?Cancel");

@@ -9,14 +9,19 @@
 #include "data/directory/table_directory.h"
 #include "library/globals/globals.h"
 #include "library/testing/data_folder.h"
+#include "library/testing/shown_texts.h"
 #include "library/testing/test_room.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/threads/events.h"
 #include "runtime/values/text.h"
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <memory>
@@ -199,28 +204,64 @@ TEST_F(DepartmentWindowTest, ADeleteAsksNothingAndCloseLeavesTheSelectedDepartme
 namespace hospital {
 namespace {
 
-// The new department's kind, read-only beside its code, shows the start of its name where the
-// field is narrower than the name.
-TEST_F(DepartmentWindowTest, TheKindsNameShowsItsStartInTheForm)
+// Every cell of the window's two lists as painted at its column's width, against its text.
+std::vector<std::string> cutCells(lib::DriverWindow& w, const char* list)
 {
-    const std::string name = "Хирургическое отделение";
+    std::vector<std::string> cut;
+    const auto rows = w.rows(list);
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        for (std::size_t column = 0; column < rows[row].size(); ++column)
+            if (const std::string shown = lib::shownCell(w, list, int(row) + 1, int(column) + 1);
+                shown != rows[row][column])
+                cut.push_back(shown);
+    return cut;
+}
+
+// In the frame the kinds' names show whole beside their empty comments, and so does every text of
+// the departments, in a window as wide as the area allows for their columns.
+TEST_F(DepartmentWindowTest, TheKindsNamesAndTheDepartmentsColumnsShowWhole)
+{
+    seed("BB5", {{{"B5:KOD", "3"}, {"B5:NAME", "Терапевтическое отделение"}},
+                 {{"B5:KOD", "4"}, {"B5:NAME", "Хирургическое отделение стационара"}}});
+    lib::TestRoom room;
+    lib::WindowDriver driver;
+    open(driver, id::MainBuilding);
+    auto w = driver.window(DepartmentsTitle);
+    EXPECT_TRUE(w.fits()) << w.placement();
+    ASSERT_EQ(w.rowCount("?Q:BR:1"), 3);
+    EXPECT_EQ(cutCells(w, "?Q:BR:1"), std::vector<std::string>{}) << w.placement();
+    EXPECT_EQ(cutCells(w, "?Q:BR"), std::vector<std::string>{}) << w.placement();
+    // The departments' columns need more than the area: the window takes the area's whole width.
+    auto* departments = static_cast<QTreeWidget*>(w.widget("?Q:BR"));
+    ASSERT_GT(departments->header()->length(), departments->viewport()->width());
+    EXPECT_EQ(w.window().frame()->width(), room.area()->viewport()->width()) << w.placement();
+    w.press("?Close");
+}
+
+// The new department's kind, read-only beside its code, shows its whole name in the form, which a
+// user can select.
+TEST_F(DepartmentWindowTest, TheKindsNameShowsWholeInTheFormAndCanBeSelected)
+{
+    const std::string name = "Хирургическое отделение стационара для взрослых";
     seed("BB5", {{{"B5:KOD", "3"}, {"B5:NAME", name}}});
     lib::TestRoom room;
     lib::WindowDriver driver;
     open(driver, id::Polyclinic);
     auto w = driver.window(DepartmentsTitle);
     const auto kinds = w.rows("?Q:BR:1");
-    const auto chosen = std::find_if(kinds.begin(), kinds.end(), [&](const std::vector<std::string>& r) {
-        return std::any_of(r.begin(), r.end(), [&](const std::string& c) { return c.find(name) != c.npos; });
-    });
+    const auto chosen = std::find_if(kinds.begin(), kinds.end(),
+                                     [&](const std::vector<std::string>& r) { return r.front() == name; });
     ASSERT_NE(chosen, kinds.end());
     w.choose("?Q:BR:1", int(chosen - kinds.begin()) + 1).press("?BINS");
     auto form = driver.window("Добавление записи");
+    EXPECT_TRUE(form.fits()) << form.placement();
+    EXPECT_EQ(lib::shownText(form, "?B5:NAME"), name) << form.placement();
+    EXPECT_TRUE(lib::readOnly(form, "?B5:NAME"));
+    form.focus("?B5:NAME").key("?B5:NAME", rt::key::Shift + rt::key::End);
     auto* kind = qobject_cast<QLineEdit*>(form.widget("?B5:NAME"));
     ASSERT_NE(kind, nullptr);
-    ASSERT_EQ(std::string(rt::clip(kind->text().toStdString())), name);
-    ASSERT_GT(kind->fontMetrics().horizontalAdvance(kind->text()), kind->contentsRect().width());
-    EXPECT_EQ(kind->cursorPosition(), 0);
+    EXPECT_EQ(std::string(rt::clip(kind->selectedText().toStdString())), name);
+    EXPECT_THROW(form.type("?B5:NAME", "Другое"), std::runtime_error);
     form.press("?OK");
     w.press("?Close");
 }

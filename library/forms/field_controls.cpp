@@ -4,6 +4,9 @@
 
 #include "runtime/values/text.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -52,6 +55,20 @@ bool isSet(std::string_view value)
 bool blankZero(const std::string& picture)
 {
     return picture.find_first_of("bB") != std::string::npos;
+}
+
+// A read-only field's text is read, selected and scrolled, not changed: an entry or text is made
+// read-only (its window gives a read-only entry the width of its text where its room allows), a
+// control of another kind (a check box, a drop list) is disabled.
+void makeReadOnly(rt::Window& w, int control)
+{
+    QWidget* c = w.control(control);
+    if (auto* e = qobject_cast<QLineEdit*>(c))
+        e->setReadOnly(true);
+    else if (auto* t = qobject_cast<QPlainTextEdit*>(c))
+        t->setReadOnly(true);
+    else
+        w.disable(control);
 }
 
 } // namespace
@@ -245,7 +262,9 @@ FieldControls addFieldControls(rt::Window& w, const std::vector<FormField>& fiel
         }
         if (!f.tip.empty())
             w.setTip(control, f.tip);
-        if (f.readOnly || f.disabled)
+        if (f.readOnly)
+            makeReadOnly(w, control);
+        if (f.disabled)
             w.disable(control);
         if (f.hidden) {
             w.hide(control);

@@ -4,10 +4,15 @@
 // bar, behind the bar's scroll arrows, is one the user does not see without scrolling the bar; a tab
 // narrower than its whole title shows the title shortened.
 
+#include "library/testing/shown_texts.h"
 #include "library/testing/window_driver.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QTabBar>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <algorithm>
 #include <string>
@@ -21,14 +26,45 @@ struct SeenTab {
     bool inView = true;     // whole in view, not behind the arrows
     bool shortened = false; // narrower than its whole title needs
     int wholeWidth = 0;     // the width its whole title needs
+    std::string shown;      // its title as the bar paints it
+    // It shows the most characters of its title's start that its tab holds ("…" after them where they
+    // are not all of it).
+    bool holdsWhatFits = true;
+    std::string tip; // the tip shown while the pointer rests on it (empty: none)
 };
+
+// The tip the bar shows while the pointer rests on its tab (from 0).
+inline std::string tabTip(QTabBar& bar, int index)
+{
+    const QPoint at = bar.tabRect(index).center();
+    QHelpEvent rest(QEvent::ToolTip, at, bar.mapToGlobal(at));
+    QApplication::sendEvent(&bar, &rest);
+    const std::string tip = QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    QToolTip::hideText();
+    return tip;
+}
+
+// Whether the shown title is the longest start of the title that fits the room with "…" after it
+// (or the whole title, fitting).
+inline bool mostThatFits(const QString& title, const QString& shown, int room, const QFontMetrics& fm)
+{
+    const QString ellipsis(QChar(0x2026));
+    if (shown == title)
+        return fm.horizontalAdvance(title) <= room;
+    if (!shown.endsWith(ellipsis))
+        return false;
+    const QString start = shown.chopped(1);
+    return title.startsWith(start) && fm.horizontalAdvance(shown) <= room &&
+           (start.size() >= title.size() ||
+            fm.horizontalAdvance(title.left(start.size() + 1) + ellipsis) > room);
+}
 
 // The tabs of every tab bar shown in the window, bar after bar.
 inline std::vector<SeenTab> seenTabs(const DriverWindow& w)
 {
     std::vector<SeenTab> seen;
     int bars = 0;
-    for (const QTabBar* bar : w.window().frame()->findChildren<QTabBar*>()) {
+    for (QTabBar* bar : w.window().frame()->findChildren<QTabBar*>()) {
         if (!bar->isVisible())
             continue;
         ++bars;
@@ -52,6 +88,13 @@ inline std::vector<SeenTab> seenTabs(const DriverWindow& w)
             t.inView = tab.left() >= 0 && tab.right() < room;
             t.wholeWidth = alone.sizeHint().width();
             t.shortened = tab.width() < t.wholeWidth;
+            t.shown = shownTabTitle(*bar, i);
+            // The room of its title: the tab less the padding beside a whole title.
+            const QFontMetrics fm = bar->fontMetrics();
+            const int titleRoom = tab.width() - (t.wholeWidth - fm.horizontalAdvance(bar->tabText(i)));
+            t.tip = tabTip(*bar, i);
+            t.holdsWhatFits =
+                !t.shortened || mostThatFits(bar->tabText(i), QString::fromStdString(t.shown), titleRoom, fm);
             seen.push_back(t);
         }
     }
@@ -89,6 +132,26 @@ inline bool onlyLongestShortened(const DriverWindow& w)
                 whole.wholeWidth > cut.wholeWidth)
                 return false;
     return true;
+}
+
+// The shortened tabs that show less of their title than their tab holds, as "title → shown".
+inline std::vector<std::string> tabsShowingLessThanFits(const DriverWindow& w)
+{
+    std::vector<std::string> less;
+    for (const SeenTab& t : seenTabs(w))
+        if (!t.holdsWhatFits)
+            less.push_back(t.title + " → " + t.shown);
+    return less;
+}
+
+// The shortened tabs whose tip does not show their whole title.
+inline std::vector<std::string> tabsWithoutWholeTip(const DriverWindow& w)
+{
+    std::vector<std::string> without;
+    for (const SeenTab& t : seenTabs(w))
+        if (t.shortened && t.tip.find(t.title) == std::string::npos)
+            without.push_back(t.title);
+    return without;
 }
 
 } // namespace lib

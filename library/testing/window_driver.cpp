@@ -45,6 +45,15 @@ namespace {
     throw std::runtime_error(text);
 }
 
+// A user cannot type into a read-only entry or text.
+void refuseReadOnly(const QWidget* w, const std::string& title, const ControlRef& control)
+{
+    const auto* e = qobject_cast<const QLineEdit*>(w);
+    const auto* t = qobject_cast<const QPlainTextEdit*>(w);
+    if ((e && e->isReadOnly()) || (t && t->isReadOnly()))
+        fail("window \"" + title + "\": " + control.describe() + " is read-only");
+}
+
 // An rt key code as the Qt key and modifiers that produce it.
 std::pair<Qt::Key, Qt::KeyboardModifiers> qtKey(int code)
 {
@@ -190,31 +199,6 @@ int DriverWindow::thread() const
     return window().thread()->number();
 }
 
-std::vector<std::string> DriverWindow::cutTexts(const ControlRef& control, int column) const
-{
-    auto* t = qobject_cast<QTreeWidget*>(widget(control));
-    if (!t)
-        fail("window \"" + title_ + "\": " + control.describe() + " is not a list or tree");
-    // An item view leaves a margin at each side of a cell's text, and its icon's width before it.
-    const int margin = t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1;
-    std::vector<std::string> cut;
-    for (QTreeWidgetItemIterator it(t, QTreeWidgetItemIterator::NotHidden); *it; ++it) {
-        QTreeWidgetItem* item = *it;
-        bool reached = true;
-        for (QTreeWidgetItem* p = item->parent(); p && reached; p = p->parent())
-            reached = p->isExpanded();
-        if (!reached)
-            continue;
-        const QString text = item->text(column - 1);
-        int room = t->visualRect(indexOf(t, item, column - 1)).width() - 2 * margin;
-        if (!item->icon(column - 1).isNull())
-            room -= t->iconSize().width() + margin;
-        if (QFontMetrics(item->font(column - 1)).horizontalAdvance(text) > room)
-            cut.push_back(text.toStdString());
-    }
-    return cut;
-}
-
 std::string DriverWindow::spokenName(const ControlRef& control) const
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget(control));
@@ -275,6 +259,7 @@ DriverWindow& DriverWindow::focus(const ControlRef& control)
 DriverWindow& DriverWindow::type(const ControlRef& control, const std::string& text)
 {
     QWidget* w = usableWidget(control);
+    refuseReadOnly(w, title_, control);
     const QString t = QString::fromStdString(text);
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->selectAll();
@@ -560,6 +545,7 @@ DriverWindow& DriverWindow::close()
 DriverWindow& DriverWindow::typeWithoutLeaving(const ControlRef& control, const std::string& text)
 {
     auto* e = qobject_cast<QLineEdit*>(usableWidget(control));
+    refuseReadOnly(e, title_, control);
     if (!e)
         fail("window \"" + title_ + "\": " + control.describe() + " is not an entry");
     e->selectAll();

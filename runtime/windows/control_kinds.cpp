@@ -7,6 +7,7 @@
 #include "runtime/windows/rows_layout.h"
 #include "runtime/windows/sheet_widget.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,11 +96,77 @@ void showStart(QLineEdit* e)
         e->setCursorPosition(0);
 }
 
+// An entry's line. A read-only one asks for the width of its whole text beside its frame (the
+// toolkit's line asks for a fixed number of characters whatever it holds), so that its window opens
+// wide enough to show it where its room allows.
+class EntryLine final : public QLineEdit {
+public:
+    explicit EntryLine(QWidget* parent) : QLineEdit(parent)
+    {
+        connect(this, &QLineEdit::textChanged, this, [this] {
+            if (isReadOnly())
+                updateGeometry();
+        });
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize usual = QLineEdit::sizeHint();
+        if (!isReadOnly())
+            return usual;
+        // The toolkit's hint is 17 characters "x" wide inside the frame and the margins.
+        const QFontMetrics fm = fontMetrics();
+        const int beside = usual.width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+        const QMargins m = textMargins();
+        // One pixel more for the cursor standing after the last character.
+        const int whole = fm.horizontalAdvance(text()) + m.left() + m.right() + beside + 1;
+        return {std::max(usual.width(), whole), usual.height()};
+    }
+
+protected:
+    // Made read-only (a form's read-only field), it shows the start of its text and asks for its
+    // room again: on a line of fields it takes the width of its text, and the fields that can be
+    // typed into share what is left (a field's share of a line would otherwise cut its text).
+    void changeEvent(QEvent* e) override
+    {
+        QLineEdit::changeEvent(e);
+        if (e->type() != QEvent::ReadOnlyChange)
+            return;
+        showStart(this);
+        if (QBoxLayout* line = lineOf(this, parentWidget() ? parentWidget()->layout() : nullptr)) {
+            const int at = line->indexOf(this);
+            if (isReadOnly()) {
+                stretch_ = line->stretch(at);
+                line->setStretch(at, 0);
+            } else if (stretch_ >= 0) {
+                line->setStretch(at, stretch_);
+            }
+        }
+        updateGeometry();
+    }
+
+private:
+    // The line of boxes under the layout that holds the widget.
+    static QBoxLayout* lineOf(const QWidget* w, QLayout* layout)
+    {
+        if (!layout)
+            return nullptr;
+        if (auto* box = qobject_cast<QBoxLayout*>(layout); box && box->indexOf(w) >= 0)
+            return box;
+        for (int i = 0; i < layout->count(); ++i)
+            if (QBoxLayout* found = lineOf(w, layout->itemAt(i)->layout()))
+                return found;
+        return nullptr;
+    }
+
+    int stretch_ = -1; // its share of its line before it was made read-only
+};
+
 class EntryAdapter final : public ControlAdapter {
 public:
     QWidget* build(Window::State& s, ControlData&, const ControlSpec& desc, QWidget* parent) const override
     {
-        auto* e = new QLineEdit(parent);
+        auto* e = new EntryLine(parent);
         if (numberPicture(desc.picture))
             e->setAlignment(Qt::AlignRight);
         if (int width = stringWidth(desc.picture))
@@ -187,6 +254,7 @@ public:
         return t;
     }
     void setText(ControlData& c, const QString& t) const override { as<QPlainTextEdit>(c)->setPlainText(t); }
+
     std::string text(const ControlData& c) const override
     {
         return as<QPlainTextEdit>(c)->toPlainText().toStdString();

@@ -1,9 +1,11 @@
 #include "runtime/windows/list_widget.h"
+#include "runtime/windows/opening_size.h"
 
 #include <QHeaderView>
 #include <QStyle>
 
 #include <algorithm>
+#include <vector>
 
 namespace rt {
 
@@ -88,6 +90,52 @@ bool ListWidget::widenMainColumnToRows()
     return true;
 }
 
+bool ListWidget::fitColumnsToRows()
+{
+    const int count = columnCount();
+    const int rows = std::min(topLevelItemCount(), MeasuredRows);
+    if (rows == 0)
+        return false;
+    std::vector<char> holdsText(std::size_t(count), 0);
+    for (int r = 0; r < rows; ++r) {
+        const QTreeWidgetItem* item = topLevelItem(r);
+        for (int c = 0; c < count; ++c)
+            if (!holdsText[std::size_t(c)] && !item->text(c).trimmed().isEmpty())
+                holdsText[std::size_t(c)] = 1;
+    }
+    QHeaderView* h = header();
+    std::vector<int> needs(std::size_t(count), 0);
+    for (int c = 0; c < count; ++c)
+        if (holdsText[std::size_t(c)] && !isColumnHidden(c))
+            needs[std::size_t(c)] = sizeHintForColumn(c);
+    bool grew = false;
+    // A main column without text leaves its part to the text column that needs the most room.
+    if (main_ >= 0 && !isColumnHidden(main_) && !holdsText[std::size_t(main_)]) {
+        const auto most = std::max_element(needs.begin(), needs.end());
+        if (*most > 0) {
+            const int empty = main_;
+            setMainColumn(int(most - needs.begin()));
+            fitting_ = true;
+            h->resizeSection(empty, h->sectionSizeHint(empty));
+            fitting_ = false;
+            grew = true;
+        }
+    }
+    const int character = fontMetrics().averageCharWidth();
+    for (int c = 0; c < count; ++c) {
+        const int wanted = std::min(needs[std::size_t(c)], MainChars * character);
+        if (c != main_ && wanted > h->sectionSize(c)) {
+            h->resizeSection(c, wanted);
+            grew = true;
+        }
+    }
+    if (widenMainColumnToRows())
+        grew = true;
+    fitMainColumn();
+    updateGeometry();
+    return grew;
+}
+
 void ListWidget::resizeEvent(QResizeEvent* event)
 {
     QTreeWidget::resizeEvent(event);
@@ -138,9 +186,11 @@ QSize ListWidget::sizeHint() const
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     const int widest = WidestChars * fontMetrics().averageCharWidth();
     const int columns = columnsWidth();
-    const int width =
-        std::max(QTreeWidget::sizeHint().width(), std::min(columns, widest) + 2 * frameWidth() + bar);
-    return {width, chromeHeight() + PreferredRows * rowHeight(rowIcons_) + (columns > widest ? bar : 0)};
+    // Measured whole, the list asks for all its columns; else it scrolls them sideways beyond its
+    // widest.
+    const int shown = opening::whole() && !opening::givingWay() ? columns : std::min(columns, widest);
+    const int width = std::max(QTreeWidget::sizeHint().width(), shown + 2 * frameWidth() + bar);
+    return {width, chromeHeight() + PreferredRows * rowHeight(rowIcons_) + (columns > shown ? bar : 0)};
 }
 
 QSize ListWidget::minimumSizeHint() const

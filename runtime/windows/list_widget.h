@@ -1,14 +1,18 @@
 // The widget of every list and tree of a window (inside of the window layer; not for callers): a
 // tree widget whose rows the cell delegate of list_cells.cpp measures, with the room it asks for in
 // its window and its main column.
-// - A list asks for the width of its shown columns, up to WidestChars average characters across,
-//   and for PreferredRows rows under its header; when its window must be held to its room it gives
-//   way down to LeastRows rows of a line of its font. The rows it asks for are measured with an icon
-//   where its rows show icons; its least counts rows of text only.
+// - A list asks for the width of its shown columns, up to WidestChars average characters across
+//   (all of them while its window measures its opening size whole, opening_size.h), and for
+//   PreferredRows rows under its header; when its window must be held to its room it gives way down
+//   to LeastRows rows of a line of its font. The rows it asks for are measured with an icon where its
+//   rows show icons; its least counts rows of text only.
 // - The main column (none unless one is named) takes whatever width the list has beside its other
 //   columns, and never less than its own width: MainChars characters at first, what the rows shown
-//   at the window's opening need (widenMainColumnToRows), or the width that the procedure or the
-//   user gave it since.
+//   at the window's opening need, or the width that the procedure or the user gave it since.
+// - The rows shown at the window's opening give the room first to the columns whose cells hold text
+//   (fitColumnsToRows): each widens to its texts, up to MainChars characters (the main column up to
+//   WidestChars), and a main column none of whose cells holds text narrows to its title and leaves
+//   its part to the text column that needs the most room.
 // - A flag column (a mark or nothing in each cell) asks for FlagChars characters whatever its title,
 //   which its header shows cut and its tip whole.
 #pragma once
@@ -24,6 +28,8 @@ public:
     static constexpr int MainChars = 40;
     static constexpr int WidestChars = 100;
     static constexpr int FlagChars = 5;
+    // The rows whose texts are looked at for the columns' widths, as the toolkit measures a column.
+    static constexpr int MeasuredRows = 1000;
 
     explicit ListWidget(QWidget* parent);
 
@@ -36,6 +42,9 @@ public:
     // The main column's own width grows to what the rows shown now need, up to WidestChars
     // characters; true when it grew.
     bool widenMainColumnToRows();
+    // The columns take the room that the rows shown now need, text columns first (above); true
+    // when a column grew.
+    bool fitColumnsToRows();
     // A flag column, from 0: FlagChars characters wide, its whole title in its header's tip.
     void setFlagColumn(int column);
     // Its rows show icons (a tree's icon list, a list's cell icons): the rows it asks for are

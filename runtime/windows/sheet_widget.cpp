@@ -1,17 +1,16 @@
 #include "runtime/windows/sheet_widget.h"
+#include "runtime/windows/opening_size.h"
 
-#include <QLayout>
+#include <QHelpEvent>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <vector>
 
 namespace rt {
-
-int SheetWidget::whole_ = 0;
-int SheetWidget::short_ = 0;
 
 namespace {
 
@@ -22,7 +21,8 @@ QSize leastOf(const QWidget* page)
 
 // The bar of a sheet. It asks for the room of its tabs' whole titles; given less, it shortens its
 // longest titles, each to the same width, and leaves the others whole, so that every tab stays in
-// view; only a bar too narrow even for that hides tabs behind its arrows.
+// view; only a bar too narrow even for that hides tabs behind its arrows. A shortened title keeps
+// as many of its characters as its tab holds, and shows itself whole in its tip.
 class SheetBar final : public QTabBar {
 public:
     explicit SheetBar(QWidget* parent) : QTabBar(parent) { setElideMode(Qt::ElideRight); }
@@ -73,22 +73,27 @@ protected:
         return {std::min(whole.width(), longest), whole.height()};
     }
 
+protected:
+    // A shortened title without a tip of its own shows itself whole in its tip.
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            const auto* help = static_cast<QHelpEvent*>(e);
+            const int index = tabAt(help->pos());
+            if (index >= 0 && tabToolTip(index).isEmpty() &&
+                tabRect(index).width() < QTabBar::tabSizeHint(index).width()) {
+                QToolTip::showText(help->globalPos(), tabText(index), this, tabRect(index));
+                return true;
+            }
+        }
+        return QTabBar::event(e);
+    }
+
 private:
     mutable bool measuringLeast_ = false;
 };
 
 } // namespace
-
-void measureAgain(QWidget* widget, const QWidget* window)
-{
-    for (QWidget* w = widget; w; w = w->parentWidget()) {
-        w->updateGeometry();
-        if (QLayout* l = w->layout())
-            l->invalidate();
-        if (w == window)
-            break;
-    }
-}
 
 SheetWidget::SheetWidget(QWidget* parent) : QTabWidget(parent)
 {
@@ -108,14 +113,14 @@ void SheetWidget::showTab(QWidget* page, bool shown)
 
 QSize SheetWidget::sizeHint() const
 {
-    return whole_ > 0 ? wholeSizeHint() : QTabWidget::sizeHint();
+    return opening::whole() ? wholeSizeHint() : QTabWidget::sizeHint();
 }
 
 // The toolkit's least size counts the pages of hidden tabs as well: only the shown ones count here.
 QSize SheetWidget::minimumSizeHint() const
 {
     const QSize own = QTabWidget::minimumSizeHint();
-    if (whole_ > 0)
+    if (opening::whole())
         return own;
     int all = 0, shown = 0;
     for (int i = 0; i < count(); ++i) {
@@ -142,7 +147,7 @@ QSize SheetWidget::wholeSizeHint() const
     // The whole bar, not the toolkit's part of it for a bar with scroll arrows: the window opens wide
     // enough for every tab's title where its room allows.
     QSize bar = tabs.sizeHint();
-    if (short_ > 0 && usesScrollButtons())
+    if (opening::givingWay() && usesScrollButtons())
         bar = bar.boundedTo({200, 200});
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
@@ -151,20 +156,6 @@ QSize SheetWidget::wholeSizeHint() const
     return style()
         ->sizeFromContents(QStyle::CT_TabWidget, &option, inside, this)
         .expandedTo(QTabWidget::sizeHint());
-}
-
-SheetWidget::Measuring::Measuring(QWidget* window, int& inForce) : window_(window), inForce_(inForce)
-{
-    ++inForce_;
-    for (SheetWidget* s : window_->findChildren<SheetWidget*>())
-        measureAgain(s, window_);
-}
-
-SheetWidget::Measuring::~Measuring()
-{
-    --inForce_;
-    for (SheetWidget* s : window_->findChildren<SheetWidget*>())
-        measureAgain(s, window_);
 }
 
 } // namespace rt

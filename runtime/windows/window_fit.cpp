@@ -6,8 +6,8 @@
 // shows or hides) counts as well: before its thread first waits for the user, the window takes the
 // size of that.
 #include "runtime/windows/list_widget.h"
+#include "runtime/windows/opening_size.h"
 #include "runtime/windows/push_button.h"
-#include "runtime/windows/sheet_widget.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
 
@@ -66,8 +66,9 @@ QRect Window::State::room() const
 void Window::State::place()
 {
     QWidget* f = frame();
-    // The window opens with room for every tab of its sheets, those its procedure shows later too.
-    const SheetWidget::WholeSheets whole(f);
+    // The window opens with room for every tab of its sheets, those its procedure shows later too,
+    // and for every column of its lists.
+    const opening::Whole whole(f);
     if (scroll) {
         // The size that shows the scrolling part whole, as far as the room allows.
         const QSize wanted = f->size() + (scroll->widget()->sizeHint() - scroll->viewport()->size());
@@ -79,7 +80,7 @@ void Window::State::place()
         const int titleWidth = f->fontMetrics().horizontalAdvance(f->windowTitle()) + TitleBarExtra;
         if (f->width() < titleWidth)
             f->resize(titleWidth, f->height());
-        fitTabsInto(room());
+        giveWayInto(room());
         fitInto(room());
     }
     if (f->isVisible())
@@ -101,16 +102,16 @@ void Window::State::keepInRoom()
         f->move(f->pos() + (inside - at.topLeft()));
 }
 
-// Tabs whose titles are wider than the room shorten their titles rather than wrap the window's
-// labels: the window then takes what it needs with its tab bars at the toolkit's width, widened to
-// the room for the titles.
-void Window::State::fitTabsInto(const QRect& r)
+// Tab bars and lists whose whole titles and columns are wider than the room give way (titles
+// shortened, columns scrolled sideways) rather than wrap the window's labels: the window then takes
+// what it needs with them giving way, widened to the room for them.
+void Window::State::giveWayInto(const QRect& r)
 {
     QWidget* f = frame();
     if (r.isEmpty() || f->width() <= r.width())
         return;
     {
-        const SheetWidget::ShortBars shortBars(f);
+        const opening::GivingWay givingWay(f);
         f->adjustSize();
     }
     if (f->width() < r.width())
@@ -292,7 +293,7 @@ void Window::State::settle()
         return;
     for (auto& [number, c] : controls)
         if (c.kind == ControlKind::List || c.kind == ControlKind::Tree)
-            static_cast<ListWidget*>(c.widget)->widenMainColumnToRows();
+            static_cast<ListWidget*>(c.widget)->fitColumnsToRows();
     if (f->isMaximized()) {
         fitMaximized();
         placeWhenBack = true;

@@ -121,10 +121,10 @@ struct Window::State {
     const ControlData& data(int control) const;
     ControlData* find(int control);
     int numberOf(const QObject* object) const; // the control a widget belongs to, 0 none
-    // window_fit.cpp, opening sizes: tab bars wider than the room give way before the labels wrap; an
-    // open window, at a size of its own (not opening, maximised, minimised or scrolling), widens for
-    // the rows opened in its tree, as far as the room allows.
-    void fitTabsInto(const QRect& room);
+    // window_fit.cpp, opening sizes: tab bars and lists wider than the room give way before the labels
+    // wrap; an open window, at a size of its own (not opening, maximised, minimised or scrolling),
+    // widens for the rows opened in its tree, as far as the room allows.
+    void giveWayInto(const QRect& room);
     void widenForRows(QWidget* tree);
     bool mayWiden() const;
     void widenTo(int width);

@@ -13,6 +13,7 @@
 #include "library/registry/job_starts.h"
 
 #include "library/testing/sheet_tabs.h"
+#include "library/testing/shown_texts.h"
 #include "library/testing/test_room.h"
 
 #include <QDir>
@@ -67,7 +68,7 @@ TEST_F(KindLinks, ProductsAreLinkedOnlyWithoutAKindAndTheirRemovalIsKept)
     WindowDriver driver;
     auto w = open(driver);
     EXPECT_EQ(column(w, 4, kl::Kinds), (std::vector<std::string>{"Аппарат ИВЛ", "Монитор"}));
-    EXPECT_EQ(column(w, 1, kl::Kinds), (std::vector<std::string>{"*    Аппараты/прибо", ""}));
+    EXPECT_EQ(column(w, 1, kl::Kinds), (std::vector<std::string>{"*", ""}));
     EXPECT_EQ(style(w, kl::Kinds, 1, 4, true), Silver); // no products
     EXPECT_EQ(style(w, kl::Kinds, 2, 4, true), -1);
     // "Вектор" belongs to the monitor: not added to the ventilator, silently.
@@ -206,6 +207,7 @@ namespace kind_links_test {
 
 TEST_F(KindLinks, TheCatalogueShowsKindsAndTakesItsFlags)
 {
+    lib::TestRoom room;
     WindowDriver driver;
     auto w = open(driver);
     EXPECT_EQ(style(w, kl::Catalogue, 1, 3, true), Silver); // "Бриз" has no kind
@@ -213,6 +215,10 @@ TEST_F(KindLinks, TheCatalogueShowsKindsAndTakesItsFlags)
     w.choose(kl::Catalogue, 1).focus(kl::Catalogue);
     EXPECT_FALSE(w.hidden(kl::ProductPinv));
     w.press(kl::ProductPinv);
+    // A set flag shows its mark alone, whole in its narrow column, whose title says what it means.
+    EXPECT_EQ(lib::shownCell(w, kl::Catalogue, 1, 1), "*");
+    EXPECT_EQ(lib::shownCell(w, kl::Catalogue, 1, 2), "");
+    EXPECT_EQ(lib::shownCell(w, kl::Catalogue, 2, 1), "");
     w.focus(kl::Products);
     EXPECT_TRUE(w.hidden(kl::ProductPinv));
     w.press(kl::Close);

@@ -8,6 +8,7 @@
 #include "data/directory/thread_tables.h"
 #include "library/globals/globals.h"
 #include "library/testing/data_folder.h"
+#include "library/testing/shown_texts.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
@@ -246,12 +247,12 @@ TEST_F(FormKinds, AReadOnlyFieldShowsALookupTablesField)
     });
     auto w = driver.window("Редактирование записи");
     EXPECT_EQ(w.value("?S5:NAME"), "Высокая");
-    EXPECT_FALSE(w.enabled("?S5:NAME"));
+    EXPECT_TRUE(lib::readOnly(w, "?S5:NAME"));
     w.type("?S4:NAME", "Поверка").press("?OK");
     EXPECT_EQ(stored(driver).at("S4:NAME"), "Поверка");
 }
 
-TEST_F(FormKinds, ACheckStartsTickedByItsFieldAndAReadOnlyFieldCannotBeUsed)
+TEST_F(FormKinds, ACheckStartsTickedByItsFieldAndAReadOnlyFieldCannotBeTypedInto)
 {
     WindowDriver driver;
     seed(driver, {{"S4:KOD", "5"}, {"S4:DEL", "1"}, {"S4:NS", "0"}});
@@ -264,7 +265,8 @@ TEST_F(FormKinds, ACheckStartsTickedByItsFieldAndAReadOnlyFieldCannotBeUsed)
     EXPECT_EQ(w.value("?S4:DEL"), "1");
     EXPECT_EQ(w.value("?S4:NS"), "0");
     EXPECT_EQ(w.text("?S4:NS"), "не выбирать");
-    EXPECT_FALSE(w.enabled("?S4:KOD"));
+    EXPECT_TRUE(lib::readOnly(w, "?S4:KOD"));
+    EXPECT_THROW(w.type("?S4:KOD", "7"), std::runtime_error);
     EXPECT_EQ(w.text("?S4:KOD:PROMPT"), "Код:");
     w.press("?Cancel");
 }
