@@ -374,14 +374,9 @@ void runStep(benchmark::State& state, int records, Step step, Step before = Step
     // the list already shows reads nothing.
     const Step back = step == Top ? Bottom : step == Bottom ? Top : Step(0);
     const auto run = bench::startHost(host(), browseThread, before);
-    bench::timeBesideBaseline(
-        state, host(),
-        [&] {
-            if (back)
-                run(back);
-            run(step);
-        },
-        Page, [&] { return back && raw.run(back) < 0 ? -1.0 : raw.run(step); }, sideBySide()[series]);
+    bench::timeFromOtherEnd<Step>(
+        state, host(), Page, step, back, [&](Step s) { run(s); }, [&](Step s) { return raw.run(s); },
+        sideBySide()[series]);
 }
 
 // Argument 0: the dictionary's size.

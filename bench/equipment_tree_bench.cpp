@@ -486,16 +486,16 @@ int main(int argc, char** argv)
         fill();
         std::printf("%s devices in the base; peak memory after writing them: %ld KiB\n",
                     bench::grouped(BaseDevices).c_str(), bench::peakKilobytes());
-        bench::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        closeTree();
-        rt::closeDownAll();
-        plainTreeMade().reset();
-        const double ms = reporter.seconds("BM_EquipmentTreeOpen") * 1000.0;
-        if (ms > 0)
-            std::printf("%-60s %s ms (goal 100 ms) %s\n", "opening the tree on 100 hospitals",
-                        bench::fixed(ms, 2).c_str(), ms < 100.0 ? "ok" : "OVER");
-        bench::printMedianRatio("a department of 5,000 devices expanded", sideBySide(), 3.0);
-        std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
+        return bench::runSpecified([](const bench::RatioReporter& reporter) {
+            closeTree();
+            rt::closeDownAll();
+            plainTreeMade().reset();
+            const double ms = reporter.seconds("BM_EquipmentTreeOpen") * 1000.0;
+            if (ms > 0)
+                std::printf("%-60s %s ms (goal 100 ms) %s\n", "opening the tree on 100 hospitals",
+                            bench::fixed(ms, 2).c_str(), ms < 100.0 ? "ok" : "OVER");
+            bench::printMedianRatio("a department of 5,000 devices expanded", sideBySide(), 3.0);
+            std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
+        });
     });
 }

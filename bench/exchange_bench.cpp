@@ -480,21 +480,18 @@ int main(int argc, char** argv)
     rt::setDataWorkFolder(folder);
     Whole = bench::sizeFromEnvironment("YARVEN_EXCHANGE_DEVICES", Whole);
     registerSizes();
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    const std::string devices = bench::grouped(Whole) + " devices";
-    bench::printMedianRatio("adding " + devices + " / INSERT ... SELECT", series["add"][Whole], 2.0);
-    bench::printMedianRatio("loading them again / the same records matched in SQL",
-                            series["load again"][Whole], 3.0);
-    bench::printMedianRatio("replacing the base's one hospital / DELETE, INSERT ... SELECT",
-                            series["replace"][Whole], 3.0);
-    for (const auto& [size, times] : series["replace one of many"])
-        bench::printMedianRatio("replacing 1 of 20 hospitals, " + bench::grouped(size) +
-                                    " devices / its rows deleted, INSERT ... SELECT",
-                                times, 3.0);
-    benchmark::Shutdown();
-    fs::remove_all(folder);
-    return 0;
+    return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter&) {
+        std::printf("\n");
+        const std::string devices = bench::grouped(Whole) + " devices";
+        bench::printMedianRatio("adding " + devices + " / INSERT ... SELECT", series["add"][Whole], 2.0);
+        bench::printMedianRatio("loading them again / the same records matched in SQL",
+                                series["load again"][Whole], 3.0);
+        bench::printMedianRatio("replacing the base's one hospital / DELETE, INSERT ... SELECT",
+                                series["replace"][Whole], 3.0);
+        for (const auto& [size, times] : series["replace one of many"])
+            bench::printMedianRatio("replacing 1 of 20 hospitals, " + bench::grouped(size) +
+                                        " devices / its rows deleted, INSERT ... SELECT",
+                                    times, 3.0);
+        fs::remove_all(folder);
+    });
 }

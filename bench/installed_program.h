@@ -1,7 +1,8 @@
 // The start of a benchmark that runs the program's own windows and data: the offscreen platform, the
 // application, the benchmark library's options, and the program installed on a work folder of its
-// own, which is removed at the end. The body does the benchmark's work with the program installed;
-// the program threads it leaves are closed down after it.
+// own, which is removed at the end. The body does the benchmark's work with the program installed and
+// answers the program's exit code (runSpecified's); the program threads it leaves are closed down
+// after it.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -102,7 +103,7 @@ inline std::vector<std::string> tablePaths(const std::vector<const char*>& label
 }
 
 inline int runInstalled(int argc, char** argv, const std::string& name,
-                        const std::function<void(const std::string& work)>& body)
+                        const std::function<int(const std::string& work)>& body)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -114,42 +115,43 @@ inline int runInstalled(int argc, char** argv, const std::string& name,
     data::clearTableFileNames();
     lib::clearLibraryTableFileNames();
     rt::setDataWorkFolder(work);
+    int code = 0;
     {
         lib::Installation installation(app::programParts());
-        body(work);
+        code = body(work);
         rt::closeDownAll();
     }
     std::filesystem::remove_all(work);
-    return 0;
+    return code;
 }
 
 // runInstalled with the base and the dictionaries (BASE and DICT) in the work folder and the program
 // at `level` ("CENTER", "REGION", "LPU").
 inline int runAtLevel(int argc, char** argv, const std::string& name, const char* level,
-                      const std::function<void(const std::string& work)>& body)
+                      const std::function<int(const std::string& work)>& body)
 {
     return runInstalled(argc, argv, name, [&](const std::string& work) {
         data::SETPATH(work, "BASE");
         data::SETPATH(work, "DICT");
         glo::process().LEVEL = level;
-        body(work);
+        return body(work);
     });
 }
 
 // runAtLevel around the benchmarks: prepare() writes the tables and makes the plain side, the
 // benchmarks named on the command line run, drop() lets go what they leave (windows, the plain side),
-// the program threads close down and report(reporter) prints the figures.
+// the program threads close down and report(reporter) prints the figures; 1 where a benchmark failed.
 inline int runBenchmarksAtLevel(int argc, char** argv, const std::string& name, const char* level,
                                 const std::function<void()>& prepare, const std::function<void()>& drop,
                                 const std::function<void(const RatioReporter&)>& report)
 {
     return runAtLevel(argc, argv, name, level, [&](const std::string&) {
         prepare();
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        drop();
-        rt::closeDownAll();
-        report(reporter);
+        return runSpecified([&](const RatioReporter& reporter) {
+            drop();
+            rt::closeDownAll();
+            report(reporter);
+        });
     });
 }
 

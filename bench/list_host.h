@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
@@ -65,6 +66,33 @@ inline void timeBesideBaseline(benchmark::State& state, ListHost& h, const std::
 {
     timeByTurns(
         state, times, [&] { return fullPageSeconds(state, h, listStep, page); }, baseline);
+}
+
+// The list's `step` and the plain side's by turns (timeBesideBaseline), a step to one end coming from
+// the other on both sides: where `back` is a step (not 0) each side is first moved by it, untimed, so
+// that the timed step reads a page. listStep runs a step of the list, leaving its seconds and rows in
+// h; plainStep runs one of the plain side, answering its seconds (negative for a failure). The list's
+// steps end in the scheduler's run until idle, which paints the list; every plain step, the move and
+// the timed one, ends so too, untimed: a plain step left unpainted would go into the next with the
+// caches its own work left hot, where the list's step meets them as the painting left them.
+template <class Step>
+void timeFromOtherEnd(benchmark::State& state, ListHost& h, int page, Step step, Step back,
+                      const std::function<void(std::type_identity_t<Step>)>& listStep,
+                      const std::function<double(std::type_identity_t<Step>)>& plainStep, SideBySide& times)
+{
+    const auto plain = [&](Step s) {
+        const double seconds = plainStep(s);
+        rt::processUntilIdle();
+        return seconds;
+    };
+    timeBesideBaseline(
+        state, h,
+        [&] {
+            if (back)
+                listStep(back);
+            listStep(step);
+        },
+        page, [&] { return back && plain(back) < 0 ? -1.0 : plain(step); }, times);
 }
 
 } // namespace bench

@@ -88,11 +88,8 @@ BENCHMARK(BM_MemoryTableSum)->UseManualTime()->Iterations(20)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     keysHeld();
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    bench::printMedianRatio("SUM into a memory table / std::map accumulation (CPU time)", series, 5.0);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter&) {
+        bench::printMedianRatio("SUM into a memory table / std::map accumulation (CPU time)", series, 5.0);
+    });
 }

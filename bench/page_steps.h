@@ -192,10 +192,8 @@ template <class Raw, class Key> struct KeysetSteps {
             texts[std::size_t(i)] = QStringList{QString(), toolkitText(r.code), toolkitText(r.name)};
         }
         toolkit.replace(texts, current);
+        // Painted after, untimed, by the runner of the steps (timeFromOtherEnd), as the list's page is.
         const double seconds = since(t0);
-        // Painted untimed, as the list's page is after its step: left pending, the repaint would
-        // fall into the list's next step.
-        rt::processUntilIdle();
         return full ? seconds : -1;
     }
     // Lets the connection and the toolkit list go, before the toolkit does.
@@ -216,7 +214,8 @@ inline PageStep otherEnd(PageStep step)
 
 // The list's steps (listStep, its page opened by `open` where it is not, first stepped to `from`) and
 // the baseline's (raw, a KeysetSteps with a run(step)) by turns in one loop, both series to `times`;
-// a step to one end comes from the other on both sides (otherEnd), the move there untimed.
+// a step to one end comes from the other on both sides (otherEnd), the move there untimed, and every
+// step of both sides ends painted (timeFromOtherEnd).
 template <class Steps>
 void runSteps(benchmark::State& state, ListHost& h, const std::function<void(ListHost&)>& open,
               const std::function<void(ListHost&, PageStep)>& listStep, PageStep from, PageStep step,
@@ -225,15 +224,9 @@ void runSteps(benchmark::State& state, ListHost& h, const std::function<void(Lis
     const int page = pageRows(h, open);
     listStep(h, from);
     raw.start(step, page);
-    const PageStep back = otherEnd(step);
-    timeBesideBaseline(
-        state, h,
-        [&] {
-            if (back)
-                listStep(h, back);
-            listStep(h, step);
-        },
-        page, [&] { return back && raw.run(back) < 0 ? -1.0 : raw.run(step); }, times);
+    timeFromOtherEnd<PageStep>(
+        state, h, page, step, otherEnd(step), [&](PageStep s) { listStep(h, s); },
+        [&](PageStep s) { return raw.run(s); }, times);
 }
 
 // A list benchmark's page steps and its run. Each step added is a benchmark of its own: the list's
@@ -270,7 +263,8 @@ template <class RawSteps> struct ListPageBench {
     // The run in the installed program on a work folder `name`, the table's folder DICT kept between
     // runs where the environment variable `keep` is set (in the temporary folder `kept`): prepare(work)
     // readies what the list needs, the benchmarks run, the list closes, the baseline is let go before
-    // the toolkit goes, the program threads close down and report(reporter) prints the figures.
+    // the toolkit goes, the program threads close down and report(reporter) prints the figures; 1
+    // where a benchmark failed.
     int run(int argc, char** argv, const std::string& name, const char* keep, const char* kept,
             const std::function<void(const std::string& work)>& prepare,
             const std::function<void(const RatioReporter&)>& report)
@@ -278,12 +272,12 @@ template <class RawSteps> struct ListPageBench {
         return runInstalled(argc, argv, name, [&](const std::string& work) {
             data::SETPATH(dataFolder(work, keep, kept), "DICT");
             prepare(work);
-            RatioReporter reporter;
-            benchmark::RunSpecifiedBenchmarks(&reporter);
-            closeList(host);
-            raw.drop();
-            rt::closeDownAll();
-            report(reporter);
+            return runSpecified([&](const RatioReporter& reporter) {
+                closeList(host);
+                raw.drop();
+                rt::closeDownAll();
+                report(reporter);
+            });
         });
     }
     // Each step's ratio of medians, list to baseline, against the goal of 2.

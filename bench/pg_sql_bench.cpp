@@ -240,14 +240,15 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    bench::printMedianRatio("the SQL list of 100,000 server rows opened, 50 pages down, 50 up (wall)",
-                            sides(), 3.0);
-    if (sides().list.empty())
-        std::printf("no figure: %s\n", sqltest::PgServer::reason().c_str());
-    rt::closeDownAll();
-    benchmark::Shutdown();
-    return 0;
+    const char* what = "the SQL list of 100,000 server rows opened, 50 pages down, 50 up (wall)";
+    // Where no server can start the benchmark does not run, unless this run must have the server:
+    // then its run fails, saying why.
+    if (!server() && !sqltest::PgServer::required()) {
+        std::printf("%-60s no figure: no server: %s\n", what, sqltest::PgServer::reason().c_str());
+        return 0;
+    }
+    return bench::runBenchmarks(argc, argv, [&](const bench::RatioReporter&) {
+        bench::printMedianRatio(what, sides(), 3.0);
+        rt::closeDownAll();
+    });
 }

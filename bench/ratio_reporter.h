@@ -156,17 +156,25 @@ inline bool noneFailed(const RatioReporter& reporter)
     return reporter.failures.empty();
 }
 
-// A benchmark program's run: the benchmark library's options taken from the command line, the
-// benchmarks it names run through a RatioReporter, then report(reporter) prints the figures; 1 where
-// a benchmark failed (each said on stderr), else 0.
+// The benchmarks named on the command line (the library's options read already) run through a
+// RatioReporter, then after(reporter) lets go what they leave and prints the figures; the program's
+// exit code: 1 where a benchmark failed (each said on stderr), else 0.
+inline int runSpecified(const std::function<void(const RatioReporter&)>& after)
+{
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    after(reporter);
+    return noneFailed(reporter) ? 0 : 1;
+}
+
+// A benchmark program's run: the benchmark library's options taken from the command line, then
+// runSpecified(report); its exit code.
 inline int runBenchmarks(int& argc, char** argv, const std::function<void(const RatioReporter&)>& report)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    report(reporter);
+    const int code = runSpecified(report);
     benchmark::Shutdown();
-    return noneFailed(reporter) ? 0 : 1;
+    return code;
 }
 
 } // namespace bench

@@ -188,10 +188,10 @@ int main(int argc, char** argv)
 {
     return bench::runAtLevel(argc, argv, "yarven-subordination-bench", "REGION", [](const std::string&) {
         fill();
-        bench::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        rt::closeDownAll();
-        bench::printMedianRatio("the subordination list of 100 organisations, 10,000 hospitals", sideBySide(),
-                                3.0);
+        return bench::runSpecified([](const bench::RatioReporter&) {
+            rt::closeDownAll();
+            bench::printMedianRatio("the subordination list of 100 organisations, 10,000 hospitals",
+                                    sideBySide(), 3.0);
+        });
     });
 }

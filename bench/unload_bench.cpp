@@ -226,14 +226,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     ensureBase();
     std::printf("peak memory after the base was written: %ld KiB\n", bench::peakKilobytes());
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const Kept& k : Periods)
-        bench::printMedianRatio("period unload of " + bench::grouped(Devices) + " devices keeping " + k.what +
-                                    " of the dated records / plain SQLite (CPU time)",
-                                unloads[k.tenths], 2.0);
-    std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
+    const int code = bench::runSpecified([](const bench::RatioReporter&) {
+        for (const Kept& k : Periods)
+            bench::printMedianRatio("period unload of " + bench::grouped(Devices) + " devices keeping " +
+                                        k.what + " of the dated records / plain SQLite (CPU time)",
+                                    unloads[k.tenths], 2.0);
+        std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
+    });
     benchmark::Shutdown();
     fs::remove_all(folder());
-    return 0;
+    return code;
 }

@@ -225,19 +225,22 @@ struct WindowBench {
         std::printf("a page shows %d rows\n", page);
     }
     // The plain side's step (its seconds, negative for a failure) with its page then put into the
-    // toolkit list, as the window's step fills its own list: the window's first and last pages by
-    // turns, so that every step changes the texts; timed by the clock the window's steps are timed
-    // by, and painted untimed after, as the window's list is.
-    double withToolkitList(const std::function<double()>& baseline)
+    // toolkit list, as the window's step fills its own list: the page given with its row `current`
+    // (from 0) made current, or else the window's first and last pages by turns, so that every step
+    // changes the texts; timed by the clock the window's steps are timed by, and painted untimed
+    // after, as the window's list is.
+    double withToolkitList(const std::function<double()>& baseline,
+                           const std::vector<QStringList>* shown = nullptr, int current = 0)
     {
         const double plain = baseline();
         if (plain < 0 || !toolkitList.shaped())
             return plain;
-        const std::vector<QStringList>& texts =
-            plainAtLast && !lastPage.empty() ? lastPage : toolkitList.rows;
-        plainAtLast = !plainAtLast;
+        if (!shown) {
+            shown = plainAtLast && !lastPage.empty() ? &lastPage : &toolkitList.rows;
+            plainAtLast = !plainAtLast;
+        }
         const StepClock clock;
-        toolkitList.replace(texts);
+        toolkitList.replace(*shown, current);
         const double put = win.cpuTime ? clock.cpu() : clock.wall();
         rt::processUntilIdle();
         return plain + put;
@@ -327,28 +330,42 @@ struct WindowBench {
                 return cpu;
             });
     }
-    // The list stepped by `first` and `second` by turns beside the baseline, kept under the name; the
-    // baseline is given `turned`: true after the window's `first` step, so that it reads the other
-    // way by turns as the window does.
+    // The list stepped by `first` and `second` by turns beside the plain side's steps, kept under the
+    // name. Each side takes its own turns, so that its n-th step is the counterpart of the window's
+    // n-th, whichever side goes first: plainStep is given `second`, true where its step is the
+    // counterpart of the window's `second`, and answers its seconds with its list filled.
     void byTurns(benchmark::State& state, const std::string& name, int first, int second,
-                 const std::function<double(bool turned)>& baseline)
+                 const std::function<double(bool second)>& plainStep)
     {
-        bool atFirst = true;
+        bool windowAtFirst = true, plainAtFirst = true;
         sideBySide(
             state, name,
             [&] {
-                const double s = win.listStep(atFirst ? first : second);
-                atFirst = !atFirst;
+                const double s = win.listStep(windowAtFirst ? first : second);
+                windowAtFirst = !windowAtFirst;
                 return s;
             },
-            [&] { return baseline(!atFirst); });
+            [&] {
+                const bool atSecond = !plainAtFirst;
+                plainAtFirst = !plainAtFirst;
+                return plainStep(atSecond);
+            },
+            false);
     }
     // The window opened, its list at the end and at the start by turns (byTurns) under "end and
-    // home"; then closed.
+    // home"; then closed. The plain side's page goes into its toolkit list as the window shows it
+    // after the same step: at the end the window's last page with its last row current, at the start
+    // its first page with its first row current.
     void endAndHome(benchmark::State& state, const std::function<double(bool atEnd)>& baseline)
     {
         win.open();
-        byTurns(state, "end and home", lib::listEvent::ScrollBottom, lib::listEvent::ScrollTop, baseline);
+        byTurns(state, "end and home", lib::listEvent::ScrollBottom, lib::listEvent::ScrollTop,
+                [&](bool atHome) {
+                    const bool last = !atHome && !lastPage.empty();
+                    return withToolkitList([&] { return baseline(!atHome); },
+                                           last ? &lastPage : &toolkitList.rows,
+                                           last ? int(lastPage.size()) - 1 : 0);
+                });
         win.close();
     }
     // The window opened (and `prepare` run where given), its list a page down, then a page down and
@@ -361,7 +378,8 @@ struct WindowBench {
         if (prepare)
             prepare();
         win.listStep(lib::listEvent::PageDown);
-        byTurns(state, name, lib::listEvent::PageDown, lib::listEvent::PageUp, baseline);
+        byTurns(state, name, lib::listEvent::PageDown, lib::listEvent::PageUp,
+                [&](bool up) { return withToolkitList([&] { return baseline(up); }); });
         win.close();
     }
     // Each named series' ratio of medians against its goal, after the prefix.
@@ -402,7 +420,7 @@ template <class Plain> struct PlainSide {
 // A window benchmark's run in the installed program on a work folder of its own ("BASE" and "DICT"
 // there, at the level "CENTER"): prepare() writes the tables and makes the plain side, the window's
 // page is measured and the benchmarks run; then the window closes, drop() lets the plain side go, the
-// program threads close down and report() prints the figures.
+// program threads close down and report() prints the figures; 1 where a benchmark failed.
 inline int runWindowBench(int argc, char** argv, const std::string& name, WindowBench& b,
                           const std::function<void()>& prepare, const std::function<void()>& drop,
                           const std::function<void()>& report)
@@ -410,13 +428,13 @@ inline int runWindowBench(int argc, char** argv, const std::string& name, Window
     return runAtLevel(argc, argv, name, "CENTER", [&](const std::string&) {
         prepare();
         b.measurePage();
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        b.win.close();
-        b.toolkitList.tree.reset();
-        drop();
-        rt::closeDownAll();
-        report();
+        return runSpecified([&](const RatioReporter&) {
+            b.win.close();
+            b.toolkitList.tree.reset();
+            drop();
+            rt::closeDownAll();
+            report();
+        });
     });
 }
 

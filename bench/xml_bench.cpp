@@ -350,6 +350,7 @@ int main(int argc, char** argv)
     folder = bench::runFolder("yarven-xml-bench") + "/";
     rt::setDataWorkFolder(folder);
     data::clearTableFileNames();
+    int code = 0;
     {
         lib::Installation installed(app::programParts());
         data::SETPATH(folder, "BASE");
@@ -357,15 +358,19 @@ int main(int argc, char** argv)
         glo::process().PATHTEMP = folder;
         fill();
         timedOnThread(makePlain);
-        bench::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        bench::printMedianRatio("XMLio OUTRECEND export / plain SQLite and a 64 KB buffer (CPU time)", series,
-                                2.0);
+        code = bench::runSpecified([](const bench::RatioReporter&) {
+            bench::printMedianRatio("XMLio OUTRECEND export / plain SQLite and a 64 KB buffer (CPU time)",
+                                    series, 2.0);
+        });
+        // Two files that differ mean the plain side did other work than the export: the run fails.
+        const bool same = sameBytes();
         std::printf("the export and the plain writer wrote %s\n",
-                    sameBytes() ? "the same bytes" : "DIFFERENT bytes");
+                    same ? "the same bytes" : "DIFFERENT bytes");
+        if (!same)
+            code = 1;
         plain().connection.reset();
     }
     benchmark::Shutdown();
     std::filesystem::remove_all(folder);
-    return 0;
+    return code;
 }

@@ -12,13 +12,15 @@ cmake --build "$build" -j "$(nproc)"
 # The fuzz targets, under AddressSanitizer and UndefinedBehaviorSanitizer, in one clang build of
 # their own that builds only them and what they run. -O1 with line tables is libFuzzer's usual
 # build: it compiles much faster than -O2 under the instrumentation, and stack traces keep their
-# lines. Only what a fuzzer finds (a crash, a leak, a hang) fails the run: it leaves the input as a
-# crash-, leak- or timeout- file in the build folder. Without clang, fuzzing is skipped.
+# lines. What a fuzzer finds (a crash, a leak, a hang) fails the run: it leaves the input as a
+# crash-, leak- or timeout- file in the build folder. Fuzz targets that do not build fail it too, and
+# so does a machine without clang: scripts/setup.sh installs clang, so its absence means the set-up
+# is not the one CI checks, and fuzzing that did not run is not a pass.
 fuzz_cxx=$(command -v clang++-14 || command -v clang++ || true)
 fuzz_cc=$(command -v clang-14 || command -v clang || true)
 if [[ -z "$fuzz_cxx" || -z "$fuzz_cc" ]]; then
-    echo "ci-extra: clang not found, fuzzing skipped" >&2
-    exit 0
+    echo "ci-extra: clang not found (bash scripts/setup.sh packages installs it): the fuzz targets cannot be built" >&2
+    exit 1
 fi
 fuzz_build=$top/build-fuzz
 fuzz_flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
@@ -31,8 +33,8 @@ if ! { cmake -S "$top" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebIn
              -DYARVEN_XML_FUZZ=ON -DYARVEN_EXCHANGE_FUZZ=ON >/dev/null &&
          cmake --build "$fuzz_build" -j "$(nproc)" --target yarven_expressions_fuzz yarven_reports_fuzz \
              yarven_jobs_fuzz yarven_xml_fuzz yarven_exchange_fuzz; }; then
-    echo "ci-extra: the fuzz targets did not build, fuzzing skipped" >&2
-    exit 0
+    echo "ci-extra: the fuzz targets did not build" >&2
+    exit 1
 fi
 
 # fuzz SECONDS NAME SEEDS [OPTION...]: random inputs for one fuzz target for that long. The five
