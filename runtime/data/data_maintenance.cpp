@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "runtime/data/data_session_impl.h"
+#include "runtime/data/file_placing.h"
 
 namespace rt {
 
@@ -55,9 +56,10 @@ int backupDataFile(const std::string& source, const std::string& target, DataErr
         }
     }
     if (rc != SQLITE_OK) {
-        code = errorOfSqlite(rc);
-        full = (rc & 0xff) == SQLITE_FULL;
-        detail += std::string(": ") + sqlite3_errstr(rc);
+        const DataError failure = sqliteFailure(rc, detail + ": " + sqlite3_errstr(rc));
+        code = failure.code;
+        full = failure.diskFull;
+        detail = failure.fileError;
     }
     sqlite3_close_v2(from);
     sqlite3_close_v2(to);

@@ -123,14 +123,20 @@ bool askAndBackUp(CheckRun& run)
     if (lib::Work("ADDDIR", run.dataFolder + "SAVE").empty() || lib::Work("ADDDIR", target).empty()) {
         problem = "Не удалось создать папку " + target;
     } else {
-        const std::vector<std::string> files = {"REG_MT.TPS", "LPU_MT.TPS", "INV_MT.TPS"};
-        CopyReport report = copyDataFiles(run.dataFolder, files, target);
-        if (report.failures.empty() && !sameFolder(run.folder, run.dataFolder)) {
+        // Each folder's files as one set; a file the folder does not hold is not there to keep.
+        const auto files = [](const std::string& folder) {
+            std::vector<SourceFile> set;
+            for (const std::string& name : workingFileNames())
+                set.push_back({folder + name, true});
+            return set;
+        };
+        CopyReport report = copyDataSet(files(run.dataFolder), target);
+        if (report.failures.empty() && !rt::sameFileOrFolder(run.folder, run.dataFolder)) {
             // The folder being checked is backed up as well: it is the one converted.
             if (lib::Work("ADDDIR", target + "SOURCE").empty())
                 report.failures.push_back("Не удалось создать папку " + target + "SOURCE");
             else
-                report = copyDataFiles(run.folder, files, target + "SOURCE/");
+                report = copyDataSet(files(run.folder), target + "SOURCE/");
         }
         if (!report.failures.empty())
             problem = report.failures.front();
