@@ -427,7 +427,9 @@ DataError sqliteFailure(int rc, const std::string& detail)
 
 std::string failureText(const DataError& error)
 {
-    std::string text = error.diskFull ? std::string(DiskFullText) + " " : std::string();
+    std::string text;
+    if (error.diskFull)
+        text = std::string(DiskFullText) + " ";
     text += dataErrorText(error.code);
     if (!error.fileError.empty())
         text += " (" + error.fileError + ")";
@@ -596,6 +598,7 @@ int placeSet(const std::vector<BuildingFile*>& files, const std::vector<std::str
     for (BuildingFile* f : files) {
         if (f->error() || f->sync())
             return failed(error, f->failure());
+        step("built", f->target());
         // A folder in a target's place refuses the set before anything moves.
         struct stat st {};
         if (::lstat(f->target().c_str(), &st) == 0 && S_ISDIR(st.st_mode))

@@ -86,14 +86,18 @@ bool backUpDataFiles()
 void fullCopy()
 {
     const std::string target = chosenFolder("Выберите маршрут для копирования", "Все|*.*");
-    if (target.empty())
-        return;
+    if (!target.empty())
+        copyAllData(target);
+}
+
+bool copyAllData(const std::string& target)
+{
     if (leadsToWorkingBase(target, dataFolder())) {
         rt::message("Выберите другой путь, вы выбрали путь к рабочей базе!", "Ошибка", rt::MessageIcon::Hand);
-        return;
+        return false;
     }
     WaitCursor cursor;
-    told(copyDataSet(workingFiles(dataFolder()), target));
+    return told(copyDataSet(workingFiles(dataFolder()), target));
 }
 
 void transportDisk()

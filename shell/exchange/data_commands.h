@@ -19,6 +19,8 @@ bool backUpDataFiles();
 // "ALL": the three data files into a folder the user chooses that does not lead to the working base
 // (leadsToWorkingBase), as one set; only INV_MT.TPS, made when first needed, may be missing.
 void fullCopy();
+// Its copy into the chosen folder; false when it was refused or failed (shown).
+bool copyAllData(const std::string& target);
 
 // "MKLPU", "MKDISK": the region file into a folder the user chooses.
 void transportDisk();

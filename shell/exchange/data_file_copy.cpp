@@ -80,15 +80,17 @@ CopyReport copyDataSet(const std::vector<SourceFile>& sources, const std::string
                 report.missing.push_back(names[i]);
             continue;
         }
-        if (rt::sameFileOrFolder(source, copy)) {
-            report.failures.push_back("Файл " + source + " не скопирован: копия совпадает с самим файлом.");
+        // A file is not copied onto itself; nor is it counted as copied.
+        if (rt::sameFileOrFolder(source, copy))
             continue;
-        }
         auto building = std::make_unique<rt::BuildingFile>(copy);
         rt::DataError detail = building->failure();
         if (building->error() == 0)
             rt::backupDataFile(source, building->path(), &detail);
         if (detail.code) {
+            // The copy is named by the file it was to become.
+            if (const std::size_t at = detail.fileError.find(building->path()); at != std::string::npos)
+                detail.fileError.replace(at, building->path().size(), copy);
             report.failures.push_back("Файл " + source + " не скопирован: " + rt::failureText(detail));
             continue;
         }

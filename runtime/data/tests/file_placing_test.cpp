@@ -239,8 +239,10 @@ TEST_F(SetPlacing, AKillAtAnyStepLeavesTheEarlierSetOrAJournalTheNextRunFinishes
                         }});
     ASSERT_EQ(place("earlier"), 0);
     setFilePlacingSeam({});
-    ASSERT_EQ(steps, (std::vector<std::string>{"journal", "placed", "placed", "placed", "done"}));
-    // Killed before its first step too: its building files are left.
+    ASSERT_EQ(steps, (std::vector<std::string>{"built", "built", "built", "journal", "placed", "placed", "placed",
+                                               "done"}));
+    const std::size_t journal = 4;
+    // Killed while it builds too: its building files are left.
     for (std::size_t n = 0; n <= steps.size(); ++n) {
         SCOPED_TRACE("killed at step " + std::to_string(n));
         ASSERT_EQ(place("earlier"), 0);
@@ -260,10 +262,10 @@ TEST_F(SetPlacing, AKillAtAnyStepLeavesTheEarlierSetOrAJournalTheNextRunFinishes
         EXPECT_EQ(status, 128 + SIGKILL);
         // Whatever a load reads is a whole set, or the folder says it is unfinished.
         if (!setLeftUnfinished(folder.path().string()))
-            EXPECT_EQ(heldSet(), n >= 1 ? "new" : "earlier");
+            EXPECT_EQ(heldSet(), n >= journal ? "new" : "earlier");
         ASSERT_EQ(finishSet(folder.path().string()), 0);
         EXPECT_FALSE(setLeftUnfinished(folder.path().string()));
-        EXPECT_EQ(heldSet(), n >= 1 ? "new" : "earlier");
+        EXPECT_EQ(heldSet(), n >= journal ? "new" : "earlier");
         EXPECT_EQ(listing(folder.path()), (std::vector<std::string>{"INV_MT.TPS", "LPU_MT.TPS", "REG_MT.TPS"}));
     }
 }

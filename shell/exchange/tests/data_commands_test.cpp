@@ -236,9 +236,9 @@ TEST_P(FreshCommands, EndQuietlyWithoutTheActFileAndTellAFileThatCannotBeCopied)
 
     // An act file that is there but is no data file.
     rt::testing::writeBytes(base + "INV_MT.TPS", "not a data file");
-    std::string reason;
-    ASSERT_NE(copyDataFile(base + "INV_MT.TPS", folder + "probe.TPS", &reason), 0);
-    boxes = {"Файл " + base + "INV_MT.TPS не скопирован: " + reason};
+    rt::DataError detail;
+    ASSERT_NE(rt::backupDataFile(base + "INV_MT.TPS", folder + "probe.TPS", &detail), 0);
+    boxes = {"Файл " + base + "INV_MT.TPS не скопирован: " + rt::failureText(detail)};
     GetParam().run(*this, ok);
 }
 

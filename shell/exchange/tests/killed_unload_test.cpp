@@ -78,11 +78,9 @@ struct KilledCase {
     Work run;
 };
 
-int unload(const std::string& base, const std::string& target, bool archive,
-           const std::function<void()>& inside, std::function<void(const std::string&)> placed = {})
+int unload(const std::string& base, const std::string& target, bool archive, const std::function<void()>& inside)
 {
     UnloadJob job;
-    job.placed = std::move(placed);
     job.dataFolder = base;
     job.target = target;
     job.archive = archive;
@@ -108,7 +106,10 @@ const KilledCase killedCases[] = {
     {"Copy",
      [](const std::string& base, const std::string& target, const std::function<void()>& inside) {
          inside();
-         return copyDataFiles(base, dataFiles, target).ok() ? 0 : 1;
+         std::vector<SourceFile> files;
+         for (const std::string& name : dataFiles)
+             files.push_back({base + name});
+         return copyDataSet(files, target).ok() ? 0 : 1;
      }},
 };
 
@@ -317,13 +318,15 @@ TEST_P(MixedSet, IsRefusedByTheLoadAndSetRightByTheNextRun)
     ASSERT_EQ(unload(root + "base2/", whole, c.archive), 0);
 
     const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(unload(
-            base, target, c.archive, [] {},
-            [&](const std::string& name) {
-                if (name == c.killedAfter)
-                    ::kill(::getpid(), SIGKILL);
-            }));
+    if (child == 0) {
+        rt::FilePlacingSeam seam;
+        seam.step = [&](std::string_view step, const std::string& path) {
+            if (step == "placed" && fs::path(path).filename() == c.killedAfter)
+                ::kill(::getpid(), SIGKILL);
+        };
+        rt::setFilePlacingSeam(seam);
+        ::_exit(unload(base, target, c.archive));
+    }
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the run was not killed";
