@@ -425,11 +425,13 @@ DataError sqliteFailure(int rc, const std::string& detail)
     return e;
 }
 
-std::string failureText(const DataError& error)
+std::string failureText(const DataError& error, const std::string& what)
 {
     std::string text;
     if (error.diskFull)
         text = std::string(DiskFullText) + " ";
+    if (!what.empty())
+        text += what + ": ";
     text += dataErrorText(error.code);
     if (!error.fileError.empty())
         text += " (" + error.fileError + ")";

@@ -66,9 +66,9 @@ DataError fileFailure(int errnoValue, const std::string& path);
 // The program's error for a failure of the database (its result code; 0 for one that is not a
 // failure), with its detail.
 DataError sqliteFailure(int rc, const std::string& detail);
-// The text of a failure as the user reads it: DiskFullText first when the disk is full, then the
-// error's text and its detail in parentheses.
-std::string failureText(const DataError& error);
+// The text of a failure as the user reads it: DiskFullText first when the disk is full, then what
+// failed (when given) with a colon, the error's text and its detail in parentheses.
+std::string failureText(const DataError& error, const std::string& what = {});
 
 // --- A file built beside its target ----------------------------------------------------------------
 

@@ -64,7 +64,7 @@ CopyReport copyDataSet(const std::vector<SourceFile>& sources, const std::string
     removeEarlierBuildsLeftovers(target, names);
     rt::DataError error;
     if (rt::finishSet(target, &error) != 0) {
-        report.failures.push_back("Копия в папку " + target + " не сделана: " + rt::failureText(error));
+        report.failures.push_back(rt::failureText(error, "Копия в папку " + target + " не сделана"));
         return report;
     }
     std::vector<std::unique_ptr<rt::BuildingFile>> built;
@@ -91,7 +91,7 @@ CopyReport copyDataSet(const std::vector<SourceFile>& sources, const std::string
             // The copy is named by the file it was to become.
             if (const std::size_t at = detail.fileError.find(building->path()); at != std::string::npos)
                 detail.fileError.replace(at, building->path().size(), copy);
-            report.failures.push_back("Файл " + source + " не скопирован: " + rt::failureText(detail));
+            report.failures.push_back(rt::failureText(detail, "Файл " + source + " не скопирован"));
             continue;
         }
         built.push_back(std::move(building));
@@ -115,13 +115,13 @@ CopyReport copyDataSet(const std::vector<SourceFile>& sources, const std::string
             rt::DataError detail;
             const int e = stampVersion(b->path(), stamp, &detail);
             if (e != 0 && e != rt::DataErr::FileNotFound) {
-                report.failures.push_back("Файл " + b->target() + " не записан: " + rt::failureText(detail));
+                report.failures.push_back(rt::failureText(detail, "Файл " + b->target() + " не записан"));
                 return report;
             }
         }
     }
     if (rt::placeSet(set, gone, &error) != 0) {
-        report.failures.push_back("Копия в папку " + target + " не сделана: " + rt::failureText(error));
+        report.failures.push_back(rt::failureText(error, "Копия в папку " + target + " не сделана"));
         return report;
     }
     for (rt::BuildingFile* b : set) {

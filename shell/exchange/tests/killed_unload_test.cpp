@@ -40,34 +40,6 @@ using namespace exchangetest;
 
 const std::vector<std::string> dataFiles = {"REG_MT.TPS", "INV_MT.TPS", "LPU_MT.TPS"};
 
-// What the data files of a folder hold, table by table; a missing file holds nothing.
-using Contents = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
-
-Contents contentsOf(const std::string& folder)
-{
-    Contents out;
-    for (const std::string& name : dataFiles) {
-        out[name] = rowsOf(folder + name, name == "LPU_MT.TPS" ? hospitalLabels() : regionLabels());
-        out[name]["VERSIA"] = versionsOf(folder + name);
-    }
-    return out;
-}
-
-// A working base: the hospital and region files, and a copy of the region file as the act file.
-void writeBase(const std::string& folder, const FileContent& content)
-{
-    fs::create_directories(folder);
-    writeExchangeFolder(folder, content);
-    fs::copy_file(folder + "REG_MT.TPS", folder + "INV_MT.TPS");
-}
-
-void copyFolder(const std::string& from, const std::string& to)
-{
-    fs::create_directories(to);
-    for (const auto& f : fs::directory_iterator(from))
-        fs::copy_file(f.path(), to + f.path().filename().string());
-}
-
 // The work of a case, from the working base into the target folder; 0 when it did. It calls inside
 // when it begins to write, and again at each step.
 using Work = std::function<int(const std::string& base, const std::string& target,
@@ -176,11 +148,11 @@ TEST_P(KilledUnload, LeavesTheEarlierFilesOrTheNewOnesWhole)
 
     struct Start {
         std::string target; // under start/
-        Contents before, after;
+        FolderContents before, after;
     };
     Start starts[] = {{"earlier/", {}, {}}, {"empty/", {}, {}}};
     std::chrono::microseconds took{0};
-    Contents baseAfter;
+    FolderContents baseAfter;
     for (Start& start : starts) {
         const std::string done = root + "done/" + start.target;
         copyFolder(root + "start/base/", done + "base/");
@@ -202,7 +174,7 @@ TEST_P(KilledUnload, LeavesTheEarlierFilesOrTheNewOnesWhole)
         ASSERT_NE(start.before, start.after);
         baseAfter = contentsOf(done + "base/");
     }
-    const Contents baseBefore = contentsOf(root + "start/base/");
+    const FolderContents baseBefore = contentsOf(root + "start/base/");
 
     // Each run is killed a random moment of the work's length after it began; a run that ended by
     // itself first is run again with half the moment, so that every kill lands inside the work.
@@ -226,7 +198,7 @@ TEST_P(KilledUnload, LeavesTheEarlierFilesOrTheNewOnesWhole)
         }
         ASSERT_TRUE(killed.inside) << "no kill landed inside the work";
 
-        const Contents target = contentsOf(here + "target/"), base = contentsOf(here + "base/");
+        const FolderContents target = contentsOf(here + "target/"), base = contentsOf(here + "base/");
         for (const std::string& name : dataFiles) {
             if (fs::exists(here + "target/" + name)) {
                 EXPECT_EQ(rt::checkDataFile(here + "target/" + name), 0) << name;
