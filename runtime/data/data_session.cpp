@@ -141,7 +141,6 @@ struct LookedAtFile {
     }
 };
 
-
 } // namespace
 
 // The bytes of a new data file: its mark and its empty table list.
@@ -636,8 +635,9 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
                 return fail(DataErr::FileNotFound);
             if (publishFile(path, newDataFileBytes(), &err) != 0)
                 return err.code;
-            looked.open(path);
         }
+        // Made now, here or by another station since the first look.
+        looked.open(path);
     }
     switch (looked.fd >= 0 ? inspectOpenFile(looked.fd) : FileKind::Unreadable) {
     case FileKind::Ours:

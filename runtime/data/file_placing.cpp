@@ -197,15 +197,16 @@ public:
             }
             if (lockFirstByte(fd_)) {
                 // Still the lock file of the folder: not one its last holder removed meanwhile.
-                struct stat held {}, named {};
+                struct stat held {
+                }, named{};
                 if (::fstat(fd_, &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
                     held.st_dev == named.st_dev && held.st_ino == named.st_ino)
                     return;
             }
             ::close(fd_);
             fd_ = -1;
-            const auto waited =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
             if (waited.count() >= FolderLockWait) {
                 failure_ = DataError{DataErr::FileLocked, path_};
                 return;
@@ -324,6 +325,16 @@ void sweep(const std::string& folder)
             removeDatabaseSides(inFolder(folder, main));
 }
 
+// With the folder's lock taken, carries out the journal a stopped run left there. 0 or the error.
+int finishLeftSet(const FolderLock& lock, const std::string& folder, DataError* error)
+{
+    if (lock.failure().code)
+        return failed(error, lock.failure());
+    if (std::vector<JournalEntry> left; readJournal(folder, left))
+        return carryOut(folder, left, error);
+    return 0;
+}
+
 bool unsupported(int e)
 {
     return e == EINVAL || e == ENOSYS || e == ENOTSUP || e == EOPNOTSUPP || e == EISDIR;
@@ -361,7 +372,8 @@ bool folderAtOrAbove(const std::string& folder, const std::string& inner)
     return true;
 }
 
-bool leadsToFilesOf(const std::string& folder, const std::string& dataFolder, const std::vector<std::string>& names)
+bool leadsToFilesOf(const std::string& folder, const std::string& dataFolder,
+                    const std::vector<std::string>& names)
 {
     if (folderAtOrAbove(folder, dataFolder))
         return true;
@@ -585,13 +597,15 @@ int publishFile(const std::string& path, const std::string& bytes, DataError* er
         return failed(error, lock.failure());
     if (exists(path))
         return there();
+    step("looked", path);
     if (::rename(building.path().c_str(), path.c_str()) != 0)
         return failed(error, fileFailure(errno, path));
     building.placed_ = true;
     return named();
 }
 
-int placeSet(const std::vector<BuildingFile*>& files, const std::vector<std::string>& removed, DataError* error)
+int placeSet(const std::vector<BuildingFile*>& files, const std::vector<std::string>& removed,
+             DataError* error)
 {
     if (files.empty() && removed.empty())
         return 0;
@@ -609,13 +623,10 @@ int placeSet(const std::vector<BuildingFile*>& files, const std::vector<std::str
     }
     for (const std::string& r : removed)
         entries.push_back({{}, nameOf(r)});
-    FolderLock lock(folder);
-    if (lock.failure().code)
-        return failed(error, lock.failure());
     // A set that a stopped run left half placed is finished first: ours then replaces it whole.
-    if (std::vector<JournalEntry> left; readJournal(folder, left))
-        if (const int e = carryOut(folder, left, error))
-            return e;
+    FolderLock lock(folder);
+    if (const int e = finishLeftSet(lock, folder, error))
+        return e;
     syncFolder(folder);
     if (entries.size() > 1) {
         // The journal is in place, whole and durable, before the first file moves.
@@ -645,11 +656,8 @@ int placeSet(const std::vector<BuildingFile*>& files, const std::vector<std::str
 int finishSet(const std::string& folder, DataError* error)
 {
     FolderLock lock(folder);
-    if (lock.failure().code)
-        return failed(error, lock.failure());
-    if (std::vector<JournalEntry> left; readJournal(folder, left))
-        if (const int e = carryOut(folder, left, error))
-            return e;
+    if (const int e = finishLeftSet(lock, folder, error))
+        return e;
     sweep(folder);
     if (error)
         *error = {};

@@ -115,8 +115,8 @@ bool sendByMail(bool withHospitalFile)
     const std::string temp = lib::withSeparator(std::string(rt::clip(g.PATHTEMP)));
     // The copies are removed after the mail: the folder must not be the working base's.
     if (leadsToWorkingBase(temp, dataFolder())) {
-        rt::message("Папка временных файлов " + temp + " ведёт к рабочей базе: почта не отправлена.", "Ошибка",
-                    rt::MessageIcon::Hand);
+        rt::message("Папка временных файлов " + temp + " ведёт к рабочей базе: почта не отправлена.",
+                    "Ошибка", rt::MessageIcon::Hand);
         return false;
     }
     std::vector<SourceFile> files = {{dataFolder() + "REG_MT.TPS"}};
@@ -127,9 +127,9 @@ bool sendByMail(bool withHospitalFile)
     const auto removeCopies = [&] {
         std::error_code ec;
         for (std::size_t i = 0; i < report.copied.size(); ++i)
-            if (const std::string copy = temp + report.copied[i];
-                report.placed[i].valid && rt::identityOf(copy) == report.placed[i] &&
-                !leadsToWorkingBase(temp, dataFolder()))
+            if (const std::string copy = temp + report.copied[i]; report.placed[i].valid &&
+                                                                  rt::identityOf(copy) == report.placed[i] &&
+                                                                  !leadsToWorkingBase(temp, dataFolder()))
                 fs::remove(copy, ec);
     };
     if (!told(report)) {
@@ -162,7 +162,8 @@ bool sendByMail(bool withHospitalFile)
     }
     removeCopies();
     if (!sent)
-        rt::message("Почта не отправлена: программа " + (program.empty() ? std::string(MailProgram) : program) +
+        rt::message("Почта не отправлена: программа " +
+                        (program.empty() ? std::string(MailProgram) : program) +
                         " не запустилась или закончилась с ошибкой.",
                     "Ошибка", rt::MessageIcon::Hand);
     return sent;

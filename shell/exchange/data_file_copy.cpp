@@ -109,7 +109,7 @@ CopyReport copyDataSet(const std::vector<SourceFile>& sources, const std::string
                 return b;
         return nullptr;
     };
-    if (rt::BuildingFile *region = find(RegionFile), *hospital = find(HospitalFile); region && hospital) {
+    if (rt::BuildingFile* region = find(RegionFile), *hospital = find(HospitalFile); region && hospital) {
         const std::string stamp = newUnloadStamp();
         for (rt::BuildingFile* b : {region, hospital}) {
             rt::DataError detail;

@@ -36,9 +36,9 @@ struct SourceFile {
 
 // The outcome of copying a set of data files.
 struct CopyReport {
-    std::vector<std::string> copied;   // the files' names, once they are in place
-    std::vector<std::string> missing;  // sources that do not exist and had to: nothing was copied
-    std::vector<std::string> failures; // a text for each copy that failed, naming the file and why
+    std::vector<std::string> copied;      // the files' names, once they are in place
+    std::vector<std::string> missing;     // sources that do not exist and had to: nothing was copied
+    std::vector<std::string> failures;    // a text for each copy that failed, naming the file and why
     std::vector<rt::FileIdentity> placed; // the copies in place, as the file system knows them
     bool ok() const { return failures.empty() && missing.empty(); }
 };

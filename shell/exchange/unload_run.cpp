@@ -20,9 +20,9 @@
 #include "runtime/data/data_maintenance.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/file_placing.h"
-#include "runtime/data/whole_data_file.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/table_transfer.h"
+#include "runtime/data/whole_data_file.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 #include "shell/exchange/data_file_copy.h"
@@ -46,8 +46,8 @@ bool closedInPeriod(long end, const DayPeriod& period)
 const std::vector<std::string>& wholeHospitalTables()
 {
     static const std::vector<std::string> labels = {
-        "AA1",  "AA1OKV", "AA1L",  "AA1LV", "AA1LP", "AA1V",  "AA1OR", "AA10",  "AA11",  "AA12", "AA15",
-        "AA15S", "AA15V", "AA150", "AA13",  "AA131", "AA132", "AA133", "AA134", "AA16",  "AA3",  "AA31"};
+        "AA1",   "AA1OKV", "AA1L",  "AA1LV", "AA1LP", "AA1V",  "AA1OR", "AA10",  "AA11", "AA12", "AA15",
+        "AA15S", "AA15V",  "AA150", "AA13",  "AA131", "AA132", "AA133", "AA134", "AA16", "AA3",  "AA31"};
     return labels;
 }
 
@@ -74,15 +74,16 @@ struct Child {
 // A dated table and how its records belong to a period.
 struct Dated {
     data::TableHandle table;
-    int start, end; // fields holding day numbers
-    int order;      // the key it is read in; also the key the archive matches by
-    int link = -1;  // the field its children are linked by
+    int start, end;   // fields holding day numbers
+    int order;        // the key it is read in; also the key the archive matches by
+    int link = -1;    // the field its children are linked by
     int linkKey = -1; // the parent's key on the link field
     std::vector<Child> children;
 };
 
 const std::vector<Dated>& datedTables()
 {
+    // clang-format off
     static const std::vector<Dated> tables = {
         {AA151::table, AA151::DN.index, AA151::DK.index, AA151::KIDMTPP.index, AA151::ID.index, AA151::KID.index,
          {{AA152::table, AA152::KID.index, AA152::ID.index}, {AA153::table, AA153::KID.index, AA153::ID.index}}},
@@ -91,6 +92,7 @@ const std::vector<Dated>& datedTables()
         {AA17::table, AA17::DN.index, AA17::DK.index, AA17::KOKPOPP.index, AA17::IDD.index, AA17::KIDD.index,
          {{AA17VD::table, AA17VD::KIDDKOD.index, AA17VD::IDD.index}, {AA18::table, AA18::KIDD.index, AA18::IDD.index}}},
     };
+    // clang-format on
     return tables;
 }
 
@@ -182,7 +184,7 @@ private:
         // A file being built is named by the target it becomes.
         const std::string& named = hospital_ && file == hospital_->path() ? targetFile_
                                    : staging_ && file == staging_->path() ? job_.target + StagingFile
-                                                                           : file;
+                                                                          : file;
         return fail(what + " " + label + " (" + named + "): " + because(error, detail), &detail);
     }
     const std::string& hospitalBuilding() const { return hospital_->path(); }
@@ -218,7 +220,8 @@ private:
 
     // A building file beside target, made a data file without tables when it is to be built by
     // tables rather than copied whole.
-    bool startBuilding(std::unique_ptr<rt::BuildingFile>& building, const std::string& target, bool asDataFile)
+    bool startBuilding(std::unique_ptr<rt::BuildingFile>& building, const std::string& target,
+                       bool asDataFile)
     {
         building = std::make_unique<rt::BuildingFile>(target);
         if (building->error() == 0 && asDataFile)
@@ -289,20 +292,23 @@ private:
                 replaced.push_back(inFile(*data::tableByLabel(label)));
             rt::DataError detail;
             if (rt::backupDataFile(targetFile_, hospitalBuilding(), &detail) != 0)
-                return fail("Файл " + targetFile_ + " не подготовлен: " + because(detail.code, detail), &detail);
+                return fail("Файл " + targetFile_ + " не подготовлен: " + because(detail.code, detail),
+                            &detail);
             if (const int e = rt::dropDataTables(hospitalBuilding(), replaced, &detail))
                 return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, detail), &detail);
         }
         rt::DataSession session;
         rt::DataError detail;
-        if (const int e = rt::createTables(session, hospitalBuilding(), data::declaredTables(HospitalFile), &detail))
+        if (const int e =
+                rt::createTables(session, hospitalBuilding(), data::declaredTables(HospitalFile), &detail))
             return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, detail), &detail);
         if (job_.archive) {
             std::vector<rt::TableInFile> staged;
             for (const data::TableHandle t : datedTableList())
                 staged.push_back({&data::tableOf(t), inFile(data::tableOf(t))});
             if (const int e = rt::createTables(session, staging_->path(), staged, &detail))
-                return fail("Файл " + job_.target + StagingFile + " не подготовлен: " + because(e, detail), &detail);
+                return fail("Файл " + job_.target + StagingFile + " не подготовлен: " + because(e, detail),
+                            &detail);
         }
         return true;
     }
@@ -328,7 +334,8 @@ private:
     bool openTarget(rt::TableCopy& copy, const std::string& path)
     {
         const int e = copy.openExisting(path, inFile(copy.description()));
-        return e == 0 || tableFailed("Не открыта таблица", copy.description().label, path, e, copy.lastError());
+        return e == 0 ||
+               tableFailed("Не открыта таблица", copy.description().label, path, e, copy.lastError());
     }
 
     // Adds the rows of from that the selection keeps (all when it is empty) to to, counted under the
@@ -398,7 +405,8 @@ private:
             written.push_back(step.to.get());
         rt::DataTransaction transaction(session, written, WriteTimeout);
         if (transaction.error())
-            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(), session.lastError());
+            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(),
+                               session.lastError());
         for (const Step& step : steps) {
             show(step.to->description().label);
             if (!addRows(*step.from, *step.to, step.kept))
@@ -434,7 +442,8 @@ private:
         }
         rt::DataTransaction transaction(targetSession, written, WriteTimeout);
         if (transaction.error())
-            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(), targetSession.lastError());
+            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(),
+                               targetSession.lastError());
         for (std::size_t i = 0; i < tables.size(); ++i) {
             CopyOptions options;
             options.key = tables[i].second;
@@ -447,7 +456,8 @@ private:
                 return tableFailed("Не записана таблица", label, targetFile_, counts.failure.code,
                                    counts.failure);
             if (counts.unwritten)
-                return fail("Не записана таблица " + label + " (" + targetFile_ + "): " + counts.firstErrorText);
+                return fail("Не записана таблица " + label + " (" + targetFile_ +
+                            "): " + counts.firstErrorText);
         }
         if (const int e = transaction.commit())
             return tableFailed("Не записана таблица", "", targetFile_, e, targetSession.lastError());
@@ -502,7 +512,8 @@ private:
                     closedLinks.push_back(link);
             }
             if (e != rt::DataErr::RecordNotAvailable)
-                return tableFailed("Не прочитана таблица", pd.label, stagingBuilding(), e, parent.lastError());
+                return tableFailed("Не прочитана таблица", pd.label, stagingBuilding(), e,
+                                   parent.lastError());
             for (const std::string& link : closedLinks)
                 if (!listChildrenMoving(d, link, sharing, children))
                     return false;
@@ -548,7 +559,8 @@ private:
             while (e == 0 && (e = child.next()) == 0 && sameLink(child, c.link, link))
                 moving_[labelOf(c.table)].push_back({child.position(-1), child.record()});
             if (e != 0 && e != rt::DataErr::RecordNotAvailable)
-                return tableFailed("Не прочитана таблица", labelOf(c.table), stagingBuilding(), e, child.lastError());
+                return tableFailed("Не прочитана таблица", labelOf(c.table), stagingBuilding(), e,
+                                   child.lastError());
         }
         return true;
     }
@@ -570,12 +582,14 @@ private:
             if (!openBase(*copies.back(), missing))
                 return;
             if (missing)
-                return (void)tableFailed("Не открыта таблица", label, baseFile_, rt::DataErr::FileNotFound, {});
+                return (void)tableFailed("Не открыта таблица", label, baseFile_, rt::DataErr::FileNotFound,
+                                         {});
             tables.push_back(copies.back().get());
         }
         rt::DataTransaction deleting(session, tables, WriteTimeout);
         if (deleting.error())
-            return (void)tableFailed("Не удалены записи таблицы", "", baseFile_, deleting.error(), session.lastError());
+            return (void)tableFailed("Не удалены записи таблицы", "", baseFile_, deleting.error(),
+                                     session.lastError());
         std::size_t n = 0;
         std::map<std::string, std::int64_t> moved;
         for (auto& [label, records] : moving_) {
@@ -587,7 +601,8 @@ private:
                 if (e == 0)
                     e = copy.erase();
                 if (e)
-                    return (void)tableFailed("Не удалены записи таблицы", label, baseFile_, e, copy.lastError());
+                    return (void)tableFailed("Не удалены записи таблицы", label, baseFile_, e,
+                                             copy.lastError());
                 ++moved[label];
             }
         }

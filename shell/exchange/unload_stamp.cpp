@@ -96,11 +96,9 @@ std::string unfinishedUnload(const std::string& regionFile, const std::string& h
     // nothing, a copy stopped once its region file was in place and its hospital file was still
     // being built (its building name beside it).
     std::error_code ec;
-    const bool unfinished =
-        rt::setLeftUnfinished(folder) ||
-        (region && hospital && *region != *hospital) ||
-        (region && hospital && region->empty() && hospital->empty() &&
-         std::filesystem::exists(hospitalFile + ".NEW", ec));
+    const bool unfinished = rt::setLeftUnfinished(folder) || (region && hospital && *region != *hospital) ||
+                            (region && hospital && region->empty() && hospital->empty() &&
+                             std::filesystem::exists(hospitalFile + ".NEW", ec));
     if (!unfinished)
         return {};
     return "Выгрузка данных в папку " + folder + " не была завершена: файлы " +

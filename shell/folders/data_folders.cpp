@@ -1,5 +1,7 @@
 #include "shell/folders/data_folders.h"
 
+#include <filesystem>
+
 #include "data/application_tables.h"
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
@@ -18,10 +20,8 @@
 #include "runtime/data/table_description.h"
 #include "runtime/data/whole_data_file.h"
 #include "runtime/threads/program_thread.h"
-#include "runtime/windows/program_end.h"
 #include "runtime/values/text.h"
-
-#include <filesystem>
+#include "runtime/windows/program_end.h"
 
 namespace shell {
 namespace {

@@ -22,15 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> listing(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& f : fs::directory_iterator(folder))
-        names.push_back(f.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A file system as the seam leaves it.
 struct FileSystem {
     const char* name;
@@ -97,7 +88,7 @@ TEST_P(Placing, ANewFileNeverReplacesOneThatIsThere)
     ASSERT_EQ(publishFile(file, "second", nullptr, &existed), 0);
     EXPECT_TRUE(existed);
     EXPECT_EQ(testing::readBytes(file), "first");
-    EXPECT_EQ(listing(folder.path()), std::vector<std::string>{"LPU_MT.TPS"});
+    EXPECT_EQ(testing::fileNames(folder.path()), std::vector<std::string>{"LPU_MT.TPS"});
 }
 
 // Killed after any step: nothing at the name or the whole file, and the next run leaves the folder
@@ -107,7 +98,11 @@ TEST_P(Placing, APublishKilledAtAnyStepLeavesNothingHalfMade)
     const std::string bytes(70000, 'x');
     const auto publish = [&] { return publishFile(file, bytes); };
     const std::vector<std::string> steps = stepsOf(publish);
-    ASSERT_EQ(steps, (std::vector<std::string>{"written LPU_MT.TPS", "named LPU_MT.TPS"}));
+    // Without links the name is looked at, under the folder's lock, before the file takes it.
+    ASSERT_EQ(steps,
+              GetParam().noLinks
+                  ? (std::vector<std::string>{"written LPU_MT.TPS", "looked LPU_MT.TPS", "named LPU_MT.TPS"})
+                  : (std::vector<std::string>{"written LPU_MT.TPS", "named LPU_MT.TPS"}));
     for (std::size_t n = 1; n <= steps.size(); ++n) {
         SCOPED_TRACE("killed after " + steps[n - 1]);
         fs::remove(file);
@@ -116,12 +111,13 @@ TEST_P(Placing, APublishKilledAtAnyStepLeavesNothingHalfMade)
             EXPECT_EQ(testing::readBytes(file), bytes);
         ASSERT_EQ(publishFile(file, bytes), 0);
         EXPECT_EQ(testing::readBytes(file), bytes);
-        EXPECT_EQ(listing(folder.path()), std::vector<std::string>{"LPU_MT.TPS"});
+        EXPECT_EQ(testing::fileNames(folder.path()), std::vector<std::string>{"LPU_MT.TPS"});
     }
 }
 
-// Two stations making the file at once, each pausing before its file takes the name: one makes it,
-// the other finds it; the file each then holds open is the one at the name.
+// Two stations making the file at once, each pausing before its file takes the name (and, without
+// links, once it found the name free): one makes it, the other finds it; the file each then uses is
+// the one at the name.
 TEST_P(Placing, TwoStationsMakingOneFileBothUseTheOneAtItsName)
 {
     for (int round = 0; round < 6; ++round) {
@@ -130,7 +126,7 @@ TEST_P(Placing, TwoStationsMakingOneFileBothUseTheOneAtItsName)
         std::vector<int> statuses = testing::twoStationsAtOnce([&](int n) {
             FilePlacingSeam s = seam();
             s.step = [](std::string_view step, const std::string&) {
-                if (step == "written")
+                if (step == "written" || step == "looked")
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
             };
             setFilePlacingSeam(s);
@@ -145,7 +141,7 @@ TEST_P(Placing, TwoStationsMakingOneFileBothUseTheOneAtItsName)
         });
         std::sort(statuses.begin(), statuses.end());
         EXPECT_EQ(statuses, (std::vector<int>{0, 1}));
-        EXPECT_EQ(listing(folder.path()), std::vector<std::string>{"LPU_MT.TPS"});
+        EXPECT_EQ(testing::fileNames(folder.path()), std::vector<std::string>{"LPU_MT.TPS"});
     }
 }
 
@@ -186,7 +182,7 @@ TEST_P(Refused, IsToldAndLeavesTheFolderAsItWas)
         EXPECT_EQ(building.error(), GetParam().code);
         EXPECT_EQ(placeSet({&building}, {}, &error), GetParam().code);
         setFilePlacingSeam({});
-        EXPECT_TRUE(listing(folder.path()).empty());
+        EXPECT_TRUE(testing::fileNames(folder.path()).empty());
     }
 }
 
@@ -234,13 +230,12 @@ TEST_F(SetPlacing, AKillAtAnyStepLeavesTheEarlierSetOrAJournalTheNextRunFinishes
 {
     ASSERT_EQ(place("earlier"), 0);
     std::vector<std::string> steps;
-    setFilePlacingSeam({false, false, false, 0, [&](std::string_view step, const std::string&) {
-                            steps.emplace_back(step);
-                        }});
+    setFilePlacingSeam({false, false, false, 0,
+                        [&](std::string_view step, const std::string&) { steps.emplace_back(step); }});
     ASSERT_EQ(place("earlier"), 0);
     setFilePlacingSeam({});
-    ASSERT_EQ(steps, (std::vector<std::string>{"built", "built", "built", "journal", "placed", "placed", "placed",
-                                               "done"}));
+    ASSERT_EQ(steps, (std::vector<std::string>{"built", "built", "built", "journal", "placed", "placed",
+                                               "placed", "done"}));
     const std::size_t journal = 4;
     // Killed while it builds too: its building files are left.
     for (std::size_t n = 0; n <= steps.size(); ++n) {
@@ -266,7 +261,8 @@ TEST_F(SetPlacing, AKillAtAnyStepLeavesTheEarlierSetOrAJournalTheNextRunFinishes
         ASSERT_EQ(finishSet(folder.path().string()), 0);
         EXPECT_FALSE(setLeftUnfinished(folder.path().string()));
         EXPECT_EQ(heldSet(), n >= journal ? "new" : "earlier");
-        EXPECT_EQ(listing(folder.path()), (std::vector<std::string>{"INV_MT.TPS", "LPU_MT.TPS", "REG_MT.TPS"}));
+        EXPECT_EQ(testing::fileNames(folder.path()),
+                  (std::vector<std::string>{"INV_MT.TPS", "LPU_MT.TPS", "REG_MT.TPS"}));
     }
 }
 
@@ -284,20 +280,23 @@ TEST_F(SetPlacing, TwoRunsAtOnceLeaveOneWholeSet)
         });
         EXPECT_EQ(statuses, (std::vector<int>{0, 0}));
         EXPECT_NE(heldSet(), "mixed");
-        EXPECT_EQ(listing(folder.path()), (std::vector<std::string>{"INV_MT.TPS", "LPU_MT.TPS", "REG_MT.TPS"}));
+        EXPECT_EQ(testing::fileNames(folder.path()),
+                  (std::vector<std::string>{"INV_MT.TPS", "LPU_MT.TPS", "REG_MT.TPS"}));
     }
 }
 
 // Files of this unit's making only are swept: a user's file with a like name stays.
 TEST_F(SetPlacing, OnlyOurBuildingFilesAreSwept)
 {
-    for (const char* name : {".LPU_MT.TPS.0123456789abcdef.building", ".LPU_MT.TPS.0123456789abcdef.building-journal"})
+    for (const char* name :
+         {".LPU_MT.TPS.0123456789abcdef.building", ".LPU_MT.TPS.0123456789abcdef.building-journal"})
         testing::writeBytes(folder.file(name), "left");
     for (const char* name : {"LPU_MT.TPS.building", ".LPU_MT.TPS.0123456789abcdeg.building", "notes.txt"})
         testing::writeBytes(folder.file(name), "mine");
     ASSERT_EQ(finishSet(folder.path().string()), 0);
-    EXPECT_EQ(listing(folder.path()), (std::vector<std::string>{".LPU_MT.TPS.0123456789abcdeg.building",
-                                                                "LPU_MT.TPS.building", "notes.txt"}));
+    EXPECT_EQ(testing::fileNames(folder.path()),
+              (std::vector<std::string>{".LPU_MT.TPS.0123456789abcdeg.building", "LPU_MT.TPS.building",
+                                        "notes.txt"}));
 }
 
 } // namespace

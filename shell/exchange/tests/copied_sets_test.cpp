@@ -33,15 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace exchangetest;
 
-std::vector<std::string> listing(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& f : fs::directory_iterator(folder))
-        names.push_back(f.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const std::vector<std::string> wholeSet = {"INV_MT.TPS", "LPU_MT.TPS", "REG_MT.TPS"};
 
 struct SetCommand {
@@ -168,13 +159,13 @@ TEST_P(CopiedSet, AKillAtAnyStepNeverLeavesAFolderALoadTakesAsWhole)
         if (left != earlier && left != newer)
             EXPECT_EQ(refusal, mixed) << "a folder of two runs is taken as whole";
         if (refusal.empty())
-            EXPECT_EQ(left, n <= 3 ? earlier : newer);
+            EXPECT_TRUE(left == (n <= 3 ? earlier : newer)) << "not the set the run had reached";
 
         // The next run puts the folder right and leaves it whole.
         ASSERT_TRUE(command());
         EXPECT_EQ(contentsOf(target), newer);
         EXPECT_EQ(loadRefusal(), "");
-        EXPECT_EQ(listing(target), wholeSet);
+        EXPECT_EQ(rt::testing::fileNames(target), wholeSet);
         EXPECT_FALSE(unloadStampOf(target + "REG_MT.TPS").value_or("").empty());
         EXPECT_EQ(unloadStampOf(target + "REG_MT.TPS"), unloadStampOf(target + "LPU_MT.TPS"));
     }
@@ -193,7 +184,7 @@ TEST_P(CopiedSet, AFullDiskLeavesTheEarlierSetAndSaysSo)
     }
     EXPECT_EQ(contentsOf(target), earlier);
     EXPECT_EQ(loadRefusal(), "");
-    EXPECT_EQ(listing(target), wholeSet);
+    EXPECT_EQ(rt::testing::fileNames(target), wholeSet);
 }
 
 TEST_P(CopiedSet, AMissingWorkingFileIsSaidAndOnlyTheActFileIsPassedOver)
@@ -208,12 +199,31 @@ TEST_P(CopiedSet, AMissingWorkingFileIsSaidAndOnlyTheActFileIsPassedOver)
     // A station that has not made its act file yet: the set is its two files, quietly.
     fs::remove(base + "INV_MT.TPS");
     EXPECT_TRUE(command());
-    EXPECT_EQ(listing(target), (std::vector<std::string>{"LPU_MT.TPS", "REG_MT.TPS"}));
+    EXPECT_EQ(rt::testing::fileNames(target), (std::vector<std::string>{"LPU_MT.TPS", "REG_MT.TPS"}));
     EXPECT_EQ(loadRefusal(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CopiedSet, ::testing::ValuesIn(setCommands),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Folders that earlier builds wrote carry no stamps: a whole one still loads; one whose copy placed
+// the region file and was stopped while it built the hospital file (its building name beside it)
+// is refused.
+TEST(FoldersOfEarlierBuilds, LoadWhereWholeAndAreRefusedWhereACopyStoppedHalfWay)
+{
+    lib::Installation installation;
+    rt::testing::TempFolder folder;
+    const std::string earlier = folder.path().string() + "/earlier/";
+    fs::create_directories(earlier);
+    writeExchangeFolder(earlier, {});
+    ASSERT_EQ(unloadStampOf(earlier + "LPU_MT.TPS"), std::string());
+    EXPECT_EQ(unfinishedUnload(earlier + "REG_MT.TPS", earlier + "LPU_MT.TPS"), "");
+    fs::copy_file(earlier + "LPU_MT.TPS", earlier + "LPU_MT.TPS.NEW");
+    EXPECT_EQ(unfinishedUnload(earlier + "REG_MT.TPS", earlier + "LPU_MT.TPS"),
+              "Выгрузка данных в папку " + earlier.substr(0, earlier.size() - 1) +
+                  " не была завершена: файлы REG_MT.TPS и LPU_MT.TPS остались от разных выгрузок. Повторите "
+                  "выгрузку.");
+}
 
 } // namespace
 } // namespace shell

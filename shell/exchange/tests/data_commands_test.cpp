@@ -175,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalRow{"Parent", [](const std::string& r) { return r; }, true},
                       RefusalRow{"Dots", [](const std::string& r) { return r + "base2/../base/"; }, true},
                       RefusalRow{"Link", [](const std::string& r) { return r + "link/"; }, true},
-                      RefusalRow{"SiblingSharingTheName", [](const std::string& r) { return r + "base2/"; }, false}),
+                      RefusalRow{"SiblingSharingTheName", [](const std::string& r) { return r + "base2/"; },
+                                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A station just installed never opened an act window, so it has no INV_MT.TPS yet: its backup and
@@ -330,8 +331,8 @@ TEST_F(Mail, ATemporaryFolderLeadingToTheWorkingBaseIsRefusedAndTheWorkingFilesS
         std::map<std::string, std::string> before;
         for (const char* name : {"REG_MT.TPS", "LPU_MT.TPS"})
             before[name] = rt::testing::readBytes(data + name);
-        driver.expectMessage("Папка временных файлов " + temp + " ведёт к рабочей базе: почта не отправлена.", "OK",
-                             "Ошибка");
+        driver.expectMessage("Папка временных файлов " + temp + " ведёт к рабочей базе: почта не отправлена.",
+                             "OK", "Ошибка");
         bool sent = true;
         run([&] { sent = sendByMail(true); });
         EXPECT_FALSE(sent);

@@ -284,7 +284,8 @@ FolderContents contentsOf(const std::string& folder)
 {
     FolderContents out;
     for (const char* name : {"REG_MT.TPS", "INV_MT.TPS", "LPU_MT.TPS"}) {
-        out[name] = rowsOf(folder + name, std::string_view(name) == "LPU_MT.TPS" ? hospitalLabels() : regionLabels());
+        out[name] =
+            rowsOf(folder + name, std::string_view(name) == "LPU_MT.TPS" ? hospitalLabels() : regionLabels());
         out[name]["VERSIA"] = versionsOf(folder + name);
     }
     return out;

@@ -50,7 +50,8 @@ struct KilledCase {
     Work run;
 };
 
-int unload(const std::string& base, const std::string& target, bool archive, const std::function<void()>& inside)
+int unload(const std::string& base, const std::string& target, bool archive,
+           const std::function<void()>& inside)
 {
     UnloadJob job;
     job.dataFolder = base;
