@@ -172,8 +172,12 @@ TEST_F(FirstStart, Station)
         }
         outcome = setDataFolders();
     });
+    // A station that waits for the other one's lock on the folder sleeps meanwhile.
+    driver.runUntil([&] { return finished; }, 60000);
     rt::setDataFileStepProbe({});
     ::close(written);
+    for (const std::string& shown : driver.messagesShown())
+        std::printf("shown: %s\n", shown.c_str());
     EXPECT_TRUE(finished);
     EXPECT_TRUE(outcome);
     EXPECT_EQ(closeDowns, 0);
