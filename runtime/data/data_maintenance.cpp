@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "runtime/data/data_session_impl.h"
+#include "runtime/data/file_placing.h"
 
 namespace rt {
 
@@ -55,9 +56,10 @@ int backupDataFile(const std::string& source, const std::string& target, DataErr
         }
     }
     if (rc != SQLITE_OK) {
-        code = errorOfSqlite(rc);
-        full = (rc & 0xff) == SQLITE_FULL;
-        detail += std::string(": ") + sqlite3_errstr(rc);
+        const DataError failure = sqliteFailure(rc, detail + ": " + sqlite3_errstr(rc));
+        code = failure.code;
+        full = failure.diskFull;
+        detail = failure.fileError;
     }
     sqlite3_close_v2(from);
     sqlite3_close_v2(to);
@@ -174,8 +176,10 @@ int inSavepoint(DataSession::Impl& s, const std::function<int()>& work)
 int exists(sqlite3* db, const std::string& schema, const std::string& name, bool& found)
 {
     sql::Statement st;
-    int rc = st.prepare(db, "SELECT 1 FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = ?1 "
-                            "UNION ALL SELECT 1 FROM " + schema + ".yarven_tables WHERE name = ?1");
+    int rc = st.prepare(db, "SELECT 1 FROM " + schema +
+                                ".sqlite_master WHERE type = 'table' AND name = ?1 "
+                                "UNION ALL SELECT 1 FROM " +
+                                schema + ".yarven_tables WHERE name = ?1");
     if (rc != SQLITE_OK)
         return rc;
     st.bind(1, std::string_view(name));
@@ -191,8 +195,8 @@ int run(sqlite3* db, const std::string& text)
 
 } // namespace
 
-int renameDataTable(DataSession& session, const std::string& path, const std::string& from, const std::string& to,
-                    DataError* error)
+int renameDataTable(DataSession& session, const std::string& path, const std::string& from,
+                    const std::string& to, DataError* error)
 {
     auto& s = session.impl();
     const std::string schema = attachedSchema(s, path);
@@ -216,8 +220,9 @@ int renameDataTable(DataSession& session, const std::string& path, const std::st
         std::vector<std::pair<std::string, std::string>> indexes;
         if (r == SQLITE_OK) {
             sql::Statement st;
-            r = st.prepare(s.db, "SELECT name, sql FROM " + schema +
-                                     ".sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+            r = st.prepare(s.db,
+                           "SELECT name, sql FROM " + schema +
+                               ".sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
             if (r == SQLITE_OK) {
                 st.bind(1, std::string_view(to));
                 while ((r = st.step()) == SQLITE_ROW)

@@ -18,9 +18,11 @@
 #include <unordered_map>
 
 #include "runtime/data/data_session_impl.h"
+#include "runtime/data/file_placing.h"
 #include "runtime/data/read_transaction.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/data/whole_data_file.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/gui_thread.h"
 #include "runtime/values/number_text.h"
@@ -139,30 +141,7 @@ struct LookedAtFile {
     }
 };
 
-bool writableFolder(const fs::path& folder)
-{
-    return ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
-// Puts the file made at from in the place path when nothing is there yet; EEXIST when something
-// is, another errno when neither way works.
-int placeIfFree(const std::string& from, const std::string& path)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    // A file system without that kind of rename: a second name, which a link does not overwrite.
-    if (::link(from.c_str(), path.c_str()) == 0)
-        return 0;
-    if (errno == EEXIST)
-        return EEXIST;
-    // Without links either: the place is looked at just before the rename.
-    std::error_code ec;
-    if (fs::exists(path, ec))
-        return EEXIST;
-    return ::rename(from.c_str(), path.c_str()) == 0 ? 0 : errno;
-}
+} // namespace
 
 // The bytes of a new data file: its mark and its empty table list.
 std::string newDataFileBytes()
@@ -175,19 +154,6 @@ std::string newDataFileBytes()
     sqlite3_close(db);
     return bytes;
 }
-
-bool writeAll(int fd, const std::string& bytes)
-{
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return ::fsync(fd) == 0;
-}
-
-} // namespace
 
 std::string dataFileMarkSql()
 {
@@ -204,50 +170,6 @@ std::string serializedDatabase(sqlite3* db)
         sqlite3_free(image);
     }
     return bytes;
-}
-
-// The file is written without a name where the file system allows it, so a station killed
-// meanwhile leaves nothing behind; elsewhere under a name of its own beside its place.
-int placeDataFile(const std::string& path, const std::string& bytes, DataError& err,
-                  const std::function<void()>& beforeNaming)
-{
-    int placed = bytes.empty() ? EIO : 0;
-    if (placed == 0) {
-        const std::string folder = fs::path(path).parent_path().string();
-        if (const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644); fd >= 0) {
-            const std::string unnamed = "/proc/self/fd/" + std::to_string(fd);
-            if (!writeAll(fd, bytes)) {
-                placed = errno ? errno : EIO;
-            } else {
-                if (beforeNaming)
-                    beforeNaming();
-                if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
-                    placed = errno;
-            }
-            ::close(fd);
-        } else {
-            const std::string building = path + "." + std::to_string(::getpid()) + ".new";
-            const int named = ::open(building.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
-            if (named < 0) {
-                placed = errno;
-            } else {
-                const bool written = writeAll(named, bytes);
-                ::close(named);
-                if (written && beforeNaming)
-                    beforeNaming();
-                placed = written ? placeIfFree(building, path) : EIO;
-            }
-            std::error_code ec;
-            fs::remove(building, ec);
-        }
-    }
-    // Another station made it first: that one is used.
-    if (placed == 0 || placed == EEXIST)
-        return 0;
-    err.code =
-        placed == EACCES || placed == EPERM || placed == EROFS ? DataErr::AccessDenied : DataErr::DriverError;
-    err.fileError = path + ": " + std::strerror(placed);
-    return err.code;
 }
 
 void registerCollations(sqlite3* db)
@@ -543,9 +465,7 @@ void endWrites(DataSession::Impl& s)
 
 void DataSession::Impl::setError(DataError& err, int rc, const std::string& what) const
 {
-    err.code = errorOfSqlite(rc);
-    err.fileError = what;
-    err.diskFull = (rc & 0xff) == SQLITE_FULL;
+    err = sqliteFailure(rc, what);
     if (db && rc != SQLITE_OK) {
         err.fileError += err.fileError.empty() ? "" : ": ";
         err.fileError += sqlite3_errmsg(db);
@@ -713,15 +633,11 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
         if (!exists) {
             if (!create)
                 return fail(DataErr::FileNotFound);
-            if (!writableFolder(folder))
-                return fail(DataErr::AccessDenied);
-            if (placeDataFile(path, newDataFileBytes(), err) != 0)
+            if (publishFile(path, newDataFileBytes(), &err) != 0)
                 return err.code;
         }
-        // Made here, or by another station between the first look and the status: opened now.
-        if (!looked.open(path))
-            return fail(DataErr::AccessDenied);
-        if (!S_ISREG(looked.st.st_mode))
+        // Made now, here or by another station since the first look.
+        if (!looked.open(path) || !S_ISREG(looked.st.st_mode))
             return fail(DataErr::AccessDenied);
     }
     switch (looked.fd >= 0 ? inspectOpenFile(looked.fd) : FileKind::Unreadable) {
@@ -734,10 +650,9 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
         return fail(DataErr::BadDataFile);
     }
     // Writing needs the file and, for the journal, its folder.
-    const bool canWrite = ::access(path.c_str(), W_OK) == 0 && writableFolder(folder);
-    if (writable && !canWrite)
+    const bool readOnly = !canWrite(path);
+    if (writable && readOnly)
         return fail(DataErr::AccessDenied);
-    const bool readOnly = !canWrite;
 
     if (attached != files.end()) {
         // Left attached by an earlier user: still the same file, opened in the mode it needs now.

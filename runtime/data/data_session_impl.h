@@ -31,14 +31,6 @@ int checkDataFileHeader(const std::string& path);
 std::string dataFileMarkSql();
 // The bytes of the database "main" of db, as a file holds them.
 std::string serializedDatabase(sqlite3* db);
-// Gives the data file whose bytes are given the name path, when no file has that name yet. It is
-// written whole (and synced) before it gets the name, so another station opening the same file at
-// the same moment never finds it half made, and the one that comes second uses the first one's.
-// beforeNaming runs once the bytes are written. 0 (also when another file got the name first), or
-// the error.
-int placeDataFile(const std::string& path, const std::string& bytes, DataError& err,
-                  const std::function<void()>& beforeNaming = {});
-
 // Runs op until it returns something other than SQLITE_BUSY/SQLITE_LOCKED or timeoutMs passes,
 // waiting through the data wait function in between.
 int retryWhileBusy(const std::function<int()>& op, int timeoutMs);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "runtime/data/data_session_impl.h"
+#include "runtime/data/file_placing.h"
 #include "runtime/data/table_schema.h"
 
 namespace fs = std::filesystem;
@@ -96,8 +97,7 @@ int failed(DataError* error, int code, const std::string& detail)
 
 int failedSqlite(DataError* error, sqlite3* db, int rc, const std::string& file)
 {
-    DataError err{errorOfSqlite(rc), file + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))};
-    err.diskFull = (rc & 0xff) == SQLITE_FULL;
+    DataError err = sqliteFailure(rc, file + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
     if (err.code == 0)
         err.code = DataErr::DriverError;
     if (error)
@@ -136,8 +136,11 @@ int makeWholeDataFile(std::string_view path, const std::vector<TableInFile>& tab
     sqlite3_close(db);
     step("built", file);
     DataError err;
-    if (placeDataFile(file, bytes, err, [&] { step("written", file); }) != 0)
-        return failed(error, err.code, err.fileError);
+    if (publishFile(file, bytes, &err, nullptr, [&] { step("written", file); }) != 0) {
+        if (error)
+            *error = err;
+        return err.code;
+    }
     step("named", file);
     if (error)
         *error = {};

@@ -39,6 +39,9 @@ int makeWholeDataFile(std::string_view path, const std::vector<TableInFile>& tab
 int completeDataFile(std::string_view path, const std::vector<TableInFile>& tables,
                      const std::vector<RecordInFile>& records, DataError* error = nullptr);
 
+// The bytes of a new data file without tables: its mark and its empty table list.
+std::string newDataFileBytes();
+
 // Called at each step of the two above with the step's name and the file's path; by default
 // nothing. Tests stop the process there, as a kill or a power cut would.
 using DataFileStepProbe = std::function<void(std::string_view step, const std::string& path)>;

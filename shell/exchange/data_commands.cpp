@@ -25,20 +25,14 @@ std::string dataFolder()
     return lib::withSeparator(std::string(rt::clip(glo::process().PATHBASE)));
 }
 
-// Whether a file the copy did not find is a failure: a mail or a transport disk without its file is
-// no use, while a backup or a full copy of a station that never made a file (INV_MT.TPS before the
-// first act window) has nothing to copy of it.
-enum class Missing { Told, Quiet };
-
 // Shows what went wrong with the copies; true when nothing did.
-bool told(const CopyReport& report, Missing missing = Missing::Told)
+bool told(const CopyReport& report)
 {
     std::string text;
     for (const std::string& f : report.failures)
         text += f + "\n";
-    if (missing == Missing::Told)
-        for (const std::string& m : report.missing)
-            text += "Файл " + m + " не найден и не скопирован.\n";
+    for (const std::string& m : report.missing)
+        text += "Файл " + m + " не найден и не скопирован.\n";
     if (text.empty())
         return true;
     text.pop_back();
@@ -46,11 +40,13 @@ bool told(const CopyReport& report, Missing missing = Missing::Told)
     return false;
 }
 
-void add(CopyReport& into, const CopyReport& more)
+// The working data files of folder; INV_MT.TPS is made when first needed.
+std::vector<SourceFile> workingFiles(const std::string& folder)
 {
-    into.copied.insert(into.copied.end(), more.copied.begin(), more.copied.end());
-    into.missing.insert(into.missing.end(), more.missing.begin(), more.missing.end());
-    into.failures.insert(into.failures.end(), more.failures.begin(), more.failures.end());
+    std::vector<SourceFile> files;
+    for (const std::string& name : workingFileNames())
+        files.push_back({folder + name, name == "INV_MT.TPS"});
+    return files;
 }
 
 std::string chosenFolder(const char* title, const char* filter)
@@ -77,24 +73,31 @@ bool backUpDataFiles()
         return false;
     }
     WaitCursor cursor;
-    CopyReport report;
+    // One set: a second backup of the day replaces the first whole, never file by file.
+    std::vector<SourceFile> files;
     const std::string dictionaries = lib::withSeparator(std::string(rt::clip(g.PATHBASE1)));
-    if (rt::clip(g.LEVEL) == "CENTER" && sameFolder(dictionaries, data))
-        report = copyDataFiles(dictionaries, {"BASE_MT.TPS", "USER_MT.TPS"}, target);
-    add(report, copyDataFiles(data, workingFileNames(), target));
-    return told(report, Missing::Quiet);
+    if (rt::clip(g.LEVEL) == "CENTER" && rt::sameFileOrFolder(dictionaries, data))
+        files = {{dictionaries + "BASE_MT.TPS"}, {dictionaries + "USER_MT.TPS"}};
+    for (const SourceFile& f : workingFiles(data))
+        files.push_back(f);
+    return told(copyDataSet(files, target));
 }
 
 void fullCopy()
 {
     const std::string target = chosenFolder("Выберите маршрут для копирования", "Все|*.*");
-    if (target.empty())
-        return;
+    if (!target.empty())
+        copyAllData(target);
+}
+
+bool copyAllData(const std::string& target)
+{
     if (leadsToWorkingBase(target, dataFolder())) {
         rt::message("Выберите другой путь, вы выбрали путь к рабочей базе!", "Ошибка", rt::MessageIcon::Hand);
-        return;
+        return false;
     }
-    told(copyDataFiles(dataFolder(), workingFileNames(), target), Missing::Quiet);
+    WaitCursor cursor;
+    return told(copyDataSet(workingFiles(dataFolder()), target));
 }
 
 void transportDisk()
@@ -103,21 +106,31 @@ void transportDisk()
     if (target.empty())
         return;
     WaitCursor cursor;
-    told(copyDataFiles(dataFolder(), {"REG_MT.TPS"}, target));
+    told(copyDataSet({{dataFolder() + "REG_MT.TPS"}}, target));
 }
 
 bool sendByMail(bool withHospitalFile)
 {
     const glo::ProcessGlobals& g = glo::process();
     const std::string temp = lib::withSeparator(std::string(rt::clip(g.PATHTEMP)));
-    std::vector<std::string> names = {"REG_MT.TPS"};
+    // The copies are removed after the mail: the folder must not be the working base's.
+    if (leadsToWorkingBase(temp, dataFolder())) {
+        rt::message("Папка временных файлов " + temp + " ведёт к рабочей базе: почта не отправлена.",
+                    "Ошибка", rt::MessageIcon::Hand);
+        return false;
+    }
+    std::vector<SourceFile> files = {{dataFolder() + "REG_MT.TPS"}};
     if (withHospitalFile)
-        names.push_back("LPU_MT.TPS");
-    const CopyReport report = copyDataFiles(dataFolder(), names, temp);
+        files.push_back({dataFolder() + "LPU_MT.TPS"});
+    const CopyReport report = copyDataSet(files, temp);
+    // Only the copies this command put there, and only while they are still the same files.
     const auto removeCopies = [&] {
         std::error_code ec;
-        for (const std::string& name : report.copied)
-            fs::remove(temp + name, ec);
+        for (std::size_t i = 0; i < report.copied.size(); ++i)
+            if (const std::string copy = temp + report.copied[i]; report.placed[i].valid &&
+                                                                  rt::identityOf(copy) == report.placed[i] &&
+                                                                  !leadsToWorkingBase(temp, dataFolder()))
+                fs::remove(copy, ec);
     };
     if (!told(report)) {
         removeCopies();
@@ -149,7 +162,8 @@ bool sendByMail(bool withHospitalFile)
     }
     removeCopies();
     if (!sent)
-        rt::message("Почта не отправлена: программа " + (program.empty() ? std::string(MailProgram) : program) +
+        rt::message("Почта не отправлена: программа " +
+                        (program.empty() ? std::string(MailProgram) : program) +
                         " не запустилась или закончилась с ошибкой.",
                     "Ошибка", rt::MessageIcon::Hand);
     return sent;

@@ -1,42 +1,18 @@
 #include "shell/exchange/data_file_copy.h"
 
 #include <QGuiApplication>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
-#include "runtime/data/data_errors.h"
 #include "runtime/data/data_maintenance.h"
 #include "runtime/values/date_time.h"
 #include "runtime/values/number_text.h"
+#include "shell/exchange/unload_stamp.h"
 
 namespace fs = std::filesystem;
 
 namespace shell {
-namespace {
-
-// The canonical form of a path whose last parts may not exist yet.
-fs::path canonical(const std::string& path)
-{
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::absolute(fs::path(path), ec), ec);
-    if (ec)
-        p = fs::absolute(fs::path(path)).lexically_normal();
-    if (!p.has_filename() && p.has_parent_path() && p != p.root_path())
-        p = p.parent_path();
-    return p;
-}
-
-// Whether two existing paths lead to the same file or folder of the file system.
-bool sameInFileSystem(const fs::path& a, const fs::path& b)
-{
-    std::error_code ec;
-    const bool same = fs::equivalent(a, b, ec);
-    return same && !ec;
-}
-
-} // namespace
 
 const std::vector<std::string>& workingFileNames()
 {
@@ -44,43 +20,9 @@ const std::vector<std::string>& workingFileNames()
     return names;
 }
 
-bool sameFolder(const std::string& a, const std::string& b)
-{
-    return sameInFileSystem(a, b) || canonical(a) == canonical(b);
-}
-
-bool folderAtOrAbove(const std::string& folder, const std::string& inner)
-{
-    // Each folder from inner up to the root, by identity: a second mount of any of them is found.
-    for (fs::path p = canonical(inner);; p = p.parent_path()) {
-        if (sameInFileSystem(folder, p))
-            return true;
-        if (p == p.root_path() || !p.has_parent_path())
-            break;
-    }
-    // A folder that does not exist yet is compared by its path.
-    const fs::path outer = canonical(folder);
-    const fs::path in = canonical(inner);
-    auto o = outer.begin();
-    auto i = in.begin();
-    for (; o != outer.end(); ++o, ++i) {
-        if (o->empty())
-            continue;
-        if (i == in.end() || *o != *i)
-            return false;
-    }
-    return true;
-}
-
 bool leadsToWorkingBase(const std::string& folder, const std::string& dataFolder)
 {
-    if (folderAtOrAbove(folder, dataFolder))
-        return true;
-    for (const std::string& name : workingFileNames())
-        for (const std::string& working : workingFileNames())
-            if (sameInFileSystem(fs::path(folder) / name, fs::path(dataFolder) / working))
-                return true;
-    return false;
+    return rt::leadsToFilesOf(folder, dataFolder, workingFileNames());
 }
 
 namespace {
@@ -92,6 +34,9 @@ std::string digits(std::int64_t n, std::size_t width)
     return std::string(width > text.size() ? width - text.size() : 0, '0') + text;
 }
 
+constexpr const char* RegionFile = "REG_MT.TPS";
+constexpr const char* HospitalFile = "LPU_MT.TPS";
+
 } // namespace
 
 std::string exchangeMoment()
@@ -102,86 +47,86 @@ std::string exchangeMoment()
            digits(t.minutes, 2) + "-" + digits(t.seconds, 2);
 }
 
-std::string buildingName(const std::string& target)
-{
-    return target + ".NEW";
-}
-
-void discardBuilding(const std::string& building)
+void removeEarlierBuildsLeftovers(const std::string& folder, const std::vector<std::string>& names)
 {
     std::error_code ec;
-    for (const char* suffix : {"-journal", "-wal", "-shm", ""})
-        fs::remove(building + suffix, ec);
+    for (const std::string& name : names)
+        for (const char* left : {".NEW", ".NEW-journal", ".NEW-wal", ".NEW-shm", ".OLD"})
+            fs::remove(fs::path(folder) / (name + left), ec);
 }
 
-int buildCopy(const std::string& source, const std::string& building, std::string* reason,
-              rt::DataError* detail)
-{
-    discardBuilding(building);
-    rt::DataError error;
-    const int e = rt::backupDataFile(source, building, &error);
-    if (e && reason)
-        *reason = rt::dataErrorText(e) + (error.fileError.empty() ? "" : " (" + error.fileError + ")");
-    if (e)
-        discardBuilding(building);
-    if (detail)
-        *detail = error;
-    return e;
-}
-
-int moveIntoPlace(const std::string& building, const std::string& target, std::string* reason)
-{
-    std::error_code ec;
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        fs::remove(target + suffix, ec);
-    fs::rename(building, target, ec);
-    if (ec) {
-        if (reason)
-            *reason =
-                rt::dataErrorText(rt::DataErr::AccessDenied) + " (" + target + ": " + ec.message() + ")";
-        return rt::DataErr::AccessDenied;
-    }
-    // The new name is made durable with the folder, as the file's content was by its commit.
-    const std::string folder = fs::path(target).parent_path().string();
-    if (const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY); fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    return 0;
-}
-
-int copyDataFile(const std::string& source, const std::string& target, std::string* reason,
-                 rt::DataError* detail)
-{
-    if (sameFolder(source, target))
-        return 0;
-    const std::string building = buildingName(target);
-    if (const int e = buildCopy(source, building, reason, detail))
-        return e;
-    const int e = moveIntoPlace(building, target, reason);
-    if (e)
-        discardBuilding(building);
-    return e;
-}
-
-CopyReport copyDataFiles(const std::string& fromFolder, const std::vector<std::string>& names,
-                         const std::string& toFolder)
+CopyReport copyDataSet(const std::vector<SourceFile>& sources, const std::string& target)
 {
     CopyReport report;
-    for (const std::string& name : names) {
-        const std::string source = (fs::path(fromFolder) / name).string();
+    std::vector<std::string> names;
+    for (const SourceFile& s : sources)
+        names.push_back(fs::path(s.path).filename().string());
+    removeEarlierBuildsLeftovers(target, names);
+    rt::DataError error;
+    if (rt::finishSet(target, &error) != 0) {
+        report.failures.push_back(rt::failureText(error, "Копия в папку " + target + " не сделана"));
+        return report;
+    }
+    std::vector<std::unique_ptr<rt::BuildingFile>> built;
+    std::vector<std::string> gone;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const std::string& source = sources[i].path;
+        const std::string copy = (fs::path(target) / names[i]).string();
         std::error_code ec;
         if (!fs::exists(source, ec)) {
-            report.missing.push_back(name);
+            if (sources[i].madeWhenNeeded)
+                gone.push_back(copy);
+            else
+                report.missing.push_back(names[i]);
             continue;
         }
-        std::string reason;
-        rt::DataError detail;
-        if (copyDataFile(source, (fs::path(toFolder) / name).string(), &reason, &detail) != 0)
-            report.failures.push_back((detail.diskFull ? std::string(DiskFullText) + " " : std::string()) +
-                                      "Файл " + source + " не скопирован: " + reason);
-        else
-            report.copied.push_back(name);
+        // A file is not copied onto itself; nor is it counted as copied.
+        if (rt::sameFileOrFolder(source, copy))
+            continue;
+        auto building = std::make_unique<rt::BuildingFile>(copy);
+        rt::DataError detail = building->failure();
+        if (building->error() == 0)
+            rt::backupDataFile(source, building->path(), &detail);
+        if (detail.code) {
+            // The copy is named by the file it was to become.
+            if (const std::size_t at = detail.fileError.find(building->path()); at != std::string::npos)
+                detail.fileError.replace(at, building->path().size(), copy);
+            report.failures.push_back(rt::failureText(detail, "Файл " + source + " не скопирован"));
+            continue;
+        }
+        built.push_back(std::move(building));
+    }
+    if (!report.ok())
+        return report;
+    // The region and hospital files of one run carry its stamp, so that a load tells a set from
+    // files of two runs. A file without a version table has nothing to carry it.
+    std::vector<rt::BuildingFile*> set;
+    for (const auto& b : built)
+        set.push_back(b.get());
+    const auto find = [&](const char* name) -> rt::BuildingFile* {
+        for (rt::BuildingFile* b : set)
+            if (fs::path(b->target()).filename() == name)
+                return b;
+        return nullptr;
+    };
+    if (rt::BuildingFile* region = find(RegionFile), *hospital = find(HospitalFile); region && hospital) {
+        const std::string stamp = newUnloadStamp();
+        for (rt::BuildingFile* b : {region, hospital}) {
+            rt::DataError detail;
+            const int e = stampVersion(b->path(), stamp, &detail);
+            if (e != 0 && e != rt::DataErr::FileNotFound) {
+                report.failures.push_back(rt::failureText(detail, "Файл " + b->target() + " не записан"));
+                return report;
+            }
+        }
+    }
+    if (rt::placeSet(set, gone, &error) != 0) {
+        report.failures.push_back(rt::failureText(error, "Копия в папку " + target + " не сделана"));
+        return report;
+    }
+    for (rt::BuildingFile* b : set) {
+        report.copied.push_back(fs::path(b->target()).filename().string());
+        report.placed.push_back(rt::identityOf(b->target()));
     }
     return report;
 }

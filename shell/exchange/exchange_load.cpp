@@ -148,7 +148,7 @@ public:
     // written after this but inside the transaction. 0, or the failure with its reason.
     int prepare(const LoadedTable* loaded, std::size_t count)
     {
-        if (sameFolder(sourcePath_, targetPath_))
+        if (rt::sameFileOrFolder(sourcePath_, targetPath_))
             return fail(rt::DataErr::AccessDenied, "Запись в самого себя запрещено!");
         // A table the file does not hold is an empty one; a file that is not there holds nothing.
         std::error_code ec;

@@ -1,6 +1,5 @@
 #include "shell/exchange/layout_check.h"
 
-
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -70,7 +69,8 @@ public:
     {
         if (!window_ || done % ProgressStep != 0)
             return;
-        window_->setValue(bar_, std::to_string(total ? std::llround(100.0 * double(done) / double(total)) : 0));
+        window_->setValue(bar_,
+                          std::to_string(total ? std::llround(100.0 * double(done) / double(total)) : 0));
         window_->setValue(count_, std::to_string(done));
         window_->setTimer(1);
         rt::Event ev;
@@ -123,14 +123,20 @@ bool askAndBackUp(CheckRun& run)
     if (lib::Work("ADDDIR", run.dataFolder + "SAVE").empty() || lib::Work("ADDDIR", target).empty()) {
         problem = "Не удалось создать папку " + target;
     } else {
-        const std::vector<std::string> files = {"REG_MT.TPS", "LPU_MT.TPS", "INV_MT.TPS"};
-        CopyReport report = copyDataFiles(run.dataFolder, files, target);
-        if (report.failures.empty() && !sameFolder(run.folder, run.dataFolder)) {
+        // Each folder's files as one set; a file the folder does not hold is not there to keep.
+        const auto files = [](const std::string& folder) {
+            std::vector<SourceFile> set;
+            for (const std::string& name : workingFileNames())
+                set.push_back({folder + name, true});
+            return set;
+        };
+        CopyReport report = copyDataSet(files(run.dataFolder), target);
+        if (report.failures.empty() && !rt::sameFileOrFolder(run.folder, run.dataFolder)) {
             // The folder being checked is backed up as well: it is the one converted.
             if (lib::Work("ADDDIR", target + "SOURCE").empty())
                 report.failures.push_back("Не удалось создать папку " + target + "SOURCE");
             else
-                report = copyDataFiles(run.folder, files, target + "SOURCE/");
+                report = copyDataSet(files(run.folder), target + "SOURCE/");
         }
         if (!report.failures.empty())
             problem = report.failures.front();
@@ -149,8 +155,8 @@ void note(CheckRun& run, const std::string& path, const std::string& table, cons
         run.notes.push_back("Файл " + path + ": таблица " + table +
                             " хранится в неизвестной структуре и оставлена без изменений.");
     else if (c.error)
-        run.notes.push_back("Файл " + path + ": таблица " + table + " не конвертирована: " +
-                            rt::dataErrorText(c.error) + ".");
+        run.notes.push_back("Файл " + path + ": таблица " + table +
+                            " не конвертирована: " + rt::dataErrorText(c.error) + ".");
     else if (c.kept)
         run.notes.push_back("Файл " + path + ": таблица " + table + ": " + std::to_string(c.kept) +
                             " записей не приняты новой структурой и сохранены в таблице " + c.keptIn + ".");
@@ -193,7 +199,8 @@ void checkTable(CheckRun& run, const char* label, const char* oldPrefix, const s
 void fillDeviceHospitals(const std::string& path)
 {
     rt::DataSession session;
-    rt::TableCopy devices(data::tableOf(AA15::table), session), departments(data::tableOf(AA11::table), session);
+    rt::TableCopy devices(data::tableOf(AA15::table), session),
+        departments(data::tableOf(AA11::table), session);
     if (devices.openExisting(path, {}, rt::OpenMode::Exclusive) != 0 ||
         departments.openExisting(path, {}, rt::OpenMode::Exclusive) != 0)
         return;
@@ -207,7 +214,8 @@ void fillDeviceHospitals(const std::string& path)
         if (departments.get(AA11::KIDO.index) != 0)
             continue;
         if (!transaction) {
-            transaction = std::make_unique<rt::DataTransaction>(session, std::vector<rt::TableCopy*>{&devices, &departments}, 1);
+            transaction = std::make_unique<rt::DataTransaction>(
+                session, std::vector<rt::TableCopy*>{&devices, &departments}, 1);
             if (transaction->error())
                 return;
         }
@@ -226,8 +234,8 @@ std::string keptTableName(const std::string& name)
     return name + "_НЕ_ПРИНЯТЫ";
 }
 
-Conversion convertTable(const rt::TableDescription& old, const rt::TableDescription& now, const std::string& path,
-                        const std::string& nameInFile)
+Conversion convertTable(const rt::TableDescription& old, const rt::TableDescription& now,
+                        const std::string& path, const std::string& nameInFile)
 {
     Conversion c;
     rt::DataSession session;

@@ -62,7 +62,7 @@ bool workingFile(const std::string& file)
     if (file.empty())
         return false;
     for (const std::string& name : workingFileNames())
-        if (sameFolder(file, baseFolder() + name))
+        if (rt::sameFileOrFolder(file, baseFolder() + name))
             return true;
     return false;
 }
@@ -280,7 +280,7 @@ std::string chooseFile(const char* title, const char* filter, const char* name)
     const std::string file = lib::FILEDIAL(title, filter, "File", state().lastFolder);
     if (file.empty())
         return {};
-    if (sameFolder(file, baseFolder() + name) || workingFile(file)) {
+    if (rt::sameFileOrFolder(file, baseFolder() + name) || workingFile(file)) {
         rt::message(SelfWrite, "Ошибка", rt::MessageIcon::Exclamation);
         return {};
     }
@@ -293,7 +293,7 @@ std::string loadFolder(const std::string& given, bool replace)
     LoaderState& s = state();
     const std::string folder = lib::withSeparator(given);
     s.lastFolder = folder;
-    if (sameFolder(folder, baseFolder()) || workingFile(folder + "REG_MT.TPS") ||
+    if (rt::sameFileOrFolder(folder, baseFolder()) || workingFile(folder + "REG_MT.TPS") ||
         workingFile(folder + "LPU_MT.TPS"))
         return SelfWrite;
     if (const std::string unfinished = unfinishedUnload(folder + "REG_MT.TPS", folder + "LPU_MT.TPS");

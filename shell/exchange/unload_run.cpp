@@ -1,8 +1,5 @@
 #include "shell/exchange/unload_run.h"
 
-#include <unistd.h>
-
-#include <array>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -22,8 +19,10 @@
 #include "data/tables/AA18.h"
 #include "runtime/data/data_maintenance.h"
 #include "runtime/data/data_session.h"
+#include "runtime/data/file_placing.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/table_transfer.h"
+#include "runtime/data/whole_data_file.h"
 #include "runtime/values/collation.h"
 #include "runtime/values/text.h"
 #include "shell/exchange/data_file_copy.h"
@@ -47,8 +46,8 @@ bool closedInPeriod(long end, const DayPeriod& period)
 const std::vector<std::string>& wholeHospitalTables()
 {
     static const std::vector<std::string> labels = {
-        "AA1",  "AA1OKV", "AA1L",  "AA1LV", "AA1LP", "AA1V",  "AA1OR", "AA10",  "AA11",  "AA12", "AA15",
-        "AA15S", "AA15V", "AA150", "AA13",  "AA131", "AA132", "AA133", "AA134", "AA16",  "AA3",  "AA31"};
+        "AA1",   "AA1OKV", "AA1L",  "AA1LV", "AA1LP", "AA1V",  "AA1OR", "AA10",  "AA11", "AA12", "AA15",
+        "AA15S", "AA15V",  "AA150", "AA13",  "AA131", "AA132", "AA133", "AA134", "AA16", "AA3",  "AA31"};
     return labels;
 }
 
@@ -57,14 +56,9 @@ namespace {
 constexpr const char* HospitalFile = "LPU_MT.TPS";
 constexpr const char* RegionFile = "REG_MT.TPS";
 constexpr const char* ActFile = "INV_MT.TPS";
-// The files of an unload, in the order they are written and put in place.
-constexpr std::array<const char*, 3> UnloadFiles = {RegionFile, ActFile, HospitalFile};
 constexpr const char* VersionTable = "VERSIA";
-// While the new files take their places, an earlier unload's file is kept under this name beside
-// its target, so that a file that cannot take its place leaves the earlier unload whole.
-constexpr const char* KeptSuffix = ".OLD";
-// The archive's dated records are first unloaded here, inside the target folder, then added to the
-// archive's tables by their keys; the file is removed afterwards.
+// The archive's dated records are first unloaded into a file built under this name, inside the
+// target folder, then added to the archive's tables by their keys; the file is removed afterwards.
 constexpr const char* StagingFile = "UNLOAD.TMP";
 constexpr int WriteTimeout = 1;
 // A parent has few children: each positioning on a link reads that many rows at first.
@@ -80,15 +74,16 @@ struct Child {
 // A dated table and how its records belong to a period.
 struct Dated {
     data::TableHandle table;
-    int start, end; // fields holding day numbers
-    int order;      // the key it is read in; also the key the archive matches by
-    int link = -1;  // the field its children are linked by
+    int start, end;   // fields holding day numbers
+    int order;        // the key it is read in; also the key the archive matches by
+    int link = -1;    // the field its children are linked by
     int linkKey = -1; // the parent's key on the link field
     std::vector<Child> children;
 };
 
 const std::vector<Dated>& datedTables()
 {
+    // clang-format off
     static const std::vector<Dated> tables = {
         {AA151::table, AA151::DN.index, AA151::DK.index, AA151::KIDMTPP.index, AA151::ID.index, AA151::KID.index,
          {{AA152::table, AA152::KID.index, AA152::ID.index}, {AA153::table, AA153::KID.index, AA153::ID.index}}},
@@ -97,6 +92,7 @@ const std::vector<Dated>& datedTables()
         {AA17::table, AA17::DN.index, AA17::DK.index, AA17::KOKPOPP.index, AA17::IDD.index, AA17::KIDD.index,
          {{AA17VD::table, AA17VD::KIDDKOD.index, AA17VD::IDD.index}, {AA18::table, AA18::KIDD.index, AA18::IDD.index}}},
     };
+    // clang-format on
     return tables;
 }
 
@@ -154,29 +150,21 @@ class Unload {
 public:
     explicit Unload(const UnloadJob& job)
         : job_(job), baseFile_(job.dataFolder + HospitalFile), targetFile_(job.target + HospitalFile),
-          buildingFile_(buildingName(targetFile_)), stagingFile_(job.target + StagingFile),
           stamp_(newUnloadStamp())
     {
     }
 
-    // Every file of the target is built under a temporary name beside it, and the three take their
-    // places once all of them are complete and committed: a run that fails leaves the earlier
-    // unload as it was, and one stopped at any moment leaves each file the earlier or the new one.
-    // The region and hospital files carry the run's stamp, so that a set left mixed by a run
-    // stopped while they took their places is told from a whole one: the next run completes it
-    // first, and the loader refuses it.
+    // Every file of the target is built under a name of its own beside it, and the three take
+    // their places as one set once all of them are complete and committed: a run that fails leaves
+    // the earlier unload as it was, and one stopped while they take their places leaves the set's
+    // journal, which the next run into the folder finishes first (and the loader refuses). The
+    // region and hospital files carry the run's stamp, so that a set of two runs is told from a
+    // whole one wherever it is copied to.
     UnloadOutcome run()
     {
-        if (outsideTheBase() && completeInterruptedSet() && prepareDataFiles() && prepareTarget() &&
+        if (outsideTheBase() && finishEarlierRun() && prepareDataFiles() && prepareTarget() &&
             copyHospitalTables() && addToArchive() && stampHospitalFile() && placeTargets() && listMoving())
             removeMoved();
-        for (const char* name : UnloadFiles) {
-            std::error_code ec;
-            discardBuilding(buildingName(job_.target + name));
-            fs::remove(job_.target + name + KeptSuffix, ec);
-        }
-        if (job_.archive)
-            discardBuilding(stagingFile_);
         return std::move(outcome_);
     }
 
@@ -193,10 +181,14 @@ private:
     bool tableFailed(const std::string& what, const std::string& label, const std::string& file, int error,
                      const rt::DataError& detail)
     {
-        // The file being built is named by the target it becomes.
-        const std::string& named = file == buildingFile_ ? targetFile_ : file;
+        // A file being built is named by the target it becomes.
+        const std::string& named = hospital_ && file == hospital_->path() ? targetFile_
+                                   : staging_ && file == staging_->path() ? job_.target + StagingFile
+                                                                          : file;
         return fail(what + " " + label + " (" + named + "): " + because(error, detail), &detail);
     }
+    const std::string& hospitalBuilding() const { return hospital_->path(); }
+    const std::string& stagingBuilding() const { return staging_->path(); }
     void show(const std::string& name)
     {
         if (job_.showing)
@@ -213,29 +205,29 @@ private:
         return true;
     }
 
-    // A run stopped while its files took their places left the first of them new and the others
-    // the earlier unload's. Its hospital file, stamped last once everything was written, is then
-    // still under its building name with the stamp of the run's region file (in place or not yet):
-    // the files not yet in place take their places, and the set is the new one. Anything else left
-    // under the building names is a build that never ended, which this run discards: the set in
-    // place is whole.
-    bool completeInterruptedSet()
+    // What a stopped run left in the target goes first: a set it left half placed takes its place,
+    // and its building files go (with what the unloads of earlier builds left there).
+    bool finishEarlierRun()
     {
-        const std::string regionFile = job_.target + RegionFile, regionBuilding = buildingName(regionFile);
+        removeEarlierBuildsLeftovers(job_.target, {RegionFile, ActFile, HospitalFile});
         std::error_code ec;
-        if (!fs::exists(buildingFile_, ec))
-            return true;
-        const std::optional<std::string> hospital = unloadStampOf(buildingFile_);
-        const std::optional<std::string> region =
-            unloadStampOf(fs::exists(regionBuilding, ec) ? regionBuilding : regionFile);
-        if (!hospital || hospital->empty() || hospital != region)
-            return true;
-        for (const char* name : UnloadFiles) {
-            const std::string target = job_.target + name, building = buildingName(target);
-            std::string reason;
-            if (fs::exists(building, ec) && moveIntoPlace(building, target, &reason) != 0)
-                return fail("Файл " + target + " не записан: " + reason);
-        }
+        fs::remove(job_.target + StagingFile, ec);
+        rt::DataError error;
+        if (rt::finishSet(job_.target, &error) != 0)
+            return fail("Файл " + targetFile_ + " не записан: " + because(error.code, error), &error);
+        return true;
+    }
+
+    // A building file beside target, made a data file without tables when it is to be built by
+    // tables rather than copied whole.
+    bool startBuilding(std::unique_ptr<rt::BuildingFile>& building, const std::string& target,
+                       bool asDataFile)
+    {
+        building = std::make_unique<rt::BuildingFile>(target);
+        if (building->error() == 0 && asDataFile)
+            building->write(rt::newDataFileBytes());
+        if (const rt::DataError& e = building->failure(); e.code)
+            return fail("Файл " + target + " не подготовлен: " + because(e.code, e), &e);
         return true;
     }
 
@@ -244,8 +236,8 @@ private:
     bool stampHospitalFile()
     {
         rt::DataError detail;
-        if (const int e = stampVersion(buildingFile_, stamp_, &detail))
-            return tableFailed("Не записана таблица", VersionTable, buildingFile_, e, detail);
+        if (const int e = stampVersion(hospital_->path(), stamp_, &detail))
+            return tableFailed("Не записана таблица", VersionTable, hospital_->path(), e, detail);
         return true;
     }
 
@@ -257,17 +249,17 @@ private:
     // the run's stamp.
     bool prepareDataFiles()
     {
-        for (const char* name : {RegionFile, ActFile}) {
+        for (auto [name, made] : {std::pair{RegionFile, &region_}, std::pair{ActFile, &act_}}) {
             show(name);
             const std::string source = job_.dataFolder + name, target = job_.target + name;
-            const std::string building = buildingName(target);
-            discardBuilding(building);
             std::error_code ec;
             const bool present = fs::exists(source, ec);
-            std::string reason;
+            if (!startBuilding(*made, target, !present))
+                return false;
+            const std::string building = (*made)->path();
             rt::DataError detail;
-            if (present && buildCopy(source, building, &reason, &detail) != 0)
-                return fail("Файл " + source + " не скопирован: " + reason, &detail);
+            if (present && rt::backupDataFile(source, building, &detail) != 0)
+                return fail("Файл " + source + " не скопирован: " + because(detail.code, detail), &detail);
             int e = 0;
             {
                 rt::DataSession session;
@@ -288,32 +280,35 @@ private:
     // earlier years would be lost.
     bool prepareTarget()
     {
-        discardBuilding(buildingFile_);
-        if (job_.archive)
-            discardBuilding(stagingFile_);
         std::error_code ec;
         const auto size = fs::file_size(targetFile_, ec);
-        if (job_.archive && !ec && size > 0) {
+        const bool kept = job_.archive && !ec && size > 0;
+        if (!startBuilding(hospital_, targetFile_, !kept) ||
+            (job_.archive && !startBuilding(staging_, job_.target + StagingFile, true)))
+            return false;
+        if (kept) {
             std::vector<std::string> replaced;
             for (const std::string& label : wholeTables())
                 replaced.push_back(inFile(*data::tableByLabel(label)));
-            std::string reason;
             rt::DataError detail;
-            if (buildCopy(targetFile_, buildingFile_, &reason, &detail) != 0)
-                return fail("Файл " + targetFile_ + " не подготовлен: " + reason, &detail);
-            if (const int e = rt::dropDataTables(buildingFile_, replaced, &detail))
+            if (rt::backupDataFile(targetFile_, hospitalBuilding(), &detail) != 0)
+                return fail("Файл " + targetFile_ + " не подготовлен: " + because(detail.code, detail),
+                            &detail);
+            if (const int e = rt::dropDataTables(hospitalBuilding(), replaced, &detail))
                 return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, detail), &detail);
         }
         rt::DataSession session;
         rt::DataError detail;
-        if (const int e = rt::createTables(session, buildingFile_, data::declaredTables(HospitalFile), &detail))
+        if (const int e =
+                rt::createTables(session, hospitalBuilding(), data::declaredTables(HospitalFile), &detail))
             return fail("Файл " + targetFile_ + " не подготовлен: " + because(e, detail), &detail);
         if (job_.archive) {
             std::vector<rt::TableInFile> staged;
             for (const data::TableHandle t : datedTableList())
                 staged.push_back({&data::tableOf(t), inFile(data::tableOf(t))});
-            if (const int e = rt::createTables(session, stagingFile_, staged, &detail))
-                return fail("Файл " + stagingFile_ + " не подготовлен: " + because(e, detail), &detail);
+            if (const int e = rt::createTables(session, staging_->path(), staged, &detail))
+                return fail("Файл " + job_.target + StagingFile + " не подготовлен: " + because(e, detail),
+                            &detail);
         }
         return true;
     }
@@ -339,7 +334,8 @@ private:
     bool openTarget(rt::TableCopy& copy, const std::string& path)
     {
         const int e = copy.openExisting(path, inFile(copy.description()));
-        return e == 0 || tableFailed("Не открыта таблица", copy.description().label, path, e, copy.lastError());
+        return e == 0 ||
+               tableFailed("Не открыта таблица", copy.description().label, path, e, copy.lastError());
     }
 
     // Adds the rows of from that the selection keeps (all when it is empty) to to, counted under the
@@ -389,9 +385,9 @@ private:
         rt::DataSession session;
         std::vector<Step> steps;
         for (const std::string& label : wholeTables())
-            if (!addStep(steps, session, *data::tableByLabel(label), buildingFile_, {}))
+            if (!addStep(steps, session, *data::tableByLabel(label), hospitalBuilding(), {}))
                 return false;
-        const std::string datedTarget = job_.archive ? stagingFile_ : buildingFile_;
+        const std::string datedTarget = job_.archive ? stagingBuilding() : hospitalBuilding();
         for (const Dated& d : datedTables()) {
             const std::vector<rt::FieldRange> ranges = periodRanges(d);
             const std::size_t parent = steps.size();
@@ -409,7 +405,8 @@ private:
             written.push_back(step.to.get());
         rt::DataTransaction transaction(session, written, WriteTimeout);
         if (transaction.error())
-            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(), session.lastError());
+            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(),
+                               session.lastError());
         for (const Step& step : steps) {
             show(step.to->description().label);
             if (!addRows(*step.from, *step.to, step.kept))
@@ -439,74 +436,40 @@ private:
             const rt::TableDescription& d = data::tableOf(table);
             from.push_back(std::make_unique<rt::TableCopy>(d, stagingSession));
             to.push_back(std::make_unique<rt::TableCopy>(d, targetSession));
-            if (!openTarget(*from.back(), stagingFile_) || !openTarget(*to.back(), buildingFile_))
+            if (!openTarget(*from.back(), stagingBuilding()) || !openTarget(*to.back(), hospitalBuilding()))
                 return false;
             written.push_back(to.back().get());
         }
         rt::DataTransaction transaction(targetSession, written, WriteTimeout);
         if (transaction.error())
-            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(), targetSession.lastError());
+            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(),
+                               targetSession.lastError());
         for (std::size_t i = 0; i < tables.size(); ++i) {
             CopyOptions options;
             options.key = tables[i].second;
             const CopyCounts counts = copyRecords(*from[i], *to[i], options);
             const std::string& label = labelOf(tables[i].first);
             if (counts.readError)
-                return tableFailed("Не прочитана таблица", label, stagingFile_, counts.readError,
+                return tableFailed("Не прочитана таблица", label, stagingBuilding(), counts.readError,
                                    from[i]->lastError());
             if (counts.failure)
                 return tableFailed("Не записана таблица", label, targetFile_, counts.failure.code,
                                    counts.failure);
             if (counts.unwritten)
-                return fail("Не записана таблица " + label + " (" + targetFile_ + "): " + counts.firstErrorText);
+                return fail("Не записана таблица " + label + " (" + targetFile_ +
+                            "): " + counts.firstErrorText);
         }
         if (const int e = transaction.commit())
             return tableFailed("Не записана таблица", "", targetFile_, e, targetSession.lastError());
         return true;
     }
 
-    // The complete files take their targets' places, one after the other; a folder in a target's
-    // place refuses them all before any moves. An earlier target is kept under a second name until
-    // all three are in place, so that a file that cannot take its place puts the ones moved before
-    // it back, and the earlier unload stays whole. (Where the folder cannot give a file a second
-    // name, having no links, the files are moved in place all the same.)
+    // The complete files take their targets' places as one set.
     bool placeTargets()
     {
-        for (const char* name : UnloadFiles) {
-            const std::string target = job_.target + name;
-            std::error_code ec;
-            if (fs::is_directory(fs::symlink_status(target, ec)))
-                return fail("Файл " + target +
-                            " не записан: " + rt::dataErrorText(rt::DataErr::AccessDenied));
-        }
-        enum class Earlier { None, Kept, Replaced };
-        std::vector<std::pair<std::string, Earlier>> placed;
-        auto putBack = [&] {
-            for (const auto& [target, earlier] : placed) {
-                std::error_code ec;
-                if (earlier == Earlier::Kept)
-                    fs::rename(target + KeptSuffix, target, ec);
-                else if (earlier == Earlier::None)
-                    fs::remove(target, ec);
-            }
-        };
-        for (const char* name : UnloadFiles) {
-            const std::string target = job_.target + name, kept = target + KeptSuffix;
-            std::error_code ec;
-            fs::remove(kept, ec);
-            Earlier earlier = fs::exists(fs::symlink_status(target, ec)) ? Earlier::Replaced : Earlier::None;
-            if (earlier == Earlier::Replaced && ::link(target.c_str(), kept.c_str()) == 0)
-                earlier = Earlier::Kept;
-            std::string reason;
-            if (moveIntoPlace(buildingName(target), target, &reason) != 0) {
-                fs::remove(kept, ec);
-                putBack();
-                return fail("Файл " + target + " не записан: " + reason);
-            }
-            placed.push_back({target, earlier});
-            if (job_.placed)
-                job_.placed(name);
-        }
+        rt::DataError error;
+        if (rt::placeSet({region_.get(), act_.get(), hospital_.get()}, {}, &error) != 0)
+            return fail("Файл " + targetFile_ + " не записан: " + because(error.code, error), &error);
         return true;
     }
 
@@ -521,7 +484,7 @@ private:
             const rt::TableDescription& pd = data::tableOf(d.table);
             rt::TableCopy parent(pd, session), sharing(pd, session);
             std::vector<std::unique_ptr<rt::TableCopy>> children;
-            if (!openTarget(parent, stagingFile_))
+            if (!openTarget(parent, stagingBuilding()))
                 return false;
             bool missing = false;
             if (d.link >= 0 && !openBase(sharing, missing))
@@ -530,7 +493,7 @@ private:
                 continue; // the working base has no such table: nothing was unloaded from it
             for (const Child& c : d.children) {
                 children.push_back(std::make_unique<rt::TableCopy>(data::tableOf(c.table), session));
-                if (!openTarget(*children.back(), stagingFile_))
+                if (!openTarget(*children.back(), stagingBuilding()))
                     return false;
                 children.back()->setReadAhead(ChildReadAhead);
             }
@@ -549,7 +512,8 @@ private:
                     closedLinks.push_back(link);
             }
             if (e != rt::DataErr::RecordNotAvailable)
-                return tableFailed("Не прочитана таблица", pd.label, stagingFile_, e, parent.lastError());
+                return tableFailed("Не прочитана таблица", pd.label, stagingBuilding(), e,
+                                   parent.lastError());
             for (const std::string& link : closedLinks)
                 if (!listChildrenMoving(d, link, sharing, children))
                     return false;
@@ -595,7 +559,8 @@ private:
             while (e == 0 && (e = child.next()) == 0 && sameLink(child, c.link, link))
                 moving_[labelOf(c.table)].push_back({child.position(-1), child.record()});
             if (e != 0 && e != rt::DataErr::RecordNotAvailable)
-                return tableFailed("Не прочитана таблица", labelOf(c.table), stagingFile_, e, child.lastError());
+                return tableFailed("Не прочитана таблица", labelOf(c.table), stagingBuilding(), e,
+                                   child.lastError());
         }
         return true;
     }
@@ -617,12 +582,14 @@ private:
             if (!openBase(*copies.back(), missing))
                 return;
             if (missing)
-                return (void)tableFailed("Не открыта таблица", label, baseFile_, rt::DataErr::FileNotFound, {});
+                return (void)tableFailed("Не открыта таблица", label, baseFile_, rt::DataErr::FileNotFound,
+                                         {});
             tables.push_back(copies.back().get());
         }
         rt::DataTransaction deleting(session, tables, WriteTimeout);
         if (deleting.error())
-            return (void)tableFailed("Не удалены записи таблицы", "", baseFile_, deleting.error(), session.lastError());
+            return (void)tableFailed("Не удалены записи таблицы", "", baseFile_, deleting.error(),
+                                     session.lastError());
         std::size_t n = 0;
         std::map<std::string, std::int64_t> moved;
         for (auto& [label, records] : moving_) {
@@ -634,7 +601,8 @@ private:
                 if (e == 0)
                     e = copy.erase();
                 if (e)
-                    return (void)tableFailed("Не удалены записи таблицы", label, baseFile_, e, copy.lastError());
+                    return (void)tableFailed("Не удалены записи таблицы", label, baseFile_, e,
+                                             copy.lastError());
                 ++moved[label];
             }
         }
@@ -644,7 +612,9 @@ private:
     }
 
     const UnloadJob& job_;
-    const std::string baseFile_, targetFile_, buildingFile_, stagingFile_, stamp_;
+    const std::string baseFile_, targetFile_, stamp_;
+    // The files being built: the region, act and hospital files, and the archive's staging file.
+    std::unique_ptr<rt::BuildingFile> region_, act_, hospital_, staging_;
     UnloadOutcome outcome_;
     std::map<std::string, std::vector<Moving>> moving_;
 };

@@ -35,8 +35,6 @@ struct UnloadJob {
     std::function<void(const std::string& name)> showing;
     // Called between the archive's commit and the deletions from the working base.
     std::function<void()> betweenArchiveAndDeletion;
-    // Called with the name of each file of the target once it has taken its place.
-    std::function<void(const std::string& name)> placed;
 };
 
 struct UnloadOutcome {

@@ -5,6 +5,7 @@
 
 #include "data/application_tables.h"
 #include "runtime/data/data_session.h"
+#include "runtime/data/file_placing.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/text.h"
 #include "shell/exchange/data_file_copy.h"
@@ -88,11 +89,18 @@ std::optional<std::string> unloadStampOf(const std::string& path)
 
 std::string unfinishedUnload(const std::string& regionFile, const std::string& hospitalFile)
 {
+    const std::string folder = std::filesystem::path(hospitalFile).parent_path().string();
     const std::optional<std::string> region = unloadStampOf(regionFile),
                                      hospital = unloadStampOf(hospitalFile);
-    if (!region || !hospital || *region == *hospital)
+    // A set whose placing a stopped run left unfinished; or, from an earlier build that stamped
+    // nothing, a copy stopped once its region file was in place and its hospital file was still
+    // being built (its building name beside it).
+    std::error_code ec;
+    const bool unfinished = rt::setLeftUnfinished(folder) || (region && hospital && *region != *hospital) ||
+                            (region && hospital && region->empty() && hospital->empty() &&
+                             std::filesystem::exists(hospitalFile + ".NEW", ec));
+    if (!unfinished)
         return {};
-    const std::string folder = std::filesystem::path(hospitalFile).parent_path().string();
     return "Выгрузка данных в папку " + folder + " не была завершена: файлы " +
            std::filesystem::path(regionFile).filename().string() + " и " +
            std::filesystem::path(hospitalFile).filename().string() +

@@ -26,8 +26,10 @@ int stampVersion(const std::string& path, const std::string& stamp, rt::DataErro
 std::optional<std::string> unloadStampOf(const std::string& path);
 
 // For a hospital file loaded with the region file beside it: empty when the two are of one unload
-// (or either cannot be read, which the version check tells); otherwise the message that the unload
-// into their folder was not finished.
+// or copy (or either cannot be read, which the version check tells); otherwise the message that the
+// unload into their folder was not finished: their stamps differ, the folder holds a set left half
+// placed, or two files of an earlier build without stamps have the hospital file's building name
+// beside them (such a copy placed the region file before it built the hospital file).
 std::string unfinishedUnload(const std::string& regionFile, const std::string& hospitalFile);
 
 } // namespace shell

@@ -1,5 +1,7 @@
 #include "shell/folders/data_folders.h"
 
+#include <filesystem>
+
 #include "data/application_tables.h"
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
@@ -12,13 +14,14 @@
 #include "library/stores/settings_store.h"
 #include "runtime/data/data_errors.h"
 #include "runtime/data/data_session.h"
+#include "runtime/data/file_placing.h"
 #include "runtime/data/physical_name.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/table_description.h"
 #include "runtime/data/whole_data_file.h"
 #include "runtime/threads/program_thread.h"
-#include "runtime/windows/program_end.h"
 #include "runtime/values/text.h"
+#include "runtime/windows/program_end.h"
 
 namespace shell {
 namespace {
@@ -68,8 +71,11 @@ bool checkVersiaTable(const std::string& file, const std::string& shownName)
     const rt::PhysicalName physical = rt::splitPhysicalName(name);
     rt::TableCopy versia(versiaToCheck(), data::threadSession());
     if (const int error = versia.open(physical.path, physical.nameInFile, rt::OpenMode::Shared)) {
-        append("Отсутствует! " + std::string(rt::clip(name)) + " " + std::to_string(error) + " " +
-               rt::dataErrorText(error) + LineEnd);
+        // A file that is there but cannot be written is not missing: the text says which it is.
+        std::error_code ec;
+        const bool there = error == rt::DataErr::AccessDenied && std::filesystem::exists(physical.path, ec);
+        append((there ? "Нет доступа на запись! " : "Отсутствует! ") + std::string(rt::clip(name)) + " " +
+               std::to_string(error) + " " + rt::dataErrorText(error) + LineEnd);
         return false;
     }
     versia.setStart();
@@ -94,10 +100,22 @@ std::vector<rt::RecordInFile> versionRecord()
 
 // A data file of the data folder that is not there yet is made whole, with every table it declares
 // and its version record, before it gets its name: no other station and no later start ever sees
-// it half made. A failure is not reported here; it surfaces when the tables are used.
-void createDataFile(const std::string& file, const char* name)
+// it half made. A file that cannot be made fails the check, saying why: a full disk, or a folder
+// that cannot be written.
+bool createDataFile(const std::string& file, const char* name)
 {
-    rt::makeWholeDataFile(file, data::declaredTables(name), versionRecord());
+    rt::DataError error;
+    if (rt::makeWholeDataFile(file, data::declaredTables(name), versionRecord(), &error) == 0)
+        return true;
+    if (error.diskFull)
+        append(std::string(rt::DiskFullText) + " Файл " + file + " не создан." + LineEnd);
+    else if (error.code == rt::DataErr::AccessDenied)
+        append("Нет доступа на запись в папку " + std::filesystem::path(file).parent_path().string() +
+               ": файл " + name + " не создан." + LineEnd);
+    else
+        append("Файл " + file + " не создан: " + std::to_string(error.code) + " " +
+               rt::dataErrorText(error.code) + LineEnd);
+    return false;
 }
 
 // Checks a data file of the data folder. One whose creation was cut short by an earlier build or
@@ -183,12 +201,9 @@ std::string CHECKVERSIA(std::string_view file)
         const std::string folder(rt::clip(glo::process().PATHBASE));
         for (const char* name : DataFiles) {
             const std::string path = folder + name;
-            if (lib::Work("EXIST", path).empty()) {
-                createDataFile(path, name);
-                // Not made (a folder that cannot be written): it passes, as a creation reports no
-                // error of its own.
-                if (lib::Work("EXIST", path).empty())
-                    continue;
+            if (lib::Work("EXIST", path).empty() && !createDataFile(path, name)) {
+                passed = false;
+                continue;
             }
             if (!checkDataFolderFile(path, name))
                 passed = false;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -38,6 +39,16 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The names of the files in a folder, sorted.
+inline std::vector<std::string> fileNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& f : std::filesystem::directory_iterator(folder))
+        names.push_back(f.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // The records of an open table in the key's order, or nothing when they could not be counted: a
 // failed count never equals the number a test expects, not even 0.

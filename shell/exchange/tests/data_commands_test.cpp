@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "data/application_tables.h"
 #include "data/tables/AA15.h"
@@ -174,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalRow{"Parent", [](const std::string& r) { return r; }, true},
                       RefusalRow{"Dots", [](const std::string& r) { return r + "base2/../base/"; }, true},
                       RefusalRow{"Link", [](const std::string& r) { return r + "link/"; }, true},
-                      RefusalRow{"SiblingSharingTheName", [](const std::string& r) { return r + "base2/"; }, false}),
+                      RefusalRow{"SiblingSharingTheName", [](const std::string& r) { return r + "base2/"; },
+                                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A station just installed never opened an act window, so it has no INV_MT.TPS yet: its backup and
@@ -236,9 +238,9 @@ TEST_P(FreshCommands, EndQuietlyWithoutTheActFileAndTellAFileThatCannotBeCopied)
 
     // An act file that is there but is no data file.
     rt::testing::writeBytes(base + "INV_MT.TPS", "not a data file");
-    std::string reason;
-    ASSERT_NE(copyDataFile(base + "INV_MT.TPS", folder + "probe.TPS", &reason), 0);
-    boxes = {"Файл " + base + "INV_MT.TPS не скопирован: " + reason};
+    rt::DataError detail;
+    ASSERT_NE(rt::backupDataFile(base + "INV_MT.TPS", folder + "probe.TPS", &detail), 0);
+    boxes = {rt::failureText(detail, "Файл " + base + "INV_MT.TPS не скопирован")};
     GetParam().run(*this, ok);
 }
 
@@ -314,6 +316,29 @@ TEST_F(Mail, AFailingOrMissingProgramIsTold)
         run([&] { sent = sendByMail(false); });
         EXPECT_FALSE(sent);
         EXPECT_FALSE(fs::exists(glo::process().PATHTEMP + "REG_MT.TPS"));
+    }
+}
+
+// The temporary folder set to the data folder (or a second path to it): the mail is refused before
+// anything is copied or removed, and the working files stay as they were.
+TEST_F(Mail, ATemporaryFolderLeadingToTheWorkingBaseIsRefusedAndTheWorkingFilesStay)
+{
+    recorder(0);
+    fs::create_directory_symlink(data, folder.path() / "link");
+    for (const std::string& temp : {data, folder.path().string() + "/link/"}) {
+        SCOPED_TRACE(temp);
+        glo::process().PATHTEMP = temp;
+        std::map<std::string, std::string> before;
+        for (const char* name : {"REG_MT.TPS", "LPU_MT.TPS"})
+            before[name] = rt::testing::readBytes(data + name);
+        driver.expectMessage("Папка временных файлов " + temp + " ведёт к рабочей базе: почта не отправлена.",
+                             "OK", "Ошибка");
+        bool sent = true;
+        run([&] { sent = sendByMail(true); });
+        EXPECT_FALSE(sent);
+        for (const auto& [name, bytes] : before)
+            EXPECT_EQ(rt::testing::readBytes(data + name), bytes) << name;
+        EXPECT_FALSE(fs::exists(log())) << "the mail program ran";
     }
 }
 

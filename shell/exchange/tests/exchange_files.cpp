@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string_view>
 #include <thread>
 
 #include "data/application_tables.h"
@@ -276,6 +278,31 @@ std::map<std::string, std::vector<std::string>> rowsOf(const std::string& path,
     for (const std::string& label : labels)
         out[label] = rowsOf(path, label);
     return out;
+}
+
+FolderContents contentsOf(const std::string& folder)
+{
+    FolderContents out;
+    for (const char* name : {"REG_MT.TPS", "INV_MT.TPS", "LPU_MT.TPS"}) {
+        out[name] =
+            rowsOf(folder + name, std::string_view(name) == "LPU_MT.TPS" ? hospitalLabels() : regionLabels());
+        out[name]["VERSIA"] = versionsOf(folder + name);
+    }
+    return out;
+}
+
+void writeBase(const std::string& folder, const FileContent& content)
+{
+    std::filesystem::create_directories(folder);
+    writeExchangeFolder(folder, content);
+    std::filesystem::copy_file(folder + "REG_MT.TPS", folder + "INV_MT.TPS");
+}
+
+void copyFolder(const std::string& from, const std::string& to)
+{
+    std::filesystem::create_directories(to);
+    for (const auto& f : std::filesystem::directory_iterator(from))
+        std::filesystem::copy_file(f.path(), to + f.path().filename().string());
 }
 
 } // namespace exchangetest

@@ -65,6 +65,16 @@ std::map<std::string, std::vector<std::string>> rowsOf(const std::string& path,
                                                        const std::vector<std::string>& labels);
 // The version records of a data file without an unload's stamp: what the version check reads.
 std::vector<std::string> versionsOf(const std::string& path);
+// What the data files of a folder hold, table by table (the version without a stamp); a missing
+// file holds nothing.
+using FolderContents = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
+FolderContents contentsOf(const std::string& folder);
+
+// A working base: the hospital and region files, and a copy of the region file as the act file.
+void writeBase(const std::string& folder, const FileContent& content);
+// Copies the files of a folder into another one, made when missing.
+void copyFolder(const std::string& from, const std::string& to);
+
 // The texts of a record's fields joined by '|'.
 std::string rowText(const rt::Record& r);
 

@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "runtime/data/data_maintenance.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/record_buffer.h"
+#include "runtime/data/tests/full_disk.h"
 #include "runtime/values/date_time.h"
 #include "shell/exchange/data_file_copy.h"
 #include "shell/exchange/tests/exchange_files.h"
@@ -231,17 +233,20 @@ struct HalfWayCase {
     void (*clear)(const std::string& base, const std::string& target);
 };
 
+std::unique_ptr<rt::testing::FullDisk>& fullDisk()
+{
+    static std::unique_ptr<rt::testing::FullDisk> disk;
+    return disk;
+}
+
 const HalfWayCase halfWayCases[] = {
     // The region and act files are written; the hospital file cannot be.
     {"TheHospitalFileCannotBeWritten",
      [](const std::string&, const std::string& target) {
-         const std::string blocked = buildingName(target + "LPU_MT.TPS");
-         fs::create_directories(blocked);
-         std::ofstream(blocked + "/file") << "x";
+         // The disk fills up while the hospital file is built beside its target.
+         fullDisk() = std::make_unique<rt::testing::FullDisk>(target + ".LPU_MT.TPS.", 8192);
      },
-     [](const std::string&, const std::string& target) {
-         fs::remove_all(buildingName(target + "LPU_MT.TPS"));
-     }},
+     [](const std::string&, const std::string&) { fullDisk().reset(); }},
     // The region file is written; the act file cannot be copied.
     {"TheActFileCannotBeCopied",
      [](const std::string& base, const std::string&) {

@@ -40,34 +40,6 @@ using namespace exchangetest;
 
 const std::vector<std::string> dataFiles = {"REG_MT.TPS", "INV_MT.TPS", "LPU_MT.TPS"};
 
-// What the data files of a folder hold, table by table; a missing file holds nothing.
-using Contents = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
-
-Contents contentsOf(const std::string& folder)
-{
-    Contents out;
-    for (const std::string& name : dataFiles) {
-        out[name] = rowsOf(folder + name, name == "LPU_MT.TPS" ? hospitalLabels() : regionLabels());
-        out[name]["VERSIA"] = versionsOf(folder + name);
-    }
-    return out;
-}
-
-// A working base: the hospital and region files, and a copy of the region file as the act file.
-void writeBase(const std::string& folder, const FileContent& content)
-{
-    fs::create_directories(folder);
-    writeExchangeFolder(folder, content);
-    fs::copy_file(folder + "REG_MT.TPS", folder + "INV_MT.TPS");
-}
-
-void copyFolder(const std::string& from, const std::string& to)
-{
-    fs::create_directories(to);
-    for (const auto& f : fs::directory_iterator(from))
-        fs::copy_file(f.path(), to + f.path().filename().string());
-}
-
 // The work of a case, from the working base into the target folder; 0 when it did. It calls inside
 // when it begins to write, and again at each step.
 using Work = std::function<int(const std::string& base, const std::string& target,
@@ -79,10 +51,9 @@ struct KilledCase {
 };
 
 int unload(const std::string& base, const std::string& target, bool archive,
-           const std::function<void()>& inside, std::function<void(const std::string&)> placed = {})
+           const std::function<void()>& inside)
 {
     UnloadJob job;
-    job.placed = std::move(placed);
     job.dataFolder = base;
     job.target = target;
     job.archive = archive;
@@ -108,7 +79,10 @@ const KilledCase killedCases[] = {
     {"Copy",
      [](const std::string& base, const std::string& target, const std::function<void()>& inside) {
          inside();
-         return copyDataFiles(base, dataFiles, target).ok() ? 0 : 1;
+         std::vector<SourceFile> files;
+         for (const std::string& name : dataFiles)
+             files.push_back({base + name});
+         return copyDataSet(files, target).ok() ? 0 : 1;
      }},
 };
 
@@ -175,11 +149,11 @@ TEST_P(KilledUnload, LeavesTheEarlierFilesOrTheNewOnesWhole)
 
     struct Start {
         std::string target; // under start/
-        Contents before, after;
+        FolderContents before, after;
     };
     Start starts[] = {{"earlier/", {}, {}}, {"empty/", {}, {}}};
     std::chrono::microseconds took{0};
-    Contents baseAfter;
+    FolderContents baseAfter;
     for (Start& start : starts) {
         const std::string done = root + "done/" + start.target;
         copyFolder(root + "start/base/", done + "base/");
@@ -201,7 +175,7 @@ TEST_P(KilledUnload, LeavesTheEarlierFilesOrTheNewOnesWhole)
         ASSERT_NE(start.before, start.after);
         baseAfter = contentsOf(done + "base/");
     }
-    const Contents baseBefore = contentsOf(root + "start/base/");
+    const FolderContents baseBefore = contentsOf(root + "start/base/");
 
     // Each run is killed a random moment of the work's length after it began; a run that ended by
     // itself first is run again with half the moment, so that every kill lands inside the work.
@@ -225,7 +199,7 @@ TEST_P(KilledUnload, LeavesTheEarlierFilesOrTheNewOnesWhole)
         }
         ASSERT_TRUE(killed.inside) << "no kill landed inside the work";
 
-        const Contents target = contentsOf(here + "target/"), base = contentsOf(here + "base/");
+        const FolderContents target = contentsOf(here + "target/"), base = contentsOf(here + "base/");
         for (const std::string& name : dataFiles) {
             if (fs::exists(here + "target/" + name)) {
                 EXPECT_EQ(rt::checkDataFile(here + "target/" + name), 0) << name;
@@ -317,13 +291,15 @@ TEST_P(MixedSet, IsRefusedByTheLoadAndSetRightByTheNextRun)
     ASSERT_EQ(unload(root + "base2/", whole, c.archive), 0);
 
     const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(unload(
-            base, target, c.archive, [] {},
-            [&](const std::string& name) {
-                if (name == c.killedAfter)
-                    ::kill(::getpid(), SIGKILL);
-            }));
+    if (child == 0) {
+        rt::FilePlacingSeam seam;
+        seam.step = [&](std::string_view step, const std::string& path) {
+            if (step == "placed" && fs::path(path).filename() == c.killedAfter)
+                ::kill(::getpid(), SIGKILL);
+        };
+        rt::setFilePlacingSeam(seam);
+        ::_exit(unload(base, target, c.archive));
+    }
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the run was not killed";

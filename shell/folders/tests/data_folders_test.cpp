@@ -15,6 +15,7 @@
 #include "library/testing/window_driver.h"
 #include "library/warnings/standard_warning.h"
 #include "runtime/data/data_session.h"
+#include "runtime/data/file_placing.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/program_end.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -292,6 +294,72 @@ TEST_F(DataFoldersTest, AFileHoldingRecordsWithoutItsVersionIsStillRefused)
     EXPECT_TRUE(finished);
     EXPECT_FALSE(fs::exists(missing + "NONE.TPS"));
     EXPECT_EQ(sqliteVersion(missing + "LPU_MT.TPS"), "Error: in prepare, no such table: VERSIA\n");
+}
+
+// A start that cannot write its data folder says why and goes no further: a disk that is full or a
+// folder that cannot be written when the data files are to be made, and data files that are there
+// but cannot be written.
+struct UnwritableStart {
+    const char* name;
+    bool madeBefore; // an earlier start made the data files
+    int refusal;     // what the file system answers every write
+    std::string (*line)(const std::string& data, const char* file);
+};
+
+const UnwritableStart unwritableStarts[] = {
+    {"FullDisk", false, ENOSPC,
+     [](const std::string& data, const char* file) {
+         return "Недостаточно места на диске. Файл " + data + file + " не создан.\n";
+     }},
+    {"FolderCannotBeWritten", false, EROFS,
+     [](const std::string& data, const char* file) {
+         return "Нет доступа на запись в папку " + data.substr(0, data.size() - 1) + ": файл " + file +
+                " не создан.\n";
+     }},
+    {"FilesCannotBeWritten", true, EACCES,
+     [](const std::string& data, const char* file) {
+         return "Нет доступа на запись! " + data + file + "\\!VERSIA 5 " + rt::dataErrorText(5) + "\n";
+     }},
+};
+
+TEST_F(DataFoldersTest, AStartThatCannotWriteItsDataFolderSaysWhyAndGoesNoFurther)
+{
+    for (const UnwritableStart& c : unwritableStarts) {
+        SCOPED_TRACE(c.name);
+        // A program folder of its own, with the default data folder beside the program.
+        const std::string own = root + c.name + "/";
+        makeProgramFolder(own);
+        lib::setProgramLocation(own, "yarven");
+        const std::string data = own + "BASE_MT/";
+        if (c.madeBefore) {
+            startUp(true);
+            EXPECT_TRUE(finished);
+        }
+        const std::string shown = c.line(data, "LPU_MT.TPS") + c.line(data, "REG_MT.TPS");
+        driver.expectMessage(shown, "OK");
+        if (c.madeBefore) {
+            // The folder found failing, another one is asked for; none is given.
+            driver.expectFileDialog("", "Найдите путь к БАЗЕ");
+            driver.expectMessage(shown, "OK");
+        }
+        closeDowns = 0;
+        finished = false;
+        driver.start([&] {
+            ASSERT_TRUE(lib::InitSystemFiles());
+            rt::FilePlacingSeam seam;
+            seam.refusal = c.refusal;
+            rt::setFilePlacingSeam(seam);
+            outcome = setDataFolders();
+            rt::setFilePlacingSeam({});
+            finished = true;
+        });
+        EXPECT_TRUE(finished);
+        EXPECT_FALSE(outcome);
+        EXPECT_EQ(closeDowns, 1);
+        driver.verifyScriptDone();
+        EXPECT_EQ(fs::exists(data + "LPU_MT.TPS"), c.madeBefore);
+        EXPECT_EQ(fs::exists(data + "REG_MT.TPS"), c.madeBefore);
+    }
 }
 
 TEST_F(DataFoldersTest, ADictionariesFolderThatCannotBeFoundEndsTheStartUp)

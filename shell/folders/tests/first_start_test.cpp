@@ -4,6 +4,7 @@
 // test program run again with one case and the station's folders in its environment.
 #include "data/directory/table_file_names.h"
 #include "runtime/data/data_maintenance.h"
+#include "runtime/data/file_placing.h"
 #include "runtime/data/whole_data_file.h"
 #include "shell/folders/tests/folders_fixture.h"
 
@@ -33,6 +34,9 @@ constexpr const char* StationProgram = "YARVEN_STATION_PROGRAM";
 constexpr const char* StationSteps = "YARVEN_STATION_STEPS";
 // The number of the step (1, 2, ...) at which the station kills itself.
 constexpr const char* StationKilledAt = "YARVEN_STATION_KILLED_AT";
+// "no-links": the station's file system makes no file without a name, has no rename that refuses to
+// replace and no links (a FAT-like folder, some network shares).
+constexpr const char* StationFileSystem = "YARVEN_STATION_FILE_SYSTEM";
 // A folder where the station says it is ready ("ready-" and its folder's name) and then waits for
 // the file "go" before it checks its data folder.
 constexpr const char* StationMeeting = "YARVEN_STATION_MEETING";
@@ -47,9 +51,11 @@ std::string environment(const char* name)
 class Station {
 public:
     Station(const std::string& program, const std::string& steps, int killedAt = 0,
-            const std::string& meeting = {})
+            const std::string& meeting = {}, const std::string& fileSystem = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!fileSystem.empty())
+            env.insert(StationFileSystem, QString::fromStdString(fileSystem));
         env.insert(StationProgram, QString::fromStdString(program));
         env.insert(StationSteps, QString::fromStdString(steps));
         if (killedAt > 0)
@@ -118,6 +124,14 @@ protected:
         }
         return program;
     }
+    // A start killed after any step of making the data files of a fresh station, or of completing a
+    // data file that an earlier build's start left half made: the next start goes on, and finds
+    // each data file whole.
+    void killedAtAnyStep(const std::string& fileSystem);
+    // Two stations started at the same moment on one fresh data folder: both start, and the data
+    // files are whole, each with its one version record. The two meet at the data folder within a
+    // fraction of a millisecond, well inside the time it takes to make a data file.
+    void twoAtOnce(const std::string& fileSystem);
     // After a start, the station's data folder holds its data files whole.
     void expectWholeFolder(const std::string& data)
     {
@@ -141,6 +155,8 @@ TEST_F(FirstStart, Station)
     const int written = ::open(steps.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     ASSERT_GE(written, 0);
     int passed = 0;
+    if (environment(StationFileSystem) == "no-links")
+        rt::setFilePlacingSeam({true, true, true, 0, {}});
     rt::setDataFileStepProbe([&](std::string_view step, const std::string& path) {
         const std::string line = fs::path(path).filename().string() + " " + std::string(step) + "\n";
         (void)!::write(written, line.data(), line.size());
@@ -156,17 +172,18 @@ TEST_F(FirstStart, Station)
         }
         outcome = setDataFolders();
     });
+    // A station that waits for the other one's lock on the folder sleeps meanwhile.
+    driver.runUntil([&] { return finished; }, 60000);
     rt::setDataFileStepProbe({});
     ::close(written);
+    for (const std::string& shown : driver.messagesShown())
+        std::printf("shown: %s\n", shown.c_str());
     EXPECT_TRUE(finished);
     EXPECT_TRUE(outcome);
     EXPECT_EQ(closeDowns, 0);
 }
 
-// A start killed after any step of making the data files of a fresh station, or of completing a
-// data file that an earlier build's start left half made: the next start goes on, and finds each
-// data file whole.
-TEST_F(FirstStart, AKillAtAnyStepLeavesAFolderTheNextStartUses)
+void FirstStart::killedAtAnyStep(const std::string& fileSystem)
 {
     const struct {
         const char* name;
@@ -187,7 +204,7 @@ TEST_F(FirstStart, AKillAtAnyStepLeavesAFolderTheNextStartUses)
         };
         // A whole start first, to learn its steps.
         const auto [counted, countedData] = station("counted");
-        Station whole(counted, base + "steps");
+        Station whole(counted, base + "steps", 0, {}, fileSystem);
         ASSERT_TRUE(whole.started()) << whole.output();
         const std::vector<std::string> steps = linesOf(base + "steps");
         ASSERT_GE(steps.size(), 6u);
@@ -201,19 +218,16 @@ TEST_F(FirstStart, AKillAtAnyStepLeavesAFolderTheNextStartUses)
         for (std::size_t n = 1; n <= steps.size(); ++n) {
             SCOPED_TRACE("killed after " + steps[n - 1]);
             const auto [program, data] = station("killed" + std::to_string(n));
-            Station killed(program, base + "steps" + std::to_string(n), int(n));
+            Station killed(program, base + "steps" + std::to_string(n), int(n), {}, fileSystem);
             ASSERT_TRUE(killed.killed()) << killed.output();
-            Station next(program, base + "next" + std::to_string(n));
+            Station next(program, base + "next" + std::to_string(n), 0, {}, fileSystem);
             ASSERT_TRUE(next.started()) << next.output();
             expectWholeFolder(data);
         }
     }
 }
 
-// Two stations started at the same moment on one fresh data folder: both start, and the data
-// files are whole, each with its one version record. The two meet at the data folder within a
-// fraction of a millisecond, well inside the time it takes to make a data file.
-TEST_F(FirstStart, TwoStationsStartingAtOnceOnOneFreshDataFolderBothStart)
+void FirstStart::twoAtOnce(const std::string& fileSystem)
 {
     constexpr int Rounds = 20;
     for (int round = 0; round < Rounds; ++round) {
@@ -223,7 +237,8 @@ TEST_F(FirstStart, TwoStationsStartingAtOnceOnOneFreshDataFolderBothStart)
         fs::create_directories(meeting);
         const std::string first = stationFolder(place, "first", data);
         const std::string second = stationFolder(place, "second", data);
-        Station a(first, place + "steps-first", 0, meeting), b(second, place + "steps-second", 0, meeting);
+        Station a(first, place + "steps-first", 0, meeting, fileSystem),
+            b(second, place + "steps-second", 0, meeting, fileSystem);
         // Both have started their library and wait at the data folder.
         for (int waited = 0; waited < 30000; waited += 5) {
             if (fs::exists(meeting + "ready-first") && fs::exists(meeting + "ready-second"))
@@ -235,6 +250,32 @@ TEST_F(FirstStart, TwoStationsStartingAtOnceOnOneFreshDataFolderBothStart)
         ASSERT_TRUE(b.started()) << b.output();
         expectWholeFolder(data);
     }
+}
+
+TEST_F(FirstStart, AKillAtAnyStepLeavesAFolderTheNextStartUses)
+{
+    killedAtAnyStep({});
+}
+
+TEST_F(FirstStart, TwoStationsStartingAtOnceOnOneFreshDataFolderBothStart)
+{
+    twoAtOnce({});
+}
+
+// The same where the data folder offers no way to name a file that refuses to replace one (the
+// stations take the folder's lock in turn).
+class FirstStartWithoutLinks : public FirstStart {};
+
+TEST_F(FirstStartWithoutLinks, AKillAtAnyStepLeavesAFolderTheNextStartUses)
+{
+    killedAtAnyStep("no-links");
+}
+
+class FirstStartsWithoutLinks : public FirstStart {};
+
+TEST_F(FirstStartsWithoutLinks, TwoStationsStartingAtOnceOnOneFreshDataFolderBothStart)
+{
+    twoAtOnce("no-links");
 }
 
 } // namespace
