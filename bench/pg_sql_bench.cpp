@@ -243,7 +243,7 @@ int main(int argc, char** argv)
     const char* what = "the SQL list of 100,000 server rows opened, 50 pages down, 50 up (wall)";
     // Where no server can start the benchmark does not run, unless this run must have the server:
     // then its run fails, saying why.
-    if (!server() && !sqltest::PgServer::required()) {
+    if (!server() && !testrun::required(sqltest::PgServer::RequiredVariable)) {
         std::printf("%-60s no figure: no server: %s\n", what, sqltest::PgServer::reason().c_str());
         return 0;
     }
