@@ -3,6 +3,7 @@
 #include "library/testing/window_driver.h"
 #include "library/testing/window_screen.h"
 
+#include "runtime/values/number_text.h"
 #include "runtime/windows/push_button.h"
 
 #include <QAbstractButton>
@@ -78,10 +79,16 @@ QRect onScreen(const QWidget* w)
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
 }
 
+std::string sizeText(const QRect& r)
+{
+    return rt::numberText(std::int64_t(r.width())) + "×" + rt::numberText(std::int64_t(r.height()));
+}
+
+// "642×310 at 12,40"
 std::string describe(const QRect& r)
 {
-    return std::to_string(r.width()) + "×" + std::to_string(r.height()) + " at " + std::to_string(r.x()) +
-           "," + std::to_string(r.y());
+    return sizeText(r) + " at " + rt::numberText(std::int64_t(r.x())) + "," +
+           rt::numberText(std::int64_t(r.y()));
 }
 
 } // namespace
@@ -111,9 +118,7 @@ std::string DriverWindow::placement() const
         room = sub->mdiArea()->viewport()->rect();
     else if (const QScreen* screen = f->screen())
         room = screen->availableGeometry();
-    const QRect at = f->frameGeometry();
-    auto size = [](const QRect& r) { return std::to_string(r.width()) + "×" + std::to_string(r.height()); };
-    return size(at) + " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " in " + size(room);
+    return describe(f->frameGeometry()) + " in " + sizeText(room);
 }
 
 std::vector<std::string> offScreen(const DriverWindow& window)
