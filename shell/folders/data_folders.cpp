@@ -20,6 +20,7 @@
 #include "runtime/data/table_description.h"
 #include "runtime/data/whole_data_file.h"
 #include "runtime/threads/program_thread.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/program_end.h"
 
@@ -113,7 +114,7 @@ bool createDataFile(const std::string& file, const char* name)
         append("Нет доступа на запись в папку " + std::filesystem::path(file).parent_path().string() +
                ": файл " + name + " не создан." + LineEnd);
     else
-        append("Файл " + file + " не создан: " + std::to_string(error.code) + " " +
+        append("Файл " + file + " не создан: " + rt::numberText(std::int64_t(error.code)) + " " +
                rt::dataErrorText(error.code) + LineEnd);
     return false;
 }
