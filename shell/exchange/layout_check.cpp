@@ -16,6 +16,7 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/threads/program_thread.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/dialogs.h"
 #include "runtime/windows/window.h"
@@ -69,9 +70,9 @@ public:
     {
         if (!window_ || done % ProgressStep != 0)
             return;
-        window_->setValue(bar_,
-                          std::to_string(total ? std::llround(100.0 * double(done) / double(total)) : 0));
-        window_->setValue(count_, std::to_string(done));
+        window_->setValue(bar_, rt::numberText(std::int64_t(
+                                    total ? std::llround(100.0 * double(done) / double(total)) : 0)));
+        window_->setValue(count_, rt::numberText(std::int64_t(done)));
         window_->setTimer(1);
         rt::Event ev;
         while (window_->next(ev) && ev.number != rt::event::Timer) {
