@@ -47,7 +47,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -184,12 +183,6 @@ bool takesTheRoom(const rt::Window& w)
     return false;
 }
 
-// Windows that still come back from maximised at another size than they open with alone (by a few
-// pixels to a few dozen), for a cause apart from the one mended: most are trees, and what widens or
-// grows a window after it opened does nothing while it is maximised. Open: each is to leave the list.
-const std::set<std::string> RestoredAtAnotherSize = {"TRAA_RO11", "TRBGX",  "TRCLASS1", "TRED", "TRLPU1",
-                                                     "TRLPU155",  "TRSMU1", "UPAA17",   "UPAA3"};
-
 // The window, opened over a maximised one: restored, the window below activated and this one again,
 // then maximised and restored once more. Each time it lies inside the area and on the screen with its
 // last buttons in view, and restored it has the size it opens with alone; activated again, one that
@@ -204,9 +197,7 @@ void comeBack(lib::WindowDriver& driver, lib::DriverWindow& w, QMdiSubWindow* un
         EXPECT_EQ(outside(w), "") << what << " " << step;
         if (restored) {
             EXPECT_FALSE(w.window().maximized()) << what << " " << step;
-            if (RestoredAtAnotherSize.count(what.substr(0, what.find(' '))) == 0)
-                EXPECT_EQ(sizeText(sub->size()), sizeText(own))
-                    << what << " " << step << " " << w.placement();
+            EXPECT_EQ(sizeText(sub->size()), sizeText(own)) << what << " " << step << " " << w.placement();
         }
     };
     sub->showNormal();

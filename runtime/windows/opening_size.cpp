@@ -17,6 +17,11 @@ int givingWay_ = 0;
 
 void measureAll(QWidget* window)
 {
+    // A line of controls keeps the size it measured until the window is laid out again: the controls
+    // its procedure hid, showed or filled since (buttons, a count's label, a list's rows) would count
+    // as they stood then. Every line measures afresh.
+    for (QLayout* l : window->findChildren<QLayout*>())
+        l->invalidate();
     for (SheetWidget* s : window->findChildren<SheetWidget*>())
         measureAgain(s, window);
     for (ListWidget* l : window->findChildren<ListWidget*>())

@@ -11,8 +11,8 @@ namespace rt {
 
 namespace opening {
 
-// A way of measuring in force while an object of it is in scope; the sheets and lists under the
-// window, and the layouts around them, measure again when it starts and when it ends.
+// A way of measuring in force while an object of it is in scope; every layout of the window, and the
+// sheets and lists under it, measure again when it starts and when it ends.
 class Measuring {
 public:
     Measuring(QWidget* window, int& inForce);

@@ -306,32 +306,78 @@ void windowOfLongRows()
     }
 }
 
+// "Кнопки списка": a list with its main column above a line of buttons. With `editing`, the line starts with
+// the editing buttons, which the procedure hides while the window opens, as a list opened only for viewing
+// does.
+void windowOfListButtons(bool editing)
+{
+    rt::Window w("Кнопки списка");
+    w.setMainColumn(w.addList({"Наименование", "Код"}, "?LIST"), 1);
+    std::vector<int> hidden;
+    if (editing)
+        for (const char* text : {"Добавить", "Удалить", "Переместить вверх", "Переместить вниз"})
+            hidden.push_back(w.addButton(text));
+    w.addButton("Изменить", "?CHANGE");
+    const int ok = w.addButton("OK", "?OK");
+    rt::Event ev;
+    while (w.next(ev)) {
+        if (ev.number == rt::event::OpenWindow)
+            for (int button : hidden)
+                w.hide(button);
+        if (ev.number == rt::event::Accepted && ev.control == ok)
+            w.close();
+    }
+}
+
+QSize openingSize(WindowDriver& driver, void (*procedure)(), const std::string& title)
+{
+    driver.start(procedure);
+    auto w = driver.window(title);
+    EXPECT_FALSE(w.window().maximized()) << title;
+    const QSize size = w.window().frame()->size();
+    w.press("?OK");
+    return size;
+}
+
+// Buttons that the procedure hides while the window opens take no room in the size it opens with.
+TEST_F(InFrame, ButtonsHiddenWhileAWindowOpensTakeNoRoom)
+{
+    const QSize without = openingSize(
+        driver, [] { windowOfListButtons(false); }, "Кнопки списка");
+    const QSize hidden = openingSize(
+        driver, [] { windowOfListButtons(true); }, "Кнопки списка");
+    EXPECT_EQ(hidden.width(), without.width());
+    EXPECT_EQ(hidden.height(), without.height());
+}
+
 // A window that opens maximised over a maximised one, and has never been shown otherwise, comes back
-// when restored at the size it opens with alone: with what its procedure put in while it opened.
+// when restored at the size it opens with alone: with what its procedure put in or hid while it
+// opened.
 TEST_F(OverAMaximisedWindow, ARestoredWindowComesBackAtTheSizeItOpensWithAlone)
 {
+    struct Case {
+        const char* title;
+        void (*procedure)();
+    };
+    const Case cases[] = {{"Длинные строки", windowOfLongRows},
+                          {"Кнопки списка", [] { windowOfListButtons(true); }}};
     auto* below = qobject_cast<QMdiSubWindow*>(under->frame());
-    below->showNormal();
-    driver.run();
-    driver.start(windowOfLongRows);
-    QSize alone;
-    {
-        auto w = driver.window("Длинные строки");
-        ASSERT_FALSE(w.window().maximized());
-        alone = w.window().frame()->size();
+    for (const Case& c : cases) {
+        below->showNormal();
+        driver.run();
+        const QSize alone = openingSize(driver, c.procedure, c.title);
+        below->showMaximized();
+        driver.run();
+        driver.start(c.procedure);
+        auto w = driver.window(c.title);
+        auto* sub = qobject_cast<QMdiSubWindow*>(w.window().frame());
+        ASSERT_TRUE(w.window().maximized()) << c.title;
+        sub->showNormal();
+        driver.run();
+        EXPECT_EQ(sub->width(), alone.width()) << c.title << " " << w.placement();
+        EXPECT_EQ(sub->height(), alone.height()) << c.title << " " << w.placement();
         w.press("?OK");
     }
-    below->showMaximized();
-    driver.run();
-    driver.start(windowOfLongRows);
-    auto w = driver.window("Длинные строки");
-    auto* sub = qobject_cast<QMdiSubWindow*>(w.window().frame());
-    ASSERT_TRUE(w.window().maximized());
-    sub->showNormal();
-    driver.run();
-    EXPECT_EQ(sub->width(), alone.width()) << w.placement();
-    EXPECT_EQ(sub->height(), alone.height()) << w.placement();
-    w.press("?OK");
 }
 
 TEST(SpokenNames, AControlIsSpokenByItsVisibleTextAndKeepsItsNameAsDescription)
