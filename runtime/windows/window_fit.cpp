@@ -232,9 +232,7 @@ void Window::State::fitMaximized()
     if (r.isEmpty())
         return;
     auto least = [f] { return f->minimumSizeHint().expandedTo(f->minimumSize()); };
-    const int bar = f->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const bool scrolls = scroll || least().height() > r.height();
-    if (least().width() + (scrolls ? bar : 0) > r.width())
+    if (least().width() > r.width())
         wrapLabelsAndLines(body, f);
     if (!scroll && (least().width() > r.width() || least().height() > r.height()))
         scrollBody();
