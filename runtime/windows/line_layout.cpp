@@ -58,28 +58,37 @@ int LineLayout::minimumHeightForWidth(int width) const
 }
 
 // The controls in their order, each on the line it takes at the width: a line takes controls while
-// their least widths fit; each then grows towards the width it wants, and those that stretch take
-// what is left.
+// their least widths fit, a label only with the control after it; each then grows towards the width
+// it wants, and those that stretch take what is left.
 std::vector<LineLayout::Placed> LineLayout::wrapped(int width) const
 {
     const QMargins m = contentsMargins();
     const int inside = width - m.left() - m.right();
     const int gap = std::max(0, spacing());
+    std::vector<QLayoutItem*> shown;
+    std::vector<int> stretches;
+    for (int i = 0; i < count(); ++i)
+        if (QLayoutItem* item = itemAt(i); !item->isEmpty() && !item->spacerItem()) {
+            shown.push_back(item);
+            stretches.push_back(stretch(i));
+        }
     std::vector<Placed> placed;
     int line = 0, used = 0;
-    for (int i = 0; i < count(); ++i) {
-        QLayoutItem* item = itemAt(i);
-        if (item->isEmpty() || item->spacerItem())
-            continue;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        QLayoutItem* item = shown[i];
         const int least = item->minimumSize().width();
+        // A label stays on the line of the control it names, the one after it.
+        int needed = least;
+        if (qobject_cast<QLabel*>(item->widget()) && i + 1 < shown.size())
+            needed += gap + shown[i + 1]->minimumSize().width();
         bool first = placed.empty() || placed.back().line != line;
-        if (!first && used + gap + least > inside) {
+        if (!first && used + gap + needed > inside) {
             ++line;
             used = 0;
             first = true;
         }
         used += (first ? 0 : gap) + least;
-        placed.push_back({item, line, least, stretch(i)});
+        placed.push_back({item, line, least, stretches[i]});
     }
     for (auto from = placed.begin(); from != placed.end();) {
         const auto to =
