@@ -35,9 +35,9 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextBoundaryFinder>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -76,6 +76,24 @@ struct Seen {
     std::map<int, int> rows;
 };
 
+// The parts of a label's text that its lines cannot break: its lines, or where it wraps, the pieces
+// between the places where the toolkit may break a line (between words, after a hyphen).
+std::vector<QString> unbroken(const QString& text, bool wraps)
+{
+    std::vector<QString> parts;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!wraps) {
+            parts.push_back(line);
+            continue;
+        }
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
+        for (qsizetype from = 0, to; (to = breaks.toNextBoundary()) > 0; from = to)
+            if (const QString part = line.mid(from, to - from).trimmed(); !part.isEmpty())
+                parts.push_back(part);
+    }
+    return parts;
+}
+
 Seen seen(const rt::Window& w)
 {
     Seen s;
@@ -89,9 +107,7 @@ Seen seen(const rt::Window& w)
             const QString text = label->text();
             const QFontMetrics fm = label->fontMetrics();
             const int room = label->contentsRect().width() - 2 * label->margin();
-            // A label that wraps breaks its lines between words: then no word may be wider than it.
-            const QRegularExpression apart(label->wordWrap() ? QStringLiteral("\\s+") : QStringLiteral("\n"));
-            for (const QString& part : text.split(apart, Qt::SkipEmptyParts))
+            for (const QString& part : unbroken(text, label->wordWrap()))
                 if (fm.horizontalAdvance(part) > room) {
                     s.cut.push_back(where + " \"" + text.toStdString() + "\"");
                     break;

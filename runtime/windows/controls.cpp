@@ -4,6 +4,7 @@
 #include "runtime/threads/program_thread.h"
 #include "runtime/windows/control_kinds.h"
 #include "runtime/windows/icon_files.h"
+#include "runtime/windows/line_layout.h"
 #include "runtime/windows/list_text.h"
 #include "runtime/windows/picture_files.h"
 #include "runtime/windows/picture_spin.h"
@@ -102,7 +103,7 @@ void place(Container& box, QWidget* widget, Placement placement)
             const int at = box.rows->indexOf(box.lastWidget);
             box.rows->removeWidget(box.lastWidget);
             // A check box keeps its own width there; a field takes its share of what is left.
-            box.lastRow = new QHBoxLayout;
+            box.lastRow = new LineLayout;
             box.lastRow->addWidget(box.lastWidget, qobject_cast<QAbstractButton*>(box.lastWidget) ? 0 : 1);
             box.rows->insertLayout(at, box.lastRow);
         }
@@ -115,7 +116,7 @@ void place(Container& box, QWidget* widget, Placement placement)
         switch (placement) {
         case Placement::Button:
             if (!box.openRow || !box.rowOfButtons) {
-                box.openRow = new QHBoxLayout;
+                box.openRow = new LineLayout;
                 box.rows->addLayout(box.openRow);
                 box.rowOfButtons = true;
             }
@@ -124,7 +125,7 @@ void place(Container& box, QWidget* widget, Placement placement)
             box.lastRow = box.openRow;
             break;
         case Placement::Label:
-            box.openRow = new QHBoxLayout;
+            box.openRow = new LineLayout;
             box.rows->addLayout(box.openRow);
             box.openRow->addWidget(widget);
             box.rowAfterLabel = true;

@@ -1,10 +1,11 @@
 // How large a window opens: the size its controls want, held to its room (the frame's window area,
 // or the screen for a window outside the frame). A window larger than its room first wraps its
-// labels, then lets its lists and texts give way down to their least; only a window that is still
-// larger scrolls inside, and then the rows of buttons that end it stay below the scrolling part, in
-// view. What a procedure puts into the window while it opens (the rows of its lists, controls it
-// shows or hides) counts as well: before its thread first waits for the user, the window takes the
-// size of that.
+// labels and its lines of controls, then lets its lists and texts give way down to their least; only
+// a window that is still larger scrolls inside, and then the rows of buttons that end it stay below
+// the scrolling part, in view. What a procedure puts into the window while it opens (the rows of its
+// lists, controls it shows or hides) counts as well: before its thread first waits for the user, the
+// window takes the size of that.
+#include "runtime/windows/line_layout.h"
 #include "runtime/windows/list_widget.h"
 #include "runtime/windows/opening_size.h"
 #include "runtime/windows/push_button.h"
@@ -12,7 +13,6 @@
 #include "runtime/windows/window_state.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -118,8 +118,8 @@ void Window::State::giveWayInto(const QRect& r)
         f->resize(r.width(), f->height());
 }
 
-// A window never opens larger than its room: its labels wrap first, its lists and texts give way
-// next, and what is still too large scrolls inside the window.
+// A window never opens larger than its room: its labels and lines wrap first, its lists and texts
+// give way next, and what is still too large scrolls inside the window.
 void Window::State::fitInto(const QRect& r)
 {
     QWidget* f = frame();
@@ -128,8 +128,7 @@ void Window::State::fitInto(const QRect& r)
     if (f->width() > r.width()) {
         // The frame's border and title bar around the body take their part of the room.
         const int border = f->sizeHint().width() - body->sizeHint().width();
-        for (QLabel* label : body->findChildren<QLabel*>())
-            label->setWordWrap(true);
+        wrapLabelsAndLines(body, f);
         body->setMaximumWidth(std::max(0, r.width() - border));
         f->adjustSize();
         body->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -137,13 +136,26 @@ void Window::State::fitInto(const QRect& r)
     if (f->width() <= r.width() && f->height() <= r.height())
         return;
     const QSize least = f->minimumSizeHint().expandedTo(f->minimumSize());
-    if (least.width() <= r.width() && least.height() <= r.height()) {
-        f->resize(f->size().boundedTo(r.size()));
-        return;
+    if (least.width() <= r.width()) {
+        // Narrower, its wrapped lines and labels take the height they need at the width it gets.
+        QSize to = f->size().boundedTo(r.size());
+        QLayout* whole = f->layout();
+        const bool wraps = whole && whole->hasHeightForWidth();
+        if (std::max(least.height(), wraps ? whole->totalMinimumHeightForWidth(to.width()) : 0) <=
+            r.height()) {
+            if (wraps && to.width() < f->width())
+                to.setHeight(std::clamp(whole->totalHeightForWidth(to.width()), to.height(), r.height()));
+            f->resize(to);
+            return;
+        }
     }
     const QSize wanted = f->size();
-    scrollBody();
     const int bar = f->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // Beside the scroll bar the lines may have less width than they want: they wrap rather than
+    // scroll sideways.
+    if (wanted.width() + bar > r.width())
+        wrapLabelsAndLines(body, f);
+    scrollBody();
     f->resize(std::min(wanted.width() + bar, r.width()), std::min(wanted.height() + bar, r.height()));
 }
 
@@ -212,7 +224,7 @@ bool Window::State::takesTheRoom() const
 }
 
 // A maximised window fills its room whatever its controls want: what the room cannot hold wraps
-// its labels first and then scrolls inside, with the rows of buttons that end it in view.
+// its labels and lines first and then scrolls inside, with the rows of buttons that end it in view.
 void Window::State::fitMaximized()
 {
     QWidget* f = frame();
@@ -221,8 +233,7 @@ void Window::State::fitMaximized()
         return;
     auto least = [f] { return f->minimumSizeHint().expandedTo(f->minimumSize()); };
     if (least().width() > r.width())
-        for (QLabel* label : body->findChildren<QLabel*>())
-            label->setWordWrap(true);
+        wrapLabelsAndLines(body, f);
     if (!scroll && (least().width() > r.width() || least().height() > r.height()))
         scrollBody();
     if (sub && f->geometry() != r)
