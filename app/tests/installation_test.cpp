@@ -224,8 +224,9 @@ void comeBack(lib::WindowDriver& driver, lib::DriverWindow& w, QMdiSubWindow* un
     area->setActiveSubWindow(sub);
     driver.run();
     inside("activated again", false);
-    if (!takesTheRoom(w.window()))
+    if (!takesTheRoom(w.window())) {
         EXPECT_FALSE(w.window().maximized()) << what << " activated again";
+    }
     sub->showMaximized();
     driver.run();
     inside("maximised", false);
@@ -304,9 +305,10 @@ void openEveryWindowByName(const char* level, const std::string& folder, LevelCo
                     withRows += rows > 0;
             } else {
                 for (const auto& [list, rows] : alone[name].rows)
-                    if (rows > 0)
+                    if (rows > 0) {
                         EXPECT_GT(now.rows.at(list), 0)
                             << name << state << " \"" << w.title() << "\" list " << list << " shows no rows";
+                    }
                 comeBack(driver, w, under, ownSize[name], name + state + " \"" + w.title() + "\"");
             }
             w.close();
@@ -383,10 +385,11 @@ TEST_F(WholeProgram, TheFrameOpensInsideItsScreen)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
-    if (const char* named = std::getenv("YARVEN_TEST_SCREEN"))
+    if (const char* named = std::getenv("YARVEN_TEST_SCREEN")) {
         EXPECT_EQ(rt::numberText(std::int64_t(screen->size().width())) + "x" +
                       rt::numberText(std::int64_t(screen->size().height())),
                   named);
+    }
     const QRect work = screen->availableGeometry();
     shell::useProgramStyle();
     shell::FrameWindow frame(0);
@@ -670,8 +673,9 @@ void openEveryWindowByButtons(bool overMaximised, const std::string& folder)
         EXPECT_EQ(w.title(), c.child);
         EXPECT_EQ(outside(w), "") << " \"" << w.title() << "\"";
         EXPECT_EQ(seen(w.window()).cut, std::vector<std::string>{}) << " \"" << w.title() << "\"";
-        if (c.list)
+        if (c.list) {
             EXPECT_GT(w.rowCount(c.list), 0) << " \"" << w.title() << "\" " << c.list << " shows no rows";
+        }
         if (overMaximised) { // a window of the chain keeps the state: the first, or one it passed to
             const std::vector<rt::Window*> open = rt::openWindows();
             EXPECT_TRUE(std::any_of(open.begin(), open.end(), [](rt::Window* o) { return o->maximized(); }))

@@ -283,8 +283,9 @@ TEST_F(OverAMaximisedWindow, ARestoredWindowComesBackInsideTheAreaAtItsOwnSize)
         }
         driver.run();
         EXPECT_TRUE(w.fits()) << step << " " << w.placement();
-        if (!w.window().maximized())
+        if (!w.window().maximized()) {
             EXPECT_LT(sub->width(), area->viewport()->width()) << step << " " << w.placement();
+        }
     }
     w.press("?OK");
 }
