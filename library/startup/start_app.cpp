@@ -127,13 +127,25 @@ void appJob()
 
 // The jobs shipped with the program into the global store. The station keeps the store's stamp once
 // every job is there, and looks through the store again only when the store or the jobs changed.
+// The stamp kept is the store as a look found every job in it and left it unwritten: a look that
+// wrote jobs (or met another station's write) is followed by one more, so that the next start finds
+// the stamp it keeps instead of looking again.
 void installJobsShipped(const std::string& store)
 {
-    const std::string stamp = shippedJobsStamp(store);
+    std::string stamp = shippedJobsStamp(store);
     if (!stamp.empty() && Loc("JOBSTAMP") == stamp)
         return;
-    if (installShippedJobs(store) && !stamp.empty())
-        Prop("LOCSET", "JOBSTAMP", stamp, "Отметка установленных заданий", "HIDE");
+    for (int look = 0; look < 2; ++look) {
+        if (!installShippedJobs(store))
+            return;
+        const std::string after = shippedJobsStamp(store);
+        if (after == stamp) {
+            if (!stamp.empty())
+                Prop("LOCSET", "JOBSTAMP", stamp, "Отметка установленных заданий", "HIDE");
+            return;
+        }
+        stamp = after;
+    }
 }
 
 } // namespace

@@ -143,12 +143,17 @@ TEST_F(ShippedJobsTest, TheStoreIsLookedThroughAgainOnlyWhenItOrTheJobsChanged)
         ++looks;
         return installJobs(file, jobs);
     });
+    // The looks through the store that one start takes.
+    auto looksOfAStart = [&] {
+        const int before = looks;
+        start();
+        return looks - before;
+    };
     lib::shipJob(shipped(9, "Проба поставки", "T_1 := '1'"));
-    start(); // installs the job
-    start(); // finds it, the store unchanged since the write: keeps the stamp
-    ASSERT_EQ(looks, 2);
-    start();
-    EXPECT_EQ(looks, 2) << "nothing changed";
+    // The start that writes the job looks once more, finds it there and keeps the store's stamp.
+    ASSERT_EQ(looksOfAStart(), 2);
+    EXPECT_EQ(looksOfAStart(), 0) << "the start after the install";
+    EXPECT_EQ(looksOfAStart(), 0) << "nothing changed";
     onThread([this] {
         rt::TableCopy jobs(lib::libraryTable(lib::ZSQL), data::threadSession());
         ASSERT_EQ(jobs.openExisting(store(), "FMS"), 0);
@@ -159,13 +164,11 @@ TEST_F(ShippedJobsTest, TheStoreIsLookedThroughAgainOnlyWhenItOrTheJobsChanged)
         ASSERT_EQ(jobs.erase(), 0);
         jobs.close();
     });
-    start();
-    EXPECT_EQ(looks, 3) << "the store was written";
+    EXPECT_EQ(looksOfAStart(), 2) << "the store was written";
     EXPECT_TRUE(stored(7, 8, 9).found);
-    start();
+    EXPECT_EQ(looksOfAStart(), 0);
     lib::shipJob(shipped(10, "Другое", "T_1 := '3'"));
-    start();
-    EXPECT_EQ(looks, 5) << "another job shipped";
+    EXPECT_EQ(looksOfAStart(), 2) << "another job shipped";
     EXPECT_EQ(stored(7, 8, 10).name, "Другое");
 }
 
