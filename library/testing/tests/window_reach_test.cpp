@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,8 +108,18 @@ TEST_F(InFrame, ASmallWindowKeepsItsOwnSizeAndDoesNotScroll)
     w.press("?OK");
 }
 
-// A window of `lists` lists, each of two columns with the first as its main column and the rows
-// given while the window opens, and an OK at the end.
+// Runs the window: `opening` once as it opens, until its OK closes it.
+void runUntilOk(rt::Window& w, int ok, const std::function<void()>& opening)
+{
+    rt::Event ev;
+    while (w.next(ev)) {
+        if (ev.number == rt::event::OpenWindow)
+            opening();
+        if (ev.number == rt::event::Accepted && ev.control == ok)
+            w.close();
+    }
+}
+
 // "Растущее окно": 60 hidden entries that show when the window opens, with a list below them or not.
 void growingWindow(bool withList)
 {
@@ -122,16 +133,14 @@ void growingWindow(bool withList)
     if (withList)
         w.addList({"Наименование"}, "?LIST");
     const int ok = w.addButton("OK", "?OK");
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (ev.number == rt::event::OpenWindow)
-            for (int e : entries)
-                w.unhide(e);
-        if (ev.number == rt::event::Accepted && ev.control == ok)
-            w.close();
-    }
+    runUntilOk(w, ok, [&] {
+        for (int e : entries)
+            w.unhide(e);
+    });
 }
 
+// A window of `lists` lists, each of two columns with the first as its main column and the rows
+// given while the window opens, and an OK at the end.
 void windowOfLists(int lists, const std::string& rowText)
 {
     rt::Window w("Списки");
@@ -141,14 +150,10 @@ void windowOfLists(int lists, const std::string& rowText)
         w.setMainColumn(numbers.back(), 1);
     }
     const int ok = w.addButton("OK", "?OK");
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (ev.number == rt::event::OpenWindow)
-            for (int list : numbers)
-                w.setRows(list, {{rowText, "1"}, {"Второй", "2"}});
-        if (ev.number == rt::event::Accepted && ev.control == ok)
-            w.close();
-    }
+    runUntilOk(w, ok, [&] {
+        for (int list : numbers)
+            w.setRows(list, {{rowText, "1"}, {"Второй", "2"}});
+    });
 }
 
 int rowsShown(QTreeWidget* list)
@@ -297,14 +302,9 @@ void windowOfLongRows()
     const int list = w.addList({"Наименование", "Код"}, "?LIST");
     w.setMainColumn(list, 1);
     const int ok = w.addButton("OK", "?OK");
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (ev.number == rt::event::OpenWindow)
-            w.setRows(list,
-                      {{"Государственное бюджетное учреждение здравоохранения областная больница", "1"}});
-        if (ev.number == rt::event::Accepted && ev.control == ok)
-            w.close();
-    }
+    runUntilOk(w, ok, [&] {
+        w.setRows(list, {{"Государственное бюджетное учреждение здравоохранения областная больница", "1"}});
+    });
 }
 
 // "Кнопки списка": a list with its main column above a line of buttons. With `editing`, the line starts with
@@ -320,14 +320,10 @@ void windowOfListButtons(bool editing)
             hidden.push_back(w.addButton(text));
     w.addButton("Изменить", "?CHANGE");
     const int ok = w.addButton("OK", "?OK");
-    rt::Event ev;
-    while (w.next(ev)) {
-        if (ev.number == rt::event::OpenWindow)
-            for (int button : hidden)
-                w.hide(button);
-        if (ev.number == rt::event::Accepted && ev.control == ok)
-            w.close();
-    }
+    runUntilOk(w, ok, [&] {
+        for (int button : hidden)
+            w.hide(button);
+    });
 }
 
 QSize openingSize(WindowDriver& driver, void (*procedure)(), const std::string& title)
