@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -59,6 +60,27 @@ const std::string& program()
     return p;
 }
 
+// The offscreen platform on a screen of 1280 × 1024, where the program's frame opens at its usual
+// 1024 × 700 as the plain first screen does: on the platform's own smaller screen the program's frame
+// would fit it and draw less than the plain side.
+std::string offscreenPlatform()
+{
+    static const std::string platform = [] {
+        const fs::path file = fs::path(folder()) / "screen.json";
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        if (f) {
+            std::fputs("{\"screens\": [{\"name\": \"Screen\", \"x\": 0, \"y\": 0, \"width\": 1280, "
+                       "\"height\": 1024, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n",
+                       f);
+            std::fclose(f);
+        }
+        std::string named = "offscreen:configfile=";
+        named += file.string();
+        return named;
+    }();
+    return platform;
+}
+
 // The first start asks for the system level; the probe answers it with its first button.
 constexpr const char* FirstStartQuestion = "Первый запуск";
 
@@ -80,8 +102,10 @@ std::vector<std::string> environment(int probeFd)
     env.push_back("YARVEN_PROBE_FD=" + std::to_string(probeFd));
     env.push_back(std::string("YARVEN_PROBE_ACCEPT=") + FirstStartQuestion);
     env.push_back("HOME=" + folder());
+    // Another platform named for the run is kept; the offscreen one gets the screen above.
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    env.push_back(std::string("QT_QPA_PLATFORM=") + (platform ? platform : "offscreen"));
+    const bool other = platform && *platform && std::string_view(platform) != "offscreen";
+    env.push_back("QT_QPA_PLATFORM=" + (other ? std::string(platform) : offscreenPlatform()));
     return env;
 }
 
