@@ -125,6 +125,15 @@ bool lockFirstByte(int fd)
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
+// Whether the path still names the open file: not removed, nor another file in its place.
+bool stillNamed(int fd, const std::string& path)
+{
+    struct stat held {
+    }, named{};
+    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 // A new file made exclusively: its descriptor, or -1 with errno set.
 int makeExclusive(const std::string& path)
 {
@@ -195,14 +204,9 @@ public:
                 failure_ = fileFailure(errno, path_);
                 return;
             }
-            if (lockFirstByte(fd_)) {
-                // Still the lock file of the folder: not one its last holder removed meanwhile.
-                struct stat held {
-                }, named{};
-                if (::fstat(fd_, &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
-                    held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-                    return;
-            }
+            // Still the lock file of the folder: not one its last holder removed meanwhile.
+            if (lockFirstByte(fd_) && stillNamed(fd_, path_))
+                return;
             ::close(fd_);
             fd_ = -1;
             const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -465,8 +469,11 @@ BuildingFile::BuildingFile(std::string target) : target_(std::move(target))
             path_.clear();
             return;
         }
-        // A run that sweeps stopped runs' files took it in the moment before the lock: it goes.
-        if (lockFirstByte(fd_))
+        if (seam().made)
+            seam().made(path_);
+        // A run that sweeps stopped runs' files may have taken it in the moment before the lock,
+        // and removed it: then its lock is refused, or it is held on a file without the name.
+        if (lockFirstByte(fd_) && stillNamed(fd_, path_))
             return;
         ::close(fd_);
         fd_ = -1;

@@ -134,6 +134,9 @@ struct FilePlacingSeam {
     int refusal = 0;                // errno answered to every file the unit makes or writes
     // Called at each step with its name and the file's path: tests stop the process there.
     std::function<void(std::string_view step, const std::string& path)> step;
+    // Called once a building file is made, before its lock is taken: tests let another station's
+    // sweep of stopped runs' files in there.
+    std::function<void(const std::string& path)> made;
 };
 void setFilePlacingSeam(FilePlacingSeam seam);
 

@@ -115,6 +115,27 @@ TEST_P(Placing, APublishKilledAtAnyStepLeavesNothingHalfMade)
     }
 }
 
+// Another station sweeps the folder for stopped runs' files in the moment between a building file's
+// making and its lock, and takes that file away: the publish goes on with a file of its own.
+TEST_P(Placing, ASweepBeforeTheBuildingFileIsLockedLeavesThePublishWhole)
+{
+    FilePlacingSeam s = seam();
+    int sweeps = 0;
+    s.made = [&](const std::string&) {
+        if (sweeps++ == 0) {
+            EXPECT_EQ(finishSet(folder.path()), 0);
+        }
+    };
+    setFilePlacingSeam(s);
+    bool existed = true;
+    EXPECT_EQ(publishFile(file, "station", nullptr, &existed), 0);
+    EXPECT_FALSE(existed);
+    EXPECT_EQ(testing::readBytes(file), "station");
+    EXPECT_EQ(testing::fileNames(folder.path()), std::vector<std::string>{"LPU_MT.TPS"});
+    // Without unnamed files the publish builds under a building name, which the sweep met.
+    EXPECT_EQ(sweeps > 0, GetParam().noUnnamedFiles);
+}
+
 // Two stations making the file at once, each pausing before its file takes the name (and, without
 // links, once it found the name free): one makes it, the other finds it; the file each then uses is
 // the one at the name.
