@@ -60,24 +60,13 @@ const std::string& program()
     return p;
 }
 
-// The offscreen platform on a screen of 1280 × 1024, where the program's frame opens at its usual
-// 1024 × 700 as the plain first screen does: on the platform's own smaller screen the program's frame
-// would fit it and draw less than the plain side.
+// The offscreen platform on the whole program's tests' screen (1280 × 1024), where the program's
+// frame opens at its usual 1024 × 700 as the plain first screen does: on the platform's own smaller
+// screen the program's frame would fit it and draw less than the plain side.
 std::string offscreenPlatform()
 {
-    static const std::string platform = [] {
-        const fs::path file = fs::path(folder()) / "screen.json";
-        std::FILE* f = std::fopen(file.c_str(), "w");
-        if (f) {
-            std::fputs("{\"screens\": [{\"name\": \"Screen\", \"x\": 0, \"y\": 0, \"width\": 1280, "
-                       "\"height\": 1024, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n",
-                       f);
-            std::fclose(f);
-        }
-        std::string named = "offscreen:configfile=";
-        named += file.string();
-        return named;
-    }();
+    std::string platform = "offscreen:configfile=";
+    platform += YARVEN_USUAL_SCREEN;
     return platform;
 }
 

@@ -81,7 +81,7 @@ std::vector<LineLayout::Placed> LineLayout::wrapped(int width) const
         int needed = least;
         if (qobject_cast<QLabel*>(item->widget()) && i + 1 < shown.size())
             needed += gap + shown[i + 1]->minimumSize().width();
-        bool first = placed.empty() || placed.back().line != line;
+        bool first = placed.empty();
         if (!first && used + gap + needed > inside) {
             ++line;
             used = 0;
