@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "runtime/values/runtime_texts.h"
 
 namespace rt {
@@ -47,6 +49,40 @@ void setDataLockTimeout(int ms)
 int dataLockTimeout()
 {
     return lockTimeoutMs;
+}
+
+int errorOfSqlite(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return 0;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DataErr::FileLocked;
+    case SQLITE_CONSTRAINT:
+        return (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) ? DataErr::DuplicateKey
+                                                                                      : DataErr::DriverError;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+        return DataErr::AccessDenied;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+        return DataErr::BadDataFile;
+    default:
+        return DataErr::DriverError;
+    }
+}
+
+DataError sqliteFailure(int rc, const std::string& detail)
+{
+    DataError e{errorOfSqlite(rc), detail};
+    e.diskFull = (rc & 0xff) == SQLITE_FULL;
+    return e;
 }
 
 } // namespace rt

@@ -41,6 +41,12 @@ struct DataError {
     explicit operator bool() const { return code != 0; }
 };
 
+// The platform error number of an SQLite result code (0 for one that is not a failure).
+int errorOfSqlite(int rc);
+// The program's error for a failure of the database (its result code; 0 for one that is not a
+// failure), with its detail; a full disk is marked.
+DataError sqliteFailure(int rc, const std::string& detail);
+
 // The Russian text of an error number, as the runtime shows it.
 std::string dataErrorText(int code);
 

@@ -199,33 +199,6 @@ void setDataWorkFolder(std::string folder)
     workFolder() = std::move(folder);
 }
 
-int errorOfSqlite(int rc)
-{
-    switch (rc & 0xff) {
-    case SQLITE_OK:
-    case SQLITE_ROW:
-    case SQLITE_DONE:
-        return 0;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return DataErr::FileLocked;
-    case SQLITE_CONSTRAINT:
-        return (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) ? DataErr::DuplicateKey
-                                                                                      : DataErr::DriverError;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-    case SQLITE_CANTOPEN:
-        return DataErr::AccessDenied;
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_FORMAT:
-        return DataErr::BadDataFile;
-    default:
-        return DataErr::DriverError;
-    }
-}
-
 int retryWhileBusy(const std::function<int()>& op, int timeoutMs)
 {
     const auto start = std::chrono::steady_clock::now();

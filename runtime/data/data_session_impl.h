@@ -16,9 +16,6 @@ namespace rt {
 
 class ReadTransaction;
 
-// The platform error number of an SQLite result code.
-int errorOfSqlite(int rc);
-
 // Registers the collations RU and RU_NOCASE on a connection.
 void registerCollations(sqlite3* db);
 // The function yarven_fit of TableTransfer::unfitRows.

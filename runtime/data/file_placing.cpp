@@ -12,8 +12,6 @@
 #include <random>
 #include <utility>
 
-#include "runtime/data/data_session_impl.h"
-
 namespace fs = std::filesystem;
 
 namespace rt {
@@ -434,18 +432,11 @@ DataError fileFailure(int errnoValue, const std::string& path)
     return e;
 }
 
-DataError sqliteFailure(int rc, const std::string& detail)
-{
-    DataError e{errorOfSqlite(rc), detail};
-    e.diskFull = (rc & 0xff) == SQLITE_FULL;
-    return e;
-}
-
 std::string failureText(const DataError& error, const std::string& what)
 {
     std::string text;
     if (error.diskFull)
-        text = std::string(DiskFullText) + " ";
+        text.append(DiskFullText).append(" ");
     if (!what.empty())
         text += what + ": ";
     text += dataErrorText(error.code);

@@ -63,9 +63,6 @@ bool canWrite(const std::string& path);
 // The program's error for a failure of the system (errno) on path: 5 for a refused access or a
 // read-only file system, 3 for a missing folder, 90 otherwise; a full disk or quota is marked.
 DataError fileFailure(int errnoValue, const std::string& path);
-// The program's error for a failure of the database (its result code; 0 for one that is not a
-// failure), with its detail.
-DataError sqliteFailure(int rc, const std::string& detail);
 // The text of a failure as the user reads it: DiskFullText first when the disk is full, then what
 // failed (when given) with a colon, the error's text and its detail in parentheses.
 std::string failureText(const DataError& error, const std::string& what = {});
