@@ -199,6 +199,11 @@ INSTANTIATE_TEST_SUITE_P(
         SideStep{"ClosesATable",
                  [](Second& second, const std::string& file) { ASSERT_EQ(second->table.open(file), 0); },
                  [](Second& second, const std::string&) { EXPECT_EQ(second->table.close(), 0); }},
+        SideStep{"CountsItsRecords",
+                 [](Second& second, const std::string& file) { ASSERT_EQ(second->table.open(file), 0); },
+                 [](Second& second, const std::string&) {
+                     EXPECT_EQ(testing::records(second->table), FirstCount);
+                 }},
         SideStep{"EndsItsSession",
                  [](Second& second, const std::string& file) { ASSERT_EQ(second->table.open(file), 0); },
                  [](Second& second, const std::string&) {
