@@ -1,14 +1,10 @@
 #include "runtime/data/data_session.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +15,7 @@
 
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/file_placing.h"
+#include "runtime/data/looked_at_file.h"
 #include "runtime/data/read_transaction.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
@@ -33,8 +30,11 @@ namespace rt {
 
 namespace {
 
-// Marks a SQLite database as one of this system's data files ("YRV1").
-constexpr std::uint32_t ApplicationId = 0x59525631;
+AttachSeam& attachSeam()
+{
+    static AttachSeam seam;
+    return seam;
+}
 
 // Read and set on the GUI thread only, as every session is made there.
 std::string& workFolder()
@@ -78,69 +78,6 @@ std::string uriOf(const std::string& path, const char* mode)
     return out;
 }
 
-// What the first bytes of an existing file say about it.
-enum class FileKind { Ours, Empty, NotOurs, Unreadable };
-
-// The header is read by one call, without a stream: every data file opened at a start passes here,
-// and the first stream of a process sets up its locale machinery.
-FileKind inspectOpenFile(int fd)
-{
-    unsigned char header[100] = {};
-    ssize_t got = 0;
-    while (got < ssize_t(sizeof header)) {
-        const ssize_t n = ::pread(fd, header + got, sizeof header - std::size_t(got), got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    if (got == 0)
-        return FileKind::Empty;
-    if (got < ssize_t(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
-        return FileKind::NotOurs;
-    const std::uint32_t id = (std::uint32_t(header[68]) << 24) | (std::uint32_t(header[69]) << 16) |
-                             (std::uint32_t(header[70]) << 8) | std::uint32_t(header[71]);
-    return id == ApplicationId ? FileKind::Ours : FileKind::NotOurs;
-}
-
-FileKind inspectFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return FileKind::Unreadable;
-    const FileKind kind = inspectOpenFile(fd);
-    ::close(fd);
-    return kind;
-}
-
-// A data file opened for reading while it is attached: everything learned of it before SQLite opens
-// it (that it is a regular file, what its header says) and its stamp once SQLite has read it come
-// through this one descriptor. Opened without blocking, so that a pipe in the file's place cannot
-// hold the open.
-struct LookedAtFile {
-    int fd = -1;
-    struct stat st {};
-    explicit LookedAtFile(const std::string& path) { open(path); }
-    ~LookedAtFile()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    LookedAtFile(const LookedAtFile&) = delete;
-    LookedAtFile& operator=(const LookedAtFile&) = delete;
-    // Whether the file could be opened and its status read.
-    bool open(const std::string& path)
-    {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd >= 0 && ::fstat(fd, &st) != 0) {
-            ::close(fd);
-            fd = -1;
-        }
-        return fd >= 0;
-    }
-};
-
 } // namespace
 
 // The bytes of a new data file: its mark and its empty table list.
@@ -157,7 +94,7 @@ std::string newDataFileBytes()
 
 std::string dataFileMarkSql()
 {
-    return "PRAGMA application_id=" + numberText(std::int64_t(ApplicationId)) +
+    return "PRAGMA application_id=" + numberText(std::int64_t(DataFileApplicationId)) +
            "; CREATE TABLE yarven_tables(name TEXT PRIMARY KEY COLLATE NOCASE, signature TEXT NOT NULL);";
 }
 
@@ -180,17 +117,22 @@ void registerCollations(sqlite3* db)
 
 int checkDataFileHeader(const std::string& path)
 {
-    std::error_code ec;
-    if (!fs::exists(path, ec))
+    const LookedAtFile file(path);
+    if (file.found() == LookedAtFile::Found::Nothing)
         return DataErr::FileNotFound;
-    switch (inspectFile(path)) {
+    switch (file.kind()) {
     case FileKind::Ours:
         return 0;
     case FileKind::Unreadable:
-        return DataErr::AccessDenied;
+        return file.found() == LookedAtFile::Found::NotRegular ? DataErr::BadDataFile : DataErr::AccessDenied;
     default:
         return DataErr::BadDataFile;
     }
+}
+
+void setAttachSeam(AttachSeam seam)
+{
+    attachSeam() = std::move(seam);
 }
 
 void setDataWorkFolder(std::string folder)
@@ -215,48 +157,6 @@ int retryWhileBusy(const std::function<int()>& op, int timeoutMs)
         dataWait(int(std::min<long long>(pause, timeoutMs - waited)));
         pause = std::min(pause * 2, 32);
     }
-}
-
-namespace {
-
-// The stamp, and whether the header marks the file as kept with a write-ahead log (its read and
-// write versions 2) rather than the rollback journal: both from one read of the header.
-CommittedStamp stampAndLog(int fd, bool& writeAheadLog)
-{
-    CommittedStamp stamp;
-    writeAheadLog = false;
-    struct stat st {};
-    unsigned char header[10]; // bytes 18 to 27: the versions at 18 and 19, the counter at 24
-    if (::fstat(fd, &st) == 0 && ::pread(fd, header, sizeof header, 18) == ssize_t(sizeof header)) {
-        stamp.device = std::uint64_t(st.st_dev);
-        stamp.inode = std::uint64_t(st.st_ino);
-        stamp.size = std::int64_t(st.st_size);
-        stamp.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        stamp.changes = std::uint32_t(header[6]) << 24 | std::uint32_t(header[7]) << 16 |
-                        std::uint32_t(header[8]) << 8 | std::uint32_t(header[9]);
-        stamp.valid = true;
-        writeAheadLog = header[0] == 2 || header[1] == 2;
-    }
-    return stamp;
-}
-
-CommittedStamp stampAndLog(const std::string& path, bool& writeAheadLog)
-{
-    writeAheadLog = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    const CommittedStamp stamp = stampAndLog(fd, writeAheadLog);
-    ::close(fd);
-    return stamp;
-}
-
-} // namespace
-
-CommittedStamp committedStamp(const std::string& path)
-{
-    bool writeAheadLog = false;
-    return stampAndLog(path, writeAheadLog);
 }
 
 namespace {
@@ -590,12 +490,16 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
 
     const fs::path file(path);
     const fs::path folder = file.parent_path();
+    // What is learned of the file before SQLite opens it (that it is a regular file, what its header
+    // says) and its stamp once SQLite has read it come through this one look.
     LookedAtFile looked(path);
-    bool exists = looked.fd >= 0;
-    if (exists && !S_ISREG(looked.st.st_mode))
+    if (looked.found() == LookedAtFile::Found::NotRegular)
         return fail(DataErr::AccessDenied);
+    bool exists = looked.found() != LookedAtFile::Found::Nothing;
     if (!exists) {
-        // Not opened: what is missing, or in the way, is found out by name.
+        if (attachSeam().nothingThere)
+            attachSeam().nothingThere(path);
+        // Not there at the look: what is missing, or in the way, is found out by name.
         std::error_code ec;
         if (!fs::is_directory(folder, ec))
             return fail(DataErr::PathNotFound);
@@ -610,10 +514,10 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
                 return err.code;
         }
         // Made now, here or by another station since the first look.
-        if (!looked.open(path) || !S_ISREG(looked.st.st_mode))
+        if (looked.look(path) != LookedAtFile::Found::Open)
             return fail(DataErr::AccessDenied);
     }
-    switch (looked.fd >= 0 ? inspectOpenFile(looked.fd) : FileKind::Unreadable) {
+    switch (looked.kind()) {
     case FileKind::Ours:
         break;
     case FileKind::Unreadable:
@@ -630,9 +534,7 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
     if (attached != files.end()) {
         // Left attached by an earlier user: still the same file, opened in the mode it needs now.
         AttachedFile& file = attached->second;
-        bool writeAheadLog = false;
-        if (exists && file.readOnly == readOnly &&
-            stillTheFile(file.stamp, stampAndLog(looked.fd, writeAheadLog)))
+        if (exists && file.readOnly == readOnly && stillTheFile(file.stamp, looked.stamp()))
             return use(file);
         dropKept(db);
         if (const int rc = sqlite3_exec(db, ("DETACH " + file.schema).c_str(), nullptr, nullptr, nullptr)) {
@@ -699,14 +601,15 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
     }
     // Only a file that another program left with a write-ahead log has a journal mode to put back:
     // a rollback journal's mode is not kept in the file, and a file attached starts with DELETE.
-    // Read through the descriptor opened before the attach: the file SQLite opened by the same name
-    // a moment later. One put in its place meanwhile shows as another file at its next use.
+    // Read through the look taken before the attach: the file SQLite opened by the same name a
+    // moment later. One put in its place meanwhile leaves no stamp, and is attached anew at its
+    // next use.
     bool writeAheadLog = false;
-    CommittedStamp stamp = stampAndLog(looked.fd, writeAheadLog);
+    CommittedStamp stamp = looked.stamp(&writeAheadLog);
     if (!readOnly && (writeAheadLog || !stamp.valid)) {
         DataError e;
         exec("PRAGMA " + name + ".journal_mode=DELETE", e, timeout);
-        stamp = committedStamp(path);
+        stamp = looked.stamp();
     }
     files[path] = AttachedFile{name, 1, readOnly, &fileWriteCounter(path), stamp};
     ++processUsers()[path];

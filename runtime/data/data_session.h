@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -118,5 +119,15 @@ private:
     int error_;
     bool done_ = false;
 };
+
+// --- The seam for tests ---------------------------------------------------------------------------
+
+// What an attach meets; by default nothing.
+struct AttachSeam {
+    // Called when the first look of an attach finds no file at path, before the attach goes on by
+    // the name: tests let another station make the file there.
+    std::function<void(const std::string& path)> nothingThere;
+};
+void setAttachSeam(AttachSeam seam);
 
 } // namespace rt

@@ -14,6 +14,7 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/tests/data_test_support.h"
+#include "runtime/data/whole_data_file.h"
 
 namespace rt {
 namespace {
@@ -94,6 +95,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConcurrentCreation,
                                                      ASSERT_EQ(createTables(s, file, {{&d, {}}}), 0);
                                                  }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Another station makes the file between a station's first look, which finds nothing, and its look by
+// name: the station opens the file the other one made and keeps its records, whether it would have
+// made the file itself or only opens one that exists.
+TEST(ConcurrentCreation, AFileMadeByAnotherStationRightAfterTheFirstLookIsOpened)
+{
+    const auto people = testing::peopleTable();
+    for (const bool create : {true, false}) {
+        SCOPED_TRACE(create ? "made when missing" : "opened when there");
+        testing::TempFolder folder;
+        setDataWorkFolder(folder.path().string());
+        const std::string file = folder.file("LPU_MT.TPS");
+        int made = 0;
+        setAttachSeam({[&](const std::string& path) {
+            Record first(people);
+            first.clear();
+            first.setInteger(0, 7);
+            EXPECT_EQ(makeWholeDataFile(path, {{&people, {}}}, {{"PEOPLE", first}}), 0);
+            ++made;
+        }});
+        {
+            DataSession s;
+            TableCopy t(people, s);
+            EXPECT_EQ(create ? t.open(file) : t.openExisting(file), 0);
+            EXPECT_EQ(testing::records(t), 1);
+        }
+        setAttachSeam({});
+        setDataWorkFolder({});
+        EXPECT_EQ(made, 1);
+    }
+}
 
 // The second station comes while the first one's creation is under way (its transaction holds the
 // file): it waits, and goes on with the tables the first one made once that one commits.
