@@ -16,6 +16,7 @@
 #include "reports/formula_state.h"
 #include "reports/jobs/table_operations.h"
 #include "runtime/data/data_maintenance.h"
+#include "runtime/data/looked_at_file.h"
 #include "runtime/data/physical_name.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/expressions/bindings.h"
@@ -256,6 +257,14 @@ std::string fileWord(const std::string& word, std::string_view op, std::string_v
         done = QFile::remove(from);
     } else if (rename) {
         done = (!QFileInfo::exists(to) || QFile::remove(to)) && QFile::rename(from, to);
+    } else if (rt::LookedAtFile(from.toStdString()).kind() == rt::FileKind::Ours) {
+        // A data file that a connection of this program may hold is copied through the database:
+        // opening and closing it here would drop every lock the program holds on it.
+        if (QFileInfo::exists(to) && !QFile::remove(to))
+            return fileError(rt::DataErr::AccessDenied, to);
+        if (const int code = rt::backupDataFile(from.toStdString(), to.toStdString()))
+            return fileError(code, to);
+        done = true;
     } else {
         done = (!QFileInfo::exists(to) || QFile::remove(to)) && QFile::copy(from, to);
     }
@@ -360,7 +369,8 @@ std::string getIni(std::string_view section, std::string_view entry, std::string
     return rt::firstChars(value, 1024);
 }
 
-std::string putIni(std::string_view section, std::string_view entry, std::string_view value, std::string_view file)
+std::string putIni(std::string_view section, std::string_view entry, std::string_view value,
+                   std::string_view file)
 {
     const std::string path = iniFile(file);
     std::vector<std::string> lines = iniLines(path);

@@ -9,6 +9,8 @@
 #include "reports/formula_state.h"
 #include "reports/jobs/table_operations.h"
 #include "reports/vocabulary.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/looked_at_file.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/expressions/expression.h"
 #include "runtime/values/runtime_texts.h"
@@ -21,6 +23,10 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -118,7 +124,8 @@ TEST_F(WorkWords, FolderAndListWords)
     writeFile(t + "a.txt", "a");
     writeFile(t + "ro.txt", "r");
     writeFile(t + ".hidden", "h");
-    QFile::setPermissions(QString::fromStdString(t + "ro.txt"), QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    QFile::setPermissions(QString::fromStdString(t + "ro.txt"),
+                          QFileDevice::ReadOwner | QFileDevice::ReadUser);
     withFormulas([&] {
         lib::memoryTable(0).clear();
         formulaState().memory[0].text[1] = "kept";
@@ -157,7 +164,8 @@ TEST_F(WorkWords, FileWordsAndTheirErrors)
     writeFile(a, "text");
     withFormulas([&] {
         EXPECT_EQ(eval("Work('COPY', '" + a + "', '" + folder + "B.TXT', '', '')"), folder + "B.TXT");
-        EXPECT_EQ(eval("Work('RENAME', '" + folder + "B.TXT', '" + folder + "C.TXT ', '', '')"), folder + "C.TXT");
+        EXPECT_EQ(eval("Work('RENAME', '" + folder + "B.TXT', '" + folder + "C.TXT ', '', '')"),
+                  folder + "C.TXT");
         EXPECT_EQ(eval("Work('REMOVE', '" + folder + "C.TXT', '', '', '')"), "");
         EXPECT_EQ(eval("Work('RENAME', 'A.TXT', '', '', '')"), "Er нет параметра=RENAME A.TXT");
         EXPECT_EQ(lib::ERR(), "Er нет параметра=RENAME A.TXT");
@@ -198,9 +206,47 @@ TEST_F(WorkWords, InitialisationFilesInWindows1251)
         EXPECT_EQ(eval("Wrk1('GETINI', 'S', 'E', '', '')"), "v");
     });
     lib::setProgramLocation({}, {});
-    EXPECT_EQ(readFile(ini), rt::utf8ToCp1251("; заметка\r\n[Общие]\r\nПуть = C:\\Данные \r\nНовый=Знач\r\n\r\n"
-                                              "[Другие]\r\nA=2\r\n[Третий]\r\nB=б\r\n"));
+    EXPECT_EQ(readFile(ini),
+              rt::utf8ToCp1251("; заметка\r\n[Общие]\r\nПуть = C:\\Данные \r\nНовый=Знач\r\n\r\n"
+                               "[Другие]\r\nA=2\r\n[Третий]\r\nB=б\r\n"));
     EXPECT_EQ(readFile(folder + "MYAPP.INI"), "[S]\r\nE=v\r\n");
+}
+
+// A copy of a data file that a table of the program holds in a write transaction: the program's
+// locks on the file stay held for other stations, and the copy is the file as committed.
+TEST_F(WorkWords, ACopiedDataFileKeepsTheProgramsLocks)
+{
+    seed("S6NSKAT", {{{"S6:KOD14", "7"}, {"S6:KOD", "1"}}});
+    withFormulas([&] {
+        data::TableDirectory("", "S6NSKAT", 1, 0);
+        rt::TableCopy& t = testdata::table("S6NSKAT");
+        rt::DataTransaction saving(t.session(), {&t}, 1);
+        ASSERT_EQ(saving.error(), 0);
+        t.record().clear();
+        t.record().setText("S6:KOD14", "7");
+        t.record().setText("S6:KOD", "2");
+        ASSERT_EQ(t.add(), 0);
+
+        const std::string copy = folder + "COPY.TPS";
+        EXPECT_EQ(eval("Work('COPY', '" + t.path() + "', '" + copy + "', '', '')"), copy);
+        // Another process asks the system whether SQLite's lock bytes of the file are taken.
+        const pid_t asker = ::fork();
+        if (asker == 0) {
+            const int fd = ::open(t.path().c_str(), O_RDONLY | O_CLOEXEC);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = 0x40000000;
+            lock.l_len = 512;
+            ::_exit(fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(asker, &status, 0), asker);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy dropped the program's locks";
+        EXPECT_EQ(saving.commit(), 0);
+        EXPECT_EQ(rt::LookedAtFile(copy).kind(), rt::FileKind::Ours);
+        data::TableDirectory("", "S6NSKAT", 0, 0);
+    });
 }
 
 TEST_F(WorkWords, TableWordsOnARealDataFile)
