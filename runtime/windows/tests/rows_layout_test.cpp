@@ -10,11 +10,15 @@
 
 namespace {
 
-// A row of the least and wanted heights given: a list or sheet when they differ, a line of buttons
-// when they are the same.
+// A row of the least and wanted heights given: a list or sheet when they differ, which takes what
+// height it is given, a line of buttons or a label when they are the same.
 class Row final : public QWidget {
 public:
-    Row(QWidget* parent, int least, int wanted) : QWidget(parent), least_(least), wanted_(wanted) {}
+    Row(QWidget* parent, int least, int wanted) : QWidget(parent), least_(least), wanted_(wanted)
+    {
+        if (least != wanted)
+            setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
     QSize sizeHint() const override { return {100, wanted_}; }
     QSize minimumSizeHint() const override { return {100, least_}; }
 
@@ -104,6 +108,26 @@ TEST(RowsLayout, WithRoomForEveryWantOrNoMoreThanTheLeastItLaysOutAsAVerticalBox
     const std::vector<Heights> one{{98, 162}, {30, 30}};
     EXPECT_EQ(laidOut<rt::RowsLayout>(one, heightFor(one, 120)),
               laidOut<QVBoxLayout>(one, heightFor(one, 120)));
+}
+
+TEST(RowsLayout, RowsThatCannotUseMoreHeightKeepWhatTheyWantFromTheTopAndLeaveTheRestBelow)
+{
+    const Heights label{16, 16}, line{24, 24}, group{60, 60}, list{98, 162};
+    const struct {
+        const char* name;
+        std::vector<Heights> rows;
+        int height;
+        std::vector<int> heights;
+    } cases[] = {
+        {"a heading, a line and a group of one line", {label, line, group}, 600, {16, 24, 60}},
+        {"exactly what they want", {label, line, group}, 2 * 9 + 2 * Gap + 100, {16, 24, 60}},
+        // A list takes the rest: the rows around it keep theirs.
+        {"a list among them", {label, list, line}, 600, {16, 600 - 2 * 9 - 2 * Gap - 16 - 24, 24}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(laidOut<rt::RowsLayout>(c.rows, c.height), c.heights);
+    }
 }
 
 } // namespace
