@@ -2,6 +2,7 @@
 // height is short of what they want, against the plain vertical box everywhere else.
 #include "runtime/windows/rows_layout.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,37 @@ TEST(RowsLayout, RowsThatCannotUseMoreHeightKeepWhatTheyWantFromTheTopAndLeaveTh
         SCOPED_TRACE(c.name);
         EXPECT_EQ(laidOut<rt::RowsLayout>(c.rows, c.height), c.heights);
     }
+}
+
+// A group whose label wraps at its width holds a list: its height depends on its width, and it gives
+// way beside a tree as its list does, neither list held to its least while the other has more.
+TEST(RowsLayout, AGroupWhoseLinesWrapGivesWayAsItsListsDo)
+{
+    QWidget host;
+    auto* layout = new rt::RowsLayout(&host);
+    layout->setContentsMargins(9, 9, 9, 9);
+    layout->setSpacing(Gap);
+    auto* tree = new Row(&host, 90, 164);
+    layout->addWidget(tree);
+    auto* group = new QWidget(&host);
+    auto* inside = new rt::RowsLayout(group);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->setSpacing(Gap);
+    auto* label = new QLabel(QString("Накладные отделения за выбранный период, ").repeated(6), group);
+    label->setWordWrap(true);
+    inside->addWidget(label);
+    auto* list = new Row(group, 90, 164);
+    inside->addWidget(list);
+    layout->addWidget(group);
+    const int wrapped = label->heightForWidth(200);
+    ASSERT_GT(wrapped, label->sizeHint().height()) << "the label wraps at the width";
+    // 40 above what both lists need at their least.
+    layout->setGeometry(QRect(0, 0, 218, 2 * 9 + Gap + 90 + wrapped + Gap + 90 + 40));
+    inside->setGeometry(group->rect()); // the group's own rows, as its shown widget lays them out
+    EXPECT_GT(tree->height(), 90);
+    EXPECT_GT(list->height(), 90);
+    EXPECT_EQ(tree->height() + list->height(), 90 + 90 + 40);
+    EXPECT_EQ(label->height(), wrapped);
 }
 
 } // namespace
