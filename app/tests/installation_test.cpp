@@ -13,6 +13,7 @@
 #include "library/stores/library_tables.h"
 #include "library/stores/settings_store.h"
 #include "library/testing/data_folder.h"
+#include "library/testing/window_rows.h"
 #include "library/testing/window_screen.h"
 #include "reports/format_editor/format_editor.h"
 #include "runtime/values/number_text.h"
@@ -239,12 +240,12 @@ void comeBack(lib::WindowDriver& driver, lib::DriverWindow& w, QMdiSubWindow* un
 // of procedure it is (a browse or a form), inside the program's frame, and so does every item of
 // the frame's menu that the level shows and that starts its window otherwise: once with no other
 // window and once over a maximised window (the common way of working on a narrow screen). Either way the
-// window fits the frame with its last buttons in view, cuts no text, and its lists show the stored
-// rows they showed the first time; opened over a maximised window, it comes back inside the area
-// when restored, re-activated and maximised and restored again. The windows differ by the program's
-// level: the sweep runs at each, one suite a level, so that they run side by side, and each level
-// has its count of windows that the menu starts besides the names, and of windows whose lists show
-// the stored rows.
+// window fits the frame with its last buttons in view, cuts no text, shows no empty band among the
+// rows of any of its pages, and its lists show the stored rows they showed the first time; opened over a
+// maximised window, it comes back inside the area when restored, re-activated and maximised and restored
+// again. The windows differ by the program's level: the sweep runs at each, one suite a level, so that they
+// run side by side, and each level has its count of windows that the menu starts besides the names, and of
+// windows whose lists show the stored rows.
 struct LevelCounts {
     int started;
     int withRows;
@@ -311,6 +312,9 @@ void openEveryWindowByName(const char* level, const std::string& folder, LevelCo
                     }
                 comeBack(driver, w, under, ownSize[name], name + state + " \"" + w.title() + "\"");
             }
+            // Last: the tabs it turns to may widen the window for what they show.
+            EXPECT_EQ(lib::emptyBands(w), std::vector<std::string>{})
+                << name << state << " \"" << w.title() << "\"";
             w.close();
             driver.run();
         };
@@ -433,7 +437,8 @@ TEST_F(WholeProgram, ASmallWindowOverAMaximisedOneKeepsItsOwnSize)
 // buttons open. Each case opens a window by name, presses its buttons in turn (each in the window
 // the last one opened) and checks the window that opens last, once from windows of their own size
 // and once with the first window maximised: it fits the frame with its last buttons in view, cuts
-// no text, and its list of stored rows shows them.
+// no text, shows no empty band among the rows of any of its pages, and its list of stored rows shows
+// them.
 struct ButtonCase {
     const char* name; // the window opened by name
     // Buttons pressed in turn; "ventilator" chooses the surgery's ventilator, "?SHEET=Tab" a tab and
@@ -673,6 +678,7 @@ void openEveryWindowByButtons(bool overMaximised, const std::string& folder)
         EXPECT_EQ(w.title(), c.child);
         EXPECT_EQ(outside(w), "") << " \"" << w.title() << "\"";
         EXPECT_EQ(seen(w.window()).cut, std::vector<std::string>{}) << " \"" << w.title() << "\"";
+        EXPECT_EQ(lib::emptyBands(w), std::vector<std::string>{}) << " \"" << w.title() << "\"";
         if (c.list) {
             EXPECT_GT(w.rowCount(c.list), 0) << " \"" << w.title() << "\" " << c.list << " shows no rows";
         }

@@ -14,11 +14,13 @@
 #include "library/testing/sheet_tabs.h"
 #include "library/testing/test_room.h"
 #include "library/testing/window_driver.h"
+#include "library/testing/window_rows.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/values/date_time.h"
 #include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 
+#include <QLayout>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -435,6 +437,25 @@ TEST_F(DeviceCardTest, OpensWithEveryTabTitleInView)
     auto card = d->window(Change);
     EXPECT_EQ(lib::tabsBehindArrows(card), std::vector<std::string>{}) << card.placement();
     EXPECT_TRUE(lib::onlyLongestShortened(card)) << card.placement();
+    card.press("?Cancel");
+}
+
+// A new card shows its tab "Регистрация и учет" with the few rows of a new device: the balance
+// value stands at the top of its group, which is as high as its one line, in view at first sight.
+TEST_F(DeviceCardTest, TheBalanceFieldStandsAtTheTopOfItsGroupOnANewCard)
+{
+    start(glo::request::Insert, "");
+    auto card = d->window(Insert);
+    ASSERT_TRUE(card.window().isCurrentTab(card.number("?TAB1")));
+    QWidget* group = card.widget("?GROUP10");
+    QWidget* value = card.widget("?AA15:BALS");
+    const int wants =
+        group->hasHeightForWidth() ? group->heightForWidth(group->width()) : group->sizeHint().height();
+    EXPECT_EQ(group->height(), wants) << "the group is as high as its line";
+    // Above it only the group's frame and margin: less than the field's own height.
+    EXPECT_LT(value->mapTo(group, QPoint(0, 0)).y(), value->height());
+    EXPECT_TRUE(lib::wholeInView(card, "?AA15:BALS")) << card.placement();
+    EXPECT_EQ(lib::emptyBands(card), std::vector<std::string>{}) << card.placement();
     card.press("?Cancel");
 }
 

@@ -5,8 +5,11 @@
 #include "library/globals/globals.h"
 #include "library/registry/procedure_registry.h"
 #include "library/testing/window_driver.h"
+#include "library/testing/window_rows.h"
 #include "runtime/pictures/picture.h"
 #include "runtime/values/date_time.h"
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +94,32 @@ TEST_F(MetalsInventoryTest, ANewListCopiesTheSelectedOne)
     w.press("?Close");
     EXPECT_EQ(stored("AO8A", "A8A:KDN", {"A8A:N", "A8A:FIOP"}),
               (std::vector<std::string>{"13|Сидорова С.С.", "12|Сидорова С.С."}));
+}
+
+// The first page holds four rows and the third page far more, so that the form scrolls in the frame:
+// the first page shows its rows one under the other from the top, the responsible person's heading
+// with "Должность:" and "ФИО:" under the date, without the user scrolling.
+TEST_F(MetalsInventoryTest, TheFirstPageShowsItsRowsTogetherWithoutScrolling)
+{
+    lib::WindowDriver driver;
+    open(driver);
+    driver.window(Title).press("?Insert");
+    auto form = driver.window(NewRecord);
+    const rt::Window& w = form.window();
+    ASSERT_TRUE(w.isCurrentTab(form.number("?Page1")));
+    int heading = 0;
+    for (int n : w.controlNumbers())
+        if (w.kind(n) == rt::ControlKind::Label && w.text(n) == "Материально ответственное лицо:")
+            heading = n;
+    ASSERT_NE(heading, 0);
+    for (const lib::ControlRef& row :
+         {lib::ControlRef("?A8A:N"), lib::ControlRef("?A8A:DN"), lib::ControlRef(heading),
+          lib::ControlRef("?A8A:DOM1"), lib::ControlRef("?A8A:FIOM1")})
+        EXPECT_TRUE(lib::wholeInView(form, row)) << row.describe() << " " << form.placement();
+    QWidget* label = w.control(heading);
+    EXPECT_EQ(label->height(), label->heightForWidth(label->width())) << "the heading is as high as its text";
+    EXPECT_EQ(lib::emptyBands(form), std::vector<std::string>{}) << form.placement();
+    cancel(driver, form);
 }
 
 } // namespace

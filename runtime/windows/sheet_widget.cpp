@@ -1,5 +1,6 @@
 #include "runtime/windows/sheet_widget.h"
 #include "runtime/windows/opening_size.h"
+#include "runtime/windows/rows_layout.h"
 
 #include <QHelpEvent>
 #include <QStyle>
@@ -130,6 +131,23 @@ QSize SheetWidget::minimumSizeHint() const
             shown = std::max(shown, least);
     }
     return {own.width(), own.height() - all + shown};
+}
+
+int SheetWidget::leastHeightForWidth(int width) const
+{
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    option.state = QStyle::State_None;
+    const int pageWidth =
+        width - style()->sizeFromContents(QStyle::CT_TabWidget, &option, {0, 0}, this).width();
+    int usual = 0, atWidth = 0;
+    for (int i = 0; i < count(); ++i)
+        if (isTabVisible(i)) {
+            const int least = leastOf(widget(i)).height();
+            usual = std::max(usual, least);
+            atWidth = std::max({atWidth, least, rt::leastHeightForWidth(widget(i), pageWidth)});
+        }
+    return minimumSizeHint().height() - usual + atWidth;
 }
 
 // What the sheet wants with every tab shown: its widest and tallest page under a bar of all its tabs.

@@ -23,6 +23,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The least height at the width, its shown pages' lines wrapped at the width of its pages.
+    int leastHeightForWidth(int width) const;
 
 private:
     QSize wholeSizeHint() const;

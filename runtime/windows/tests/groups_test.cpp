@@ -222,6 +222,60 @@ TEST_F(WindowParts, AGridLaysItsControlsInColumnsRowByRow)
     EXPECT_TRUE(visible(w, cells[4]));
 }
 
+// A tab page shorter than the tallest page of its sheet: its rows keep the heights they want, one
+// under the other from the top, and the rest of the page stays below the last row; a heading label
+// and a group of one line are no taller than their texts. On a page with a list the list takes the
+// rest, and the row after it stands at the page's foot.
+TEST_F(WindowParts, AShortPageKeepsItsRowsTogetherAtTheTop)
+{
+    int shortTab = 0, heading = 0, position = 0, group = 0, value = 0, listTab = 0, list = 0, after = 0;
+    rt::Window& w = open([&](rt::Window& win) {
+        const int sheet = win.addSheet("?Sheet");
+        win.into(win.addTab(sheet, "Страница 3", "?Page3"));
+        for (int i = 1; i <= 14; ++i) {
+            win.addLabel("Член комиссии " + std::to_string(i) + ":");
+            win.addEntry("@s30");
+        }
+        win.into(shortTab = win.addTab(sheet, "Страница 1", "?Page1"));
+        heading = win.addLabel("Материально ответственное лицо:");
+        win.addLabel("Должность:");
+        position = win.addEntry("@s40");
+        win.into(group = win.addGroup(""));
+        win.addLabel("Балансовая стоимость:");
+        win.sameLine();
+        value = win.addEntry("@n-14.2");
+        win.sameLine();
+        win.addLabel("руб.");
+        win.into(listTab = win.addTab(sheet, "Список", "?List"));
+        list = win.addList({"Наименование"});
+        win.addLabel("Примечание:");
+        after = win.addEntry("@s40");
+        win.into(0);
+        win.addButton("OK");
+    });
+    w.select(shortTab);
+    rt::processUntilIdle();
+    QWidget* page = w.control(shortTab);
+    const int gap = page->layout()->spacing();
+    auto bottom = [&](int control) {
+        return w.control(control)->mapTo(page, QPoint(0, 0)).y() + w.control(control)->height();
+    };
+    EXPECT_EQ(w.control(heading)->height(), w.control(heading)->sizeHint().height());
+    EXPECT_EQ(w.control(group)->height(), w.control(group)->sizeHint().height());
+    EXPECT_EQ(w.control(group)->y(), bottom(position) + gap) << "no band between the rows";
+    EXPECT_EQ(w.control(value)->mapTo(w.control(group), QPoint(0, 0)).y(),
+              w.control(group)->contentsRect().top() + w.control(group)->layout()->contentsMargins().top())
+        << "the field stands at the top of its group";
+    EXPECT_LT(bottom(group) + page->height() / 3, page->height())
+        << "the page's rest stays below its last row";
+
+    w.select(listTab);
+    rt::processUntilIdle();
+    page = w.control(listTab);
+    EXPECT_GT(w.control(list)->height(), w.control(list)->sizeHint().height());
+    EXPECT_EQ(bottom(after), page->height() - page->layout()->contentsMargins().bottom());
+}
+
 struct TipCase {
     const char* given;
     const char* shown; // the Qt tool tip

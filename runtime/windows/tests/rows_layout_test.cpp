@@ -2,6 +2,7 @@
 // height is short of what they want, against the plain vertical box everywhere else.
 #include "runtime/windows/rows_layout.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -10,11 +11,15 @@
 
 namespace {
 
-// A row of the least and wanted heights given: a list or sheet when they differ, a line of buttons
-// when they are the same.
+// A row of the least and wanted heights given: a list or sheet when they differ, which takes what
+// height it is given, a line of buttons or a label when they are the same.
 class Row final : public QWidget {
 public:
-    Row(QWidget* parent, int least, int wanted) : QWidget(parent), least_(least), wanted_(wanted) {}
+    Row(QWidget* parent, int least, int wanted) : QWidget(parent), least_(least), wanted_(wanted)
+    {
+        if (least != wanted)
+            setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
     QSize sizeHint() const override { return {100, wanted_}; }
     QSize minimumSizeHint() const override { return {100, least_}; }
 
@@ -104,6 +109,57 @@ TEST(RowsLayout, WithRoomForEveryWantOrNoMoreThanTheLeastItLaysOutAsAVerticalBox
     const std::vector<Heights> one{{98, 162}, {30, 30}};
     EXPECT_EQ(laidOut<rt::RowsLayout>(one, heightFor(one, 120)),
               laidOut<QVBoxLayout>(one, heightFor(one, 120)));
+}
+
+TEST(RowsLayout, RowsThatCannotUseMoreHeightKeepWhatTheyWantFromTheTopAndLeaveTheRestBelow)
+{
+    const Heights label{16, 16}, line{24, 24}, group{60, 60}, list{98, 162};
+    const struct {
+        const char* name;
+        std::vector<Heights> rows;
+        int height;
+        std::vector<int> heights;
+    } cases[] = {
+        {"a heading, a line and a group of one line", {label, line, group}, 600, {16, 24, 60}},
+        {"exactly what they want", {label, line, group}, 2 * 9 + 2 * Gap + 100, {16, 24, 60}},
+        // A list takes the rest: the rows around it keep theirs.
+        {"a list among them", {label, list, line}, 600, {16, 600 - 2 * 9 - 2 * Gap - 16 - 24, 24}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(laidOut<rt::RowsLayout>(c.rows, c.height), c.heights);
+    }
+}
+
+// A group whose label wraps at its width holds a list: its height depends on its width, and it gives
+// way beside a tree as its list does, neither list held to its least while the other has more.
+TEST(RowsLayout, AGroupWhoseLinesWrapGivesWayAsItsListsDo)
+{
+    QWidget host;
+    auto* layout = new rt::RowsLayout(&host);
+    layout->setContentsMargins(9, 9, 9, 9);
+    layout->setSpacing(Gap);
+    auto* tree = new Row(&host, 90, 164);
+    layout->addWidget(tree);
+    auto* group = new QWidget(&host);
+    auto* inside = new rt::RowsLayout(group);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->setSpacing(Gap);
+    auto* label = new QLabel(QString("Накладные отделения за выбранный период, ").repeated(6), group);
+    label->setWordWrap(true);
+    inside->addWidget(label);
+    auto* list = new Row(group, 90, 164);
+    inside->addWidget(list);
+    layout->addWidget(group);
+    const int wrapped = label->heightForWidth(200);
+    ASSERT_GT(wrapped, label->sizeHint().height()) << "the label wraps at the width";
+    // 40 above what both lists need at their least.
+    layout->setGeometry(QRect(0, 0, 218, 2 * 9 + Gap + 90 + wrapped + Gap + 90 + 40));
+    inside->setGeometry(group->rect()); // the group's own rows, as its shown widget lays them out
+    EXPECT_GT(tree->height(), 90);
+    EXPECT_GT(list->height(), 90);
+    EXPECT_EQ(tree->height() + list->height(), 90 + 90 + 40);
+    EXPECT_EQ(label->height(), wrapped);
 }
 
 } // namespace

@@ -1,0 +1,27 @@
+// Whether the rows of a window's pages stand together as a user sees them, for window tests:
+//
+//   EXPECT_EQ(lib::emptyBands(form), std::vector<std::string>{});
+//   EXPECT_TRUE(lib::wholeInView(form, "?A8A:FIOM1"));
+#pragma once
+
+#include "library/testing/window_driver.h"
+
+#include <string>
+#include <vector>
+
+namespace lib {
+
+// Where the window shows an empty band among its rows, on each tab of its sheets in turn (every shown
+// tab chosen as a user chooses it; each sheet's own tab chosen again at the end), each once:
+// - a label, or a group without a list or a multi-line text in it, taller than its line wants
+//   ("?Page1: label \"Материально ответственное лицо:\" 432×584, its line wants 16");
+// - a tab page whose rows the page's view would hold whole while its last row lies out of view
+//   ("?Page1: its last row ?A8A:FIOM1 lies out of view").
+// Empty when the rows of every page stand together.
+std::vector<std::string> emptyBands(DriverWindow& w);
+
+// Whether the control stands whole in view as the window stands, inside the window and inside every
+// scrolling part around it, without the user scrolling.
+bool wholeInView(const DriverWindow& w, const ControlRef& control);
+
+} // namespace lib
