@@ -321,6 +321,26 @@ std::string unwritableFolderLine(const std::string& data, const char* file)
            " не создан.\n";
 }
 
+// A start whose every write of a file being made or placed is answered by refusal: it shows why and
+// stops, and asks for the close-down once.
+void startRefused(lib::WindowDriver& driver, int refusal, int& closeDowns)
+{
+    bool finished = false, outcome = true;
+    driver.start([&] {
+        ASSERT_TRUE(lib::InitSystemFiles());
+        rt::FilePlacingSeam seam;
+        seam.refusal = refusal;
+        rt::setFilePlacingSeam(seam);
+        outcome = setDataFolders();
+        rt::setFilePlacingSeam({});
+        finished = true;
+    });
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(outcome);
+    EXPECT_EQ(closeDowns, 1);
+    driver.verifyScriptDone();
+}
+
 const UnwritableStart unwritableStarts[] = {
     {"FullDisk", false, false, ENOSPC, fullDiskLine},
     {"FullDiskAfterTheDictionaries", false, true, ENOSPC, fullDiskLine},
@@ -358,20 +378,7 @@ TEST_F(DataFoldersTest, AStartThatCannotWriteItsDataFolderSaysWhyAndGoesNoFurthe
             driver.expectMessage(shown, "OK");
         }
         closeDowns = 0;
-        finished = false;
-        driver.start([&] {
-            ASSERT_TRUE(lib::InitSystemFiles());
-            rt::FilePlacingSeam seam;
-            seam.refusal = c.refusal;
-            rt::setFilePlacingSeam(seam);
-            outcome = setDataFolders();
-            rt::setFilePlacingSeam({});
-            finished = true;
-        });
-        EXPECT_TRUE(finished);
-        EXPECT_FALSE(outcome);
-        EXPECT_EQ(closeDowns, 1);
-        driver.verifyScriptDone();
+        startRefused(driver, c.refusal, closeDowns);
         EXPECT_EQ(fs::exists(data + "LPU_MT.TPS"), c.madeBefore);
         EXPECT_EQ(fs::exists(data + "REG_MT.TPS"), c.madeBefore);
         EXPECT_EQ(fs::exists(data + "BASE_MT.TPS"), c.dictionariesMade);
@@ -388,19 +395,7 @@ TEST_F(DataFoldersTest, AFirstStartWithoutRoomForTheDictionariesFileSaysSoAndThe
 {
     const std::string data = program + "BASE_MT/";
     driver.expectMessage(fullDiskLine(data, "BASE_MT.TPS"), "OK");
-    driver.start([&] {
-        ASSERT_TRUE(lib::InitSystemFiles());
-        rt::FilePlacingSeam seam;
-        seam.refusal = ENOSPC;
-        rt::setFilePlacingSeam(seam);
-        outcome = setDataFolders();
-        rt::setFilePlacingSeam({});
-        finished = true;
-    });
-    EXPECT_TRUE(finished);
-    EXPECT_FALSE(outcome);
-    EXPECT_EQ(closeDowns, 1);
-    driver.verifyScriptDone();
+    startRefused(driver, ENOSPC, closeDowns);
     EXPECT_FALSE(fs::exists(data + "BASE_MT.TPS"));
     // No question for the folder: the start makes the file where it failed to before.
     startUp(true);
