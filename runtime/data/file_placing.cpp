@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -109,6 +110,14 @@ bool isBuildingName(const std::string& name, std::string& main)
             return false;
     main = std::string(n);
     return true;
+}
+
+// The building files of this process's live runs, by identity. A sweep never opens one: the close
+// of its descriptor would drop the locks that the process's own connections hold on the file.
+std::set<std::pair<std::uint64_t, std::uint64_t>>& ownBuildingFiles()
+{
+    static std::set<std::pair<std::uint64_t, std::uint64_t>> files;
+    return files;
 }
 
 // A lock on the first byte of a file, held through the open file itself (not the process), so that
@@ -239,16 +248,21 @@ struct JournalEntry {
     std::string building, target; // names in the folder
 };
 
-std::string journalText(const std::vector<JournalEntry>& entries)
+// The journal's first line, when the run said what it is: RunMark and the run's word.
+constexpr char RunMark = '#';
+
+std::string journalText(const std::vector<JournalEntry>& entries, std::string_view run)
 {
     std::string text;
+    if (!run.empty())
+        text.append(1, RunMark).append(run).append("\n");
     for (const JournalEntry& e : entries)
         text += e.building + "\t" + e.target + "\n";
     return text;
 }
 
-// The entries of the folder's journal; false when there is none.
-bool readJournal(const std::string& folder, std::vector<JournalEntry>& entries)
+// The entries of the folder's journal (and the run's word, when given); false when there is none.
+bool readJournal(const std::string& folder, std::vector<JournalEntry>& entries, std::string* run = nullptr)
 {
     const int fd = ::open(inFolder(folder, SetJournal).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -262,6 +276,11 @@ bool readJournal(const std::string& folder, std::vector<JournalEntry>& entries)
         const std::size_t end = text.find('\n', at);
         const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
         at = end == std::string::npos ? text.size() : end + 1;
+        if (line.starts_with(RunMark)) {
+            if (run)
+                *run = line.substr(1);
+            continue;
+        }
         const std::size_t tab = line.find('\t');
         // Only names inside the folder: a journal never moves anything elsewhere.
         if (tab == std::string::npos || line.find('/') != std::string::npos)
@@ -271,9 +290,12 @@ bool readJournal(const std::string& folder, std::vector<JournalEntry>& entries)
     return true;
 }
 
-// Carries out the entries in order (each one again where a stopped run already did it), then the
-// journal goes. 0 or the error, the journal kept.
-int carryOut(const std::string& folder, const std::vector<JournalEntry>& entries, DataError* error)
+// Carries out the entries in order, then the journal goes. A replay of a stopped run's journal
+// carries out each one again where the stopped run already did it: a building file that is gone
+// was moved already. The run that wrote the journal has just found each of its building files
+// under its name: one gone since fails. 0 or the error, the journal kept.
+int carryOut(const std::string& folder, const std::vector<JournalEntry>& entries, DataError* error,
+             bool replay)
 {
     for (const JournalEntry& e : entries) {
         const std::string target = inFolder(folder, e.target);
@@ -284,7 +306,7 @@ int carryOut(const std::string& folder, const std::vector<JournalEntry>& entries
             continue;
         }
         const std::string building = inFolder(folder, e.building);
-        if (!exists(building))
+        if (replay && !exists(building))
             continue; // moved already
         // A journal of the earlier file would be played back into the new one.
         removeDatabaseSides(target);
@@ -298,7 +320,10 @@ int carryOut(const std::string& folder, const std::vector<JournalEntry>& entries
     return 0;
 }
 
-// Removes the building files that stopped runs left in the folder: a file whose lock nobody holds.
+// Removes the building files that stopped runs left in the folder: a file whose lock nobody holds,
+// and a building name that is a second name of a file in place. Only a file that has no other name
+// and is not one of this process's own is opened (to try its lock): it cannot be a working data
+// file, nor one that a connection of this process holds.
 void sweep(const std::string& folder)
 {
     std::error_code ec;
@@ -312,10 +337,24 @@ void sweep(const std::string& folder)
             sides.push_back(main);
             continue;
         }
+        struct stat st {};
+        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        // A publish stopped between the link that named its file and the removal of the building
+        // name: the file is in place under its own name, and this name goes without a look inside.
+        if (st.st_nlink > 1) {
+            ::unlink(entry.path().c_str());
+            removeDatabaseSides(entry.path().string());
+            continue;
+        }
+        if (ownBuildingFiles().count({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}))
+            continue;
         const int fd = ::open(entry.path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0)
             continue;
-        if (lockFirstByte(fd)) {
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_nlink == 1 &&
+            lockFirstByte(fd)) {
             ::unlink(entry.path().c_str());
             removeDatabaseSides(entry.path().string());
         }
@@ -333,7 +372,7 @@ int finishLeftSet(const FolderLock& lock, const std::string& folder, DataError* 
     if (lock.failure().code)
         return failed(error, lock.failure());
     if (std::vector<JournalEntry> left; readJournal(folder, left))
-        return carryOut(folder, left, error);
+        return carryOut(folder, left, error, true);
     return 0;
 }
 
@@ -464,8 +503,14 @@ BuildingFile::BuildingFile(std::string target) : target_(std::move(target))
             seam().made(path_);
         // A run that sweeps stopped runs' files may have taken it in the moment before the lock,
         // and removed it: then its lock is refused, or it is held on a file without the name.
-        if (lockFirstByte(fd_) && stillNamed(fd_, path_))
+        if (lockFirstByte(fd_) && stillNamed(fd_, path_)) {
+            struct stat st {};
+            if (::fstat(fd_, &st) == 0) {
+                held_ = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true};
+                ownBuildingFiles().insert({held_.device, held_.inode});
+            }
             return;
+        }
         ::close(fd_);
         fd_ = -1;
     }
@@ -484,6 +529,9 @@ void BuildingFile::discard()
         ::unlink(path_.c_str());
         removeDatabaseSides(path_);
     }
+    if (held_.valid)
+        ownBuildingFiles().erase({held_.device, held_.inode});
+    held_ = {};
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
@@ -603,7 +651,7 @@ int publishFile(const std::string& path, const std::string& bytes, DataError* er
 }
 
 int placeSet(const std::vector<BuildingFile*>& files, const std::vector<std::string>& removed,
-             DataError* error)
+             DataError* error, std::string_view run)
 {
     if (files.empty() && removed.empty())
         return 0;
@@ -625,11 +673,15 @@ int placeSet(const std::vector<BuildingFile*>& files, const std::vector<std::str
     FolderLock lock(folder);
     if (const int e = finishLeftSet(lock, folder, error))
         return e;
+    // Each file still under its building name, or the set would be placed without it.
+    for (BuildingFile* f : files)
+        if (!stillNamed(f->fd_, f->path_))
+            return failed(error, DataError{DataErr::FileNotFound, f->path_ + ": " + std::strerror(ENOENT)});
     syncFolder(folder);
     if (entries.size() > 1) {
         // The journal is in place, whole and durable, before the first file moves.
         BuildingFile journal(inFolder(folder, SetJournal));
-        if (journal.error() || journal.write(journalText(entries)))
+        if (journal.error() || journal.write(journalText(entries, run)))
             return failed(error, journal.failure());
         if (::rename(journal.path().c_str(), inFolder(folder, SetJournal).c_str()) != 0)
             return failed(error, fileFailure(errno, inFolder(folder, SetJournal)));
@@ -640,7 +692,7 @@ int placeSet(const std::vector<BuildingFile*>& files, const std::vector<std::str
     // From here the journal names them: a failure leaves them for the next run to place.
     for (BuildingFile* f : files)
         f->placed_ = entries.size() > 1;
-    const int e = carryOut(folder, entries, error);
+    const int e = carryOut(folder, entries, error, false);
     for (BuildingFile* f : files)
         f->placed_ = f->placed_ || e == 0;
     if (e == 0) {
@@ -665,6 +717,15 @@ int finishSet(const std::string& folder, DataError* error)
 bool setLeftUnfinished(const std::string& folder)
 {
     return exists(inFolder(folder, SetJournal));
+}
+
+std::optional<std::string> unfinishedSetRun(const std::string& folder)
+{
+    std::vector<JournalEntry> entries;
+    std::string run;
+    if (!readJournal(folder, entries, &run))
+        return std::nullopt;
+    return run;
 }
 
 void setFilePlacingSeam(FilePlacingSeam s)

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,12 +89,14 @@ public:
     int sync();
 
 private:
-    friend int placeSet(const std::vector<BuildingFile*>&, const std::vector<std::string>&, DataError*);
+    friend int placeSet(const std::vector<BuildingFile*>&, const std::vector<std::string>&, DataError*,
+                        std::string_view);
     friend int publishFile(const std::string&, const std::string&, DataError*, bool*,
                            const std::function<void()>&);
     void discard();
     std::string target_, path_;
     int fd_ = -1;
+    FileIdentity held_; // the file it made, while it holds it
     bool placed_ = false;
     DataError failure_;
 };
@@ -109,17 +112,25 @@ int publishFile(const std::string& path, const std::string& bytes, DataError* er
 // Puts the complete building files in their targets' places (replacing them) and removes the files
 // named in removed, as one: the targets are all in one folder. A journal of the set is written
 // first, so that a run stopped between the moves is finished by the next one into the folder;
-// every move is made durable with the folder. 0 or the error (nothing moved).
+// every move is made durable with the folder. A building file that no longer has its name (removed
+// by hand, or by a station whose locks do not reach this one's) fails the set before anything
+// moves. run says what kind of run the set is (a word without tabs or line ends, kept in the
+// journal for unfinishedSetRun). 0 or the error (nothing moved).
 int placeSet(const std::vector<BuildingFile*>& files, const std::vector<std::string>& removed = {},
-             DataError* error = nullptr);
+             DataError* error = nullptr, std::string_view run = {});
 
 // Finishes in folder what a stopped run left: a set left half placed takes its place, and the
-// building files of stopped runs go. Every run that builds a set into a folder starts with it.
-// 0 or the error.
+// building files of stopped runs go. Every run that builds a set into a folder starts with it. A
+// building file that is a second name of a file in place (a publish stopped between the link and
+// the removal of its building name) loses that name without being opened: it may be a working data
+// file, whose every close would drop the process's locks on it. 0 or the error.
 int finishSet(const std::string& folder, DataError* error = nullptr);
 
 // Whether folder holds a set that a stopped run left half placed (finishSet has not run since).
 bool setLeftUnfinished(const std::string& folder);
+// The kind of run that left a set half placed in folder, as it gave it to placeSet (empty when it
+// gave none); nothing when no set is left unfinished there.
+std::optional<std::string> unfinishedSetRun(const std::string& folder);
 
 // --- The seam for tests ---------------------------------------------------------------------------
 

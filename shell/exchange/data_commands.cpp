@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <stdlib.h>
+
 #include <filesystem>
 
 #include "library/globals/globals.h"
@@ -49,6 +51,21 @@ std::vector<SourceFile> workingFiles(const std::string& folder)
     return files;
 }
 
+// What stopped runs left in every folder under save (the backups of other days, the conversion's
+// backups and their source copies, the year archives): a set left half placed takes its place, and
+// building files that nobody builds any more go.
+void finishStoppedRuns(const std::string& save)
+{
+    std::error_code ec;
+    std::vector<std::string> folders;
+    for (auto it = fs::recursive_directory_iterator(save, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (!it->is_symlink(ec) && it->is_directory(ec))
+            folders.push_back(it->path().string());
+    for (const std::string& folder : folders)
+        rt::finishSet(folder);
+}
+
 std::string chosenFolder(const char* title, const char* filter)
 {
     return std::string(rt::clip(lib::FILEDIAL(title, filter, "Dir")));
@@ -73,6 +90,7 @@ bool backUpDataFiles()
         return false;
     }
     WaitCursor cursor;
+    finishStoppedRuns(data + "SAVE/");
     // One set: a second backup of the day replaces the first whole, never file by file.
     std::vector<SourceFile> files;
     const std::string dictionaries = lib::withSeparator(std::string(rt::clip(g.PATHBASE1)));
@@ -80,7 +98,7 @@ bool backUpDataFiles()
         files = {{dictionaries + "BASE_MT.TPS"}, {dictionaries + "USER_MT.TPS"}};
     for (const SourceFile& f : workingFiles(data))
         files.push_back(f);
-    return told(copyDataSet(files, target));
+    return told(copyDataSet(files, target, BackupRun));
 }
 
 void fullCopy()
@@ -97,7 +115,7 @@ bool copyAllData(const std::string& target)
         return false;
     }
     WaitCursor cursor;
-    return told(copyDataSet(workingFiles(dataFolder()), target));
+    return told(copyDataSet(workingFiles(dataFolder()), target, WholeCopyRun));
 }
 
 void transportDisk()
@@ -106,7 +124,7 @@ void transportDisk()
     if (target.empty())
         return;
     WaitCursor cursor;
-    told(copyDataSet({{dataFolder() + "REG_MT.TPS"}}, target));
+    told(copyDataSet({{dataFolder() + "REG_MT.TPS"}}, target, WholeCopyRun));
 }
 
 bool sendByMail(bool withHospitalFile)
@@ -119,19 +137,22 @@ bool sendByMail(bool withHospitalFile)
                     "Ошибка", rt::MessageIcon::Hand);
         return false;
     }
+    // The copies go into a folder of the mail's own, made new inside the temporary folder, and go
+    // with it: files of the same names there (a backup, a whole copy kept there) stay as they are.
+    std::string own = temp + "mail-XXXXXX";
+    if (!::mkdtemp(own.data())) {
+        rt::message("Не удалось создать папку " + own, "Ошибка", rt::MessageIcon::Hand);
+        return false;
+    }
+    own += "/";
+    const auto removeCopies = [&] {
+        std::error_code ec;
+        fs::remove_all(own, ec);
+    };
     std::vector<SourceFile> files = {{dataFolder() + "REG_MT.TPS"}};
     if (withHospitalFile)
         files.push_back({dataFolder() + "LPU_MT.TPS"});
-    const CopyReport report = copyDataSet(files, temp);
-    // Only the copies this command put there, and only while they are still the same files.
-    const auto removeCopies = [&] {
-        std::error_code ec;
-        for (std::size_t i = 0; i < report.copied.size(); ++i)
-            if (const std::string copy = temp + report.copied[i]; report.placed[i].valid &&
-                                                                  rt::identityOf(copy) == report.placed[i] &&
-                                                                  !leadsToWorkingBase(temp, dataFolder()))
-                fs::remove(copy, ec);
-    };
+    const CopyReport report = copyDataSet(files, own, WholeCopyRun);
     if (!told(report)) {
         removeCopies();
         return false;
@@ -147,7 +168,7 @@ bool sendByMail(bool withHospitalFile)
                              QString::fromStdString(std::string(rt::clip(g.MAIL1))),
                              QString::fromStdString(std::string(rt::clip(g.MAIL2)))};
     for (const std::string& name : report.copied)
-        arguments << QString::fromStdString(temp + name);
+        arguments << QString::fromStdString(own + name);
     bool sent = false;
     if (!program.empty()) {
         QProcess mail;

@@ -25,9 +25,10 @@ bool copyAllData(const std::string& target);
 // "MKLPU", "MKDISK": the region file into a folder the user chooses.
 void transportDisk();
 
-// "MAILLPU" (the region file) and "MAILDISK" (with the hospital file): copies into the temporary
-// folder, sent by the mail program, then removed (only the copies it put there). A temporary folder
-// that leads to the working base is refused. False when the mail was not sent (shown).
+// "MAILLPU" (the region file) and "MAILDISK" (with the hospital file): copies into a folder of the
+// mail's own made new inside the temporary folder, sent by the mail program, then removed with that
+// folder. A temporary folder that leads to the working base is refused. False when the mail was not
+// sent (shown).
 bool sendByMail(bool withHospitalFile);
 
 // The local setting that names the mail program; when it is empty the program "ZULAP.EXE" is looked

@@ -55,7 +55,7 @@ void removeEarlierBuildsLeftovers(const std::string& folder, const std::vector<s
             fs::remove(fs::path(folder) / (name + left), ec);
 }
 
-CopyReport copyDataSet(const std::vector<SourceFile>& sources, const std::string& target)
+CopyReport copyDataSet(const std::vector<SourceFile>& sources, const std::string& target, const char* run)
 {
     CopyReport report;
     std::vector<std::string> names;
@@ -69,6 +69,12 @@ CopyReport copyDataSet(const std::vector<SourceFile>& sources, const std::string
     }
     std::vector<std::unique_ptr<rt::BuildingFile>> built;
     std::vector<std::string> gone;
+    // A copy is named by the file it was to become, never by its building name.
+    const auto named = [](rt::DataError detail, const rt::BuildingFile& building) {
+        if (const std::size_t at = detail.fileError.find(building.path()); at != std::string::npos)
+            detail.fileError.replace(at, building.path().size(), building.target());
+        return detail;
+    };
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const std::string& source = sources[i].path;
         const std::string copy = (fs::path(target) / names[i]).string();
@@ -88,10 +94,8 @@ CopyReport copyDataSet(const std::vector<SourceFile>& sources, const std::string
         if (building->error() == 0)
             rt::backupDataFile(source, building->path(), &detail);
         if (detail.code) {
-            // The copy is named by the file it was to become.
-            if (const std::size_t at = detail.fileError.find(building->path()); at != std::string::npos)
-                detail.fileError.replace(at, building->path().size(), copy);
-            report.failures.push_back(rt::failureText(detail, "Файл " + source + " не скопирован"));
+            report.failures.push_back(
+                rt::failureText(named(detail, *building), "Файл " + source + " не скопирован"));
             continue;
         }
         built.push_back(std::move(building));
@@ -120,7 +124,9 @@ CopyReport copyDataSet(const std::vector<SourceFile>& sources, const std::string
             }
         }
     }
-    if (rt::placeSet(set, gone, &error) != 0) {
+    if (rt::placeSet(set, gone, &error, run) != 0) {
+        for (const rt::BuildingFile* b : set)
+            error = named(error, *b);
         report.failures.push_back(rt::failureText(error, "Копия в папку " + target + " не сделана"));
         return report;
     }

@@ -27,6 +27,12 @@ bool leadsToWorkingBase(const std::string& folder, const std::string& dataFolder
 // The present moment as the exchange's folder names and stamps write it: "yyyymmdd hh-mm-ss".
 std::string exchangeMoment();
 
+// The kinds of run that place a set of data files into a folder, as the set's journal keeps them: a
+// load that finds a set left half placed says which run to repeat.
+inline constexpr const char* UnloadRun = "unload";
+inline constexpr const char* WholeCopyRun = "copy";
+inline constexpr const char* BackupRun = "backup";
+
 // One file of a copy: its path, and whether the station makes it only when it is first needed
 // (INV_MT.TPS), so that a copy of a station that has not made it yet passes it over quietly.
 struct SourceFile {
@@ -51,8 +57,9 @@ struct CopyReport {
 // needed that the station has not made yet leaves the set: its earlier copy in the target goes with
 // the set's placing, so that the folder never holds files of two runs. Nothing is placed when a
 // copy failed or a source that must be there is missing. A failure for want of room starts with
-// DiskFullText.
-CopyReport copyDataSet(const std::vector<SourceFile>& sources, const std::string& target);
+// DiskFullText. run: the kind of run (WholeCopyRun, BackupRun), kept with the set while it is
+// placed.
+CopyReport copyDataSet(const std::vector<SourceFile>& sources, const std::string& target, const char* run);
 
 // Removes from folder what the copies and unloads of earlier builds of the program left beside the
 // named files when they were stopped: "<name>.NEW" with its journal, and "<name>.OLD".

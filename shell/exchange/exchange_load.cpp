@@ -130,9 +130,9 @@ std::string refused(std::int64_t rows)
 
 class FileLoader {
 public:
-    FileLoader(const std::string& source, const std::string& target, const LoadHooks& hooks,
-               bool replace = false)
-        : sourcePath_(source), targetPath_(target), hooks_(hooks), replace_(replace)
+    FileLoader(HeldFile& source, const std::string& target, const LoadHooks& hooks, bool replace = false)
+        : sourcePath_(source.path()), targetPath_(target), hooks_(hooks), replace_(replace),
+          session_(source.session()), held_(source.error() == 0)
     {
     }
 
@@ -150,9 +150,10 @@ public:
     {
         if (rt::sameFileOrFolder(sourcePath_, targetPath_))
             return fail(rt::DataErr::AccessDenied, "Запись в самого себя запрещено!");
-        // A table the file does not hold is an empty one; a file that is not there holds nothing.
+        // A table the file does not hold is an empty one; a file that is not there holds nothing. A
+        // file held is there, whatever its name leads to now.
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(sourcePath_, ec))
+        if (!held_ && !std::filesystem::is_regular_file(sourcePath_, ec))
             return fail(rt::DataErr::FileNotFound, sourcePath_);
         std::vector<rt::TableInFile> created;
         for (std::size_t i = 0; i < count; ++i) {
@@ -353,9 +354,9 @@ private:
     std::string sourcePath_, targetPath_;
     const LoadHooks& hooks_;
     bool replace_;
-    // A file's load writes that one file (its sources are read only): its transaction commits
-    // through the file's own journal, without a super-journal over an anchor file.
-    rt::DataSession session_{rt::SessionScope::OneFile};
+    // The held file's session: every table of the file opened in it is the file held.
+    rt::DataSession& session_;
+    bool held_;
     std::vector<TablePair> tables_;
     FileLoad outcome_;
 };
@@ -563,7 +564,44 @@ void replaceHospitals(FileLoader& loader)
 
 } // namespace
 
+HeldFile::HeldFile(std::string path) : path_(std::move(path))
+{
+    version_ = std::make_unique<rt::TableCopy>(*data::tableByLabel("VERSIA"), session_);
+    error_ = version_->openExisting(path_, {}, rt::OpenMode::ReadOnly);
+}
+
+HeldFile::~HeldFile() = default;
+
+std::optional<std::string> HeldFile::versionText()
+{
+    if (error_ != 0 || version_->setStart() != 0)
+        return std::nullopt;
+    const int e = version_->next();
+    std::optional<std::string> text;
+    if (e == 0)
+        text = std::string(rt::clip(version_->record().text(0)));
+    else if (e == rt::DataErr::RecordNotAvailable)
+        text = std::string();
+    // Nothing of the file stays read between the load's reads.
+    version_->setStart();
+    return text;
+}
+
 FileLoad loadRegionFile(const std::string& source, const std::string& baseFolder, bool wholeOrganisations,
+                        const LoadHooks& hooks)
+{
+    HeldFile held(source);
+    return loadRegionFile(held, baseFolder, wholeOrganisations, hooks);
+}
+
+FileLoad loadHospitalFile(const std::string& source, const std::string& baseFolder, bool replace,
+                          const LoadHooks& hooks)
+{
+    HeldFile held(source);
+    return loadHospitalFile(held, baseFolder, replace, hooks);
+}
+
+FileLoad loadRegionFile(HeldFile& source, const std::string& baseFolder, bool wholeOrganisations,
                         const LoadHooks& hooks)
 {
     FileLoader loader(source, baseFolder + "REG_MT.TPS", hooks);
@@ -586,7 +624,7 @@ FileLoad loadRegionFile(const std::string& source, const std::string& baseFolder
     return loader.finish(&transaction);
 }
 
-FileLoad loadHospitalFile(const std::string& source, const std::string& baseFolder, bool replace,
+FileLoad loadHospitalFile(HeldFile& source, const std::string& baseFolder, bool replace,
                           const LoadHooks& hooks)
 {
     const std::string target = baseFolder + "LPU_MT.TPS";

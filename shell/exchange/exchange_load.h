@@ -19,7 +19,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+
+#include "runtime/data/data_session.h"
+
+namespace rt {
+class TableCopy;
+}
 
 namespace shell {
 
@@ -42,15 +50,49 @@ struct FileLoad {
     bool whole = true;  // every table and every record of the file arrived
 };
 
+// An exchange file held open from the moment it is made until its load ends: the load reads the
+// file held, whatever another station puts under its name meanwhile. A load of two files (a
+// hospital file and the region file beside it) holds both before it reads either, so that it
+// never reads the files of two runs. Held through its version table, read only.
+class HeldFile {
+public:
+    explicit HeldFile(std::string path);
+    ~HeldFile();
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Of the open of its version table: 0, or the error (2 when the file or the table is missing).
+    int error() const { return error_; }
+    // The held version table, open when error() is 0.
+    rt::TableCopy& version() { return *version_; }
+    // The text of its first version record (clipped): empty when the table holds none; nothing when
+    // it cannot be read.
+    std::optional<std::string> versionText();
+    rt::DataSession& session() { return session_; }
+
+private:
+    std::string path_;
+    // A file's load writes one file of the working base (its source is read only): its transaction
+    // commits through that file's own journal, without a super-journal over an anchor file.
+    rt::DataSession session_{rt::SessionScope::OneFile};
+    std::unique_ptr<rt::TableCopy> version_;
+    int error_ = 0;
+};
+
 // The region file source into REG_MT.TPS of baseFolder (with its separator). wholeOrganisations:
 // a matched AA_RO1 record is replaced whole (a region file chosen as such); otherwise the stored
 // organisation keeps its values and only takes incoming values into its empty fields.
+FileLoad loadRegionFile(HeldFile& source, const std::string& baseFolder, bool wholeOrganisations,
+                        const LoadHooks& hooks);
 FileLoad loadRegionFile(const std::string& source, const std::string& baseFolder, bool wholeOrganisations,
                         const LoadHooks& hooks);
 
 // The hospital file source into LPU_MT.TPS of baseFolder: added by matching, or (replace) the
 // working base's records of the incoming hospitals deleted first and the incoming ones added. The
 // periods of device use are tidied afterwards in the same transaction.
+FileLoad loadHospitalFile(HeldFile& source, const std::string& baseFolder, bool replace,
+                          const LoadHooks& hooks);
 FileLoad loadHospitalFile(const std::string& source, const std::string& baseFolder, bool replace,
                           const LoadHooks& hooks);
 

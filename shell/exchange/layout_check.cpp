@@ -131,13 +131,13 @@ bool askAndBackUp(CheckRun& run)
                 set.push_back({folder + name, true});
             return set;
         };
-        CopyReport report = copyDataSet(files(run.dataFolder), target);
+        CopyReport report = copyDataSet(files(run.dataFolder), target, BackupRun);
         if (report.failures.empty() && !rt::sameFileOrFolder(run.folder, run.dataFolder)) {
             // The folder being checked is backed up as well: it is the one converted.
             if (lib::Work("ADDDIR", target + "SOURCE").empty())
                 report.failures.push_back("Не удалось создать папку " + target + "SOURCE");
             else
-                report = copyDataSet(files(run.folder), target + "SOURCE/");
+                report = copyDataSet(files(run.folder), target + "SOURCE/", BackupRun);
         }
         if (!report.failures.empty())
             problem = report.failures.front();

@@ -72,18 +72,25 @@ std::string folderOf(const std::string& file)
     return lib::withSeparator(QFileInfo(QString::fromStdString(file)).absolutePath().toStdString());
 }
 
-// The data version of an exchange file: '' when it passed, otherwise the reason (and the thread's
-// message text is cleared). The check names the version table at the file for the time of the
-// check only.
-std::string versionProblem(const std::string& file)
+// The data version of an exchange file held: '' when it passed, otherwise the reason (and the
+// thread's message text is cleared).
+std::string versionProblem(HeldFile& file)
 {
-    const int versia = data::tableNumber("VERSIA");
-    const std::string saved = data::tableFileName(versia);
-    const bool passed = !CHECKVERSIA(file).empty();
-    data::tableFileName(versia) = saved;
+    const bool passed = !checkHeldVersion(file.version(), file.error(), file.path()).empty();
     std::string reason = passed ? std::string() : lib::jobState().ERR;
     lib::jobState().ERR.clear();
     return reason;
+}
+
+// The exchange files of a load, held before either is read: a hospital file with the region file
+// beside it as one set (refused when they are not), a region file alone as it is.
+HeldSet holdFiles(const std::string& regionPath, const std::string& hospitalPath)
+{
+    if (!hospitalPath.empty())
+        return holdSet(regionPath, hospitalPath);
+    HeldSet held;
+    held.region = std::make_unique<HeldFile>(regionPath);
+    return held;
 }
 
 // The working base's files, a missing one created with its version record.
@@ -193,29 +200,29 @@ private:
     std::chrono::steady_clock::time_point start_, drawn_;
 };
 
-// Loads the files of the state into the base; false when a file failed its version check (shown).
-bool loadChosenFiles(LoaderWindow& w, bool replace)
+// Loads the files held into the base; false when a file failed its version check (shown).
+bool loadChosenFiles(LoaderWindow& w, bool replace, HeldSet& held)
 {
     LoaderState& s = state();
     const std::string base = baseFolder();
     std::vector<std::string> problems;
-    const auto oneFile = [&](const std::string& path, bool region) {
-        if (const std::string reason = versionProblem(path); !reason.empty()) {
+    const auto oneFile = [&](HeldFile& file, bool region) {
+        if (const std::string reason = versionProblem(file); !reason.empty()) {
             lib::Mes(reason);
             return false;
         }
         checkWorkingBase();
-        const FileLoad f = region ? loadRegionFile(path, base, s.regionFromDialog, w.hooks())
-                                  : loadHospitalFile(path, base, replace, w.hooks());
+        const FileLoad f = region ? loadRegionFile(file, base, s.regionFromDialog, w.hooks())
+                                  : loadHospitalFile(file, base, replace, w.hooks());
         if (f.error)
-            problems.push_back("Файл " + path + " не загружен: " + f.reason);
+            problems.push_back("Файл " + file.path() + " не загружен: " + f.reason);
         else if (!f.whole)
-            problems.push_back(path + ": " + NotWhole);
+            problems.push_back(file.path() + ": " + NotWhole);
         return true;
     };
-    if (!s.regionPath.empty() && !oneFile(s.regionPath, true))
+    if (held.region && !oneFile(*held.region, true))
         return false;
-    if (!s.hospitalPath.empty() && !oneFile(s.hospitalPath, false))
+    if (held.hospital && !oneFile(*held.hospital, false))
         return false;
     // Told once the files' transactions have ended.
     for (const std::string& p : problems)
@@ -233,15 +240,14 @@ void runLoaderWindow(bool replace)
         rt::message(SelfWrite, "Ошибка", rt::MessageIcon::Exclamation);
         return;
     }
-    // A hospital file and the region file beside it are one unload's, or neither is loaded.
-    if (!s.regionPath.empty() && !s.hospitalPath.empty())
-        if (const std::string unfinished = unfinishedUnload(s.regionPath, s.hospitalPath);
-            !unfinished.empty()) {
-            lib::Mes(unfinished, "Ошибка", "", "1");
-            return;
-        }
     if (!CHECKCONVERT(s.lastFolder))
         return;
+    // A hospital file and the region file beside it are one unload's, or neither is loaded.
+    HeldSet held = holdFiles(s.regionPath, s.hospitalPath);
+    if (!held.refusal.empty()) {
+        lib::Mes(held.refusal, "Ошибка", "", "1");
+        return;
+    }
     LoaderWindow w(replace, true);
     rt::Window* win = w.window();
     if (!win)
@@ -261,7 +267,7 @@ void runLoaderWindow(bool replace)
         {
             WaitCursor cursor;
             w.busy(true);
-            loaded = loadChosenFiles(w, replace);
+            loaded = loadChosenFiles(w, replace, held);
         }
         if (!loaded) {
             win->close();
@@ -296,24 +302,25 @@ std::string loadFolder(const std::string& given, bool replace)
     if (rt::sameFileOrFolder(folder, baseFolder()) || workingFile(folder + "REG_MT.TPS") ||
         workingFile(folder + "LPU_MT.TPS"))
         return SelfWrite;
-    if (const std::string unfinished = unfinishedUnload(folder + "REG_MT.TPS", folder + "LPU_MT.TPS");
-        !unfinished.empty())
-        return folder + "REG_MT.TPS" + LineEnd + unfinished;
     if (!CHECKCONVERT(folder))
         return "Требуется конвертирование!";
+    // Both files held before either is read: one unload's, or neither is loaded.
+    HeldSet held = holdSet(folder + "REG_MT.TPS", folder + "LPU_MT.TPS");
+    if (!held.refusal.empty())
+        return folder + "REG_MT.TPS" + LineEnd + held.refusal;
     LoaderWindow w(replace, false);
     std::string current = folder + "REG_MT.TPS";
     w.setLog(current + LineEnd);
-    if (const std::string reason = versionProblem(current); !reason.empty())
+    if (const std::string reason = versionProblem(*held.region); !reason.empty())
         return current + LineEnd + reason;
     checkWorkingBase();
-    loadRegionFile(current, baseFolder(), false, w.hooks());
+    loadRegionFile(*held.region, baseFolder(), false, w.hooks());
     current = folder + "LPU_MT.TPS";
     w.setLog(w.log() + LineEnd + current + LineEnd);
-    if (const std::string reason = versionProblem(current); !reason.empty())
+    if (const std::string reason = versionProblem(*held.hospital); !reason.empty())
         return current + LineEnd + reason;
     checkWorkingBase();
-    loadHospitalFile(current, baseFolder(), replace, w.hooks());
+    loadHospitalFile(*held.hospital, baseFolder(), replace, w.hooks());
     return w.log();
 }
 

@@ -468,7 +468,7 @@ private:
     bool placeTargets()
     {
         rt::DataError error;
-        if (rt::placeSet({region_.get(), act_.get(), hospital_.get()}, {}, &error) != 0)
+        if (rt::placeSet({region_.get(), act_.get(), hospital_.get()}, {}, &error, UnloadRun) != 0)
             return fail("Файл " + targetFile_ + " не записан: " + because(error.code, error), &error);
         return true;
     }

@@ -67,44 +67,79 @@ int stampVersion(const std::string& path, const std::string& stamp, rt::DataErro
     return e ? failed(e) : 0;
 }
 
+namespace {
+
+// The stamp of the held file's version record: empty when it carries none; nothing when it cannot
+// be read.
+std::optional<std::string> stampOf(HeldFile& file)
+{
+    const std::optional<std::string> text = file.versionText();
+    if (!text)
+        return std::nullopt;
+    const std::size_t at = text->find(Marker);
+    return at == std::string::npos ? std::string() : text->substr(at + 1);
+}
+
+// What a load of the folder's files says when the run named by its word did not finish there.
+std::string refusalOf(const std::string& run, const std::string& folder, const std::string& regionFile,
+                      const std::string& hospitalFile)
+{
+    if (run == WholeCopyRun)
+        return "Выгрузка всех данных в папку " + folder +
+               " не была завершена. Повторите \"Выгрузить все данные для ЦЕНТРА\".";
+    if (run == BackupRun)
+        return "Сохранение базы в папку " + folder + " не было завершено. Повторите \"Сохранить БАЗУ\".";
+    return "Выгрузка данных в папку " + folder + " не была завершена: файлы " +
+           std::filesystem::path(regionFile).filename().string() + " и " +
+           std::filesystem::path(hospitalFile).filename().string() +
+           " остались от разных выгрузок. Повторите выгрузку.";
+}
+
+} // namespace
+
 std::optional<std::string> unloadStampOf(const std::string& path)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return std::nullopt;
-    rt::DataSession session;
-    rt::TableCopy version(*data::tableByLabel(VersionTable), session);
-    if (version.openExisting(path, VersionTable, rt::OpenMode::ReadOnly) != 0)
-        return std::nullopt;
-    version.setStart();
-    const int e = version.next();
-    if (e == rt::DataErr::RecordNotAvailable)
-        return std::string();
-    if (e != 0)
-        return std::nullopt;
-    const std::string text(rt::clip(version.record().text(0)));
-    const std::size_t at = text.find(Marker);
-    return at == std::string::npos ? std::string() : text.substr(at + 1);
+    HeldFile file(path);
+    return stampOf(file);
+}
+
+HeldSet holdSet(const std::string& regionFile, const std::string& hospitalFile)
+{
+    const std::string folder = std::filesystem::path(hospitalFile).parent_path().string();
+    HeldSet set;
+    // A set placed whole between the opens of the two files is held again.
+    constexpr int Holds = 3;
+    for (int hold = 1;; ++hold) {
+        set.region = std::make_unique<HeldFile>(regionFile);
+        set.hospital = std::make_unique<HeldFile>(hospitalFile);
+        // A set whose placing a stopped run left unfinished (or a run places now).
+        if (const std::optional<std::string> run = rt::unfinishedSetRun(folder)) {
+            set.refusal = refusalOf(*run, folder, regionFile, hospitalFile);
+            return set;
+        }
+        const std::optional<std::string> region = stampOf(*set.region), hospital = stampOf(*set.hospital);
+        if (region && hospital && *region != *hospital) {
+            if (hold < Holds)
+                continue;
+            set.refusal = refusalOf(UnloadRun, folder, regionFile, hospitalFile);
+            return set;
+        }
+        // From an earlier build that stamped nothing, a copy stopped once its region file was in
+        // place and its hospital file was still being built (its building name beside it).
+        std::error_code ec;
+        if (region && hospital && region->empty() && hospital->empty() &&
+            std::filesystem::exists(hospitalFile + ".NEW", ec))
+            set.refusal = refusalOf(UnloadRun, folder, regionFile, hospitalFile);
+        return set;
+    }
 }
 
 std::string unfinishedUnload(const std::string& regionFile, const std::string& hospitalFile)
 {
-    const std::string folder = std::filesystem::path(hospitalFile).parent_path().string();
-    const std::optional<std::string> region = unloadStampOf(regionFile),
-                                     hospital = unloadStampOf(hospitalFile);
-    // A set whose placing a stopped run left unfinished; or, from an earlier build that stamped
-    // nothing, a copy stopped once its region file was in place and its hospital file was still
-    // being built (its building name beside it).
-    std::error_code ec;
-    const bool unfinished = rt::setLeftUnfinished(folder) || (region && hospital && *region != *hospital) ||
-                            (region && hospital && region->empty() && hospital->empty() &&
-                             std::filesystem::exists(hospitalFile + ".NEW", ec));
-    if (!unfinished)
-        return {};
-    return "Выгрузка данных в папку " + folder + " не была завершена: файлы " +
-           std::filesystem::path(regionFile).filename().string() + " и " +
-           std::filesystem::path(hospitalFile).filename().string() +
-           " остались от разных выгрузок. Повторите выгрузку.";
+    return holdSet(regionFile, hospitalFile).refusal;
 }
 
 } // namespace shell

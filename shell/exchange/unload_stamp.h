@@ -5,10 +5,12 @@
 // version check reads only whether the version is there, so a stamped file passes it everywhere.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "runtime/data/data_errors.h"
+#include "shell/exchange/exchange_load.h"
 
 namespace shell {
 
@@ -25,11 +27,22 @@ int stampVersion(const std::string& path, const std::string& stamp, rt::DataErro
 // cannot be read.
 std::optional<std::string> unloadStampOf(const std::string& path);
 
-// For a hospital file loaded with the region file beside it: empty when the two are of one unload
-// or copy (or either cannot be read, which the version check tells); otherwise the message that the
-// unload into their folder was not finished: their stamps differ, the folder holds a set left half
-// placed, or two files of an earlier build without stamps have the hospital file's building name
-// beside them (such a copy placed the region file before it built the hospital file).
+// A hospital file and the region file beside it, held open (HeldFile) before either is read, for a
+// load of the two as one set; refusal says why they are not one set. refusal is empty when the
+// files held are of one unload or copy (or either cannot be read, which the version check tells);
+// otherwise it says that the run into their folder was not finished: the folder holds a set left
+// half placed (the text names the run that placed it: an unload, the whole copy or the backup, and
+// asks to repeat it), or the stamps of the files held differ, or two files of an earlier build
+// without stamps have the hospital file's building name beside them (such a copy placed the region
+// file before it built the hospital file). Files of two runs because a set was placed between the
+// two opens are held again.
+struct HeldSet {
+    std::unique_ptr<HeldFile> region, hospital;
+    std::string refusal;
+};
+HeldSet holdSet(const std::string& regionFile, const std::string& hospitalFile);
+
+// holdSet's refusal alone.
 std::string unfinishedUnload(const std::string& regionFile, const std::string& hospitalFile);
 
 } // namespace shell

@@ -64,6 +64,31 @@ void append(const std::string& text)
     s.ERR = rt::firstChars(s.ERR + text, 1000);
 }
 
+// Judges the VERSIA table of a data file: versia open, or the error of its open (name: its physical
+// name, path: the file). True when it passed; otherwise its text is appended to the thread's message
+// text. `shownName` is the file's name as the caller gave it.
+bool judgeVersia(rt::TableCopy& versia, int openError, const std::string& name, const std::string& path,
+                 const std::string& shownName)
+{
+    if (openError) {
+        // A file that is there but cannot be written is not missing: the text says which it is.
+        std::error_code ec;
+        const bool there = openError == rt::DataErr::AccessDenied && std::filesystem::exists(path, ec);
+        append((there ? "Нет доступа на запись! " : "Отсутствует! ") + std::string(rt::clip(name)) + " " +
+               std::to_string(openError) + " " + rt::dataErrorText(openError) + LineEnd);
+        return false;
+    }
+    versia.setStart();
+    const bool found = versia.next() == 0;
+    const std::string stored = found ? std::string(rt::clip(versia.record().text(0))) : std::string();
+    versia.setStart();
+    if (found && stored.find(version()) != std::string::npos)
+        return true;
+    append("Версия - " + std::string(rt::clip(shownName)) + " = " + stored + LineEnd + "Нужна - " +
+           version() + LineEnd);
+    return false;
+}
+
 // Checks the VERSIA table inside file; `shownName` is the file's name as the caller gave it.
 bool checkVersiaTable(const std::string& file, const std::string& shownName)
 {
@@ -71,23 +96,11 @@ bool checkVersiaTable(const std::string& file, const std::string& shownName)
     name = rt::firstChars(file + "\\!VERSIA", data::TableFileNameLength);
     const rt::PhysicalName physical = rt::splitPhysicalName(name);
     rt::TableCopy versia(versiaToCheck(), data::threadSession());
-    if (const int error = versia.open(physical.path, physical.nameInFile, rt::OpenMode::Shared)) {
-        // A file that is there but cannot be written is not missing: the text says which it is.
-        std::error_code ec;
-        const bool there = error == rt::DataErr::AccessDenied && std::filesystem::exists(physical.path, ec);
-        append((there ? "Нет доступа на запись! " : "Отсутствует! ") + std::string(rt::clip(name)) + " " +
-               std::to_string(error) + " " + rt::dataErrorText(error) + LineEnd);
-        return false;
-    }
-    versia.setStart();
-    const bool found = versia.next() == 0;
-    const std::string stored = found ? std::string(rt::clip(versia.record().text(0))) : std::string();
-    versia.close();
-    if (found && stored.find(version()) != std::string::npos)
-        return true;
-    append("Версия - " + std::string(rt::clip(shownName)) + " = " + stored + LineEnd + "Нужна - " +
-           version() + LineEnd);
-    return false;
+    const int error = versia.open(physical.path, physical.nameInFile, rt::OpenMode::Shared);
+    const bool passed = judgeVersia(versia, error, name, physical.path, shownName);
+    if (!error)
+        versia.close();
+    return passed;
 }
 
 // The version record that LPU_MT.TPS and REG_MT.TPS hold from the start.
@@ -99,14 +112,14 @@ std::vector<rt::RecordInFile> versionRecord()
     return {{"VERSIA", std::move(version)}};
 }
 
-// A data file of the data folder that is not there yet is made whole, with every table it declares
-// and its version record, before it gets its name: no other station and no later start ever sees
-// it half made. A file that cannot be made fails the check, saying why: a full disk, or a folder
-// that cannot be written.
-bool createDataFile(const std::string& file, const char* name)
+// A data file that is not there yet is made whole, with every table it declares and its records
+// (the version record of the data folder's files), before it gets its name: no other station and no
+// later start ever sees it half made. A file that cannot be made fails, saying why in the thread's
+// message text: a full disk, or a folder that cannot be written.
+bool createDataFile(const std::string& file, const char* name, const std::vector<rt::RecordInFile>& records)
 {
     rt::DataError error;
-    if (rt::makeWholeDataFile(file, data::declaredTables(name), versionRecord(), &error) == 0)
+    if (rt::makeWholeDataFile(file, data::declaredTables(name), records, &error) == 0)
         return true;
     if (error.diskFull)
         append(std::string(rt::DiskFullText) + " Файл " + file + " не создан." + LineEnd);
@@ -157,11 +170,23 @@ void failStartUp(std::string text)
 }
 
 // A new dictionaries folder gets its data file at once, whole, so that the next start finds it
-// there.
-void createDictionariesFile(const std::string& folder)
+// there. False when it cannot be made: the reason is in the thread's message text.
+bool createDictionariesFile(const std::string& folder)
 {
-    if (lib::Work("EXIST", folder + "BASE_MT.TPS").empty())
-        rt::makeWholeDataFile(folder + "BASE_MT.TPS", data::declaredTables("BASE_MT.TPS"), {});
+    if (!lib::Work("EXIST", folder + "BASE_MT.TPS").empty())
+        return true;
+    lib::jobState().ERR.clear();
+    return createDataFile(folder + "BASE_MT.TPS", "BASE_MT.TPS", {});
+}
+
+// What stopped runs left in a folder of data files goes: building files that nobody builds any
+// more, among them a building name that is a second name of a working data file (a start stopped
+// between naming its file and removing that name), which goes without the file being opened. A
+// folder that cannot be written keeps them.
+void clearStoppedRuns(const std::string& folder)
+{
+    if (!folder.empty())
+        rt::finishSet(folder);
 }
 
 } // namespace
@@ -202,7 +227,7 @@ std::string CHECKVERSIA(std::string_view file)
         const std::string folder(rt::clip(glo::process().PATHBASE));
         for (const char* name : DataFiles) {
             const std::string path = folder + name;
-            if (lib::Work("EXIST", path).empty() && !createDataFile(path, name)) {
+            if (lib::Work("EXIST", path).empty() && !createDataFile(path, name, versionRecord())) {
                 passed = false;
                 continue;
             }
@@ -213,6 +238,16 @@ std::string CHECKVERSIA(std::string_view file)
         passed = checkVersiaTable(given, given);
     }
     return passed ? "Версия " + rt::fixedString(glo::process().VERSIA, 10) : std::string();
+}
+
+std::string checkHeldVersion(rt::TableCopy& versia, int openError, std::string_view file)
+{
+    lib::jobState().ERR.clear();
+    const std::string given(rt::clip(file));
+    const std::string name = rt::firstChars(given + "\\!VERSIA", data::TableFileNameLength);
+    return judgeVersia(versia, openError, name, given, given)
+               ? "Версия " + rt::fixedString(glo::process().VERSIA, 10)
+               : std::string();
 }
 
 bool dictionariesFolderStep(std::string folder)
@@ -278,7 +313,10 @@ bool setDataFolders()
         // The file first, the folder stored after: a start cut short in between leaves no stored
         // folder without its file, which the next start would ask for again.
         const std::string folder = madeFolder(defaultDataFolder());
-        createDictionariesFile(folder);
+        if (!createDictionariesFile(folder)) {
+            failStartUp(lib::jobState().ERR);
+            return false;
+        }
         if (!dictionariesFolderStep(folder))
             return false;
     }
@@ -316,6 +354,9 @@ bool setDataFolders()
         }
     }
     data::SETPATH(g.PATHBASE, "BASE");
+    clearStoppedRuns(std::string(rt::clip(g.PATHBASE1)));
+    if (!rt::sameFileOrFolder(std::string(rt::clip(g.PATHBASE1)), std::string(rt::clip(g.PATHBASE))))
+        clearStoppedRuns(std::string(rt::clip(g.PATHBASE)));
     return true;
 }
 

@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace rt {
+class TableCopy;
+}
+
 namespace shell {
 
 // The program's data version.
@@ -16,6 +20,11 @@ inline constexpr const char* DataVersion = "1.91";
 // otherwise the data file named. Returns "Версия " followed by GLO:VERSIA (ten characters) when
 // every file passed, '' when one failed; the failures' texts are left in the thread's message text.
 std::string CHECKVERSIA(std::string_view file = {});
+
+// CHECKVERSIA of an exchange file that a load holds open: versia is its version table, open, or
+// openError the error of that open. The same result and texts, of the file held whatever its name
+// leads to now.
+std::string checkHeldVersion(rt::TableCopy& versia, int openError, std::string_view file);
 
 // The folders step of the start-up: sets the data version, takes the folders from the local
 // settings or asks for them, names every table and checks the data version. False when start-up

@@ -2,13 +2,16 @@
 // made without a name, renames that refuse to replace, and links), killed at each step and raced
 // by two processes; a set of files placed as one, killed at each step and raced; a full disk and a
 // folder that cannot be written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -304,6 +307,121 @@ TEST_F(SetPlacing, TwoRunsAtOnceLeaveOneWholeSet)
         EXPECT_EQ(testing::fileNames(folder.path()),
                   (std::vector<std::string>{"INV_MT.TPS", "LPU_MT.TPS", "REG_MT.TPS"}));
     }
+}
+
+// A building file that went before its set is placed (removed by hand, or by a station whose locks
+// do not reach this one's): the set fails saying which, nothing moves and no journal is left.
+TEST_F(SetPlacing, ABuildingFileGoneBeforeThePlacingFailsTheSetAndMovesNothing)
+{
+    ASSERT_EQ(place("earlier"), 0);
+    for (const std::string& gone : names) {
+        SCOPED_TRACE(gone);
+        std::vector<std::unique_ptr<BuildingFile>> files;
+        std::vector<BuildingFile*> set;
+        std::string removed;
+        for (const std::string& name : names) {
+            files.push_back(std::make_unique<BuildingFile>(folder.file(name)));
+            ASSERT_EQ(files.back()->write("new " + name), 0);
+            set.push_back(files.back().get());
+            if (name == gone)
+                removed = files.back()->path();
+        }
+        ASSERT_TRUE(fs::remove(removed));
+        DataError error;
+        EXPECT_EQ(placeSet(set, {}, &error, "copy"), DataErr::FileNotFound);
+        EXPECT_EQ(error.fileError, removed + ": " + std::strerror(ENOENT));
+        EXPECT_EQ(heldSet(), "earlier");
+        EXPECT_FALSE(setLeftUnfinished(folder.path().string()));
+    }
+    EXPECT_EQ(testing::fileNames(folder.path()),
+              (std::vector<std::string>{"INV_MT.TPS", "LPU_MT.TPS", "REG_MT.TPS"}));
+}
+
+// A run stopped once its journal was written leaves the word it gave for its kind with it, until
+// the next run finishes the set.
+TEST_F(SetPlacing, AStoppedRunsJournalSaysWhatRunItWas)
+{
+    ASSERT_EQ(place("earlier"), 0);
+    EXPECT_EQ(unfinishedSetRun(folder.path().string()), std::nullopt);
+    for (const std::string run : {"backup", ""}) {
+        const int status = testing::inChild([&] {
+            setFilePlacingSeam({false, false, false, 0, [](std::string_view step, const std::string&) {
+                                    if (step == "journal")
+                                        ::raise(SIGKILL);
+                                }});
+            std::vector<std::unique_ptr<BuildingFile>> files;
+            std::vector<BuildingFile*> set;
+            for (const std::string& name : names) {
+                files.push_back(std::make_unique<BuildingFile>(folder.file(name)));
+                files.back()->write("new " + name);
+                set.push_back(files.back().get());
+            }
+            return placeSet(set, {}, nullptr, run);
+        });
+        ASSERT_EQ(status, 128 + SIGKILL);
+        EXPECT_EQ(unfinishedSetRun(folder.path().string()), run);
+        ASSERT_EQ(finishSet(folder.path().string()), 0);
+        EXPECT_EQ(unfinishedSetRun(folder.path().string()), std::nullopt);
+        EXPECT_EQ(heldSet(), "new");
+    }
+}
+
+// Whether another process finds the database's write lock of the file taken (its reserved byte), as
+// a station that begins a write would: asked from a child process, through a descriptor of its own.
+bool writeLockedForOthers(const std::string& path)
+{
+    return testing::inChild([&] {
+               const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+               struct flock lock {};
+               lock.l_type = F_WRLCK;
+               lock.l_whence = SEEK_SET;
+               lock.l_start = 0x40000001; // the byte SQLite locks for a connection that will write
+               lock.l_len = 1;
+               if (fd < 0 || ::fcntl(fd, F_GETLK, &lock) != 0)
+                   return 2;
+               return lock.l_type == F_UNLCK ? 1 : 0;
+           }) == 0;
+}
+
+// A publish stopped between the link that named its file and the removal of the building name
+// leaves that name as a second name of a working data file. The sweep takes the name away without
+// opening the file: a close of a descriptor of it would drop the locks the process's connection
+// holds on it, and another station would then write into a transaction this one has open.
+TEST_F(SetPlacing, ABuildingNameOfAWorkingFileGoesWithoutItsLocksDropped)
+{
+    const std::string working = folder.file("REG_MT.TPS");
+    const std::string left = folder.file(".REG_MT.TPS.0123456789abcdef.building");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(working.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE T(X); BEGIN IMMEDIATE; INSERT INTO T VALUES (1);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(::link(working.c_str(), left.c_str()), 0);
+    ASSERT_EQ(finishSet(folder.path().string()), 0);
+    EXPECT_EQ(testing::fileNames(folder.path()),
+              (std::vector<std::string>{"REG_MT.TPS", "REG_MT.TPS-journal"}));
+    EXPECT_TRUE(writeLockedForOthers(working)) << "the lock of the working file's connection was dropped";
+    EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// This process's own building file, written by a connection of the process while another of its
+// program threads sweeps the folder: it stays, and the connection keeps its locks.
+TEST_F(SetPlacing, TheProcesssOwnBuildingFileIsNeitherSweptNorOpened)
+{
+    BuildingFile building(folder.file("LPU_MT.TPS"));
+    ASSERT_EQ(building.error(), 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(building.path().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE T(X); BEGIN IMMEDIATE; INSERT INTO T VALUES (1);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(finishSet(folder.path().string()), 0);
+    EXPECT_TRUE(fs::exists(building.path()));
+    EXPECT_TRUE(writeLockedForOthers(building.path()))
+        << "the lock of the building file's connection was dropped";
+    EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
 }
 
 // Files of this unit's making only are swept: a user's file with a like name stays.

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,14 +44,24 @@ struct SetCommand {
     std::string (*target)(const std::string& root, const std::string& base);
     // The command, from the point where its folder is known; what it answered.
     bool (*run)(const std::string& target);
+    // What a load of the folder says when the command was stopped there (the folder without its
+    // separator): the run stopped, and to repeat it.
+    std::string (*stopped)(const std::string& folder);
 };
 
 const SetCommand setCommands[] = {
     {"WholeCopy", [](const std::string& root, const std::string&) { return root + "copy/"; },
-     [](const std::string& target) { return copyAllData(target); }},
+     [](const std::string& target) { return copyAllData(target); },
+     [](const std::string& folder) {
+         return "Выгрузка всех данных в папку " + folder +
+                " не была завершена. Повторите \"Выгрузить все данные для ЦЕНТРА\".";
+     }},
     {"SecondBackupOfTheDay",
      [](const std::string&, const std::string& base) { return base + "SAVE/20260307/"; },
-     [](const std::string&) { return backUpDataFiles(); }},
+     [](const std::string&) { return backUpDataFiles(); },
+     [](const std::string& folder) {
+         return "Сохранение базы в папку " + folder + " не было завершено. Повторите \"Сохранить БАЗУ\".";
+     }},
 };
 
 class CopiedSet : public ::testing::TestWithParam<SetCommand> {
@@ -101,7 +114,37 @@ protected:
         copyFolder(root + "earlier/", target);
     }
     // What a load of the folder answers before it reads anything.
-    std::string loadRefusal() { return unfinishedUnload(target + "REG_MT.TPS", target + "LPU_MT.TPS"); }
+    std::string loadRefusal() { return loadRefusalOf(target); }
+    static std::string loadRefusalOf(const std::string& folder)
+    {
+        return unfinishedUnload(folder + "REG_MT.TPS", folder + "LPU_MT.TPS");
+    }
+    // Runs body in a child process stopped (SIGKILL) at its n-th step of placing files, as a kill
+    // or a power cut would; true when it was stopped so.
+    bool killedAt(int n, const std::function<void()>& body)
+    {
+        int status = 0;
+        bool done = false;
+        driver.start([&] {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::alarm(60);
+                int passed = 0;
+                rt::FilePlacingSeam stop;
+                stop.step = [&](std::string_view, const std::string&) {
+                    if (++passed == n)
+                        ::raise(SIGKILL);
+                };
+                rt::setFilePlacingSeam(stop);
+                body();
+                ::_exit(0);
+            }
+            ::waitpid(child, &status, 0);
+            done = true;
+        });
+        EXPECT_TRUE(driver.runUntil([&] { return done; }, 60000));
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
 
     lib::Installation installation;
     lib::WindowDriver driver;
@@ -125,39 +168,21 @@ TEST_P(CopiedSet, AKillAtAnyStepNeverLeavesAFolderALoadTakesAsWhole)
     ASSERT_NE(newer, earlier);
     ASSERT_EQ(steps.size(), 8u); // three built, the journal, three placed, done
 
-    const std::string mixed = "Выгрузка данных в папку " + target.substr(0, target.size() - 1) +
-                              " не была завершена: файлы REG_MT.TPS и LPU_MT.TPS остались от разных "
-                              "выгрузок. Повторите выгрузку.";
+    const std::string stopped = GetParam().stopped(target.substr(0, target.size() - 1));
     for (std::size_t n = 1; n <= steps.size(); ++n) {
         SCOPED_TRACE("killed at " + steps[n - 1]);
         restoreEarlier();
         // The command in a child process, stopped at its n-th step as a kill or a power cut would.
-        int status = 0;
-        bool done = false;
-        driver.start([&] {
-            const pid_t child = ::fork();
-            if (child == 0) {
-                ::alarm(60);
-                int passed = 0;
-                rt::FilePlacingSeam stop;
-                stop.step = [&](std::string_view, const std::string&) {
-                    if (++passed == int(n))
-                        ::raise(SIGKILL);
-                };
-                rt::setFilePlacingSeam(stop);
-                GetParam().run(target);
-                ::_exit(0);
-            }
-            ::waitpid(child, &status, 0);
-            done = true;
-        });
-        ASSERT_TRUE(driver.runUntil([&] { return done; }, 60000));
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        ASSERT_TRUE(killedAt(int(n), [&] { GetParam().run(target); }));
 
         const FolderContents left = contentsOf(target);
         const std::string refusal = loadRefusal();
         if (left != earlier && left != newer)
-            EXPECT_EQ(refusal, mixed) << "a folder of two runs is taken as whole";
+            EXPECT_EQ(refusal, stopped) << "a folder of two runs is taken as whole";
+        // Stopped once its journal was written, before or after its first file moved: the load
+        // says which run was stopped, also while every file is still the earlier set's.
+        if (n >= 4 && n < steps.size())
+            EXPECT_EQ(refusal, stopped);
         if (refusal.empty())
             EXPECT_TRUE(left == (n <= 3 ? earlier : newer)) << "not the set the run had reached";
 
@@ -201,6 +226,59 @@ TEST_P(CopiedSet, AMissingWorkingFileIsSaidAndOnlyTheActFileIsPassedOver)
     EXPECT_TRUE(command());
     EXPECT_EQ(rt::testing::fileNames(target), (std::vector<std::string>{"LPU_MT.TPS", "REG_MT.TPS"}));
     EXPECT_EQ(loadRefusal(), "");
+}
+
+// A copy whose building file goes before the set is placed (removed by hand, or by a station whose
+// locks do not reach this one's): the command fails saying so, and the folder keeps the earlier set
+// whole, with nothing of the run left.
+TEST_P(CopiedSet, ACopyWhoseBuildingFileWentFailsAndLeavesTheEarlierSet)
+{
+    rt::FilePlacingSeam seam;
+    seam.step = [&](std::string_view step, const std::string& path) {
+        if (step != "built" || fs::path(path).filename() != "LPU_MT.TPS")
+            return;
+        for (const auto& entry : fs::directory_iterator(target))
+            if (const std::string name = entry.path().filename().string();
+                name.starts_with(".LPU_MT.TPS.") && name.ends_with(".building"))
+                fs::remove(entry.path());
+    };
+    rt::setFilePlacingSeam(seam);
+    const bool done =
+        command({"Копия в папку " + target + " не сделана: " + rt::dataErrorText(rt::DataErr::FileNotFound) +
+                 " (" + target + "LPU_MT.TPS: " + std::strerror(ENOENT) + ")"});
+    rt::setFilePlacingSeam({});
+    EXPECT_FALSE(done);
+    EXPECT_EQ(contentsOf(target), earlier);
+    EXPECT_EQ(loadRefusal(), "");
+    EXPECT_EQ(rt::testing::fileNames(target), wholeSet);
+}
+
+// The next backup finishes or clears what stopped runs left in every folder under SAVE: a backup of
+// another day stopped before its set was placed (its whole-size building files), and the layout
+// conversion's backup stopped half placed.
+TEST_P(CopiedSet, TheNextBackupClearsWhatStoppedRunsLeftUnderSave)
+{
+    if (std::string(GetParam().name) != "SecondBackupOfTheDay")
+        GTEST_SKIP() << "the backup's own";
+    driver.fixClock(rt::dayNumber(2026, 3, 6), rt::timeNumber(18, 0, 0));
+    const std::string dayBefore = base + "SAVE/20260306/", conversion = base + "SAVE/20260301 10-00-00/";
+    ASSERT_TRUE(killedAt(3, [] { backUpDataFiles(); })); // its three files built, none placed
+    ASSERT_EQ(rt::testing::fileNames(dayBefore).size(), 3u);
+    fs::create_directories(conversion);
+    std::vector<SourceFile> files;
+    for (const std::string& name : {"REG_MT.TPS", "LPU_MT.TPS", "INV_MT.TPS"})
+        files.push_back({base + name, true});
+    ASSERT_TRUE(killedAt(5, [&] { copyDataSet(files, conversion, BackupRun); })); // one file placed
+    ASSERT_EQ(loadRefusalOf(conversion), "Сохранение базы в папку " +
+                                             conversion.substr(0, conversion.size() - 1) +
+                                             " не было завершено. Повторите \"Сохранить БАЗУ\".");
+
+    driver.fixClock(rt::dayNumber(2026, 3, 7), rt::timeNumber(9, 5, 3));
+    ASSERT_TRUE(command());
+    EXPECT_TRUE(rt::testing::fileNames(dayBefore).empty());
+    EXPECT_EQ(loadRefusalOf(conversion), "");
+    EXPECT_EQ(rt::testing::fileNames(conversion), wholeSet);
+    EXPECT_EQ(contentsOf(conversion), contentsOf(target));
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CopiedSet, ::testing::ValuesIn(setCommands),

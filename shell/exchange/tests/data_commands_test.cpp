@@ -285,9 +285,20 @@ protected:
         fs::permissions(program, fs::perms::owner_all);
     }
     std::string log() const { return folder.path().string() + "/args.txt"; }
+    // The folder of the files the mail program was given (the first one's), with its separator.
+    std::string sentFolder() const
+    {
+        const std::string args = rt::testing::readBytes(log());
+        std::size_t at = 0;
+        for (int line = 0; line < 3 && at != std::string::npos; ++line)
+            at = args.find('\n', at) + 1;
+        const std::string file = args.substr(at, args.find('\n', at) - at);
+        return fs::path(file).parent_path().string() + "/";
+    }
     std::string path, bin;
 };
 
+// The copies are made in a folder of the mail's own inside the temporary folder, and go with it.
 TEST_F(Mail, ArgumentsArriveOneByOneAndTheCopiesGo)
 {
     recorder(0);
@@ -295,10 +306,34 @@ TEST_F(Mail, ArgumentsArriveOneByOneAndTheCopiesGo)
     run([&] { sent = sendByMail(true); });
     EXPECT_TRUE(sent);
     const std::string temp = glo::process().PATHTEMP;
-    EXPECT_EQ(rt::testing::readBytes(log()), "smtp.example.ru\nцентр@example.ru\nлпу 1@example.ru\n" + temp +
-                                                 "REG_MT.TPS\n" + temp + "LPU_MT.TPS\n");
-    EXPECT_FALSE(fs::exists(temp + "REG_MT.TPS"));
-    EXPECT_FALSE(fs::exists(temp + "LPU_MT.TPS"));
+    const std::string args = rt::testing::readBytes(log());
+    const std::string own = sentFolder();
+    EXPECT_EQ(fs::path(own).parent_path().parent_path(), fs::path(temp).parent_path());
+    EXPECT_EQ(args, "smtp.example.ru\nцентр@example.ru\nлпу 1@example.ru\n" + own + "REG_MT.TPS\n" + own +
+                        "LPU_MT.TPS\n");
+    EXPECT_FALSE(fs::exists(own));
+    EXPECT_TRUE(fs::is_empty(temp));
+}
+
+// A temporary folder that holds the day's backup or an earlier whole copy under the names the mail
+// sends keeps them as they were.
+TEST_F(Mail, FilesOfTheSameNamesInTheTemporaryFolderStay)
+{
+    recorder(0);
+    const std::string temp = glo::process().PATHTEMP;
+    std::map<std::string, std::string> kept;
+    for (const char* name : {"REG_MT.TPS", "LPU_MT.TPS", "INV_MT.TPS"}) {
+        makeDataFile(temp + name, 5);
+        kept[name] = rt::testing::readBytes(temp + name);
+    }
+    bool sent = false;
+    run([&] { sent = sendByMail(true); });
+    EXPECT_TRUE(sent);
+    EXPECT_NE(sentFolder(), temp);
+    std::map<std::string, std::string> now;
+    for (const auto& entry : fs::directory_iterator(temp))
+        now[entry.path().filename().string()] = rt::testing::readBytes(entry.path().string());
+    EXPECT_EQ(now, kept);
 }
 
 TEST_F(Mail, AFailingOrMissingProgramIsTold)

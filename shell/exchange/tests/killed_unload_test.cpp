@@ -82,7 +82,7 @@ const KilledCase killedCases[] = {
          std::vector<SourceFile> files;
          for (const std::string& name : dataFiles)
              files.push_back({base + name});
-         return copyDataSet(files, target).ok() ? 0 : 1;
+         return copyDataSet(files, target, WholeCopyRun).ok() ? 0 : 1;
      }},
 };
 

@@ -17,6 +17,7 @@
 #include "runtime/data/tests/data_test_support.h"
 #include "runtime/values/text.h"
 #include "shell/callbyname/call_by_name.h"
+#include "shell/exchange/data_file_copy.h"
 #include "shell/exchange/exchange_load.h"
 #include "shell/exchange/tests/exchange_files.h"
 #include "shell/folders/data_folders.h"
@@ -193,6 +194,44 @@ TEST_F(LoadWindow, InFolderModeAnOldHospitalFileLeavesTheRegionFileLoaded)
     EXPECT_EQ(result, source + "LPU_MT.TPS\r\n" + reason);
     EXPECT_EQ(rowsOf(base + "REG_MT.TPS", regionLabels()), rowsOf(source + "REG_MT.TPS", regionLabels()));
     EXPECT_TRUE(rowsOf(base + "LPU_MT.TPS", "AA1").empty());
+}
+
+// Another station's whole copy is placed into the folder while the region file loads: the load goes
+// on with the hospital file of the set it began with, never the one placed meanwhile.
+TEST_F(LoadWindow, ASetPlacedBetweenTheTwoFilesIsNotMixedIntoTheLoad)
+{
+    const std::string first = (folder.path() / "first").string() + "/",
+                      second = (folder.path() / "second").string() + "/";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    writeExchangeFolder(first);
+    FileContent other;
+    other.hospitals = {3};
+    other.variant = 1;
+    writeExchangeFolder(second, other);
+    const auto setOf = [](const std::string& station) {
+        return std::vector<SourceFile>{{station + "REG_MT.TPS"}, {station + "LPU_MT.TPS"}};
+    };
+    ASSERT_TRUE(copyDataSet(setOf(first), source, WholeCopyRun).ok());
+    driver.expectFileDialog(source + "LPU_MT.TPS", "Найдите файл ЛПУ (LPU_MT.TPS)");
+    driver.start([] { SERVICE("LOADLPU"); });
+    auto w = driver.window("Дополнение");
+    bool placed = false;
+    ASSERT_TRUE(driver.runUntil(
+        [&] {
+            // The region file's last table has been read: the other station's copy takes its place.
+            if (!placed && logOf(w).find("FIN3") != std::string::npos)
+                placed = copyDataSet(setOf(second), source, WholeCopyRun).ok();
+            rt::Window& win = w.window();
+            return placed && win.enabled(win.controlNumber("?BOK"));
+        },
+        60000));
+    ASSERT_EQ(rowsOf(source + "LPU_MT.TPS", "AA1"), rowsOf(second + "LPU_MT.TPS", "AA1"));
+    EXPECT_EQ(rowsOf(base + "REG_MT.TPS", regionLabels()), rowsOf(first + "REG_MT.TPS", regionLabels()));
+    EXPECT_EQ(rowsOf(base + "LPU_MT.TPS", hospitalLabels()), rowsOf(first + "LPU_MT.TPS", hospitalLabels()));
+    w.press("Ok");
+    EXPECT_TRUE(driver.runUntil([&] { return !driver.hasWindow("Дополнение"); }));
+    driver.verifyScriptDone();
 }
 
 // ---- Damaged hospital files

@@ -14,9 +14,11 @@
 #include "library/testing/installed_program.h"
 #include "library/testing/window_driver.h"
 #include "library/warnings/standard_warning.h"
+#include "runtime/data/data_maintenance.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/file_placing.h"
 #include "runtime/data/table_copy.h"
+#include "runtime/data/whole_data_file.h"
 #include "runtime/values/text.h"
 #include "runtime/windows/program_end.h"
 #include "shell/folders/tests/folders_fixture.h"
@@ -297,26 +299,54 @@ TEST_F(DataFoldersTest, AFileHoldingRecordsWithoutItsVersionIsStillRefused)
 }
 
 // A start that cannot write its data folder says why and goes no further: a disk that is full or a
-// folder that cannot be written when the data files are to be made, and data files that are there
-// but cannot be written.
+// folder that cannot be written when the dictionaries file or the data files are to be made, and
+// data files that are there but cannot be written. A dictionaries file it cannot make leaves the
+// folder unstored, so that the next start makes it there without asking.
 struct UnwritableStart {
     const char* name;
-    bool madeBefore; // an earlier start made the data files
-    int refusal;     // what the file system answers every write
+    bool madeBefore;       // an earlier start made the data files
+    bool dictionariesMade; // the dictionaries file is there (an earlier start made it)
+    int refusal;           // what the file system answers every write
     std::string (*line)(const std::string& data, const char* file);
 };
 
+std::string fullDiskLine(const std::string& data, const char* file)
+{
+    return "Недостаточно места на диске. Файл " + data + file + " не создан.\n";
+}
+
+std::string unwritableFolderLine(const std::string& data, const char* file)
+{
+    return "Нет доступа на запись в папку " + data.substr(0, data.size() - 1) + ": файл " + file +
+           " не создан.\n";
+}
+
+// A start whose every write of a file being made or placed is answered by refusal: it shows why and
+// stops, and asks for the close-down once.
+void startRefused(lib::WindowDriver& driver, int refusal, int& closeDowns)
+{
+    bool finished = false, outcome = true;
+    driver.start([&] {
+        ASSERT_TRUE(lib::InitSystemFiles());
+        rt::FilePlacingSeam seam;
+        seam.refusal = refusal;
+        rt::setFilePlacingSeam(seam);
+        outcome = setDataFolders();
+        rt::setFilePlacingSeam({});
+        finished = true;
+    });
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(outcome);
+    EXPECT_EQ(closeDowns, 1);
+    driver.verifyScriptDone();
+}
+
 const UnwritableStart unwritableStarts[] = {
-    {"FullDisk", false, ENOSPC,
-     [](const std::string& data, const char* file) {
-         return "Недостаточно места на диске. Файл " + data + file + " не создан.\n";
-     }},
-    {"FolderCannotBeWritten", false, EROFS,
-     [](const std::string& data, const char* file) {
-         return "Нет доступа на запись в папку " + data.substr(0, data.size() - 1) + ": файл " + file +
-                " не создан.\n";
-     }},
-    {"FilesCannotBeWritten", true, EACCES,
+    {"FullDisk", false, false, ENOSPC, fullDiskLine},
+    {"FullDiskAfterTheDictionaries", false, true, ENOSPC, fullDiskLine},
+    {"FolderCannotBeWritten", false, false, EROFS, unwritableFolderLine},
+    {"FolderCannotBeWrittenAfterTheDictionaries", false, true, EROFS, unwritableFolderLine},
+    {"FilesCannotBeWritten", true, true, EACCES,
      [](const std::string& data, const char* file) {
          return "Нет доступа на запись! " + data + file + "\\!VERSIA 5 " + rt::dataErrorText(5) + "\n";
      }},
@@ -334,8 +364,13 @@ TEST_F(DataFoldersTest, AStartThatCannotWriteItsDataFolderSaysWhyAndGoesNoFurthe
         if (c.madeBefore) {
             startUp(true);
             EXPECT_TRUE(finished);
+        } else if (c.dictionariesMade) {
+            fs::create_directories(data);
+            ASSERT_EQ(rt::makeWholeDataFile(data + "BASE_MT.TPS", data::declaredTables("BASE_MT.TPS"), {}),
+                      0);
         }
-        const std::string shown = c.line(data, "LPU_MT.TPS") + c.line(data, "REG_MT.TPS");
+        const std::string shown = c.dictionariesMade ? c.line(data, "LPU_MT.TPS") + c.line(data, "REG_MT.TPS")
+                                                     : c.line(data, "BASE_MT.TPS");
         driver.expectMessage(shown, "OK");
         if (c.madeBefore) {
             // The folder found failing, another one is asked for; none is given.
@@ -343,23 +378,31 @@ TEST_F(DataFoldersTest, AStartThatCannotWriteItsDataFolderSaysWhyAndGoesNoFurthe
             driver.expectMessage(shown, "OK");
         }
         closeDowns = 0;
-        finished = false;
-        driver.start([&] {
-            ASSERT_TRUE(lib::InitSystemFiles());
-            rt::FilePlacingSeam seam;
-            seam.refusal = c.refusal;
-            rt::setFilePlacingSeam(seam);
-            outcome = setDataFolders();
-            rt::setFilePlacingSeam({});
-            finished = true;
-        });
-        EXPECT_TRUE(finished);
-        EXPECT_FALSE(outcome);
-        EXPECT_EQ(closeDowns, 1);
-        driver.verifyScriptDone();
+        startRefused(driver, c.refusal, closeDowns);
         EXPECT_EQ(fs::exists(data + "LPU_MT.TPS"), c.madeBefore);
         EXPECT_EQ(fs::exists(data + "REG_MT.TPS"), c.madeBefore);
+        EXPECT_EQ(fs::exists(data + "BASE_MT.TPS"), c.dictionariesMade);
+        // The dictionaries folder is stored only with its file in it.
+        std::string stored;
+        run([&] { stored = std::string(rt::clip(lib::Loc("PATHDICTBASE"))); });
+        EXPECT_EQ(stored.empty(), !c.dictionariesMade) << stored;
     }
+}
+
+// A first start without room for the dictionaries file says so and stops, the folder unstored; the
+// next start, with room, makes the file in the default folder without asking for one, and starts.
+TEST_F(DataFoldersTest, AFirstStartWithoutRoomForTheDictionariesFileSaysSoAndTheNextStartMakesIt)
+{
+    const std::string data = program + "BASE_MT/";
+    driver.expectMessage(fullDiskLine(data, "BASE_MT.TPS"), "OK");
+    startRefused(driver, ENOSPC, closeDowns);
+    EXPECT_FALSE(fs::exists(data + "BASE_MT.TPS"));
+    // No question for the folder: the start makes the file where it failed to before.
+    startUp(true);
+    EXPECT_TRUE(finished);
+    driver.verifyScriptDone();
+    expectWhole(data, "LPU_MT.TPS");
+    EXPECT_EQ(rt::checkDataFile(data + "BASE_MT.TPS"), 0);
 }
 
 TEST_F(DataFoldersTest, ADictionariesFolderThatCannotBeFoundEndsTheStartUp)

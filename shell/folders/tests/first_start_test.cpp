@@ -35,8 +35,12 @@ constexpr const char* StationSteps = "YARVEN_STATION_STEPS";
 // The number of the step (1, 2, ...) at which the station kills itself.
 constexpr const char* StationKilledAt = "YARVEN_STATION_KILLED_AT";
 // "no-links": the station's file system makes no file without a name, has no rename that refuses to
-// replace and no links (a FAT-like folder, some network shares).
+// replace and no links (a FAT-like folder, some network shares); "no-exclusive-rename": it has links
+// but neither of the other two.
 constexpr const char* StationFileSystem = "YARVEN_STATION_FILE_SYSTEM";
+// A step of putting a file in its place and the file's name ("named REG_MT.TPS") at which the
+// station kills itself.
+constexpr const char* StationKilledAtPlacing = "YARVEN_STATION_KILLED_AT_PLACING";
 // A folder where the station says it is ready ("ready-" and its folder's name) and then waits for
 // the file "go" before it checks its data folder.
 constexpr const char* StationMeeting = "YARVEN_STATION_MEETING";
@@ -51,11 +55,14 @@ std::string environment(const char* name)
 class Station {
 public:
     Station(const std::string& program, const std::string& steps, int killedAt = 0,
-            const std::string& meeting = {}, const std::string& fileSystem = {})
+            const std::string& meeting = {}, const std::string& fileSystem = {},
+            const std::string& killedAtPlacing = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!fileSystem.empty())
             env.insert(StationFileSystem, QString::fromStdString(fileSystem));
+        if (!killedAtPlacing.empty())
+            env.insert(StationKilledAtPlacing, QString::fromStdString(killedAtPlacing));
         env.insert(StationProgram, QString::fromStdString(program));
         env.insert(StationSteps, QString::fromStdString(steps));
         if (killedAt > 0)
@@ -155,8 +162,18 @@ TEST_F(FirstStart, Station)
     const int written = ::open(steps.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     ASSERT_GE(written, 0);
     int passed = 0;
-    if (environment(StationFileSystem) == "no-links")
-        rt::setFilePlacingSeam({true, true, true, 0, {}});
+    const std::string fileSystem = environment(StationFileSystem),
+                      killedAtPlacing = environment(StationKilledAtPlacing);
+    rt::FilePlacingSeam seam;
+    seam.noUnnamedFiles = seam.noExclusiveRename =
+        fileSystem == "no-links" || fileSystem == "no-exclusive-rename";
+    seam.noLinks = fileSystem == "no-links";
+    if (!killedAtPlacing.empty())
+        seam.step = [killedAtPlacing](std::string_view step, const std::string& path) {
+            if (std::string(step) + " " + fs::path(path).filename().string() == killedAtPlacing)
+                ::raise(SIGKILL);
+        };
+    rt::setFilePlacingSeam(seam);
     rt::setDataFileStepProbe([&](std::string_view step, const std::string& path) {
         const std::string line = fs::path(path).filename().string() + " " + std::string(step) + "\n";
         (void)!::write(written, line.data(), line.size());
@@ -260,6 +277,32 @@ TEST_F(FirstStart, AKillAtAnyStepLeavesAFolderTheNextStartUses)
 TEST_F(FirstStart, TwoStationsStartingAtOnceOnOneFreshDataFolderBothStart)
 {
     twoAtOnce({});
+}
+
+// Without a rename that refuses to replace, a start killed once its file has its name by a link and
+// before its building name goes leaves that name as a second name of the working REG_MT.TPS. The
+// next start's sweep of the data folder takes the name away (without opening the file, whose close
+// would drop the locks of the start's own connections on it) and leaves the file whole.
+TEST_F(FirstStart, ABuildingNameLeftOnAWorkingFileGoesAtTheNextStart)
+{
+    const std::string data = root + "linked-data/";
+    const std::string program = stationFolder(root, "linked", data);
+    Station killed(program, root + "steps", 0, {}, "no-exclusive-rename", "named REG_MT.TPS");
+    ASSERT_TRUE(killed.killed()) << killed.output();
+    const auto buildingNames = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(data))
+            if (entry.path().filename().string().ends_with(".building"))
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    const std::vector<std::string> left = buildingNames();
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(rt::identityOf(data + left.front()), rt::identityOf(data + "REG_MT.TPS"));
+    Station next(program, root + "next", 0, {}, "no-exclusive-rename");
+    ASSERT_TRUE(next.started()) << next.output();
+    EXPECT_TRUE(buildingNames().empty());
+    expectWholeFolder(data);
 }
 
 // The same where the data folder offers no way to name a file that refuses to replace one (the
