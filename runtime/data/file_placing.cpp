@@ -693,8 +693,14 @@ int placeSet(const std::vector<BuildingFile*>& files, const std::vector<std::str
     for (BuildingFile* f : files)
         f->placed_ = entries.size() > 1;
     const int e = carryOut(folder, entries, error, false);
-    for (BuildingFile* f : files)
+    for (BuildingFile* f : files) {
         f->placed_ = f->placed_ || e == 0;
+        // Placed, or left to the journal: the file is no longer this run's to hold. Its descriptor
+        // goes now, before a connection of the process can open the file by its new name: a close
+        // after that would drop the connection's locks on it.
+        if (f->placed_)
+            f->discard();
+    }
     if (e == 0) {
         step("done", folder);
         if (error)

@@ -424,6 +424,31 @@ TEST_F(SetPlacing, TheProcesssOwnBuildingFileIsNeitherSweptNorOpened)
     sqlite3_close(db);
 }
 
+// A placed file that a connection of the program opens while the run that built it goes on: the
+// end of that run leaves the connection's locks held.
+TEST_F(SetPlacing, APlacedFileKeepsTheLocksOfItsNewUserWhenItsRunEnds)
+{
+    const std::string region = folder.file("REG_MT.TPS"), hospital = folder.file("LPU_MT.TPS");
+    sqlite3* db = nullptr;
+    {
+        BuildingFile a(region), b(hospital);
+        for (BuildingFile* f : {&a, &b}) {
+            ASSERT_EQ(f->error(), 0);
+            sqlite3* building = nullptr;
+            ASSERT_EQ(sqlite3_open(f->path().c_str(), &building), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(building, "CREATE TABLE T(X)", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(building);
+        }
+        ASSERT_EQ(placeSet({&a, &b}), 0);
+        ASSERT_EQ(sqlite3_open(region.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO T VALUES (1);", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    EXPECT_TRUE(writeLockedForOthers(region)) << "the end of the run dropped the connection's locks";
+    EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
 // Files of this unit's making only are swept: a user's file with a like name stays.
 TEST_F(SetPlacing, OnlyOurBuildingFilesAreSwept)
 {
