@@ -306,9 +306,8 @@ int main(int argc, char** argv)
         },
         [] { plain.drop(); },
         [] {
-            const double ms = bench::median(b.series["open, wall clock"].list) * 1000.0;
-            std::printf("%-60s %s ms (goal 100 ms) %s\n", "opening the quick list",
-                        bench::fixed(ms, 2).c_str(), ms < 100.0 ? "ok" : "OVER");
+            bench::printMillisecondsGoal("opening the quick list",
+                                         bench::median(b.series["open, wall clock"].list) * 1000.0, 100);
             b.print("quick list of " + std::to_string(Devices) + " devices: ", {{"open", 1.3},
                                                                                 {"open, wall clock", 0},
                                                                                 {"inventory order tab", 3.0},
