@@ -8,7 +8,7 @@
 //   1.3 in CPU time); a page down and a
 //   page up; a typed name located;
 // and the same page steps and locate with "Только СИ", where one product in ten is a measuring
-// instrument. A step is the scheduler's pass that resumes the window's thread up to its next wait.
+// instrument. A step is timed from its event to the end of the work it sets off (WindowSteps::step).
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"

@@ -10,8 +10,8 @@
 // in CPU time; goal also: under 100 ms), the inventory order's tab, a typed inventory number located
 // (with the window's header for the located device: its department, branch and head hospital), a
 // page down and a page up.
-// A step is the scheduler's pass that resumes the window's thread up to its next wait; the steps and
-// their plain sides are timed by the CPU time of the OS thread that runs both.
+// A step is timed from its event to the end of the work it sets off (WindowSteps::step); the steps
+// and their plain sides are timed by the CPU time of the OS thread that runs both.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"

@@ -8,8 +8,8 @@
 //   and the first (Home); a page down and a page up; each sort tab; a typed prefix located;
 // and the list's search filter over the five texts (number, technical conditions, maker, name,
 // country) for a text that only the last entries hold, against a hand-written loop over the same
-// rows (goal: ratio 20). A step is the scheduler's pass that resumes the window's thread up to its
-// next wait.
+// rows (goal: ratio 20). A step is timed from its event to the end of the work it sets off
+// (WindowSteps::step).
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"

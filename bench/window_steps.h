@@ -1,6 +1,6 @@
 // A list window of the installed program opened by name on a program thread of its own, and the
-// steps a user takes in it, each timed as the scheduler's pass that resumes the window's thread up to
-// its next wait.
+// steps a user takes in it, each timed from the event posted to the window's thread until the work
+// it set off is done (every pass it posts), the painting after it untimed.
 #pragma once
 
 #include <QCoreApplication>
