@@ -496,12 +496,10 @@ int main(int argc, char** argv)
             const std::int64_t base = std::int64_t(records) * 100;
             const std::string of = ", " + std::to_string(records) + " rows";
             for (const auto& [step, what] : steps)
-                if (const auto it = sideBySide().find(base + step); it != sideBySide().end())
-                    bench::printMedianRatio(what + of, it->second, 2.0);
+                bench::printMedianRatio(what + of, sideBySide()[base + step], 2.0);
             for (int before = Top; before <= PageUp; ++before)
-                if (const auto it = sideBySide().find(base + Locate * 10 + before); it != sideBySide().end())
-                    bench::printMedianRatio("locate by typed text, after " + steps.at(before) + of,
-                                            it->second, 2.0);
+                bench::printMedianRatio("locate by typed text, after " + steps.at(before) + of,
+                                        sideBySide()[base + Locate * 10 + before], 2.0);
         }
         for (const int records : {Records, LargeRecords})
             for (const auto& [at, where] :
@@ -511,11 +509,8 @@ int main(int argc, char** argv)
                 const double ms = reporter.seconds("BM_BrowseOpenAtRecord/" + std::to_string(at) + "/" +
                                                    std::to_string(records)) *
                                   1000.0;
-                if (ms <= 0)
-                    continue;
-                const std::string what = "open at " + where + " of " + std::to_string(records) + " rows";
-                std::printf("%-60s %s ms (goal 100 ms) %s\n", what.c_str(), bench::fixed(ms, 2).c_str(),
-                            ms <= 100.0 ? "ok" : "OVER");
+                bench::printMillisecondsGoal("open at " + where + " of " + std::to_string(records) + " rows",
+                                             ms, 100);
             }
     });
 }

@@ -8,12 +8,13 @@
 //   1.3 in CPU time); a page down and a
 //   page up; a typed name located;
 // and the same page steps and locate with "Только СИ", where one product in ten is a measuring
-// instrument. A step is the scheduler's pass that resumes the window's thread up to its next wait.
+// instrument. A step is timed from its event to the end of the work it sets off (WindowSteps::step).
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
+#include "bench/plain_texts.h"
 #include "bench/ratio_reporter.h"
 #include "bench/window_steps.h"
 #include <sqlite3.h>
@@ -112,7 +113,7 @@ double onlyInstruments(bool on)
 
 struct Plain : bench::PlainConnection {
     sqlite3_stmt* code = nullptr;
-    std::vector<std::string> rows;
+    std::vector<QStringList> rows; // the page as the list shows it
 
     Plain() : PlainConnection(table("R1PROD").path())
     {
@@ -129,9 +130,8 @@ struct Plain : bench::PlainConnection {
 
     // A page in the order of name and mark, from the start or from a name on, forwards or
     // backwards, each row with the seventeen fields the list shows (its kind's among them) and its
-    // codifier code.
-    double page(bool instruments, bool descending, const std::string& from,
-                std::vector<std::vector<std::string>>* cells = nullptr)
+    // codifier code, formatted as the list shows them, in the list's order.
+    double page(bool instruments, bool descending, const std::string& from)
     {
         const auto t0 = std::chrono::steady_clock::now();
         const std::string nc = " COLLATE RU_NOCASE";
@@ -155,25 +155,38 @@ struct Plain : bench::PlainConnection {
         rows.clear();
         while (sqlite3_step(st) == SQLITE_ROW) {
             sqlite3_bind_int64(code, 1, sqlite3_column_int64(st, 10));
-            std::string row;
-            std::vector<std::string> columns;
-            for (int i = 0; i < 17; ++i) {
-                if (cells)
-                    columns.push_back(text(st, i));
-                else
-                    row += text(st, i) + "|";
-            }
-            if (sqlite3_step(code) == SQLITE_ROW)
+            std::string codifier;
+            if (sqlite3_step(code) == SQLITE_ROW && sqlite3_column_int64(code, 0) != 0) {
+                static constexpr int digits[] = {2, 2, 2, 3, 3};
                 for (int i = 0; i < 5; ++i)
-                    row += text(code, i) + ".";
-            sqlite3_reset(code);
-            if (cells) {
-                columns.push_back(std::move(row));
-                cells->push_back(std::move(columns));
+                    codifier += (i ? "." : "") + bench::zeroPadded(sqlite3_column_int64(code, i), digits[i]);
             }
-            rows.push_back(std::move(row));
+            sqlite3_reset(code);
+            const auto number = [st](int column, int width) {
+                return bench::plainNumber(sqlite3_column_int64(st, column), width);
+            };
+            const auto kindNumber = [st](int column) {
+                // A kind's field where no kind was joined is blank.
+                return sqlite3_column_type(st, column) == SQLITE_NULL
+                           ? std::string()
+                           : bench::plainNumber(sqlite3_column_int64(st, column), column == 13 ? 9 : 6);
+            };
+            const std::string texts[] = {text(st, 0),    text(st, 1),
+                                         text(st, 2),    text(st, 3),
+                                         text(st, 4),    text(st, 5),
+                                         codifier,       number(6, 0),
+                                         number(7, 0),   bench::plainDate(sqlite3_column_int64(st, 8)),
+                                         text(st, 9),    number(10, 9),
+                                         text(st, 11),   kindNumber(12),
+                                         kindNumber(13), kindNumber(14),
+                                         text(st, 15),   number(16, 9)};
+            QStringList& row = rows.emplace_back();
+            for (const std::string& t : texts)
+                row << bench::cell(t);
         }
         sqlite3_reset(st);
+        if (descending)
+            std::reverse(rows.begin(), rows.end());
         return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 };
@@ -182,11 +195,7 @@ bench::PlainSide<Plain> plain;
 
 void BM_CatalogueOpen(benchmark::State& state)
 {
-    b.openingWhole(state, [] {
-        std::vector<std::vector<std::string>> cells;
-        plain->page(false, false, "", &cells);
-        return cells;
-    });
+    b.openingWhole(state, [] { return plain->page(false, false, ""); });
 }
 
 void pageDownAndUp(benchmark::State& state, bool instruments)
@@ -261,6 +270,8 @@ int main(int argc, char** argv)
         [] {
             fill();
             plain.make(Tables);
+            b.plainPage = &plain->rows;
+            b.plainFirstPage = [] { return plain->page(false, false, ""); };
         },
         [] { plain.drop(); },
         [] {

@@ -490,10 +490,8 @@ int main(int argc, char** argv)
             closeTree();
             rt::closeDownAll();
             plainTreeMade().reset();
-            const double ms = reporter.seconds("BM_EquipmentTreeOpen") * 1000.0;
-            if (ms > 0)
-                std::printf("%-60s %s ms (goal 100 ms) %s\n", "opening the tree on 100 hospitals",
-                            bench::fixed(ms, 2).c_str(), ms < 100.0 ? "ok" : "OVER");
+            bench::printMillisecondsGoal("opening the tree on 100 hospitals",
+                                         reporter.seconds("BM_EquipmentTreeOpen") * 1000.0, 100);
             bench::printMedianRatio("a department of 5,000 devices expanded", sideBySide(), 3.0);
             std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
         });

@@ -12,12 +12,14 @@
 #include "bench/bench_support.h"
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
+#include "bench/plain_texts.h"
 #include "bench/ratio_reporter.h"
 #include "bench/window_steps.h"
 #include <sqlite3.h>
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -119,8 +121,9 @@ bench::WindowSteps& win = b.win;
 
 struct Plain : bench::PlainConnection {
     sqlite3_stmt* name = nullptr;
-    std::vector<std::string> rows;
+    std::vector<QStringList> rows; // the page as the list shows it
     std::string incidents, devices, actions;
+    std::string action; // the last row's administrative action, read as the list reads it
 
     Plain() : PlainConnection(table("AA3").path())
     {
@@ -151,7 +154,9 @@ struct Plain : bench::PlainConnection {
     }
 
     // A page in the key's order (device, newest event first) or backwards from the end, from the
-    // incident (device, day) on when one is given, each row with its device, actions and names.
+    // incident (device, day) on when one is given, each row with its device, actions and names,
+    // formatted as the list shows it (the date, the two names, the device's name, model and maker,
+    // its code), in the list's order.
     double page(bool backward, const std::string& fromDevice = {}, std::int32_t fromDay = 0)
     {
         const auto t0 = std::chrono::steady_clock::now();
@@ -174,11 +179,16 @@ struct Plain : bench::PlainConnection {
             sqlite3_bind_int(st, 2, fromDay);
         }
         rows.clear();
-        while (sqlite3_step(st) == SQLITE_ROW)
-            rows.push_back(text(st, 0) + "|" + category(1, sqlite3_column_int64(st, 1)) + "|" +
-                           category(2, sqlite3_column_int64(st, 2)) + "|" + text(st, 3) + "|" + text(st, 4) +
-                           "|" + text(st, 5) + "|" + text(st, 6) + "|" + text(st, 7));
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            action = text(st, 7);
+            rows.push_back({bench::cell(bench::plainDate(sqlite3_column_int64(st, 0), '0')),
+                            bench::cell(category(1, sqlite3_column_int64(st, 1))),
+                            bench::cell(category(2, sqlite3_column_int64(st, 2))), bench::cell(text(st, 4)),
+                            bench::cell(text(st, 5)), bench::cell(text(st, 6)), bench::cell(text(st, 3))});
+        }
         sqlite3_reset(st);
+        if (backward)
+            std::reverse(rows.begin(), rows.end());
         return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 };
@@ -230,6 +240,9 @@ int main(int argc, char** argv)
         [] {
             fill();
             plain.make(Tables);
+            b.plainPage = &plain->rows;
+            b.plainFirstPage = [] { return plain->page(false); };
+            b.plainLastPage = [] { return plain->page(true); };
         },
         [] { plain.drop(); },
         [] {

@@ -284,8 +284,7 @@ template <class RawSteps> struct ListPageBench {
     void printRatios(const std::map<int, std::string>& steps)
     {
         for (const auto& [step, what] : steps)
-            if (const auto it = sideBySide.find(step); it != sideBySide.end())
-                printMedianRatio(what, it->second, 2.0);
+            printMedianRatio(what, sideBySide[step], 2.0);
     }
 };
 

@@ -11,11 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/plain_odbc.h"
 #include "bench/ratio_reporter.h"
 #include "bench/toolkit_list.h"
-
-#include <sql.h>
-#include <sqlext.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -132,49 +130,27 @@ double listSide(int page)
 // into a toolkit list and painted.
 
 struct Raw {
-    SQLHENV env = SQL_NULL_HENV;
-    Raw()
-    {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    }
-    ~Raw() { SQLFreeHandle(SQL_HANDLE_ENV, env); }
-    Raw(const Raw&) = delete;
-    Raw& operator=(const Raw&) = delete;
+    bench::PlainOdbcEnvironment environment;
+    std::string error; // why the last run failed
 
-    // A connection of its own, the select's rows read into `rows` (the ID, the texts by column);
-    // the rows read, or -1 where the connection failed.
+    // A connection of its own, the select's rows read into `rows` (the mark's column, the texts by
+    // column); the rows read, or -1 where a call failed (error says which and why).
     long read(std::vector<QStringList>& rows)
     {
-        SQLHDBC dbc = SQL_NULL_HDBC;
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        const std::string cs = server()->connectionString();
-        if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)cs.c_str(), SQLSMALLINT(cs.size()),
-                                            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
-            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-            return -1;
-        }
-        char buffer[4096];
-        SQLHSTMT stmt = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-        SQLExecDirect(stmt, (SQLCHAR*)Select, SQL_NTS);
-        SQLSMALLINT columns = 0;
-        SQLNumResultCols(stmt, &columns);
+        bench::PlainOdbc odbc(environment, server()->connectionString());
         rows.clear();
-        while (SQLFetch(stmt) != SQL_NO_DATA) {
-            QStringList& texts = rows.emplace_back();
-            texts.reserve(columns + 1);
-            texts << QString(); // the mark column, as the list shows an unmarked row
-            for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
-                SQLLEN indicator = 0;
-                SQLGetData(stmt, c, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-                texts << QString::fromUtf8(buffer, indicator > 0 ? qsizetype(indicator) : 0);
-            }
-        }
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        SQLDisconnect(dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        return long(rows.size());
+        const long read = odbc.read(
+            Select,
+            [&rows](int columns) {
+                QStringList& texts = rows.emplace_back();
+                texts.reserve(columns + 1);
+                texts << QString(); // the mark column, as the list shows an unmarked row
+            },
+            [&rows](int, std::string_view text) {
+                rows.back() << QString::fromUtf8(text.data(), qsizetype(text.size()));
+            });
+        error = odbc.error;
+        return read;
     }
 
     std::vector<QStringList> rows, page;
@@ -188,12 +164,15 @@ struct Raw {
         rt::processUntilIdle();
     }
     // The rows read and the same pages shown as the window's: the wall seconds, or -1 where the rows
-    // were not all read.
+    // were not all read (error says why).
     double run(int pageRows)
     {
         const auto t0 = std::chrono::steady_clock::now();
-        if (read(rows) != Rows)
+        if (const long read = this->read(rows); read != Rows) {
+            if (error.empty())
+                error = std::to_string(read) + " rows read of " + std::to_string(Rows);
             return -1;
+        }
         long first = 0;
         show(first, pageRows);
         for (int i = 0; i < PageSteps; ++i)
@@ -228,7 +207,13 @@ void BM_PgListOpenAndPageBesidePlainOdbc(benchmark::State& state)
         return;
     }
     bench::timeByTurns(
-        state, sides(), [&] { return listSide(page); }, [&] { return raw.run(page); });
+        state, sides(), [&] { return listSide(page); },
+        [&] {
+            const double seconds = raw.run(page);
+            if (seconds < 0)
+                state.SkipWithError(("the plain side: " + raw.error).c_str());
+            return seconds;
+        });
     raw.toolkit.tree.reset();
 }
 BENCHMARK(BM_PgListOpenAndPageBesidePlainOdbc)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);

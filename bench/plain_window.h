@@ -325,7 +325,7 @@ inline QWidget* buildPlain(const PlainWidget& p, QWidget* parent, PlainBuilt& bu
 // The window of the shape under its title and size, its list filled with the rows' texts (the
 // columns the list has, the first row current), and shown.
 inline PlainBuilt showPlain(const PlainWidget& shape, const QString& title, QSize size,
-                            const std::vector<std::vector<std::string>>& rows)
+                            const std::vector<QStringList>& rows)
 {
     PlainBuilt built;
     built.window.reset(buildPlain(shape, nullptr, built));
@@ -339,8 +339,7 @@ inline PlainBuilt showPlain(const PlainWidget& shape, const QString& title, QSiz
             QStringList texts;
             texts.reserve(columns);
             for (int c = 0; c < columns; ++c)
-                texts << (std::size_t(c) < row.size() ? QString::fromStdString(row[std::size_t(c)])
-                                                      : QString());
+                texts << (c < row.size() ? row[c] : QString());
             items.append(new QTreeWidgetItem(texts));
         }
         built.list->addTopLevelItems(items);

@@ -10,13 +10,14 @@
 // in CPU time; goal also: under 100 ms), the inventory order's tab, a typed inventory number located
 // (with the window's header for the located device: its department, branch and head hospital), a
 // page down and a page up.
-// A step is the scheduler's pass that resumes the window's thread up to its next wait; the steps and
-// their plain sides are timed by the CPU time of the OS thread that runs both.
+// A step is timed from its event to the end of the work it sets off (WindowSteps::step); the steps
+// and their plain sides are timed by the CPU time of the OS thread that runs both.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
+#include "bench/plain_texts.h"
 #include "bench/ratio_reporter.h"
 #include "bench/window_steps.h"
 #include <sqlite3.h>
@@ -114,7 +115,8 @@ bench::WindowSteps& win = b.win;
 // ---- The plain side: pages of the same rows through prepared statements on the same indexes.
 
 struct Plain : bench::KindsPlain {
-    std::vector<std::string> rows;
+    std::vector<QStringList> rows;      // the page as the list shows it
+    std::string firstName, firstNumber; // the name and inventory number of the page's first device
 
     Plain() : KindsPlain("AA15", "NAME, DEL")
     {
@@ -155,12 +157,67 @@ struct Plain : bench::KindsPlain {
     std::string firstDepartment;
     int departmentColumn = -1;
 
+    // The list's columns: each a field of AA15 and how it shows.
+    enum class Shown { Text, Date, Component, Stock, KindName, KindNumber, Kind, Number, Status };
+    using Column = bench::FieldColumn<Shown>;
+    std::vector<Column> columns = {
+        {"NAMEMT", Shown::Text},  {"IDMTC", Shown::Component}, {"INVN", Shown::Text},
+        {"MODEL", Shown::Text},   {"NAMEPR", Shown::Text},     {"SERNUM", Shown::Text},
+        {"DBAL", Shown::Date},    {"DSBAL", Shown::Date},      {"SUMALL", Shown::Text},
+        {"STSTAT", Shown::Stock}, {"V", Shown::KindName},      {"V", Shown::KindNumber},
+        {"NAME", Shown::Kind},    {"V", Shown::Number},        {"IDO", Shown::Text},
+        {"IDMT", Shown::Text},    {"IDMTC", Shown::Text},      {"DAT", Shown::Date},
+        {"USERID", Shown::Text},  {"PR1", Shown::Status}};
+
+    // The row of the statement, whose columns of AA15 start at `from`, formatted as the list shows
+    // it, its kind read by its number; the fields are found among the columns at the first row.
+    QStringList shownRow(sqlite3_stmt* st, int from)
+    {
+        bench::findFields(columns, st, from);
+        const sqlite3_int64 number = sqlite3_column_int64(st, from + columns[11].offset);
+        sqlite3_bind_int64(kind, 1, number);
+        const bool kindFound = sqlite3_step(kind) == SQLITE_ROW;
+        const QString kindName = kindFound ? bench::textCell(kind, 0) : QString();
+        sqlite3_reset(kind);
+        return bench::shownRow(columns, st, from, [&](Shown shown, int i) {
+            switch (shown) {
+            case Shown::Component:
+                return bench::textCell(st, i).isEmpty() ? QString() : QStringLiteral("Комплектующее");
+            case Shown::Stock: {
+                const QString stock = bench::textCell(st, i);
+                return stock == QLatin1String("0") ? QString() : stock;
+            }
+            case Shown::KindName:
+                return kindName;
+            case Shown::KindNumber:
+                return kindFound && number != 0 ? bench::cell(bench::plainNumber(number, 0)) : QString();
+            case Shown::Kind:
+                return number == 0 ? QStringLiteral(" *Нет*") : bench::textCell(st, i);
+            case Shown::Number:
+                return bench::cell(bench::plainNumber(sqlite3_column_int64(st, i), 5));
+            case Shown::Status:
+                return status(text(st, i));
+            default:
+                return QString();
+            }
+        });
+    }
+    // A device's status as the list names it.
+    static QString status(const std::string& code)
+    {
+        static const std::map<std::string, QString> names = {{"1", QStringLiteral("Нет в наличии")},
+                                                             {"2", QStringLiteral("Заявлено")},
+                                                             {"3", QStringLiteral("Заявка подтверждена")},
+                                                             {"9", QStringLiteral("Группа/Набор/Комплект")}};
+        const auto it = names.find(code);
+        return it == names.end() ? QString() : it->second;
+    }
+
     // A page of the order by `field` from the start, or after or before a key (`from`), sets left
-    // out, each row with its kind's name, as the list shows them; whole: each row also read whole
-    // into storage kept from row to row, as the window's record buffer takes it; with `cells`, each
-    // row's texts by column put there.
-    double page(const std::string& field, bool descending, const std::string& from, bool whole = false,
-                std::vector<std::vector<std::string>>* cells = nullptr)
+    // out, each row with its kind's name, formatted as the list shows them, in the list's order;
+    // whole: each row also read whole into storage kept from row to row, as the window's record
+    // buffer takes it.
+    double page(const std::string& field, bool descending, const std::string& from, bool whole = false)
     {
         const auto t0 = std::chrono::steady_clock::now();
         sqlite3_stmt* st =
@@ -178,16 +235,14 @@ struct Plain : bench::KindsPlain {
                         if (std::string_view(sqlite3_column_name(st, c)) == "IDO")
                             departmentColumn = c;
                 firstDepartment = text(st, departmentColumn);
+                firstName = text(st, 2);
+                firstNumber = text(st, 3);
             }
-            std::string k = lookedUp(kind, sqlite3_column_int64(st, 6));
-            if (cells) {
-                cells->push_back(rowTexts(st, std::move(k), 7, 18));
-                rows.emplace_back();
-            } else {
-                rows.push_back(text(st, 2) + "|" + text(st, 3) + "|" + text(st, 4) + "|" + k);
-            }
+            rows.push_back(shownRow(st, 7));
         }
         sqlite3_reset(st);
+        if (descending)
+            std::reverse(rows.begin(), rows.end());
         return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 
@@ -200,7 +255,7 @@ struct Plain : bench::KindsPlain {
     // file's data version moved since the last.
     std::int64_t version = -1, counted = 0;
     std::string countText;
-    std::vector<std::vector<std::string>> opening()
+    double opening()
     {
         sqlite3_stmt* v = kept("PRAGMA data_version");
         const std::int64_t now = sqlite3_step(v) == SQLITE_ROW ? sqlite3_column_int64(v, 0) : -1;
@@ -212,9 +267,7 @@ struct Plain : bench::KindsPlain {
             version = now;
         }
         countText = std::to_string(counted);
-        std::vector<std::vector<std::string>> cells;
-        page("NAMEMT", false, "", true, &cells);
-        return cells;
+        return page("NAMEMT", false, "", true);
     }
 };
 
@@ -232,11 +285,7 @@ void BM_QuickListInventoryTab(benchmark::State& state)
 {
     win.open();
     plain->page("NAMEMT", false, "");
-    const std::string first = plain->rows.empty() ? std::string() : plain->rows.front();
-    const std::size_t bar = first.find('|');
-    const std::string name = first.substr(0, bar);
-    const std::string number =
-        bar == std::string::npos ? std::string() : first.substr(bar + 1, first.find('|', bar + 1) - bar - 1);
+    const std::string name = plain->firstName, number = plain->firstNumber;
     int tab = 1;
     b.sideBySide(
         state, "inventory order tab",
@@ -303,12 +352,13 @@ int main(int argc, char** argv)
                 data::TableDirectory("", "BB4", 1, 0);
                 plain.side = std::make_unique<Plain>();
             });
+            b.plainPage = &plain->rows;
+            b.plainFirstPage = [] { return plain->page("NAMEMT", false, ""); };
         },
         [] { plain.drop(); },
         [] {
-            const double ms = bench::median(b.series["open, wall clock"].list) * 1000.0;
-            std::printf("%-60s %s ms (goal 100 ms) %s\n", "opening the quick list",
-                        bench::fixed(ms, 2).c_str(), ms < 100.0 ? "ok" : "OVER");
+            bench::printMillisecondsGoal("opening the quick list",
+                                         bench::median(b.series["open, wall clock"].list) * 1000.0, 100);
             b.print("quick list of " + std::to_string(Devices) + " devices: ", {{"open", 1.3},
                                                                                 {"open, wall clock", 0},
                                                                                 {"inventory order tab", 3.0},

@@ -77,20 +77,35 @@ inline std::string fixed(double value, int decimals)
 // Every median is taken of at least this many steps of each side.
 constexpr std::size_t MinimumRuns = 5;
 
+// The figures this run printed "no figure" for: a figure the run was asked for and could not print
+// fails the run (runSpecified).
+inline std::vector<std::string>& missingFigures()
+{
+    static std::vector<std::string> missing;
+    return missing;
+}
+
+// Prints "what  no figure: why" in place of a figure, and keeps it as missing.
+inline void printNoFigure(const std::string& what, const std::string& why)
+{
+    std::printf("%-60s no figure: %s\n", what.c_str(), why.c_str());
+    missingFigures().push_back(what + ": " + why);
+}
+
 // Prints "what  ratio 1.23 (goal 2.5) ok" for the median program step over the median plain step,
 // with the ratio of the means beside it (a loaded machine's outliers move the means); a goal of 0
 // prints "(no goal)". Where a series has no figure (its benchmark failed or was not run), or too few
-// steps for a median, the line says so in place of the ratio.
+// steps for a median, the line says so in place of the ratio, and the run fails.
 inline void printMedianRatio(const std::string& what, const SideBySide& times, double goal)
 {
     const double b = median(times.baseline);
     if (b <= 0 || times.list.empty()) {
-        std::printf("%-60s no figure: its benchmark failed or did not run\n", what.c_str());
+        printNoFigure(what, "its benchmark failed or did not run");
         return;
     }
     if (times.list.size() < MinimumRuns || times.baseline.size() < MinimumRuns) {
-        std::printf("%-60s no figure: %zu steps of each side, a median needs %zu\n", what.c_str(),
-                    std::min(times.list.size(), times.baseline.size()), MinimumRuns);
+        printNoFigure(what, std::to_string(std::min(times.list.size(), times.baseline.size())) +
+                                " steps of each side, a median needs " + std::to_string(MinimumRuns));
         return;
     }
     const double r = median(times.list) / b;
@@ -103,13 +118,15 @@ inline void printMedianRatio(const std::string& what, const SideBySide& times, d
                 fixed(b * 1e3, 3).c_str(), fixed(mean(times.list) / mean(times.baseline), 2).c_str());
 }
 
-// Prints "what  12.34 ms (goal 100 ms) ok" for a time in milliseconds against its goal; nothing
-// where there is no time (the benchmark did not run).
+// Prints "what  12.34 ms (goal 100 ms) ok" for a time in milliseconds against its goal; where there
+// is no time (the benchmark failed or did not run) the line says so, and the run fails.
 inline void printMillisecondsGoal(const std::string& what, double ms, double goal)
 {
     if (ms > 0)
         std::printf("%-60s %s ms (goal %s ms) %s\n", what.c_str(), fixed(ms, 2).c_str(),
                     fixed(goal, 0).c_str(), ms < goal ? "ok" : "OVER");
+    else
+        printNoFigure(what, "its benchmark failed or did not run");
 }
 
 // Keeps each benchmark's wall seconds per iteration, under its name without the "/iterations:N",
@@ -148,19 +165,25 @@ public:
     std::vector<std::string> failures; // "name: why" of each failed run
 };
 
-// Prints each failed run of the reporter's on stderr; whether there was none.
+// Prints each failed run of the reporter's and each figure that could not be printed on stderr;
+// whether there was none of either.
 inline bool noneFailed(const RatioReporter& reporter)
 {
     for (const std::string& failure : reporter.failures)
         std::fprintf(stderr, "FAILED %s\n", failure.c_str());
-    return reporter.failures.empty();
+    for (const std::string& figure : missingFigures())
+        std::fprintf(stderr, "NO FIGURE %s\n", figure.c_str());
+    return reporter.failures.empty() && missingFigures().empty();
 }
 
 // The benchmarks named on the command line (the library's options read already) run through a
 // RatioReporter, then after(reporter) lets go what they leave and prints the figures; the program's
-// exit code: 1 where a benchmark failed (each said on stderr), else 0.
+// exit code: 1 where a benchmark failed or a figure it prints could not be printed (each said on
+// stderr), else 0. A benchmark left out by --benchmark_filter leaves its figures unprinted: the run
+// prints every figure of the program or fails.
 inline int runSpecified(const std::function<void(const RatioReporter&)>& after)
 {
+    missingFigures().clear();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     after(reporter);

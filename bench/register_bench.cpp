@@ -8,13 +8,14 @@
 //   and the first (Home); a page down and a page up; each sort tab; a typed prefix located;
 // and the list's search filter over the five texts (number, technical conditions, maker, name,
 // country) for a text that only the last entries hold, against a hand-written loop over the same
-// rows (goal: ratio 20). A step is the scheduler's pass that resumes the window's thread up to its
-// next wait.
+// rows (goal: ratio 20). A step is timed from its event to the end of the work it sets off
+// (WindowSteps::step).
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
 #include "bench/installed_program.h"
 #include "bench/list_host.h"
+#include "bench/plain_texts.h"
 #include "bench/ratio_reporter.h"
 #include "bench/sizes.h"
 #include "bench/window_steps.h"
@@ -102,31 +103,54 @@ bench::WindowSteps& win = b.win;
 // ---- The plain side: pages of the same rows through prepared statements on the same indexes.
 
 struct Plain : bench::KindsPlain {
-    std::vector<std::string> rows;
+    std::vector<QStringList> rows;  // the page as the list shows it
+    std::vector<std::string> found; // the numbers of the entries the search found
 
     Plain() : KindsPlain("R1REG", "NAME") {}
 
+    // The list's columns: each a field of R1REG and how it shows.
+    enum class Shown { Text, Date, Kind, Number, Grouped };
+    using Column = bench::FieldColumn<Shown>;
+    std::vector<Column> columns = {{"REGNUM", Shown::Text},  {"NAME", Shown::Text},   {"DTR", Shown::Date},
+                                   {"NAMEP", Shown::Text},   {"CTRANA", Shown::Text}, {"TU", Shown::Text},
+                                   {"NPRIKAZ", Shown::Text}, {"COMM", Shown::Text},   {"DK", Shown::Date},
+                                   {"CLRISK", Shown::Text},  {"OKP", Shown::Text},    {"V", Shown::Kind},
+                                   {"NEWNUM", Shown::Text},  {"ISKL", Shown::Text},   {"DEL", Shown::Text},
+                                   {"CP", Shown::Number},    {"V", Shown::Number},    {"ID", Shown::Grouped}};
+
+    // The row of the statement, whose columns of R1REG start at `from`, formatted as the list shows
+    // it, the kind's name looked up; the fields are found among the columns at the first row.
+    QStringList shownRow(sqlite3_stmt* st, int from)
+    {
+        return bench::shownRow(columns, st, from, [&](Shown shown, int i) {
+            switch (shown) {
+            case Shown::Kind:
+                return bench::cell(lookedUp(kind, sqlite3_column_int64(st, i)));
+            case Shown::Number:
+                return bench::cell(bench::plainNumber(sqlite3_column_int64(st, i), 6));
+            case Shown::Grouped:
+                return bench::cell(bench::plainNumber(sqlite3_column_int64(st, i), 9, true));
+            default:
+                return QString();
+            }
+        });
+    }
+
     // A page of the order by `field`: from the start or the end, or after or before a key (`from`),
-    // each row with its kind's name, as the list shows them.
+    // each row with its kind's name, formatted as the list shows them, in the list's order.
     double around(const std::string& field, const std::string& where, const std::string& id, int row,
                   int count);
-    double page(const std::string& field, const std::string& where, bool descending, const std::string& from,
-                std::vector<std::vector<std::string>>* cells = nullptr)
+    double page(const std::string& field, const std::string& where, bool descending, const std::string& from)
     {
         const auto t0 = std::chrono::steady_clock::now();
         sqlite3_stmt* st = orderedPage("SELECT rowid, __rev, REGNUM, NAME, V, * FROM R1REG WHERE " + where,
                                        field, descending, from, b.page);
         rows.clear();
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::string k = lookedUp(kind, sqlite3_column_int64(st, 4));
-            if (cells) {
-                cells->push_back(rowTexts(st, std::move(k), 5, 18));
-                rows.emplace_back();
-            } else {
-                rows.push_back(text(st, 2) + "|" + text(st, 3) + "|" + k);
-            }
-        }
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows.push_back(shownRow(st, 5));
         sqlite3_reset(st);
+        if (descending)
+            std::reverse(rows.begin(), rows.end());
         return rows.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 
@@ -139,9 +163,9 @@ struct Plain : bench::KindsPlain {
         sqlite3_stmt* st = kept("SELECT REGNUM, TU, NAMEP, NAME, CTRANA FROM R1REG WHERE REGNUM <> '' "
                                 "ORDER BY REGNUM COLLATE RU_NOCASE, rowid");
         const std::string wanted = rt::upperText(Rare);
-        rows.clear();
+        found.clear();
         std::string joined;
-        while (rows.size() < std::size_t(b.page) && sqlite3_step(st) == SQLITE_ROW) {
+        while (found.size() < std::size_t(b.page) && sqlite3_step(st) == SQLITE_ROW) {
             joined.clear();
             for (int c = 0; c < 5; ++c) {
                 std::string_view t(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
@@ -151,10 +175,10 @@ struct Plain : bench::KindsPlain {
                 joined += t;
             }
             if (rt::upperText(joined).find(wanted) != std::string::npos)
-                rows.push_back(text(st, 0));
+                found.push_back(text(st, 0));
         }
         sqlite3_reset(st);
-        return rows.size() == std::size_t(b.page) ? since(t0) : -1;
+        return found.size() == std::size_t(b.page) ? since(t0) : -1;
     }
 };
 
@@ -177,8 +201,10 @@ double Plain::around(const std::string& field, const std::string& where, const s
     sqlite3_finalize(at);
     const auto t0 = std::chrono::steady_clock::now();
     rows.clear();
+    std::vector<QStringList> before; // the rows above the entry, read upwards
     const std::string term = field + " COLLATE RU_NOCASE";
-    // Reads up to `limit` rows beyond (value, rowid) in the direction; the last one read is kept.
+    // Reads up to `limit` rows beyond (value, rowid) in the direction, formatted, into the rows below
+    // or those above; the last one read is kept.
     const auto read = [&](bool backward, bool withIt, std::string& v, sqlite3_int64& r, int limit) {
         if (limit <= 0)
             return 0;
@@ -195,8 +221,7 @@ double Plain::around(const std::string& field, const std::string& where, const s
         sqlite3_bind_int(st, 3, limit);
         int n = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            std::string k = lookedUp(kind, sqlite3_column_int64(st, 4));
-            rows.push_back(text(st, 2) + "|" + text(st, 3) + "|" + k);
+            (backward ? before : rows).push_back(shownRow(st, 6));
             v = text(st, 5);
             r = sqlite3_column_int64(st, 0);
             ++n;
@@ -211,6 +236,7 @@ double Plain::around(const std::string& field, const std::string& where, const s
     const int above = read(true, false, firstValue, firstRow, count - got);
     if (got == below)
         read(false, false, lastValue, lastRow, count - got - above);
+    rows.insert(rows.begin(), before.rbegin(), before.rend());
     return rows.size() == std::size_t(count) ? since(t0) : -1;
 }
 
@@ -220,11 +246,7 @@ const std::string Numbered = "REGNUM <> ''";
 
 void BM_RegisterOpen(benchmark::State& state)
 {
-    b.openingWhole(state, [] {
-        std::vector<std::vector<std::string>> cells;
-        plain->page("REGNUM", Numbered, false, "", &cells);
-        return cells;
-    });
+    b.openingWhole(state, [] { return plain->page("REGNUM", Numbered, false, ""); });
 }
 
 void BM_RegisterEndAndHome(benchmark::State& state)
@@ -382,6 +404,9 @@ int main(int argc, char** argv)
         [] {
             fill();
             plain.make({"R1REG", "BB4"});
+            b.plainPage = &plain->rows;
+            b.plainFirstPage = [] { return plain->page("REGNUM", Numbered, false, ""); };
+            b.plainLastPage = [] { return plain->page("REGNUM", Numbered, true, ""); };
         },
         [] { plain.drop(); },
         [&register_] {

@@ -9,10 +9,9 @@
 
 #include "bench/bench_support.h"
 #include "bench/cpu_clock.h"
+#include "bench/plain_odbc.h"
 #include "bench/ratio_reporter.h"
 
-#include <sql.h>
-#include <sqlext.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -80,56 +79,42 @@ std::shared_ptr<lib::sql::OdbcConnection> connection()
 {
     static std::shared_ptr<lib::sql::OdbcConnection> c = [] {
         auto made = std::make_shared<lib::sql::OdbcConnection>();
-        if (!made->connect(connectionString(), 10))
-            std::fprintf(stderr, "connect: %s\n", made->errors().front().c_str());
+        made->connect(connectionString(), 10);
         return made;
     }();
     return c;
 }
 
+// The program's side: false where its connection failed, the benchmark then ended with the reason.
+bool programConnected(benchmark::State& state)
+{
+    if (connection()->connected())
+        return true;
+    const auto& errors = connection()->errors();
+    state.SkipWithError(
+        ("the program's connection: " + (errors.empty() ? std::string("failed") : errors.front())).c_str());
+    return false;
+}
+
 // The plain side's ODBC connection of its own to the same database.
 struct RawConnection {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    RawConnection()
-    {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        const std::string cs = connectionString();
-        SQLDriverConnect(dbc, nullptr, (SQLCHAR*)cs.c_str(), SQLSMALLINT(cs.size()), nullptr, 0, nullptr,
-                         SQL_DRIVER_NOPROMPT);
-    }
-    ~RawConnection()
-    {
-        SQLDisconnect(dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
-    }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
+    bench::PlainOdbcEnvironment environment;
+    bench::PlainOdbc odbc{environment, connectionString()};
 
     // Executes the select and fetches every row, every column read as text and given to
-    // keep(column, text); the rows read.
+    // keep(column, text); the rows read, or -1 where a call failed (odbc.error says why).
     template <class Keep> long read(Keep&& keep)
     {
-        char buffer[4096];
-        SQLHSTMT stmt = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-        SQLExecDirect(stmt, (SQLCHAR*)"select * from T", SQL_NTS);
-        SQLSMALLINT columns = 0;
-        SQLNumResultCols(stmt, &columns);
-        long rows = 0;
-        while (SQLFetch(stmt) != SQL_NO_DATA) {
-            ++rows;
-            for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
-                SQLLEN indicator = 0;
-                SQLGetData(stmt, c, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-                keep(int(c) - 1, std::string_view(buffer, indicator > 0 ? std::size_t(indicator) : 0));
-            }
-        }
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        return rows;
+        return odbc.read(
+            "select * from T", [](int) {}, keep);
+    }
+    // Where a call failed, the benchmark ended with its reason; whether none did.
+    bool succeeded(benchmark::State& state) const
+    {
+        if (odbc.error.empty())
+            return true;
+        state.SkipWithError(("the plain side: " + odbc.error).c_str());
+        return false;
     }
 };
 
@@ -141,19 +126,21 @@ struct PlainRows {
     std::string text;
     std::vector<std::size_t> ends;
     std::vector<long> kod;
+    std::string error; // why the rows could not be read
 
     PlainRows()
     {
         RawConnection raw;
-        raw.read([this](int column, std::string_view value) {
-            text += value;
-            ends.push_back(text.size());
-            if (column == 2) {
-                long number = 0;
-                std::from_chars(value.data(), value.data() + value.size(), number);
-                kod.push_back(number);
-            }
-        });
+        if (raw.read([this](int column, std::string_view value) {
+                text += value;
+                ends.push_back(text.size());
+                if (column == 2) {
+                    long number = 0;
+                    std::from_chars(value.data(), value.data() + value.size(), number);
+                    kod.push_back(number);
+                }
+            }) != Rows)
+            error = raw.odbc.error.empty() ? "not every row was read" : raw.odbc.error;
     }
     std::size_t rows() const { return ends.size() / Columns; }
     std::string_view value(std::size_t row, std::size_t column) const
@@ -168,6 +155,19 @@ const PlainRows& plainRows()
 {
     static const PlainRows rows;
     return rows;
+}
+
+// Both sides over the opened result: false where either could not read it, the benchmark then ended
+// with the reason.
+bool bothOpened(benchmark::State& state)
+{
+    if (!programConnected(state))
+        return false;
+    if (!plainRows().error.empty()) {
+        state.SkipWithError(("the plain side: " + plainRows().error).c_str());
+        return false;
+    }
+    return true;
 }
 
 lib::sql::Recordset& opened()
@@ -187,6 +187,8 @@ std::map<std::string, bench::SideBySide> series;
 void BM_OpenBesideRaw(benchmark::State& state)
 {
     RawConnection raw;
+    if (!raw.succeeded(state) || !programConnected(state))
+        return;
     lib::sql::Recordset rs;
     bench::timeByTurns(
         state, series["open"],
@@ -196,12 +198,15 @@ void BM_OpenBesideRaw(benchmark::State& state)
         },
         [&] {
             long total = 0;
-            return bench::cpuSecondsOf(1, [&] {
+            const double seconds = bench::cpuSecondsOf(1, [&] {
                 const long rows =
                     raw.read([&total](int, std::string_view text) { total += long(text.size()); });
                 benchmark::DoNotOptimize(total);
                 return rows == Rows;
             });
+            if (seconds < 0 && !raw.succeeded(state))
+                return -1.0;
+            return seconds;
         });
 }
 BENCHMARK(BM_OpenBesideRaw)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
@@ -213,6 +218,8 @@ constexpr int PageMoves = 1000;
 // from the plain rows.
 void BM_PageMoveBesidePlain(benchmark::State& state)
 {
+    if (!bothOpened(state))
+        return;
     lib::sql::Recordset& rs = opened();
     const PlainRows& plain = plainRows();
     long at = 1, plainAt = 1;
@@ -252,6 +259,8 @@ const char* const Missing = "нет такого";
 // the name as the find does (without case).
 void BM_FindBesidePlain(benchmark::State& state)
 {
+    if (!bothOpened(state))
+        return;
     lib::sql::Recordset& rs = opened();
     const PlainRows& plain = plainRows();
     const std::string criterion = "NAME = '" + std::string(Missing) + "'";
@@ -280,6 +289,8 @@ BENCHMARK(BM_FindBesidePlain)->UseManualTime()->Iterations(20)->Unit(benchmark::
 // numbers by their names without case, as the recordset orders its view.
 void BM_SortTextBesidePlain(benchmark::State& state)
 {
+    if (!bothOpened(state))
+        return;
     lib::sql::Recordset& rs = opened();
     const PlainRows& plain = plainRows();
     bool descending = false, plainDescending = false;
@@ -316,6 +327,8 @@ BENCHMARK(BM_SortTextBesidePlain)->UseManualTime()->Iterations(10)->Unit(benchma
 // upper-cased name for the word and the number read as one.
 void BM_FilterBesidePlain(benchmark::State& state)
 {
+    if (!bothOpened(state))
+        return;
     lib::sql::Recordset& rs = opened();
     const PlainRows& plain = plainRows();
     long expected = -1;

@@ -1,7 +1,9 @@
 // The program's start up to its first input window, on a program folder whose data folder exists
-// (made by a first start before the measurements), against a Qt program that draws the program's
-// first screen and does nothing else (startup/minimal_frame.cpp): goal 1.15 in CPU time, the share of
-// a loaded machine's time the start takes, which other processes move less than the wall clock. All
+// (made by a first start before the measurements), against a plain Qt program that does the start's
+// required work on the same program folder (its stores and job file opened and read, the users read,
+// the version records of both data files checked, all on plain SQLite) and draws the program's first
+// screen (startup/minimal_frame.cpp): goal 1.15 in CPU time, the share of a loaded machine's time the
+// start takes, which other processes move less than the wall clock. All
 // are started as processes with the same environment; a probe loaded into each
 // (startup/startup_probe.cpp) reports the end of the first paint of the window and ends the process.
 // They run in turns of which goes first, so that all meet the same load of the machine; each start
@@ -46,12 +48,18 @@ std::string folder()
     return f;
 }
 
+// The program folder: the program, its stores and, after the first start, its data folder.
+std::string programFolder()
+{
+    return (fs::path(folder()) / "app").string();
+}
+
 // The program copied into a program folder of the run's own, with its system store, so that its
 // data folder and local store stay out of the build's.
 const std::string& program()
 {
     static const std::string p = [] {
-        const fs::path dir = fs::path(folder()) / "app";
+        const fs::path dir = programFolder();
         fs::create_directories(dir);
         fs::copy_file(YARVEN_PROGRAM, dir / "yarven", fs::copy_options::overwrite_existing);
         fs::copy_file(YARVEN_SYSTEM_STORE, dir / "yarven.S", fs::copy_options::overwrite_existing);
@@ -98,15 +106,19 @@ std::vector<std::string> environment(int probeFd)
     return env;
 }
 
-// Starts a program and waits for the probe's report; nothing when no window came within the time-out.
-std::optional<Start> start(const std::string& path)
+// Starts a program (with the argument, where given) and waits for the probe's report; nothing when
+// no window came within the time-out.
+std::optional<Start> start(const std::string& path, std::string argument = {})
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::nullopt;
     const int probeFd = ::dup(fds[1]); // without close-on-exec: the child inherits it
     std::vector<std::string> env = environment(probeFd);
-    std::vector<char*> envp, argv{const_cast<char*>(path.c_str()), nullptr};
+    std::vector<char*> envp, argv{const_cast<char*>(path.c_str())};
+    if (!argument.empty())
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     for (auto& v : env)
         envp.push_back(v.data());
     envp.push_back(nullptr);
@@ -186,9 +198,9 @@ int main(int argc, char** argv)
         if (i % 2 == 0) {
             m = start(YARVEN_MINIMAL_WINDOW);
             p = start(program());
-            f = start(YARVEN_MINIMAL_FRAME);
+            f = start(YARVEN_MINIMAL_FRAME, programFolder());
         } else {
-            f = start(YARVEN_MINIMAL_FRAME);
+            f = start(YARVEN_MINIMAL_FRAME, programFolder());
             p = start(program());
             m = start(YARVEN_MINIMAL_WINDOW);
         }
@@ -207,11 +219,11 @@ int main(int argc, char** argv)
     std::printf("%d pairs, each start counted at the end of its input window's first paint\n", pairs);
     printTimes("minimal Qt program, wall clock", minimalWall);
     printTimes("minimal Qt program, CPU", minimalCpu);
-    printTimes("the first screen alone, wall clock", frameWall);
-    printTimes("the first screen alone, CPU", frameCpu);
+    printTimes("plain start, wall clock", frameWall);
+    printTimes("plain start, CPU", frameCpu);
     printTimes("program, wall clock", programWall);
     printTimes("program, CPU", programCpu);
-    printRatio("start / the same first screen alone, CPU time", programCpu, frameCpu, Goal);
+    printRatio("start / a plain start doing the same required work, CPU time", programCpu, frameCpu, Goal);
     printRatio("the same on the wall clock", programWall, frameWall, 0);
     printRatio("start / a minimal Qt program, CPU time (no goal)", programCpu, minimalCpu, 0);
     printRatio("the same on the wall clock", programWall, minimalWall, 0);

@@ -27,7 +27,6 @@ namespace bench {
 
 struct ToolkitList {
     std::unique_ptr<QTreeWidget> tree;
-    std::vector<QStringList> rows; // a page of texts kept for fill()
 
     bool shaped() const { return tree != nullptr; }
     // Shaped as the shown list (its columns, header, font and size) and shown, untimed.
@@ -97,13 +96,13 @@ struct ToolkitList {
         if (rows > 0)
             tree->setCurrentItem(tree->topLevelItem(current >= 0 && current < rows ? current : 0));
     }
-    // The seconds of putting in the kept page; -1 when the list was never shaped.
-    double fill()
+    // The seconds of putting the page in; -1 when the list was never shaped.
+    double fill(const std::vector<QStringList>& page)
     {
         if (!tree)
             return -1;
         const auto t0 = std::chrono::steady_clock::now();
-        put(rows);
+        put(page);
         const double seconds = since(t0);
         rt::processUntilIdle();
         return seconds;

@@ -1,6 +1,6 @@
 // A list window of the installed program opened by name on a program thread of its own, and the
-// steps a user takes in it, each timed as the scheduler's pass that resumes the window's thread up to
-// its next wait.
+// steps a user takes in it, each timed from the event posted to the window's thread until the work
+// it set off is done (every pass it posts), the painting after it untimed.
 #pragma once
 
 #include <QCoreApplication>
@@ -113,18 +113,19 @@ struct WindowSteps {
     // Steps timed by the CPU time of the OS thread that runs every program thread (cpu_clock.h),
     // for a benchmark whose plain side is timed so too; otherwise by the wall clock.
     bool cpuTime = false;
-    // Posts the event to the window's thread; the seconds of the pass that handles it. The toolkit
-    // paints what changed after the timed pass: the plain side it is set against paints nothing.
+    // Posts the event to the window's thread; the seconds until the work is done: the pass that
+    // handles it, every pass that one posts and what the toolkit does for them (layouts, deferred
+    // deletes). The toolkit paints what changed after it, untimed, as the plain side's list is
+    // painted after its timed step.
     double step(const rt::Event& ev)
     {
         QWidget* frame = window() ? window()->frame() : nullptr;
         if (frame)
             frame->setUpdatesEnabled(false);
         rt::post(ev, thread);
-        const auto t0 = std::chrono::steady_clock::now();
-        const double cpu0 = cpuTime ? threadCpuSeconds() : 0;
-        QCoreApplication::sendPostedEvents();
-        const double seconds = cpuTime ? cpuSince(cpu0) : since(t0);
+        const StepClock clock;
+        rt::processUntilIdle();
+        const double seconds = cpuTime ? clock.cpu() : clock.wall();
         if (frame)
             frame->setUpdatesEnabled(true);
         rt::processUntilIdle();
@@ -181,17 +182,32 @@ inline std::vector<QStringList> shownPage(const WindowSteps& win)
     return page;
 }
 
-// The toolkit list of the plain side shaped as the window's list and given the texts of the page it
-// shows: timed beside the plain side's opening, it gives the opening a second ratio, against a plain
-// side that also shows its page; the plain side of a step puts its page into it.
-inline void copyPage(ToolkitList& toolkit, const WindowSteps& win)
+// The toolkit list of the plain side shaped as the window's list: the plain side of a step puts the
+// page it has formatted into it.
+inline void shapeLike(ToolkitList& toolkit, const WindowSteps& win)
 {
     rt::Window* w = win.window();
-    const auto* shown = w ? qobject_cast<const QTreeWidget*>(w->control(win.control(win.list))) : nullptr;
-    if (!shown)
-        return;
-    toolkit.like(*shown);
-    toolkit.rows = shownPage(win);
+    if (const auto* shown = w ? qobject_cast<const QTreeWidget*>(w->control(win.control(win.list))) : nullptr)
+        toolkit.like(*shown);
+}
+
+// Where the plain side's page differs from the window's, each differing row of both on stderr; whether
+// none differs.
+inline bool samePage(const char* which, const std::vector<QStringList>& window,
+                     const std::vector<QStringList>& plain)
+{
+    bool same = window.size() == plain.size();
+    for (std::size_t r = 0; r < std::max(window.size(), plain.size()); ++r) {
+        const QStringList none;
+        const QStringList& w = r < window.size() ? window[r] : none;
+        const QStringList& p = r < plain.size() ? plain[r] : none;
+        if (w == p)
+            continue;
+        same = false;
+        std::fprintf(stderr, "%s page, row %zu: the window shows [%s], the plain side [%s]\n", which, r + 1,
+                     w.join('|').toUtf8().constData(), p.join('|').toUtf8().constData());
+    }
+    return same;
 }
 
 // A window benchmark's state beside its steps: the window, the rows a page shows (read once it has
@@ -202,45 +218,55 @@ struct WindowBench {
     int page = 20;
     std::map<std::string, SideBySide> series{};
     ToolkitList toolkitList{};
-    std::vector<QStringList> lastPage{}; // the texts of the list's last page (toolkitList.rows: its first)
-    bool plainAtLast = false;            // which of the two the plain side's next step puts in
-    PlainWidget shape{};                 // the window's shape, for the plain side of the whole opening
-    QString shownTitle{};                // its frame's title and size
+    // The page the plain side's last step formatted from the values it read, row by row in the order
+    // the list shows them, each row's texts by column (set where the plain side is made).
+    const std::vector<QStringList>* plainPage = nullptr;
+    // The plain side's step to its first page and, where the benchmark has one, to its last: each
+    // formats its page as the window shows it after opening and at the end, checked once against
+    // the window's texts before the benchmarks run.
+    std::function<double()> plainFirstPage{}, plainLastPage{};
+    PlainWidget shape{};  // the window's shape, for the plain side of the whole opening
+    QString shownTitle{}; // its frame's title and size
     QSize shownSize{};
 
-    // The rows a page of the window shows, from one opening (and the toolkit list's copy of it).
-    void measurePage()
+    // The rows a page of the window shows, from one opening (the toolkit list shaped as its list),
+    // and whether the plain side formats the texts the window shows on its first and last pages
+    // (each differing row said on stderr).
+    bool measurePage()
     {
         win.open();
         page = win.shownRows();
-        copyPage(toolkitList, win);
+        shapeLike(toolkitList, win);
+        const std::vector<QStringList> first = shownPage(win);
         if (rt::Window* w = win.window()) {
             shape = PlainShape(w->control(win.control(win.list))).read(w->widget());
             shownTitle = w->frame()->windowTitle();
             shownSize = w->frame()->size();
         }
         win.listStep(lib::listEvent::ScrollBottom);
-        lastPage = shownPage(win);
+        const std::vector<QStringList> last = shownPage(win);
         win.close();
         std::printf("a page shows %d rows\n", page);
+        bool same = true;
+        if (plainPage && plainFirstPage)
+            same = plainFirstPage() >= 0 && samePage("the first", first, *plainPage);
+        if (plainPage && plainLastPage)
+            same = plainLastPage() >= 0 && samePage("the last", last, *plainPage) && same;
+        return same;
     }
-    // The plain side's step (its seconds, negative for a failure) with its page then put into the
-    // toolkit list, as the window's step fills its own list: the page given with its row `current`
-    // (from 0) made current, or else the window's first and last pages by turns, so that every step
-    // changes the texts; timed by the clock the window's steps are timed by, and painted untimed
-    // after, as the window's list is.
-    double withToolkitList(const std::function<double()>& baseline,
-                           const std::vector<QStringList>* shown = nullptr, int current = 0)
+    // The plain side's step (its seconds, negative for a failure) with the page it formatted then
+    // put into the toolkit list, as the window's step fills its own list, its row `current` (from 0)
+    // made current; timed by the clock the window's steps are timed by, and painted untimed after,
+    // as the window's list is.
+    double withToolkitList(const std::function<double()>& baseline, int current = 0)
     {
         const double plain = baseline();
         if (plain < 0 || !toolkitList.shaped())
             return plain;
-        if (!shown) {
-            shown = plainAtLast && !lastPage.empty() ? &lastPage : &toolkitList.rows;
-            plainAtLast = !plainAtLast;
-        }
+        if (!plainPage || plainPage->empty())
+            return -1;
         const StepClock clock;
-        toolkitList.replace(*shown, current);
+        toolkitList.replace(*plainPage, current);
         const double put = win.cpuTime ? clock.cpu() : clock.wall();
         rt::processUntilIdle();
         return plain + put;
@@ -275,7 +301,7 @@ struct WindowBench {
             },
             [&] {
                 const double plain = baseline();
-                filled.push_back(toolkitList.fill());
+                filled.push_back(plain < 0 || !plainPage ? -1 : toolkitList.fill(*plainPage));
                 return plain;
             },
             false);
@@ -292,9 +318,9 @@ struct WindowBench {
     // toolkit does before it is idle (the window built, laid out, its list's first page read, shown
     // and painted), under "open" in CPU time (the iteration's time) and "open, wall clock"; against a
     // plain toolkit program that builds the same window from its shape (PlainShape), fills its list
-    // with the rows of `firstPage` (the same query, each row's texts by column) and shows it, as long.
-    void openingWhole(benchmark::State& state,
-                      const std::function<std::vector<std::vector<std::string>>()>& firstPage)
+    // with the page `firstPage` reads and formats (plainPage: the same query, each row's texts by
+    // column) and shows it, as long.
+    void openingWhole(benchmark::State& state, const std::function<double()>& firstPage)
     {
         win.close();
         SideBySide& wall = series["open, wall clock"];
@@ -316,7 +342,11 @@ struct WindowBench {
             },
             [&] {
                 StepClock c;
-                PlainBuilt built = showPlain(shape, shownTitle, shownSize, firstPage());
+                if (firstPage() < 0 || !plainPage) {
+                    state.SkipWithError("the plain side read no page");
+                    return -1.0;
+                }
+                PlainBuilt built = showPlain(shape, shownTitle, shownSize, *plainPage);
                 rt::processUntilIdle();
                 const double cpu = c.cpu();
                 wall.baseline.push_back(c.wall());
@@ -354,17 +384,14 @@ struct WindowBench {
     }
     // The window opened, its list at the end and at the start by turns (byTurns) under "end and
     // home"; then closed. The plain side's page goes into its toolkit list as the window shows it
-    // after the same step: at the end the window's last page with its last row current, at the start
-    // its first page with its first row current.
+    // after the same step: at the end the last page with its last row current, at the start the
+    // first page with its first row current.
     void endAndHome(benchmark::State& state, const std::function<double(bool atEnd)>& baseline)
     {
         win.open();
         byTurns(state, "end and home", lib::listEvent::ScrollBottom, lib::listEvent::ScrollTop,
                 [&](bool atHome) {
-                    const bool last = !atHome && !lastPage.empty();
-                    return withToolkitList([&] { return baseline(!atHome); },
-                                           last ? &lastPage : &toolkitList.rows,
-                                           last ? int(lastPage.size()) - 1 : 0);
+                    return withToolkitList([&] { return baseline(!atHome); }, atHome ? 0 : page - 1);
                 });
         win.close();
     }
@@ -427,7 +454,14 @@ inline int runWindowBench(int argc, char** argv, const std::string& name, Window
 {
     return runAtLevel(argc, argv, name, "CENTER", [&](const std::string&) {
         prepare();
-        b.measurePage();
+        if (!b.measurePage()) {
+            std::fprintf(stderr, "the plain side does not format the texts the window shows\n");
+            b.win.close();
+            b.toolkitList.tree.reset();
+            drop();
+            rt::closeDownAll();
+            return 1;
+        }
         return runSpecified([&](const RatioReporter&) {
             b.win.close();
             b.toolkitList.tree.reset();

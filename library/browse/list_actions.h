@@ -18,13 +18,13 @@ class ListControl;
 
 // One-character action codes of a list event.
 namespace action {
-inline const std::string Insert = "1";
-inline const std::string Change = "2";
-inline const std::string Delete = "3";
-inline const std::string Select = "4";
-inline const std::string ExpandAll = "5";
-inline const std::string CollapseAll = "6";
-inline const std::string None = "-";
+inline constexpr const char* Insert = "1";
+inline constexpr const char* Change = "2";
+inline constexpr const char* Delete = "3";
+inline constexpr const char* Select = "4";
+inline constexpr const char* ExpandAll = "5";
+inline constexpr const char* CollapseAll = "6";
+inline constexpr const char* None = "-";
 } // namespace action
 
 // The alert keys a list needs for its action codes: Insert, Delete, Ctrl+Enter, the double click.

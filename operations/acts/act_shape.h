@@ -40,8 +40,8 @@ struct SignatoryButton {
 
 // The tab sheet of an act form's pages, and the list of its lines with its buttons (the list's name
 // followed by "Insert", "Change", "Delete").
-inline const std::string ActSheet = "?Sheet";
-inline const std::string LinesList = "?Lines";
+inline constexpr const char* ActSheet = "?Sheet";
+inline constexpr const char* LinesList = "?Lines";
 
 // The list of an act's lines (or items) in the form: the child table by its key, ranged on the act's
 // identifier, its form called by name.

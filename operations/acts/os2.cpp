@@ -78,8 +78,8 @@ bool ownEvent(lib::RecordForm& form, const rt::Event& ev)
 {
     // A device's line brings its components along and a deleted line of a set takes the rest of
     // the set: the list is read again after the line form.
-    if (ev.number == rt::event::Accepted && (isButton(form, ev.control, LinesList + "Insert") ||
-                                             isButton(form, ev.control, LinesList + "Delete"))) {
+    if (ev.number == rt::event::Accepted && (isButton(form, ev.control, std::string(LinesList) + "Insert") ||
+                                             isButton(form, ev.control, std::string(LinesList) + "Delete"))) {
         form.refreshLists();
         return true;
     }
