@@ -314,19 +314,21 @@ int main(int argc, char** argv)
         // The first GetVNT of a process (its formula and statements made for the first time), against
         // the plain loop's first on a connection of its own, its statement prepared in its time.
         const std::string firstCallFailure = firstCallsInProcesses(folder, series["first"]);
-        bench::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        bench::printMedianRatio("GetVNT copying into M_ / plain SQLite loop (CPU time)", series["copy"], 3.0);
-        bench::printMedianRatio("GetVNT CALC counting / plain SQLite loop (CPU time)", series["count"], 3.0);
-        bench::printMedianRatio("a process's first GetVNT CALC counting / plain first loop", series["first"],
-                                3.0);
+        const int code = bench::runSpecified([](const bench::RatioReporter&) {
+            bench::printMedianRatio("GetVNT copying into M_ / plain SQLite loop (CPU time)", series["copy"],
+                                    3.0);
+            bench::printMedianRatio("GetVNT CALC counting / plain SQLite loop (CPU time)", series["count"],
+                                    3.0);
+            bench::printMedianRatio("a process's first GetVNT CALC counting / plain first loop",
+                                    series["first"], 3.0);
+        });
         plain().reset();
         if (!firstCallFailure.empty()) {
             std::fprintf(stderr, "FAILED the first call in a process of its own: %s\n",
                          firstCallFailure.c_str());
             failed = true;
         }
-        failed = !bench::noneFailed(reporter) || failed;
+        failed = code != 0 || failed;
     }
     benchmark::Shutdown();
     std::filesystem::remove_all(folder);

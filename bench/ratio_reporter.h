@@ -85,11 +85,29 @@ inline std::vector<std::string>& missingFigures()
     return missing;
 }
 
+// Whether this run was asked for every benchmark of the program (no --benchmark_filter that leaves
+// some out): set by runSpecified.
+inline bool& wholeRun()
+{
+    static bool whole = true;
+    return whole;
+}
+
 // Prints "what  no figure: why" in place of a figure, and keeps it as missing.
 inline void printNoFigure(const std::string& what, const std::string& why)
 {
     std::printf("%-60s no figure: %s\n", what.c_str(), why.c_str());
     missingFigures().push_back(what + ": " + why);
+}
+
+// Where a figure's benchmark did not run at all (nothing measured, no failure) and the run was
+// asked only for some benchmarks: prints that it was left out, which fails nothing. Whether it was.
+inline bool leftOutByFilter(const std::string& what, bool nothingMeasured)
+{
+    if (!nothingMeasured || wholeRun())
+        return false;
+    std::printf("%-60s not run: left out by --benchmark_filter\n", what.c_str());
+    return true;
 }
 
 // Prints "what  ratio 1.23 (goal 2.5) ok" for the median program step over the median plain step,
@@ -98,6 +116,8 @@ inline void printNoFigure(const std::string& what, const std::string& why)
 // steps for a median, the line says so in place of the ratio, and the run fails.
 inline void printMedianRatio(const std::string& what, const SideBySide& times, double goal)
 {
+    if (leftOutByFilter(what, times.list.empty() && times.baseline.empty()))
+        return;
     const double b = median(times.baseline);
     if (b <= 0 || times.list.empty()) {
         printNoFigure(what, "its benchmark failed or did not run");
@@ -125,7 +145,7 @@ inline void printMillisecondsGoal(const std::string& what, double ms, double goa
     if (ms > 0)
         std::printf("%-60s %s ms (goal %s ms) %s\n", what.c_str(), fixed(ms, 2).c_str(),
                     fixed(goal, 0).c_str(), ms < goal ? "ok" : "OVER");
-    else
+    else if (!leftOutByFilter(what, true))
         printNoFigure(what, "its benchmark failed or did not run");
 }
 
@@ -178,16 +198,21 @@ inline bool noneFailed(const RatioReporter& reporter)
 
 // The benchmarks named on the command line (the library's options read already) run through a
 // RatioReporter, then after(reporter) lets go what they leave and prints the figures; the program's
-// exit code: 1 where a benchmark failed or a figure it prints could not be printed (each said on
-// stderr), else 0. A benchmark left out by --benchmark_filter leaves its figures unprinted: the run
-// prints every figure of the program or fails.
+// exit code: 1 where a benchmark failed, a figure of a benchmark that ran could not be printed, or
+// nothing ran at all (each said on stderr), else 0. A figure of a benchmark that --benchmark_filter
+// left out is said to be left out and fails nothing; without a filter every figure is asked for.
 inline int runSpecified(const std::function<void(const RatioReporter&)>& after)
 {
     missingFigures().clear();
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    wholeRun() = filter.empty() || filter == "." || filter == "all";
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::size_t ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     after(reporter);
-    return noneFailed(reporter) ? 0 : 1;
+    const bool sound = noneFailed(reporter);
+    if (ran == 0)
+        std::fprintf(stderr, "NO BENCHMARK matched --benchmark_filter=%s\n", filter.c_str());
+    return sound && ran > 0 ? 0 : 1;
 }
 
 // A benchmark program's run: the benchmark library's options taken from the command line, then

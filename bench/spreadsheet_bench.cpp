@@ -91,10 +91,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no office process (LibreOffice Calc and python3-uno are needed)\n");
         return 1;
     }
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    bench::printMedianRatio("10,000 cells: E_ / one request in the office process (wall clock)", series, 5.0);
+    const int code = bench::runSpecified([](const bench::RatioReporter&) {
+        bench::printMedianRatio("10,000 cells: E_ / one request in the office process (wall clock)", series,
+                                5.0);
+    });
     closeThreadApplication();
     benchmark::Shutdown();
-    return bench::noneFailed(reporter) ? 0 : 1;
+    return code;
 }
