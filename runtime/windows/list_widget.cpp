@@ -200,4 +200,9 @@ QSize ListWidget::minimumSizeHint() const
     return {plain.width(), std::max(plain.height(), chromeHeight() + LeastRows * rowHeight(false) + bar)};
 }
 
+bool ListWidget::showsUsefulRows() const
+{
+    return viewport()->height() >= UsefulRows * rowHeight(rowIcons_);
+}
+
 } // namespace rt

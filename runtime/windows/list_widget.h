@@ -5,7 +5,8 @@
 //   (all of them while its window measures its opening size whole, opening_size.h), and for
 //   PreferredRows rows under its header; when its window must be held to its room it gives way down
 //   to LeastRows rows of a line of its font. The rows it asks for are measured with an icon where its
-//   rows show icons; its least counts rows of text only.
+//   rows show icons; its least counts rows of text only. Controls shown in an open window take its
+//   room from a list only while the list keeps UsefulRows rows of its own in view (window_fit.cpp).
 // - The main column (none unless one is named) takes whatever width the list has beside its other
 //   columns, and never less than its own width: MainChars characters at first, what the rows shown
 //   at the window's opening need, or the width that the procedure or the user gave it since.
@@ -25,6 +26,7 @@ class ListWidget final : public QTreeWidget {
 public:
     static constexpr int PreferredRows = 8;
     static constexpr int LeastRows = 4;
+    static constexpr int UsefulRows = 5;
     static constexpr int MainChars = 40;
     static constexpr int WidestChars = 100;
     static constexpr int FlagChars = 5;
@@ -53,6 +55,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Its height, as laid out now, shows UsefulRows whole rows of its own (with an icon where they
+    // show one) under its header.
+    bool showsUsefulRows() const;
 
     // True while a list measures its cells' texts for a column's width (sizing a column to its
     // contents): only then is a cell asked for the width of its text.

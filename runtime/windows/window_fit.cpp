@@ -149,7 +149,14 @@ void Window::State::fitInto(const QRect& r)
             return;
         }
     }
-    const QSize wanted = f->size();
+    scrollWithin(f->size(), r);
+}
+
+// Scrolls the window's controls inside it, the window taking the size they want with room for the
+// scroll bars, as far as its room allows.
+void Window::State::scrollWithin(const QSize& wanted, const QRect& r)
+{
+    QWidget* f = frame();
     const int bar = f->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     // Beside the scroll bar the lines may have less width than they want: they wrap rather than
     // scroll sideways.
@@ -241,9 +248,11 @@ void Window::State::fitMaximized()
 }
 
 // Controls shown after the window opened (the buttons a chosen job offers, a line that says the
-// password was wrong) get their room from the window, not from the other controls: the window grows
-// by the height they need beyond the room it has to spare, as far as its room allows. before: the
-// height the window wanted while they were hidden.
+// password was wrong, a sheet of a chosen row's lists) get their room from the window, not from the
+// other controls: the window grows by the height they need beyond the room it has to spare, as far as
+// its room allows. Where that leaves a list of the window fewer than its useful rows, the window
+// scrolls inside instead, each of its rows at the height it wants, as it does where it opens too
+// large for its room. before: the height the window wanted while they were hidden.
 void Window::State::growForShown(int before)
 {
     QWidget* f = frame();
@@ -256,8 +265,21 @@ void Window::State::growForShown(int before)
     if (wanted <= f->height() || r.isEmpty())
         return;
     f->resize(f->width(), std::min(wanted, r.height()));
+    if (wanted > r.height() && listsSqueezed())
+        scrollWithin({f->width(), wanted}, r);
     keepInRoom();
     placed = f->size();
+}
+
+// Laid out at its present size, a list or tree of the window shows fewer than its useful rows.
+bool Window::State::listsSqueezed() const
+{
+    layOutNow();
+    for (const auto& [number, c] : controls)
+        if ((c.kind == ControlKind::List || c.kind == ControlKind::Tree) && c.widget->isVisible() &&
+            !static_cast<const ListWidget*>(c.widget)->showsUsefulRows())
+            return true;
+    return false;
 }
 
 // A text given to a control after the window opened (a count beside a check box, say) widens the

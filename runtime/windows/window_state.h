@@ -133,9 +133,11 @@ struct Window::State {
     void place();      // the size the controls want, held to the room
     void keepInRoom(); // moves a window of the area back inside where it stands partly outside
     void fitInto(const QRect& room);
+    void scrollWithin(const QSize& wanted, const QRect& room); // scrolls, as large as wanted and room allow
     void scrollBody();
     void fitMaximized();           // a maximised window held to its room
     void growForShown(int before); // an open window grows for the controls shown in it
+    bool listsSqueezed() const;    // a list or tree shows fewer than its useful rows
     void widenForContents();       // an open window widens for what its controls need
     bool takesTheRoom() const;     // a maximise box and a list or tree that grows with the window
     void settle();                 // the end of the opening: the size of what the procedure put in meanwhile
