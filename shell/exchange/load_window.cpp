@@ -240,9 +240,17 @@ void runLoaderWindow(bool replace)
         rt::message(SelfWrite, "Ошибка", rt::MessageIcon::Exclamation);
         return;
     }
+    // A hospital file and the region file beside it are one unload's, or neither is loaded: a set
+    // that a stopped run left is refused before its layout is looked at.
+    if (!s.regionPath.empty() && !s.hospitalPath.empty())
+        if (const std::string unfinished = unfinishedUnload(s.regionPath, s.hospitalPath);
+            !unfinished.empty()) {
+            lib::Mes(unfinished, "Ошибка", "", "1");
+            return;
+        }
     if (!CHECKCONVERT(s.lastFolder))
         return;
-    // A hospital file and the region file beside it are one unload's, or neither is loaded.
+    // Held before either is read, and checked again: a set placed there meanwhile is one set too.
     HeldSet held = holdFiles(s.regionPath, s.hospitalPath);
     if (!held.refusal.empty()) {
         lib::Mes(held.refusal, "Ошибка", "", "1");
@@ -302,9 +310,12 @@ std::string loadFolder(const std::string& given, bool replace)
     if (rt::sameFileOrFolder(folder, baseFolder()) || workingFile(folder + "REG_MT.TPS") ||
         workingFile(folder + "LPU_MT.TPS"))
         return SelfWrite;
+    if (const std::string unfinished = unfinishedUnload(folder + "REG_MT.TPS", folder + "LPU_MT.TPS");
+        !unfinished.empty())
+        return folder + "REG_MT.TPS" + LineEnd + unfinished;
     if (!CHECKCONVERT(folder))
         return "Требуется конвертирование!";
-    // Both files held before either is read: one unload's, or neither is loaded.
+    // Both files held before either is read, and checked again: one unload's, or neither is loaded.
     HeldSet held = holdSet(folder + "REG_MT.TPS", folder + "LPU_MT.TPS");
     if (!held.refusal.empty())
         return folder + "REG_MT.TPS" + LineEnd + held.refusal;
