@@ -509,7 +509,7 @@ int main(int argc, char** argv)
                 const double ms = reporter.seconds("BM_BrowseOpenAtRecord/" + std::to_string(at) + "/" +
                                                    std::to_string(records)) *
                                   1000.0;
-                bench::printMillisecondsGoal("open at " + where + " of " + std::to_string(records) + " rows",
+                bench::printMillisecondsGoal("open at " + where + " of " + bench::whole(records) + " rows",
                                              ms, 100);
             }
     });

@@ -170,7 +170,7 @@ struct Raw {
         const auto t0 = std::chrono::steady_clock::now();
         if (const long read = this->read(rows); read != Rows) {
             if (error.empty())
-                error = std::to_string(read) + " rows read of " + std::to_string(Rows);
+                error = bench::whole(read) + " rows read of " + bench::whole(Rows);
             return -1;
         }
         long first = 0;

@@ -74,6 +74,14 @@ inline std::string fixed(double value, int decimals)
     return std::string(b, end);
 }
 
+// A whole number's digits, whatever the process's locale.
+inline std::string whole(long long value)
+{
+    char b[24];
+    const auto end = std::to_chars(b, b + sizeof b, value).ptr;
+    return std::string(b, end);
+}
+
 // Every median is taken of at least this many steps of each side.
 constexpr std::size_t MinimumRuns = 5;
 
@@ -124,8 +132,8 @@ inline void printMedianRatio(const std::string& what, const SideBySide& times, d
         return;
     }
     if (times.list.size() < MinimumRuns || times.baseline.size() < MinimumRuns) {
-        printNoFigure(what, std::to_string(std::min(times.list.size(), times.baseline.size())) +
-                                " steps of each side, a median needs " + std::to_string(MinimumRuns));
+        printNoFigure(what, whole((long long)std::min(times.list.size(), times.baseline.size())) +
+                                " steps of each side, a median needs " + whole(MinimumRuns));
         return;
     }
     const double r = median(times.list) / b;

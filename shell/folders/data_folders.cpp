@@ -75,7 +75,7 @@ bool judgeVersia(rt::TableCopy& versia, int openError, const std::string& name, 
         std::error_code ec;
         const bool there = openError == rt::DataErr::AccessDenied && std::filesystem::exists(path, ec);
         append((there ? "Нет доступа на запись! " : "Отсутствует! ") + std::string(rt::clip(name)) + " " +
-               std::to_string(openError) + " " + rt::dataErrorText(openError) + LineEnd);
+               rt::numberText(std::int64_t(openError)) + " " + rt::dataErrorText(openError) + LineEnd);
         return false;
     }
     versia.setStart();

@@ -1,5 +1,6 @@
 // Group boxes, grids, tool tips and the spin box's picture.
 #include "runtime/threads/program_thread.h"
+#include "runtime/values/number_text.h"
 #include "runtime/windows/window.h"
 
 #include <QAbstractSpinBox>
@@ -197,7 +198,7 @@ TEST_F(WindowParts, AGridLaysItsControlsInColumnsRowByRow)
         for (const char* head : {"А", "Бб", "Ввв"})
             cells.push_back(win.addLabel(head));
         for (int i = 1; i <= 5; ++i) {
-            cells.push_back(win.addButton(std::to_string(i)));
+            cells.push_back(win.addButton(rt::numberText(std::int64_t(i))));
             win.sameLine();
         }
         win.into(0);
@@ -233,7 +234,7 @@ TEST_F(WindowParts, AShortPageKeepsItsRowsTogetherAtTheTop)
         const int sheet = win.addSheet("?Sheet");
         win.into(win.addTab(sheet, "Страница 3", "?Page3"));
         for (int i = 1; i <= 14; ++i) {
-            win.addLabel("Член комиссии " + std::to_string(i) + ":");
+            win.addLabel("Член комиссии " + rt::numberText(std::int64_t(i)) + ":");
             win.addEntry("@s30");
         }
         win.into(shortTab = win.addTab(sheet, "Страница 1", "?Page1"));
