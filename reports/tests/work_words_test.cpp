@@ -11,6 +11,7 @@
 #include "reports/vocabulary.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/looked_at_file.h"
+#include "runtime/data/tests/data_test_support.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/expressions/expression.h"
 #include "runtime/values/runtime_texts.h"
@@ -23,10 +24,6 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -229,20 +226,7 @@ TEST_F(WorkWords, ACopiedDataFileKeepsTheProgramsLocks)
 
         const std::string copy = folder + "COPY.TPS";
         EXPECT_EQ(eval("Work('COPY', '" + t.path() + "', '" + copy + "', '', '')"), copy);
-        // Another process asks the system whether SQLite's lock bytes of the file are taken.
-        const pid_t asker = ::fork();
-        if (asker == 0) {
-            const int fd = ::open(t.path().c_str(), O_RDONLY | O_CLOEXEC);
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            lock.l_start = 0x40000000;
-            lock.l_len = 512;
-            ::_exit(fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? 0 : 1);
-        }
-        int status = -1;
-        ASSERT_EQ(::waitpid(asker, &status, 0), asker);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy dropped the program's locks";
+        EXPECT_TRUE(rt::testing::lockedForOthers(t.path())) << "the copy dropped the program's locks";
         EXPECT_EQ(saving.commit(), 0);
         EXPECT_EQ(rt::LookedAtFile(copy).kind(), rt::FileKind::Ours);
         data::TableDirectory("", "S6NSKAT", 0, 0);

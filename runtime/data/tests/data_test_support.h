@@ -1,6 +1,7 @@
 // Small table descriptions and temporary folders for the data layer's tests.
 #pragma once
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,6 +121,31 @@ template <class F> int inChild(F body)
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Whether a process other than the caller holds any of the database's lock bytes of the file (the
+// pending, the reserved and the shared ones, from 0x40000000): asked of the system through a
+// descriptor of its own, as another station's SQLite asks it. The caller's own locks do not show:
+// a test asks from a station of its own, or through lockedForOthers.
+inline bool lockBytesHeld(const std::string& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000000;
+    lock.l_len = 512;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+// Whether another station finds the file's lock bytes held by this process: asked from a child.
+inline bool lockedForOthers(const std::string& file)
+{
+    return inChild([&] { return lockBytesHeld(file) ? 0 : 1; }) == 0;
 }
 
 // Runs station(1) and station(2) in two child processes that start together, when a pipe they both

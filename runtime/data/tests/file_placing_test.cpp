@@ -366,23 +366,6 @@ TEST_F(SetPlacing, AStoppedRunsJournalSaysWhatRunItWas)
     }
 }
 
-// Whether another process finds the database's write lock of the file taken (its reserved byte), as
-// a station that begins a write would: asked from a child process, through a descriptor of its own.
-bool writeLockedForOthers(const std::string& path)
-{
-    return testing::inChild([&] {
-               const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-               struct flock lock {};
-               lock.l_type = F_WRLCK;
-               lock.l_whence = SEEK_SET;
-               lock.l_start = 0x40000001; // the byte SQLite locks for a connection that will write
-               lock.l_len = 1;
-               if (fd < 0 || ::fcntl(fd, F_GETLK, &lock) != 0)
-                   return 2;
-               return lock.l_type == F_UNLCK ? 1 : 0;
-           }) == 0;
-}
-
 // A publish stopped between the link that named its file and the removal of the building name
 // leaves that name as a second name of a working data file. The sweep takes the name away without
 // opening the file: a close of a descriptor of it would drop the locks the process's connection
@@ -400,7 +383,7 @@ TEST_F(SetPlacing, ABuildingNameOfAWorkingFileGoesWithoutItsLocksDropped)
     ASSERT_EQ(finishSet(folder.path().string()), 0);
     EXPECT_EQ(testing::fileNames(folder.path()),
               (std::vector<std::string>{"REG_MT.TPS", "REG_MT.TPS-journal"}));
-    EXPECT_TRUE(writeLockedForOthers(working)) << "the lock of the working file's connection was dropped";
+    EXPECT_TRUE(testing::lockedForOthers(working)) << "the lock of the working file's connection was dropped";
     EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 }
@@ -418,7 +401,7 @@ TEST_F(SetPlacing, TheProcesssOwnBuildingFileIsNeitherSweptNorOpened)
               SQLITE_OK);
     ASSERT_EQ(finishSet(folder.path().string()), 0);
     EXPECT_TRUE(fs::exists(building.path()));
-    EXPECT_TRUE(writeLockedForOthers(building.path()))
+    EXPECT_TRUE(testing::lockedForOthers(building.path()))
         << "the lock of the building file's connection was dropped";
     EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
@@ -444,7 +427,7 @@ TEST_F(SetPlacing, APlacedFileKeepsTheLocksOfItsNewUserWhenItsRunEnds)
         ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO T VALUES (1);", nullptr, nullptr, nullptr),
                   SQLITE_OK);
     }
-    EXPECT_TRUE(writeLockedForOthers(region)) << "the end of the run dropped the connection's locks";
+    EXPECT_TRUE(testing::lockedForOthers(region)) << "the end of the run dropped the connection's locks";
     EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/data/tests/data_test_support.h"
 #include "runtime/data/whole_data_file.h"
+#include "runtime/values/number_text.h"
 
 extern char** environ;
 
@@ -47,28 +49,11 @@ int addPeople(TableCopy& t, int first, int count)
     for (int id = first; id < first + count; ++id) {
         t.record().clear();
         t.record().setInteger(0, id);
-        t.record().setText(1, "Запись " + std::to_string(id));
+        t.record().setText(1, "Запись " + numberText(std::int64_t(id)));
         if (const int e = t.add())
             return e;
     }
     return 0;
-}
-
-// Whether another process holds any of SQLite's lock bytes of the file (the pending, the reserved
-// and the shared ones, from 0x40000000): asked of the system, as another station's SQLite asks it.
-bool lockBytesHeld(const std::string& file)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0x40000000;
-    lock.l_len = 512;
-    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
 }
 
 struct StationFound {
@@ -107,7 +92,7 @@ StationFound runSecondStation(const std::string& file, const std::string& report
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || line == std::string::npos)
         return found;
     found.locksHeld = text.substr(0, line) == "held";
-    found.commit = std::atoi(text.c_str() + line + 1);
+    std::from_chars(text.data() + line + 1, text.data() + text.size(), found.commit);
     return found;
 }
 
@@ -179,10 +164,10 @@ TEST_P(HeldLocks, ASecondStationFindsTheFileLockedAndNoCommittedRecordIsLost)
     EXPECT_EQ(station.commit, DataErr::FileLocked);
     // Every record that a commit answered for is there.
     const int stationCommitted = station.commit == 0 ? StationCount : 0;
-    EXPECT_EQ(testing::storedNumbers(file, "SELECT count(*), sum(ID >= " + std::to_string(SessionRecords) +
-                                               " AND ID < " + std::to_string(StationRecords) +
-                                               "), sum(ID >= " + std::to_string(StationRecords) +
-                                               ") FROM PEOPLE"),
+    EXPECT_EQ(testing::storedNumbers(
+                  file, "SELECT count(*), sum(ID >= " + numberText(std::int64_t(SessionRecords)) +
+                            " AND ID < " + numberText(std::int64_t(StationRecords)) +
+                            "), sum(ID >= " + numberText(std::int64_t(StationRecords)) + ") FROM PEOPLE"),
               (std::vector<std::int64_t>{FirstCount + SessionCount + stationCommitted, SessionCount,
                                          stationCommitted}));
     EXPECT_EQ(checkDataFile(file), 0);
@@ -253,7 +238,7 @@ TEST(HeldLocks, SecondStation)
     const char* report = std::getenv(SecondStationReport);
     if (!file || !report)
         GTEST_SKIP() << "a station started by the cases of HeldLocks";
-    const bool held = lockBytesHeld(file);
+    const bool held = testing::lockBytesHeld(file);
     setDataWorkFolder(fs::path(file).parent_path().string());
     int commit = 0;
     {
@@ -267,7 +252,8 @@ TEST(HeldLocks, SecondStation)
             commit = commit ? commit : tr.commit();
         }
     }
-    testing::writeBytes(report, std::string(held ? "held" : "free") + "\n" + std::to_string(commit) + "\n");
+    testing::writeBytes(report,
+                        std::string(held ? "held" : "free") + "\n" + numberText(std::int64_t(commit)) + "\n");
 }
 
 } // namespace
