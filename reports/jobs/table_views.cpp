@@ -79,8 +79,9 @@ std::string filePath(const std::string& text)
 }
 
 // "RENAME" and "REMOVE": the table is closed, its open count set to 0, and its file renamed to
-// target or deleted; nothing is done while another copy of the process holds the file or the table
-// is in a transaction.
+// target or deleted. Nothing is done, the table left open, while it is in a transaction or the move
+// is refused (data_file_moves.h: another copy of the process holds the file or the target, or the
+// target lies on another file system).
 void moveFileAway(rt::TableCopy& t, const std::string& target, bool remove)
 {
     if (!t.isOpen()) {
