@@ -15,8 +15,8 @@
 #include "reports/formula_functions.h"
 #include "reports/formula_state.h"
 #include "reports/jobs/table_operations.h"
+#include "runtime/data/data_file_moves.h"
 #include "runtime/data/data_maintenance.h"
-#include "runtime/data/looked_at_file.h"
 #include "runtime/data/physical_name.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/expressions/bindings.h"
@@ -25,7 +25,6 @@
 #include "runtime/windows/dialogs.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <fstream>
@@ -90,12 +89,6 @@ std::string finish(std::string result)
     return ERR();
 }
 
-std::string fileError(int code, const QString& file)
-{
-    rt::currentBindings().setError(code, file.toStdString());
-    return finish({});
-}
-
 // ---- Information, folder and list words
 
 bool informationWord(const std::string& word, std::string_view p2, std::string& result)
@@ -130,8 +123,10 @@ bool folderWord(const std::string& word, std::string_view p2, std::string& resul
     else if (word == "DELDIR")
         result = !rt::blank(p2) && QDir().rmdir(diskPath(p2)) ? name : "";
     else {
+        // Folders among the matches, and data files that a table of the program holds, fail
+        // harmlessly.
         for (const std::string& entry : lib::matchingEntries(rt::firstChars(rt::clip(p2), 255)))
-            QFile::remove(diskPath(entry)); // folders among the matches fail harmlessly
+            rt::removeFile(diskPath(entry).toStdString());
         result.clear();
     }
     return true;
@@ -240,6 +235,8 @@ std::string tableWord(const std::string& word, std::string_view op, std::string_
 
 // ---- File words (p2 names no table)
 
+// A data file among them is moved, removed or copied as the table words do it: refused while a
+// table of the program holds it, never copied and then removed, copied through the database.
 std::string fileWord(const std::string& word, std::string_view op, std::string_view p2, std::string_view p3,
                      std::string_view p4, std::string_view p5)
 {
@@ -248,29 +245,20 @@ std::string fileWord(const std::string& word, std::string_view op, std::string_v
         return jobs::FileOp(op, p2, p3, p4, p5);
     if ((rename || copy) && rt::blank(p3))
         return missingParameter(op, p2);
-    const QString from = diskPath(p2);
-    if (!QFileInfo(from).isFile())
-        return fileError(rt::DataErr::FileNotFound, from);
-    const QString to = diskPath(p3);
-    bool done = false;
-    if (word == "REMOVE") {
-        done = QFile::remove(from);
-    } else if (rename) {
-        done = (!QFileInfo::exists(to) || QFile::remove(to)) && QFile::rename(from, to);
-    } else if (rt::LookedAtFile(from.toStdString()).kind() == rt::FileKind::Ours) {
-        // A data file that a connection of this program may hold is copied through the database:
-        // opening and closing it here would drop every lock the program holds on it.
-        if (QFileInfo::exists(to) && !QFile::remove(to))
-            return fileError(rt::DataErr::AccessDenied, to);
-        if (const int code = rt::backupDataFile(from.toStdString(), to.toStdString()))
-            return fileError(code, to);
-        done = true;
-    } else {
-        done = (!QFileInfo::exists(to) || QFile::remove(to)) && QFile::copy(from, to);
+    const std::string from = diskPath(p2).toStdString();
+    const std::string to = diskPath(p3).toStdString();
+    rt::DataError error;
+    if (rename)
+        rt::moveFile(from, to, &error);
+    else if (copy)
+        rt::copyFile(from, to, &error);
+    else
+        rt::removeFile(from, &error);
+    if (error.code != 0) {
+        rt::currentBindings().setError(error.code, error.fileError);
+        return finish({});
     }
-    if (!done)
-        return fileError(rt::DataErr::AccessDenied, word == "REMOVE" ? from : to);
-    return word == "REMOVE" ? std::string() : std::string(rt::clip(p3));
+    return rename || copy ? std::string(rt::clip(p3)) : std::string();
 }
 
 // ---- Initialisation files: plain texts in Windows-1251 with "[section]" lines and "entry=value"

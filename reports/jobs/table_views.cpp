@@ -5,7 +5,7 @@
 #include "library/runtables/table_by_name.h"
 #include "reports/formula_functions.h"
 #include "reports/vocabulary.h"
-#include "runtime/data/data_maintenance.h"
+#include "runtime/data/data_file_moves.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/data_view.h"
 #include "runtime/data/physical_name.h"
@@ -78,25 +78,18 @@ std::string filePath(const std::string& text)
     return path.empty() ? path : fs::absolute(fs::path(path), ec).lexically_normal().string();
 }
 
-// The table's data file, when no other copy of the process holds it: the calling copy may be the
-// only one that has it open. 0 or the error (37 closed, 56 in a transaction, 52 held elsewhere).
-int soleHolder(rt::TableCopy& t)
-{
-    if (!t.isOpen())
-        return rt::DataErr::FileNotOpen;
-    if (t.session().inTransaction())
-        return rt::DataErr::TransactionActive;
-    if (rt::openTableCopies(t.path()) > 1)
-        return rt::DataErr::AlreadyOpen;
-    return 0;
-}
-
 // "RENAME" and "REMOVE": the table is closed, its open count set to 0, and its file renamed to
-// target or deleted; nothing is done while another copy of the process holds the file.
+// target or deleted. Nothing is done, the table left open, while it is in a transaction or the move
+// is refused (data_file_moves.h: another copy of the process holds the file or the target, or the
+// target lies on another file system).
 void moveFileAway(rt::TableCopy& t, const std::string& target, bool remove)
 {
-    if (const int refused = soleHolder(t)) {
-        fail(refused, t.path());
+    if (!t.isOpen()) {
+        fail(rt::DataErr::FileNotOpen, t.path());
+        return;
+    }
+    if (t.session().inTransaction()) {
+        fail(rt::DataErr::TransactionActive, t.path());
         return;
     }
     const std::string to = filePath(target);
@@ -104,23 +97,23 @@ void moveFileAway(rt::TableCopy& t, const std::string& target, bool remove)
         fail(BadFileName, target);
         return;
     }
+    const rt::OwnHold own{1, [&t] {
+                              closeReader(viewState(), &t);
+                              t.close();
+                              t.openCount() = 0;
+                          }};
     const std::string path = t.path();
-    closeReader(viewState(), &t);
-    t.close();
-    t.openCount() = 0;
-    std::error_code ec;
+    rt::DataError error;
     if (remove)
-        fs::remove(path, ec);
+        rt::removeFile(path, &error, own);
     else
-        fs::rename(path, to, ec);
-    if (ec)
-        fail(ec == std::errc::no_such_file_or_directory ? rt::DataErr::FileNotFound : rt::DataErr::AccessDenied,
-             path + ": " + ec.message());
+        rt::moveFile(path, to, &error, own);
+    fail(error.code, error.fileError);
 }
 
 // "COPY": a consistent copy of the live file through SQLite's backup API; the table stays open
 // where it was. A target that a copy of the process has open is not overwritten.
-void copyFile(rt::TableCopy& t, const std::string& target)
+void copyTableFile(rt::TableCopy& t, const std::string& target)
 {
     const std::string to = filePath(target);
     if (to.empty()) {
@@ -131,12 +124,9 @@ void copyFile(rt::TableCopy& t, const std::string& target)
         fail(rt::DataErr::FileNotOpen, t.description().label);
         return;
     }
-    if (to == t.path() || rt::openTableCopies(to) > 0) {
-        fail(rt::DataErr::AlreadyOpen, to);
-        return;
-    }
     rt::DataError error;
-    fail(rt::backupDataFile(t.path(), to, &error), error.fileError);
+    rt::copyFile(t.path(), to, &error);
+    fail(error.code, error.fileError);
 }
 
 void openView(rt::TableCopy& t, const std::string& filter, const std::string& order)
@@ -315,7 +305,7 @@ std::optional<std::string> viewWord(rt::TableCopy& t, long number, const std::st
     else if (word == "RENAME" || word == "REMOVE")
         moveFileAway(t, a, word == "REMOVE");
     else if (word == "COPY")
-        copyFile(t, a);
+        copyTableFile(t, a);
     else if (word == "EMPTY")
         fail(t.empty());
     else

@@ -10,6 +10,7 @@
 #include "reports/jobs/table_operations.h"
 #include "reports/vocabulary.h"
 #include "runtime/data/data_session.h"
+#include "runtime/data/file_placing.h"
 #include "runtime/data/looked_at_file.h"
 #include "runtime/data/tests/data_test_support.h"
 #include "runtime/expressions/bindings.h"
@@ -56,6 +57,26 @@ protected:
             ended = true;
         });
         EXPECT_TRUE(ended) << "the formulas' thread ended early";
+    }
+    // Runs body with formulas, S6NSKAT open and a second record added in a write transaction that
+    // body commits: the program holds the table's file and its write lock meanwhile.
+    void whileSaving(const std::function<void(rt::TableCopy&, rt::DataTransaction&)>& body)
+    {
+        seed("S6NSKAT", {{{"S6:KOD14", "7"}, {"S6:KOD", "1"}}});
+        withFormulas([&] {
+            data::TableDirectory("", "S6NSKAT", 1, 0);
+            rt::TableCopy& t = testdata::table("S6NSKAT");
+            {
+                rt::DataTransaction saving(t.session(), {&t}, 1);
+                ASSERT_EQ(saving.error(), 0);
+                t.record().clear();
+                t.record().setText("S6:KOD14", "7");
+                t.record().setText("S6:KOD", "2");
+                ASSERT_EQ(t.add(), 0);
+                body(t, saving);
+            }
+            data::TableDirectory("", "S6NSKAT", 0, 0);
+        });
     }
     static std::string eval(const std::string& text) { return rt::evaluateText(text); }
     static void writeFile(const std::string& path, const std::string& bytes)
@@ -213,24 +234,80 @@ TEST_F(WorkWords, InitialisationFilesInWindows1251)
 // locks on the file stay held for other stations, and the copy is the file as committed.
 TEST_F(WorkWords, ACopiedDataFileKeepsTheProgramsLocks)
 {
-    seed("S6NSKAT", {{{"S6:KOD14", "7"}, {"S6:KOD", "1"}}});
-    withFormulas([&] {
-        data::TableDirectory("", "S6NSKAT", 1, 0);
-        rt::TableCopy& t = testdata::table("S6NSKAT");
-        rt::DataTransaction saving(t.session(), {&t}, 1);
-        ASSERT_EQ(saving.error(), 0);
-        t.record().clear();
-        t.record().setText("S6:KOD14", "7");
-        t.record().setText("S6:KOD", "2");
-        ASSERT_EQ(t.add(), 0);
-
+    whileSaving([&](rt::TableCopy& t, rt::DataTransaction& saving) {
         const std::string copy = folder + "COPY.TPS";
         EXPECT_EQ(eval("Work('COPY', '" + t.path() + "', '" + copy + "', '', '')"), copy);
         EXPECT_TRUE(rt::testing::lockedForOthers(t.path())) << "the copy dropped the program's locks";
         EXPECT_EQ(saving.commit(), 0);
         EXPECT_EQ(rt::LookedAtFile(copy).kind(), rt::FileKind::Ours);
-        data::TableDirectory("", "S6NSKAT", 0, 0);
     });
+}
+
+// A data file that a table of the program holds in a write transaction: the file words refuse to
+// move, remove or replace it with the table words' error, and the table's connection goes on with
+// the file under its name, its locks held for other stations.
+TEST_F(WorkWords, FileWordsLeaveADataFileThatATableHolds)
+{
+    const std::string other = folder + "OTHER.TPS", moved = folder + "MOVED.TPS", text = folder + "A.TXT";
+    writeFile(text, "text");
+    whileSaving([&](rt::TableCopy& t, rt::DataTransaction& saving) {
+        const std::string held = t.path();
+        ASSERT_EQ(eval("Work('COPY', '" + held + "', '" + other + "', '', '')"), other);
+        const std::string refused = "52 " + rt::errorText(52);
+        struct Case {
+            std::string formula, result;
+        };
+        const Case cases[] = {
+            {"Work('RENAME', '" + held + "', '" + moved + "', '', '')", refused},
+            {"Work('REMOVE', '" + held + "', '', '', '')", refused},
+            {"Work('COPY', '" + other + "', '" + held + "', '', '')", refused},
+            {"Work('COPY', '" + text + "', '" + held + "', '', '')", refused},
+            {"Work('RENAME', '" + other + "', '" + held + "', '', '')", refused},
+            {"Work('DELMASK', '" + held + "', '', '', '')", ""},
+        };
+        const rt::FileIdentity before = rt::identityOf(held);
+        for (const Case& c : cases) {
+            EXPECT_EQ(eval(c.formula), c.result) << c.formula;
+            if (!c.result.empty())
+                EXPECT_EQ(lib::ERR(), c.result) << c.formula;
+            EXPECT_EQ(rt::identityOf(held), before) << c.formula;
+            EXPECT_FALSE(exists(moved)) << c.formula;
+        }
+        EXPECT_TRUE(rt::testing::lockedForOthers(held)) << "the program's locks were dropped";
+        EXPECT_EQ(saving.commit(), 0);
+        EXPECT_EQ(t.count().value(), 2);
+        EXPECT_EQ(rt::identityOf(held), before);
+    });
+    EXPECT_TRUE(exists(other));
+    EXPECT_EQ(readFile(text), "text");
+}
+
+// A data file that no table holds moves by a rename within its file system only: to another one it
+// is refused and stays, never copied and then removed; a text file moves there.
+TEST_F(WorkWords, ADataFileIsNotMovedToAnotherFileSystem)
+{
+    const std::string away = rt::testing::otherFileSystemFolder(folder);
+    if (away.empty())
+        GTEST_SKIP() << "no second file system to move to";
+    seed("S6NSKAT", {{{"S6:KOD14", "7"}, {"S6:KOD", "1"}}});
+    const std::string target =
+        away + "yarven-work-words-" + QDir(QString::fromStdString(folder)).dirName().toStdString();
+    const std::string text = folder + "A.TXT";
+    writeFile(text, "text");
+    std::string dataFile;
+    withFormulas([&] {
+        data::TableDirectory("", "S6NSKAT", 1, 0);
+        dataFile = testdata::table("S6NSKAT").path();
+        data::TableDirectory("", "S6NSKAT", 0, 0);
+        EXPECT_EQ(eval("Work('RENAME', '" + dataFile + "', '" + target + "', '', '')"),
+                  "5 " + rt::errorText(5));
+        EXPECT_EQ(eval("Work('RENAME', '" + text + "', '" + target + "', '', '')"), target);
+    });
+    EXPECT_TRUE(exists(dataFile));
+    EXPECT_EQ(rt::LookedAtFile(dataFile).kind(), rt::FileKind::Ours);
+    EXPECT_FALSE(exists(text));
+    EXPECT_EQ(readFile(target), "text");
+    QFile::remove(QString::fromStdString(target));
 }
 
 TEST_F(WorkWords, TableWordsOnARealDataFile)

@@ -8,6 +8,7 @@
 #include "reports/jobs/tests/table_fixture.h"
 #include "runtime/data/data_errors.h"
 #include "runtime/data/data_session.h"
+#include "runtime/data/file_placing.h"
 #include "runtime/data/tests/data_test_support.h"
 
 #include <chrono>
@@ -97,6 +98,38 @@ TEST_F(TableViewsTest, FileWordsCopyEmptyAndMoveTheTablesFileUnlessAnotherCopyHo
         EXPECT_FALSE(fs::exists(base));
         EXPECT_TRUE(fs::exists(file("MOVED.TPS")));
         EXPECT_TRUE(FileOp("REMOVE", "S6NSKAT").starts_with("37 "));
+    });
+}
+
+// The table's file is not moved onto a file that another copy of the process holds, nor to another
+// file system: refused, the table left open on its file.
+TEST_F(TableViewsTest, TheTablesFileStaysOpenWhereItIsWhenItMayNotMove)
+{
+    withFormulas([this] {
+        const std::string base = file("BASE_MT.TPS"), other = file("OTHER_MT.TPS");
+        EXPECT_EQ(FileOp("COPY", "S6NSKAT", other), "");
+        const std::string inFile = data::tableNameInFile(data::tableNumber("S6NSKAT")).substr(2);
+        rt::DataSession session;
+        rt::TableCopy copy(testdata::table("S6NSKAT").description(), session);
+        ASSERT_EQ(copy.open(other, inFile), 0);
+        const rt::FileIdentity held = rt::identityOf(other);
+        EXPECT_EQ(FileOp("RENAME", "S6NSKAT", other), "52 Файл уже открыт");
+        EXPECT_EQ(FileOp("STATUS", "S6NSKAT"), "66");
+        EXPECT_EQ(rt::identityOf(other), held);
+        EXPECT_TRUE(fs::exists(base));
+        copy.close();
+
+        const std::string away = rt::testing::otherFileSystemFolder(base);
+        if (away.empty())
+            return;
+        const std::string target =
+            away + "yarven-table-views-" + fs::path(folder).parent_path().filename().string();
+        EXPECT_EQ(FileOp("RENAME", "S6NSKAT", target), "5 Нет доступа");
+        EXPECT_EQ(FileOp("STATUS", "S6NSKAT"), "66");
+        EXPECT_TRUE(fs::exists(base));
+        EXPECT_FALSE(fs::exists(target));
+        std::error_code ec;
+        fs::remove(target, ec);
     });
 }
 

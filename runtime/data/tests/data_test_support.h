@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,18 @@ inline void writeBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// A folder on a file system other than the one that holds besides, where the test may write
+// ("/dev/shm/" where it is one); empty when the machine offers none.
+inline std::string otherFileSystemFolder(const std::string& besides)
+{
+    struct stat here {};
+    struct stat there {};
+    if (::stat(besides.c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 ||
+        here.st_dev == there.st_dev || ::access("/dev/shm", W_OK) != 0)
+        return {};
+    return "/dev/shm/";
 }
 
 // The numbers of the first row a query gives on the data file at path, read as another program
