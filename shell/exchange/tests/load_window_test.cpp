@@ -3,6 +3,9 @@
 #include "shell/exchange/load_window.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include "library/testing/window_driver.h"
 #include "runtime/data/data_maintenance.h"
 #include "runtime/data/data_session.h"
+#include "runtime/data/file_placing.h"
 #include "runtime/data/record_buffer.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/tests/data_test_support.h"
@@ -56,6 +60,39 @@ void devicesInOldLayout(const std::string& path, const std::vector<int>& hospita
             ASSERT_EQ(t.add(), 0);
         }
     ASSERT_EQ(tr.commit(), 0);
+}
+
+// Another station's whole copy of a folder into target, in a process of its own that stands still
+// once the copy's region file is in place (its hospital file not yet, the folder's placing lock
+// held) for pause milliseconds, or until it is killed (pause < 0). Returns when it stands there.
+pid_t stationPlacing(const std::string& from, const std::string& target, int pause)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(60);
+        ::close(ready[0]);
+        rt::FilePlacingSeam seam;
+        seam.step = [&](std::string_view step, const std::string& path) {
+            if (step != "placed" || fs::path(path).filename() != "REG_MT.TPS")
+                return;
+            const char c = 1;
+            if (::write(ready[1], &c, 1) != 1)
+                ::_exit(2);
+            if (pause < 0)
+                ::pause();
+            ::usleep(useconds_t(pause) * 1000);
+        };
+        rt::setFilePlacingSeam(seam);
+        ::_exit(copyDataSet(setOf(from), target, WholeCopyRun).ok() ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool standing = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    return standing ? child : -1;
 }
 
 class LoadWindow : public ::testing::Test {
@@ -331,6 +368,85 @@ TEST_F(LoadWindow, ASetPlacedBetweenTheLayoutCheckAndTheHoldIsNotLoaded)
         EXPECT_EQ(rowsOf(base + "REG_MT.TPS", regionLabels()), rowsOf(first + "REG_MT.TPS", regionLabels()));
     }
 }
+
+// ---- A set that another station is placing into the folder now
+
+struct PlacingCase {
+    const char* name;
+    int pause;     // how long the other station's copy stands still half placed; < 0: it never ends
+    bool byFolder; // the call by name with the folder; otherwise the file chosen in the dialog
+};
+
+const PlacingCase placingCases[] = {
+    {"EndingWithinTheWaitIsLoadedByName", 700, true},
+    {"EndingWithinTheWaitIsLoadedFromTheDialog", 700, false},
+    {"GoingOnIsRefusedByName", -1, true},
+    {"GoingOnIsRefusedFromTheDialog", -1, false},
+};
+
+class PlacedNow : public LoadWindow, public ::testing::WithParamInterface<PlacingCase> {};
+
+// The folder holds one copy; another station's copy stands half placed in it: its region file in
+// place, its hospital file not yet. The load waits for it a few seconds, then loads the copy it
+// placed; or, while it goes on, says so instead of calling it unfinished, and loads nothing.
+TEST_P(PlacedNow, IsWaitedForOrRefusedAsGoingOn)
+{
+    const PlacingCase& c = GetParam();
+    const bool ends = c.pause >= 0;
+    writeStations();
+    ASSERT_TRUE(copyDataSet(setOf(first), source, WholeCopyRun).ok());
+    const pid_t station = stationPlacing(second, source, c.pause);
+    ASSERT_GT(station, 0);
+    const std::string going = "Выгрузка всех данных в папку " + source.substr(0, source.size() - 1) +
+                              " сейчас идёт. Повторите загрузку, когда она закончится.";
+
+    std::string log;
+    bool done = false;
+    if (c.byFolder) {
+        driver.start([&] {
+            log = ExeProc("SEL", "LOADLPU", "", source);
+            done = true;
+        });
+        EXPECT_TRUE(driver.runUntil([&] { return done; }, 60000));
+        if (ends)
+            EXPECT_EQ(log.rfind(source + "REG_MT.TPS\r\nAdd !Ok AA_R1\r\n", 0), 0u) << log;
+        else
+            EXPECT_EQ(log, source + "REG_MT.TPS\r\n" + going);
+    } else {
+        driver.expectFileDialog(source + "LPU_MT.TPS", "Найдите файл ЛПУ (LPU_MT.TPS)");
+        if (!ends)
+            driver.expectMessage(going, "OK", "Ошибка");
+        driver.start([&] {
+            SERVICE("LOADLPU");
+            done = true;
+        });
+        if (ends) {
+            driver.runUntil([&] { return done || driver.hasWindow("Дополнение"); }, 60000);
+            ASSERT_TRUE(driver.hasWindow("Дополнение"));
+            auto w = driver.window("Дополнение");
+            EXPECT_TRUE(loaded(w));
+            w.press("Ok");
+        }
+        EXPECT_TRUE(driver.runUntil([&] { return done; }, 60000));
+        driver.verifyScriptDone();
+    }
+    int status = 0;
+    if (!ends)
+        ::kill(station, SIGKILL);
+    ::waitpid(station, &status, 0);
+    if (ends) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(rowsOf(base + "LPU_MT.TPS", hospitalLabels()),
+                  rowsOf(second + "LPU_MT.TPS", hospitalLabels()));
+        EXPECT_EQ(rowsOf(base + "REG_MT.TPS", regionLabels()), rowsOf(second + "REG_MT.TPS", regionLabels()));
+    } else {
+        EXPECT_TRUE(rowsOf(base + "LPU_MT.TPS", "AA1").empty());
+        EXPECT_TRUE(rowsOf(base + "REG_MT.TPS", "AA_RO1").empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlacedNow, ::testing::ValuesIn(placingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Damaged hospital files
 
