@@ -734,6 +734,22 @@ std::optional<std::string> unfinishedSetRun(const std::string& folder)
     return run;
 }
 
+bool placingUnderWay(const std::string& folder)
+{
+    // Only asked, never taken: a lock taken here would hold up the run it asks about.
+    const int fd = ::open(inFolder(folder, FolderLockName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
 void setFilePlacingSeam(FilePlacingSeam s)
 {
     seam() = std::move(s);

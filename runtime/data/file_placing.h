@@ -131,6 +131,9 @@ bool setLeftUnfinished(const std::string& folder);
 // The kind of run that left a set half placed in folder, as it gave it to placeSet (empty when it
 // gave none); nothing when no set is left unfinished there.
 std::optional<std::string> unfinishedSetRun(const std::string& folder);
+// Whether a live run holds the folder's placing lock now: it places a set there, or finishes one
+// that a stopped run left (a stopped run's lock went with its process).
+bool placingUnderWay(const std::string& folder);
 
 // --- The seam for tests ---------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "data/application_tables.h"
@@ -13,6 +14,7 @@
 #include "library/startup/work_functions.h"
 #include "runtime/data/data_maintenance.h"
 #include "runtime/data/data_session.h"
+#include "runtime/data/file_placing.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/threads/events.h"
 #include "runtime/threads/program_thread.h"
@@ -21,6 +23,7 @@
 #include "runtime/windows/dialogs.h"
 #include "runtime/windows/window.h"
 #include "shell/exchange/data_file_copy.h"
+#include "shell/exchange/exchange_load.h"
 #include "shell/folders/data_folders.h"
 
 namespace shell {
@@ -100,7 +103,37 @@ struct CheckRun {
     bool backedUp = false;
     bool refused = false;
     std::vector<std::string> notes; // told to the user once the check has run
+    std::vector<HeldFile*> held;    // the files a load holds, read through their holds
 };
+
+// The hold of a load on the data file at path, when the load holds that file.
+HeldFile* holdOf(const CheckRun& run, const std::string& path)
+{
+    for (HeldFile* file : run.held)
+        if (file && file->error() == 0 && rt::sameFileOrFolder(file->path(), path))
+            return file;
+    return nullptr;
+}
+
+// A session for the data file: the hold's when the file is held (where an attach by its name could
+// reach another file), otherwise one of its own.
+class CheckSession {
+public:
+    explicit CheckSession(HeldFile* held)
+    {
+        if (!held)
+            own_.emplace();
+        session_ = held ? &held->session() : &*own_;
+    }
+    rt::DataSession& operator*() { return *session_; }
+
+private:
+    std::optional<rt::DataSession> own_;
+    rt::DataSession* session_;
+};
+
+Conversion convertIn(rt::DataSession& session, const rt::TableDescription& old,
+                     const rt::TableDescription& now, const std::string& path, const std::string& nameInFile);
 
 // "SAVE/yyyymmdd hh-mm-ss/" under the data folder, the hours with their leading zero.
 std::string backupFolder(const std::string& dataFolder)
@@ -171,17 +204,18 @@ void checkTable(CheckRun& run, const char* label, const char* oldPrefix, const s
         return;
     const rt::TableDescription& now = *data::tableByLabel(label);
     const rt::TableDescription& old = *data::oldLayoutByPrefix(oldPrefix);
-    const std::string path = folder + now.file;
+    HeldFile* held = holdOf(run, folder + now.file);
+    const std::string path = held ? held->path() : folder + now.file;
     {
-        rt::DataSession session;
-        rt::TableCopy table(now, session);
+        CheckSession session(held);
+        rt::TableCopy table(now, *session);
         if (table.openExisting(path, {}, rt::OpenMode::Exclusive) != rt::DataErr::BadLayout)
             return;
     }
     {
         // Stored in neither layout: nothing to convert, and nothing to ask about.
-        rt::DataSession session;
-        rt::TableCopy table(old, session);
+        CheckSession session(held);
+        rt::TableCopy table(old, *session);
         if (table.openExisting(path, {}, rt::OpenMode::Exclusive) == rt::DataErr::BadLayout) {
             Conversion c;
             c.neitherLayout = true;
@@ -193,13 +227,17 @@ void checkTable(CheckRun& run, const char* label, const char* oldPrefix, const s
         run.refused = true;
         return;
     }
-    note(run, path, now.nameInFile, convertTable(old, now, path, now.nameInFile));
+    CheckSession session(held);
+    note(run, path, now.nameInFile, convertIn(*session, old, now, path, now.nameInFile));
 }
 
 // Devices without their hospital take that of their department, in one transaction.
-void fillDeviceHospitals(const std::string& path)
+void fillDeviceHospitals(const CheckRun& run, const std::string& file)
 {
-    rt::DataSession session;
+    HeldFile* held = holdOf(run, file);
+    const std::string path = held ? held->path() : file;
+    CheckSession checking(held);
+    rt::DataSession& session = *checking;
     rt::TableCopy devices(data::tableOf(AA15::table), session),
         departments(data::tableOf(AA11::table), session);
     if (devices.openExisting(path, {}, rt::OpenMode::Exclusive) != 0 ||
@@ -238,8 +276,16 @@ std::string keptTableName(const std::string& name)
 Conversion convertTable(const rt::TableDescription& old, const rt::TableDescription& now,
                         const std::string& path, const std::string& nameInFile)
 {
-    Conversion c;
     rt::DataSession session;
+    return convertIn(session, old, now, path, nameInFile);
+}
+
+namespace {
+
+Conversion convertIn(rt::DataSession& session, const rt::TableDescription& old,
+                     const rt::TableDescription& now, const std::string& path, const std::string& nameInFile)
+{
+    Conversion c;
     rt::TableCopy first(old, session);
     if (const int e = first.openExisting(path, nameInFile, rt::OpenMode::Shared)) {
         c.neitherLayout = e == rt::DataErr::BadLayout;
@@ -310,17 +356,25 @@ Conversion convertTable(const rt::TableDescription& old, const rt::TableDescript
     return c;
 }
 
+} // namespace
+
 bool CHECKCONVERT(const std::string& folder)
+{
+    return CHECKCONVERT(folder, {});
+}
+
+bool CHECKCONVERT(const std::string& folder, const std::vector<HeldFile*>& held)
 {
     const glo::ProcessGlobals& g = glo::process();
     CheckRun run;
+    run.held = held;
     run.dataFolder = lib::withSeparator(std::string(rt::clip(g.PATHBASE)));
     run.folder = folder.empty() ? run.dataFolder : lib::withSeparator(folder);
     const std::string dictionaries = lib::withSeparator(std::string(rt::clip(g.PATHBASE1)));
     checkTable(run, "AA_RO1", "RO1O", run.folder, true);
     checkTable(run, "AA131", "AA131O", run.folder, true);
     if (!run.refused)
-        fillDeviceHospitals(run.folder + data::tableOf(AA15::table).file);
+        fillDeviceHospitals(run, run.folder + data::tableOf(AA15::table).file);
     checkTable(run, "AA15", "AA15O", run.folder, true);
     checkTable(run, "R1PROD", "PROO", dictionaries, false);
     checkTable(run, "BB9", "B9O", dictionaries, false);

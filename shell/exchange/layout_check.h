@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rt {
 struct TableDescription;
@@ -20,20 +21,26 @@ namespace shell {
 // shown and the close-down asked for.
 bool CHECKCONVERT(const std::string& folder = {});
 
+class HeldFile;
+// The same for a load: a data file of the folder that the load holds (held) is read, converted and
+// given its devices' hospitals through its hold, whatever another station has put under its name
+// since; so the load reads the files that were checked.
+bool CHECKCONVERT(const std::string& folder, const std::vector<HeldFile*>& held);
+
 // What became of one conversion.
 struct Conversion {
-    int error = 0;               // 0, or the data layer's error (the table was left as it was)
-    bool neitherLayout = false;  // the stored table matches neither layout: left untouched
-    std::int64_t converted = 0;  // records now in the current layout
-    std::int64_t kept = 0;       // records the current layout refused, kept in their old layout
-    std::string keptIn;          // the table inside the same file that keeps them
+    int error = 0;              // 0, or the data layer's error (the table was left as it was)
+    bool neitherLayout = false; // the stored table matches neither layout: left untouched
+    std::int64_t converted = 0; // records now in the current layout
+    std::int64_t kept = 0;      // records the current layout refused, kept in their old layout
+    std::string keptIn;         // the table inside the same file that keeps them
 };
 
 // Converts the table nameInFile of the data file at path from the layout old into the layout now,
 // in one transaction of the file: all of it, or nothing when anything fails. Records the current
 // layout refuses stay, in the old layout, in the table keptTableName(nameInFile) of the same file.
-Conversion convertTable(const rt::TableDescription& old, const rt::TableDescription& now, const std::string& path,
-                        const std::string& nameInFile);
+Conversion convertTable(const rt::TableDescription& old, const rt::TableDescription& now,
+                        const std::string& path, const std::string& nameInFile);
 
 // The table that keeps the records a conversion of the table name could not carry over.
 std::string keptTableName(const std::string& name);

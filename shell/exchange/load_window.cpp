@@ -240,22 +240,16 @@ void runLoaderWindow(bool replace)
         rt::message(SelfWrite, "Ошибка", rt::MessageIcon::Exclamation);
         return;
     }
-    // A hospital file and the region file beside it are one unload's, or neither is loaded: a set
-    // that a stopped run left is refused before its layout is looked at.
-    if (!s.regionPath.empty() && !s.hospitalPath.empty())
-        if (const std::string unfinished = unfinishedUnload(s.regionPath, s.hospitalPath);
-            !unfinished.empty()) {
-            lib::Mes(unfinished, "Ошибка", "", "1");
-            return;
-        }
-    if (!CHECKCONVERT(s.lastFolder))
-        return;
-    // Held before either is read, and checked again: a set placed there meanwhile is one set too.
+    // Held before anything of them is read, their layout first: a hospital file and the region
+    // file beside it are one unload's, or neither is loaded.
     HeldSet held = holdFiles(s.regionPath, s.hospitalPath);
     if (!held.refusal.empty()) {
         lib::Mes(held.refusal, "Ошибка", "", "1");
         return;
     }
+    // The layout of the files held: a set placed there since is not the one loaded.
+    if (!CHECKCONVERT(s.lastFolder, {held.region.get(), held.hospital.get()}))
+        return;
     LoaderWindow w(replace, true);
     rt::Window* win = w.window();
     if (!win)
@@ -310,15 +304,13 @@ std::string loadFolder(const std::string& given, bool replace)
     if (rt::sameFileOrFolder(folder, baseFolder()) || workingFile(folder + "REG_MT.TPS") ||
         workingFile(folder + "LPU_MT.TPS"))
         return SelfWrite;
-    if (const std::string unfinished = unfinishedUnload(folder + "REG_MT.TPS", folder + "LPU_MT.TPS");
-        !unfinished.empty())
-        return folder + "REG_MT.TPS" + LineEnd + unfinished;
-    if (!CHECKCONVERT(folder))
-        return "Требуется конвертирование!";
-    // Both files held before either is read, and checked again: one unload's, or neither is loaded.
+    // Both files held before anything of them is read, their layout first: one unload's, or
+    // neither is loaded.
     HeldSet held = holdSet(folder + "REG_MT.TPS", folder + "LPU_MT.TPS");
     if (!held.refusal.empty())
         return folder + "REG_MT.TPS" + LineEnd + held.refusal;
+    if (!CHECKCONVERT(folder, {held.region.get(), held.hospital.get()}))
+        return "Требуется конвертирование!";
     LoaderWindow w(replace, false);
     std::string current = folder + "REG_MT.TPS";
     w.setLog(current + LineEnd);

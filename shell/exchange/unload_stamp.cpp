@@ -1,9 +1,11 @@
 #include "shell/exchange/unload_stamp.h"
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 
 #include "data/application_tables.h"
+#include "runtime/data/data_errors.h"
 #include "runtime/data/data_session.h"
 #include "runtime/data/file_placing.h"
 #include "runtime/data/table_copy.h"
@@ -17,6 +19,10 @@ namespace {
 // Where the stamp begins in the version record's text.
 constexpr std::string_view Marker = " выгрузка ";
 constexpr const char* VersionTable = "VERSIA";
+// How long a load waits for a set that a live run is placing into its folder, and how often it
+// looks whether the run has ended.
+constexpr std::chrono::seconds PlacingWait{5};
+constexpr int PlacingLook = 50; // milliseconds
 
 // The version part of a version record's text: all before a stamp.
 std::string_view versionPart(std::string_view text)
@@ -95,6 +101,18 @@ std::string refusalOf(const std::string& run, const std::string& folder, const s
            " остались от разных выгрузок. Повторите выгрузку.";
 }
 
+// What a load of the folder says while the run named by its word places a set there now.
+std::string underWayText(const std::string& run, const std::string& folder)
+{
+    if (run == WholeCopyRun)
+        return "Выгрузка всех данных в папку " + folder +
+               " сейчас идёт. Повторите загрузку, когда она закончится.";
+    if (run == BackupRun)
+        return "Сохранение базы в папку " + folder +
+               " сейчас идёт. Повторите загрузку, когда оно закончится.";
+    return "Выгрузка данных в папку " + folder + " сейчас идёт. Повторите загрузку, когда она закончится.";
+}
+
 } // namespace
 
 std::optional<std::string> unloadStampOf(const std::string& path)
@@ -112,17 +130,36 @@ HeldSet holdSet(const std::string& regionFile, const std::string& hospitalFile)
     HeldSet set;
     // A set placed whole between the opens of the two files is held again.
     constexpr int Holds = 3;
-    for (int hold = 1;; ++hold) {
+    int mixed = 0;
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<WaitCursor> cursor;
+    for (;;) {
         set.region = std::make_unique<HeldFile>(regionFile);
         set.hospital = std::make_unique<HeldFile>(hospitalFile);
-        // A set whose placing a stopped run left unfinished (or a run places now).
+        // A set whose placing a run has begun and not ended.
         if (const std::optional<std::string> run = rt::unfinishedSetRun(folder)) {
+            // Placed by a live run now: held again once it has ended, if it ends within the wait.
+            if (rt::placingUnderWay(folder)) {
+                if (std::chrono::steady_clock::now() - start >= PlacingWait) {
+                    set.refusal = underWayText(*run, folder);
+                    return set;
+                }
+                set.region.reset();
+                set.hospital.reset();
+                if (!cursor)
+                    cursor.emplace();
+                rt::dataWait(PlacingLook);
+                continue;
+            }
+            // A stopped run left it; unless the live run has just ended between the two looks.
+            if (!rt::unfinishedSetRun(folder))
+                continue;
             set.refusal = refusalOf(*run, folder, regionFile, hospitalFile);
             return set;
         }
         const std::optional<std::string> region = stampOf(*set.region), hospital = stampOf(*set.hospital);
         if (region && hospital && *region != *hospital) {
-            if (hold < Holds)
+            if (++mixed < Holds)
                 continue;
             set.refusal = refusalOf(UnloadRun, folder, regionFile, hospitalFile);
             return set;

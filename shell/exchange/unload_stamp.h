@@ -35,7 +35,9 @@ std::optional<std::string> unloadStampOf(const std::string& path);
 // asks to repeat it), or the stamps of the files held differ, or two files of an earlier build
 // without stamps have the hospital file's building name beside them (such a copy placed the region
 // file before it built the hospital file). Files of two runs because a set was placed between the
-// two opens are held again.
+// two opens are held again. A set that a live run (of any station) is placing into the folder now
+// is waited for a few seconds, the other program threads running meanwhile, and held once the run
+// has ended; when it goes on longer, refusal says that the run into the folder is going on now.
 struct HeldSet {
     std::unique_ptr<HeldFile> region, hospital;
     std::string refusal;

@@ -3,6 +3,9 @@
 #include "shell/exchange/load_window.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,12 +16,18 @@
 #include "library/globals/globals.h"
 #include "library/setup/installation.h"
 #include "library/testing/window_driver.h"
+#include "runtime/data/data_maintenance.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/file_placing.h"
 #include "runtime/data/record_buffer.h"
+#include "runtime/data/table_copy.h"
 #include "runtime/data/tests/data_test_support.h"
+#include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
 #include "shell/callbyname/call_by_name.h"
 #include "shell/exchange/data_file_copy.h"
 #include "shell/exchange/exchange_load.h"
+#include "shell/exchange/layout_check.h"
 #include "shell/exchange/tests/exchange_files.h"
 #include "shell/folders/data_folders.h"
 #include "shell/service.h"
@@ -28,6 +37,63 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace exchangetest;
+
+// The files of a whole copy of a station's folder.
+std::vector<SourceFile> setOf(const std::string& station)
+{
+    return {{station + "REG_MT.TPS"}, {station + "LPU_MT.TPS"}};
+}
+
+// Stores the devices of the hospital file at path in their older layout, as an installation of an
+// earlier version kept them: two of each hospital.
+void devicesInOldLayout(const std::string& path, const std::vector<int>& hospitals)
+{
+    const rt::TableDescription& old = *data::oldLayoutByPrefix("AA15O");
+    ASSERT_EQ(rt::dropDataTables(path, {"AA15"}), 0);
+    rt::DataSession session;
+    rt::TableCopy t(old, session);
+    ASSERT_EQ(t.create(path, "AA15"), 0);
+    rt::DataTransaction tr(session, {&t}, 1);
+    for (int h : hospitals)
+        for (int n = 1; n <= 2; ++n) {
+            fillRecord(t.record(), h, n);
+            ASSERT_EQ(t.add(), 0);
+        }
+    ASSERT_EQ(tr.commit(), 0);
+}
+
+// Another station's whole copy of a folder into target, in a process of its own that stands still
+// once the copy's region file is in place (its hospital file not yet, the folder's placing lock
+// held) for pause milliseconds, or until it is killed (pause < 0). Returns when it stands there.
+pid_t stationPlacing(const std::string& from, const std::string& target, int pause)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(60);
+        ::close(ready[0]);
+        rt::FilePlacingSeam seam;
+        seam.step = [&](std::string_view step, const std::string& path) {
+            if (step != "placed" || fs::path(path).filename() != "REG_MT.TPS")
+                return;
+            const char c = 1;
+            if (::write(ready[1], &c, 1) != 1)
+                ::_exit(2);
+            if (pause < 0)
+                ::pause();
+            ::usleep(useconds_t(pause) * 1000);
+        };
+        rt::setFilePlacingSeam(seam);
+        ::_exit(copyDataSet(setOf(from), target, WholeCopyRun).ok() ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool standing = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    return standing ? child : -1;
+}
 
 class LoadWindow : public ::testing::Test {
 protected:
@@ -63,6 +129,20 @@ protected:
         return text;
     }
     std::string logOf(lib::DriverWindow& w) { return w.value("?S1"); }
+    // Two stations' folders: the first's set (hospitals 1 and 2), the second's (hospital 3, an
+    // older state).
+    void writeStations()
+    {
+        first = (folder.path() / "first").string() + "/";
+        second = (folder.path() / "second").string() + "/";
+        fs::create_directories(first);
+        fs::create_directories(second);
+        writeExchangeFolder(first);
+        FileContent other;
+        other.hospitals = {3};
+        other.variant = 1;
+        writeExchangeFolder(second, other);
+    }
     // Until the load is over: the log shown and "Ok" usable again.
     bool loaded(lib::DriverWindow& w)
     {
@@ -77,6 +157,7 @@ protected:
     lib::Installation installation;
     rt::testing::TempFolder folder;
     std::string source, base;
+    std::string first, second;
     lib::WindowDriver driver;
 };
 
@@ -200,18 +281,7 @@ TEST_F(LoadWindow, InFolderModeAnOldHospitalFileLeavesTheRegionFileLoaded)
 // on with the hospital file of the set it began with, never the one placed meanwhile.
 TEST_F(LoadWindow, ASetPlacedBetweenTheTwoFilesIsNotMixedIntoTheLoad)
 {
-    const std::string first = (folder.path() / "first").string() + "/",
-                      second = (folder.path() / "second").string() + "/";
-    fs::create_directories(first);
-    fs::create_directories(second);
-    writeExchangeFolder(first);
-    FileContent other;
-    other.hospitals = {3};
-    other.variant = 1;
-    writeExchangeFolder(second, other);
-    const auto setOf = [](const std::string& station) {
-        return std::vector<SourceFile>{{station + "REG_MT.TPS"}, {station + "LPU_MT.TPS"}};
-    };
+    writeStations();
     ASSERT_TRUE(copyDataSet(setOf(first), source, WholeCopyRun).ok());
     driver.expectFileDialog(source + "LPU_MT.TPS", "Найдите файл ЛПУ (LPU_MT.TPS)");
     driver.start([] { SERVICE("LOADLPU"); });
@@ -233,6 +303,150 @@ TEST_F(LoadWindow, ASetPlacedBetweenTheTwoFilesIsNotMixedIntoTheLoad)
     EXPECT_TRUE(driver.runUntil([&] { return !driver.hasWindow("Дополнение"); }));
     driver.verifyScriptDone();
 }
+
+// Both sets keep their devices in the older layout. Another station's copy is placed into the
+// folder while the load's layout check looks at the dictionaries, its last step: the load goes on
+// with the files whose layout it checked and converted, never with the set placed meanwhile,
+// whose devices nobody converted.
+TEST_F(LoadWindow, ASetPlacedBetweenTheLayoutCheckAndTheHoldIsNotLoaded)
+{
+    driver.fixClock(rt::dayNumber(2026, 3, 7), rt::timeNumber(9, 5, 3));
+    writeStations();
+    devicesInOldLayout(first + "LPU_MT.TPS", {1, 2});
+    devicesInOldLayout(second + "LPU_MT.TPS", {3});
+    // What loading the first set gives: its devices in the current layout.
+    const std::string expected = (folder.path() / "expected").string() + "/";
+    fs::create_directories(expected);
+    fs::copy_file(first + "LPU_MT.TPS", expected + "LPU_MT.TPS");
+    const rt::TableDescription& devices = *data::tableByLabel("AA15");
+    ASSERT_EQ(convertTable(*data::oldLayoutByPrefix("AA15O"), devices, expected + "LPU_MT.TPS", "AA15").error,
+              0);
+
+    for (const bool byName : {false, true}) {
+        SCOPED_TRACE(byName ? "by name" : "from the dialog");
+        fs::remove_all(base);
+        fs::create_directories(base);
+        ASSERT_TRUE(copyDataSet(setOf(first), source, WholeCopyRun).ok());
+        bool placed = false;
+        rt::AttachSeam seam;
+        seam.nothingThere = [&](const std::string& path) {
+            if (!placed && fs::path(path).filename() == "BASE_MT.TPS")
+                placed = copyDataSet(setOf(second), source, WholeCopyRun).ok();
+        };
+        rt::setAttachSeam(seam);
+        struct SeamOff {
+            ~SeamOff() { rt::setAttachSeam({}); }
+        } seamOff;
+        if (!byName)
+            driver.expectFileDialog(source + "LPU_MT.TPS", "Найдите файл ЛПУ (LPU_MT.TPS)");
+        driver.expectMessage("Конвертировать ?\nТекущее состояние будет сохранено в\n" + base +
+                                 "SAVE/20260307 09-05-03/",
+                             "Да", "Требуется конвертирование !");
+        std::string log;
+        if (byName) {
+            bool done = false;
+            driver.start([&] {
+                log = ExeProc("SEL", "LOADLPU", "", source);
+                done = true;
+            });
+            EXPECT_TRUE(driver.runUntil([&] { return done; }, 60000));
+        } else {
+            driver.start([] { SERVICE("LOADLPU"); });
+            ASSERT_TRUE(driver.runUntil([&] { return driver.hasWindow("Дополнение"); }, 60000));
+            auto w = driver.window("Дополнение");
+            EXPECT_TRUE(loaded(w));
+            log = logOf(w);
+            w.press("Ok");
+            EXPECT_TRUE(driver.runUntil([&] { return !driver.hasWindow("Дополнение"); }));
+        }
+        driver.verifyScriptDone();
+        ASSERT_TRUE(placed);
+        ASSERT_EQ(rowsOf(source + "LPU_MT.TPS", "AA1"), rowsOf(second + "LPU_MT.TPS", "AA1"));
+        EXPECT_EQ(log.find("ошибка 47"), std::string::npos) << log;
+        EXPECT_EQ(rowsOf(base + "LPU_MT.TPS", hospitalLabels()),
+                  rowsOf(expected + "LPU_MT.TPS", hospitalLabels()));
+        EXPECT_EQ(rowsOf(base + "REG_MT.TPS", regionLabels()), rowsOf(first + "REG_MT.TPS", regionLabels()));
+    }
+}
+
+// ---- A set that another station is placing into the folder now
+
+struct PlacingCase {
+    const char* name;
+    int pause;     // how long the other station's copy stands still half placed; < 0: it never ends
+    bool byFolder; // the call by name with the folder; otherwise the file chosen in the dialog
+};
+
+const PlacingCase placingCases[] = {
+    {"EndingWithinTheWaitIsLoadedByName", 700, true},
+    {"EndingWithinTheWaitIsLoadedFromTheDialog", 700, false},
+    {"GoingOnIsRefusedByName", -1, true},
+    {"GoingOnIsRefusedFromTheDialog", -1, false},
+};
+
+class PlacedNow : public LoadWindow, public ::testing::WithParamInterface<PlacingCase> {};
+
+// The folder holds one copy; another station's copy stands half placed in it: its region file in
+// place, its hospital file not yet. The load waits for it a few seconds, then loads the copy it
+// placed; or, while it goes on, says so instead of calling it unfinished, and loads nothing.
+TEST_P(PlacedNow, IsWaitedForOrRefusedAsGoingOn)
+{
+    const PlacingCase& c = GetParam();
+    const bool ends = c.pause >= 0;
+    writeStations();
+    ASSERT_TRUE(copyDataSet(setOf(first), source, WholeCopyRun).ok());
+    const pid_t station = stationPlacing(second, source, c.pause);
+    ASSERT_GT(station, 0);
+    const std::string going = "Выгрузка всех данных в папку " + source.substr(0, source.size() - 1) +
+                              " сейчас идёт. Повторите загрузку, когда она закончится.";
+
+    std::string log;
+    bool done = false;
+    if (c.byFolder) {
+        driver.start([&] {
+            log = ExeProc("SEL", "LOADLPU", "", source);
+            done = true;
+        });
+        EXPECT_TRUE(driver.runUntil([&] { return done; }, 60000));
+        if (ends)
+            EXPECT_EQ(log.rfind(source + "REG_MT.TPS\r\nAdd !Ok AA_R1\r\n", 0), 0u) << log;
+        else
+            EXPECT_EQ(log, source + "REG_MT.TPS\r\n" + going);
+    } else {
+        driver.expectFileDialog(source + "LPU_MT.TPS", "Найдите файл ЛПУ (LPU_MT.TPS)");
+        if (!ends)
+            driver.expectMessage(going, "OK", "Ошибка");
+        driver.start([&] {
+            SERVICE("LOADLPU");
+            done = true;
+        });
+        if (ends) {
+            driver.runUntil([&] { return done || driver.hasWindow("Дополнение"); }, 60000);
+            ASSERT_TRUE(driver.hasWindow("Дополнение"));
+            auto w = driver.window("Дополнение");
+            EXPECT_TRUE(loaded(w));
+            w.press("Ok");
+        }
+        EXPECT_TRUE(driver.runUntil([&] { return done; }, 60000));
+        driver.verifyScriptDone();
+    }
+    int status = 0;
+    if (!ends)
+        ::kill(station, SIGKILL);
+    ::waitpid(station, &status, 0);
+    if (ends) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(rowsOf(base + "LPU_MT.TPS", hospitalLabels()),
+                  rowsOf(second + "LPU_MT.TPS", hospitalLabels()));
+        EXPECT_EQ(rowsOf(base + "REG_MT.TPS", regionLabels()), rowsOf(second + "REG_MT.TPS", regionLabels()));
+    } else {
+        EXPECT_TRUE(rowsOf(base + "LPU_MT.TPS", "AA1").empty());
+        EXPECT_TRUE(rowsOf(base + "REG_MT.TPS", "AA_RO1").empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlacedNow, ::testing::ValuesIn(placingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Damaged hospital files
 
