@@ -405,6 +405,8 @@ void BM_ReplaceBesideRaw(benchmark::State& state)
 }
 
 constexpr int RegionHospitals = 20;
+// The region bases' sizes, in devices.
+constexpr int RegionSizes[] = {100000, 1000000};
 
 // A region base of `devices` devices in 20 hospitals, written once and copied for each side.
 std::string regionBase(const std::string& name, int devices)
@@ -464,7 +466,7 @@ void registerSizes()
                 ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_PeakMemory", BM_PeakMemory)->Arg(devices)->Iterations(1);
     }
-    for (const int devices : {100000, 1000000})
+    for (const int devices : RegionSizes)
         benchmark::RegisterBenchmark("BM_ReplaceOneOfMany", BM_ReplaceOneOfMany)
             ->Arg(devices)
             ->Iterations(5)
@@ -483,15 +485,20 @@ int main(int argc, char** argv)
     return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter&) {
         std::printf("\n");
         const std::string devices = bench::grouped(Whole) + " devices";
-        bench::printMedianRatio("adding " + devices + " / INSERT ... SELECT", series["add"][Whole], 2.0);
-        bench::printMedianRatio("loading them again / the same records matched in SQL",
+        const std::string whole = "/" + std::to_string(Whole);
+        bench::printMedianRatio("BM_AddBesideRaw" + whole, "adding " + devices + " / INSERT ... SELECT",
+                                series["add"][Whole], 2.0);
+        bench::printMedianRatio("BM_LoadAgainBesideRaw" + whole,
+                                "loading them again / the same records matched in SQL",
                                 series["load again"][Whole], 3.0);
-        bench::printMedianRatio("replacing the base's one hospital / DELETE, INSERT ... SELECT",
+        bench::printMedianRatio("BM_ReplaceBesideRaw" + whole,
+                                "replacing the base's one hospital / DELETE, INSERT ... SELECT",
                                 series["replace"][Whole], 3.0);
-        for (const auto& [size, times] : series["replace one of many"])
-            bench::printMedianRatio("replacing 1 of 20 hospitals, " + bench::grouped(size) +
+        for (const int size : RegionSizes)
+            bench::printMedianRatio("BM_ReplaceOneOfMany/" + std::to_string(size),
+                                    "replacing 1 of 20 hospitals, " + bench::grouped(size) +
                                         " devices / its rows deleted, INSERT ... SELECT",
-                                    times, 3.0);
+                                    series["replace one of many"][size], 3.0);
         fs::remove_all(folder);
     });
 }

@@ -246,10 +246,10 @@ int main(int argc, char** argv)
         },
         [] { plain.drop(); },
         [] {
-            b.print("incidents of 200,000: ", {{"open beside a toolkit list", 3.0},
-                                               {"open", 0},
-                                               {"end and home", 3.0},
-                                               {"page down and up", 3.0},
-                                               {"typed date located", 3.0}});
+            b.print("incidents of 200,000: ", {{"open beside a toolkit list", 3.0, "BM_IncidentsOpen"},
+                                               {"open", 0, "BM_IncidentsOpen"},
+                                               {"end and home", 3.0, "BM_IncidentsEndAndHome"},
+                                               {"page down and up", 3.0, "BM_IncidentsPageDownAndUp"},
+                                               {"typed date located", 3.0, "BM_IncidentsLocate"}});
         });
 }

@@ -313,6 +313,7 @@ struct WindowBench {
             beside.list.push_back(open.list[i]);
             beside.baseline.push_back(open.baseline[i] + filled[i]);
         }
+        beside.timed = open.timed;
     }
     // The window opened whole, from the procedure's call to its thread's first wait with what the
     // toolkit does before it is idle (the window built, laid out, its list's first page read, shown
@@ -325,6 +326,7 @@ struct WindowBench {
         win.close();
         SideBySide& wall = series["open, wall clock"];
         wall = {};
+        wall.timed = true;
         timeByTurns(
             state, series["open"],
             [&] {
@@ -409,11 +411,17 @@ struct WindowBench {
                 [&](bool up) { return withToolkitList([&] { return baseline(up); }); });
         win.close();
     }
-    // Each named series' ratio of medians against its goal, after the prefix.
-    void print(const std::string& prefix, const std::vector<std::pair<std::string, double>>& goals)
+    // A printed figure: the series by name, its goal and the benchmark that measures it.
+    struct Figure {
+        std::string series;
+        double goal;
+        std::string benchmark;
+    };
+    // Each figure's ratio of medians against its goal, after the prefix.
+    void print(const std::string& prefix, const std::vector<Figure>& figures)
     {
-        for (const auto& [name, goal] : goals)
-            printMedianRatio(prefix + name, series[name], goal);
+        for (const Figure& f : figures)
+            printMedianRatio(f.benchmark, prefix + f.series, series[f.series], f.goal);
     }
 };
 
