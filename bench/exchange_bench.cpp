@@ -371,7 +371,9 @@ int Whole = 100000;
 
 // Each benchmark on a quarter of the file (for the peak memory after it; its medians are not
 // printed), then on the whole of it; then the replacing of one hospital in region bases of 100,000
-// and 1,000,000 devices. Every printed median is of five steps of each side.
+// and 1,000,000 devices. Every printed median is of five steps of each side or more: the replacing
+// in the smaller region base takes 21, as medians of five of its steps were a fifth apart from run to
+// run on a loaded machine, and 21 give the same figure.
 void registerSizes()
 {
     const std::pair<const char*, void (*)(benchmark::State&)> timed[] = {
@@ -391,7 +393,7 @@ void registerSizes()
     for (const int devices : RegionSizes)
         benchmark::RegisterBenchmark("BM_ReplaceOneOfMany", BM_ReplaceOneOfMany)
             ->Arg(devices)
-            ->Iterations(5)
+            ->Iterations(devices == RegionSizes[0] ? 21 : 5)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
 }
