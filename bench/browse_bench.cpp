@@ -488,6 +488,10 @@ int main(int argc, char** argv)
         }
         rt::closeDownAll();
         rawStepsBySize().clear(); // their toolkit lists go before the toolkit does
+        const std::map<int, std::string> benchmarks{{Top, "BM_BrowseTop"},
+                                                    {Bottom, "BM_BrowseBottom"},
+                                                    {PageDown, "BM_BrowsePageDown"},
+                                                    {PageUp, "BM_BrowsePageUp"}};
         const std::map<int, std::string> steps{{Top, "first page (top of the key)"},
                                                {Bottom, "last page (bottom of the key)"},
                                                {PageDown, "page down"},
@@ -496,9 +500,12 @@ int main(int argc, char** argv)
             const std::int64_t base = std::int64_t(records) * 100;
             const std::string of = ", " + std::to_string(records) + " rows";
             for (const auto& [step, what] : steps)
-                bench::printMedianRatio(what + of, sideBySide()[base + step], 2.0);
+                bench::printMedianRatio(benchmarks.at(step) + "/" + std::to_string(records), what + of,
+                                        sideBySide()[base + step], 2.0);
             for (int before = Top; before <= PageUp; ++before)
-                bench::printMedianRatio("locate by typed text, after " + steps.at(before) + of,
+                bench::printMedianRatio("BM_BrowseLocate/" + std::to_string(before) + "/" +
+                                            std::to_string(records),
+                                        "locate by typed text, after " + steps.at(before) + of,
                                         sideBySide()[base + Locate * 10 + before], 2.0);
         }
         for (const int records : {Records, LargeRecords})
@@ -506,11 +513,11 @@ int main(int argc, char** argv)
                  std::map<int, std::string>{{1, "the first record"},
                                             {records / 2 + 17, "a record in the middle"},
                                             {records, "the last record"}}) {
-                const double ms = reporter.seconds("BM_BrowseOpenAtRecord/" + std::to_string(at) + "/" +
-                                                   std::to_string(records)) *
-                                  1000.0;
-                bench::printMillisecondsGoal("open at " + where + " of " + bench::whole(records) + " rows",
-                                             ms, 100);
+                const std::string benchmark =
+                    "BM_BrowseOpenAtRecord/" + std::to_string(at) + "/" + std::to_string(records);
+                bench::printMillisecondsGoal(benchmark,
+                                             "open at " + where + " of " + bench::whole(records) + " rows",
+                                             reporter.seconds(benchmark) * 1000.0, 100);
             }
     });
 }

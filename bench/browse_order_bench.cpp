@@ -268,8 +268,9 @@ int main(int argc, char** argv)
                 rt::processUntilIdle();
             }
         rt::closeDownAll();
-        bench::printMedianRatio("page down, every row styled / no styles", series["styled"], 1.5);
-        bench::printMedianRatio("25 pages down in an order of its own / plain SQLite", series["ordered"],
-                                3.0);
+        bench::printMedianRatio("BM_StyledPageDown", "page down, every row styled / no styles",
+                                series["styled"], 1.5);
+        bench::printMedianRatio("BM_OrderedPageDown", "25 pages down in an order of its own / plain SQLite",
+                                series["ordered"], 3.0);
     });
 }

@@ -276,11 +276,11 @@ int main(int argc, char** argv)
         [] { plain.drop(); },
         [] {
             b.print("catalogue of " + std::to_string(Products) + " products: ",
-                    {{"open", 1.3},
-                     {"open, wall clock", 0},
-                     {"page down and up", 3.0},
-                     {"typed name located", 3.0},
-                     {"page down and up, only instruments", 3.0},
-                     {"typed name located, only instruments", 3.0}});
+                    {{"open", 1.3, "BM_CatalogueOpen"},
+                     {"open, wall clock", 0, "BM_CatalogueOpen"},
+                     {"page down and up", 3.0, "BM_CataloguePageDownAndUp"},
+                     {"typed name located", 3.0, "BM_CatalogueLocate"},
+                     {"page down and up, only instruments", 3.0, "BM_InstrumentsPageDownAndUp"},
+                     {"typed name located, only instruments", 3.0, "BM_InstrumentsLocate"}});
         });
 }

@@ -278,10 +278,13 @@ BENCHMARK(BM_ReadWriteBesideRaw)->UseManualTime()->Iterations(7)->Unit(benchmark
 int main(int argc, char** argv)
 {
     return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter& reporter) {
-        bench::printMedianRatio("1,000,000 records added in one transaction", series["add"], 2.0);
-        bench::printMedianRatio("50 records in key order at the end of the table, 100 times", series["tail"],
+        bench::printMedianRatio("BM_AddBesideRaw", "1,000,000 records added in one transaction",
+                                series["add"], 2.0);
+        bench::printMedianRatio("BM_ReadTailBesideRaw",
+                                "50 records in key order at the end of the table, 100 times", series["tail"],
                                 2.0);
-        bench::printMedianRatio("100,000 steps of read-next and write to another file",
+        bench::printMedianRatio("BM_ReadWriteBesideRaw",
+                                "100,000 steps of read-next and write to another file",
                                 series["read and write"], 2.0);
         if (const double s = reporter.seconds("BM_PositionMiddlePageLayer"); s > 0)
             std::printf("%-60s %s ms (goal 5 ms)\n", "position in the middle and read a page",

@@ -421,8 +421,10 @@ int main(int argc, char** argv)
 {
     return bench::runBesidePlain(
         argc, argv, "yarven-equipment-table-bench", "REGION", fill, plain, "AA15", "F13", [] {
-            bench::printMedianRatio("every kind row of 40 departments (150 kinds, 8,000 devices)",
+            bench::printMedianRatio("BM_TableWindowCounts",
+                                    "every kind row of 40 departments (150 kinds, 8,000 devices)",
                                     tableTimes(), 5.0);
-            bench::printMedianRatio("the figures of 200 requests", requestTimes(), 5.0);
+            bench::printMedianRatio("BM_RequestAnalysisCounts", "the figures of 200 requests", requestTimes(),
+                                    5.0);
         });
 }

@@ -490,9 +490,10 @@ int main(int argc, char** argv)
             closeTree();
             rt::closeDownAll();
             plainTreeMade().reset();
-            bench::printMillisecondsGoal("opening the tree on 100 hospitals",
+            bench::printMillisecondsGoal("BM_EquipmentTreeOpen", "opening the tree on 100 hospitals",
                                          reporter.seconds("BM_EquipmentTreeOpen") * 1000.0, 100);
-            bench::printMedianRatio("a department of 5,000 devices expanded", sideBySide(), 3.0);
+            bench::printMedianRatio("BM_EquipmentTreeExpandDepartment",
+                                    "a department of 5,000 devices expanded", sideBySide(), 3.0);
             std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
         });
     });

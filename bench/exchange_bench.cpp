@@ -26,6 +26,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/cpu_clock.h"
+#include "bench/hospital_data.h"
 #include "bench/ratio_reporter.h"
 #include "bench/sizes.h"
 #include "data/application_tables.h"
@@ -39,8 +40,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int Departments = 200;
-const char* const Loaded[] = {"AA1", "AA10", "AA11", "AA15", "AA15S", "AA151", "AA152", "AA156"};
+// The tables a hospital's file loads, in its order.
+const auto& Loaded = bench::HospitalTables;
 
 std::string folder;
 
@@ -49,95 +50,16 @@ const rt::TableDescription& table(const char* label)
     return *data::tableByLabel(label);
 }
 
-void setText(rt::Record& r, const char* label, const std::string& v)
-{
-    r.setText(label, v);
-}
-
-// One hospital's records: its sub-division, 200 departments and its devices, each device with one
-// status record, one service work with one part and two periods of use.
-void writeHospital(rt::TableCopy& hospital, rt::TableCopy& sub, rt::TableCopy& departments,
-                   rt::TableCopy& devicesT, rt::TableCopy& status, rt::TableCopy& works, rt::TableCopy& parts,
-                   rt::TableCopy& periods, const std::string& prefix, int devices)
-{
-    hospital.record().clear();
-    setText(hospital.record(), "AA1:ID", prefix);
-    hospital.add();
-    sub.record().clear();
-    setText(sub.record(), "AA10:ID", prefix);
-    setText(sub.record(), "AA10:IDF", prefix + "F");
-    sub.add();
-    for (int d = 0; d < Departments; ++d) {
-        rt::Record& r = departments.record();
-        r.clear();
-        setText(r, "AA11:ID", prefix);
-        setText(r, "AA11:IDF", prefix + "F");
-        setText(r, "AA11:IDO", prefix + "O" + std::to_string(d));
-        setText(r, "AA11:NAME", "Отделение " + std::to_string(d));
-        departments.add();
-    }
-    for (int i = 0; i < devices; ++i) {
-        const std::string id = prefix + "M" + std::to_string(i);
-        rt::Record& dev = devicesT.record();
-        dev.clear();
-        setText(dev, "AA15:IDMT", id);
-        setText(dev, "AA15:IDO", prefix + "O" + std::to_string(i % Departments));
-        setText(dev, "AA15:IDLPU", prefix);
-        setText(dev, "AA15:NAMEMT", "Аппарат " + std::to_string(i));
-        devicesT.add();
-        rt::Record& s = status.record();
-        s.clear();
-        setText(s, "AA15S:IDMT", id);
-        s.setInteger(table("AA15S").fieldIndex("AA15S:DT"), 80000 + i % 300);
-        status.add();
-        rt::Record& w = works.record();
-        w.clear();
-        setText(w, "AA151:IDMT", id);
-        setText(w, "AA151:ID", id + "W");
-        w.setInteger(table("AA151").fieldIndex("AA151:DN"), 80000 + i % 300);
-        works.add();
-        rt::Record& p = parts.record();
-        p.clear();
-        setText(p, "AA152:ID", id + "W");
-        setText(p, "AA152:NAME", "Деталь");
-        parts.add();
-        for (int k = 0; k < 2; ++k) {
-            rt::Record& u = periods.record();
-            u.clear();
-            setText(u, "AA156:IDMT", id);
-            u.setInteger(table("AA156").fieldIndex("AA156:DT"), 80000 + 100 * k);
-            u.setInteger(table("AA156").fieldIndex("AA156:DK"), 80000 + 100 * k + 50);
-            periods.add();
-        }
-    }
-}
-
 // The hospital file: every table of the hospital part, the records of `hospitals` hospitals ("H1",
 // "H2", ...) filled, each with `devices` devices in 200 departments.
 void writeSource(const std::string& path, int devices, int hospitals = 1)
 {
-    rt::DataSession session;
-    std::vector<rt::TableInFile> all;
-    for (const char* label :
-         {"AA1",   "AA1OR", "AA1OKV", "AA1L",  "AA1LP", "AA1LV", "AA1V",  "AA10",  "AA11",   "AA12",
-          "AA13",  "AA15",  "AA15V",  "AA15S", "AA131", "AA132", "AA133", "AA134", "AA150",  "AA151",
-          "AA152", "AA153", "AA155",  "AA156", "AA16",  "AA3",   "AA31",  "AA17",  "AA17VD", "AA18"})
-        all.push_back({&table(label), {}});
-    rt::createTables(session, path, all);
-    std::vector<std::unique_ptr<rt::TableCopy>> copies;
-    std::vector<rt::TableCopy*> list;
-    for (const char* label : Loaded) {
-        copies.push_back(std::make_unique<rt::TableCopy>(table(label), session));
-        copies.back()->open(path);
-        list.push_back(copies.back().get());
-    }
-    rt::TableCopy *hospital = list[0], *sub = list[1], *departments = list[2], *devicesT = list[3],
-                  *status = list[4], *works = list[5], *parts = list[6], *periods = list[7];
-    rt::DataTransaction tr(session, list, 5);
-    for (int h = 1; h <= hospitals; ++h)
-        writeHospital(*hospital, *sub, *departments, *devicesT, *status, *works, *parts, *periods,
-                      "H" + std::to_string(h), devices);
-    tr.commit();
+    if (!bench::writeHospitals(path, devices, hospitals,
+                               {"AA1",   "AA1OR", "AA1OKV", "AA1L",  "AA1LP",  "AA1LV", "AA1V",  "AA10",
+                                "AA11",  "AA12",  "AA13",   "AA15",  "AA15V",  "AA15S", "AA131", "AA132",
+                                "AA133", "AA134", "AA150",  "AA151", "AA152",  "AA153", "AA155", "AA156",
+                                "AA16",  "AA3",   "AA31",   "AA17",  "AA17VD", "AA18"}))
+        std::fprintf(stderr, "%s could not be written\n", path.c_str());
 }
 
 std::string source(int devices)
@@ -405,6 +327,8 @@ void BM_ReplaceBesideRaw(benchmark::State& state)
 }
 
 constexpr int RegionHospitals = 20;
+// The region bases' sizes, in devices.
+constexpr int RegionSizes[] = {100000, 1000000};
 
 // A region base of `devices` devices in 20 hospitals, written once and copied for each side.
 std::string regionBase(const std::string& name, int devices)
@@ -447,7 +371,9 @@ int Whole = 100000;
 
 // Each benchmark on a quarter of the file (for the peak memory after it; its medians are not
 // printed), then on the whole of it; then the replacing of one hospital in region bases of 100,000
-// and 1,000,000 devices. Every printed median is of five steps of each side.
+// and 1,000,000 devices. Every printed median is of five steps of each side or more: the replacing
+// in the smaller region base takes 21, as medians of five of its steps were a fifth apart from run to
+// run on a loaded machine, and 21 give the same figure.
 void registerSizes()
 {
     const std::pair<const char*, void (*)(benchmark::State&)> timed[] = {
@@ -464,10 +390,10 @@ void registerSizes()
                 ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_PeakMemory", BM_PeakMemory)->Arg(devices)->Iterations(1);
     }
-    for (const int devices : {100000, 1000000})
+    for (const int devices : RegionSizes)
         benchmark::RegisterBenchmark("BM_ReplaceOneOfMany", BM_ReplaceOneOfMany)
             ->Arg(devices)
-            ->Iterations(5)
+            ->Iterations(devices == RegionSizes[0] ? 21 : 5)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
 }
@@ -483,15 +409,20 @@ int main(int argc, char** argv)
     return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter&) {
         std::printf("\n");
         const std::string devices = bench::grouped(Whole) + " devices";
-        bench::printMedianRatio("adding " + devices + " / INSERT ... SELECT", series["add"][Whole], 2.0);
-        bench::printMedianRatio("loading them again / the same records matched in SQL",
+        const std::string whole = "/" + std::to_string(Whole);
+        bench::printMedianRatio("BM_AddBesideRaw" + whole, "adding " + devices + " / INSERT ... SELECT",
+                                series["add"][Whole], 2.0);
+        bench::printMedianRatio("BM_LoadAgainBesideRaw" + whole,
+                                "loading them again / the same records matched in SQL",
                                 series["load again"][Whole], 3.0);
-        bench::printMedianRatio("replacing the base's one hospital / DELETE, INSERT ... SELECT",
+        bench::printMedianRatio("BM_ReplaceBesideRaw" + whole,
+                                "replacing the base's one hospital / DELETE, INSERT ... SELECT",
                                 series["replace"][Whole], 3.0);
-        for (const auto& [size, times] : series["replace one of many"])
-            bench::printMedianRatio("replacing 1 of 20 hospitals, " + bench::grouped(size) +
+        for (const int size : RegionSizes)
+            bench::printMedianRatio("BM_ReplaceOneOfMany/" + std::to_string(size),
+                                    "replacing 1 of 20 hospitals, " + bench::grouped(size) +
                                         " devices / its rows deleted, INSERT ... SELECT",
-                                    times, 3.0);
+                                    series["replace one of many"][size], 3.0);
         fs::remove_all(folder);
     });
 }

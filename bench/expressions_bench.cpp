@@ -156,8 +156,10 @@ int main(int argc, char** argv)
 {
     devices();
     return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter&) {
-        bench::printMedianRatio("1,000,000 records: clip(NAMEMT) & ' ' & clip(MODEL) = text", series["text"],
+        bench::printMedianRatio("BM_TextExpressionBesideLambda",
+                                "1,000,000 records: clip(NAMEMT) & ' ' & clip(MODEL) = text", series["text"],
                                 20);
-        bench::printMedianRatio("1,000,000 records: range test over PRICE and YEAR", series["range"], 20);
+        bench::printMedianRatio("BM_RangeExpressionBesideLambda",
+                                "1,000,000 records: range test over PRICE and YEAR", series["range"], 20);
     });
 }

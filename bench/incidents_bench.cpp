@@ -2,11 +2,12 @@
 // thread of its own) over 200,000 incidents of 20,000 devices, half of them with administrative
 // actions, each step against a plain SQLite keyset query of the same rows with the same joins (the
 // device, the actions and the two directory names) on the same index, the two by turns in one loop
-// (goal: ratio 3 of the medians): opening the window on its first page (from its showing to its
-// first wait), against the plain query with a toolkit list of its page filled after it (the bare
-// query's figure printed beside, with no goal); the last page (End) and the first (Home); a page
-// down and a page up; a typed date located (each of these with a page put into a toolkit list after
-// the query, as the window's step fills its own).
+// (goal: ratio 3 of the medians): opening the window on its first page (from its showing until its
+// opening is done: its thread's first wait, the passes it posted and the toolkit's layouts, its
+// painting untimed), against the plain query with a toolkit list of its page filled after it until
+// the toolkit is done with it (the bare query's figure printed beside, with no goal); the last page (End) and
+// the first (Home); a page down and a page up; a typed date located (each of these with a page put into a
+// toolkit list after the query, as the window's step fills its own).
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -226,7 +227,7 @@ void BM_IncidentsLocate(benchmark::State& state)
     win.close();
 }
 
-BENCHMARK(BM_IncidentsOpen)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IncidentsOpen)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IncidentsEndAndHome)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IncidentsPageDownAndUp)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IncidentsLocate)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
@@ -246,10 +247,10 @@ int main(int argc, char** argv)
         },
         [] { plain.drop(); },
         [] {
-            b.print("incidents of 200,000: ", {{"open beside a toolkit list", 3.0},
-                                               {"open", 0},
-                                               {"end and home", 3.0},
-                                               {"page down and up", 3.0},
-                                               {"typed date located", 3.0}});
+            b.print("incidents of 200,000: ", {{"open beside a toolkit list", 3.0, "BM_IncidentsOpen"},
+                                               {"open", 0, "BM_IncidentsOpen"},
+                                               {"end and home", 3.0, "BM_IncidentsEndAndHome"},
+                                               {"page down and up", 3.0, "BM_IncidentsPageDownAndUp"},
+                                               {"typed date located", 3.0, "BM_IncidentsLocate"}});
         });
 }

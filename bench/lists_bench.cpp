@@ -138,7 +138,7 @@ int main(int argc, char** argv)
         argc, argv, "yarven-lists-bench", "YARVEN_LISTS_BENCH_KEEP", "yarven-lists-bench-kept-v1",
         [](const std::string&) {},
         [](const bench::RatioReporter& reporter) {
-            bench::printMillisecondsGoal("first page of 1,000,000 records",
+            bench::printMillisecondsGoal("BM_ListsFirstPage", "first page of 1,000,000 records",
                                          reporter.seconds("BM_ListsFirstPage") * 1000.0, 100);
             pages().printRatios({{PageDown, "page down"}, {PageUp, "page up"}});
         });

@@ -315,11 +315,12 @@ int main(int argc, char** argv)
         // the plain loop's first on a connection of its own, its statement prepared in its time.
         const std::string firstCallFailure = firstCallsInProcesses(folder, series["first"]);
         const int code = bench::runSpecified([](const bench::RatioReporter&) {
-            bench::printMedianRatio("GetVNT copying into M_ / plain SQLite loop (CPU time)", series["copy"],
-                                    3.0);
-            bench::printMedianRatio("GetVNT CALC counting / plain SQLite loop (CPU time)", series["count"],
-                                    3.0);
-            bench::printMedianRatio("a process's first GetVNT CALC counting / plain first loop",
+            bench::printMedianRatio("BM_GetVNTCopy", "GetVNT copying into M_ / plain SQLite loop (CPU time)",
+                                    series["copy"], 3.0);
+            bench::printMedianRatio("BM_GetVNTCount", "GetVNT CALC counting / plain SQLite loop (CPU time)",
+                                    series["count"], 3.0);
+            // Measured in processes of their own in every run, whatever the filter.
+            bench::printMedianRatio("", "a process's first GetVNT CALC counting / plain first loop",
                                     series["first"], 3.0);
         });
         plain().reset();

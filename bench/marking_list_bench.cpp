@@ -209,7 +209,7 @@ int main(int argc, char** argv)
                                  {PageDown, "page down"},
                                  {PageUp, "page up"},
                                  {Locate, "locator entry"}});
-            bench::printMillisecondsGoal("opening at the end of 1,000,000 records",
+            bench::printMillisecondsGoal("BM_MarkingOpenAtEnd", "opening at the end of 1,000,000 records",
                                          bench::median(pages().sideBySide[Bottom].list) * 1000.0, 100);
         });
 }

@@ -90,6 +90,7 @@ int main(int argc, char** argv)
 {
     keysHeld();
     return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter&) {
-        bench::printMedianRatio("SUM into a memory table / std::map accumulation (CPU time)", series, 5.0);
+        bench::printMedianRatio("BM_MemoryTableSum",
+                                "SUM into a memory table / std::map accumulation (CPU time)", series, 5.0);
     });
 }

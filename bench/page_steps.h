@@ -246,10 +246,12 @@ template <class RawSteps> struct ListPageBench {
     ListHost host;
     RawSteps raw;
     std::map<int, SideBySide> sideBySide;
+    std::map<int, std::string> benchmarks; // each step's benchmark by name
 
     // The benchmark `name`: `iterations` steps of `step` by turns, the list first stepped to `from`.
     void add(const std::string& name, PageStep from, PageStep step, int iterations)
     {
+        benchmarks[step] = name;
         benchmark::RegisterBenchmark(name.c_str(),
                                      [this, from, step](benchmark::State& state) {
                                          ready();
@@ -284,7 +286,7 @@ template <class RawSteps> struct ListPageBench {
     void printRatios(const std::map<int, std::string>& steps)
     {
         for (const auto& [step, what] : steps)
-            printMedianRatio(what, sideBySide[step], 2.0);
+            printMedianRatio(benchmarks[step], what, sideBySide[step], 2.0);
     }
 };
 

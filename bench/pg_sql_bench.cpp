@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "library/browse/list_control.h"
+#include "library/sql/odbc_connection.h"
 #include "library/sql/sql_list.h"
 #include "library/sql/tests/pg_server.h"
 #include "library/sql/tests/sql_test_support.h"
@@ -183,6 +184,20 @@ struct Raw {
     }
 };
 
+// Why the program cannot connect to the server: the driver manager's or the driver's own messages
+// (a driver that cannot be loaded among them) on a connection made as the SQL list makes its own;
+// empty where it connects.
+std::string connectionFailure()
+{
+    lib::sql::OdbcConnection connection;
+    if (connection.connect(server()->connectionString(), 10))
+        return {};
+    std::string why;
+    for (const std::string& error : connection.errors())
+        why += (why.empty() ? "" : "; ") + error;
+    return why.empty() ? "the connection failed without a message" : why;
+}
+
 bench::SideBySide& sides()
 {
     static bench::SideBySide s;
@@ -193,6 +208,10 @@ void BM_PgListOpenAndPageBesidePlainOdbc(benchmark::State& state)
 {
     if (!server()) {
         state.SkipWithError(("no server: " + sqltest::PgServer::reason()).c_str());
+        return;
+    }
+    if (const std::string why = connectionFailure(); !why.empty()) {
+        state.SkipWithError(("no connection to the server: " + why).c_str());
         return;
     }
     // The window's page size and its list's shape, from one opening.
@@ -233,7 +252,7 @@ int main(int argc, char** argv)
         return 0;
     }
     return bench::runBenchmarks(argc, argv, [&](const bench::RatioReporter&) {
-        bench::printMedianRatio(what, sides(), 3.0);
+        bench::printMedianRatio("BM_PgListOpenAndPageBesidePlainOdbc", what, sides(), 3.0);
         rt::closeDownAll();
     });
 }

@@ -357,12 +357,13 @@ int main(int argc, char** argv)
         },
         [] { plain.drop(); },
         [] {
-            bench::printMillisecondsGoal("opening the quick list",
+            bench::printMillisecondsGoal("BM_QuickListOpen", "opening the quick list",
                                          bench::median(b.series["open, wall clock"].list) * 1000.0, 100);
-            b.print("quick list of " + std::to_string(Devices) + " devices: ", {{"open", 1.3},
-                                                                                {"open, wall clock", 0},
-                                                                                {"inventory order tab", 3.0},
-                                                                                {"typed number located", 3.0},
-                                                                                {"page down and up", 3.0}});
+            b.print("quick list of " + std::to_string(Devices) + " devices: ",
+                    {{"open", 1.3, "BM_QuickListOpen"},
+                     {"open, wall clock", 0, "BM_QuickListOpen"},
+                     {"inventory order tab", 3.0, "BM_QuickListInventoryTab"},
+                     {"typed number located", 3.0, "BM_QuickListLocate"},
+                     {"page down and up", 3.0, "BM_QuickListPageDownAndUp"}});
         });
 }

@@ -9,14 +9,17 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace bench {
 
-// The seconds of each program step and of each baseline step of a side-by-side loop.
+// The seconds of each program step and of each baseline step of a side-by-side loop; timed once a
+// benchmark has begun its loop (timeByTurns), whatever it measured.
 struct SideBySide {
     std::vector<double> list, baseline;
+    bool timed = false;
 };
 
 inline double median(std::vector<double> v)
@@ -45,6 +48,7 @@ inline void timeByTurns(benchmark::State& state, SideBySide& times, const std::f
                         const std::function<double()>& plain)
 {
     times = {};
+    times.timed = true;
     bool plainFirst = true;
     for (auto _ : state) {
         double plainSeconds = plainFirst ? plain() : 0;
@@ -93,12 +97,13 @@ inline std::vector<std::string>& missingFigures()
     return missing;
 }
 
-// Whether this run was asked for every benchmark of the program (no --benchmark_filter that leaves
-// some out): set by runSpecified.
-inline bool& wholeRun()
+// The benchmarks this run ran, which are those --benchmark_filter matched (every one without a
+// filter): each by its name as registered ("BM_ReplaceOneOfMany") and with its arguments
+// ("BM_ReplaceOneOfMany/100000"), whether it measured anything or failed. Filled by RatioReporter.
+inline std::set<std::string>& ranBenchmarks()
 {
-    static bool whole = true;
-    return whole;
+    static std::set<std::string> ran;
+    return ran;
 }
 
 // Prints "what  no figure: why" in place of a figure, and keeps it as missing.
@@ -108,27 +113,44 @@ inline void printNoFigure(const std::string& what, const std::string& why)
     missingFigures().push_back(what + ": " + why);
 }
 
-// Where a figure's benchmark did not run at all (nothing measured, no failure) and the run was
-// asked only for some benchmarks: prints that it was left out, which fails nothing. Whether it was.
-inline bool leftOutByFilter(const std::string& what, bool nothingMeasured)
+// Whether this run's filter matches every benchmark of the program: none given, ".", "all" or ".*".
+inline bool& wholeRun()
 {
-    if (!nothingMeasured || wholeRun())
-        return false;
+    static bool whole = true;
+    return whole;
+}
+
+// Prints that the figure was left out by the filter, which fails nothing.
+inline void printLeftOut(const std::string& what)
+{
     std::printf("%-60s not run: left out by --benchmark_filter\n", what.c_str());
+}
+
+// Where a figure has nothing measured and the filter did not match `benchmark`, the benchmark that
+// measures it (its name as registered, or with its arguments): prints that it was left out. Whether
+// it was. A benchmark that ran and measured nothing is never left out: its figure is missing. A
+// figure measured in every run, whatever the filter, names no benchmark.
+inline bool leftOutByFilter(const std::string& what, const std::string& benchmark, bool nothingMeasured)
+{
+    if (!nothingMeasured || benchmark.empty() || wholeRun() || ranBenchmarks().count(benchmark) > 0)
+        return false;
+    printLeftOut(what);
     return true;
 }
 
 // Prints "what  ratio 1.23 (goal 2.5) ok" for the median program step over the median plain step,
 // with the ratio of the means beside it (a loaded machine's outliers move the means); a goal of 0
-// prints "(no goal)". Where a series has no figure (its benchmark failed or was not run), or too few
-// steps for a median, the line says so in place of the ratio, and the run fails.
-inline void printMedianRatio(const std::string& what, const SideBySide& times, double goal)
+// prints "(no goal)". `benchmark` names the benchmark that measures the series. Where a series has
+// no figure (its benchmark failed or measured nothing), or too few steps for a median, the line says
+// so in place of the ratio, and the run fails; where the filter left its benchmark out, it says that.
+inline void printMedianRatio(const std::string& benchmark, const std::string& what, const SideBySide& times,
+                             double goal)
 {
-    if (leftOutByFilter(what, times.list.empty() && times.baseline.empty()))
+    if (leftOutByFilter(what, benchmark, !times.timed && times.list.empty() && times.baseline.empty()))
         return;
     const double b = median(times.baseline);
     if (b <= 0 || times.list.empty()) {
-        printNoFigure(what, "its benchmark failed or did not run");
+        printNoFigure(what, "its benchmark failed or measured nothing");
         return;
     }
     if (times.list.size() < MinimumRuns || times.baseline.size() < MinimumRuns) {
@@ -146,20 +168,33 @@ inline void printMedianRatio(const std::string& what, const SideBySide& times, d
                 fixed(b * 1e3, 3).c_str(), fixed(mean(times.list) / mean(times.baseline), 2).c_str());
 }
 
-// Prints "what  12.34 ms (goal 100 ms) ok" for a time in milliseconds against its goal; where there
-// is no time (the benchmark failed or did not run) the line says so, and the run fails.
-inline void printMillisecondsGoal(const std::string& what, double ms, double goal)
+// The same for a series timed by a benchmark it does not name: left out only where no benchmark
+// began timing it in a run whose filter left some out.
+inline void printMedianRatio(const std::string& what, const SideBySide& times, double goal)
+{
+    if (!times.timed && times.list.empty() && times.baseline.empty() && !wholeRun())
+        printLeftOut(what);
+    else
+        printMedianRatio(std::string(), what, times, goal);
+}
+
+// Prints "what  12.34 ms (goal 100 ms) ok" for a time in milliseconds against its goal, measured by
+// `benchmark`; where there is no time (the benchmark failed or did not run) the line says so, and the
+// run fails, unless the filter left the benchmark out.
+inline void printMillisecondsGoal(const std::string& benchmark, const std::string& what, double ms,
+                                  double goal)
 {
     if (ms > 0)
         std::printf("%-60s %s ms (goal %s ms) %s\n", what.c_str(), fixed(ms, 2).c_str(),
                     fixed(goal, 0).c_str(), ms < goal ? "ok" : "OVER");
-    else if (!leftOutByFilter(what, true))
+    else if (!leftOutByFilter(what, benchmark, true))
         printNoFigure(what, "its benchmark failed or did not run");
 }
 
 // Keeps each benchmark's wall seconds per iteration, under its name without the "/iterations:N",
 // "/repeats:N", "/manual_time" and "/real_time" the library appends, for the times a program prints
-// as information; aggregates are left out. A benchmark run with repetitions keeps every repetition,
+// as information; aggregates are left out. Every benchmark it is told of, failed or not, is one the
+// run ran (ranBenchmarks). A benchmark run with repetitions keeps every repetition,
 // and its figure is their median. A failed run is kept apart with its message: it fails the program's
 // run (runBenchmarks).
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -173,10 +208,15 @@ public:
             std::string name = run.benchmark_name();
             if (run.error_occurred) {
                 failures.push_back(name + ": " + run.error_message);
-                continue;
+                name.clear();
             }
             for (const char* suffix : {"/iterations", "/repeats", "/manual_time", "/real_time"})
                 name = name.substr(0, name.find(suffix));
+            ranBenchmarks().insert(run.run_name.function_name);
+            if (!run.run_name.args.empty())
+                ranBenchmarks().insert(run.run_name.function_name + "/" + run.run_name.args);
+            if (name.empty())
+                continue;
             times[name].push_back(run.GetAdjustedRealTime() /
                                   benchmark::GetTimeUnitMultiplier(run.time_unit));
         }
@@ -208,12 +248,13 @@ inline bool noneFailed(const RatioReporter& reporter)
 // RatioReporter, then after(reporter) lets go what they leave and prints the figures; the program's
 // exit code: 1 where a benchmark failed, a figure of a benchmark that ran could not be printed, or
 // nothing ran at all (each said on stderr), else 0. A figure of a benchmark that --benchmark_filter
-// left out is said to be left out and fails nothing; without a filter every figure is asked for.
+// did not match is said to be left out and fails nothing; without a filter every figure is asked for.
 inline int runSpecified(const std::function<void(const RatioReporter&)>& after)
 {
     missingFigures().clear();
+    ranBenchmarks().clear();
     const std::string filter = benchmark::GetBenchmarkFilter();
-    wholeRun() = filter.empty() || filter == "." || filter == "all";
+    wholeRun() = filter.empty() || filter == "." || filter == "all" || filter == ".*";
     RatioReporter reporter;
     const std::size_t ran = benchmark::RunSpecifiedBenchmarks(&reporter);
     after(reporter);

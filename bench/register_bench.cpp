@@ -410,13 +410,13 @@ int main(int argc, char** argv)
         },
         [] { plain.drop(); },
         [&register_] {
-            b.print(register_, {{"open", 1.3},
-                                {"open, wall clock", 0},
-                                {"end and home", 3.0},
-                                {"page down and up", 3.0},
-                                {"sort tabs", 3.0},
-                                {"typed prefix located", 3.0},
-                                {"search", 20.0}});
+            b.print(register_, {{"open", 1.3, "BM_RegisterOpen"},
+                                {"open, wall clock", 0, "BM_RegisterOpen"},
+                                {"end and home", 3.0, "BM_RegisterEndAndHome"},
+                                {"page down and up", 3.0, "BM_RegisterPageDownAndUp"},
+                                {"sort tabs", 3.0, "BM_RegisterSortTabs"},
+                                {"typed prefix located", 3.0, "BM_RegisterLocate"},
+                                {"search", 20.0, "BM_RegisterSearch"}});
             std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
         });
 }

@@ -338,8 +338,8 @@ int main(int argc, char** argv)
         [](const bench::RatioReporter&) {
             std::printf("\n");
             const std::string records = bench::grouped(Records) + " records";
-            bench::printMedianRatio("report job to HTML, " + records, series["html"], 5);
-            bench::printMedianRatio("report job to text, " + records, series["text"], 5);
+            bench::printMedianRatio("BM_ReportHtml", "report job to HTML, " + records, series["html"], 5);
+            bench::printMedianRatio("BM_ReportText", "report job to text, " + records, series["text"], 5);
             for (const auto& [what, rows] : rowsWritten)
                 std::printf("%-20s %ld rows\n", what.c_str(), rows);
             std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());

@@ -92,7 +92,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const int code = bench::runSpecified([](const bench::RatioReporter&) {
-        bench::printMedianRatio("10,000 cells: E_ / one request in the office process (wall clock)", series,
+        bench::printMedianRatio("BM_CellsWithEBesideOneRequest",
+                                "10,000 cells: E_ / one request in the office process (wall clock)", series,
                                 5.0);
     });
     closeThreadApplication();

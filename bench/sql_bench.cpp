@@ -369,14 +369,18 @@ void printTime(const char* what, const bench::SideBySide& times)
 int main(int argc, char** argv)
 {
     return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter&) {
-        bench::printMedianRatio("100,000 rows opened as a recordset / a raw ODBC loop", series["open"], 2.0);
-        bench::printMedianRatio("1,000 pages of 20 rows at other positions / the plain rows", series["page"],
+        bench::printMedianRatio("BM_OpenBesideRaw", "100,000 rows opened as a recordset / a raw ODBC loop",
+                                series["open"], 2.0);
+        bench::printMedianRatio("BM_PageMoveBesidePlain",
+                                "1,000 pages of 20 rows at other positions / the plain rows", series["page"],
                                 PageGoal);
-        bench::printMedianRatio("a find over 100,000 rows / a loop over the plain rows", series["find"],
-                                FindGoal);
-        bench::printMedianRatio("a sort of 100,000 rows by a text column / a stable sort", series["sort"],
+        bench::printMedianRatio("BM_FindBesidePlain", "a find over 100,000 rows / a loop over the plain rows",
+                                series["find"], FindGoal);
+        bench::printMedianRatio("BM_SortTextBesidePlain",
+                                "a sort of 100,000 rows by a text column / a stable sort", series["sort"],
                                 SortGoal);
-        bench::printMedianRatio("a filter over 100,000 rows / a loop over the plain rows", series["filter"],
+        bench::printMedianRatio("BM_FilterBesidePlain",
+                                "a filter over 100,000 rows / a loop over the plain rows", series["filter"],
                                 FilterGoal);
         std::printf("\n");
         printTime("the recordset's opening", series["open"]);

@@ -376,12 +376,14 @@ int main(int argc, char** argv)
             if (ms > 0)
                 std::printf("%-60s %s ms\n", "a department's 40 standard counts",
                             bench::fixed(ms, 2).c_str());
-            bench::printMedianRatio("40 standard counts over 2,000 devices", sideBySide(), 5.0);
+            bench::printMedianRatio("BM_DepartmentExpansion", "40 standard counts over 2,000 devices",
+                                    sideBySide(), 5.0);
             const double expansion = bench::median(windowSideBySide().list) * 1000.0;
             if (expansion > 0)
                 std::printf("%-60s %s ms (goal 200 ms) %s\n",
                             "the department expanded in the hospital window",
                             bench::fixed(expansion, 2).c_str(), expansion < 200.0 ? "ok" : "OVER");
-            bench::printMedianRatio("the department expanded, 40 counts", windowSideBySide(), 5.0);
+            bench::printMedianRatio("BM_WindowDepartmentExpansion", "the department expanded, 40 counts",
+                                    windowSideBySide(), 5.0);
         });
 }

@@ -1,20 +1,22 @@
-// The program's start up to its first input window, on a program folder whose data folder exists
-// (made by a first start before the measurements), against a plain Qt program that does the start's
-// required work on the same program folder (its stores and job file opened and read, the users read,
-// the version records of both data files checked, all on plain SQLite) and draws the program's first
-// screen (startup/minimal_frame.cpp): goal 1.15 in CPU time, the share of a loaded machine's time the
-// start takes, which other processes move less than the wall clock. All
-// are started as processes with the same environment; a probe loaded into each
-// (startup/startup_probe.cpp) reports the end of the first paint of the window and ends the process.
-// They run in turns of which goes first, so that all meet the same load of the machine; each start
-// is timed on the wall clock and by the CPU time the process had used by then. Prints the medians
-// with their quartiles, and the ratio of the medians with the quartiles of the turns' ratios as its
-// noise. Beside it, with no goal, the ratio against a minimal Qt Widgets program that opens one
-// window (startup/minimal_window.cpp): what drawing the first screen and the program's own work add
-// to the toolkit's start.
-// Usage: startup_bench [pairs] (20 when not given).
+// The program's start up to its first input window, on a program folder whose data folder holds a
+// hospital's data (made by a first start before the measurements, then given 40 users in three
+// groups and a hospital of 5,000 devices in 200 departments), against a plain Qt program that does the
+// start's required work on the same program folder (its stores and job file opened and read, the
+// users read, the version records of both data files checked, all on plain SQLite) and draws the
+// program's first screen with the users' list (startup/minimal_frame.cpp): goal 1.15 in CPU time, the share
+// of a loaded machine's time the start takes, which other processes move less than the wall clock. All are
+// started as processes with the same environment; a probe loaded into each (startup/startup_probe.cpp)
+// reports the end of the first paint of the window and ends the process. They run in turns of which goes
+// first, so that all meet the same load of the machine; each start is timed on the wall clock and by the CPU
+// time the process had used by then. Prints the medians with their quartiles, and the ratio of the medians
+// with the quartiles of the turns' ratios as its noise. Beside it, with no goal, the ratio against a minimal
+// Qt Widgets program that opens one window (startup/minimal_window.cpp): what drawing the first screen and
+// the program's own work add to the toolkit's start. Usage: startup_bench [pairs] (20 when not given).
 #include "bench/bench_support.h"
+#include "bench/hospital_data.h"
 #include "bench/ratio_reporter.h"
+
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -29,10 +31,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "data/application_tables.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/table_copy.h"
 
 extern char** environ;
 
@@ -145,6 +152,84 @@ std::optional<Start> start(const std::string& path, std::string argument = {})
     return result;
 }
 
+// A hospital's size: its devices, and its users in their groups.
+constexpr int HospitalDevices = 5000;
+constexpr const char* Groups[] = {"Администраторы", "Инженеры", "Операторы"};
+constexpr const char* Surnames[] = {"Иванов",  "Петров",   "Сидоров", "Смирнов",  "Кузнецов",
+                                    "Попов",   "Васильев", "Соколов", "Михайлов", "Новиков",
+                                    "Фёдоров", "Морозов",  "Волков",  "Алексеев", "Лебедев",
+                                    "Семёнов", "Егоров",   "Павлов",  "Козлов",   "Степанов"};
+constexpr const char* Initials[] = {"А.И.", "Н.П."};
+
+// The folders the first start wrote into the local store (yarven.L): the setting's value by name.
+std::map<std::string, std::string> localSettings()
+{
+    std::map<std::string, std::string> values;
+    sqlite3* db = nullptr;
+    const std::string store = programFolder() + "/yarven.L";
+    if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT NAME, VAL FROM PROP", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                values[bench::columnText(st, 0)] = bench::columnText(st, 1);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return values;
+}
+
+// The users' groups and 40 users (ZGUSER, ZUSER) written into USER_MT.TPS at path; whether they
+// were.
+bool writeUsers(const std::string& path)
+{
+    rt::DataSession session;
+    const rt::TableDescription &groupTable = *data::tableByLabel("ZGUSER"),
+                               &userTable = *data::tableByLabel("ZUSER");
+    if (rt::createTables(session, path, {{&groupTable, {}}, {&userTable, {}}}) != 0)
+        return false;
+    rt::TableCopy groups(groupTable, session), users(userTable, session);
+    if (groups.open(path) != 0 || users.open(path) != 0)
+        return false;
+    rt::DataTransaction transaction(session, {&groups, &users}, 5);
+    int added = 0;
+    for (int g = 0; g < int(std::size(Groups)); ++g) {
+        groups.record().clear();
+        groups.record().setText("ZGU:NUM", std::to_string(g + 1));
+        groups.record().setText("ZGU:NAME", Groups[g]);
+        added += groups.add() == 0;
+    }
+    int n = 0;
+    for (const char* initials : Initials)
+        for (const char* surname : Surnames) {
+            rt::Record& u = users.record();
+            u.clear();
+            u.setText("ZUS:NUM", std::to_string(n % int(std::size(Groups)) + 1));
+            u.setText("ZUS:PP", std::to_string(n / int(std::size(Groups)) + 1));
+            u.setText("ZUS:USERID", std::string(surname) + " " + initials);
+            added += users.add() == 0;
+            ++n;
+        }
+    return added == int(std::size(Groups)) + n && transaction.commit() == 0;
+}
+
+// The data a hospital's program folder holds, written after the first start made its folders: the
+// users in USER_MT.TPS of the dictionaries folder, a hospital's records in LPU_MT.TPS of the data
+// folder. Whether it was written.
+bool writeHospitalData()
+{
+    const auto settings = localSettings();
+    const auto setting = [&](const char* name) {
+        const auto it = settings.find(name);
+        return it == settings.end() ? std::string() : it->second;
+    };
+    const std::string dictionaries = setting("PATHDICTBASE"), data = setting("PATHBASE");
+    if (dictionaries.empty() || data.empty() || !fs::exists(data + "LPU_MT.TPS"))
+        return false;
+    rt::setDataWorkFolder(folder());
+    return bench::writeHospitals(data + "LPU_MT.TPS", HospitalDevices) &&
+           writeUsers(dictionaries + "USER_MT.TPS");
+}
+
 // The lower quartile, the median and the upper quartile.
 std::array<double, 3> quartiles(std::vector<double> v)
 {
@@ -186,9 +271,15 @@ int main(int argc, char** argv)
 {
     // At least five, so that each median is of five starts or more.
     const int pairs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 20;
-    // The first start makes the data folder; the measured starts find it.
+    // The first start makes the data folder; a hospital's data is written into it; the measured starts
+    // find it.
     if (!start(program())) {
         std::fprintf(stderr, "the first start showed no input window\n");
+        fs::remove_all(folder());
+        return 1;
+    }
+    if (!writeHospitalData()) {
+        std::fprintf(stderr, "the hospital's users and data could not be written into the data folder\n");
         fs::remove_all(folder());
         return 1;
     }
@@ -216,7 +307,9 @@ int main(int argc, char** argv)
         frameWall.push_back(f->wall);
         frameCpu.push_back(f->cpu);
     }
-    std::printf("%d pairs, each start counted at the end of its input window's first paint\n", pairs);
+    std::printf("%d pairs on a hospital's data (%zu users, %d devices), each start counted at the end of its "
+                "input window's first paint\n",
+                pairs, std::size(Surnames) * std::size(Initials), HospitalDevices);
     printTimes("minimal Qt program, wall clock", minimalWall);
     printTimes("minimal Qt program, CPU", minimalCpu);
     printTimes("plain start, wall clock", frameWall);

@@ -190,7 +190,8 @@ int main(int argc, char** argv)
         fill();
         return bench::runSpecified([](const bench::RatioReporter&) {
             rt::closeDownAll();
-            bench::printMedianRatio("the subordination list of 100 organisations, 10,000 hospitals",
+            bench::printMedianRatio("BM_SubordinationList",
+                                    "the subordination list of 100 organisations, 10,000 hospitals",
                                     sideBySide(), 3.0);
         });
     });

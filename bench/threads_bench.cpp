@@ -169,13 +169,17 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter&) {
-        bench::printMedianRatio("posted event to a waiting program thread / a queued slot", series["posted"],
+        bench::printMedianRatio("BM_EventPostedToWaitingThread",
+                                "posted event to a waiting program thread / a queued slot", series["posted"],
                                 1.5);
-        bench::printMedianRatio("click to a procedure waiting on its window / a queued slot", series["click"],
+        bench::printMedianRatio("BM_ClickToWaitingWindow",
+                                "click to a procedure waiting on its window / a queued slot", series["click"],
                                 1.5);
-        bench::printMedianRatio("one thread started and closed down / a queued slot", series["one thread"],
+        bench::printMedianRatio("BM_ThreadStartedAndClosed",
+                                "one thread started and closed down / a queued slot", series["one thread"],
                                 0);
-        bench::printMedianRatio("1000 threads started and closed down / 1000 queued calls",
+        bench::printMedianRatio("BM_ThousandThreadsStartedAndClosed",
+                                "1000 threads started and closed down / 1000 queued calls",
                                 series["1000 threads"], 0);
     });
 }

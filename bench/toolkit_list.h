@@ -3,7 +3,7 @@
 // rows all of one height so that only the first is measured) shaped as the program's list, and its
 // first row made current. A plain side puts its page into one in its timed step wherever the
 // program's step fills its own list: afresh where the program makes its list, in place of the last
-// page where it steps through pages.
+// page where it steps through pages; timed until the toolkit is done with it, its painting untimed.
 #pragma once
 
 #include <QCoreApplication>
@@ -15,6 +15,7 @@
 #include <QtAlgorithms>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,13 +97,24 @@ struct ToolkitList {
         if (rows > 0)
             tree->setCurrentItem(tree->topLevelItem(current >= 0 && current < rows ? current : 0));
     }
-    // The seconds of putting the page in; -1 when the list was never shaped.
+    // Runs `change` (a page put in) and what the toolkit does for it before it is idle (the list's
+    // deferred layout, deferred deletes), the list's painting held back; the caller times this, as a
+    // window's step is timed until the work it set off is done, and paints the list after, untimed.
+    void unpainted(const std::function<void()>& change)
+    {
+        tree->setUpdatesEnabled(false);
+        change();
+        rt::processUntilIdle();
+        tree->setUpdatesEnabled(true);
+    }
+    // The seconds of putting the page in until the toolkit is done with it (unpainted); painted after,
+    // untimed. -1 when the list was never shaped.
     double fill(const std::vector<QStringList>& page)
     {
         if (!tree)
             return -1;
         const auto t0 = std::chrono::steady_clock::now();
-        put(page);
+        unpainted([&] { put(page); });
         const double seconds = since(t0);
         rt::processUntilIdle();
         return seconds;

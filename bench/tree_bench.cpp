@@ -515,12 +515,16 @@ int main(int argc, char** argv)
 {
     return bench::runInWorkFolder(argc, argv, folder(), [](const bench::RatioReporter& reporter) {
         std::printf("\n");
-        bench::printMedianRatio("(a) first load, 1,000 groups contracted", series["first load"], 3);
-        bench::printMedianRatio("(b) expanding one group (reload from the root)", series["expand one"], 3);
-        bench::printMedianRatio("(c) expand all, 100,100 rows, control filled", series["expand all"], 3);
-        bench::printMedianRatio("(c) expand all, the reading (timed apart in the step)",
+        bench::printMedianRatio("BM_FirstLoad", "(a) first load, 1,000 groups contracted",
+                                series["first load"], 3);
+        bench::printMedianRatio("BM_ExpandOne", "(b) expanding one group (reload from the root)",
+                                series["expand one"], 3);
+        bench::printMedianRatio("BM_ExpandAll", "(c) expand all, 100,100 rows, control filled",
+                                series["expand all"], 3);
+        bench::printMedianRatio("BM_ExpandAllReading",
+                                "(c) expand all, the reading (timed apart in the step)",
                                 series["expand all, reading"], 3);
-        bench::printMedianRatio("(c) the control's fill of 100,100 rows / the raw read",
+        bench::printMedianRatio("BM_ControlFill", "(c) the control's fill of 100,100 rows / the raw read",
                                 series["control fill"], 0);
         std::printf("%-60s %s ms (goal 100)\n", "(a) first load",
                     bench::fixed(bench::median(series["first load"].list) * 1000, 1).c_str());

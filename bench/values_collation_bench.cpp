@@ -96,9 +96,13 @@ BENCHMARK(BM_CollationBesideBytes)
 int main(int argc, char** argv)
 {
     return bench::runBenchmarks(argc, argv, [](const bench::RatioReporter&) {
-        bench::printMedianRatio("ASCII codes: the collation / the byte comparison", series[0], 0);
-        bench::printMedianRatio("ASCII codes without case / the byte comparison", series[1], 0);
-        bench::printMedianRatio("Russian names: the collation / the byte comparison", series[2], 0);
-        bench::printMedianRatio("Russian names without case / the byte comparison", series[3], 0);
+        bench::printMedianRatio("BM_CollationBesideBytes/0/0",
+                                "ASCII codes: the collation / the byte comparison", series[0], 0);
+        bench::printMedianRatio("BM_CollationBesideBytes/0/1",
+                                "ASCII codes without case / the byte comparison", series[1], 0);
+        bench::printMedianRatio("BM_CollationBesideBytes/1/0",
+                                "Russian names: the collation / the byte comparison", series[2], 0);
+        bench::printMedianRatio("BM_CollationBesideBytes/1/1",
+                                "Russian names without case / the byte comparison", series[3], 0);
     });
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTreeWidget>
@@ -38,19 +39,30 @@
 
 namespace bench {
 
-// The moment the toolkit shows a top-level window of the title.
+// The moment the toolkit shows a top-level window of the title, and the window, its painting held
+// back from then on (until painted() lets it go), as a step's is.
 struct ShownAt : QObject {
     explicit ShownAt(const std::string& title) : title(QString::fromStdString(title)) {}
     QString title;
     std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
+    QPointer<QWidget> window;
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (e->type() == QEvent::Show && o->isWidgetType()) {
             auto* w = static_cast<QWidget*>(o);
-            if (w->isWindow() && w->windowTitle() == title)
+            if (w->isWindow() && w->windowTitle() == title) {
                 at = std::chrono::steady_clock::now();
+                window = w;
+                w->setUpdatesEnabled(false);
+            }
         }
         return false;
+    }
+    // The window's painting let go.
+    void painted()
+    {
+        if (window)
+            window->setUpdatesEnabled(true);
     }
 };
 
@@ -89,15 +101,19 @@ struct WindowSteps {
         rt::processUntilIdle();
         return since(t0);
     }
-    // Opens the window; the seconds from the toolkit showing it (its controls built) to its thread's
-    // first wait: the window's layout and its list's opening, positioning and first page.
+    // Opens the window; the seconds from the toolkit showing it (its controls built) until its
+    // opening is done: its thread's first wait, every pass it posted and what the toolkit does for
+    // them (the window's layouts, its list's opening, positioning and first page), unpainted. The
+    // toolkit paints it after, untimed, as after a step.
     double openList()
     {
         ShownAt shown(title);
         qApp->installEventFilter(&shown);
         thread = rt::start([p = procedure] { lib::callProcedure(p); });
-        const auto end = std::chrono::steady_clock::now();
         qApp->removeEventFilter(&shown);
+        rt::processUntilIdle();
+        const auto end = std::chrono::steady_clock::now();
+        shown.painted();
         rt::processUntilIdle();
         return std::chrono::duration<double>(end - shown.at).count();
     }
@@ -266,7 +282,7 @@ struct WindowBench {
         if (!plainPage || plainPage->empty())
             return -1;
         const StepClock clock;
-        toolkitList.replace(*plainPage, current);
+        toolkitList.unpainted([&] { toolkitList.replace(*plainPage, current); });
         const double put = win.cpuTime ? clock.cpu() : clock.wall();
         rt::processUntilIdle();
         return plain + put;
@@ -286,9 +302,9 @@ struct WindowBench {
             },
             page, [&] { return plainFillsList ? withToolkitList(baseline) : baseline(); }, series[name]);
     }
-    // The window opened afresh each time, its list's opening timed under "open" (see openList); the
-    // same openings again under "open beside a toolkit list", against the plain side with a toolkit
-    // list of its page filled after it (ToolkitList).
+    // The window opened afresh each time, its opening timed to its end under "open" (see openList);
+    // the same openings again under "open beside a toolkit list", against the plain side with a
+    // toolkit list of its page filled after it until the toolkit is done with it (ToolkitList::fill).
     void opening(benchmark::State& state, const std::function<double()>& baseline)
     {
         win.close();
@@ -313,6 +329,7 @@ struct WindowBench {
             beside.list.push_back(open.list[i]);
             beside.baseline.push_back(open.baseline[i] + filled[i]);
         }
+        beside.timed = open.timed;
     }
     // The window opened whole, from the procedure's call to its thread's first wait with what the
     // toolkit does before it is idle (the window built, laid out, its list's first page read, shown
@@ -325,6 +342,7 @@ struct WindowBench {
         win.close();
         SideBySide& wall = series["open, wall clock"];
         wall = {};
+        wall.timed = true;
         timeByTurns(
             state, series["open"],
             [&] {
@@ -409,11 +427,17 @@ struct WindowBench {
                 [&](bool up) { return withToolkitList([&] { return baseline(up); }); });
         win.close();
     }
-    // Each named series' ratio of medians against its goal, after the prefix.
-    void print(const std::string& prefix, const std::vector<std::pair<std::string, double>>& goals)
+    // A printed figure: the series by name, its goal and the benchmark that measures it.
+    struct Figure {
+        std::string series;
+        double goal;
+        std::string benchmark;
+    };
+    // Each figure's ratio of medians against its goal, after the prefix.
+    void print(const std::string& prefix, const std::vector<Figure>& figures)
     {
-        for (const auto& [name, goal] : goals)
-            printMedianRatio(prefix + name, series[name], goal);
+        for (const Figure& f : figures)
+            printMedianRatio(f.benchmark, prefix + f.series, series[f.series], f.goal);
     }
 };
 

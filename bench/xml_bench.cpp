@@ -359,7 +359,8 @@ int main(int argc, char** argv)
         fill();
         timedOnThread(makePlain);
         code = bench::runSpecified([](const bench::RatioReporter&) {
-            bench::printMedianRatio("XMLio OUTRECEND export / plain SQLite and a 64 KB buffer (CPU time)",
+            bench::printMedianRatio("BM_XMLioOutRecEnd",
+                                    "XMLio OUTRECEND export / plain SQLite and a 64 KB buffer (CPU time)",
                                     series, 2.0);
         });
         // Two files that differ mean the plain side did other work than the export: the run fails.
