@@ -171,8 +171,8 @@ public:
     UnloadOutcome run()
     {
         if (outsideTheBase() && finishEarlierRun() && prepareDataFiles() && takeSnapshot() &&
-            prepareTarget() && copyHospitalTables() && addToArchive() && stampHospitalFile() &&
-            placeTargets() && listMoving())
+            prepareTarget() && copyHospitalTables() && dropSnapshot() && addToArchive() &&
+            stampHospitalFile() && placeTargets() && listMoving())
             removeMoved();
         return std::move(outcome_);
     }
@@ -326,6 +326,15 @@ private:
             return fail("Файл " + baseFile_ + " не прочитан: " + because(detail.code, detail), &detail);
         }
         readFrom_ = snapshot_->path();
+        return true;
+    }
+
+    // Once its tables are copied (their session closed) the snapshot goes, before the files take their
+    // places: the target's disk holds it no longer than that.
+    bool dropSnapshot()
+    {
+        snapshot_.reset();
+        readFrom_ = baseFile_;
         return true;
     }
 

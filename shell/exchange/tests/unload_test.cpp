@@ -568,6 +568,11 @@ TEST_P(UnloadBeside, AnotherStationReadingOrWritingTheBase)
     EXPECT_EQ(count(out + "LPU_MT.TPS", "AA151"), c.archive ? 7 : 5);
     if (!c.archive) {
         EXPECT_TRUE(outcome.ok()) << outcome.failure;
+        // What the run read and built beside its files is gone.
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(out))
+            names.insert(e.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"INV_MT.TPS", "LPU_MT.TPS", "REG_MT.TPS"}));
         return;
     }
     EXPECT_EQ(outcome.failure.rfind("Не удалены записи таблиц AA151, AA152, AA153, ", 0), 0u)
