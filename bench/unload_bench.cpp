@@ -5,7 +5,11 @@
 // `INSERT … SELECT` of the kept rows into the hospital file in one transaction (the devices whole, the
 // dated tables' rows chosen by the period, the parts by the works written). The two sides run by turns
 // in one loop, the side that goes first changing every time, each timed by this thread's CPU time.
-// Prints each ratio and the process's peak memory.
+// Beside it, a second station (this program started afresh) saves a device into the working hospital
+// file again and again while unloads of every dated record run: the longest time one of its saves
+// took, from the start of its transaction to the end of its commit, against the program's usual wait
+// for a busy file (a save's transaction waits one second). Prints each figure and the process's peak
+// memory.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -13,7 +17,17 @@
 #include "bench/sizes.h"
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -24,6 +38,8 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/data/table_schema.h"
 #include "shell/exchange/unload_run.h"
+
+extern char** environ;
 
 namespace {
 
@@ -212,17 +228,182 @@ void BM_UnloadBesidePlain(benchmark::State& state)
         });
 }
 
+// ---- A second station's saves beside the unload ----
+
+// The working hospital file of the second station; set, the program is that station.
+constexpr const char* SaverVariable = "YARVEN_UNLOAD_BENCH_SAVER";
+// The station saves, then rests this long, as many stations saving at once would.
+constexpr int SavePauseMs = 20;
+// The usual wait for a busy file: a save's transaction starts, and its commit waits, within a second.
+constexpr double UsualWaitMs = 1000;
+
+// A line read from fd, without its end; '' at the end of the input.
+std::string lineFrom(int fd)
+{
+    std::string text;
+    char c = 0;
+    while (::read(fd, &c, 1) == 1 && c != '\n')
+        text += c;
+    return text;
+}
+
+void lineTo(int fd, const std::string& text)
+{
+    const std::string line = text + "\n";
+    if (::write(fd, line.data(), line.size()) != ssize_t(line.size()))
+        std::fprintf(stderr, "the line '%s' was not passed on\n", text.c_str());
+}
+
+// The second station, told what to do on its standard input and answering on its standard output:
+// "ready" once it holds a table of the working hospital file lpu; then it saves a device, rests, and
+// saves again, counting the saves from "start" on; at "stop" (or the end of its input) it answers
+// how many saves it counted, how many of them failed and the longest in microseconds.
+int runSaver(const std::string& lpu)
+{
+    const rt::TableDescription& d = *data::tableByLabel("AA15");
+    rt::DataSession s;
+    rt::TableCopy devices(d, s);
+    if (devices.openExisting(lpu, inFile(d), rt::OpenMode::Shared) != 0)
+        return 1;
+    lineTo(STDOUT_FILENO, "ready");
+    bool counting = false;
+    long saves = 0, failed = 0, longestMicroseconds = 0;
+    for (int n = 0;; ++n) {
+        const auto t0 = std::chrono::steady_clock::now();
+        int e = 0;
+        {
+            rt::DataTransaction tr(s, {&devices}, 1);
+            e = tr.error();
+            if (e == 0) {
+                devices.record().clear();
+                devices.record().setText("AA15:IDMT", "S" + std::to_string(n));
+                e = devices.add();
+            }
+            if (e == 0)
+                e = tr.commit();
+        }
+        const long microseconds = long(bench::since(t0) * 1e6);
+        if (counting) {
+            ++saves;
+            failed += e != 0 ? 1 : 0;
+            longestMicroseconds = std::max(longestMicroseconds, microseconds);
+        }
+        pollfd told{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&told, 1, SavePauseMs) > 0) {
+            const std::string command = lineFrom(STDIN_FILENO);
+            if (command != "start")
+                break;
+            counting = true;
+        }
+    }
+    lineTo(STDOUT_FILENO,
+           std::to_string(saves) + " " + std::to_string(failed) + " " + std::to_string(longestMicroseconds));
+    return 0;
+}
+
+// The saves of the second station during the unloads: how many, how many failed, the longest (ms).
+struct SavesBeside {
+    long saves = 0, failed = 0;
+    double longestMs = 0;
+};
+SavesBeside savesBeside;
+
+// The whole numbers of a line, in their order.
+std::vector<long> wholeNumbers(const std::string& text)
+{
+    std::vector<long> numbers;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        long n = 0;
+        const auto [next, error] = std::from_chars(p, end, n);
+        if (error == std::errc())
+            numbers.push_back(n);
+        p = next == p ? p + 1 : next;
+    }
+    return numbers;
+}
+
+void BM_SaveBesideUnload(benchmark::State& state)
+{
+    ensureBase();
+    int toSaver[2], fromSaver[2];
+    if (::pipe2(toSaver, O_CLOEXEC) != 0 || ::pipe2(fromSaver, O_CLOEXEC) != 0) {
+        state.SkipWithError("no pipe to the second station");
+        return;
+    }
+    std::vector<std::string> settings;
+    for (char** e = environ; *e; ++e)
+        settings.emplace_back(*e);
+    settings.push_back(std::string(SaverVariable) + "=" + base() + "LPU_MT.TPS");
+    std::vector<char*> env;
+    for (std::string& text : settings)
+        env.push_back(text.data());
+    env.push_back(nullptr);
+    std::string program = fs::read_symlink("/proc/self/exe").string();
+    char* argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t talk;
+    posix_spawn_file_actions_init(&talk);
+    posix_spawn_file_actions_adddup2(&talk, toSaver[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&talk, fromSaver[1], STDOUT_FILENO);
+    pid_t pid = 0;
+    const int started = ::posix_spawn(&pid, program.c_str(), &talk, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&talk);
+    ::close(toSaver[0]);
+    ::close(fromSaver[1]);
+    std::string failure;
+    if (started != 0 || lineFrom(fromSaver[0]) != "ready")
+        failure = "the second station did not start";
+    lineTo(toSaver[1], "start");
+    const std::string out = folder() + "/beside/";
+    for (auto _ : state) {
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const auto t0 = std::chrono::steady_clock::now();
+        shell::UnloadJob job;
+        job.dataFolder = base();
+        job.target = out;
+        job.period = periodKeeping(10);
+        const shell::UnloadOutcome outcome = shell::runUnload(job);
+        state.SetIterationTime(bench::since(t0));
+        if (!outcome.ok() && failure.empty())
+            failure = outcome.failure;
+    }
+    lineTo(toSaver[1], "stop");
+    const std::vector<long> report = wholeNumbers(lineFrom(fromSaver[0]));
+    ::close(toSaver[1]);
+    ::close(fromSaver[0]);
+    int status = 0;
+    if (started == 0)
+        ::waitpid(pid, &status, 0);
+    if (failure.empty() && (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.size() != 3))
+        failure = "the second station did not report";
+    if (failure.empty() && report[0] == 0)
+        failure = "the second station saved nothing while the unloads ran";
+    if (!failure.empty()) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    savesBeside = {report[0], report[1], double(report[2]) / 1e3};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     Devices = bench::sizeFromEnvironment("YARVEN_UNLOAD_DEVICES", Devices);
+    if (const char* lpu = std::getenv(SaverVariable))
+        return runSaver(lpu);
     for (const Kept& k : Periods)
         benchmark::RegisterBenchmark("BM_UnloadBesidePlain", BM_UnloadBesidePlain)
             ->Arg(k.tenths)
             ->Iterations(6)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SaveBesideUnload", BM_SaveBesideUnload)
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     ensureBase();
     std::printf("peak memory after the base was written: %ld KiB\n", bench::peakKilobytes());
@@ -231,6 +412,15 @@ int main(int argc, char** argv)
             bench::printMedianRatio("period unload of " + bench::grouped(Devices) + " devices keeping " +
                                         k.what + " of the dated records / plain SQLite (CPU time)",
                                     unloads[k.tenths], 2.0);
+        const std::string beside = "longest save of a second station during the period unload of " +
+                                   bench::grouped(Devices) + " devices (wall clock)";
+        if (savesBeside.saves > 0 && savesBeside.failed > 0)
+            bench::printNoFigure(beside, std::to_string(savesBeside.failed) + " of its " +
+                                             std::to_string(savesBeside.saves) + " saves failed");
+        else
+            bench::printMillisecondsGoal(beside, savesBeside.longestMs, UsualWaitMs);
+        if (savesBeside.saves > 0)
+            std::printf("  %ld saves of the second station while the unloads ran\n", savesBeside.saves);
         std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
     });
     benchmark::Shutdown();

@@ -21,7 +21,32 @@ int report(DataError* error, int code, const std::string& detail, bool diskFull 
 
 } // namespace
 
-int backupDataFile(const std::string& source, const std::string& target, DataError* error)
+namespace {
+
+// A step of a copy in steps: this many pages (4 MB of the usual pages) under one read lock of the
+// source.
+constexpr int SnapshotStepPages = 1024;
+// A copy in steps that another station's commits sent back to the first page this many times
+// copies the rest in one step.
+constexpr int SnapshotRestarts = 3;
+
+// Whether a failure of a backup step lies with its source rather than the new file it writes: the
+// source stayed locked, or its pages cannot be read.
+bool failedInSource(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ;
+    }
+}
+
+// The copy of backupDataFile and snapshotDataFile: in one step, or in steps of a moment each.
+int copyThroughBackup(const std::string& source, const std::string& target, DataError* error, bool inSteps)
 {
     if (const int e = checkDataFileHeader(source))
         return report(error, e, source);
@@ -41,6 +66,10 @@ int backupDataFile(const std::string& source, const std::string& target, DataErr
     }
     if (rc == SQLITE_OK)
         rc = sqlite3_open_v2(target.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The new file is nobody else's until its caller places it (and makes it durable then): it is
+    // written without a journal and without waiting for the disk.
+    if (rc == SQLITE_OK && inSteps)
+        rc = sqlite3_exec(to, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     int code = 0;
     bool full = false;
     std::string detail = target;
@@ -49,13 +78,23 @@ int backupDataFile(const std::string& source, const std::string& target, DataErr
         if (!b) {
             rc = sqlite3_errcode(to);
         } else {
-            rc = retryWhileBusy([&] { return sqlite3_backup_step(b, -1); }, dataLockTimeout());
+            int restarts = 0;
+            do {
+                const int before = sqlite3_backup_remaining(b);
+                const int pages = inSteps && restarts < SnapshotRestarts ? SnapshotStepPages : -1;
+                rc = retryWhileBusy([&] { return sqlite3_backup_step(b, pages); }, dataLockTimeout());
+                // A commit of another connection since the last step starts the copy again.
+                if (rc == SQLITE_OK && sqlite3_backup_remaining(b) > before && before > 0)
+                    ++restarts;
+            } while (rc == SQLITE_OK);
             sqlite3_backup_finish(b);
             if (rc == SQLITE_DONE)
                 rc = SQLITE_OK;
         }
     }
     if (rc != SQLITE_OK) {
+        if (failedInSource(rc))
+            detail = source;
         const DataError failure = sqliteFailure(rc, detail + ": " + sqlite3_errstr(rc));
         code = failure.code;
         full = failure.diskFull;
@@ -64,6 +103,18 @@ int backupDataFile(const std::string& source, const std::string& target, DataErr
     sqlite3_close_v2(from);
     sqlite3_close_v2(to);
     return code ? report(error, code, detail, full) : report(error, 0, {});
+}
+
+} // namespace
+
+int backupDataFile(const std::string& source, const std::string& target, DataError* error)
+{
+    return copyThroughBackup(source, target, error, false);
+}
+
+int snapshotDataFile(const std::string& source, const std::string& target, DataError* error)
+{
+    return copyThroughBackup(source, target, error, true);
 }
 
 int checkDataFile(const std::string& path, DataError* error)

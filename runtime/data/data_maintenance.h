@@ -17,6 +17,14 @@ class DataSession;
 // source may be written. 0, or 2/3/5/36/32 (the source stayed locked past the lock time-out).
 int backupDataFile(const std::string& source, const std::string& target, DataError* error = nullptr);
 
+// Copies the data file source into target, a new file of the caller's that nobody else uses until
+// the caller places it (written without a journal and not made durable), as one consistent state of
+// the source like backupDataFile, in steps that each hold the source's read lock for a moment: a
+// commit of another station waits for one step, never for the whole copy; a commit between two steps
+// starts the copy again from its first page, and a copy started again a few times takes the rest in
+// one step. 0, or as backupDataFile; a source that stayed locked or cannot be read is named as such.
+int snapshotDataFile(const std::string& source, const std::string& target, DataError* error = nullptr);
+
 // Checks the structure of a data file (pages, records, every key against its table). 0 when it is
 // sound; 36 with SQLite's findings in error->fileError otherwise; 2/5 when it cannot be read.
 int checkDataFile(const std::string& path, DataError* error = nullptr);

@@ -139,6 +139,10 @@ bool isMissing(int error)
     return error == rt::DataErr::FileNotFound;
 }
 
+// Which state of the working base a table is opened in: the snapshot the run reads, the base as it
+// is now (only read), or the base to delete from.
+enum class Base { Read, Now, Delete };
+
 // A record that leaves the working base: where it stands, and what the archive received, so that a
 // record changed meanwhile by another station stays where it is.
 struct Moving {
@@ -159,11 +163,16 @@ public:
     // the earlier unload as it was, and one stopped while they take their places leaves the set's
     // journal, which the next run into the folder finishes first (and the loader refuses). The
     // region and hospital files carry the run's stamp, so that a set of two runs is told from a
-    // whole one wherever it is copied to.
+    // whole one wherever it is copied to. The working base is only read, as a reader: each of its
+    // files is copied as one consistent state in steps that hold it a moment each, and everything
+    // the unload writes is written into files of its own, so that neither another station that
+    // reads the base fails the run nor a save of another station waits for it. Only the archive's
+    // deletions write the working base, in a transaction of their own.
     UnloadOutcome run()
     {
-        if (outsideTheBase() && finishEarlierRun() && prepareDataFiles() && prepareTarget() &&
-            copyHospitalTables() && addToArchive() && stampHospitalFile() && placeTargets() && listMoving())
+        if (outsideTheBase() && finishEarlierRun() && prepareDataFiles() && takeSnapshot() &&
+            prepareTarget() && copyHospitalTables() && dropSnapshot() && addToArchive() &&
+            stampHospitalFile() && placeTargets() && listMoving())
             removeMoved();
         return std::move(outcome_);
     }
@@ -182,10 +191,29 @@ private:
                      const rt::DataError& detail)
     {
         // A file being built is named by the target it becomes.
-        const std::string& named = hospital_ && file == hospital_->path() ? targetFile_
-                                   : staging_ && file == staging_->path() ? job_.target + StagingFile
-                                                                          : file;
+        const std::string& named = hospital_ && file == hospital_->path()   ? targetFile_
+                                   : staging_ && file == staging_->path()   ? job_.target + StagingFile
+                                   : snapshot_ && file == snapshot_->path() ? baseFile_
+                                                                            : file;
         return fail(what + " " + label + " (" + named + "): " + because(error, detail), &detail);
+    }
+    // A transaction's start or commit is refused for the file as a whole: the message names the file
+    // with every table the transaction writes.
+    bool tablesFailed(const std::string& whatOne, const std::string& whatMany,
+                      const std::vector<rt::TableCopy*>& tables, const std::string& file, int error,
+                      const rt::DataError& detail)
+    {
+        std::string labels;
+        for (const rt::TableCopy* t : tables)
+            labels += (labels.empty() ? "" : ", ") + t->description().label;
+        return tableFailed(tables.size() == 1 ? whatOne : whatMany, labels, file, error, detail);
+    }
+    // A failure's detail names a file being built by the target it becomes.
+    static rt::DataError named(rt::DataError detail, const rt::BuildingFile& building)
+    {
+        if (const std::size_t at = detail.fileError.find(building.path()); at != std::string::npos)
+            detail.fileError.replace(at, building.path().size(), building.target());
+        return detail;
     }
     const std::string& hospitalBuilding() const { return hospital_->path(); }
     const std::string& stagingBuilding() const { return staging_->path(); }
@@ -241,12 +269,12 @@ private:
         return true;
     }
 
-    // The region and act files are copied whole, each as one consistent state of the working file,
-    // under their building names; the copy then holds every table its file declares, the ones the
-    // station never opened made empty. A working file that does not exist yet holds no records:
-    // its copy is made of its declared tables, empty. The region file's version record (made with
-    // the program's version where the station has none yet, which the receiving side checks) takes
-    // the run's stamp.
+    // The region and act files are copied whole, each as one consistent state of the working file
+    // taken in steps (snapshotDataFile), under their building names; the copy then holds every table
+    // its file declares, the ones the station never opened made empty. A working file that does not
+    // exist yet holds no records: its copy is made of its declared tables, empty. The region file's
+    // version record (made with the program's version where the station has none yet, which the
+    // receiving side checks) takes the run's stamp.
     bool prepareDataFiles()
     {
         for (auto [name, made] : {std::pair{RegionFile, &region_}, std::pair{ActFile, &act_}}) {
@@ -258,8 +286,10 @@ private:
                 return false;
             const std::string building = (*made)->path();
             rt::DataError detail;
-            if (present && rt::backupDataFile(source, building, &detail) != 0)
+            if (present && rt::snapshotDataFile(source, building, &detail) != 0) {
+                detail = named(detail, **made);
                 return fail("Файл " + source + " не скопирован: " + because(detail.code, detail), &detail);
+            }
             int e = 0;
             {
                 rt::DataSession session;
@@ -270,6 +300,41 @@ private:
             if (e)
                 return fail("Файл " + target + " не подготовлен: " + because(e, detail), &detail);
         }
+        return true;
+    }
+
+    // The working hospital file is read from a snapshot: one consistent state of it, copied in steps
+    // that hold its read lock a moment each, beside the target as a file of the run's own that is
+    // removed at its end (and by the next run into the folder when this one is stopped). Its tables
+    // are then read at leisure, and no transaction of the run holds the working file. A working file
+    // that does not exist yet is read as it is: every table missing.
+    bool takeSnapshot()
+    {
+        std::error_code ec;
+        if (!fs::exists(baseFile_, ec))
+            return true;
+        show(HospitalFile);
+        if (!startBuilding(snapshot_, targetFile_, false))
+            return false;
+        rt::DataError detail;
+        if (rt::snapshotDataFile(baseFile_, snapshot_->path(), &detail) != 0) {
+            // What failed is either the working file, read, or the target's folder, written.
+            if (detail.fileError.rfind(snapshot_->path(), 0) == 0) {
+                detail = named(detail, *snapshot_);
+                return fail("Файл " + targetFile_ + " не записан: " + because(detail.code, detail), &detail);
+            }
+            return fail("Файл " + baseFile_ + " не прочитан: " + because(detail.code, detail), &detail);
+        }
+        readFrom_ = snapshot_->path();
+        return true;
+    }
+
+    // Once its tables are copied (their session closed) the snapshot goes, before the files take their
+    // places: the target's disk holds it no longer than that.
+    bool dropSnapshot()
+    {
+        snapshot_.reset();
+        readFrom_ = baseFile_;
         return true;
     }
 
@@ -313,22 +378,24 @@ private:
         return true;
     }
 
-    // Opens a table of the working base: false when it failed; missing set when the base does not
-    // hold it (an empty table for the unload). A period unload only reads it, so that a base the
-    // station may not write (a read-only folder or file) unloads too; the archive deletes from it.
-    bool openBase(rt::TableCopy& copy, bool& missing)
+    // Opens a table of the working base as the run read it (its snapshot), or, for the archive's
+    // deletions, as it is now: false when it failed; missing set when the base does not hold it (an
+    // empty table for the unload). A table is only read (so that a base the station may not write,
+    // a read-only folder or file, unloads too) except where the archive deletes from it.
+    bool openBase(rt::TableCopy& copy, bool& missing, Base base = Base::Read)
     {
         missing = false;
+        const std::string& path = base == Base::Read ? readFrom_ : baseFile_;
         const int mode =
-            job_.archive ? rt::OpenMode::Exclusive : rt::OpenMode::ReadOnly | rt::OpenMode::DenyWrite;
-        const int e = copy.openExisting(baseFile_, inFile(copy.description()), mode);
+            base == Base::Delete ? rt::OpenMode::Exclusive : rt::OpenMode::ReadOnly | rt::OpenMode::DenyNone;
+        const int e = copy.openExisting(path, inFile(copy.description()), mode);
         if (e == 0)
             return true;
         if (isMissing(e)) {
             missing = true;
             return true;
         }
-        return tableFailed("Не открыта таблица", copy.description().label, baseFile_, e, copy.lastError());
+        return tableFailed("Не открыта таблица", copy.description().label, path, e, copy.lastError());
     }
     // Opens a table of the target (or the staging file), which prepareTarget made.
     bool openTarget(rt::TableCopy& copy, const std::string& path)
@@ -343,8 +410,13 @@ private:
     bool addRows(rt::TableCopy& from, rt::TableCopy& to, const rt::RowSelection& selection)
     {
         std::int64_t added = 0;
-        if (const int e = rt::TableTransfer(to).addRowsOf(from, selection, &added))
+        if (const int e = rt::TableTransfer(to).addRowsOf(from, selection, &added)) {
+            // The target is new and only written: damage met on the way is that of the file read.
+            if (e == rt::DataErr::BadDataFile)
+                return tableFailed("Не прочитана таблица", from.description().label, from.path(), e,
+                                   to.lastError());
             return tableFailed("Не записана таблица", to.description().label, to.path(), e, to.lastError());
+        }
         outcome_.copied[to.description().label] += added;
         return true;
     }
@@ -377,9 +449,10 @@ private:
     }
 
     // The whole tables, then the kept records of the dated tables with the children of their links,
-    // in one transaction that holds the working base and the target (with the staging file for the
-    // archive): the target's hospital file is written whole or not at all. Every other window is
-    // closed while an unload runs, so its own window may repaint inside the transaction.
+    // read from the snapshot, in one transaction of the target (with the staging file for the
+    // archive): the target's hospital file is written whole or not at all, and the working base is
+    // not in the transaction. Every other window is closed while an unload runs, so its own window
+    // may repaint inside the transaction.
     bool copyHospitalTables()
     {
         rt::DataSession session;
@@ -405,15 +478,16 @@ private:
             written.push_back(step.to.get());
         rt::DataTransaction transaction(session, written, WriteTimeout);
         if (transaction.error())
-            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(),
-                               session.lastError());
+            return tablesFailed("Не записана таблица", "Не записаны таблицы", written, hospitalBuilding(),
+                                transaction.error(), session.lastError());
         for (const Step& step : steps) {
             show(step.to->description().label);
             if (!addRows(*step.from, *step.to, step.kept))
                 return false;
         }
         if (const int e = transaction.commit())
-            return tableFailed("Не записана таблица", "", targetFile_, e, session.lastError());
+            return tablesFailed("Не записана таблица", "Не записаны таблицы", written, hospitalBuilding(), e,
+                                session.lastError());
         return true;
     }
 
@@ -442,8 +516,8 @@ private:
         }
         rt::DataTransaction transaction(targetSession, written, WriteTimeout);
         if (transaction.error())
-            return tableFailed("Не записана таблица", "", targetFile_, transaction.error(),
-                               targetSession.lastError());
+            return tablesFailed("Не записана таблица", "Не записаны таблицы", written, hospitalBuilding(),
+                                transaction.error(), targetSession.lastError());
         for (std::size_t i = 0; i < tables.size(); ++i) {
             CopyOptions options;
             options.key = tables[i].second;
@@ -460,7 +534,8 @@ private:
                             "): " + counts.firstErrorText);
         }
         if (const int e = transaction.commit())
-            return tableFailed("Не записана таблица", "", targetFile_, e, targetSession.lastError());
+            return tablesFailed("Не записана таблица", "Не записаны таблицы", written, hospitalBuilding(), e,
+                                targetSession.lastError());
         return true;
     }
 
@@ -487,7 +562,7 @@ private:
             if (!openTarget(parent, stagingBuilding()))
                 return false;
             bool missing = false;
-            if (d.link >= 0 && !openBase(sharing, missing))
+            if (d.link >= 0 && !openBase(sharing, missing, Base::Now))
                 return false;
             if (missing)
                 continue; // the working base has no such table: nothing was unloaded from it
@@ -579,7 +654,7 @@ private:
         for (auto& [label, records] : moving_) {
             copies.push_back(std::make_unique<rt::TableCopy>(*data::tableByLabel(label), session));
             bool missing = false;
-            if (!openBase(*copies.back(), missing))
+            if (!openBase(*copies.back(), missing, Base::Delete))
                 return;
             if (missing)
                 return (void)tableFailed("Не открыта таблица", label, baseFile_, rt::DataErr::FileNotFound,
@@ -588,8 +663,8 @@ private:
         }
         rt::DataTransaction deleting(session, tables, WriteTimeout);
         if (deleting.error())
-            return (void)tableFailed("Не удалены записи таблицы", "", baseFile_, deleting.error(),
-                                     session.lastError());
+            return (void)tablesFailed("Не удалены записи таблицы", "Не удалены записи таблиц", tables,
+                                      baseFile_, deleting.error(), session.lastError());
         std::size_t n = 0;
         std::map<std::string, std::int64_t> moved;
         for (auto& [label, records] : moving_) {
@@ -607,14 +682,17 @@ private:
             }
         }
         if (const int e = deleting.commit())
-            return (void)tableFailed("Не удалены записи таблицы", "", baseFile_, e, session.lastError());
+            return (void)tablesFailed("Не удалены записи таблицы", "Не удалены записи таблиц", tables,
+                                      baseFile_, e, session.lastError());
         outcome_.moved = std::move(moved);
     }
 
     const UnloadJob& job_;
     const std::string baseFile_, targetFile_, stamp_;
-    // The files being built: the region, act and hospital files, and the archive's staging file.
-    std::unique_ptr<rt::BuildingFile> region_, act_, hospital_, staging_;
+    // The files being built: the region, act and hospital files, and the archive's staging file; and
+    // the snapshot of the working hospital file, which the run reads.
+    std::unique_ptr<rt::BuildingFile> region_, act_, hospital_, staging_, snapshot_;
+    std::string readFrom_ = baseFile_;
     UnloadOutcome outcome_;
     std::map<std::string, std::vector<Moving>> moving_;
 };

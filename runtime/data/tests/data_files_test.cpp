@@ -527,6 +527,64 @@ TEST(DataFiles, BackupAndIntegrityCheck)
     EXPECT_EQ(backupDataFile(folder.file("JUNK.TPS"), folder.file("X.TPS")), DataErr::BadDataFile);
 }
 
+// A copy in steps beside a station that commits all the while: each copy is one state of the file
+// as some commit left it (sound, and with the records of whole transactions only, two by two), and
+// the copy comes to its end although commits keep sending it back to the first page.
+TEST(DataFiles, ACopyInStepsIsOneStateOfTheFileWhileAnotherStationCommits)
+{
+    testing::TempFolder folder;
+    const std::string file = folder.file("TEST.TPS");
+    const std::string stop = folder.file("stop");
+    // Several steps of the copy.
+    fill(file, 100000);
+    ASSERT_GT(fs::file_size(file), 3u * 4096 * 1024);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        const auto d = testing::peopleTable();
+        DataSession s;
+        TableCopy t(d, s);
+        if (t.open(file) != 0)
+            ::_exit(1);
+        for (int id = 1000001; !fs::exists(stop) && id < 1100000; id += 2) {
+            DataTransaction tr(s, {&t}, 5);
+            for (const int i : {id, id + 1}) {
+                t.record().clear();
+                t.record().setInteger(0, i);
+                t.record().setText(1, "Пара " + std::to_string(i));
+                if (tr.error() || t.add() != 0)
+                    ::_exit(2);
+            }
+            if (tr.commit() != 0)
+                ::_exit(3);
+            ::usleep(5000);
+        }
+        ::_exit(0);
+    }
+    const auto d = testing::peopleTable();
+    std::int64_t grown = 0;
+    for (int n = 0; n < 2; ++n) {
+        const std::string copy = folder.file("COPY" + std::to_string(n) + ".TPS");
+        DataError err;
+        ASSERT_EQ(snapshotDataFile(file, copy, &err), 0) << err.fileError;
+        EXPECT_EQ(checkDataFile(copy), 0);
+        DataSession s;
+        TableCopy t(d, s);
+        ASSERT_EQ(t.open(copy), 0);
+        const std::int64_t records = t.count().value();
+        EXPECT_EQ(records % 2, 0) << records;
+        EXPECT_GE(records, grown);
+        grown = records;
+    }
+    testing::writeBytes(stop, "stop");
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The station committed while the copies were taken.
+    EXPECT_GT(grown, 100000);
+}
+
 // A writer that died inside a transaction leaves its journal beside the file: a backup copies the
 // file as it was before that transaction, as any connection reads it.
 TEST(DataFiles, ABackupRollsBackTheJournalOfAWriterThatDied)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -134,6 +135,32 @@ template <class F> int inChild(F body)
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Starts this test program afresh as another station: only its cases that filter (a GoogleTest
+// filter) names, with settings ("NAME=value") added to its environment, its standard output going
+// nowhere. The process id, or 0 when it did not start.
+inline pid_t startThisProgram(const std::string& filter, const std::vector<std::string>& settings)
+{
+    std::vector<std::string> environment;
+    for (char** e = ::environ; *e; ++e)
+        environment.emplace_back(*e);
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    std::vector<char*> env;
+    for (std::string& s : environment)
+        env.push_back(s.data());
+    env.push_back(nullptr);
+    std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string only = "--gtest_filter=" + filter;
+    char* argv[] = {program.data(), only.data(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv, env.data()) != 0)
+        pid = 0;
+    posix_spawn_file_actions_destroy(&quiet);
+    return pid;
 }
 
 // Whether a process other than the caller holds any of the database's lock bytes of the file (the

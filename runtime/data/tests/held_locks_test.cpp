@@ -3,9 +3,7 @@
 // (opens or closes a table of it, checks it, backs it up, copies it whole, completes it at a start)
 // leaves those locks held. A second station (a process of its own, started afresh) sees the lock
 // bytes taken, cannot commit into the file meanwhile, and no committed record is lost.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,8 +24,6 @@
 #include "runtime/data/tests/data_test_support.h"
 #include "runtime/data/whole_data_file.h"
 #include "runtime/values/number_text.h"
-
-extern char** environ;
 
 namespace rt {
 namespace {
@@ -64,26 +60,11 @@ struct StationFound {
 // Starts this test program afresh as a second station on file and waits for it.
 StationFound runSecondStation(const std::string& file, const std::string& report)
 {
-    std::vector<std::string> settings;
-    for (char** e = environ; *e; ++e)
-        settings.emplace_back(*e);
-    settings.push_back(std::string(SecondStationFile) + "=" + file);
-    settings.push_back(std::string(SecondStationReport) + "=" + report);
-    std::vector<char*> env;
-    for (std::string& s : settings)
-        env.push_back(s.data());
-    env.push_back(nullptr);
-    std::string program = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=HeldLocks.SecondStation";
-    char* argv[] = {program.data(), filter.data(), nullptr};
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = ::posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv, env.data());
-    posix_spawn_file_actions_destroy(&quiet);
+    const pid_t pid = testing::startThisProgram(
+        "HeldLocks.SecondStation",
+        {std::string(SecondStationFile) + "=" + file, std::string(SecondStationReport) + "=" + report});
     StationFound found;
-    if (started != 0)
+    if (pid == 0)
         return found;
     int status = 0;
     ::waitpid(pid, &status, 0);

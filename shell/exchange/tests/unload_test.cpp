@@ -1,17 +1,23 @@
 // The unload for a period and the year archive, on real data files in a folder of the test's own:
 // which dated records go and which stay, the whole copies, the move of the closed records, an
-// archive interrupted between its commit and the deletions, and the dialogs with their refusals.
+// archive interrupted between its commit and the deletions, the unload beside another station that
+// reads or writes the working base, and the dialogs with their refusals.
 #include "shell/exchange/unload.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "data/application_tables.h"
 #include "library/globals/globals.h"
@@ -19,6 +25,7 @@
 #include "library/testing/window_driver.h"
 #include "runtime/data/data_maintenance.h"
 #include "runtime/data/data_session.h"
+#include "runtime/data/read_transaction.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/tests/data_test_support.h"
 #include "runtime/data/tests/full_disk.h"
@@ -373,6 +380,212 @@ TEST_F(Unload, AMissingActFileIsNoFailureOfTheArchive)
     EXPECT_EQ(count(base + "LPU_MT.TPS", "AA151"), 6);
     EXPECT_FALSE(fs::exists(base + "INV_MT.TPS"));
 }
+
+// ---- Beside another station ----------------------------------------------------------------------
+
+// What the station started by the cases below is told: the working hospital file, what it does
+// with it while the unload runs ("reads": a list being read, its read transaction held; "writes": a
+// long write, its transaction held), and the pipe ends it talks through ("<read> <write>").
+constexpr const char* StationFileVariable = "YARVEN_UNLOAD_STATION_FILE";
+constexpr const char* StationHoldsVariable = "YARVEN_UNLOAD_STATION_HOLDS";
+constexpr const char* StationPipesVariable = "YARVEN_UNLOAD_STATION_PIPES";
+
+std::string lineFrom(int fd)
+{
+    std::string text;
+    char c = 0;
+    while (::read(fd, &c, 1) == 1 && c != '\n')
+        text += c;
+    return text;
+}
+
+void lineTo(int fd, const std::string& text)
+{
+    const std::string line = text + "\n";
+    EXPECT_EQ(::write(fd, line.data(), line.size()), ssize_t(line.size()));
+}
+
+// Another station on the data folder: this test program started afresh (UnloadBeside.Station) on
+// the working hospital file. It says "held" once it holds the file as it was told, saves a device
+// when asked ("save", answered "saved <error>"), and ends when told ("end").
+class OtherStation {
+public:
+    OtherStation(const std::string& file, const char* holds)
+    {
+        int toStation[2], fromStation[2];
+        if (::pipe(toStation) != 0 || ::pipe(fromStation) != 0)
+            return;
+        ::fcntl(toStation[1], F_SETFD, FD_CLOEXEC);
+        ::fcntl(fromStation[0], F_SETFD, FD_CLOEXEC);
+        pid_ = rt::testing::startThisProgram(
+            "UnloadBeside.Station",
+            {std::string(StationFileVariable) + "=" + file, std::string(StationHoldsVariable) + "=" + holds,
+             std::string(StationPipesVariable) + "=" + std::to_string(toStation[0]) + " " +
+                 std::to_string(fromStation[1])});
+        ::close(toStation[0]);
+        ::close(fromStation[1]);
+        to_ = toStation[1];
+        from_ = fromStation[0];
+        held_ = pid_ != 0 && lineFrom(from_) == "held";
+    }
+    ~OtherStation() { end(); }
+
+    bool held() const { return held_; }
+    // The answer of the station's save: 0 when it saved, -1 when it did not answer.
+    int save()
+    {
+        lineTo(to_, "save");
+        const std::string answer = lineFrom(from_);
+        int error = -1;
+        if (answer.rfind("saved ", 0) == 0)
+            std::from_chars(answer.data() + 6, answer.data() + answer.size(), error);
+        return error;
+    }
+    // Lets the station end; whether it ended well.
+    bool end()
+    {
+        if (pid_ == 0)
+            return false;
+        lineTo(to_, "end");
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+        ::close(to_);
+        ::close(from_);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+    int to_ = -1, from_ = -1;
+    bool held_ = false;
+};
+
+// The station of the cases below, started by them as a process of its own.
+TEST(UnloadBeside, Station)
+{
+    const char* file = std::getenv(StationFileVariable);
+    const char* holds = std::getenv(StationHoldsVariable);
+    const char* pipes = std::getenv(StationPipesVariable);
+    if (!file || !holds || !pipes)
+        GTEST_SKIP() << "a station started by the cases of UnloadBeside";
+    const std::string ends = pipes;
+    int in = -1, out = -1;
+    std::from_chars(ends.data(), ends.data() + ends.size(), in);
+    std::from_chars(ends.data() + ends.find(' ') + 1, ends.data() + ends.size(), out);
+    const bool reads = std::string(holds) == "reads";
+    rt::DataSession session;
+    rt::TableCopy devices(*data::tableByLabel("AA15"), session);
+    ASSERT_EQ(devices.openExisting(file, inFile("AA15"), rt::OpenMode::Shared), 0);
+    const auto addDevice = [&](const char* id) {
+        devices.record().clear();
+        devices.record().setText("AA15:IDMT", id);
+        return devices.add();
+    };
+    std::optional<rt::ReadTransaction> reading;
+    std::optional<rt::DataTransaction> writing;
+    const auto hold = [&] {
+        if (reads) {
+            reading.emplace(session);
+            ASSERT_EQ(devices.setStart(), 0);
+            ASSERT_EQ(devices.next(), 0);
+        } else {
+            writing.emplace(session, std::vector<rt::TableCopy*>{&devices}, 1);
+            ASSERT_EQ(writing->error(), 0);
+            ASSERT_EQ(addDevice("HELD"), 0);
+        }
+    };
+    hold();
+    lineTo(out, "held");
+    for (std::string command = lineFrom(in); command == "save"; command = lineFrom(in)) {
+        // A save as a form makes it: the list's read ends first, the save waits as long as saves do.
+        reading.reset();
+        int e = 0;
+        {
+            rt::DataTransaction transaction(session, {&devices}, 1);
+            e = transaction.error();
+            if (e == 0)
+                e = addDevice("SAVED");
+            if (e == 0)
+                e = transaction.commit();
+        }
+        lineTo(out, "saved " + std::to_string(e));
+        hold();
+    }
+    reading.reset();
+    if (writing)
+        EXPECT_EQ(writing->commit(), 0);
+}
+
+struct BesideCase {
+    const char* name;
+    const char* holds;
+    bool archive;
+    bool saves; // the station saves a device while the unload writes its tables
+};
+
+void PrintTo(const BesideCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const BesideCase besideCases[] = {
+    {"PeriodBesideAReader", "reads", false, true},
+    {"PeriodBesideAWriter", "writes", false, false},
+    {"ArchiveBesideAReader", "reads", true, true},
+    {"ArchiveBesideAWriter", "writes", true, false},
+};
+
+class UnloadBeside : public Unload, public ::testing::WithParamInterface<BesideCase> {};
+
+// The unload only reads the working base: another station that reads it or writes it all the while
+// neither fails the unload nor waits for it to save. The year archive deletes from the working base
+// at its end: while the other station holds it past the wait, the deletions are refused, named by
+// the working file and their tables, and the base keeps every record.
+TEST_P(UnloadBeside, AnotherStationReadingOrWritingTheBase)
+{
+    const BesideCase& c = GetParam();
+    const std::string lpu = base + "LPU_MT.TPS";
+    const std::string out = c.archive ? base + "SAVE/YEAR/QJB2012/" : root + "out/";
+    fs::create_directories(out);
+    OtherStation station(lpu, c.holds);
+    ASSERT_TRUE(station.held());
+    int saved = -1;
+    UnloadJob job;
+    job.dataFolder = base;
+    job.target = out;
+    job.period = c.archive ? year : quarter;
+    job.archive = c.archive;
+    job.showing = [&](const std::string& name) {
+        if (c.saves && name == "AA151")
+            saved = station.save();
+    };
+    const UnloadOutcome outcome = runUnload(job);
+    EXPECT_TRUE(station.end());
+    if (c.saves)
+        EXPECT_EQ(saved, 0);
+    EXPECT_EQ(holding(lpu, "AA15", "AA15:IDMT", "SAVED"), c.saves ? 1 : 0);
+    EXPECT_EQ(count(out + "LPU_MT.TPS", "AA151"), c.archive ? 7 : 5);
+    if (!c.archive) {
+        EXPECT_TRUE(outcome.ok()) << outcome.failure;
+        // What the run read and built beside its files is gone.
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(out))
+            names.insert(e.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"INV_MT.TPS", "LPU_MT.TPS", "REG_MT.TPS"}));
+        return;
+    }
+    EXPECT_EQ(outcome.failure.rfind("Не удалены записи таблиц AA151, AA152, AA153, ", 0), 0u)
+        << outcome.failure;
+    EXPECT_NE(outcome.failure.find(" (" + lpu + "): " + rt::dataErrorText(rt::DataErr::FileLocked)),
+              std::string::npos)
+        << outcome.failure;
+    for (const Place& p : places)
+        EXPECT_EQ(count(lpu, p.label), kCases) << p.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnloadBeside, ::testing::ValuesIn(besideCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The dialogs ---------------------------------------------------------------------------------
 
