@@ -71,7 +71,8 @@ void CheckOpen(rt::TableCopy& table, std::string_view physicalName, int create, 
             return;
         }
         if (table.create(name.path, name.nameInFile) != 0) {
-            warnAndEnd(4, table, physicalName);
+            // A working data file that is not there is not made: the open failed, nothing was made.
+            warnAndEnd(table.lastError().code == rt::DataErr::FileNotFound ? 30 : 4, table, physicalName);
             return;
         }
         // Created (and opened shared); the caller's mode applies from the next open on.

@@ -30,6 +30,7 @@ void InstalledProgram::install(std::string_view kind, std::vector<lib::Installat
     data::clearTableFileNames();
     lib::clearLibraryTableFileNames();
     rt::setDataWorkFolder(folder);
+    rt::setWorkingDataFiles({});
     installation_ = std::make_unique<lib::Installation>(std::move(parts));
 }
 

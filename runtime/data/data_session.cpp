@@ -130,6 +130,45 @@ int checkDataFileHeader(const std::string& path)
     }
 }
 
+namespace {
+
+// Read and set on the GUI thread only, as every session is made there.
+std::vector<std::string>& workingDataFiles()
+{
+    static std::vector<std::string> files;
+    return files;
+}
+
+std::string absolutePath(const std::string& path)
+{
+    std::error_code ec;
+    return fs::absolute(fs::path(path), ec).lexically_normal().string();
+}
+
+} // namespace
+
+void setWorkingDataFiles(std::vector<std::string> paths)
+{
+    assertGuiThread();
+    for (std::string& p : paths)
+        p = absolutePath(p);
+    workingDataFiles() = std::move(paths);
+}
+
+bool isWorkingDataFile(const std::string& path)
+{
+    const fs::path file(absolutePath(path));
+    for (const std::string& working : workingDataFiles()) {
+        if (working == file.string())
+            return true;
+        const fs::path w(working);
+        if (w.filename() == file.filename() &&
+            sameFileOrFolder(w.parent_path().string(), file.parent_path().string()))
+            return true;
+    }
+    return false;
+}
+
 void setAttachSeam(AttachSeam seam)
 {
     attachSeam() = std::move(seam);
@@ -508,7 +547,9 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
         if (exists && !fs::is_regular_file(status))
             return fail(DataErr::AccessDenied);
         if (!exists) {
-            if (!create)
+            // A working data file is made by the start alone: one missing now was taken away, and a
+            // new one here would take the writes meant for it.
+            if (!create || isWorkingDataFile(path))
                 return fail(DataErr::FileNotFound);
             if (publishFile(path, newDataFileBytes(), &err) != 0)
                 return err.code;

@@ -79,6 +79,16 @@ int openTableCopies(const std::string& path);
 // Closes the connections that ended sessions left for the next ones (and removes their anchor files).
 void closeIdleConnections();
 
+// The working data files, by path: the files that the program's start finds or makes whole, each
+// holding a whole kind of data, and that nothing else makes. A table opened or created in one of
+// them while it is not there (moved away by a restore by hand, a share that dropped for a moment)
+// fails with 2, the file named, instead of making the file anew with that one table in it; a table
+// missing inside one that is there is still made. A file is known by its name in the same folder,
+// by whatever path that folder is reached. Replaces the list; empty (the default): every file is made
+// where the description or the caller says so.
+void setWorkingDataFiles(std::vector<std::string> paths);
+bool isWorkingDataFile(const std::string& path);
+
 // The folder where sessions keep their small anchor databases (the main database of each
 // connection, next to which SQLite writes the super-journal of a transaction over several data
 // files). Defaults to the system's temporary folder.

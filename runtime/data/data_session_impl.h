@@ -66,7 +66,8 @@ struct DataSession::Impl {
     // Counts a write to the file; a transaction counts it again when it ends.
     void noteWrite(std::atomic<std::uint64_t>& fileWrites);
 
-    // Attaches the data file at path (creating it when create is set and it is missing) and counts
+    // Attaches the data file at path (creating it when create is set and it is missing, a working
+    // data file never) and counts
     // one more user of it. writable: the caller wants to write. On success schema is set.
     int attach(const std::string& path, bool create, bool writable, std::string& schema, DataError& err);
     // One user less; a file nobody uses stays attached until its place is needed, the file at its

@@ -42,10 +42,10 @@ struct TableInFile {
     std::string nameInFile;
 };
 
-// Creates the data file at path when it is missing, and every listed table that the file does not
-// hold yet, all in one transaction: a new data file costs one set of disk syncs instead of one per
-// table. 0 or the error of the open (as TableCopy::open) or of the writes.
-// error, when given, takes the error with the driver's detail.
+// Creates the data file at path when it is missing (a working data file never: 2), and every listed
+// table that the file does not hold yet, all in one transaction: a new data file costs one set of disk syncs
+// instead of one per table. 0 or the error of the open (as TableCopy::open) or of the writes. error, when
+// given, takes the error with the driver's detail.
 int createTables(DataSession& session, std::string_view path, const std::vector<TableInFile>& tables,
                  DataError* error = nullptr);
 
@@ -62,12 +62,14 @@ public:
     const Record& record() const { return record_; }
 
     // Opens the table nameInFile (the description's when empty) inside the data file at path. The
-    // file and the table are created when missing if the description says so. Errors: 2 missing,
+    // file and the table are created when missing if the description says so, a working data file
+    // (setWorkingDataFiles) never: only a table inside it. Errors: 2 missing,
     // 3 no such folder, 5 no access, 36 not a data file of this system, 47 the stored table has
     // another layout, 52 already open. The sharing half-byte of mode is accepted and not enforced:
     // SQLite's own locking keeps concurrent writers apart.
     int open(std::string_view path, std::string_view nameInFile = {}, int mode = 0x42);
-    // As open, creating the file and the table when missing whatever the description says.
+    // As open, creating the file (but a working data file) and the table when missing whatever the
+    // description says.
     int create(std::string_view path, std::string_view nameInFile = {});
     // As open, never creating the file or the table whatever the description says: 2 when either
     // is missing. For a look at what a folder holds that must leave it as it was.

@@ -179,6 +179,22 @@ bool createDictionariesFile(const std::string& folder)
     return createDataFile(folder + "BASE_MT.TPS", "BASE_MT.TPS", {});
 }
 
+// The working data files of the folders now in force: the start has found or made each of them, and
+// from now on no open of a table makes one anew (one taken away while the program runs stays missing,
+// and says so, until it is back).
+void noteWorkingDataFiles()
+{
+    const glo::ProcessGlobals& g = glo::process();
+    const std::string dictionaries(rt::clip(g.PATHBASE1)), data(rt::clip(g.PATHBASE));
+    std::vector<std::string> files;
+    if (!dictionaries.empty())
+        files.push_back(dictionaries + "BASE_MT.TPS");
+    if (!data.empty())
+        for (const char* name : DataFiles)
+            files.push_back(data + name);
+    rt::setWorkingDataFiles(std::move(files));
+}
+
 // What stopped runs left in a folder of data files goes: building files that nobody builds any
 // more, among them a building name that is a second name of a working data file (a start stopped
 // between naming its file and removing that name), which goes without the file being opened. A
@@ -256,6 +272,12 @@ bool dictionariesFolderStep(std::string folder)
     if (folder.empty())
         folder = lib::FILEDIAL("Найдите путь к СПРАВОЧНИКАМ", "*.*", "Dir");
     if (!folder.empty()) {
+        // A chosen folder without the dictionaries file gets it whole, as a new default folder does:
+        // no open of a dictionary makes it later.
+        if (!createDictionariesFile(folder)) {
+            failStartUp(lib::jobState().ERR);
+            return false;
+        }
         g.PATHBASE1 = rt::firstChars(folder, 259);
         lib::Prop("LOCSET", "PATHDICTBASE", g.PATHBASE1, "Путь к справочникам");
         data::SETPATH(g.PATHBASE1, "DICT");
@@ -264,6 +286,7 @@ bool dictionariesFolderStep(std::string folder)
         failStartUp("Путь к справочникам не найден!");
         return false;
     }
+    noteWorkingDataFiles();
     return true;
 }
 
@@ -292,6 +315,7 @@ FolderResult dataFolderStep(std::string folder)
     if (!CHECKVERSIA().empty()) {
         lib::Prop("LOCSET", "PATHBASE", g.PATHBASE, "Путь к БАЗЕ");
         data::SETPATH(g.PATHBASE, "BASE");
+        noteWorkingDataFiles();
         return FolderResult::Passed;
     }
     g.PATHBASE.clear();
@@ -354,6 +378,7 @@ bool setDataFolders()
         }
     }
     data::SETPATH(g.PATHBASE, "BASE");
+    noteWorkingDataFiles();
     clearStoppedRuns(std::string(rt::clip(g.PATHBASE1)));
     if (!rt::sameFileOrFolder(std::string(rt::clip(g.PATHBASE1)), std::string(rt::clip(g.PATHBASE))))
         clearStoppedRuns(std::string(rt::clip(g.PATHBASE)));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <random>
 
 #include "runtime/data/data_maintenance.h"
@@ -150,6 +151,105 @@ TEST(DataFiles, MissingFolderFileAndTable)
     EXPECT_EQ(o.open(folder.file("TEST.TPS")), DataErr::FileNotFound);
     EXPECT_EQ(t.open(folder.file("TEST.TPS")), 0);
     EXPECT_EQ(t.count().value(), 1);
+}
+
+// A working data file taken away while the program runs (moved away after its tables were closed,
+// or while one of them was still open on the connection, which keeps the file it opened) is never
+// made anew by an open: every way of opening a table fails with 2, naming the file, and nothing is
+// made in its place. A table missing inside a working file that is there is still made, and so is a
+// file that is not a working one.
+TEST(DataFiles, AWorkingDataFileTakenAwayIsNeverMadeAnew)
+{
+    enum class Away { AfterClose, WhileOpen, RemovedWhileOpen };
+    enum class Way { Open, Create, CreateTables, ThroughALink, NextSession };
+    const struct {
+        const char* name;
+        Away away;
+        Way way;
+    } cases[] = {
+        {"moved after close, open", Away::AfterClose, Way::Open},
+        {"moved after close, create", Away::AfterClose, Way::Create},
+        {"moved after close, tables created", Away::AfterClose, Way::CreateTables},
+        {"moved after close, open through a link to the folder", Away::AfterClose, Way::ThroughALink},
+        {"moved while open, open after close", Away::WhileOpen, Way::Open},
+        {"moved while open, create after close", Away::WhileOpen, Way::Create},
+        {"moved while open, open by the next session on the kept connection", Away::WhileOpen,
+         Way::NextSession},
+        {"removed while open, open after close", Away::RemovedWhileOpen, Way::Open},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder folder;
+        const std::string working = folder.file("WORK.TPS"), away = folder.file("WORK.TPS.AWAY");
+        fill(working, 3);
+        fs::create_directory_symlink(folder.path(), folder.file("link"));
+        setWorkingDataFiles({working});
+        const auto d = testing::peopleTable();
+        // The sessions leave their connection (and the file it held) to the next one.
+        auto session = std::make_unique<DataSession>(SessionScope::SeveralFiles, SessionConnection::Reused);
+        auto table = std::make_unique<TableCopy>(d, *session);
+        ASSERT_EQ(table->open(working), 0);
+        if (c.away == Away::AfterClose)
+            table->close();
+        if (c.away == Away::RemovedWhileOpen)
+            fs::remove(working);
+        else
+            fs::rename(working, away);
+        table->close();
+        if (c.way == Way::NextSession) {
+            table.reset();
+            session = std::make_unique<DataSession>(SessionScope::SeveralFiles, SessionConnection::Reused);
+            table = std::make_unique<TableCopy>(d, *session);
+        }
+        DataSession& s = *session;
+        TableCopy& t = *table;
+
+        int error = 0;
+        switch (c.way) {
+        case Way::Open:
+        case Way::NextSession:
+            error = t.open(working);
+            break;
+        case Way::Create:
+            error = t.create(working);
+            break;
+        case Way::CreateTables: {
+            DataError detail;
+            error = createTables(s, working, {{&d, {}}}, &detail);
+            EXPECT_EQ(detail.fileError, working);
+            break;
+        }
+        case Way::ThroughALink:
+            error = t.open(folder.file("link/WORK.TPS"));
+            break;
+        }
+        EXPECT_EQ(error, DataErr::FileNotFound);
+        EXPECT_EQ(dataErrorText(error), "Файл не найден");
+        if (c.way != Way::CreateTables)
+            EXPECT_EQ(t.lastError().fileError,
+                      c.way == Way::ThroughALink ? folder.file("link/WORK.TPS") : working);
+        EXPECT_FALSE(t.isOpen());
+        EXPECT_FALSE(fs::exists(working));
+        if (c.away != Away::RemovedWhileOpen) {
+            // Back in its place, the file is found as it was.
+            fs::rename(away, working);
+            ASSERT_EQ(t.open(working), 0);
+            EXPECT_EQ(t.count().value(), 3);
+            // A table that the working file lacks is made inside it.
+            const auto other = testing::peopleTable("OTHER");
+            TableCopy o(other, s);
+            EXPECT_EQ(o.open(working), 0);
+            t.close();
+        }
+        // A file that is not a working one is made when its table is opened.
+        TableCopy n(d, s);
+        EXPECT_EQ(n.open(folder.file("OTHER.TPS")), 0);
+        n.close();
+        table.reset();
+        session.reset();
+        closeIdleConnections();
+        setWorkingDataFiles({});
+    }
 }
 
 // Something other than a file in a data file's place is refused with 5, without waiting on it (a pipe

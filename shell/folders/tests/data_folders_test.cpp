@@ -405,6 +405,24 @@ TEST_F(DataFoldersTest, AFirstStartWithoutRoomForTheDictionariesFileSaysSoAndThe
     EXPECT_EQ(rt::checkDataFile(data + "BASE_MT.TPS"), 0);
 }
 
+// A dictionaries folder chosen in place of a stored one that lost its file gets the dictionaries file
+// whole at once, as a new default folder does: no open of a dictionary makes that file later.
+TEST_F(DataFoldersTest, AChosenDictionariesFolderWithoutItsFileGetsItWhole)
+{
+    const std::string chosen = root + "dictionaries/";
+    fs::create_directories(chosen);
+    run([&] {
+        lib::InitSystemFiles();
+        lib::Prop("LOCSET", "PATHDICTBASE", root + "gone/", "Путь к справочникам");
+    });
+    driver.expectFileDialog(chosen, "Найдите путь к СПРАВОЧНИКАМ");
+    startUp(true);
+    EXPECT_TRUE(finished);
+    driver.verifyScriptDone();
+    EXPECT_EQ(glo::process().PATHBASE1, chosen);
+    expectWhole(chosen, "BASE_MT.TPS");
+}
+
 TEST_F(DataFoldersTest, ADictionariesFolderThatCannotBeFoundEndsTheStartUp)
 {
     run([&] {

@@ -24,14 +24,19 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace shell {
 
 class DataFoldersTest : public ::testing::Test, protected testdata::InstalledProgram {
 protected:
+    // The parts of the upper layers installed with the library (a test of the whole program's windows
+    // hands the program's parts in).
+    virtual std::vector<lib::InstallationPart> installedParts() const { return {}; }
+
     void SetUp() override
     {
-        install("folders");
+        install("folders", installedParts());
         root = folder;
         program = root + "prog/";
         makeProgramFolder(program);
