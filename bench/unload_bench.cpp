@@ -409,7 +409,8 @@ int main(int argc, char** argv)
     std::printf("peak memory after the base was written: %ld KiB\n", bench::peakKilobytes());
     const int code = bench::runSpecified([](const bench::RatioReporter&) {
         for (const Kept& k : Periods)
-            bench::printMedianRatio("period unload of " + bench::grouped(Devices) + " devices keeping " +
+            bench::printMedianRatio("BM_UnloadBesidePlain/" + bench::whole(k.tenths),
+                                    "period unload of " + bench::grouped(Devices) + " devices keeping " +
                                         k.what + " of the dated records / plain SQLite (CPU time)",
                                     unloads[k.tenths], 2.0);
         const std::string beside = "longest save of a second station during the period unload of " +
@@ -418,7 +419,7 @@ int main(int argc, char** argv)
             bench::printNoFigure(beside, std::to_string(savesBeside.failed) + " of its " +
                                              std::to_string(savesBeside.saves) + " saves failed");
         else
-            bench::printMillisecondsGoal(beside, savesBeside.longestMs, UsualWaitMs);
+            bench::printMillisecondsGoal("BM_SaveBesideUnload", beside, savesBeside.longestMs, UsualWaitMs);
         if (savesBeside.saves > 0)
             std::printf("  %ld saves of the second station while the unloads ran\n", savesBeside.saves);
         std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
