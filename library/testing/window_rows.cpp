@@ -8,7 +8,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdint>
@@ -227,6 +231,33 @@ bool wholeInView(const DriverWindow& w, const ControlRef& control)
 {
     const QWidget* c = w.widget(control);
     return c->isVisible() && partInView(c, w.window().frame()) == c->rect();
+}
+
+int scrollsDown(const DriverWindow& w)
+{
+    // A window scrolls inside only through the scroll area that the window layer gives it.
+    const auto* scroll = w.window().widget()->findChild<QScrollArea*>(QStringLiteral("?SCROLL"));
+    return scroll && scroll->isVisible() ? scroll->verticalScrollBar()->maximum() : 0;
+}
+
+int rowsInView(const DriverWindow& w, const ControlRef& list)
+{
+    const auto* view = qobject_cast<const QTreeView*>(w.widget(list));
+    if (!view || !view->model())
+        return 0;
+    int row = 0;
+    if (view->model()->rowCount() > 0) {
+        row = view->visualRect(view->model()->index(0, 0)).height();
+    } else {
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.widget = view;
+        option.font = view->font();
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = QStringLiteral("Ag");
+        row = view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view).height();
+    }
+    return row > 0 ? view->viewport()->height() / row : 0;
 }
 
 } // namespace lib

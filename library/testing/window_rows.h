@@ -2,6 +2,7 @@
 //
 //   EXPECT_EQ(lib::emptyBands(form), std::vector<std::string>{});
 //   EXPECT_TRUE(lib::wholeInView(form, "?A8A:FIOM1"));
+//   EXPECT_EQ(lib::scrollsDown(form), 0);
 #pragma once
 
 #include "library/testing/window_driver.h"
@@ -23,5 +24,13 @@ std::vector<std::string> emptyBands(DriverWindow& w);
 // Whether the control stands whole in view as the window stands, inside the window and inside every
 // scrolling part around it, without the user scrolling.
 bool wholeInView(const DriverWindow& w, const ControlRef& control);
+
+// How far a user can scroll the window's rows down as it stands: 0 where the window does not scroll
+// inside, or its rows stand whole in its view.
+int scrollsDown(const DriverWindow& w);
+
+// How many whole rows of one line a list or tree shows under its header as it stands, measured by its
+// first row, or by a line of its font where it has none.
+int rowsInView(const DriverWindow& w, const ControlRef& list);
 
 } // namespace lib

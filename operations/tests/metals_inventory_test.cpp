@@ -98,7 +98,8 @@ TEST_F(MetalsInventoryTest, ANewListCopiesTheSelectedOne)
 
 // The first page holds four rows and the third page far more, so that the form scrolls in the frame:
 // the first page shows its rows one under the other from the top, the responsible person's heading
-// with "Должность:" and "ФИО:" under the date, without the user scrolling.
+// with "Должность:" and "ФИО:" under the date, without the user scrolling, and leaves nothing to
+// scroll.
 TEST_F(MetalsInventoryTest, TheFirstPageShowsItsRowsTogetherWithoutScrolling)
 {
     lib::WindowDriver driver;
@@ -118,6 +119,7 @@ TEST_F(MetalsInventoryTest, TheFirstPageShowsItsRowsTogetherWithoutScrolling)
         EXPECT_TRUE(lib::wholeInView(form, row)) << row.describe() << " " << form.placement();
     QWidget* label = w.control(heading);
     EXPECT_EQ(label->height(), label->heightForWidth(label->width())) << "the heading is as high as its text";
+    EXPECT_EQ(lib::scrollsDown(form), 0) << "the first page leaves nothing to scroll " << form.placement();
     EXPECT_EQ(lib::emptyBands(form), std::vector<std::string>{}) << form.placement();
     cancel(driver, form);
 }

@@ -197,7 +197,9 @@ QSize ListWidget::minimumSizeHint() const
 {
     const QSize plain = QTreeWidget::minimumSizeHint();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    return {plain.width(), std::max(plain.height(), chromeHeight() + LeastRows * rowHeight(false) + bar)};
+    // Where its window scrolls, the window scrolls rather than take its useful rows from it.
+    const int rows = inScrollingPart(this) ? UsefulRows * rowHeight(rowIcons_) : LeastRows * rowHeight(false);
+    return {plain.width(), std::max(plain.height(), chromeHeight() + rows + bar)};
 }
 
 bool ListWidget::showsUsefulRows() const

@@ -7,6 +7,9 @@
 //   to LeastRows rows of a line of its font. The rows it asks for are measured with an icon where its
 //   rows show icons; its least counts rows of text only. Controls shown in an open window take its
 //   room from a list only while the list keeps UsefulRows rows of its own in view (window_fit.cpp).
+//   In the part of a window that scrolls (opening_size.h) its least is UsefulRows rows of its own
+//   with room for a scroll bar below them: it takes the room that the window's view leaves it down
+//   to that, and the window scrolls where even that does not fit.
 // - The main column (none unless one is named) takes whatever width the list has beside its other
 //   columns, and never less than its own width: MainChars characters at first, what the rows shown
 //   at the window's opening need, or the width that the procedure or the user gave it since.

@@ -4,6 +4,7 @@
 #include "runtime/windows/sheet_widget.h"
 
 #include <QLayout>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace rt {
@@ -67,6 +68,14 @@ void measureAgain(QWidget* widget, const QWidget* window)
         if (w == window)
             break;
     }
+}
+
+bool inScrollingPart(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<const QScrollArea*>(w) && w->objectName() == QLatin1String(ScrollingPartName))
+            return true;
+    return false;
 }
 
 } // namespace rt

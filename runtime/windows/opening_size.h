@@ -48,4 +48,11 @@ bool givingWay(); // a GivingWay is in scope
 // The widget and every widget and layout between it and the window measure again.
 void measureAgain(QWidget* widget, const QWidget* window);
 
+// The widget stands in the part of its window that scrolls inside the window (window_fit.cpp). That
+// part lays its rows out in the room of its view: its sheets measure the page they show, not their
+// tallest, and its lists ask for no fewer than their useful rows and scroll inside themselves.
+bool inScrollingPart(const QWidget* widget);
+// The object name of that part's scroll area.
+inline constexpr const char* ScrollingPartName = "?SCROLL";
+
 } // namespace rt

@@ -99,6 +99,11 @@ private:
 SheetWidget::SheetWidget(QWidget* parent) : QTabWidget(parent)
 {
     setTabBar(new SheetBar(this));
+    // Measuring the page it shows, the sheet and what holds it measure again for another page.
+    connect(this, &QTabWidget::currentChanged, this, [this] {
+        if (inScrollingPart(this))
+            measureAgain(this, window());
+    });
 }
 
 void SheetWidget::showTab(QWidget* page, bool shown)
@@ -112,9 +117,40 @@ void SheetWidget::showTab(QWidget* page, bool shown)
     setSizePolicy(policy);
 }
 
+QWidget* SheetWidget::pageAlone() const
+{
+    if (opening::whole() || currentIndex() < 0 || !isTabVisible(currentIndex()) || !inScrollingPart(this))
+        return nullptr;
+    return currentWidget();
+}
+
+int SheetWidget::pageWidth(int width) const
+{
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    option.state = QStyle::State_None;
+    return width - style()->sizeFromContents(QStyle::CT_TabWidget, &option, {0, 0}, this).width();
+}
+
+// The bar and the frame around the page as the style lays them out (the toolkit's own hints count
+// the pane's overlap with the bar twice).
+int SheetWidget::heightAround(int page) const
+{
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    option.rect = QRect(0, 0, std::max(width(), 1), 1000);
+    return page + option.rect.height() -
+           style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this).height();
+}
+
 QSize SheetWidget::sizeHint() const
 {
-    return opening::whole() ? wholeSizeHint() : QTabWidget::sizeHint();
+    if (opening::whole())
+        return wholeSizeHint();
+    const QSize own = QTabWidget::sizeHint();
+    if (const QWidget* page = pageAlone())
+        return {own.width(), heightAround(page->sizeHint().expandedTo(leastOf(page)).height())};
+    return own;
 }
 
 // The toolkit's least size counts the pages of hidden tabs as well: only the shown ones count here.
@@ -123,6 +159,8 @@ QSize SheetWidget::minimumSizeHint() const
     const QSize own = QTabWidget::minimumSizeHint();
     if (opening::whole())
         return own;
+    if (const QWidget* page = pageAlone())
+        return {own.width(), heightAround(leastOf(page).height())};
     int all = 0, shown = 0;
     for (int i = 0; i < count(); ++i) {
         const int least = leastOf(widget(i)).height();
@@ -133,19 +171,28 @@ QSize SheetWidget::minimumSizeHint() const
     return {own.width(), own.height() - all + shown};
 }
 
+// The toolkit's height for the width is its tallest page's at the width.
+int SheetWidget::heightForWidth(int width) const
+{
+    QWidget* page = pageAlone();
+    if (!page)
+        return QTabWidget::heightForWidth(width);
+    const int wanted =
+        page->hasHeightForWidth() ? page->heightForWidth(pageWidth(width)) : page->sizeHint().height();
+    return heightAround(std::max(wanted, leastOf(page).height()));
+}
+
 int SheetWidget::leastHeightForWidth(int width) const
 {
-    QStyleOptionTabWidgetFrame option;
-    initStyleOption(&option);
-    option.state = QStyle::State_None;
-    const int pageWidth =
-        width - style()->sizeFromContents(QStyle::CT_TabWidget, &option, {0, 0}, this).width();
+    if (QWidget* page = pageAlone())
+        return heightAround(
+            std::max(leastOf(page).height(), rt::leastHeightForWidth(page, pageWidth(width))));
     int usual = 0, atWidth = 0;
     for (int i = 0; i < count(); ++i)
         if (isTabVisible(i)) {
             const int least = leastOf(widget(i)).height();
             usual = std::max(usual, least);
-            atWidth = std::max({atWidth, least, rt::leastHeightForWidth(widget(i), pageWidth)});
+            atWidth = std::max({atWidth, least, rt::leastHeightForWidth(widget(i), pageWidth(width))});
         }
     return minimumSizeHint().height() - usual + atWidth;
 }

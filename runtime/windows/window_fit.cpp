@@ -9,6 +9,8 @@
 #include "runtime/windows/list_widget.h"
 #include "runtime/windows/opening_size.h"
 #include "runtime/windows/push_button.h"
+#include "runtime/windows/rows_layout.h"
+#include "runtime/windows/sheet_widget.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
 
@@ -51,6 +53,19 @@ bool buttonsOnly(QLayoutItem* item)
     }
     return any;
 }
+
+// The controls of a window that scrolls inside. Given a width, they ask for their rows' least height
+// at it (the lines that wrap as high as they wrap), not the height they want: the scroll area gives
+// them the height of its view where that holds them, their lists taking what the view leaves, and
+// scrolls only as far as their least needs.
+class ScrolledRows final : public QWidget {
+public:
+    int heightForWidth(int width) const override
+    {
+        return std::max(leastHeightForWidth(const_cast<ScrolledRows*>(this), width),
+                        minimumSizeHint().height());
+    }
+};
 
 } // namespace
 
@@ -178,11 +193,11 @@ void Window::State::scrollBody()
     std::vector<QLayoutItem*> foot;
     while (rows->count() > 1 && buttonsOnly(rows->itemAt(rows->count() - 1)))
         foot.insert(foot.begin(), rows->takeAt(rows->count() - 1));
-    auto* content = new QWidget;
+    auto* content = new ScrolledRows;
     content->setLayout(rows); // takes the controls along with their lines
     containers[0].widget = content;
     scroll = new QScrollArea(body);
-    scroll->setObjectName(QStringLiteral("?SCROLL"));
+    scroll->setObjectName(QLatin1String(ScrollingPartName));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
@@ -190,6 +205,11 @@ void Window::State::scrollBody()
     whole->setContentsMargins(0, 0, 0, 0);
     whole->setSpacing(0);
     whole->addWidget(scroll);
+    // In the scrolling part the sheets and lists measure otherwise (opening_size.h).
+    for (SheetWidget* sheet : content->findChildren<SheetWidget*>())
+        measureAgain(sheet, content);
+    for (ListWidget* list : content->findChildren<ListWidget*>())
+        measureAgain(list, content);
     if (focused)
         focused->setFocus(Qt::OtherFocusReason);
     if (foot.empty())
