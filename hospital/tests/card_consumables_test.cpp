@@ -1,9 +1,11 @@
 // The device card's tab "Расходные материалы" on the hospital fixture: the consumables newest
 // purchase first with the total of their costs, "Копировать" then "Добавить", and the read-only card.
 #include "hospital/tests/card_tab_test.h"
+#include "library/testing/accessible_tabs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,7 +51,8 @@ TEST_F(CardConsumablesTest, NewestPurchaseFirstWithTheTotal)
     card.press("?Cancel");
 }
 
-// The departmental menu variant (GLO:MENU not 0) shows the card without its consumables.
+// The departmental menu variant (GLO:MENU not 0) shows the card without its consumables, to a screen
+// reader as to the mouse.
 TEST_F(CardConsumablesTest, TabHiddenUnderTheDepartmentalMenu)
 {
     struct Reset {
@@ -70,6 +73,10 @@ TEST_F(CardConsumablesTest, TabHiddenUnderTheDepartmentalMenu)
         auto card = CardTabTest::open(glo::request::Change, "Редактирование записи", "Журнал работ", "D91");
         EXPECT_EQ(card.hidden("?TAB7"), menu != 0);
         EXPECT_FALSE(card.hidden("?TAB2"));
+        const std::vector<std::string> offered = lib::offeredTabs(card, "?TAB2");
+        EXPECT_EQ(std::count(offered.begin(), offered.end(), "Расходные материалы"), menu != 0 ? 0 : 1);
+        EXPECT_EQ(lib::pressOfferedTab(card, "?TAB7"), menu == 0);
+        EXPECT_EQ(card.window().isCurrentTab(card.number("?TAB7")), menu == 0);
         card.press("?Cancel");
     }
 }

@@ -343,6 +343,7 @@ void TreeBrowse::startRow(int level, int loaded, const std::string& position)
     shown.level = level;
     shown.icon = 0;
     shown.text = shown.background = shown.selectedText = shown.selectedBackground = rt::DefaultColour;
+    shown.cutInMiddle = false;
 }
 
 void TreeBrowse::spareRows(std::vector<TreeBrowseRow>::iterator first,

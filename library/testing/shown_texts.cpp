@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QStyleOptionTab>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -30,6 +31,12 @@ struct LineOptions : QLineEdit {
     static void of(const QLineEdit& line, QStyleOptionFrame* option)
     {
         (line.*(&LineOptions::initStyleOption))(option);
+    }
+};
+struct CellOptions : QStyledItemDelegate {
+    static void of(const QStyledItemDelegate& cells, QStyleOptionViewItem* option, const QModelIndex& index)
+    {
+        (cells.*(&CellOptions::initStyleOption))(option, index);
     }
 };
 struct TabOptions : QTabBar {
@@ -138,8 +145,13 @@ std::string shownCell(const DriverWindow& w, const ControlRef& control, int row,
         fail("window \"" + w.title() + "\": " + control.describe() + " has no cell " + std::to_string(row) +
              ", " + std::to_string(column));
     const int room = textRoom(*t, item, column - 1);
+    // The list's way of cutting, or the cell's own as its painter reads it.
+    QStyleOptionViewItem option;
+    option.textElideMode = t->textElideMode();
+    if (const auto* cells = qobject_cast<const QStyledItemDelegate*>(t->itemDelegate()))
+        CellOptions::of(*cells, &option, TreeIndex::of(*t, item, column - 1));
     return QFontMetrics(item->font(column - 1))
-        .elidedText(item->text(column - 1), t->textElideMode(), room)
+        .elidedText(item->text(column - 1), option.textElideMode, room)
         .toStdString();
 }
 

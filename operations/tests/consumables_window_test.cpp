@@ -8,6 +8,7 @@
 #include "library/globals/globals.h"
 #include "library/registry/job_starts.h"
 #include "library/registry/procedure_registry.h"
+#include "library/testing/accessible_tabs.h"
 #include "library/testing/test_room.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/record_buffer.h"
@@ -378,6 +379,37 @@ TEST_F(ConsumablesWindowTest, ADepartmentsInvoicesFillTheListTheFirstTimeItIsCho
     const int shown = list->viewport()->height() / list->visualItemRect(list->topLevelItem(0)).height();
     EXPECT_GE(shown, 6);
     EXPECT_EQ(w.rowCount(Invoices), std::min(shown, 7));
+    w.press("?CANCELBUTTON");
+}
+
+// A screen reader is offered the tabs the window shows for the chosen row, and cannot press the one it
+// hides to reach its page.
+TEST_F(ConsumablesWindowTest, AHiddenTabIsNeitherOfferedNorPressedThroughAccessibility)
+{
+    lib::WindowDriver driver;
+    auto w = open(driver);
+    w.expand(Tree, rowOf(w, "Городская больница № 1"));
+    w.expand(Tree, rowOf(w, "Главный корпус"));
+    w.expand(Tree, rowOf(w, "1 Хирургия"));
+    const struct {
+        const char* row;
+        const char* shown;
+        const char* hidden;
+        const char* title;
+    } cases[] = {
+        {"1 Хирургия", "?TAB1", "?TAB2", "Накладные в отделении"},
+        {"Шприцы", "?TAB2", "?TAB1", "Расходные материалы"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        w.choose(Tree, rowOf(w, c.row));
+        ASSERT_TRUE(w.hidden(c.hidden));
+        EXPECT_EQ(lib::offeredTabs(w, c.shown), std::vector<std::string>{c.title});
+        EXPECT_FALSE(lib::pressOfferedTab(w, c.hidden));
+        EXPECT_FALSE(w.window().isCurrentTab(w.number(c.hidden)));
+        EXPECT_TRUE(lib::pressOfferedTab(w, c.shown));
+        EXPECT_TRUE(w.window().isCurrentTab(w.number(c.shown)));
+    }
     w.press("?CANCELBUTTON");
 }
 

@@ -68,6 +68,8 @@ public:
         row.text = row.background = rt::DefaultColour;
         if (level == 0 && code == lib::treeCode::Root) {
             row.cells[0] = "Группы \\ подгруппы \\ задания из : " + rt::lowerText(own_.file());
+            // A long path gives up its middle: the file's name stays in view, the whole in the tip.
+            row.cutInMiddle = true;
             row.icon = icon::Root;
             return 1;
         }

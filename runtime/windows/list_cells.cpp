@@ -66,6 +66,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        if (const QVariant cut = index.data(CutRole); cut.isValid())
+            option->textElideMode = Qt::TextElideMode(cut.toInt());
         if (!(option->state & QStyle::State_Selected))
             return;
         const QVariant text = index.data(SelectedTextRole);

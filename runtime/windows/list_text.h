@@ -2,12 +2,17 @@
 #pragma once
 
 #include <QString>
+#include <qnamespace.h>
 
 #include <string>
 
 class QTreeWidgetItem;
 
 namespace rt {
+
+// The role of a list cell that tells how its text is cut when it is too long for its column (a
+// Qt::TextElideMode); a cell without it is cut as its list cuts its cells.
+constexpr int CutRole = Qt::UserRole + 0x104;
 
 // The texts a list shows are mostly Latin and Cyrillic, one or two bytes a character: those are
 // decoded in one pass into a string of their final size at most; any other byte leaves the text to

@@ -1,6 +1,7 @@
 #include "runtime/windows/sheet_widget.h"
 #include "runtime/windows/opening_size.h"
 #include "runtime/windows/rows_layout.h"
+#include "runtime/windows/tab_accessibility.h"
 
 #include <QHelpEvent>
 #include <QStyle>
@@ -98,6 +99,7 @@ private:
 
 SheetWidget::SheetWidget(QWidget* parent) : QTabWidget(parent)
 {
+    offerShownTabsOnly();
     setTabBar(new SheetBar(this));
     // Measuring the page it shows, the sheet and what holds it measure again for another page.
     connect(this, &QTabWidget::currentChanged, this, [this] {
@@ -109,6 +111,7 @@ SheetWidget::SheetWidget(QWidget* parent) : QTabWidget(parent)
 void SheetWidget::showTab(QWidget* page, bool shown)
 {
     setTabVisible(indexOf(page), shown);
+    tabsShownChanged(this);
     bool any = false;
     for (int i = 0; i < count() && !any; ++i)
         any = isTabVisible(i);

@@ -5,6 +5,7 @@
 // view hears of a few inserts instead of one per row.
 #include "runtime/windows/icon_files.h"
 #include "runtime/windows/list_icons.h"
+#include "runtime/windows/list_text.h"
 #include "runtime/windows/list_widget.h"
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
@@ -35,7 +36,7 @@ bool alike(const TreeRow& a, const TreeRow& b)
 {
     return depth(a) == depth(b) && a.cells == b.cells && a.icon == b.icon && a.text == b.text &&
            a.background == b.background && a.selectedText == b.selectedText &&
-           a.selectedBackground == b.selectedBackground;
+           a.selectedBackground == b.selectedBackground && a.cutInMiddle == b.cutInMiddle;
 }
 
 bool isNode(const std::vector<TreeRow>& rows, std::size_t i)
@@ -64,8 +65,14 @@ QTreeWidgetItem* makeItem(const ControlData& c, const std::vector<TreeRow>& rows
 {
     auto* item = new QTreeWidgetItem();
     const TreeRow& r = rows[i];
-    for (std::size_t col = 0; col < r.cells.size(); ++col)
-        item->setText(int(col), QString::fromStdString(r.cells[col]));
+    for (std::size_t col = 0; col < r.cells.size(); ++col) {
+        const QString text = QString::fromStdString(r.cells[col]);
+        item->setText(int(col), text);
+        if (r.cutInMiddle) {
+            item->setData(int(col), CutRole, int(Qt::ElideMiddle));
+            item->setToolTip(int(col), text);
+        }
+    }
     item->setData(0, Qt::UserRole, int(i + 1));
     if (r.icon)
         item->setIcon(0, rowIconOf(c, rows, i));

@@ -118,6 +118,9 @@ struct TreeRow {
     int icon = 0; // number (from 1) of its picture in the tree's icon list; 0 none
     int text = DefaultColour, background = DefaultColour;                 // Windows colour numbers
     int selectedText = DefaultColour, selectedBackground = DefaultColour; // while the row is current
+    // Its cells too long for their columns lose their middle rather than their end (a file's path
+    // keeps its name in view), and each shows its whole text in its tip.
+    bool cutInMiddle = false;
     bool operator==(const TreeRow&) const = default;
 };
 

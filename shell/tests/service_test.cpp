@@ -531,8 +531,12 @@ TEST_F(LoginInFrame, TheSettingsShowAChoiceAtOnceAndTheFolderChooserSpeaksRussia
     auto w = driver.window("Настройки");
     driver.expectFileDialog(folder + "lowriter", "Найдате редактор документов");
     w.press("?BDOC");
+    // The entry shows as much of the setting as its picture holds ("@S100"), whatever the length of
+    // the temporary folder the test's folder is in.
+    constexpr std::size_t EntryChars = 100;
     EXPECT_EQ(std::string(rt::clip(w.value("?GLO:EDITNAME2"))), folder + "lowriter");
-    EXPECT_EQ(std::string(rt::clip(w.text("?GLO:EDITNAME2"))), folder + "lowriter");
+    EXPECT_EQ(std::string(rt::clip(w.text("?GLO:EDITNAME2"))),
+              rt::firstChars(folder + "lowriter", EntryChars));
     std::string opened, kind;
     driver.expectFileDialog(folder + "temp", "Укажите путь для ВРЕМЕННЫХ файлов", [&](QFileDialog& d) {
         opened = d.directory().absolutePath().toStdString();
@@ -542,7 +546,7 @@ TEST_F(LoginInFrame, TheSettingsShowAChoiceAtOnceAndTheFolderChooserSpeaksRussia
     driver.verifyScriptDone();
     EXPECT_EQ(opened, folder + "temp");
     EXPECT_EQ(kind, "Папка");
-    EXPECT_EQ(std::string(rt::clip(w.text("?GLO:PATHTEMP"))), folder + "temp/");
+    EXPECT_EQ(std::string(rt::clip(w.text("?GLO:PATHTEMP"))), rt::firstChars(folder + "temp/", EntryChars));
     w.press("Ok");
     QDir::setCurrent(before);
 }

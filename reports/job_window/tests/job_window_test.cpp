@@ -12,6 +12,7 @@
 #include "library/stores/library_tables.h"
 #include "library/stores/settings_store.h"
 #include "library/testing/main_column.h"
+#include "library/testing/shown_texts.h"
 #include "library/testing/test_room.h"
 #include "library/testing/window_driver.h"
 #include "runtime/data/table_copy.h"
@@ -22,11 +23,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QMdiSubWindow>
+#include <QToolTip>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -40,6 +45,7 @@ using executor::testing::line;
 using jobs::testing::JobFileDescription;
 
 constexpr int LightBlue = 187 + 233 * 256 + 255 * 65536;
+const std::string RootTitle = "Группы \\ подгруппы \\ задания из : ";
 constexpr int DarkBlue = 64 * 256 + 128 * 65536;
 
 FixtureJob job(std::int64_t gr, std::int64_t pgr, std::int64_t num, std::string name, std::string psw = {},
@@ -60,10 +66,7 @@ protected:
     {
         RunTest::SetUp();
         saved = glo::process();
-        glo::process().PATHFORM = jobFile;
-        lib::libraryTableFileName(lib::ZSQG) = jobFile + "\\!FMG";
-        lib::libraryTableFileName(lib::ZSQGP) = jobFile + "\\!FMP";
-        lib::libraryTableFileName(lib::ZSQL) = jobFile + "\\!FMS";
+        useJobFile(jobFile);
         lib::setStoreBases(folder + "app", folder + "loc");
         globalFile = folder + "app.G";
         lib::clearRunLog();
@@ -76,6 +79,15 @@ protected:
         lib::setStoreBases({}, {});
         glo::process() = saved;
         RunTest::TearDown();
+    }
+
+    // The application's job file.
+    static void useJobFile(const std::string& file)
+    {
+        glo::process().PATHFORM = file;
+        lib::libraryTableFileName(lib::ZSQG) = file + "\\!FMG";
+        lib::libraryTableFileName(lib::ZSQGP) = file + "\\!FMP";
+        lib::libraryTableFileName(lib::ZSQL) = file + "\\!FMS";
     }
 
     void write(const std::string& file, const JobFileDescription& d)
@@ -152,6 +164,18 @@ protected:
             if (cells[i].find(text) != std::string::npos)
                 return int(i + 1);
         return 0;
+    }
+
+    // The tip the tree shows while the pointer rests on its top-level row (from 1).
+    static std::string tipOfRow(lib::DriverWindow& w, int row)
+    {
+        auto* tree = qobject_cast<QTreeWidget*>(w.widget("?Tree"));
+        const QPoint at = tree->visualItemRect(tree->topLevelItem(row - 1)).center();
+        QHelpEvent rest(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &rest);
+        const std::string tip = QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+        QToolTip::hideText();
+        return tip;
     }
 
     // The row of the text, opening the nodes above it as a user would.
@@ -384,7 +408,7 @@ TEST_F(JobWindowTest, TheTreeShowsGroupsSubgroupsAndJobsAsTheyAre)
     write(jobFile, sample());
     driver.start([] { JobWindow(); });
     auto w = driver.window("Задания (JOB)");
-    EXPECT_EQ(firstCells(w).at(0), "Группы \\ подгруппы \\ задания из : " + rt::lowerText(jobFile));
+    EXPECT_EQ(firstCells(w).at(0), RootTitle + rt::lowerText(jobFile));
     // Everything open: group 0 is not among the rows.
     EXPECT_EQ(rowOf(w, "Скрытая"), 0);
     struct Row {
@@ -508,7 +532,37 @@ TEST_F(JobWindowTest, TheTreesNameColumnTakesTheWidthTheWindowGives)
     const int row = reach(w, name);
     ASSERT_NE(row, 0);
     lib::expectMainColumnTakesTheMaximisedWidth(driver, w, "?Tree");
-    EXPECT_EQ(w.cutTexts("?Tree", 1), std::vector<std::string>{});
+    // The jobs' names are whole. (The first row's path is as long as the machine's temporary folder
+    // makes it, and is cut in its middle where it must be: below.)
+    std::vector<std::string> cut = w.cutTexts("?Tree", 1);
+    std::erase_if(cut, [](const std::string& text) { return text.starts_with(RootTitle); });
+    EXPECT_EQ(cut, std::vector<std::string>{});
+    w.close();
+}
+
+// Under a long folder the first row gives up the middle of the job file's path: the file's name stays
+// in view, and the row's tip holds the whole path.
+TEST_F(JobWindowTest, TheFirstRowKeepsTheJobFilesNameInViewUnderALongPath)
+{
+    std::string deep = folder;
+    while (QString::fromStdString(deep).size() < 200)
+        deep += "областная_больница_рабочее_место_метролога/";
+    std::filesystem::create_directories(deep);
+    const std::string file = deep + "Metrology.j";
+    useJobFile(file);
+    write(file, sample());
+    lib::TestRoom room;
+    driver.start([] { JobWindow(); });
+    auto w = driver.window("Задания (JOB)");
+    EXPECT_TRUE(w.fits()) << w.placement();
+    const std::string whole = RootTitle + rt::lowerText(file);
+    ASSERT_EQ(w.cell("?Tree", 1, 1), whole);
+    const std::string shown = lib::shownCell(w, "?Tree", 1, 1);
+    EXPECT_NE(shown, whole); // too long for the window's room
+    EXPECT_TRUE(shown.starts_with(RootTitle)) << shown;
+    EXPECT_TRUE(shown.ends_with("/metrology.j")) << shown;
+    EXPECT_NE(shown.find("…"), std::string::npos) << shown;
+    EXPECT_EQ(tipOfRow(w, 1), whole);
     w.close();
 }
 
