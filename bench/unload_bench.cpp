@@ -37,6 +37,7 @@
 #include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/table_schema.h"
+#include "runtime/data/tests/data_test_support.h"
 #include "shell/exchange/unload_run.h"
 
 extern char** environ;
@@ -237,22 +238,8 @@ constexpr int SavePauseMs = 20;
 // The usual wait for a busy file: a save's transaction starts, and its commit waits, within a second.
 constexpr double UsualWaitMs = 1000;
 
-// A line read from fd, without its end; '' at the end of the input.
-std::string lineFrom(int fd)
-{
-    std::string text;
-    char c = 0;
-    while (::read(fd, &c, 1) == 1 && c != '\n')
-        text += c;
-    return text;
-}
-
-void lineTo(int fd, const std::string& text)
-{
-    const std::string line = text + "\n";
-    if (::write(fd, line.data(), line.size()) != ssize_t(line.size()))
-        std::fprintf(stderr, "the line '%s' was not passed on\n", text.c_str());
-}
+using rt::testing::lineFrom;
+using rt::testing::lineTo;
 
 // The second station, told what to do on its standard input and answering on its standard output:
 // "ready" once it holds a table of the working hospital file lpu; then it saves a device, rests, and

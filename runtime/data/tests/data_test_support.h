@@ -163,6 +163,23 @@ inline pid_t startThisProgram(const std::string& filter, const std::vector<std::
     return pid;
 }
 
+// A line over a pipe between a program and the station it started: read without its end ('' at the
+// end of the input), or written whole (false where it was not).
+inline std::string lineFrom(int fd)
+{
+    std::string text;
+    char c = 0;
+    while (::read(fd, &c, 1) == 1 && c != '\n')
+        text += c;
+    return text;
+}
+
+inline bool lineTo(int fd, const std::string& text)
+{
+    const std::string line = text + "\n";
+    return ::write(fd, line.data(), line.size()) == ssize_t(line.size());
+}
+
 // Whether a process other than the caller holds any of the database's lock bytes of the file (the
 // pending, the reserved and the shared ones, from 0x40000000): asked of the system through a
 // descriptor of its own, as another station's SQLite asks it. The caller's own locks do not show:

@@ -390,20 +390,8 @@ constexpr const char* StationFileVariable = "YARVEN_UNLOAD_STATION_FILE";
 constexpr const char* StationHoldsVariable = "YARVEN_UNLOAD_STATION_HOLDS";
 constexpr const char* StationPipesVariable = "YARVEN_UNLOAD_STATION_PIPES";
 
-std::string lineFrom(int fd)
-{
-    std::string text;
-    char c = 0;
-    while (::read(fd, &c, 1) == 1 && c != '\n')
-        text += c;
-    return text;
-}
-
-void lineTo(int fd, const std::string& text)
-{
-    const std::string line = text + "\n";
-    EXPECT_EQ(::write(fd, line.data(), line.size()), ssize_t(line.size()));
-}
+using rt::testing::lineFrom;
+using rt::testing::lineTo;
 
 // Another station on the data folder: this test program started afresh (UnloadBeside.Station) on
 // the working hospital file. It says "held" once it holds the file as it was told, saves a device
@@ -434,7 +422,7 @@ public:
     // The answer of the station's save: 0 when it saved, -1 when it did not answer.
     int save()
     {
-        lineTo(to_, "save");
+        EXPECT_TRUE(lineTo(to_, "save"));
         const std::string answer = lineFrom(from_);
         int error = -1;
         if (answer.rfind("saved ", 0) == 0)
@@ -446,7 +434,7 @@ public:
     {
         if (pid_ == 0)
             return false;
-        lineTo(to_, "end");
+        EXPECT_TRUE(lineTo(to_, "end"));
         int status = 0;
         ::waitpid(pid_, &status, 0);
         pid_ = 0;
