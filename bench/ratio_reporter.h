@@ -168,16 +168,6 @@ inline void printMedianRatio(const std::string& benchmark, const std::string& wh
                 fixed(b * 1e3, 3).c_str(), fixed(mean(times.list) / mean(times.baseline), 2).c_str());
 }
 
-// The same for a series timed by a benchmark it does not name: left out only where no benchmark
-// began timing it in a run whose filter left some out.
-inline void printMedianRatio(const std::string& what, const SideBySide& times, double goal)
-{
-    if (!times.timed && times.list.empty() && times.baseline.empty() && !wholeRun())
-        printLeftOut(what);
-    else
-        printMedianRatio(std::string(), what, times, goal);
-}
-
 // Prints "what  12.34 ms (goal 100 ms) ok" for a time in milliseconds against its goal, measured by
 // `benchmark`; where there is no time (the benchmark failed or did not run) the line says so, and the
 // run fails, unless the filter left the benchmark out.
