@@ -263,7 +263,7 @@ int runSaver(const std::string& lpu)
             e = tr.error();
             if (e == 0) {
                 devices.record().clear();
-                devices.record().setText("AA15:IDMT", "S" + std::to_string(n));
+                devices.record().setText("AA15:IDMT", "S" + bench::whole(n));
                 e = devices.add();
             }
             if (e == 0)
@@ -284,7 +284,7 @@ int runSaver(const std::string& lpu)
         }
     }
     lineTo(STDOUT_FILENO,
-           std::to_string(saves) + " " + std::to_string(failed) + " " + std::to_string(longestMicroseconds));
+           bench::whole(saves) + " " + bench::whole(failed) + " " + bench::whole(longestMicroseconds));
     return 0;
 }
 
@@ -403,8 +403,8 @@ int main(int argc, char** argv)
         const std::string beside = "longest save of a second station during the period unload of " +
                                    bench::grouped(Devices) + " devices (wall clock)";
         if (savesBeside.saves > 0 && savesBeside.failed > 0)
-            bench::printNoFigure(beside, std::to_string(savesBeside.failed) + " of its " +
-                                             std::to_string(savesBeside.saves) + " saves failed");
+            bench::printNoFigure(beside, bench::whole(savesBeside.failed) + " of its " +
+                                             bench::whole(savesBeside.saves) + " saves failed");
         else
             bench::printMillisecondsGoal("BM_SaveBesideUnload", beside, savesBeside.longestMs, UsualWaitMs);
         if (savesBeside.saves > 0)
