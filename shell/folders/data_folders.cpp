@@ -236,9 +236,10 @@ bool makeFile(const std::string& folder, const std::string& name)
 // Whether the user wants a new empty file in place of one missing from a folder this station used.
 bool makeAnewAsked(const std::string& folder, const std::string& name)
 {
-    return lib::Mes("Создать в папке " + folder + " новый пустой файл " + name + "?|Всё, что эта и другие " +
-                        "станции сохранили в прежнем файле " + name + ", в новом видно не будет.",
-                    {}, "6", "2", "4") == "2";
+    const std::string question = "Создать в папке " + folder + " новый пустой файл " + name + "?|" +
+                                 "Всё, что эта и другие станции сохранили в прежнем файле " + name +
+                                 ", в новом видно не будет.";
+    return lib::Mes(question, {}, "6", "2", "4") == "2"; // Yes and No, No the default
 }
 
 enum class Provided { Ready, Declined, Failed };
@@ -297,6 +298,26 @@ Away awayAtStart(const FolderKind& kind, const std::string& stored, std::string&
             return Away::End;
         }
     }
+}
+
+// The stored folder of the kind (none: nothing to do) with its files there, found again or made
+// anew when the user asked for it, or another folder the user chose, taken by the kind's folder
+// step. False when the start ends: the reason has been shown.
+bool storedFolderAtStart(const FolderKind& kind, const std::string& stored,
+                         const std::function<bool(const std::string&)>& takeOther)
+{
+    if (stored.empty())
+        return true;
+    std::string chosen;
+    switch (awayAtStart(kind, stored, chosen)) {
+    case Away::End:
+        return false;
+    case Away::Other:
+        return takeOther(chosen);
+    case Away::Back:
+        break;
+    }
+    return true;
 }
 
 // The working data files of the folders now in force: the start has found or made each of them, and
@@ -366,14 +387,13 @@ std::string CHECKVERSIA(std::string_view file)
         const bool used = usedFolder(dataKind(), folder);
         for (const char* name : DataFiles) {
             const std::string path = folder + name;
-            if (!fileThere(path) && used) {
-                append(missingText(name, folder) + " Новый файл не создан." + LineEnd);
-                passed = false;
-                continue;
-            }
-            if (!fileThere(path) && !createDataFile(path, name, versionRecord())) {
-                passed = false;
-                continue;
+            if (!fileThere(path)) {
+                if (used)
+                    append(missingText(name, folder) + " Новый файл не создан." + LineEnd);
+                if (used || !createDataFile(path, name, versionRecord())) {
+                    passed = false;
+                    continue;
+                }
             }
             if (!checkDataFolderFile(path, name))
                 passed = false;
@@ -472,22 +492,12 @@ bool setDataFolders()
     glo::ProcessGlobals& g = glo::process();
     g.VERSIA = rt::fixedString(DataVersion, 10);
 
-    // A folder that an earlier start stored found or made its files there: one of them missing now
-    // is away, and is never made at a start without the user asking for it.
-    std::string chosen;
+    // A folder the local store names is one where an earlier start found or made its files: one of
+    // them missing now is away, and is never made at a start without the user asking for it.
     g.PATHBASE1 = rt::firstChars(storedFolder("PATHDICTBASE"), 259);
-    if (!g.PATHBASE1.empty()) {
-        switch (awayAtStart(dictionariesKind(), g.PATHBASE1, chosen)) {
-        case Away::End:
-            return false;
-        case Away::Other:
-            if (!dictionariesFolderStep(chosen))
-                return false;
-            break;
-        case Away::Back:
-            break;
-        }
-    }
+    if (!storedFolderAtStart(dictionariesKind(), g.PATHBASE1,
+                             [](const std::string& other) { return dictionariesFolderStep(other); }))
+        return false;
     if (rt::clip(g.PATHBASE1).empty() && !dictionariesFolderStep(madeFolder(defaultDataFolder())))
         return false;
     data::SETPATH(g.PATHBASE1, "DICT");
@@ -498,18 +508,10 @@ bool setDataFolders()
     data::SETPATH(g.PATHTEMP, "TEMP");
 
     g.PATHBASE = rt::firstChars(storedFolder("PATHBASE"), 259);
-    if (!g.PATHBASE.empty()) {
-        switch (awayAtStart(dataKind(), g.PATHBASE, chosen)) {
-        case Away::End:
-            return false;
-        case Away::Other:
-            if (dataFolderStep(chosen) == FolderResult::Failed)
-                return false;
-            break;
-        case Away::Back:
-            break;
-        }
-    }
+    if (!storedFolderAtStart(dataKind(), g.PATHBASE, [](const std::string& other) {
+            return dataFolderStep(other) != FolderResult::Failed;
+        }))
+        return false;
     if (rt::clip(g.PATHBASE).empty() &&
         dataFolderStep(madeFolder(defaultDataFolder())) == FolderResult::Failed)
         return false;
