@@ -175,8 +175,7 @@ TEST_F(FilesAwayAtStart, TheSameFolderChosenAgainGetsANewEmptyFileWhenTheUserAsk
         driver.verifyScriptDone();
         EXPECT_EQ(closeDowns, 0);
         EXPECT_EQ(rt::checkDataFile(file), 0);
-        if (std::string(f.name) != "USER_MT.TPS" && std::string(f.name) != "BASE_MT.TPS")
-            expectWhole(data, f.name);
+        expectWhole(data, f.name);
         fs::remove(file);
         fs::rename(away + f.name, file);
     }
