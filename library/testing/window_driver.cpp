@@ -756,9 +756,9 @@ std::vector<std::string> WindowDriver::windowTitles() const
 }
 
 WindowDriver& WindowDriver::expectMessage(const std::string& text, const std::string& reply,
-                                          const std::string& caption)
+                                          const std::string& caption, std::function<void()> meanwhile)
 {
-    script_.push_back({Expected::Kind::Message, text, reply, caption, -1});
+    script_.push_back({Expected::Kind::Message, text, reply, caption, -1, {}, std::move(meanwhile)});
     return *this;
 }
 
@@ -825,6 +825,8 @@ bool WindowDriver::answerOneDialog()
         if (!e.caption.empty()) {
             EXPECT_EQ(title, e.caption) << "message box caption";
         }
+        if (e.meanwhile)
+            e.meanwhile();
         if (e.reply.empty()) {
             box->reject();
             return true;

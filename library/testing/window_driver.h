@@ -165,8 +165,10 @@ public:
     // that opens it: a dialog that opens while the script has nothing for it fails the test.
     // A message box with this text (and caption, when not empty) answered by the button with the
     // reply's caption ("Да", "OK", or a caption of the box's own); an empty reply closes the box.
+    // meanwhile, when given, happens while the box is shown, before it is answered (a file put back
+    // before the user presses "Повторить").
     WindowDriver& expectMessage(const std::string& text, const std::string& reply,
-                                const std::string& caption = {});
+                                const std::string& caption = {}, std::function<void()> meanwhile = {});
     // A file or folder dialog (title checked when not empty) answered with the path; an empty path
     // cancels it. look, when given, sees the dialog as the user does before it is answered.
     WindowDriver& expectFileDialog(const std::string& path, const std::string& title = {},
@@ -190,6 +192,7 @@ private:
         std::string caption;
         int colour = -1;
         std::function<void(QFileDialog&)> look = {};
+        std::function<void()> meanwhile = {};
     };
     bool answerOneDialog();
     void checkNewWindows();

@@ -93,7 +93,8 @@ HeldSet holdFiles(const std::string& regionPath, const std::string& hospitalPath
     return held;
 }
 
-// The working base's files, a missing one created with its version record.
+// The working base's files checked (one missing from the data folder this station used is not made
+// anew).
 void checkWorkingBase()
 {
     const int versia = data::tableNumber("VERSIA");

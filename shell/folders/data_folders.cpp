@@ -30,6 +30,27 @@ namespace {
 constexpr const char* DataFiles[] = {"LPU_MT.TPS", "REG_MT.TPS"};
 constexpr const char* LineEnd = "\r\n";
 
+// A kind of folder: the local setting that names this station's folder of the kind, the question
+// that asks for another one, and the working files it holds.
+struct FolderKind {
+    const char* setting;
+    const char* dialogTitle;
+    std::vector<const char*> files;
+};
+
+const FolderKind& dictionariesKind()
+{
+    static const FolderKind kind{
+        "PATHDICTBASE", "Найдите путь к СПРАВОЧНИКАМ", {"BASE_MT.TPS", "USER_MT.TPS"}};
+    return kind;
+}
+
+const FolderKind& dataKind()
+{
+    static const FolderKind kind{"PATHBASE", "Найдите путь к БАЗЕ", {DataFiles[0], DataFiles[1]}};
+    return kind;
+}
+
 std::function<void()>& closeDownAction()
 {
     static std::function<void()> action;
@@ -169,14 +190,134 @@ void failStartUp(std::string text)
     closeDown();
 }
 
-// A new dictionaries folder gets its data file at once, whole, so that the next start finds it
-// there. False when it cannot be made: the reason is in the thread's message text.
-bool createDictionariesFile(const std::string& folder)
+bool fileThere(const std::string& path)
 {
-    if (!lib::Work("EXIST", folder + "BASE_MT.TPS").empty())
-        return true;
+    return !lib::Work("EXIST", path).empty();
+}
+
+// Whether the local store names folder as this station's folder of the kind: an earlier start
+// found or made the kind's files there. The same folder by whatever path it is reached.
+bool usedFolder(const FolderKind& kind, const std::string& folder)
+{
+    const std::string stored = storedFolder(kind.setting);
+    return !stored.empty() && !folder.empty() && rt::sameFileOrFolder(stored, folder);
+}
+
+// The first of the kind's files that folder does not hold; empty when it holds them all.
+std::string missingFile(const FolderKind& kind, const std::string& folder)
+{
+    for (const char* name : kind.files)
+        if (!fileThere(folder + name))
+            return name;
+    return {};
+}
+
+// A working file missing from a folder this station used, as the user reads it: the folder that
+// lacks it, or the folder itself not found.
+std::string missingText(const std::string& name, const std::string& folder)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec))
+        return "В папке " + folder + " нет файла " + name + ", с которым эта станция уже работала.";
+    return "Папка " + folder + " не найдена: в ней был файл " + name +
+           ", с которым эта станция уже работала.";
+}
+
+// Makes the file name whole in folder: LPU_MT.TPS and REG_MT.TPS with their version record. False
+// when it cannot be made: the reason is in the thread's message text.
+bool makeFile(const std::string& folder, const std::string& name)
+{
     lib::jobState().ERR.clear();
-    return createDataFile(folder + "BASE_MT.TPS", "BASE_MT.TPS", {});
+    const bool versioned = name == DataFiles[0] || name == DataFiles[1];
+    return createDataFile(folder + name, name.c_str(),
+                          versioned ? versionRecord() : std::vector<rt::RecordInFile>{});
+}
+
+// Whether the user wants a new empty file in place of one missing from a folder this station used.
+bool makeAnewAsked(const std::string& folder, const std::string& name)
+{
+    const std::string question = "Создать в папке " + folder + " новый пустой файл " + name + "?|" +
+                                 "Всё, что эта и другие станции сохранили в прежнем файле " + name +
+                                 ", в новом видно не будет.";
+    return lib::Mes(question, {}, "6", "2", "4") == "2"; // Yes and No, No the default
+}
+
+enum class Provided { Ready, Declined, Failed };
+
+// What folder lacks of the kind's files is made whole, so that no open of a table makes one later
+// and the next start finds them there: at once in a folder new to this station, and in a folder it
+// used only when the user asks for each file anew (the file may be only away: moved by a restore
+// by hand, or on a share that dropped for a moment). Failed: the reason is in the thread's message
+// text.
+Provided provideFiles(const FolderKind& kind, const std::string& folder)
+{
+    const bool used = usedFolder(kind, folder);
+    for (const char* name : kind.files) {
+        if (fileThere(folder + name))
+            continue;
+        if (used && !makeAnewAsked(folder, name))
+            return Provided::Declined;
+        if (!makeFile(folder, name))
+            return Provided::Failed;
+    }
+    return Provided::Ready;
+}
+
+enum class Away { Back, Other, End };
+
+// A start finds a working file missing from the folder of the kind that this station used (stored):
+// it names the file and its folder and lets the user look again once the file is back, or choose
+// another folder (chosen, Other). The same folder chosen again gets a new empty file only when the
+// user asks for it. End: the start ends, the reason shown.
+Away awayAtStart(const FolderKind& kind, const std::string& stored, std::string& chosen)
+{
+    for (;;) {
+        const std::string name = missingFile(kind, stored);
+        if (name.empty())
+            return Away::Back;
+        const std::string answer = lib::Mes(
+            missingText(name, stored) +
+                "|Файл могли перенести, или папка в сети временно недоступна.|Верните файл и нажмите "
+                "«Повторить» или выберите другую папку.",
+            {}, "Повторить|Другая папка|Завершить работу", "3");
+        if (answer == "1")
+            continue;
+        if (answer != "2") {
+            closeDown();
+            return Away::End;
+        }
+        chosen = lib::FILEDIAL(kind.dialogTitle, "*.*", "Dir");
+        if (chosen.empty()) {
+            failStartUp(missingText(name, stored) + "|Другая папка не выбрана: работа программы завершена.");
+            return Away::End;
+        }
+        if (!rt::sameFileOrFolder(chosen, stored))
+            return Away::Other;
+        if (provideFiles(kind, stored) == Provided::Failed) {
+            failStartUp(lib::jobState().ERR);
+            return Away::End;
+        }
+    }
+}
+
+// The stored folder of the kind (none: nothing to do) with its files there, found again or made
+// anew when the user asked for it, or another folder the user chose, taken by the kind's folder
+// step. False when the start ends: the reason has been shown.
+bool storedFolderAtStart(const FolderKind& kind, const std::string& stored,
+                         const std::function<bool(const std::string&)>& takeOther)
+{
+    if (stored.empty())
+        return true;
+    std::string chosen;
+    switch (awayAtStart(kind, stored, chosen)) {
+    case Away::End:
+        return false;
+    case Away::Other:
+        return takeOther(chosen);
+    case Away::Back:
+        break;
+    }
+    return true;
 }
 
 // The working data files of the folders now in force: the start has found or made each of them, and
@@ -241,11 +382,18 @@ std::string CHECKVERSIA(std::string_view file)
     const std::string given(rt::clip(file));
     if (given.empty()) {
         const std::string folder(rt::clip(glo::process().PATHBASE));
+        // A file missing from the data folder this station used is not made anew: it may be only
+        // away, and whatever is saved in a new one would be lost when it came back.
+        const bool used = usedFolder(dataKind(), folder);
         for (const char* name : DataFiles) {
             const std::string path = folder + name;
-            if (lib::Work("EXIST", path).empty() && !createDataFile(path, name, versionRecord())) {
-                passed = false;
-                continue;
+            if (!fileThere(path)) {
+                if (used)
+                    append(missingText(name, folder) + " Новый файл не создан." + LineEnd);
+                if (used || !createDataFile(path, name, versionRecord())) {
+                    passed = false;
+                    continue;
+                }
             }
             if (!checkDataFolderFile(path, name))
                 passed = false;
@@ -271,13 +419,15 @@ bool dictionariesFolderStep(std::string folder)
     glo::ProcessGlobals& g = glo::process();
     if (folder.empty())
         folder = lib::FILEDIAL("Найдите путь к СПРАВОЧНИКАМ", "*.*", "Dir");
-    if (!folder.empty()) {
-        // A chosen folder without the dictionaries file gets it whole, as a new default folder does:
-        // no open of a dictionary makes it later.
-        if (!createDictionariesFile(folder)) {
-            failStartUp(lib::jobState().ERR);
-            return false;
-        }
+    // The files first, the folder stored after: a start cut short in between leaves no stored folder
+    // without its files. A folder this station used that lacks one and whose new file the user
+    // declined changes nothing.
+    const Provided provided = folder.empty() ? Provided::Declined : provideFiles(dictionariesKind(), folder);
+    if (provided == Provided::Failed) {
+        failStartUp(lib::jobState().ERR);
+        return false;
+    }
+    if (provided == Provided::Ready) {
         g.PATHBASE1 = rt::firstChars(folder, 259);
         lib::Prop("LOCSET", "PATHDICTBASE", g.PATHBASE1, "Путь к справочникам");
         data::SETPATH(g.PATHBASE1, "DICT");
@@ -311,6 +461,20 @@ FolderResult dataFolderStep(std::string folder)
         if (folder.empty())
             return FolderResult::Cancelled;
     }
+    // The data folder this station used gets a missing file only when the user asks for it; a folder
+    // new to the station gets its files from the version check.
+    if (usedFolder(dataKind(), folder)) {
+        switch (provideFiles(dataKind(), folder)) {
+        case Provided::Declined:
+            return FolderResult::Cancelled;
+        case Provided::Failed:
+            g.PATHBASE.clear();
+            failStartUp(lib::jobState().ERR);
+            return FolderResult::Failed;
+        case Provided::Ready:
+            break;
+        }
+    }
     g.PATHBASE = rt::firstChars(folder, 259);
     if (!CHECKVERSIA().empty()) {
         lib::Prop("LOCSET", "PATHBASE", g.PATHBASE, "Путь к БАЗЕ");
@@ -328,22 +492,14 @@ bool setDataFolders()
     glo::ProcessGlobals& g = glo::process();
     g.VERSIA = rt::fixedString(DataVersion, 10);
 
+    // A folder the local store names is one where an earlier start found or made its files: one of
+    // them missing now is away, and is never made at a start without the user asking for it.
     g.PATHBASE1 = rt::firstChars(storedFolder("PATHDICTBASE"), 259);
-    if (!g.PATHBASE1.empty() && lib::Work("EXIST", g.PATHBASE1 + "BASE_MT.TPS").empty()) {
-        if (!dictionariesFolderStep({}))
-            return false;
-    }
-    if (rt::clip(g.PATHBASE1).empty()) {
-        // The file first, the folder stored after: a start cut short in between leaves no stored
-        // folder without its file, which the next start would ask for again.
-        const std::string folder = madeFolder(defaultDataFolder());
-        if (!createDictionariesFile(folder)) {
-            failStartUp(lib::jobState().ERR);
-            return false;
-        }
-        if (!dictionariesFolderStep(folder))
-            return false;
-    }
+    if (!storedFolderAtStart(dictionariesKind(), g.PATHBASE1,
+                             [](const std::string& other) { return dictionariesFolderStep(other); }))
+        return false;
+    if (rt::clip(g.PATHBASE1).empty() && !dictionariesFolderStep(madeFolder(defaultDataFolder())))
+        return false;
     data::SETPATH(g.PATHBASE1, "DICT");
 
     g.PATHIMAGE = rt::firstChars(storedFolder("PATHIMAGE"), 250);
@@ -352,10 +508,10 @@ bool setDataFolders()
     data::SETPATH(g.PATHTEMP, "TEMP");
 
     g.PATHBASE = rt::firstChars(storedFolder("PATHBASE"), 259);
-    if (!g.PATHBASE.empty() && lib::Work("EXIST", g.PATHBASE + "LPU_MT.TPS").empty()) {
-        if (dataFolderStep({}) == FolderResult::Failed)
-            return false;
-    }
+    if (!storedFolderAtStart(dataKind(), g.PATHBASE, [](const std::string& other) {
+            return dataFolderStep(other) != FolderResult::Failed;
+        }))
+        return false;
     if (rt::clip(g.PATHBASE).empty() &&
         dataFolderStep(madeFolder(defaultDataFolder())) == FolderResult::Failed)
         return false;

@@ -55,6 +55,7 @@ TEST_F(DataFoldersTest, AFreshProgramFolderNamesEveryTable)
     // Each data file holds every table it declares from the start.
     for (const char* name : {"LPU_MT.TPS", "REG_MT.TPS", "BASE_MT.TPS"})
         expectWhole(base, name);
+    EXPECT_EQ(rt::checkDataFile(base + "USER_MT.TPS"), 0);
     EXPECT_EQ(data::tableFileName(data::tableNumber("AA1OKV")), base + "LPU_MT.TPS\\!AA1okv");
     EXPECT_EQ(data::tableFileName(data::tableNumber("AA15")), base + "LPU_MT.TPS\\!AA15");
     EXPECT_EQ(data::tableFileName(data::tableNumber("ZUSER")), base + "USER_MT.TPS\\!ZUSER");
@@ -237,12 +238,12 @@ TEST_F(DataFoldersTest, AFileWhoseCreationWasCutShortIsCompletedByTheNextStart)
     };
     for (const LeftFile& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string data = root + c.name + "/";
+        // The default data folder of a program folder of its own: the start cut short had not stored it.
+        const std::string own = root + c.name + "/";
+        makeProgramFolder(own);
+        lib::setProgramLocation(own, "yarven");
+        const std::string data = own + "BASE_MT/";
         leaveFile(data + "LPU_MT.TPS", c);
-        run([&] {
-            lib::InitSystemFiles();
-            lib::Prop("LOCSET", "PATHBASE", data, "Путь к БАЗЕ");
-        });
         startUp(true);
         EXPECT_TRUE(finished);
         EXPECT_EQ(closeDowns, 0);
@@ -257,6 +258,8 @@ TEST_F(DataFoldersTest, AFileHoldingRecordsWithoutItsVersionIsStillRefused)
     const std::string missing = root + "missing/", empty = root + "empty/";
     leaveFile(missing + "LPU_MT.TPS", {"RecordsWithoutVersionTable", {"AA15"}, true});
     leaveFile(empty + "LPU_MT.TPS", {"RecordsAndAnEmptyVersionTable", {"VERSIA", "AA15"}, true});
+    for (const std::string& folder : {missing, empty})
+        dataFile(folder + "REG_MT.TPS", {"1.91"});
     const struct {
         std::string folder, shown;
     } cases[] = {
@@ -366,8 +369,8 @@ TEST_F(DataFoldersTest, AStartThatCannotWriteItsDataFolderSaysWhyAndGoesNoFurthe
             EXPECT_TRUE(finished);
         } else if (c.dictionariesMade) {
             fs::create_directories(data);
-            ASSERT_EQ(rt::makeWholeDataFile(data + "BASE_MT.TPS", data::declaredTables("BASE_MT.TPS"), {}),
-                      0);
+            for (const char* name : {"BASE_MT.TPS", "USER_MT.TPS"})
+                ASSERT_EQ(rt::makeWholeDataFile(data + name, data::declaredTables(name), {}), 0);
         }
         const std::string shown = c.dictionariesMade ? c.line(data, "LPU_MT.TPS") + c.line(data, "REG_MT.TPS")
                                                      : c.line(data, "BASE_MT.TPS");
@@ -405,6 +408,16 @@ TEST_F(DataFoldersTest, AFirstStartWithoutRoomForTheDictionariesFileSaysSoAndThe
     EXPECT_EQ(rt::checkDataFile(data + "BASE_MT.TPS"), 0);
 }
 
+// The stored dictionaries folder gone: the start names it and the file it held.
+std::string goneFolderMessage(const std::string& gone)
+{
+    return "Папка " + gone +
+           " не найдена: в ней был файл BASE_MT.TPS, с которым эта станция уже работала.\n" +
+           "Файл могли перенести, или папка в сети временно недоступна.\nВерните файл и нажмите "
+           "«Повторить» " +
+           "или выберите другую папку.";
+}
+
 // A dictionaries folder chosen in place of a stored one that lost its file gets the dictionaries file
 // whole at once, as a new default folder does: no open of a dictionary makes that file later.
 TEST_F(DataFoldersTest, AChosenDictionariesFolderWithoutItsFileGetsItWhole)
@@ -415,25 +428,36 @@ TEST_F(DataFoldersTest, AChosenDictionariesFolderWithoutItsFileGetsItWhole)
         lib::InitSystemFiles();
         lib::Prop("LOCSET", "PATHDICTBASE", root + "gone/", "Путь к справочникам");
     });
+    driver.expectMessage(goneFolderMessage(root + "gone/"), "Другая папка");
     driver.expectFileDialog(chosen, "Найдите путь к СПРАВОЧНИКАМ");
     startUp(true);
     EXPECT_TRUE(finished);
     driver.verifyScriptDone();
     EXPECT_EQ(glo::process().PATHBASE1, chosen);
     expectWhole(chosen, "BASE_MT.TPS");
+    EXPECT_EQ(rt::checkDataFile(chosen + "USER_MT.TPS"), 0);
 }
 
 TEST_F(DataFoldersTest, ADictionariesFolderThatCannotBeFoundEndsTheStartUp)
 {
+    const std::string gone = root + "gone/";
     run([&] {
         lib::InitSystemFiles();
-        lib::Prop("LOCSET", "PATHDICTBASE", root + "gone/", "Путь к справочникам");
+        lib::Prop("LOCSET", "PATHDICTBASE", gone, "Путь к справочникам");
     });
+    driver.expectMessage(goneFolderMessage(gone), "Другая папка");
     driver.expectFileDialog("", "Найдите путь к СПРАВОЧНИКАМ");
-    // The stored folder stays in force (the dialog was cancelled): start-up goes on with it.
-    startUp(true);
+    // No other folder chosen: the start ends with the file named, rather than going on without it.
+    driver.expectMessage(
+        "Папка " + gone + " не найдена: в ней был файл BASE_MT.TPS, с которым эта станция уже работала.\n" +
+            "Другая папка не выбрана: работа программы завершена.",
+        "OK");
+    startUp(false);
     EXPECT_TRUE(finished);
-    EXPECT_EQ(glo::process().PATHBASE1, root + "gone/");
+    EXPECT_EQ(closeDowns, 1);
+    EXPECT_FALSE(fs::exists(gone));
+    driver.verifyScriptDone();
+    closeDowns = 0;
     driver.expectFileDialog("", "Найдите путь к СПРАВОЧНИКАМ");
     driver.expectMessage("Путь к справочникам не найден!", "OK");
     run([&] {

@@ -142,7 +142,7 @@ protected:
     // After a start, the station's data folder holds its data files whole.
     void expectWholeFolder(const std::string& data)
     {
-        for (const char* name : {"BASE_MT.TPS", "LPU_MT.TPS", "REG_MT.TPS"}) {
+        for (const char* name : {"BASE_MT.TPS", "USER_MT.TPS", "LPU_MT.TPS", "REG_MT.TPS"}) {
             expectWhole(data, name);
             EXPECT_EQ(rt::checkDataFile(data + name), 0) << name;
         }

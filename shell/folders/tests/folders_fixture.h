@@ -86,7 +86,7 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(folder + name));
         rt::DataSession session;
         const auto tables = data::declaredTables(name);
-        EXPECT_GT(tables.size(), 10u);
+        EXPECT_GT(tables.size(), name == "USER_MT.TPS" ? 1u : 10u); // the users file: users and groups
         for (const rt::TableInFile& t : tables) {
             rt::TableCopy table(*t.description, session);
             ASSERT_EQ(table.openExisting(folder + name, t.nameInFile, rt::OpenMode::ReadOnly), 0)
