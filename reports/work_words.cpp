@@ -17,6 +17,8 @@
 #include "reports/jobs/table_operations.h"
 #include "runtime/data/data_file_moves.h"
 #include "runtime/data/data_maintenance.h"
+#include "runtime/data/data_session.h"
+#include "runtime/data/looked_at_file.h"
 #include "runtime/data/physical_name.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/expressions/bindings.h"
@@ -123,8 +125,8 @@ bool folderWord(const std::string& word, std::string_view p2, std::string& resul
     else if (word == "DELDIR")
         result = !rt::blank(p2) && QDir().rmdir(diskPath(p2)) ? name : "";
     else {
-        // Folders among the matches, and data files that a table of the program holds, fail
-        // harmlessly.
+        // Folders among the matches, working data files and data files that a table of the program
+        // holds fail harmlessly.
         for (const std::string& entry : lib::matchingEntries(rt::firstChars(rt::clip(p2), 255)))
             rt::removeFile(diskPath(entry).toStdString());
         result.clear();
@@ -235,8 +237,9 @@ std::string tableWord(const std::string& word, std::string_view op, std::string_
 
 // ---- File words (p2 names no table)
 
-// A data file among them is moved, removed or copied as the table words do it: refused while a
-// table of the program holds it, never copied and then removed, copied through the database.
+// A data file among them is moved, removed or copied as the table words do it: a working data file
+// never, another one refused while a table of the program holds it, never copied and then removed,
+// copied through the database.
 std::string fileWord(const std::string& word, std::string_view op, std::string_view p2, std::string_view p3,
                      std::string_view p4, std::string_view p5)
 {
@@ -272,6 +275,19 @@ std::string iniFile(std::string_view file)
     if (folder.empty())
         folder = lib::Work("APPPATH");
     return folder + lib::Work("APP") + ".INI";
+}
+
+// A data file of the system is no initialisation file: read through a descriptor of its own, its
+// close would drop the locks the program's connections hold on it, and written as text it would be
+// lost. It is known by its header, looked at through the data layer; the place of a working data
+// file is never written either, even while that file is away. The refusal's text, or empty.
+std::string refusedDataFile(const std::string& path, bool write)
+{
+    if (rt::LookedAtFile(path).kind() != rt::FileKind::Ours && !(write && rt::isWorkingDataFile(path)))
+        return {};
+    return std::string(write ? "Файл данных не записывается как файл настроек: "
+                             : "Файл данных не читается как файл настроек: ") +
+           path;
 }
 
 std::vector<std::string> iniLines(const std::string& path)
@@ -346,7 +362,12 @@ IniPlace findEntry(const std::vector<std::string>& lines, std::string_view secti
 std::string getIni(std::string_view section, std::string_view entry, std::string_view fallback,
                    std::string_view file)
 {
-    const std::vector<std::string> lines = iniLines(iniFile(file));
+    const std::string path = iniFile(file);
+    if (const std::string refusal = refusedDataFile(path, false); !refusal.empty()) {
+        setERR(refusal);
+        return ERR();
+    }
+    const std::vector<std::string> lines = iniLines(path);
     const IniPlace place = findEntry(lines, section, entry);
     if (!place.entry)
         return std::string(fallback);
@@ -361,6 +382,10 @@ std::string putIni(std::string_view section, std::string_view entry, std::string
                    std::string_view file)
 {
     const std::string path = iniFile(file);
+    if (const std::string refusal = refusedDataFile(path, true); !refusal.empty()) {
+        setERR(refusal);
+        return ERR();
+    }
     std::vector<std::string> lines = iniLines(path);
     const IniPlace place = findEntry(lines, section, entry);
     const std::string line = trimmed(entry) + "=" + rt::firstChars(value, 1024);

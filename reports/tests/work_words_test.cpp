@@ -13,6 +13,7 @@
 #include "runtime/data/file_placing.h"
 #include "runtime/data/looked_at_file.h"
 #include "runtime/data/tests/data_test_support.h"
+#include "runtime/data/whole_data_file.h"
 #include "runtime/expressions/bindings.h"
 #include "runtime/expressions/expression.h"
 #include "runtime/values/runtime_texts.h"
@@ -26,8 +27,12 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace reports {
 namespace {
@@ -282,6 +287,133 @@ TEST_F(WorkWords, FileWordsLeaveADataFileThatATableHolds)
     EXPECT_EQ(readFile(text), "text");
 }
 
+// The station of the case below, started by it as a process of its own.
+TEST(WorkWordsStation, Reads)
+{
+    if (!rt::testing::readingStation())
+        GTEST_SKIP() << "a station started by WorkWords";
+}
+
+// The working data files of the folders, noted as the start notes them (the acts' and the users'
+// files made when first needed): no word moves, removes or writes over one, whether no table holds it
+// or another station reads it; the refusal names the file.
+TEST_F(WorkWords, FileWordsNeverTouchAWorkingDataFile)
+{
+    const std::vector<std::string> names = {"BASE_MT.TPS", "USER_MT.TPS", "LPU_MT.TPS", "REG_MT.TPS",
+                                            "INV_MT.TPS"};
+    std::vector<std::string> files;
+    for (const std::string& name : names) {
+        files.push_back(folder + name);
+        ASSERT_EQ(rt::makeWholeDataFile(files.back(), {}, {}), 0);
+    }
+    const std::string other = folder + "OTHER_MT.TPS", text = folder + "A.TXT", moved = folder + "MOVED.TPS";
+    writeFile(text, "text");
+    rt::setWorkingDataFiles({{folder + "BASE_MT.TPS"},
+                             {folder + "USER_MT.TPS", true},
+                             {folder + "LPU_MT.TPS"},
+                             {folder + "REG_MT.TPS"},
+                             {folder + "INV_MT.TPS", true}});
+    const std::string refused = "52 " + rt::errorText(52);
+    for (const bool read : {false, true}) {
+        ASSERT_EQ(rt::makeWholeDataFile(other, {}, {}), 0);
+        std::optional<rt::testing::ReadingStation> station;
+        if (read) {
+            station.emplace("WorkWordsStation.Reads", files);
+            ASSERT_TRUE(station->held());
+        }
+        withFormulas([&] {
+            for (const std::string& file : files) {
+                const std::string words[] = {
+                    "Work('RENAME', '" + file + "', '" + moved + "', '', '')",
+                    "Work('REMOVE', '" + file + "', '', '', '')",
+                    "Work('RENAME', '" + other + "', '" + file + "', '', '')",
+                    "Work('COPY', '" + other + "', '" + file + "', '', '')",
+                    "Work('COPY', '" + text + "', '" + file + "', '', '')",
+                };
+                const rt::FileIdentity before = rt::identityOf(file);
+                for (const std::string& word : words) {
+                    SCOPED_TRACE(word + (read ? ", another station reading" : ""));
+                    EXPECT_EQ(eval(word), refused);
+                    EXPECT_EQ(lib::ERR(), refused);
+                    EXPECT_EQ(rt::identityOf(file), before);
+                    EXPECT_FALSE(exists(moved));
+                }
+                EXPECT_EQ(eval("Work('DELMASK', '" + file + "', '', '', '')"), "");
+                EXPECT_EQ(rt::identityOf(file), before);
+            }
+            EXPECT_EQ(eval("Work('DELMASK', '" + folder + "*_MT.TPS', '', '', '')"), "");
+        });
+        for (const std::string& file : files)
+            EXPECT_EQ(rt::LookedAtFile(file).kind(), rt::FileKind::Ours) << file;
+        if (station) {
+            EXPECT_TRUE(station->end());
+        }
+    }
+    rt::setWorkingDataFiles({});
+    // The data file that is not a working one went with the mask; the text stayed.
+    EXPECT_FALSE(exists(other));
+    EXPECT_EQ(readFile(text), "text");
+}
+
+// A held data file named through a link to its folder or through a second name of its own is
+// neither moved nor removed.
+TEST_F(WorkWords, FileWordsLeaveAHeldDataFileHoweverItIsNamed)
+{
+    const std::string link = folder + "link", moved = folder + "MOVED.TPS";
+    ASSERT_TRUE(QFile::link(QString::fromStdString(folder), QString::fromStdString(link)));
+    whileSaving([&](rt::TableCopy& t, rt::DataTransaction& saving) {
+        const std::string held = t.path();
+        const std::string linked =
+            link + "/" + QFileInfo(QString::fromStdString(held)).fileName().toStdString();
+        const std::string hard = folder + "HARD.TPS";
+        ASSERT_EQ(::link(held.c_str(), hard.c_str()), 0);
+        const std::string refused = "52 " + rt::errorText(52);
+        const std::string words[] = {
+            "Work('RENAME', '" + linked + "', '" + moved + "', '', '')",
+            "Work('REMOVE', '" + linked + "', '', '', '')",
+            "Work('RENAME', '" + hard + "', '" + moved + "', '', '')",
+            "Work('REMOVE', '" + hard + "', '', '', '')",
+        };
+        const rt::FileIdentity before = rt::identityOf(held);
+        for (const std::string& word : words) {
+            EXPECT_EQ(eval(word), refused) << word;
+            EXPECT_EQ(rt::identityOf(held), before) << word;
+            EXPECT_EQ(rt::identityOf(linked), before) << word;
+            EXPECT_EQ(rt::identityOf(hard), before) << word;
+            EXPECT_FALSE(exists(moved)) << word;
+        }
+        EXPECT_EQ(saving.commit(), 0);
+        EXPECT_EQ(t.count().value(), 2);
+    });
+}
+
+// The initialisation words pointed at a data file that the program holds in a write transaction:
+// refused by its header, saying why and naming it; neither read through a descriptor of their own
+// (whose close would drop the program's locks) nor written as text.
+TEST_F(WorkWords, InitialisationWordsLeaveADataFileAlone)
+{
+    whileSaving([&](rt::TableCopy& t, rt::DataTransaction& saving) {
+        const std::string held = t.path();
+        const struct {
+            std::string formula, result;
+        } cases[] = {
+            {"Wrk1('GETINI', 'S', 'E', 'нет', '" + held + "')",
+             "Файл данных не читается как файл настроек: " + held},
+            {"Wrk1('PUTINI', 'S', 'E', 'v', '" + held + "')",
+             "Файл данных не записывается как файл настроек: " + held},
+        };
+        for (const auto& c : cases) {
+            EXPECT_EQ(eval(c.formula), c.result);
+            EXPECT_EQ(lib::ERR(), c.result);
+            EXPECT_TRUE(rt::testing::lockedForOthers(held))
+                << c.formula << ": the program's locks were dropped";
+        }
+        EXPECT_EQ(saving.commit(), 0);
+        EXPECT_EQ(t.count().value(), 2);
+        EXPECT_EQ(rt::LookedAtFile(held).kind(), rt::FileKind::Ours);
+    });
+}
+
 // A data file that no table holds moves by a rename within its file system only: to another one it
 // is refused and stays, never copied and then removed; a text file moves there.
 TEST_F(WorkWords, ADataFileIsNotMovedToAnotherFileSystem)
@@ -300,7 +432,7 @@ TEST_F(WorkWords, ADataFileIsNotMovedToAnotherFileSystem)
         dataFile = testdata::table("S6NSKAT").path();
         data::TableDirectory("", "S6NSKAT", 0, 0);
         EXPECT_EQ(eval("Work('RENAME', '" + dataFile + "', '" + target + "', '', '')"),
-                  "5 " + rt::errorText(5));
+                  "17 Файл нельзя переместить в другую файловую систему");
         EXPECT_EQ(eval("Work('RENAME', '" + text + "', '" + target + "', '', '')"), target);
     });
     EXPECT_TRUE(exists(dataFile));

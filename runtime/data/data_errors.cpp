@@ -53,6 +53,10 @@ int dataLockTimeout()
 
 int errorOfSqlite(int rc)
 {
+    // The file the connection writes was moved away, or another put in its place: its name no
+    // longer leads to it.
+    if (rc == SQLITE_READONLY_DBMOVED)
+        return DataErr::FileNotFound;
     switch (rc & 0xff) {
     case SQLITE_OK:
     case SQLITE_ROW:

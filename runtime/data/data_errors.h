@@ -14,6 +14,7 @@ constexpr int FileNotFound = 2;
 constexpr int PathNotFound = 3;
 constexpr int TooManyOpenFiles = 4;
 constexpr int AccessDenied = 5;
+constexpr int NotSameDevice = 17; // a data file is never moved to another file system
 constexpr int FileLocked = 32;
 constexpr int RecordNotAvailable = 33;
 constexpr int RecordNotFound = 35;

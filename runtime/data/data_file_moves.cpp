@@ -33,18 +33,12 @@ int succeeded(DataError* error)
     return 0;
 }
 
-// The path as a table copy keeps its file's (TableCopy::path), under which the process counts the
-// copies that hold it.
-std::string heldName(const std::string& path)
+// Whether the file at path may not be moved, removed or written over by a word: a working data
+// file (whoever holds it, another station included, and whether it is there or not), or a file that
+// table copies of the process other than the caller's own hold, by whatever path it is named.
+bool refused(const std::string& path, int own)
 {
-    std::error_code ec;
-    return fs::absolute(fs::path(path), ec).lexically_normal().string();
-}
-
-// Whether table copies of the process other than the caller's own hold the file at path.
-bool heldByOthers(const std::string& path, int own)
-{
-    return openTableCopies(heldName(path)) > own;
+    return isWorkingDataFile(path) || openTableCopies(path) > own;
 }
 
 bool regularFile(const std::string& path)
@@ -69,17 +63,14 @@ bool dataFile(const std::string& path)
 bool otherFileSystem(const std::string& from, const std::string& to)
 {
     std::error_code ec;
-    const std::string folder = fs::absolute(fs::path(to), ec).parent_path().string();
-    struct stat a {};
-    struct stat b {};
-    return ::stat(from.c_str(), &a) == 0 && ::stat(folder.c_str(), &b) == 0 && a.st_dev != b.st_dev;
+    const FileIdentity file = identityOf(from);
+    const FileIdentity folder = identityOf(fs::absolute(fs::path(to), ec).parent_path().string());
+    return file.valid && folder.valid && file.device != folder.device;
 }
 
 DataError crossDevice(const std::string& path)
 {
-    DataError e = fileFailure(EXDEV, path);
-    e.code = DataErr::AccessDenied;
-    return e;
+    return {DataErr::NotSameDevice, path};
 }
 
 // A file in the way of a copy goes first: nothing is written into it through a descriptor of ours.
@@ -112,13 +103,13 @@ int moveFile(const std::string& from, const std::string& to, DataError* error, c
 {
     if (!regularFile(from))
         return failed(error, {DataErr::FileNotFound, from});
-    if (heldByOthers(from, own.copies))
+    if (refused(from, own.copies))
         return failed(error, {DataErr::AlreadyOpen, from});
     if (sameFileOrFolder(from, to)) { // already there
         letGo(own);
         return succeeded(error);
     }
-    if (heldByOthers(to, 0))
+    if (refused(to, 0))
         return failed(error, {DataErr::AlreadyOpen, to});
     const bool data = dataFile(from);
     if (data && otherFileSystem(from, to))
@@ -141,7 +132,7 @@ int removeFile(const std::string& path, DataError* error, const OwnHold& own)
 {
     if (!regularFile(path))
         return failed(error, {DataErr::FileNotFound, path});
-    if (heldByOthers(path, own.copies))
+    if (refused(path, own.copies))
         return failed(error, {DataErr::AlreadyOpen, path});
     letGo(own);
     if (::unlink(path.c_str()) != 0)
@@ -153,7 +144,7 @@ int copyFile(const std::string& from, const std::string& to, DataError* error)
 {
     if (!regularFile(from))
         return failed(error, {DataErr::FileNotFound, from});
-    if (heldByOthers(to, 0))
+    if (refused(to, 0))
         return failed(error, {DataErr::AlreadyOpen, to});
     if (sameFileOrFolder(from, to))
         return succeeded(error);

@@ -132,10 +132,16 @@ int checkDataFileHeader(const std::string& path)
 
 namespace {
 
+struct WorkingEntry {
+    std::string path; // absolute
+    bool madeWhenFirstNeeded = false;
+    bool beenThere = false; // found or made since the list was set
+};
+
 // Read and set on the GUI thread only, as every session is made there.
-std::vector<std::string>& workingDataFiles()
+std::vector<WorkingEntry>& workingDataFiles()
 {
-    static std::vector<std::string> files;
+    static std::vector<WorkingEntry> files;
     return files;
 }
 
@@ -145,28 +151,58 @@ std::string absolutePath(const std::string& path)
     return fs::absolute(fs::path(path), ec).lexically_normal().string();
 }
 
+// The working data file that path names, or none: the same file by identity, or, whatever is there
+// now, the same name in the same folder.
+WorkingEntry* workingEntry(const std::string& path)
+{
+    if (workingDataFiles().empty())
+        return nullptr;
+    const fs::path file(absolutePath(path));
+    const FileIdentity identity = identityOf(file.string());
+    for (WorkingEntry& working : workingDataFiles()) {
+        const fs::path w(working.path);
+        if (w == file || (identity.valid && identityOf(working.path) == identity) ||
+            (w.filename() == file.filename() &&
+             sameFileOrFolder(w.parent_path().string(), file.parent_path().string())))
+            return &working;
+    }
+    return nullptr;
+}
+
+// A working data file made when first needed that has been found or made: from now on it is a
+// working file like the others.
+void noteThere(const std::string& path)
+{
+    const auto& files = workingDataFiles();
+    if (std::none_of(files.begin(), files.end(),
+                     [](const WorkingEntry& w) { return w.madeWhenFirstNeeded && !w.beenThere; }))
+        return;
+    if (WorkingEntry* working = workingEntry(path))
+        working->beenThere = true;
+}
+
 } // namespace
 
-void setWorkingDataFiles(std::vector<std::string> paths)
+void setWorkingDataFiles(const std::vector<WorkingDataFile>& files)
 {
     assertGuiThread();
-    for (std::string& p : paths)
-        p = absolutePath(p);
-    workingDataFiles() = std::move(paths);
+    std::vector<WorkingEntry> entries;
+    for (const WorkingDataFile& f : files) {
+        const std::string path = absolutePath(f.path);
+        entries.push_back({path, f.madeWhenFirstNeeded, identityOf(path).valid});
+    }
+    workingDataFiles() = std::move(entries);
 }
 
 bool isWorkingDataFile(const std::string& path)
 {
-    const fs::path file(absolutePath(path));
-    for (const std::string& working : workingDataFiles()) {
-        if (working == file.string())
-            return true;
-        const fs::path w(working);
-        if (w.filename() == file.filename() &&
-            sameFileOrFolder(w.parent_path().string(), file.parent_path().string()))
-            return true;
-    }
-    return false;
+    return workingEntry(path) != nullptr;
+}
+
+bool mayBeMadeByAnOpen(const std::string& path)
+{
+    const WorkingEntry* working = workingEntry(path);
+    return !working || (working->madeWhenFirstNeeded && !working->beenThere);
 }
 
 void setAttachSeam(AttachSeam seam)
@@ -211,11 +247,11 @@ std::atomic<std::uint64_t>& fileWriteCounter(const std::string& path)
     return *slot;
 }
 
-// The table copies of the whole process that have each data file open. Only the GUI thread uses
-// data sessions, so the table needs no lock.
-std::map<std::string, int>& processUsers()
+// The table copies of the whole process that have each data file open, by the file's identity as
+// it was attached. Only the GUI thread uses data sessions, so the table needs no lock.
+std::map<FileIdentity, int>& processUsers()
 {
-    static std::map<std::string, int> users;
+    static std::map<FileIdentity, int> users;
     return users;
 }
 
@@ -352,7 +388,10 @@ void closeIdleConnections()
 
 int openTableCopies(const std::string& path)
 {
-    const auto it = processUsers().find(path);
+    const FileIdentity file = identityOf(path);
+    if (!file.valid)
+        return 0;
+    const auto it = processUsers().find(file);
     return it == processUsers().end() ? 0 : it->second;
 }
 
@@ -378,7 +417,8 @@ void endWrites(DataSession::Impl& s)
 void DataSession::Impl::setError(DataError& err, int rc, const std::string& what) const
 {
     err = sqliteFailure(rc, what);
-    if (db && rc != SQLITE_OK) {
+    // A file moved away is named alone: SQLite calls it a read-only database.
+    if (db && rc != SQLITE_OK && rc != SQLITE_READONLY_DBMOVED) {
         err.fileError += err.fileError.empty() ? "" : ": ";
         err.fileError += sqlite3_errmsg(db);
     }
@@ -484,7 +524,7 @@ void DataSession::Impl::release(const std::string& path)
     auto it = files.find(path);
     if (it == files.end())
         return;
-    if (auto u = processUsers().find(path); u != processUsers().end() && --u->second <= 0)
+    if (auto u = processUsers().find(it->second.identity); u != processUsers().end() && --u->second <= 0)
         processUsers().erase(u);
     if (--it->second.users <= 0) {
         it->second.users = 0;
@@ -513,7 +553,7 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
     };
     auto use = [&](AttachedFile& file) {
         ++file.users;
-        ++processUsers()[path];
+        ++processUsers()[file.identity];
         schema = file.schema;
         return 0;
     };
@@ -549,7 +589,7 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
         if (!exists) {
             // A working data file is made by the start alone: one missing now was taken away, and a
             // new one here would take the writes meant for it.
-            if (!create || isWorkingDataFile(path))
+            if (!create || !mayBeMadeByAnOpen(path))
                 return fail(DataErr::FileNotFound);
             if (publishFile(path, newDataFileBytes(), &err) != 0)
                 return err.code;
@@ -567,6 +607,7 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
     case FileKind::NotOurs:
         return fail(DataErr::BadDataFile);
     }
+    noteThere(path);
     // Writing needs the file and, for the journal, its folder.
     const bool readOnly = !canWrite(path);
     if (writable && readOnly)
@@ -652,8 +693,10 @@ int DataSession::Impl::attach(const std::string& path, bool create, bool writabl
         exec("PRAGMA " + name + ".journal_mode=DELETE", e, timeout);
         stamp = looked.stamp();
     }
-    files[path] = AttachedFile{name, 1, readOnly, &fileWriteCounter(path), stamp};
-    ++processUsers()[path];
+    const FileIdentity identity =
+        stamp.valid ? FileIdentity{stamp.device, stamp.inode, true} : identityOf(path);
+    files[path] = AttachedFile{name, 1, readOnly, &fileWriteCounter(path), stamp, false, identity};
+    ++processUsers()[identity];
     schema = name;
     ++epoch;
     return 0;
@@ -694,9 +737,8 @@ DataSession::DataSession(SessionScope scope, SessionConnection connection) : imp
             IdleConnection c = std::move(idle.back());
             idle.pop_back();
             // Its anchor must still be there, in today's work folder.
-            std::error_code same;
             if (::access(c.anchorPath.c_str(), W_OK) == 0 &&
-                fs::equivalent(fs::path(c.anchorPath).parent_path(), folder, same)) {
+                sameFileOrFolder(fs::path(c.anchorPath).parent_path().string(), folder)) {
                 impl_->db = c.db;
                 impl_->anchorPath = std::move(c.anchorPath);
                 impl_->files = std::move(c.files);

@@ -72,22 +72,36 @@ private:
     DataError lastError_;
 };
 
-// How many table copies of the whole process, in every session, have the data file at path (as
-// TableCopy::path gives it) open.
+// How many table copies of the whole process, in every session, have the file at path open: the
+// same file, by whatever path it is named (a link to its folder, a hard link); 0 when nothing is at
+// path.
 int openTableCopies(const std::string& path);
 
 // Closes the connections that ended sessions left for the next ones (and removes their anchor files).
 void closeIdleConnections();
 
-// The working data files, by path: the files that the program's start finds or makes whole, each
-// holding a whole kind of data, and that nothing else makes. A table opened or created in one of
-// them while it is not there (moved away by a restore by hand, a share that dropped for a moment)
-// fails with 2, the file named, instead of making the file anew with that one table in it; a table
-// missing inside one that is there is still made. A file is known by its name in the same folder,
-// by whatever path that folder is reached. Replaces the list; empty (the default): every file is made
-// where the description or the caller says so.
-void setWorkingDataFiles(std::vector<std::string> paths);
+// A working data file: a file that the program's start finds or makes whole, holding a whole kind
+// of data, and that nothing else makes. One that is missing later was taken away (moved away by a
+// restore by hand, a share that dropped for a moment): a table opened or created in it fails with 2,
+// the file named, instead of making the file anew with that one table in it; a table missing inside
+// one that is there is still made. A file made when first needed (the acts' file, made by the first
+// window that needs it; the users' file of a new folder, made by the start's users step) may be made
+// by an open only while it has never been there since the list was set: once found or made it is a
+// working file like the others.
+struct WorkingDataFile {
+    std::string path;
+    bool madeWhenFirstNeeded = false;
+};
+// Replaces the list; empty (the default): every file is made where the description or the caller
+// says so.
+void setWorkingDataFiles(const std::vector<WorkingDataFile>& files);
+// Whether path names a working data file: the same file (by identity: a link to its folder, a hard
+// link), or, while it is missing, its name in its folder however that folder is reached. Whether it
+// is there or not, no word moves, removes or writes over it (data_file_moves.h).
 bool isWorkingDataFile(const std::string& path);
+// Whether an open may make the file at path, missing now, as its description or caller says: not a
+// working data file, or one made when first needed that has not been there since the list was set.
+bool mayBeMadeByAnOpen(const std::string& path);
 
 // The folder where sessions keep their small anchor databases (the main database of each
 // connection, next to which SQLite writes the super-journal of a transaction over several data

@@ -10,6 +10,7 @@
 
 #include "runtime/data/committed_stamp.h"
 #include "runtime/data/data_session.h"
+#include "runtime/data/file_placing.h"
 #include "runtime/data/sqlite_handle.h"
 
 namespace rt {
@@ -47,6 +48,8 @@ struct DataSession::Impl {
         // commit of SQLite (the page cache would not see it), is attached anew.
         CommittedStamp stamp;
         bool cacheChanged = false; // its page cache was set larger while it was open
+        // The file as it was attached, under which the process counts the copies that hold it.
+        FileIdentity identity;
     };
 
     sqlite3* db = nullptr;

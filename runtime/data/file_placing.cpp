@@ -53,12 +53,16 @@ fs::path canonical(const std::string& path)
     return p;
 }
 
+FileIdentity identityFrom(const struct stat& st)
+{
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true};
+}
+
 // Whether two existing paths lead to the same file or folder of the file system.
 bool sameInFileSystem(const fs::path& a, const fs::path& b)
 {
-    std::error_code ec;
-    const bool same = fs::equivalent(a, b, ec);
-    return same && !ec;
+    const FileIdentity first = identityOf(a.string());
+    return first.valid && first == identityOf(b.string());
 }
 
 // --- Files of our own ---------------------------------------------------------------------------
@@ -114,9 +118,9 @@ bool isBuildingName(const std::string& name, std::string& main)
 
 // The building files of this process's live runs, by identity. A sweep never opens one: the close
 // of its descriptor would drop the locks that the process's own connections hold on the file.
-std::set<std::pair<std::uint64_t, std::uint64_t>>& ownBuildingFiles()
+std::set<FileIdentity>& ownBuildingFiles()
 {
-    static std::set<std::pair<std::uint64_t, std::uint64_t>> files;
+    static std::set<FileIdentity> files;
     return files;
 }
 
@@ -135,10 +139,8 @@ bool lockFirstByte(int fd)
 // Whether the path still names the open file: not removed, nor another file in its place.
 bool stillNamed(int fd, const std::string& path)
 {
-    struct stat held {
-    }, named{};
-    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
+    struct stat held {};
+    return ::fstat(fd, &held) == 0 && identityFrom(held) == identityOf(path);
 }
 
 // A new file made exclusively: its descriptor, or -1 with errno set.
@@ -347,13 +349,13 @@ void sweep(const std::string& folder)
             removeDatabaseSides(entry.path().string());
             continue;
         }
-        if (ownBuildingFiles().count({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}))
+        if (ownBuildingFiles().count(identityFrom(st)))
             continue;
         const int fd = ::open(entry.path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0)
             continue;
         struct stat opened {};
-        if (::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_nlink == 1 &&
+        if (::fstat(fd, &opened) == 0 && identityFrom(opened) == identityFrom(st) && opened.st_nlink == 1 &&
             lockFirstByte(fd)) {
             ::unlink(entry.path().c_str());
             removeDatabaseSides(entry.path().string());
@@ -430,7 +432,7 @@ FileIdentity identityOf(const std::string& path)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return {};
-    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true};
+    return identityFrom(st);
 }
 
 bool canWrite(const std::string& path)
@@ -506,8 +508,8 @@ BuildingFile::BuildingFile(std::string target) : target_(std::move(target))
         if (lockFirstByte(fd_) && stillNamed(fd_, path_)) {
             struct stat st {};
             if (::fstat(fd_, &st) == 0) {
-                held_ = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true};
-                ownBuildingFiles().insert({held_.device, held_.inode});
+                held_ = identityFrom(st);
+                ownBuildingFiles().insert(held_);
             }
             return;
         }
@@ -530,7 +532,7 @@ void BuildingFile::discard()
         removeDatabaseSides(path_);
     }
     if (held_.valid)
-        ownBuildingFiles().erase({held_.device, held_.inode});
+        ownBuildingFiles().erase(held_);
     held_ = {};
     if (fd_ >= 0)
         ::close(fd_);

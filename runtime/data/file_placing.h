@@ -1,6 +1,6 @@
 // Files on disk, the one way every part of the program puts a file in its place:
 //
-// - identity: whether two paths lead to the same file or folder, whatever path leads there;
+// - identity: the one notion of the same file (device and inode), whatever path leads there;
 // - publishing a new file (a data file a station makes at its start): it gets its name only when
 //   it is whole, and never replaces a file another station made meanwhile;
 // - a set of files built beside their targets (a copy, a backup, an unload) and put in place as one:
@@ -35,8 +35,17 @@ inline constexpr const char* DiskFullText = "Недостаточно места
 
 // --- Identity -----------------------------------------------------------------------------------
 
-// Whether two paths name the same file or folder: the same one of the file system (device and
-// inode) whatever path leads there, a second mount or a link included; where either does not exist,
+// The file a path names as the file system knows it (its device and inode, whatever path leads
+// there: a symbolic link on the way, a second mount, a hard link); nothing (valid false) when it is
+// not there. Every question whether two names are the same file is asked through it.
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0;
+    bool valid = false;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+FileIdentity identityOf(const std::string& path);
+
+// Whether two paths name the same file or folder: the same identity; where either does not exist,
 // compared as canonical paths (symbolic links and ".." resolved, letter case kept).
 bool sameFileOrFolder(const std::string& a, const std::string& b);
 // Whether folder is the folder above (or the same as) inner, by the same identity: "base" is not
@@ -47,14 +56,6 @@ bool folderAtOrAbove(const std::string& folder, const std::string& inner);
 // (a hard link), by any path that leads there.
 bool leadsToFilesOf(const std::string& folder, const std::string& dataFolder,
                     const std::vector<std::string>& names);
-
-// The file a path names as the file system knows it; nothing (valid false) when it is not there.
-struct FileIdentity {
-    std::uint64_t device = 0, inode = 0;
-    bool valid = false;
-    bool operator==(const FileIdentity&) const = default;
-};
-FileIdentity identityOf(const std::string& path);
 
 // Whether the file at path (or, when it is not there, its folder) can be written by this program.
 bool canWrite(const std::string& path);

@@ -63,7 +63,8 @@ public:
 
     // Opens the table nameInFile (the description's when empty) inside the data file at path. The
     // file and the table are created when missing if the description says so, a working data file
-    // (setWorkingDataFiles) never: only a table inside it. Errors: 2 missing,
+    // (setWorkingDataFiles) never, but one made when first needed until it has been there once: only
+    // a table inside it. Errors: 2 missing,
     // 3 no such folder, 5 no access, 36 not a data file of this system, 47 the stored table has
     // another layout, 52 already open. The sharing half-byte of mode is accepted and not enforced:
     // SQLite's own locking keeps concurrent writers apart.

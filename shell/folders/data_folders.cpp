@@ -322,18 +322,25 @@ bool storedFolderAtStart(const FolderKind& kind, const std::string& stored,
 
 // The working data files of the folders now in force: the start has found or made each of them, and
 // from now on no open of a table makes one anew (one taken away while the program runs stays missing,
-// and says so, until it is back).
+// and says so, until it is back), nor does any word move, remove or write over one. The acts' file
+// is made by the first window that needs it, so an open may make it only until it has been there
+// once; the users' file, which the start has made or found beside the dictionaries, is held the
+// same way, so that a folder set up without one still gets it from the users' step.
 void noteWorkingDataFiles()
 {
     const glo::ProcessGlobals& g = glo::process();
     const std::string dictionaries(rt::clip(g.PATHBASE1)), data(rt::clip(g.PATHBASE));
-    std::vector<std::string> files;
-    if (!dictionaries.empty())
-        files.push_back(dictionaries + "BASE_MT.TPS");
-    if (!data.empty())
+    std::vector<rt::WorkingDataFile> files;
+    if (!dictionaries.empty()) {
+        files.push_back({dictionaries + "BASE_MT.TPS"});
+        files.push_back({dictionaries + "USER_MT.TPS", true});
+    }
+    if (!data.empty()) {
         for (const char* name : DataFiles)
-            files.push_back(data + name);
-    rt::setWorkingDataFiles(std::move(files));
+            files.push_back({data + name});
+        files.push_back({data + "INV_MT.TPS", true});
+    }
+    rt::setWorkingDataFiles(files);
 }
 
 // What stopped runs left in a folder of data files goes: building files that nobody builds any

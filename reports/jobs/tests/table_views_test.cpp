@@ -124,12 +124,33 @@ TEST_F(TableViewsTest, TheTablesFileStaysOpenWhereItIsWhenItMayNotMove)
             return;
         const std::string target =
             away + "yarven-table-views-" + fs::path(folder).parent_path().filename().string();
-        EXPECT_EQ(FileOp("RENAME", "S6NSKAT", target), "5 Нет доступа");
+        EXPECT_EQ(FileOp("RENAME", "S6NSKAT", target),
+                  "17 Файл нельзя переместить в другую файловую систему");
         EXPECT_EQ(FileOp("STATUS", "S6NSKAT"), "66");
         EXPECT_TRUE(fs::exists(base));
         EXPECT_FALSE(fs::exists(target));
         std::error_code ec;
         fs::remove(target, ec);
+    });
+}
+
+// The table's file a working data file of the folders: neither moved nor removed by the table's
+// words, though no other copy holds it; the table stays open on it.
+TEST_F(TableViewsTest, AWorkingDataFileStaysWhereItIs)
+{
+    withFormulas([this] {
+        const std::string base = file("BASE_MT.TPS");
+        expectCalls({{"Frec('S6NSKAT','','')", "3"}});
+        rt::setWorkingDataFiles({{base}});
+        const rt::FileIdentity before = rt::identityOf(base);
+        EXPECT_EQ(FileOp("RENAME", "S6NSKAT", file("MOVED.TPS")), "52 Файл уже открыт");
+        EXPECT_EQ(FileOp("REMOVE", "S6NSKAT"), "52 Файл уже открыт");
+        EXPECT_EQ(FileOp("COPY", "S6NSKAT", base), "52 Файл уже открыт");
+        rt::setWorkingDataFiles({});
+        EXPECT_EQ(FileOp("STATUS", "S6NSKAT"), "66");
+        EXPECT_EQ(rt::identityOf(base), before);
+        EXPECT_FALSE(fs::exists(file("MOVED.TPS")));
+        expectCalls({{"Frec('S6NSKAT','','')", "3"}});
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "runtime/data/data_session.h"
@@ -59,6 +60,10 @@ protected:
 
 TEST_F(DataFileMoves, AFileThatATableHoldsIsNeitherMovedRemovedNorReplaced)
 {
+    // The held file named through a link to its folder, and through a second name of its own.
+    const std::string linked = folder.file("link/HELD.TPS"), hard = folder.file("HARD.TPS");
+    fs::create_directory_symlink(folder.path(), folder.file("link"));
+    fs::create_hard_link(held, hard);
     struct Case {
         const char* what;
         std::function<int(DataError*)> word;
@@ -73,6 +78,14 @@ TEST_F(DataFileMoves, AFileThatATableHoldsIsNeitherMovedRemovedNorReplaced)
         {"replaced by a copy of a data file", [&](DataError* e) { return copyFile(free, held, e); }, held},
         {"replaced by a copy of a text", [&](DataError* e) { return copyFile(text, held, e); }, held},
         {"copied onto itself", [&](DataError* e) { return copyFile(held, held, e); }, held},
+        {"moved away through a link to its folder", [&](DataError* e) { return moveFile(linked, absent, e); },
+         linked},
+        {"removed through a link to its folder", [&](DataError* e) { return removeFile(linked, e); }, linked},
+        {"replaced through a link to its folder", [&](DataError* e) { return moveFile(free, linked, e); },
+         linked},
+        {"moved away through a hard link", [&](DataError* e) { return moveFile(hard, absent, e); }, hard},
+        {"removed through a hard link", [&](DataError* e) { return removeFile(hard, e); }, hard},
+        {"written over through a hard link", [&](DataError* e) { return copyFile(free, hard, e); }, hard},
     };
     const FileIdentity before = identityOf(held);
     for (const Case& c : cases) {
@@ -81,6 +94,7 @@ TEST_F(DataFileMoves, AFileThatATableHoldsIsNeitherMovedRemovedNorReplaced)
         EXPECT_EQ(error.fileError, c.named) << c.what;
         EXPECT_EQ(identityOf(held), before) << c.what;
         EXPECT_FALSE(fs::exists(absent)) << c.what;
+        EXPECT_EQ(identityOf(hard), before) << c.what;
     }
     // The table goes on with its own file, and the others are where they were.
     addPerson(people, 2);
@@ -89,6 +103,83 @@ TEST_F(DataFileMoves, AFileThatATableHoldsIsNeitherMovedRemovedNorReplaced)
     EXPECT_EQ(recordsIn(held), 2);
     EXPECT_EQ(recordsIn(free), 2);
     EXPECT_EQ(testing::readBytes(text), "строка");
+}
+
+// The station of the case below, started by it as a process of its own.
+TEST(DataFileMovesStation, Reads)
+{
+    if (!testing::readingStation())
+        GTEST_SKIP() << "a station started by DataFileMoves";
+}
+
+// A working data file, whoever holds it (nobody, or another station reading it), and however it is
+// named, is neither moved, removed nor written over, nor is a working file made when first needed
+// put in its place by a word while it is not there yet.
+TEST_F(DataFileMoves, AWorkingDataFileIsNeverMovedRemovedNorReplaced)
+{
+    const std::string working = folder.file("WORK.TPS"), later = folder.file("LATER.TPS"),
+                      linked = folder.file("link/WORK.TPS"), hard = folder.file("HARD.TPS");
+    {
+        DataSession s;
+        TableCopy t(desc, s);
+        ASSERT_EQ(t.create(working), 0);
+        addPerson(t, 1);
+    }
+    fs::create_directory_symlink(folder.path(), folder.file("link"));
+    fs::create_hard_link(working, hard);
+    setWorkingDataFiles({{working}, {later, true}});
+    struct Forget {
+        ~Forget() { setWorkingDataFiles({}); }
+    } forget;
+    struct Case {
+        const char* what;
+        std::function<int(DataError*)> word;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"moved away", [&](DataError* e) { return moveFile(working, absent, e); }, working},
+        {"removed", [&](DataError* e) { return removeFile(working, e); }, working},
+        {"replaced by a move", [&](DataError* e) { return moveFile(free, working, e); }, working},
+        {"replaced by a copy of a data file", [&](DataError* e) { return copyFile(free, working, e); },
+         working},
+        {"replaced by a copy of a text", [&](DataError* e) { return copyFile(text, working, e); }, working},
+        {"moved away through a link to its folder", [&](DataError* e) { return moveFile(linked, absent, e); },
+         linked},
+        {"removed through a hard link", [&](DataError* e) { return removeFile(hard, e); }, hard},
+        {"written over through a hard link", [&](DataError* e) { return copyFile(free, hard, e); }, hard},
+        {"made by a move before it was ever there", [&](DataError* e) { return moveFile(free, later, e); },
+         later},
+        {"made by a copy before it was ever there", [&](DataError* e) { return copyFile(text, later, e); },
+         later},
+    };
+    const FileIdentity before = identityOf(working);
+    for (const bool read : {false, true}) {
+        std::optional<testing::ReadingStation> station;
+        if (read) {
+            station.emplace("DataFileMovesStation.Reads", std::vector<std::string>{working});
+            ASSERT_TRUE(station->held());
+            ASSERT_TRUE(testing::lockBytesHeld(working));
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (read ? ", another station reading it" : ", nobody holding it"));
+            DataError error;
+            EXPECT_EQ(c.word(&error), DataErr::AlreadyOpen);
+            EXPECT_EQ(error.fileError, c.named);
+            EXPECT_EQ(identityOf(working), before);
+            EXPECT_EQ(identityOf(hard), before);
+            EXPECT_FALSE(fs::exists(absent));
+            EXPECT_FALSE(fs::exists(later));
+        }
+        if (station) {
+            EXPECT_TRUE(station->end());
+        }
+    }
+    EXPECT_EQ(recordsIn(working), 1);
+    EXPECT_EQ(recordsIn(free), 2);
+    EXPECT_EQ(testing::readBytes(text), "строка");
+    // Any other file beside them moves as before.
+    EXPECT_EQ(moveFile(free, absent), 0);
 }
 
 TEST_F(DataFileMoves, TheCallersOwnCopyIsClosedOnlyWhenNothingElseHoldsTheFile)
@@ -145,15 +236,16 @@ TEST_F(DataFileMoves, ADataFileStaysOnItsFileSystemAndOtherFilesMoveAcross)
         }
     } removed{target};
 
-    // A data file that no table holds: refused, never copied and then removed.
+    // A data file that no table holds: refused, saying why, never copied and then removed.
     DataError error;
-    EXPECT_EQ(moveFile(free, target, &error), DataErr::AccessDenied);
-    EXPECT_EQ(error.fileError.substr(0, free.size()), free);
+    EXPECT_EQ(moveFile(free, target, &error), DataErr::NotSameDevice);
+    EXPECT_EQ(dataErrorText(error.code), "Файл нельзя переместить в другую файловую систему");
+    EXPECT_EQ(error.fileError, free);
     EXPECT_EQ(recordsIn(free), 2);
     EXPECT_FALSE(fs::exists(target));
     // The table's own file is refused before the table lets go of it.
     bool closed = false;
-    EXPECT_EQ(moveFile(held, target, nullptr, {1, [&] { closed = true; }}), DataErr::AccessDenied);
+    EXPECT_EQ(moveFile(held, target, nullptr, {1, [&] { closed = true; }}), DataErr::NotSameDevice);
     EXPECT_FALSE(closed);
     EXPECT_FALSE(fs::exists(target));
 

@@ -183,7 +183,7 @@ TEST(DataFiles, AWorkingDataFileTakenAwayIsNeverMadeAnew)
         const std::string working = folder.file("WORK.TPS"), away = folder.file("WORK.TPS.AWAY");
         fill(working, 3);
         fs::create_directory_symlink(folder.path(), folder.file("link"));
-        setWorkingDataFiles({working});
+        setWorkingDataFiles({{working}});
         const auto d = testing::peopleTable();
         // The sessions leave their connection (and the file it held) to the next one.
         auto session = std::make_unique<DataSession>(SessionScope::SeveralFiles, SessionConnection::Reused);
@@ -249,6 +249,87 @@ TEST(DataFiles, AWorkingDataFileTakenAwayIsNeverMadeAnew)
         session.reset();
         closeIdleConnections();
         setWorkingDataFiles({});
+    }
+}
+
+// A working data file made when first needed (the acts' file, the users' file of a new folder) is
+// made by the first open only while it has never been there since the list was set: once found or
+// made, by whatever path, it is a working file like the others.
+TEST(DataFiles, AFileMadeWhenFirstNeededIsMadeOnlyUntilItWasThere)
+{
+    const struct {
+        const char* name;
+        bool thereWhenNoted;
+        bool madeThroughALink; // made by an open through a link to its folder
+    } cases[] = {
+        {"there when noted", true, false},
+        {"made by the first open", false, false},
+        {"made by the first open through a link to its folder", false, true},
+    };
+    const auto d = testing::peopleTable();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder folder;
+        const std::string later = folder.file("LATER.TPS"), away = folder.file("LATER.TPS.AWAY");
+        fs::create_directory_symlink(folder.path(), folder.file("link"));
+        if (c.thereWhenNoted)
+            fill(later, 1);
+        setWorkingDataFiles({{later, true}});
+        {
+            DataSession s;
+            TableCopy t(d, s);
+            EXPECT_EQ(t.open(c.madeThroughALink ? folder.file("link/LATER.TPS") : later), 0);
+            t.close();
+            ASSERT_TRUE(fs::exists(later));
+            fs::rename(later, away);
+            EXPECT_EQ(t.open(later), DataErr::FileNotFound);
+            EXPECT_EQ(t.lastError().fileError, later);
+            EXPECT_EQ(t.create(folder.file("link/LATER.TPS")), DataErr::FileNotFound);
+            EXPECT_FALSE(fs::exists(later));
+        }
+        closeIdleConnections();
+        setWorkingDataFiles({});
+    }
+}
+
+// A save into a working data file that was taken away or replaced while its table was open says that
+// the file is not found, naming it: its name no longer leads to the file the connection writes.
+TEST(DataFiles, ASaveIntoAFileTakenAwaySaysItIsNotFoundAndNamesIt)
+{
+    enum class Away { Moved, Replaced, Removed };
+    const struct {
+        const char* name;
+        Away away;
+    } cases[] = {{"moved away", Away::Moved}, {"replaced", Away::Replaced}, {"removed", Away::Removed}};
+    const auto d = testing::peopleTable();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder folder;
+        const std::string working = folder.file("WORK.TPS"), other = folder.file("OTHER.TPS");
+        fill(working, 1);
+        DataSession s;
+        TableCopy t(d, s);
+        ASSERT_EQ(t.open(working), 0);
+        switch (c.away) {
+        case Away::Moved:
+            fs::rename(working, folder.file("WORK.TPS.AWAY"));
+            break;
+        case Away::Replaced:
+            fill(other, 1);
+            fs::rename(other, working);
+            break;
+        case Away::Removed:
+            fs::remove(working);
+            break;
+        }
+        DataTransaction saving(s, {&t}, 1);
+        ASSERT_EQ(saving.error(), 0);
+        t.record().clear();
+        t.record().setInteger(0, 10);
+        EXPECT_EQ(t.add(), DataErr::FileNotFound);
+        EXPECT_EQ(t.lastError().fileError, working);
+        EXPECT_EQ(s.lastError().code, DataErr::FileNotFound);
+        EXPECT_EQ(dataErrorText(t.lastError().code), "Файл не найден");
     }
 }
 

@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,129 @@ inline bool lineTo(int fd, const std::string& text)
 {
     const std::string line = text + "\n";
     return ::write(fd, line.data(), line.size()) == ssize_t(line.size());
+}
+
+// A station that this program started afresh (startThisProgram) with a pipe each way, whose ends the
+// setting pipesSetting tells it ("<read> <write>"; stationEnds reads them there): lines go to it and
+// come from it until it is told "end".
+class StationLine {
+public:
+    StationLine(const std::string& filter, std::vector<std::string> settings, const char* pipesSetting)
+    {
+        int toStation[2], fromStation[2];
+        if (::pipe(toStation) != 0)
+            return;
+        if (::pipe(fromStation) != 0) {
+            ::close(toStation[0]);
+            ::close(toStation[1]);
+            return;
+        }
+        ::fcntl(toStation[1], F_SETFD, FD_CLOEXEC);
+        ::fcntl(fromStation[0], F_SETFD, FD_CLOEXEC);
+        settings.push_back(std::string(pipesSetting) + "=" + std::to_string(toStation[0]) + " " +
+                           std::to_string(fromStation[1]));
+        pid_ = startThisProgram(filter, settings);
+        ::close(toStation[0]);
+        ::close(fromStation[1]);
+        to_ = toStation[1];
+        from_ = fromStation[0];
+    }
+    ~StationLine() { end(); }
+    StationLine(const StationLine&) = delete;
+    StationLine& operator=(const StationLine&) = delete;
+
+    bool started() const { return pid_ != 0; }
+    // The station's next line ('' when it ended).
+    std::string line() const { return from_ < 0 ? std::string() : lineFrom(from_); }
+    bool say(const std::string& text) const { return to_ >= 0 && lineTo(to_, text); }
+    // Tells the station "end" and waits for it: whether it ended well.
+    bool end()
+    {
+        if (to_ < 0)
+            return false;
+        lineTo(to_, "end");
+        ::close(to_);
+        ::close(from_);
+        to_ = from_ = -1;
+        int status = 0;
+        if (pid_ == 0 || ::waitpid(pid_, &status, 0) != pid_)
+            return false;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+    int to_ = -1, from_ = -1;
+};
+
+// The station's side of its line: the ends of the pipes its setting pipesSetting names; false when
+// this program was not started as a station.
+inline bool stationEnds(const char* pipesSetting, int& in, int& out)
+{
+    const char* pipes = std::getenv(pipesSetting);
+    if (!pipes)
+        return false;
+    const std::string ends = pipes;
+    in = std::atoi(ends.c_str());
+    out = std::atoi(ends.c_str() + ends.find(' ') + 1);
+    return true;
+}
+
+// Another station that reads data files: this test program started afresh on only the case that
+// filter names, whose body is readingStation(). It holds a read transaction on each file (the
+// database's shared lock, as a list being read holds it) from the moment held() says so until it
+// ends, when it is told or when this one goes.
+constexpr const char* ReadingStationFiles = "YARVEN_READING_STATION_FILES";
+constexpr const char* ReadingStationPipes = "YARVEN_READING_STATION_PIPES";
+
+class ReadingStation {
+public:
+    ReadingStation(const std::string& filter, const std::vector<std::string>& files)
+        : line_(filter, {std::string(ReadingStationFiles) + "=" + oneALine(files)}, ReadingStationPipes),
+          held_(line_.started() && line_.line() == "held")
+    {
+    }
+    bool held() const { return held_; }
+    // Lets the station end; whether it ended well.
+    bool end() { return line_.end(); }
+
+private:
+    static std::string oneALine(const std::vector<std::string>& files)
+    {
+        std::string text;
+        for (const std::string& f : files)
+            text += (text.empty() ? "" : "\n") + f;
+        return text;
+    }
+    StationLine line_;
+    bool held_;
+};
+
+// The station's side: false when this program was not started as one (its case is then skipped).
+inline bool readingStation()
+{
+    const char* files = std::getenv(ReadingStationFiles);
+    int in = -1, out = -1;
+    if (!files || !stationEnds(ReadingStationPipes, in, out))
+        return false;
+    std::vector<sqlite3*> connections;
+    bool held = true;
+    std::istringstream named(files);
+    for (std::string path; std::getline(named, path);) {
+        sqlite3* db = nullptr;
+        held = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+               sqlite3_exec(db, "BEGIN; SELECT count(*) FROM yarven_tables;", nullptr, nullptr, nullptr) ==
+                   SQLITE_OK &&
+               held;
+        connections.push_back(db);
+    }
+    lineTo(out, held ? "held" : "failed");
+    lineFrom(in);
+    for (sqlite3* db : connections) {
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    return true;
 }
 
 // Whether a process other than the caller holds any of the database's lock bytes of the file (the

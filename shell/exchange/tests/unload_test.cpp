@@ -399,53 +399,30 @@ using rt::testing::lineTo;
 class OtherStation {
 public:
     OtherStation(const std::string& file, const char* holds)
+        : line_("UnloadBeside.Station",
+                {std::string(StationFileVariable) + "=" + file,
+                 std::string(StationHoldsVariable) + "=" + holds},
+                StationPipesVariable),
+          held_(line_.started() && line_.line() == "held")
     {
-        int toStation[2], fromStation[2];
-        if (::pipe(toStation) != 0 || ::pipe(fromStation) != 0)
-            return;
-        ::fcntl(toStation[1], F_SETFD, FD_CLOEXEC);
-        ::fcntl(fromStation[0], F_SETFD, FD_CLOEXEC);
-        pid_ = rt::testing::startThisProgram(
-            "UnloadBeside.Station",
-            {std::string(StationFileVariable) + "=" + file, std::string(StationHoldsVariable) + "=" + holds,
-             std::string(StationPipesVariable) + "=" + std::to_string(toStation[0]) + " " +
-                 std::to_string(fromStation[1])});
-        ::close(toStation[0]);
-        ::close(fromStation[1]);
-        to_ = toStation[1];
-        from_ = fromStation[0];
-        held_ = pid_ != 0 && lineFrom(from_) == "held";
     }
-    ~OtherStation() { end(); }
 
     bool held() const { return held_; }
     // The answer of the station's save: 0 when it saved, -1 when it did not answer.
     int save()
     {
-        EXPECT_TRUE(lineTo(to_, "save"));
-        const std::string answer = lineFrom(from_);
+        EXPECT_TRUE(line_.say("save"));
+        const std::string answer = line_.line();
         int error = -1;
         if (answer.rfind("saved ", 0) == 0)
             std::from_chars(answer.data() + 6, answer.data() + answer.size(), error);
         return error;
     }
     // Lets the station end; whether it ended well.
-    bool end()
-    {
-        if (pid_ == 0)
-            return false;
-        EXPECT_TRUE(lineTo(to_, "end"));
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = 0;
-        ::close(to_);
-        ::close(from_);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
+    bool end() { return line_.end(); }
 
 private:
-    pid_t pid_ = 0;
-    int to_ = -1, from_ = -1;
+    rt::testing::StationLine line_;
     bool held_ = false;
 };
 
@@ -454,13 +431,9 @@ TEST(UnloadBeside, Station)
 {
     const char* file = std::getenv(StationFileVariable);
     const char* holds = std::getenv(StationHoldsVariable);
-    const char* pipes = std::getenv(StationPipesVariable);
-    if (!file || !holds || !pipes)
-        GTEST_SKIP() << "a station started by the cases of UnloadBeside";
-    const std::string ends = pipes;
     int in = -1, out = -1;
-    std::from_chars(ends.data(), ends.data() + ends.size(), in);
-    std::from_chars(ends.data() + ends.find(' ') + 1, ends.data() + ends.size(), out);
+    if (!file || !holds || !rt::testing::stationEnds(StationPipesVariable, in, out))
+        GTEST_SKIP() << "a station started by the cases of UnloadBeside";
     const bool reads = std::string(holds) == "reads";
     rt::DataSession session;
     rt::TableCopy devices(*data::tableByLabel("AA15"), session);
