@@ -28,17 +28,16 @@ int report(DataError* error, int code, const std::string& detail, bool diskFull 
 namespace {
 
 // A copy in steps: the first step copies this many pages; each later one is sized to take about
-// StepMs, so that a station that wants to save finds the source free within a moment.
-constexpr int FirstStepPages = 64;
+// StepMs, so that a station that begins to save is seen within a moment, however slowly the file
+// reads.
+constexpr int FirstStepPages = 8;
 constexpr int MostStepPages = 16384;
 constexpr int StepMs = 10;
 // How long a station that has begun to save may wait for a copy that is about to end.
 constexpr int GraceMs = 250;
-// The copy's pace is trusted once it was measured over this long.
-constexpr int PaceMs = 50;
 // A quiet moment: no station committed to the source for this long, looked at every LookMs.
 constexpr int QuietMs = 200;
-constexpr int LookMs = 10;
+constexpr int LookMs = 50;
 // How long a copy in steps waits, in all, for the quiet moments it needs before it gives up.
 int snapshotPatienceMs = 30000;
 
@@ -148,7 +147,7 @@ bool waitForQuiet(Source& source, Clock::time_point deadline)
 constexpr int KeptChanging = -1;
 
 // Copies the source through the backup b in steps, each inside a read transaction of the source
-// that ends as soon as a station wants to commit (within GraceMs when the copy is about to end);
+// that ends within GraceMs once a station has begun to save (the copy may end meanwhile);
 // a commit between two holds sends the copy back to the first page, and the next attempt waits for
 // a quiet moment first. SQLITE_DONE, an SQLite failure, or KeptChanging when the patience ran out.
 int copyYielding(sqlite3* from, sqlite3_backup* b)
@@ -156,9 +155,6 @@ int copyYielding(sqlite3* from, sqlite3_backup* b)
     Source source(from);
     const auto deadline = Clock::now() + std::chrono::milliseconds(snapshotPatienceMs);
     int pages = FirstStepPages;
-    // The pace of the copy, measured over its steps after the first (which also reads the layout).
-    long long pacePages = 0, paceMs = 0;
-    bool first = true;
     sqlite3_int64 copying = -1; // the commits counted when the state being copied was read
     for (;;) {
         sqlite3_int64 version = 0;
@@ -181,28 +177,18 @@ int copyYielding(sqlite3* from, sqlite3_backup* b)
             rc = sqlite3_backup_step(b, pages);
             if (rc != SQLITE_OK)
                 break;
+            // The next step takes about StepMs at the pace of this one: twice as many pages at most,
+            // or as few as the pace says where the file reads slowly.
             const long long ms = msSince(t0);
-            if (!first) {
-                pacePages += pages;
-                paceMs += ms;
+            pages = ms == 0 ? pages * 2 : int(std::min<long long>(pages * 2, pages * StepMs / ms));
+            pages = std::clamp(pages, 1, MostStepPages);
+            // A station is saving: the copy goes on for the station's grace, no longer.
+            if (source.writtenByOthers()) {
+                if (!wanted)
+                    wanted = Clock::now();
+                if (msSince(*wanted) >= GraceMs)
+                    break;
             }
-            first = false;
-            if (ms * 2 < StepMs && pages < MostStepPages)
-                pages *= 2;
-            else if (ms > StepMs * 2 && pages > 1)
-                pages /= 2;
-            if (!source.writtenByOthers())
-                continue;
-            // A station is saving: the copy goes on only for the station's grace, and gives way at
-            // once where its pace, measured long enough, says that it would not end within it.
-            if (!wanted)
-                wanted = Clock::now();
-            const long long waited = msSince(*wanted);
-            if (waited >= GraceMs)
-                break;
-            if (paceMs >= PaceMs &&
-                double(paceMs) / double(pacePages) * sqlite3_backup_remaining(b) > double(GraceMs - waited))
-                break;
         }
         source.endRead();
         if (rc != SQLITE_OK)

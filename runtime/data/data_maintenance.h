@@ -21,9 +21,9 @@ int backupDataFile(const std::string& source, const std::string& target, DataErr
 // the caller places it (written without a journal and not made durable), as one consistent state of
 // the source like backupDataFile, without holding up the stations that save into the source: it
 // reads in steps of a moment each under the source's read lock, held while nobody wants to write;
-// once a station begins to save, the read lock goes within a step (within a quarter of a second
-// where the copy is about to end). A station's commit between two steps sends the copy back to the
-// first page; it starts again after a quiet moment (no commit for a fifth of a second). 0, or as
+// once a station begins to save, the copy goes on for a quarter of a second at most (it may end
+// meanwhile), then lets the save in. A station's commit between two steps sends the copy back to
+// the first page; it starts again after a quiet moment (no commit for a fifth of a second). 0, or as
 // backupDataFile; a source that stayed locked or cannot be read is named as such; 32 with
 // keptChanging set when the stations left no quiet moment long enough within the copy's patience
 // (setSnapshotPatience; half a minute unless set).

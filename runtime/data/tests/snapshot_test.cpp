@@ -222,10 +222,10 @@ TEST_F(Snapshot, AStationSavingAllTheWhileIsNeverHeldUpAndTheCopyEndsWithinItsPa
 // within its time, as one state of the file: the file with every pair the station saved.
 TEST_F(Snapshot, ACopySentBackByAStationEndsOnceItPausesAsOneStateOfTheFile)
 {
-    const Beside b = copyBesideASaver(600);
+    const Beside b = copyBesideASaver(1000);
     ASSERT_EQ(b.saves.size(), 3u);
     ASSERT_EQ(b.result, 0) << b.error.fileError;
-    EXPECT_GE(b.saves[0], 5);
+    EXPECT_GE(b.saves[0], 3);
     EXPECT_LT(b.ms, 20000);
     EXPECT_EQ(checkDataFile(copy), 0);
     const auto d = testing::peopleTable();
