@@ -8,8 +8,10 @@
 // Beside it, a second station (this program started afresh) saves a device into the working hospital
 // file again and again while unloads of every dated record run: the longest time one of its saves
 // took, from the start of its transaction to the end of its commit, against the program's usual wait
-// for a busy file (a save's transaction waits one second). Prints each figure and the process's peak
-// memory.
+// for a busy file (a save's transaction waits one second); YARVEN_UNLOAD_SAVER_CORE puts that station
+// on a core of its own. An unload that gave way to its saves (the stations left it no quiet moment)
+// is counted, not failed. A station that cannot start, or does not answer within seconds, ends the
+// benchmark with the reason. Prints each figure and the process's peak memory.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -19,6 +21,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,8 +32,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -233,6 +239,9 @@ void BM_UnloadBesidePlain(benchmark::State& state)
 
 // The working hospital file of the second station; set, the program is that station.
 constexpr const char* SaverVariable = "YARVEN_UNLOAD_BENCH_SAVER";
+// The processor core the second station runs on alone, where set (the unloads run on the others,
+// as `taskset` gives them).
+constexpr const char* SaverCoreVariable = "YARVEN_UNLOAD_SAVER_CORE";
 // The station saves, then rests this long, as many stations saving at once would.
 constexpr int SavePauseMs = 20;
 // The usual wait for a busy file: a save's transaction starts, and its commit waits, within a second.
@@ -241,12 +250,26 @@ constexpr double UsualWaitMs = 1000;
 using rt::testing::lineFrom;
 using rt::testing::lineTo;
 
+// The unloads beside the second station that gave way to its saves and ended without their files.
+long unloadsGivenWay = 0;
+
 // The second station, told what to do on its standard input and answering on its standard output:
 // "ready" once it holds a table of the working hospital file lpu; then it saves a device, rests, and
 // saves again, counting the saves from "start" on; at "stop" (or the end of its input) it answers
 // how many saves it counted, how many of them failed and the longest in microseconds.
 int runSaver(const std::string& lpu)
 {
+    // On a core of its own where one is named, so that its saves wait only for the unloads.
+    if (const char* core = std::getenv(SaverCoreVariable)) {
+        int n = -1;
+        std::from_chars(core, core + std::strlen(core), n);
+        cpu_set_t only;
+        CPU_ZERO(&only);
+        if (n >= 0 && n < CPU_SETSIZE)
+            CPU_SET(n, &only);
+        if (n < 0 || ::sched_setaffinity(0, sizeof(only), &only) != 0)
+            return 2;
+    }
     const rt::TableDescription& d = *data::tableByLabel("AA15");
     rt::DataSession s;
     rt::TableCopy devices(d, s);
@@ -311,6 +334,19 @@ std::vector<long> wholeNumbers(const std::string& text)
     return numbers;
 }
 
+// How long the second station may take to say it is ready, and to report once told to stop.
+constexpr int AnswerWaitMs = 10000;
+
+// Ends the second station that did not answer as asked: how it ended ("exit status 1", "signal 9").
+std::string endStation(pid_t pid)
+{
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? "exit status " + bench::whole(WEXITSTATUS(status))
+                             : "signal " + bench::whole(WTERMSIG(status));
+}
+
 void BM_SaveBesideUnload(benchmark::State& state)
 {
     ensureBase();
@@ -338,10 +374,33 @@ void BM_SaveBesideUnload(benchmark::State& state)
     posix_spawn_file_actions_destroy(&talk);
     ::close(toSaver[0]);
     ::close(fromSaver[1]);
+    const auto closePipes = [&] {
+        ::close(toSaver[1]);
+        ::close(fromSaver[0]);
+    };
+    // A station that cannot start or never says it is ready ends the benchmark at once, said.
     std::string failure;
-    if (started != 0 || lineFrom(fromSaver[0]) != "ready")
-        failure = "the second station did not start";
-    lineTo(toSaver[1], "start");
+    if (started != 0) {
+        failure = "the second station did not start: " + std::string(std::strerror(started));
+    } else {
+        bool ended = false;
+        const std::optional<std::string> ready = rt::testing::lineWithin(fromSaver[0], AnswerWaitMs, &ended);
+        if (ready != "ready") {
+            const bool late = !ended && !ready;
+            const std::string how = endStation(pid);
+            failure = late ? "the second station did not say it was ready within " +
+                                 bench::whole(AnswerWaitMs / 1000) + " s (ended: " + how + ")"
+                           : "the second station ended before it was ready, with " + how +
+                                 " (it could not open " + base() + "LPU_MT.TPS or take its core)";
+        } else if (!lineTo(toSaver[1], "start")) {
+            failure = "the second station ended before it was told to start, with " + endStation(pid);
+        }
+    }
+    if (!failure.empty()) {
+        closePipes();
+        state.SkipWithError(failure.c_str());
+        return;
+    }
     const std::string out = folder() + "/beside/";
     for (auto _ : state) {
         fs::remove_all(out);
@@ -353,18 +412,30 @@ void BM_SaveBesideUnload(benchmark::State& state)
         job.period = periodKeeping(10);
         const shell::UnloadOutcome outcome = shell::runUnload(job);
         state.SetIterationTime(bench::since(t0));
-        if (!outcome.ok() && failure.empty())
-            failure = outcome.failure;
+        if (!outcome.ok()) {
+            if (outcome.failure.find(" не прочитан: другие станции") != std::string::npos)
+                ++unloadsGivenWay;
+            else if (failure.empty())
+                failure = outcome.failure;
+        }
     }
-    lineTo(toSaver[1], "stop");
-    const std::vector<long> report = wholeNumbers(lineFrom(fromSaver[0]));
-    ::close(toSaver[1]);
-    ::close(fromSaver[0]);
+    std::vector<long> report;
+    if (lineTo(toSaver[1], "stop")) {
+        if (const std::optional<std::string> line = rt::testing::lineWithin(fromSaver[0], AnswerWaitMs))
+            report = wholeNumbers(*line);
+    }
+    closePipes();
     int status = 0;
-    if (started == 0)
+    if (report.size() != 3) {
+        const std::string how = endStation(pid);
+        if (failure.empty())
+            failure = "the second station did not report its saves within " +
+                      bench::whole(AnswerWaitMs / 1000) + " s of being told to stop (ended: " + how + ")";
+    } else {
         ::waitpid(pid, &status, 0);
-    if (failure.empty() && (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.size() != 3))
-        failure = "the second station did not report";
+        if (failure.empty() && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+            failure = "the second station did not end well";
+    }
     if (failure.empty() && report[0] == 0)
         failure = "the second station saved nothing while the unloads ran";
     if (!failure.empty()) {
@@ -379,6 +450,8 @@ void BM_SaveBesideUnload(benchmark::State& state)
 int main(int argc, char** argv)
 {
     Devices = bench::sizeFromEnvironment("YARVEN_UNLOAD_DEVICES", Devices);
+    // A second station that ended is heard as a write that fails, not as a signal that ends this.
+    ::signal(SIGPIPE, SIG_IGN);
     if (const char* lpu = std::getenv(SaverVariable))
         return runSaver(lpu);
     for (const Kept& k : Periods)
@@ -408,7 +481,9 @@ int main(int argc, char** argv)
         else
             bench::printMillisecondsGoal("BM_SaveBesideUnload", beside, savesBeside.longestMs, UsualWaitMs);
         if (savesBeside.saves > 0)
-            std::printf("  %ld saves of the second station while the unloads ran\n", savesBeside.saves);
+            std::printf("  %ld saves of the second station while the unloads ran, %ld failed; %ld of the "
+                        "unloads gave way to its saves\n",
+                        savesBeside.saves, savesBeside.failed, unloadsGivenWay);
         std::printf("peak memory: %ld KiB\n", bench::peakKilobytes());
     });
     benchmark::Shutdown();

@@ -38,6 +38,9 @@ struct DataError {
     // The driver found no room left for the file's pages or its journal (the disk, or a size limit
     // of the file, is full): the reason a user can act on, whatever number the error carries.
     bool diskFull = false;
+    // A copy that yields to the stations saving into its source found no moment quiet enough to
+    // take it whole within its patience (the code is 32): repeated later, it may.
+    bool keptChanging = false;
 
     explicit operator bool() const { return code != 0; }
 };

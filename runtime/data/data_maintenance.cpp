@@ -1,6 +1,9 @@
 #include "runtime/data/data_maintenance.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "runtime/data/data_session_impl.h"
 #include "runtime/data/file_placing.h"
@@ -15,6 +18,7 @@ int report(DataError* error, int code, const std::string& detail, bool diskFull 
         error->code = code;
         error->fileError = detail;
         error->diskFull = diskFull;
+        error->keptChanging = false;
     }
     return code;
 }
@@ -23,12 +27,26 @@ int report(DataError* error, int code, const std::string& detail, bool diskFull 
 
 namespace {
 
-// A step of a copy in steps: this many pages (4 MB of the usual pages) under one read lock of the
-// source.
-constexpr int SnapshotStepPages = 1024;
-// A copy in steps that another station's commits sent back to the first page this many times
-// copies the rest in one step.
-constexpr int SnapshotRestarts = 3;
+// A copy in steps: the first step copies this many pages; each later one is sized to take about
+// StepMs, so that a station that begins to save is seen within a moment, however slowly the file
+// reads.
+constexpr int FirstStepPages = 8;
+constexpr int MostStepPages = 16384;
+constexpr int StepMs = 10;
+// How long a station that has begun to save may wait for a copy that is about to end.
+constexpr int GraceMs = 250;
+// A quiet moment: no station committed to the source for this long, looked at every LookMs.
+constexpr int QuietMs = 200;
+constexpr int LookMs = 50;
+// How long a copy in steps waits, in all, for the quiet moments it needs before it gives up.
+int snapshotPatienceMs = 30000;
+
+using Clock = std::chrono::steady_clock;
+
+long long msSince(Clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
 
 // Whether a failure of a backup step lies with its source rather than the new file it writes: the
 // source stayed locked, or its pages cannot be read.
@@ -42,6 +60,139 @@ bool failedInSource(int rc)
         return true;
     default:
         return rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ;
+    }
+}
+
+// The source of a copy in steps, read through the connection from: its read transactions, the
+// count of commits other connections made to it, and whether a station is writing it now.
+class Source {
+public:
+    explicit Source(sqlite3* db) : db_(db)
+    {
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file_);
+    }
+    ~Source() { sqlite3_finalize(version_); }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    // Takes the source's read lock, waiting while a station commits (until the deadline); the
+    // commits counted then, in *version.
+    int beginRead(sqlite3_int64* version, Clock::time_point deadline)
+    {
+        const int wait = int(std::max<long long>(
+            dataLockTimeout(),
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+        return retryWhileBusy(
+            [&] {
+                int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+                if (rc == SQLITE_OK)
+                    rc = readVersion(version);
+                if (rc != SQLITE_OK && sqlite3_get_autocommit(db_) == 0)
+                    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                return rc;
+            },
+            wait);
+    }
+    void endRead() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+    // The commits of other connections so far (inside a read transaction, those before it began;
+    // outside one, a moment's read lock).
+    int readVersion(sqlite3_int64* version)
+    {
+        if (!version_ && sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &version_, nullptr) != SQLITE_OK)
+            return sqlite3_errcode(db_);
+        int rc = sqlite3_step(version_);
+        if (rc == SQLITE_ROW) {
+            *version = sqlite3_column_int64(version_, 0);
+            rc = SQLITE_OK;
+        }
+        sqlite3_reset(version_);
+        return rc;
+    }
+    // Whether another connection, of this process or another, holds the source's reserved lock: a
+    // station is inside a write transaction and will want the source free to commit. Asked through
+    // the descriptor SQLite holds, so that no other descriptor of the file is opened and closed.
+    bool writtenByOthers() const
+    {
+        int reserved = 0;
+        return file_ && file_->pMethods &&
+               file_->pMethods->xCheckReservedLock(file_, &reserved) == SQLITE_OK && reserved != 0;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_file* file_ = nullptr;
+    sqlite3_stmt* version_ = nullptr;
+};
+
+// Waits until no station has committed to the source for QuietMs; false when the deadline comes
+// first. Only a moment's read lock is taken at each look.
+bool waitForQuiet(Source& source, Clock::time_point deadline)
+{
+    sqlite3_int64 last = -1;
+    auto quietSince = Clock::now();
+    for (;;) {
+        sqlite3_int64 now = -1;
+        if (source.readVersion(&now) != SQLITE_OK || now != last) {
+            last = now;
+            quietSince = Clock::now();
+        } else if (msSince(quietSince) >= QuietMs) {
+            return true;
+        }
+        if (Clock::now() >= deadline)
+            return false;
+        dataWait(LookMs);
+    }
+}
+
+// The result of a copy in steps that never found the source quiet for long enough.
+constexpr int KeptChanging = -1;
+
+// Copies the source through the backup b in steps, each inside a read transaction of the source
+// that ends within GraceMs once a station has begun to save (the copy may end meanwhile);
+// a commit between two holds sends the copy back to the first page, and the next attempt waits for
+// a quiet moment first. SQLITE_DONE, an SQLite failure, or KeptChanging when the patience ran out.
+int copyYielding(sqlite3* from, sqlite3_backup* b)
+{
+    Source source(from);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(snapshotPatienceMs);
+    int pages = FirstStepPages;
+    sqlite3_int64 copying = -1; // the commits counted when the state being copied was read
+    for (;;) {
+        sqlite3_int64 version = 0;
+        if (const int rc = source.beginRead(&version, deadline); rc != SQLITE_OK)
+            return rc;
+        if (copying >= 0 && version != copying) {
+            // Another station committed since the last hold: the copy starts again from its first
+            // page, once the stations leave it a quiet moment.
+            source.endRead();
+            copying = -1;
+            if (!waitForQuiet(source, deadline))
+                return KeptChanging;
+            continue;
+        }
+        copying = version;
+        std::optional<Clock::time_point> wanted;
+        int rc = SQLITE_OK;
+        for (;;) {
+            const auto t0 = Clock::now();
+            rc = sqlite3_backup_step(b, pages);
+            if (rc != SQLITE_OK)
+                break;
+            // The next step takes about StepMs at the pace of this one: twice as many pages at most,
+            // or as few as the pace says where the file reads slowly.
+            const long long ms = msSince(t0);
+            pages = ms == 0 ? pages * 2 : int(std::min<long long>(pages * 2, pages * StepMs / ms));
+            pages = std::clamp(pages, 1, MostStepPages);
+            // A station is saving: the copy goes on for the station's grace, no longer.
+            if (source.writtenByOthers()) {
+                if (!wanted)
+                    wanted = Clock::now();
+                if (msSince(*wanted) >= GraceMs)
+                    break;
+            }
+        }
+        source.endRead();
+        if (rc != SQLITE_OK)
+            return rc;
     }
 }
 
@@ -71,28 +222,25 @@ int copyThroughBackup(const std::string& source, const std::string& target, Data
     if (rc == SQLITE_OK && inSteps)
         rc = sqlite3_exec(to, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     int code = 0;
-    bool full = false;
+    bool full = false, changing = false;
     std::string detail = target;
     if (rc == SQLITE_OK) {
         sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
         if (!b) {
             rc = sqlite3_errcode(to);
         } else {
-            int restarts = 0;
-            do {
-                const int before = sqlite3_backup_remaining(b);
-                const int pages = inSteps && restarts < SnapshotRestarts ? SnapshotStepPages : -1;
-                rc = retryWhileBusy([&] { return sqlite3_backup_step(b, pages); }, dataLockTimeout());
-                // A commit of another connection since the last step starts the copy again.
-                if (rc == SQLITE_OK && sqlite3_backup_remaining(b) > before && before > 0)
-                    ++restarts;
-            } while (rc == SQLITE_OK);
+            rc = inSteps ? copyYielding(from, b)
+                         : retryWhileBusy([&] { return sqlite3_backup_step(b, -1); }, dataLockTimeout());
             sqlite3_backup_finish(b);
             if (rc == SQLITE_DONE)
                 rc = SQLITE_OK;
         }
     }
-    if (rc != SQLITE_OK) {
+    if (rc == KeptChanging) {
+        code = DataErr::FileLocked;
+        changing = true;
+        detail = source;
+    } else if (rc != SQLITE_OK) {
         if (failedInSource(rc))
             detail = source;
         const DataError failure = sqliteFailure(rc, detail + ": " + sqlite3_errstr(rc));
@@ -102,10 +250,20 @@ int copyThroughBackup(const std::string& source, const std::string& target, Data
     }
     sqlite3_close_v2(from);
     sqlite3_close_v2(to);
-    return code ? report(error, code, detail, full) : report(error, 0, {});
+    if (!code)
+        return report(error, 0, {});
+    report(error, code, detail, full);
+    if (error)
+        error->keptChanging = changing;
+    return code;
 }
 
 } // namespace
+
+void setSnapshotPatience(int ms)
+{
+    snapshotPatienceMs = ms;
+}
 
 int backupDataFile(const std::string& source, const std::string& target, DataError* error)
 {

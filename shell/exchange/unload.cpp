@@ -218,6 +218,7 @@ void UNLOADDATA(std::string_view kind)
         UnloadJob job;
         job.dataFolder = dataFolder();
         job.target = p.target;
+        job.temporaryFolder = lib::withSeparator(std::string(rt::clip(glo::process().PATHTEMP)));
         job.period = p.period;
         job.archive = year;
         job.showing = [&](const std::string& name) { window.showing(name); };

@@ -154,7 +154,7 @@ class Unload {
 public:
     explicit Unload(const UnloadJob& job)
         : job_(job), baseFile_(job.dataFolder + HospitalFile), targetFile_(job.target + HospitalFile),
-          stamp_(newUnloadStamp())
+          stamp_(newUnloadStamp()), temporaryFolder_(temporaryFolderOf(job))
     {
     }
 
@@ -164,10 +164,10 @@ public:
     // journal, which the next run into the folder finishes first (and the loader refuses). The
     // region and hospital files carry the run's stamp, so that a set of two runs is told from a
     // whole one wherever it is copied to. The working base is only read, as a reader: each of its
-    // files is copied as one consistent state in steps that hold it a moment each, and everything
-    // the unload writes is written into files of its own, so that neither another station that
-    // reads the base fails the run nor a save of another station waits for it. Only the archive's
-    // deletions write the working base, in a transaction of their own.
+    // files is copied as one consistent state in steps that give way to the stations' saves, and
+    // everything the unload writes is written into files of its own, so that neither another
+    // station that reads the base fails the run nor a save of another station waits for it past a
+    // moment. Only the archive's deletions write the working base, in a transaction of their own.
     UnloadOutcome run()
     {
         if (outsideTheBase() && finishEarlierRun() && prepareDataFiles() && takeSnapshot() &&
@@ -178,6 +178,15 @@ public:
     }
 
 private:
+    static std::string temporaryFolderOf(const UnloadJob& job)
+    {
+        if (!job.temporaryFolder.empty())
+            return job.temporaryFolder;
+        std::error_code ec;
+        const fs::path system = fs::temp_directory_path(ec);
+        return ec ? std::string() : (system / "").string();
+    }
+
     // The first failure stops the run; a full disk is said first, as what the user can mend.
     bool fail(std::string text, const rt::DataError* detail = nullptr)
     {
@@ -234,12 +243,15 @@ private:
     }
 
     // What a stopped run left in the target goes first: a set it left half placed takes its place,
-    // and its building files go (with what the unloads of earlier builds left there).
+    // and its building files go (with what the unloads of earlier builds left there); so does the
+    // copy of the working hospital file a stopped run left in the temporary folder.
     bool finishEarlierRun()
     {
         removeEarlierBuildsLeftovers(job_.target, {RegionFile, ActFile, HospitalFile});
         std::error_code ec;
         fs::remove(job_.target + StagingFile, ec);
+        if (!temporaryFolder_.empty() && fs::is_directory(temporaryFolder_, ec))
+            rt::finishSet(temporaryFolder_);
         rt::DataError error;
         if (rt::finishSet(job_.target, &error) != 0)
             return fail("Файл " + targetFile_ + " не записан: " + because(error.code, error), &error);
@@ -287,6 +299,8 @@ private:
             const std::string building = (*made)->path();
             rt::DataError detail;
             if (present && rt::snapshotDataFile(source, building, &detail) != 0) {
+                if (detail.keptChanging)
+                    return fail(keptChangingText(source));
                 detail = named(detail, **made);
                 return fail("Файл " + source + " не скопирован: " + because(detail.code, detail), &detail);
             }
@@ -304,24 +318,31 @@ private:
     }
 
     // The working hospital file is read from a snapshot: one consistent state of it, copied in steps
-    // that hold its read lock a moment each, beside the target as a file of the run's own that is
-    // removed at its end (and by the next run into the folder when this one is stopped). Its tables
-    // are then read at leisure, and no transaction of the run holds the working file. A working file
-    // that does not exist yet is read as it is: every table missing.
+    // that give way to the stations' saves, into the program's temporary folder on the local disk
+    // as a file of the run's own (never onto the target's medium, which may be small or slow). It
+    // is removed once the tables are copied, and by the next run or start when this one is
+    // stopped. Its tables are then read at leisure, and no transaction of the run holds the working
+    // file. A working file that does not exist yet is read as it is: every table missing.
     bool takeSnapshot()
     {
         std::error_code ec;
         if (!fs::exists(baseFile_, ec))
             return true;
         show(HospitalFile);
-        if (!startBuilding(snapshot_, targetFile_, false))
+        if (temporaryFolder_.empty())
+            return fail("Не найдена папка временных файлов");
+        fs::create_directories(temporaryFolder_, ec);
+        const std::string copyFile = temporaryFolder_ + HospitalFile;
+        if (!startBuilding(snapshot_, copyFile, false))
             return false;
         rt::DataError detail;
         if (rt::snapshotDataFile(baseFile_, snapshot_->path(), &detail) != 0) {
-            // What failed is either the working file, read, or the target's folder, written.
+            if (detail.keptChanging)
+                return fail(keptChangingText(baseFile_));
+            // What failed is either the working file, read, or the copy in the temporary folder.
             if (detail.fileError.rfind(snapshot_->path(), 0) == 0) {
                 detail = named(detail, *snapshot_);
-                return fail("Файл " + targetFile_ + " не записан: " + because(detail.code, detail), &detail);
+                return fail("Файл " + copyFile + " не записан: " + because(detail.code, detail), &detail);
             }
             return fail("Файл " + baseFile_ + " не прочитан: " + because(detail.code, detail), &detail);
         }
@@ -329,8 +350,16 @@ private:
         return true;
     }
 
+    // A working file that the stations saved into all the while: the run gave way to them.
+    static std::string keptChangingText(const std::string& file)
+    {
+        return "Файл " + file +
+               " не прочитан: другие станции всё время сохраняли в него записи, и выгрузка уступила им. "
+               "Повторите выгрузку позже.";
+    }
+
     // Once its tables are copied (their session closed) the snapshot goes, before the files take their
-    // places: the target's disk holds it no longer than that.
+    // places: the temporary folder holds it no longer than that.
     bool dropSnapshot()
     {
         snapshot_.reset();
@@ -641,13 +670,22 @@ private:
     }
 
     // The moved records leave the working base in one transaction of its hospital file; a record
-    // that another station changed since it was unloaded stays.
+    // that another station changed since it was unloaded stays. The archive is in place by then and
+    // the run has taken long already: the transaction waits a long run's while for another
+    // station's transaction to end. Where it cannot delete, the failure says what is where: the
+    // archive is written, the records stay in the base, and the archive run again deletes them
+    // (the archive matches them by their keys and does not take them twice).
     void removeMoved()
     {
         if (!job_.archive || moving_.empty())
             return;
         if (job_.betweenArchiveAndDeletion)
             job_.betweenArchiveAndDeletion();
+        if (!deleteMoved())
+            outcome_.failure += "|" + leftInBaseText();
+    }
+    bool deleteMoved()
+    {
         rt::DataSession session;
         std::vector<std::unique_ptr<rt::TableCopy>> copies;
         std::vector<rt::TableCopy*> tables;
@@ -655,16 +693,15 @@ private:
             copies.push_back(std::make_unique<rt::TableCopy>(*data::tableByLabel(label), session));
             bool missing = false;
             if (!openBase(*copies.back(), missing, Base::Delete))
-                return;
+                return false;
             if (missing)
-                return (void)tableFailed("Не открыта таблица", label, baseFile_, rt::DataErr::FileNotFound,
-                                         {});
+                return tableFailed("Не открыта таблица", label, baseFile_, rt::DataErr::FileNotFound, {});
             tables.push_back(copies.back().get());
         }
-        rt::DataTransaction deleting(session, tables, WriteTimeout);
+        rt::DataTransaction deleting(session, tables, job_.deletionWaitSeconds);
         if (deleting.error())
-            return (void)tablesFailed("Не удалены записи таблицы", "Не удалены записи таблиц", tables,
-                                      baseFile_, deleting.error(), session.lastError());
+            return tablesFailed("Не удалены записи таблицы", "Не удалены записи таблиц", tables, baseFile_,
+                                deleting.error(), session.lastError());
         std::size_t n = 0;
         std::map<std::string, std::int64_t> moved;
         for (auto& [label, records] : moving_) {
@@ -676,19 +713,31 @@ private:
                 if (e == 0)
                     e = copy.erase();
                 if (e)
-                    return (void)tableFailed("Не удалены записи таблицы", label, baseFile_, e,
-                                             copy.lastError());
+                    return tableFailed("Не удалены записи таблицы", label, baseFile_, e, copy.lastError());
                 ++moved[label];
             }
         }
         if (const int e = deleting.commit())
-            return (void)tablesFailed("Не удалены записи таблицы", "Не удалены записи таблиц", tables,
-                                      baseFile_, e, session.lastError());
+            return tablesFailed("Не удалены записи таблицы", "Не удалены записи таблиц", tables, baseFile_, e,
+                                session.lastError());
         outcome_.moved = std::move(moved);
+        return true;
+    }
+    // What a failed deletion leaves: the archive written, the records that stay in the base beside
+    // their copies in it, and how to finish.
+    std::string leftInBaseText() const
+    {
+        std::string left;
+        for (const auto& [label, records] : moving_)
+            left += (left.empty() ? "" : ", ") + label + " - " + std::to_string(records.size());
+        return "Архив записан в " + targetFile_ +
+               ", но перенесённые в него записи остались и в рабочей базе (" + left +
+               ").|Повторите выгрузку архива за этот год: записи будут удалены из базы, а в архиве " +
+               "не появятся дважды.";
     }
 
     const UnloadJob& job_;
-    const std::string baseFile_, targetFile_, stamp_;
+    const std::string baseFile_, targetFile_, stamp_, temporaryFolder_;
     // The files being built: the region, act and hospital files, and the archive's staging file; and
     // the snapshot of the working hospital file, which the run reads.
     std::unique_ptr<rt::BuildingFile> region_, act_, hospital_, staging_, snapshot_;

@@ -27,6 +27,9 @@ bool closedInPeriod(long end, const DayPeriod& period);
 struct UnloadJob {
     std::string dataFolder; // the working base, with its closing separator
     std::string target;     // the target folder, with its closing separator; it exists
+    // The program's folder for its temporary files, with its closing separator, where the run keeps
+    // its copy of the working hospital file; empty: the system's temporary folder.
+    std::string temporaryFolder;
     DayPeriod period;
     // The year archive: the dated tables of the target are added to, matched by their keys, and the
     // records closed within the period leave the working base once the target holds them.
@@ -35,6 +38,9 @@ struct UnloadJob {
     std::function<void(const std::string& name)> showing;
     // Called between the archive's commit and the deletions from the working base.
     std::function<void()> betweenArchiveAndDeletion;
+    // How long the archive's deletions wait for another station's transaction on the working base
+    // (seconds): a long run's wait, well past a save's.
+    int deletionWaitSeconds = 10;
 };
 
 struct UnloadOutcome {

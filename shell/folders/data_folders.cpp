@@ -545,6 +545,9 @@ bool setDataFolders()
     clearStoppedRuns(std::string(rt::clip(g.PATHBASE1)));
     if (!rt::sameFileOrFolder(std::string(rt::clip(g.PATHBASE1)), std::string(rt::clip(g.PATHBASE))))
         clearStoppedRuns(std::string(rt::clip(g.PATHBASE)));
+    // The temporary folder holds the copy of the hospital file that an unload reads: a stopped
+    // unload's copy goes at the next start.
+    clearStoppedRuns(std::string(rt::clip(g.PATHTEMP)));
     return true;
 }
 

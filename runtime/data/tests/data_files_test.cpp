@@ -708,9 +708,10 @@ TEST(DataFiles, BackupAndIntegrityCheck)
     EXPECT_EQ(backupDataFile(folder.file("JUNK.TPS"), folder.file("X.TPS")), DataErr::BadDataFile);
 }
 
-// A copy in steps beside a station that commits all the while: each copy is one state of the file
-// as some commit left it (sound, and with the records of whole transactions only, two by two), and
-// the copy comes to its end although commits keep sending it back to the first page.
+// A copy in steps beside a station that commits again and again, resting now and then as stations
+// do: each copy is one state of the file as some commit left it (sound, and with the records of
+// whole transactions only, two by two), and the copy comes to its end although commits keep sending
+// it back to the first page.
 TEST(DataFiles, ACopyInStepsIsOneStateOfTheFileWhileAnotherStationCommits)
 {
     testing::TempFolder folder;
@@ -738,7 +739,7 @@ TEST(DataFiles, ACopyInStepsIsOneStateOfTheFileWhileAnotherStationCommits)
             }
             if (tr.commit() != 0)
                 ::_exit(3);
-            ::usleep(5000);
+            ::usleep(id % 80 == 1 ? 500000 : 5000);
         }
         ::_exit(0);
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -166,7 +168,8 @@ inline pid_t startThisProgram(const std::string& filter, const std::vector<std::
 }
 
 // A line over a pipe between a program and the station it started: read without its end ('' at the
-// end of the input), or written whole (false where it was not).
+// end of the input), or written whole (false where it was not: a station that ended has closed its
+// end, and a program that writes to it ignores SIGPIPE to hear so).
 inline std::string lineFrom(int fd)
 {
     std::string text;
@@ -174,6 +177,32 @@ inline std::string lineFrom(int fd)
     while (::read(fd, &c, 1) == 1 && c != '\n')
         text += c;
     return text;
+}
+
+// A line read as lineFrom reads it, waiting at most timeoutMs in all: nothing when no whole line
+// came by then (*ended tells whether the input ended first).
+inline std::optional<std::string> lineWithin(int fd, int timeoutMs, bool* ended = nullptr)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string text;
+    if (ended)
+        *ended = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) <= 0)
+            return std::nullopt;
+        char c = 0;
+        if (::read(fd, &c, 1) != 1) {
+            if (ended)
+                *ended = true;
+            return std::nullopt;
+        }
+        if (c == '\n')
+            return text;
+        text += c;
+    }
 }
 
 inline bool lineTo(int fd, const std::string& text)
@@ -214,6 +243,11 @@ public:
     bool started() const { return pid_ != 0; }
     // The station's next line ('' when it ended).
     std::string line() const { return from_ < 0 ? std::string() : lineFrom(from_); }
+    // The station's next line within timeoutMs: nothing when none came whole by then.
+    std::optional<std::string> lineWithin(int timeoutMs) const
+    {
+        return from_ < 0 ? std::nullopt : rt::testing::lineWithin(from_, timeoutMs);
+    }
     bool say(const std::string& text) const { return to_ >= 0 && lineTo(to_, text); }
     // Tells the station "end" and waits for it: whether it ended well.
     bool end()

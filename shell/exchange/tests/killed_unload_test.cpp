@@ -50,12 +50,19 @@ struct KilledCase {
     Work run;
 };
 
+// The program's temporary folder of a run into target: beside the target folder.
+std::string temporaryFolderBeside(const std::string& target)
+{
+    return (fs::path(target).parent_path().parent_path() / "temp").string() + "/";
+}
+
 int unload(const std::string& base, const std::string& target, bool archive,
            const std::function<void()>& inside)
 {
     UnloadJob job;
     job.dataFolder = base;
     job.target = target;
+    job.temporaryFolder = temporaryFolderBeside(target);
     job.archive = archive;
     job.period = archive ? DayPeriod{rt::dayNumber(2020, 1, 1), rt::dayNumber(2020, 12, 31)}
                          : DayPeriod{rt::dayNumber(2020, 1, 1), rt::dayNumber(2020, 6, 30)};
@@ -218,6 +225,10 @@ TEST_P(KilledUnload, LeavesTheEarlierFilesOrTheNewOnesWhole)
             left.push_back(f.path().filename().string());
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{"INV_MT.TPS", "LPU_MT.TPS", "REG_MT.TPS"}));
+        // Nor is the killed run's copy of the working hospital file left in the temporary folder.
+        std::error_code ec;
+        EXPECT_TRUE(!fs::exists(temporaryFolderBeside(here + "target/"), ec) ||
+                    fs::is_empty(temporaryFolderBeside(here + "target/"), ec));
     }
     std::printf("%s: 8 runs killed inside the work, %d run again; the work takes %lld us\n", c.name, again,
                 static_cast<long long>(took.count()));

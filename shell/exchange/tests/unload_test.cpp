@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "runtime/data/table_copy.h"
 #include "runtime/data/tests/data_test_support.h"
 #include "runtime/data/tests/full_disk.h"
+#include "runtime/data/tests/slow_reads.h"
 #include "runtime/values/date_time.h"
 #include "runtime/values/text.h"
 #include "shell/exchange/tests/exchange_files.h"
@@ -381,11 +384,23 @@ TEST_F(Unload, AMissingActFileIsNoFailureOfTheArchive)
     EXPECT_FALSE(fs::exists(base + "INV_MT.TPS"));
 }
 
+// The files being built under a building name of the file in the folder.
+int buildingFiles(const std::string& folder, const std::string& name)
+{
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string file = e.path().filename().string();
+        n += file.starts_with("." + name + ".") && file.ends_with(".building") ? 1 : 0;
+    }
+    return n;
+}
+
 // ---- Beside another station ----------------------------------------------------------------------
 
 // What the station started by the cases below is told: the working hospital file, what it does
 // with it while the unload runs ("reads": a list being read, its read transaction held; "writes": a
-// long write, its transaction held), and the pipe ends it talks through ("<read> <write>").
+// long write, its transaction held; "idle": nothing), and the pipe ends it talks through ("<read>
+// <write>").
 constexpr const char* StationFileVariable = "YARVEN_UNLOAD_STATION_FILE";
 constexpr const char* StationHoldsVariable = "YARVEN_UNLOAD_STATION_HOLDS";
 constexpr const char* StationPipesVariable = "YARVEN_UNLOAD_STATION_PIPES";
@@ -395,7 +410,10 @@ using rt::testing::lineTo;
 
 // Another station on the data folder: this test program started afresh (UnloadBeside.Station) on
 // the working hospital file. It says "held" once it holds the file as it was told, saves a device
-// when asked ("save", answered "saved <error>"), and ends when told ("end").
+// when asked ("save", answered "saved <error>"), saves a device every 20 ms from "saving" until the
+// next line ("stop", answered "saves <saves> <failed> <longest ms>"), holds a write transaction
+// for a while ("hold <ms>", answered "holding" once it holds it; it holds nothing after), and ends
+// when told ("end").
 class OtherStation {
 public:
     OtherStation(const std::string& file, const char* holds)
@@ -418,6 +436,30 @@ public:
             std::from_chars(answer.data() + 6, answer.data() + answer.size(), error);
         return error;
     }
+    // Tells the station to save every 20 ms until stopSaving.
+    void startSaving() { EXPECT_TRUE(line_.say("saving")); }
+    // The station's saves since startSaving: saves, failed ones, the longest in ms (empty when it
+    // did not answer).
+    std::vector<long> stopSaving()
+    {
+        EXPECT_TRUE(line_.say("stop"));
+        std::vector<long> numbers;
+        const std::optional<std::string> answer = line_.lineWithin(10000);
+        for (const char* p = answer ? answer->data() : nullptr; p && p < answer->data() + answer->size();) {
+            long n = 0;
+            const auto [next, error] = std::from_chars(p, answer->data() + answer->size(), n);
+            if (error == std::errc())
+                numbers.push_back(n);
+            p = next == p ? p + 1 : next;
+        }
+        return numbers;
+    }
+    // Tells the station to hold a write transaction for ms; whether it holds it now.
+    bool holdFor(int ms)
+    {
+        EXPECT_TRUE(line_.say("hold " + std::to_string(ms)));
+        return line_.line() == "holding";
+    }
     // Lets the station end; whether it ended well.
     bool end() { return line_.end(); }
 
@@ -434,7 +476,7 @@ TEST(UnloadBeside, Station)
     int in = -1, out = -1;
     if (!file || !holds || !rt::testing::stationEnds(StationPipesVariable, in, out))
         GTEST_SKIP() << "a station started by the cases of UnloadBeside";
-    const bool reads = std::string(holds) == "reads";
+    const bool reads = std::string(holds) == "reads", idle = std::string(holds) == "idle";
     rt::DataSession session;
     rt::TableCopy devices(*data::tableByLabel("AA15"), session);
     ASSERT_EQ(devices.openExisting(file, inFile("AA15"), rt::OpenMode::Shared), 0);
@@ -446,6 +488,8 @@ TEST(UnloadBeside, Station)
     std::optional<rt::ReadTransaction> reading;
     std::optional<rt::DataTransaction> writing;
     const auto hold = [&] {
+        if (idle)
+            return;
         if (reads) {
             reading.emplace(session);
             ASSERT_EQ(devices.setStart(), 0);
@@ -456,22 +500,48 @@ TEST(UnloadBeside, Station)
             ASSERT_EQ(addDevice("HELD"), 0);
         }
     };
-    hold();
-    lineTo(out, "held");
-    for (std::string command = lineFrom(in); command == "save"; command = lineFrom(in)) {
+    const auto save = [&](const char* id) {
         // A save as a form makes it: the list's read ends first, the save waits as long as saves do.
         reading.reset();
-        int e = 0;
-        {
-            rt::DataTransaction transaction(session, {&devices}, 1);
-            e = transaction.error();
-            if (e == 0)
-                e = addDevice("SAVED");
-            if (e == 0)
-                e = transaction.commit();
+        rt::DataTransaction transaction(session, {&devices}, 1);
+        int e = transaction.error();
+        if (e == 0)
+            e = addDevice(id);
+        if (e == 0)
+            e = transaction.commit();
+        return e;
+    };
+    hold();
+    lineTo(out, "held");
+    for (std::string command = lineFrom(in);; command = lineFrom(in)) {
+        if (command == "save") {
+            lineTo(out, "saved " + std::to_string(save("SAVED")));
+            hold();
+        } else if (command == "saving") {
+            long saves = 0, failed = 0, longest = 0;
+            for (pollfd told{in, POLLIN, 0}; ::poll(&told, 1, 20) == 0;) {
+                const auto t0 = std::chrono::steady_clock::now();
+                failed += save(("S" + std::to_string(saves++)).c_str()) != 0 ? 1 : 0;
+                longest = std::max(longest, long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     std::chrono::steady_clock::now() - t0)
+                                                     .count()));
+            }
+            lineFrom(in);
+            lineTo(out, "saves " + std::to_string(saves) + " " + std::to_string(failed) + " " +
+                            std::to_string(longest));
+        } else if (command.rfind("hold ", 0) == 0) {
+            reading.reset();
+            {
+                rt::DataTransaction transaction(session, {&devices}, 1);
+                ASSERT_EQ(transaction.error(), 0);
+                ASSERT_EQ(addDevice("LONG"), 0);
+                lineTo(out, "holding");
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(command.substr(5))));
+                ASSERT_EQ(transaction.commit(), 0);
+            }
+        } else {
+            break;
         }
-        lineTo(out, "saved " + std::to_string(e));
-        hold();
     }
     reading.reset();
     if (writing)
@@ -517,12 +587,26 @@ TEST_P(UnloadBeside, AnotherStationReadingOrWritingTheBase)
     job.target = out;
     job.period = c.archive ? year : quarter;
     job.archive = c.archive;
+    job.temporaryFolder = glo::process().PATHTEMP;
+    // The station holds the base all the while: the deletions wait a second for it, not their usual
+    // while, to keep the test short.
+    job.deletionWaitSeconds = 1;
+    // The copy of the working hospital file the run reads is in the temporary folder, not beside
+    // the target (where only the files of the target are built).
+    int besideTarget = -1, inTemporary = -1;
     job.showing = [&](const std::string& name) {
-        if (c.saves && name == "AA151")
+        if (name != "AA151")
+            return;
+        besideTarget = buildingFiles(out, "LPU_MT.TPS");
+        inTemporary = buildingFiles(glo::process().PATHTEMP, "LPU_MT.TPS");
+        if (c.saves)
             saved = station.save();
     };
     const UnloadOutcome outcome = runUnload(job);
     EXPECT_TRUE(station.end());
+    EXPECT_EQ(besideTarget, 1);
+    EXPECT_EQ(inTemporary, 1);
+    EXPECT_EQ(buildingFiles(glo::process().PATHTEMP, "LPU_MT.TPS"), 0);
     if (c.saves)
         EXPECT_EQ(saved, 0);
     EXPECT_EQ(holding(lpu, "AA15", "AA15:IDMT", "SAVED"), c.saves ? 1 : 0);
@@ -541,12 +625,116 @@ TEST_P(UnloadBeside, AnotherStationReadingOrWritingTheBase)
     EXPECT_NE(outcome.failure.find(" (" + lpu + "): " + rt::dataErrorText(rt::DataErr::FileLocked)),
               std::string::npos)
         << outcome.failure;
+    // It says that the archive is written, which records stay in the base, and how to finish.
+    const std::string left =
+        "|Архив записан в " + out +
+        "LPU_MT.TPS, но перенесённые в него записи остались и в рабочей базе (AA151 - 3, "
+        "AA152 - 3, AA153 - 3, AA155 - 3, AA156 - 3, AA17 - 3, AA17VD - 3, AA18 - 3).|"
+        "Повторите выгрузку архива за этот год: записи будут удалены из базы, а в архиве не "
+        "появятся дважды.";
+    EXPECT_NE(outcome.failure.find(left), std::string::npos) << outcome.failure;
     for (const Place& p : places)
         EXPECT_EQ(count(lpu, p.label), kCases) << p.label;
+    // Run again once the station is gone, the archive finishes: the records leave the base and the
+    // archive holds each of them once.
+    job.showing = {};
+    const UnloadOutcome again = runUnload(job);
+    ASSERT_TRUE(again.ok()) << again.failure;
+    for (const DatedCase& dc : datedCases) {
+        for (const Place& p : places) {
+            EXPECT_EQ(holding(out + "LPU_MT.TPS", p.label, p.field, dc.name), dc.inYear ? 1 : 0)
+                << dc.name << " " << p.label;
+            EXPECT_EQ(holding(lpu, p.label, p.field, dc.name), dc.closed ? 0 : 1)
+                << dc.name << " " << p.label;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnloadBeside, ::testing::ValuesIn(besideCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The archive's deletions wait for a station's long transaction (two seconds, twice a save's wait)
+// to end, as a long run can, and then move the records.
+TEST_F(Unload, TheArchiveDeletesBesideAStationsLongTransaction)
+{
+    const std::string lpu = base + "LPU_MT.TPS";
+    OtherStation station(lpu, "idle");
+    ASSERT_TRUE(station.held());
+    const std::string out = base + "SAVE/YEAR/QJB2012/";
+    fs::create_directories(out);
+    UnloadJob job;
+    job.dataFolder = base;
+    job.target = out;
+    job.temporaryFolder = glo::process().PATHTEMP;
+    job.period = year;
+    job.archive = true;
+    job.betweenArchiveAndDeletion = [&] { EXPECT_TRUE(station.holdFor(2000)); };
+    const UnloadOutcome outcome = runUnload(job);
+    EXPECT_TRUE(station.end());
+    ASSERT_TRUE(outcome.ok()) << outcome.failure;
+    EXPECT_EQ(outcome.moved.at("AA151"), 3);
+    EXPECT_EQ(holding(lpu, "AA15", "AA15:IDMT", "LONG"), 1);
+    for (const DatedCase& c : datedCases)
+        EXPECT_EQ(holding(lpu, "AA151", "AA151:ID", c.name), c.closed ? 0 : 1) << c.name;
+}
+
+// A station saves every 20 ms while the period unload copies a large working hospital file (read
+// as from a slow disk: a copy held whole would keep a save waiting seconds): none of its saves waits
+// for the unload past a moment, and the unload, left no quiet moment within its patience, ends
+// within a bound saying so, with nothing written into the target and nothing left in the
+// temporary folder.
+TEST_F(Unload, APeriodUnloadGivesWayToAStationThatSavesAllTheWhile)
+{
+    const std::string lpu = base + "LPU_MT.TPS";
+    {
+        rt::DataSession session;
+        rt::TableCopy devices(*data::tableByLabel("AA15"), session);
+        ASSERT_EQ(devices.openExisting(lpu, inFile("AA15")), 0);
+        rt::DataTransaction transaction(session, {&devices}, 1);
+        for (int i = 0; i < 20000; ++i) {
+            devices.record().clear();
+            devices.record().setText("AA15:IDMT", "D" + std::to_string(i));
+            devices.record().setText("AA15:NAME", "Аппарат номер " + std::to_string(i));
+            ASSERT_EQ(devices.add(), 0);
+        }
+        ASSERT_EQ(transaction.commit(), 0);
+    }
+    const std::string out = root + "out/";
+    OtherStation station(lpu, "idle");
+    ASSERT_TRUE(station.held());
+    rt::setSnapshotPatience(2000);
+    std::vector<long> saves;
+    long long took = 0;
+    UnloadOutcome outcome;
+    {
+        const rt::testing::SlowReads slow(lpu, std::chrono::microseconds(2000));
+        station.startSaving();
+        const auto t0 = std::chrono::steady_clock::now();
+        UnloadJob job;
+        job.dataFolder = base;
+        job.target = out;
+        job.temporaryFolder = glo::process().PATHTEMP;
+        job.period = quarter;
+        fs::create_directories(out);
+        outcome = runUnload(job);
+        took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+                   .count();
+        saves = station.stopSaving();
+    }
+    rt::setSnapshotPatience(30000);
+    EXPECT_TRUE(station.end());
+    EXPECT_EQ(outcome.failure,
+              "Файл " + lpu +
+                  " не прочитан: другие станции всё время сохраняли в него записи, и выгрузка "
+                  "уступила им. Повторите выгрузку позже.");
+    EXPECT_LT(took, 10000);
+    ASSERT_EQ(saves.size(), 3u) << "the station did not report";
+    EXPECT_GE(saves[0], 10);
+    EXPECT_EQ(saves[1], 0) << "saves refused";
+    EXPECT_LT(saves[2], 1000) << "a save waited for the unload";
+    EXPECT_TRUE(fs::is_empty(out));
+    EXPECT_TRUE(fs::is_empty(glo::process().PATHTEMP));
+}
 
 // ---- The dialogs ---------------------------------------------------------------------------------
 

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace shell {
 namespace {
@@ -466,6 +467,22 @@ TEST_F(DataFoldersTest, ADictionariesFolderThatCannotBeFoundEndsTheStartUp)
     });
     EXPECT_TRUE(finished);
     EXPECT_EQ(closeDowns, 1);
+}
+
+// An unload stopped while it held its copy of the hospital file in the temporary folder leaves it
+// there under its building name: the next start removes it, and nothing else of the folder.
+TEST_F(DataFoldersTest, AStoppedUnloadsCopyInTheTemporaryFolderGoesAtTheNextStart)
+{
+    startUp();
+    ASSERT_TRUE(finished);
+    const std::string temp = program + "TEMP/";
+    const std::string left = temp + ".LPU_MT.TPS.0123456789abcdef.building";
+    std::ofstream(left) << "the copy of a stopped unload";
+    std::ofstream(temp + "report.htm") << "a report";
+    startUp();
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(temp + "report.htm"));
 }
 
 } // namespace
