@@ -1,6 +1,6 @@
-// The files made when first needed (the acts' file of the data folder, the users' file beside the
-// dictionaries) after the real start: made by the first open that needs them, and from then on, like
-// every working data file, never made anew by an open once taken away.
+// The acts' file of the data folder, made when first needed after the real start by the first open
+// that needs it, and the users' file beside the dictionaries, which the start makes or finds: from
+// then on, like every working data file, never made anew by an open once taken away.
 #include "data/directory/table_file_names.h"
 #include "data/directory/thread_tables.h"
 #include "runtime/data/physical_name.h"
@@ -34,22 +34,24 @@ TEST_F(DataFoldersTest, AFileMadeWhenFirstNeededIsNeverMadeAnewOnceItWasThere)
         const char* table;
         const char* file;
         bool thereAtTheStart; // found by the start, or made after it by the first open
+        bool madeByTheStart;  // the users' file: the start makes it in a folder new to the station
     } cases[] = {
-        {"AKT", "INV_MT.TPS", false},
-        {"AKT", "INV_MT.TPS", true},
-        {"ZUSER", "USER_MT.TPS", false},
-        {"ZUSER", "USER_MT.TPS", true},
+        {"AKT", "INV_MT.TPS", false, false},
+        {"AKT", "INV_MT.TPS", true, false},
+        {"ZUSER", "USER_MT.TPS", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) +
                      (c.thereAtTheStart ? ", there at the start" : ", made after the start"));
         const std::string file = base + c.file, away = file + ".AWAY";
-        std::error_code ec;
-        fs::remove(file, ec);
+        if (!c.madeByTheStart) {
+            std::error_code ec;
+            fs::remove(file, ec);
+        }
         startUp();
         ASSERT_TRUE(finished);
-        ASSERT_FALSE(fs::exists(file));
-        if (c.thereAtTheStart) {
+        ASSERT_EQ(fs::exists(file), c.madeByTheStart);
+        if (c.thereAtTheStart && !c.madeByTheStart) {
             run([&] { EXPECT_EQ(openAsAWindowDoes(c.table).first, 0); });
             ASSERT_TRUE(finished);
             startUp();
