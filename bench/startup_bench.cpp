@@ -8,10 +8,15 @@
 // started as processes with the same environment; a probe loaded into each (startup/startup_probe.cpp)
 // reports the end of the first paint of the window and ends the process. They run in turns of which goes
 // first, so that all meet the same load of the machine; each start is timed on the wall clock and by the CPU
-// time the process had used by then. Prints the medians with their quartiles, and the ratio of the medians
-// with the quartiles of the turns' ratios as its noise. Beside it, with no goal, the ratio against a minimal
-// Qt Widgets program that opens one window (startup/minimal_window.cpp): what drawing the first screen and
-// the program's own work add to the toolkit's start. Usage: startup_bench [pairs] (20 when not given).
+// time the process had used by then. Prints the medians with their quartiles, and the figure: the median of
+// the turns' ratios (each start of the program against the other side's start of the same turn), with their
+// quartiles as its noise and the ratio of the two sides' medians beside it. On a busy machine a start's CPU
+// time swings by a quarter either way from one start to the next, so that a figure of 20 turns swings by
+// 0.15 and more from run to run; the median of 150 turns' ratios swings by about 0.05 either way, what is
+// left being the kind of load the machine has at the time rather than the count of turns.
+// Beside it, with no goal, the ratio against a minimal Qt Widgets program that opens one window
+// (startup/minimal_window.cpp): what drawing the first screen and the program's own work add to the
+// toolkit's start. Usage: startup_bench [pairs] (DefaultPairs when not given).
 #include "bench/bench_support.h"
 #include "bench/hospital_data.h"
 #include "bench/ratio_reporter.h"
@@ -48,6 +53,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double Goal = 1.15;
+// The turns of a run without an argument: enough for a steady verdict on a busy machine (see above).
+constexpr int DefaultPairs = 150;
 
 std::string folder()
 {
@@ -250,19 +257,22 @@ void printTimes(const char* what, const std::vector<double>& seconds)
                 bench::fixed(q[0] * 1e3, 1).c_str(), bench::fixed(q[2] * 1e3, 1).c_str());
 }
 
+// The figure is the median of the turns' ratios: both starts of a turn meet the same load, which
+// the ratio of each side's median over all turns does not ask of them.
 void printRatio(const char* what, const std::vector<double>& measured, const std::vector<double>& baseline,
                 double goal)
 {
     std::vector<double> pairs;
     for (std::size_t i = 0; i < measured.size(); ++i)
         pairs.push_back(measured[i] / baseline[i]);
-    const double r = quartiles(measured)[1] / quartiles(baseline)[1];
     const auto q = quartiles(pairs);
+    const double r = q[1];
     std::printf("%-60s ratio %s", what, bench::fixed(r, 2).c_str());
     if (goal > 0)
         std::printf(" (goal %s) %s", bench::fixed(goal, 2).c_str(), r <= goal ? "ok" : "OVER");
-    std::printf("   pairs' ratios: quartiles %s .. %s, median %s\n", bench::fixed(q[0], 2).c_str(),
-                bench::fixed(q[2], 2).c_str(), bench::fixed(q[1], 2).c_str());
+    std::printf("   pairs' ratios: quartiles %s .. %s; ratio of medians %s\n", bench::fixed(q[0], 2).c_str(),
+                bench::fixed(q[2], 2).c_str(),
+                bench::fixed(quartiles(measured)[1] / quartiles(baseline)[1], 2).c_str());
 }
 
 } // namespace
@@ -270,7 +280,7 @@ void printRatio(const char* what, const std::vector<double>& measured, const std
 int main(int argc, char** argv)
 {
     // At least five, so that each median is of five starts or more.
-    const int pairs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 20;
+    const int pairs = argc > 1 ? std::max(5, std::atoi(argv[1])) : DefaultPairs;
     // The first start makes the data folder; a hospital's data is written into it; the measured starts
     // find it.
     if (!start(program())) {

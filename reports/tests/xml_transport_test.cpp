@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -472,6 +473,10 @@ TEST_F(TransportRoundTrip, ReadingNestedBrokenAndForeignFiles)
     const std::string day = std::to_string(rt::dayNumber(2020, 3, 5));
     const std::string secret = folder + "secret.txt";
     writeFile(secret, "ТАЙНА");
+    // The file's URI, its path's letters outside ASCII percent-encoded as a URI carries them: a
+    // user's temporary folder may hold Cyrillic ones.
+    const std::string secretUri =
+        QUrl::fromLocalFile(QString::fromStdString(secret)).toEncoded().toStdString();
     const LoadCase cases[] = {
         {"nested records, two reads then one save, a new key and an overwritten one",
          "AA12|AA131",
@@ -515,7 +520,7 @@ TEST_F(TransportRoundTrip, ReadingNestedBrokenAndForeignFiles)
          {"|m2|"}},
         {"an external entity is neither read nor taken for empty",
          "AA12",
-         std::string("<?xml version=\"1.0\"?>\r\n<!DOCTYPE obmen [<!ENTITY ext SYSTEM \"file://") + secret +
+         std::string("<?xml version=\"1.0\"?>\r\n<!DOCTYPE obmen [<!ENTITY ext SYSTEM \"") + secretUri +
              "\">]>\r\n<obmen>\r\n<aa12><aa12_ido>e1</aa12_ido><имя>a&ext;b</имя></aa12>\r\n</obmen>\r\n",
          {{"LOADNEXT", "Er XML! строка 4: ссылка на сущность &ext; не раскрывается"}, {"LOADSAVE", "END"}},
          {},

@@ -45,11 +45,12 @@ protected:
         const QSize whole = QTabBar::tabSizeHint(index);
         if (measuringLeast_)
             return whole;
+        keepMeasures();
         std::vector<int> widths;
         int sum = 0;
         for (int i = 0; i < count(); ++i) {
             if (isTabVisible(i)) {
-                widths.push_back(QTabBar::tabSizeHint(i).width());
+                widths.push_back(i == index ? whole.width() : measured(i));
                 sum += widths.back();
             }
         }
@@ -92,6 +93,48 @@ protected:
     }
 
 private:
+    // The toolkit asks each tab's hint as it lays out the bar, after every tab added too, and each
+    // hint weighs every other tab's whole title: the titles' widths are kept, each measured again
+    // only where its title or icon changed, all of them where what every tab is measured by changed
+    // (the font, the style, the current tab, the tabs shown).
+    void keepMeasures() const
+    {
+        std::vector<bool> shown(static_cast<std::size_t>(count()));
+        for (int i = 0; i < count(); ++i)
+            shown[std::size_t(i)] = isTabVisible(i);
+        if (measuredBy_.font != font() || measuredBy_.style != style() ||
+            measuredBy_.current != currentIndex() || measuredBy_.iconSize != iconSize() ||
+            measuredBy_.shown != shown) {
+            measuredBy_ = {font(), style(), currentIndex(), iconSize(), std::move(shown)};
+            measured_.clear();
+        }
+        measured_.resize(std::size_t(count()));
+    }
+    // The width of a tab's whole title as the toolkit measures it (keepMeasures first).
+    int measured(int index) const
+    {
+        Measured& m = measured_[std::size_t(index)];
+        const QString text = tabText(index);
+        const qint64 icon = tabIcon(index).cacheKey();
+        if (m.width < 0 || m.text != text || m.icon != icon)
+            m = {text, icon, QTabBar::tabSizeHint(index).width()};
+        return m.width;
+    }
+
+    struct Measured {
+        QString text;
+        qint64 icon = 0;
+        int width = -1;
+    };
+    struct MeasuredBy {
+        QFont font;
+        const QStyle* style = nullptr;
+        int current = -1;
+        QSize iconSize;
+        std::vector<bool> shown;
+    };
+    mutable std::vector<Measured> measured_; // by tab
+    mutable MeasuredBy measuredBy_;
     mutable bool measuringLeast_ = false;
 };
 

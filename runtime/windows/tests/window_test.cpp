@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -522,15 +524,18 @@ TEST_P(WindowTest, AListHeaderIsAsTallAsItsTitles)
     rt::processUntilIdle();
 }
 
-// The titles of a list measured by its header's style, one count per title measured.
+// The titles of a list measured by its header's style, and those of a sheet's tabs by its bar's, one
+// count per title measured.
 class CountingStyle final : public QProxyStyle {
 public:
-    mutable int titles = 0;
+    mutable int titles = 0, tabs = 0;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override
     {
         if (type == CT_HeaderSection)
             ++titles;
+        if (type == CT_TabBarTab)
+            ++tabs;
         return QProxyStyle::sizeFromContents(type, option, size, widget);
     }
 };
@@ -570,6 +575,40 @@ TEST_P(WindowTest, AListMeasuresItsTitlesOnce)
     EXPECT_GT(header->sizeHint().height(), height);
     EXPECT_EQ(style.titles, 4);
     header->setStyle(nullptr);
+    w.post(rt::event::Accepted, w.controlNumber("?OK"));
+    rt::processUntilIdle();
+}
+
+// A sheet's bar laid out measures each tab's title a few times, not once for every other tab: each
+// tab's hint weighs the other tabs' whole titles, which it keeps while they stay. Laid out narrower
+// than its titles, it still shortens the longest and keeps every tab in view; wide, it shows them
+// whole.
+TEST_P(WindowTest, ASheetMeasuresItsTabsTitlesAFewTimesALayout)
+{
+    const std::string title = "Окно со многими закладками";
+    constexpr int Tabs = 12;
+    startWithOk(title, [](rt::Window& w) {
+        const int sheet = w.addSheet("?SHEET");
+        for (int i = 1; i <= Tabs; ++i)
+            w.addTab(sheet, "Закладка с длинным названием " + std::to_string(i), "?TAB" + std::to_string(i));
+    });
+    rt::Window& w = win(title);
+    auto* sheet = static_cast<QTabWidget*>(w.control(w.controlNumber("?SHEET")));
+    QTabBar* bar = sheet->tabBar();
+    const auto whole = [bar](int tab) {
+        return bar->tabRect(tab).width() >= bar->fontMetrics().horizontalAdvance(bar->tabText(tab));
+    };
+    CountingStyle style;
+    bar->setStyle(&style);
+    for (const int width : {1000, 1100, 20000}) {
+        style.tabs = 0;
+        bar->resize(width, bar->height());
+        EXPECT_GT(style.tabs, 0) << width;
+        EXPECT_LE(style.tabs, 6 * Tabs) << width;
+        EXPECT_LE(bar->tabRect(Tabs - 1).right(), width) << width;
+        EXPECT_EQ(whole(Tabs - 1), width == 20000) << width;
+    }
+    bar->setStyle(nullptr);
     w.post(rt::event::Accepted, w.controlNumber("?OK"));
     rt::processUntilIdle();
 }
