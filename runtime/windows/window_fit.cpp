@@ -85,14 +85,14 @@ void Window::State::place()
     // and for every column of its lists.
     const opening::Whole whole(f);
     if (scroll) {
-        // The size that shows the scrolling part whole, as far as the room allows, with room for the
-        // scroll bar beside a side that the room cannot hold whole, whether the bar shows now or not
-        // (a window restored from maximised has not been laid out at its size yet).
-        const QSize r = room().size();
-        QSize wanted = f->size() + (scroll->widget()->sizeHint() - scroll->size());
-        const int bar = f->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        const QSize bars(wanted.height() > r.height() ? bar : 0, wanted.width() > r.width() ? bar : 0);
-        f->resize((wanted + bars).boundedTo(r));
+        // The size that shows the scrolling part whole, as far as the room allows, measured as the
+        // window is laid out at its present size (a window restored from maximised has not been yet):
+        // with its scroll bars where its rows need them, its lists measuring with theirs.
+        layOutNow();
+        for (ListWidget* list : scroll->widget()->findChildren<ListWidget*>())
+            measureAgain(list, f);
+        const QSize wanted = f->size() + (scroll->widget()->sizeHint() - scroll->viewport()->size());
+        f->resize(wanted.boundedTo(room().size()));
     } else {
         f->adjustSize();
         // A window is at least as wide as its title with the title bar's icon and buttons beside it,
