@@ -701,6 +701,8 @@ void openEveryWindowByButtons(bool overMaximised, const std::string& folder)
             const std::vector<rt::Window*> open = rt::openWindows();
             ASSERT_NE(std::find(open.begin(), open.end(), parent), open.end()) << from << " after " << child;
             EXPECT_TRUE(parent->maximized()) << "\"" << from << "\" after \"" << child << "\"";
+            EXPECT_EQ(frame.windowTitle().toStdString(), "Ярвень - [" + from + "]")
+                << "after \"" << child << "\"";
         }
     }
 }
