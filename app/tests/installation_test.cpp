@@ -436,9 +436,10 @@ TEST_F(WholeProgram, ASmallWindowOverAMaximisedOneKeepsItsOwnSize)
 // hospitals and organisations ("Изменить", "Добавить"), the act forms, and the pickers their
 // buttons open. Each case opens a window by name, presses its buttons in turn (each in the window
 // the last one opened) and checks the window that opens last, once from windows of their own size
-// and once with the first window maximised: it fits the frame with its last buttons in view, cuts
-// no text, shows no empty band among the rows of any of its pages, and its list of stored rows shows
-// them.
+// and once with the first window maximised, and the window of the last press too: it fits the frame
+// with its last buttons in view, cuts no text, shows no empty band among the rows of any of its pages
+// and no list of fewer than five rows, and its list of stored rows shows them; closed, it leaves the
+// window it was opened from maximised.
 struct ButtonCase {
     const char* name; // the window opened by name
     // Buttons pressed in turn; "ventilator" chooses the surgery's ventilator, "?SHEET=Tab" a tab and
@@ -656,6 +657,7 @@ void openEveryWindowByButtons(bool overMaximised, const std::string& folder)
             first.window().maximize();
             driver.run();
         }
+        rt::Window* parent = nullptr; // the window of the last press, maximised by its user
         for (const std::string& p : c.presses) {
             auto newest = driver.window(driver.windowTitles().back());
             if (p == "ventilator") {
@@ -669,6 +671,11 @@ void openEveryWindowByButtons(bool overMaximised, const std::string& folder)
             if (const std::size_t tab = p.find('='); tab != std::string::npos) {
                 newest.choose(p.substr(0, tab), p.substr(tab + 1));
                 continue;
+            }
+            if (overMaximised && &p == &c.presses.back() && newest.window().maximizeBox()) {
+                parent = &newest.window();
+                parent->maximize();
+                driver.run();
             }
             const std::size_t before = driver.windowTitles().size();
             newest.press(p);
@@ -686,6 +693,16 @@ void openEveryWindowByButtons(bool overMaximised, const std::string& folder)
             const std::vector<rt::Window*> open = rt::openWindows();
             EXPECT_TRUE(std::any_of(open.begin(), open.end(), [](rt::Window* o) { return o->maximized(); }))
                 << w.title();
+        }
+        if (parent) { // the window it was opened from is maximised again once it closes
+            const std::string child = w.title(), from = parent->title();
+            w.close();
+            driver.run();
+            const std::vector<rt::Window*> open = rt::openWindows();
+            ASSERT_NE(std::find(open.begin(), open.end(), parent), open.end()) << from << " after " << child;
+            EXPECT_TRUE(parent->maximized()) << "\"" << from << "\" after \"" << child << "\"";
+            EXPECT_EQ(frame.windowTitle().toStdString(), "Ярвень - [" + from + "]")
+                << "after \"" << child << "\"";
         }
     }
 }

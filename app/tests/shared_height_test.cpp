@@ -243,4 +243,52 @@ TEST_F(PagesInTheFrame, TheFirstPageOfForm8aDoesNotScroll)
         driver.window("Отмена редактирования").press("Да");
 }
 
+// The tabbed windows of the catalogue, the standards and the hospital, opened by name (and their cards
+// by the buttons that open them) at the level that shows them, every page turned as a user turns it:
+// every list shows five rows or more, no label or field is lower than its text needs, and no page
+// shows an empty band among its rows. The sweeps of every window run on other screens.
+struct TabbedWindow {
+    const char* level;
+    const char* name;
+    std::vector<std::string> presses; // the buttons that open the window looked at, each in the last
+};
+const TabbedWindow TabbedWindows[] = {
+    {"LPU", "BRPRODSERT", {}},            // "Медицинские изделия"
+    {"LPU", "BRPRODSERT", {"?Change"}},   // the product's view
+    {"CENTER", "BRPREDSERT", {}},         // "Предприятия"
+    {"CENTER", "BRPREDSERT", {"?BCHAN"}}, // the enterprise's view
+    {"CENTER", "BRBB4Q1", {}},            // "Виды МИ"
+    {"LPU", "BRLPU1", {"?BCHAN:2"}},      // the hospital card
+    {"LPU", "BRAA15X1", {"?BCHAN"}},      // the device card
+};
+
+TEST_F(PagesInTheFrame, EveryListOfTheTabbedWindowsShowsFiveRowsAndNoLabelIsCut)
+{
+    shell::useProgramStyle();
+    hospital::testing::writeHospital();
+    testdata::DataFolder::seed("P1PRED",
+                               {{{"P1P:SYSPR", "11"}, {"P1P:NAME", "Завод Север"}, {"P1P:OKCM", "RU"}}});
+    testdata::DataFolder::seed("R1PROD", {{{"PRO:SYSMT", "5"}, {"PRO:NAME", "Дозатор"}, {"PRO:PINV", "1"}}});
+    testdata::DataFolder::seed("BB4", {{{"BB4:V", "5"}, {"BB4:NAME", "Тонометр"}}});
+    shell::FrameWindow frame(0);
+    frame.show();
+    for (const TabbedWindow& t : TabbedWindows) {
+        std::string what = std::string(t.name) + " at " + t.level;
+        for (const std::string& p : t.presses)
+            what += " " + p;
+        SCOPED_TRACE(what);
+        glo::process().LEVEL = t.level;
+        lib::WindowDriver driver;
+        driver.start([name = t.name] { shell::ExeProc("", name); });
+        for (const std::string& p : t.presses) {
+            const std::size_t before = driver.windowTitles().size();
+            driver.window(driver.windowTitles().back()).press(p);
+            ASSERT_GT(driver.windowTitles().size(), before) << p << " opened no window";
+        }
+        auto w = driver.window(driver.windowTitles().back());
+        EXPECT_TRUE(w.fits()) << w.placement();
+        EXPECT_EQ(lib::emptyBands(w), std::vector<std::string>{}) << w.title() << " " << w.placement();
+    }
+}
+
 } // namespace

@@ -16,15 +16,45 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 
 namespace lib {
 
 namespace {
 
+// The rows a list or tree shows at least, wherever it stands.
+constexpr int UsefulRows = 5;
+
 std::string number(int n)
 {
     return rt::numberText(std::int64_t(n));
 }
+
+// The whole rows of one line that the view shows under its header, measured by its first row, or by a
+// line of its font where it has none.
+int rowsShown(const QTreeView* view)
+{
+    if (!view->model())
+        return 0;
+    int row = 0;
+    if (view->model()->rowCount() > 0) {
+        row = view->visualRect(view->model()->index(0, 0)).height();
+    } else {
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.widget = view;
+        option.font = view->font();
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = QStringLiteral("Ag");
+        row = view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view).height();
+    }
+    return row > 0 ? view->viewport()->height() / row : 0;
+}
+
+// The controls of one line: none of them is ever lower than its text needs.
+const std::set<rt::ControlKind> OneLine = {
+    rt::ControlKind::Entry, rt::ControlKind::Button, rt::ControlKind::Check,   rt::ControlKind::DropList,
+    rt::ControlKind::Spin,  rt::ControlKind::Combo,  rt::ControlKind::Progress};
 
 // The layout that holds the widget as an item of its own, and that item.
 struct Holder {
@@ -120,6 +150,10 @@ public:
                 noTallerThanItsLine(c, "label", label->text());
             else if ((kind == rt::ControlKind::Group || kind == rt::ControlKind::Option) && group)
                 noTallerThanItsLine(c, "group", group->title());
+            if (kind == rt::ControlKind::List || kind == rt::ControlKind::Tree)
+                usefulRows(c);
+            else if (label ? label->pixmap().isNull() : OneLine.count(kind) > 0)
+                noLowerThanItsText(c);
         }
     }
 
@@ -147,6 +181,25 @@ private:
         if (wants >= 0 && c->height() > wants)
             add(pageOf(c) + ": " + what + " \"" + text.toStdString() + "\" " + number(c->width()) + "×" +
                 number(c->height()) + ", its line wants " + number(wants));
+    }
+
+    // A list or tree shows its useful rows under its header, above its sideways scroll bar.
+    void usefulRows(QWidget* c)
+    {
+        const auto* view = qobject_cast<const QTreeView*>(c);
+        if (const int rows = view ? rowsShown(view) : UsefulRows; rows < UsefulRows)
+            add(pageOf(c) + ": list " + c->objectName().toStdString() + " shows " + number(rows) + " rows, " +
+                number(c->width()) + "×" + number(c->height()));
+    }
+
+    // A label or a one-line control is as high as its text needs at its width.
+    void noLowerThanItsText(QWidget* c)
+    {
+        const int needs = c->hasHeightForWidth() ? c->heightForWidth(c->width())
+                                                 : c->minimumSizeHint().expandedTo(c->minimumSize()).height();
+        if (c->height() < needs)
+            add(pageOf(c) + ": " + c->objectName().toStdString() + " " + number(c->width()) + "×" +
+                number(c->height()) + ", its text needs " + number(needs));
     }
 
     // A page whose rows its view holds whole shows its last row without scrolling.
@@ -243,21 +296,7 @@ int scrollsDown(const DriverWindow& w)
 int rowsInView(const DriverWindow& w, const ControlRef& list)
 {
     const auto* view = qobject_cast<const QTreeView*>(w.widget(list));
-    if (!view || !view->model())
-        return 0;
-    int row = 0;
-    if (view->model()->rowCount() > 0) {
-        row = view->visualRect(view->model()->index(0, 0)).height();
-    } else {
-        QStyleOptionViewItem option;
-        option.initFrom(view);
-        option.widget = view;
-        option.font = view->font();
-        option.features = QStyleOptionViewItem::HasDisplay;
-        option.text = QStringLiteral("Ag");
-        row = view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view).height();
-    }
-    return row > 0 ? view->viewport()->height() / row : 0;
+    return view ? rowsShown(view) : 0;
 }
 
 } // namespace lib

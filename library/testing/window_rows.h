@@ -17,8 +17,13 @@ namespace lib {
 // - a label, or a group without a list or a multi-line text in it, taller than its line wants
 //   ("?Page1: label \"Материально ответственное лицо:\" 432×584, its line wants 16");
 // - a tab page whose rows the page's view would hold whole while its last row lies out of view
-//   ("?Page1: its last row ?A8A:FIOM1 lies out of view").
-// Empty when the rows of every page stand together.
+//   ("?Page1: its last row ?A8A:FIOM1 lies out of view");
+// and where a row is cut short:
+// - a list or tree that shows fewer than five whole rows under its header, above its sideways
+//   scroll bar ("?TabCertificates: list ?Certificates shows 3 rows, 734×83");
+// - a label or a one-line control lower than its text needs at its width ("?TAB5: ?AA15:OKCM:PROMPT
+//   105×21, its text needs 28").
+// Empty when the rows of every page stand together, whole.
 std::vector<std::string> emptyBands(DriverWindow& w);
 
 // Whether the control stands whole in view as the window stands, inside the window and inside every

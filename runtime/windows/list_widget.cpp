@@ -197,9 +197,9 @@ QSize ListWidget::minimumSizeHint() const
 {
     const QSize plain = QTreeWidget::minimumSizeHint();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    // Where its window scrolls, the window scrolls rather than take its useful rows from it.
-    const int rows = inScrollingPart(this) ? UsefulRows * rowHeight(rowIcons_) : LeastRows * rowHeight(false);
-    return {plain.width(), std::max(plain.height(), chromeHeight() + rows + bar)};
+    // Wherever it stands, its window scrolls rather than take its useful rows from it.
+    return {plain.width(),
+            std::max(plain.height(), chromeHeight() + UsefulRows * rowHeight(rowIcons_) + bar)};
 }
 
 bool ListWidget::showsUsefulRows() const

@@ -4,12 +4,11 @@
 // - A list asks for the width of its shown columns, up to WidestChars average characters across
 //   (all of them while its window measures its opening size whole, opening_size.h), and for
 //   PreferredRows rows under its header; when its window must be held to its room it gives way down
-//   to LeastRows rows of a line of its font. The rows it asks for are measured with an icon where its
-//   rows show icons; its least counts rows of text only. Controls shown in an open window take its
-//   room from a list only while the list keeps UsefulRows rows of its own in view (window_fit.cpp).
-//   In the part of a window that scrolls (opening_size.h) its least is UsefulRows rows of its own
-//   with room for a scroll bar below them: it takes the room that the window's view leaves it down
-//   to that, and the window scrolls where even that does not fit.
+//   to UsefulRows rows of its own with room for a sideways scroll bar below them, and the window
+//   scrolls inside where even that does not fit (window_fit.cpp). The rows it asks for are measured
+//   with an icon where its rows show icons. Controls shown in an open window take its room from a
+//   list only while the list keeps UsefulRows rows of its own in view. In the part of a window that
+//   scrolls (opening_size.h) it takes the room that the window's view leaves it down to its least.
 // - The main column (none unless one is named) takes whatever width the list has beside its other
 //   columns, and never less than its own width: MainChars characters at first, what the rows shown
 //   at the window's opening need, or the width that the procedure or the user gave it since.
@@ -28,7 +27,6 @@ namespace rt {
 class ListWidget final : public QTreeWidget {
 public:
     static constexpr int PreferredRows = 8;
-    static constexpr int LeastRows = 4;
     static constexpr int UsefulRows = 5;
     static constexpr int MainChars = 40;
     static constexpr int WidestChars = 100;

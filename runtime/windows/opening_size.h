@@ -50,7 +50,7 @@ void measureAgain(QWidget* widget, const QWidget* window);
 
 // The widget stands in the part of its window that scrolls inside the window (window_fit.cpp). That
 // part lays its rows out in the room of its view: its sheets measure the page they show, not their
-// tallest, and its lists ask for no fewer than their useful rows and scroll inside themselves.
+// tallest.
 bool inScrollingPart(const QWidget* widget);
 // The object name of that part's scroll area.
 inline constexpr const char* ScrollingPartName = "?SCROLL";

@@ -75,8 +75,10 @@ bool RowsLayout::keepRowsAtTop(const QRect& rect)
     return true;
 }
 
-// Lays the rows out when the height is short of what they want but above their least; false when
-// the plain vertical box lays them out.
+// Lays the rows out when the height is short of what they want but no less than their least; false
+// when the plain vertical box lays them out. The vertical box counts a row that wraps (a sheet, a
+// group of wrapped labels) as needing what it wants at the width: short of that it would take the
+// height from the tallest rows alike, a list's least rows and a label's second line among them.
 bool RowsLayout::shareShortHeight(const QRect& rect)
 {
     const int gap = spacing();
@@ -112,10 +114,10 @@ bool RowsLayout::shareShortHeight(const QRect& rect)
         }
         rows.push_back(row);
     }
-    if (giving < 2)
+    if (giving == 0)
         return false;
     const int room = inside.height() - fixed - gap * (int(rows.size()) - 1);
-    if (room >= wanted || room <= least)
+    if (room >= wanted || room < least)
         return false;
     // Each row that gives way keeps its least and takes its part of the rest by what it wants beyond.
     const std::int64_t rest = room - least, beyond = wanted - least;

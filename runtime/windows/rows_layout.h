@@ -5,12 +5,12 @@
 //   or tab sheet among them), the rows keep the heights they want, one under the other from the top,
 //   and what is left stays below the last row: a label or a group of one line never grows past its
 //   text. With such a row among them, that row takes what is left, as in a vertical box.
-// - With room for what every row wants, or no more than its rows' least, it lays out as a vertical
-//   box does.
-// - In between, the rows that cannot give way (buttons, labels, check boxes) keep their height, and
-//   those that can (lists, trees, tab sheets) share what is left above their least heights in
-//   proportion to what each wants beyond its least: none is held to its least while another still
-//   has more than its own.
+// - With room for what every row wants, or less than its rows' least, it lays out as a vertical box
+//   does.
+// - In between, its least included, the rows that cannot give way (buttons, labels, check boxes) keep
+//   their height, and those that can (lists, trees, tab sheets) share what is left above their least
+//   heights in proportion to what each wants beyond its least: none is held to its least while
+//   another still has more than its own.
 #pragma once
 
 #include <QVBoxLayout>

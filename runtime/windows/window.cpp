@@ -301,14 +301,10 @@ Window::Window(const std::string& title) : d(std::make_unique<State>())
     if (area) {
         d->sub = new QMdiSubWindow;
         d->sub->setWidget(d->body);
-        // Over a maximised window the area maximises the window it activates. A window without a
-        // list or tree has nothing that takes the room (a card, a message, "about"): it keeps a
-        // size of its own on top, and the window under it stays maximised. The area asks each time
-        // a window is about to be activated, so this is connected before the area's own handler.
-        QObject::connect(d->sub, &QMdiSubWindow::aboutToActivate, d->filter, [s = d.get()] {
-            if (QMdiArea* a = s->sub ? s->sub->mdiArea() : nullptr)
-                a->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !s->takesTheRoom());
-        });
+        // The area asks each time a window is about to be activated whether to maximise it over a
+        // maximised window (window_room.cpp), so this is connected before the area's own handler.
+        QObject::connect(d->sub, &QMdiSubWindow::aboutToActivate, d->filter,
+                         [s = d.get()] { s->aboutToActivate(); });
         area->addSubWindow(d->sub);
         d->sub->setAttribute(Qt::WA_DeleteOnClose, false);
         d->sub->hide();
@@ -316,6 +312,7 @@ Window::Window(const std::string& title) : d(std::make_unique<State>())
         QObject::connect(d->sub, &QMdiSubWindow::windowStateChanged, d->filter,
                          [filter = d->filter, s = d.get()](Qt::WindowStates before, Qt::WindowStates now) {
                              s->restoreInRoom(before);
+                             s->maximiseAgain(before, now);
                              if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive)) {
                                  if (!s->opening)
                                      s->holdInRoom();
@@ -344,7 +341,8 @@ Window::~Window()
     d->closed = true;
     auto& all = registry();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
-    // The thread's newest remaining window becomes usable again.
+    // The thread's newest remaining window becomes usable again, maximised again where its user
+    // had maximised it (window_room.cpp).
     auto mine = threadWindows(d->thread->number());
     if (!mine.empty()) {
         Window::State& top = *mine.back()->d;
@@ -352,6 +350,7 @@ Window::~Window()
             top.frame()->setEnabled(true);
             top.disabledByThread = false;
         }
+        top.comeBackMaximised();
     }
     // Safe on the thread's stack: fibers run only from the scheduler's pass, so no handler of these
     // widgets is below us.

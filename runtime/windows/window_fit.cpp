@@ -85,7 +85,12 @@ void Window::State::place()
     // and for every column of its lists.
     const opening::Whole whole(f);
     if (scroll) {
-        // The size that shows the scrolling part whole, as far as the room allows.
+        // The size that shows the scrolling part whole, as far as the room allows, measured as the
+        // window is laid out at its present size (a window restored from maximised has not been yet):
+        // with its scroll bars where its rows need them, its lists measuring with theirs.
+        layOutNow();
+        for (ListWidget* list : scroll->widget()->findChildren<ListWidget*>())
+            measureAgain(list, f);
         const QSize wanted = f->size() + (scroll->widget()->sizeHint() - scroll->viewport()->size());
         f->resize(wanted.boundedTo(room().size()));
     } else {
@@ -148,8 +153,10 @@ void Window::State::fitInto(const QRect& r)
         f->adjustSize();
         body->setMaximumWidth(QWIDGETSIZE_MAX);
     }
-    if (f->width() <= r.width() && f->height() <= r.height())
+    if (f->width() <= r.width() && f->height() <= r.height()) {
+        growToLeast(r);
         return;
+    }
     const QSize least = f->minimumSizeHint().expandedTo(f->minimumSize());
     if (least.width() <= r.width()) {
         // Narrower, its wrapped lines and labels take the height they need at the width it gets.
@@ -165,6 +172,26 @@ void Window::State::fitInto(const QRect& r)
         }
     }
     scrollWithin(f->size(), r);
+}
+
+// A window inside its room at a size of its own (its procedure's) lower than its rows need at its
+// width, its lists' useful rows and its labels' lines among them, grows to that as far as the room
+// allows, and scrolls inside where the room does not hold it.
+void Window::State::growToLeast(const QRect& r)
+{
+    QWidget* f = frame();
+    QLayout* whole = f->layout();
+    if (scroll || !whole)
+        return;
+    int least = f->minimumSizeHint().expandedTo(f->minimumSize()).height();
+    if (whole->hasHeightForWidth())
+        least = std::max(least, whole->totalMinimumHeightForWidth(f->width()));
+    if (least <= f->height())
+        return;
+    if (least <= r.height())
+        f->resize(f->width(), least);
+    else
+        scrollWithin(f->size(), r);
 }
 
 // Scrolls the window's controls inside it, the window taking the size they want with room for the
@@ -205,11 +232,9 @@ void Window::State::scrollBody()
     whole->setContentsMargins(0, 0, 0, 0);
     whole->setSpacing(0);
     whole->addWidget(scroll);
-    // In the scrolling part the sheets and lists measure otherwise (opening_size.h).
+    // In the scrolling part the sheets measure otherwise (opening_size.h).
     for (SheetWidget* sheet : content->findChildren<SheetWidget*>())
         measureAgain(sheet, content);
-    for (ListWidget* list : content->findChildren<ListWidget*>())
-        measureAgain(list, content);
     if (focused)
         focused->setFocus(Qt::OtherFocusReason);
     if (foot.empty())

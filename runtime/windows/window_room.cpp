@@ -7,9 +7,15 @@
 // the area when that one opens. So the window keeps its own normal place and size, returns to them
 // when restored, and is moved into the area, then made smaller (scrolling inside if it must),
 // wherever that place lies outside.
+// Over a maximised window the area maximises the window it activates, and restores the one below. A
+// window without a list or tree has nothing that takes the room (a card, a message, "about"): it
+// keeps a size of its own on top, and the window under it stays maximised. A window that its user
+// maximised and that the area restored only so, comes back maximised when it comes to the front
+// again (the window opened over it closed, or the user going back to it): only its user restores it.
 #include "runtime/windows/window.h"
 #include "runtime/windows/window_state.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace rt {
@@ -64,6 +70,40 @@ void Window::State::holdInRoom()
             f->resize(f->size().boundedTo(r.size()));
     }
     keepInRoom();
+}
+
+void Window::State::aboutToActivate()
+{
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area)
+        return;
+    const bool maximises = takesTheRoom();
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !maximises);
+    if (!maximises)
+        return;
+    // The area restores every maximised window below as it maximises this one.
+    for (Window* w : openWindows()) {
+        State& other = *w->d;
+        if (other.sub && other.sub != sub && other.sub->mdiArea() == area && other.sub->isVisible() &&
+            other.sub->isMaximized())
+            other.maximiseWhenBack = true;
+    }
+}
+
+void Window::State::maximiseAgain(Qt::WindowStates before, Qt::WindowStates now)
+{
+    if (now & Qt::WindowMaximized)
+        maximiseWhenBack = false;
+    else if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive))
+        comeBackMaximised();
+}
+
+void Window::State::comeBackMaximised()
+{
+    if (!sub || !maximiseWhenBack || !sub->isVisible() || (sub->windowState() & Aside))
+        return;
+    maximiseWhenBack = false;
+    sub->showMaximized();
 }
 
 QSize Window::normalFrameSize() const

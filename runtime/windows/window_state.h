@@ -105,6 +105,9 @@ struct Window::State {
     // The window was maximised when its opening ended: it has not yet taken the size of what its
     // procedure put into it, and takes it when it first comes back.
     bool placeWhenBack = false;
+    // Maximised by its user, the window was restored by the area only to maximise a window opened
+    // over it: it is maximised again when it next comes to the front.
+    bool maximiseWhenBack = false;
     bool openHidden = false;
     bool deleting = false;
     bool disabledByThread = false;
@@ -133,6 +136,7 @@ struct Window::State {
     void place();      // the size the controls want, held to the room
     void keepInRoom(); // moves a window of the area back inside where it stands partly outside
     void fitInto(const QRect& room);
+    void growToLeast(const QRect& room);                       // a size of its own lower than its rows need
     void scrollWithin(const QSize& wanted, const QRect& room); // scrolls, as large as wanted and room allow
     void scrollBody();
     void fitMaximized();           // a maximised window held to its room
@@ -145,7 +149,11 @@ struct Window::State {
     void noteStateChange(Qt::WindowStates before); // before the toolkit acts on a new window state
     void restoreInRoom(Qt::WindowStates before);   // back from maximised or minimised: its own place
                                                    // and size, inside the room
-    void holdInRoom(); // shown, activated or returned to: moved in, then made smaller
+    void holdInRoom();      // shown, activated or returned to: moved in, then made smaller
+    void aboutToActivate(); // whether the area maximises it over a maximised window
+    // Activated, maximised again where the area restored it (above); maximised, no longer.
+    void maximiseAgain(Qt::WindowStates before, Qt::WindowStates now);
+    void comeBackMaximised(); // its thread's window over it closed: maximised again where so
 };
 
 // Gives a tree its rows, keeping the items of the rows that stay the same (tree_rows.cpp); true when

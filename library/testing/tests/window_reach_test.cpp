@@ -168,7 +168,7 @@ TEST_F(InFrame, ListsGiveWayBeforeAWindowScrolls)
     EXPECT_TRUE(w.fits()) << w.placement();
     EXPECT_EQ(w.window().frame()->findChild<QScrollArea*>(), nullptr);
     for (const char* list : {"?LIST1", "?LIST2", "?LIST3", "?LIST4"})
-        EXPECT_GE(rowsShown(static_cast<QTreeWidget*>(w.widget(list))), 4) << list;
+        EXPECT_GE(rowsShown(static_cast<QTreeWidget*>(w.widget(list))), 5) << list;
     w.press("?OK");
 }
 
@@ -255,6 +255,30 @@ TEST_F(OverAMaximisedWindow, AMaximisedWindowThatGrowsWhileItOpensScrollsWithIts
     EXPECT_TRUE(w.fits()) << w.placement();
     EXPECT_NE(w.window().frame()->findChild<QScrollArea*>(), nullptr);
     w.press("?OK");
+}
+
+// A window that its user maximised is restored by the area while a window that takes the room opens
+// maximised over it, and is maximised again when that one closes; one that its user restored stays
+// restored.
+TEST_F(OverAMaximisedWindow, TheWindowBelowKeepsTheStateItsUserGaveItWhenAListOverItCloses)
+{
+    auto* below = qobject_cast<QMdiSubWindow*>(under->frame());
+    for (const bool restored : {false, true}) {
+        SCOPED_TRACE(restored ? "restored by its user" : "maximised by its user");
+        if (restored) {
+            below->showNormal();
+            driver.run();
+        }
+        driver.start([] { windowOfLists(2, "Второе окно"); });
+        auto w = driver.window("Списки");
+        ASSERT_NE(&w.window(), under);
+        EXPECT_EQ(w.window().maximized(), !restored);
+        EXPECT_FALSE(under->maximized());
+        w.press("?OK");
+        driver.run();
+        EXPECT_EQ(under->maximized(), !restored);
+        EXPECT_EQ(area->activeSubWindow(), below);
+    }
 }
 
 // Opened maximised over a maximised window, then restored: the window comes back inside the area at

@@ -162,4 +162,71 @@ TEST(RowsLayout, AGroupWhoseLinesWrapGivesWayAsItsListsDo)
     EXPECT_EQ(label->height(), wrapped);
 }
 
+// A sheet: what it wants depends on its width (the page it shows, its lines wrapped at the width),
+// and it gives way down to its least.
+class SheetRow final : public QWidget {
+public:
+    SheetRow(QWidget* parent, int least, int wanted) : QWidget(parent), least_(least), wanted_(wanted)
+    {
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    QSize sizeHint() const override { return {100, wanted_}; }
+    QSize minimumSizeHint() const override { return {100, least_}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return wanted_; }
+
+private:
+    int least_, wanted_;
+};
+
+// Rows whose height depends on their width are never held to what they want at it where the height
+// is short of that: a sheet gives way down to its least, alone or beside another, and a group of a
+// wrapped label keeps its lines whole, as low as the room leaves the sheet. (The vertical box takes
+// the height from the tallest rows alike: the group's label lost its last lines, a sheet its least.)
+TEST(RowsLayout, RowsThatWrapGiveWayToTheirLeastAndAWrappedLabelKeepsItsLines)
+{
+    const struct {
+        const char* name;
+        std::vector<Heights> sheets;
+        int room; // for the sheets, at their least or above
+        std::vector<int> heights;
+    } cases[] = {
+        // The group of the label's lines is taller than the room left to the sheet.
+        {"a sheet below the group", {{60, 400}}, 70, {70}},
+        {"a sheet at its least", {{60, 400}}, 60, {60}},
+        {"two sheets at their least", {{198, 240}, {300, 370}}, 498, {198, 300}},
+        {"two sheets above their least", {{198, 240}, {300, 370}}, 498 + 56, {219, 335}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        auto* layout = new rt::RowsLayout(&host);
+        layout->setContentsMargins(9, 9, 9, 9);
+        layout->setSpacing(Gap);
+        auto* group = new QWidget(&host);
+        auto* inside = new rt::RowsLayout(group);
+        inside->setContentsMargins(0, 0, 0, 0);
+        auto* label = new QLabel(QString("Страна происхождения: ").repeated(8), group);
+        label->setWordWrap(true);
+        inside->addWidget(label);
+        layout->addWidget(group);
+        std::vector<SheetRow*> sheets;
+        for (const Heights& h : c.sheets) {
+            sheets.push_back(new SheetRow(&host, h.least, h.wanted));
+            layout->addWidget(sheets.back());
+        }
+        const int wrapped = label->heightForWidth(200);
+        ASSERT_GT(wrapped, 70) << "the label wraps at the width";
+        layout->setGeometry(QRect(0, 0, 218, 2 * 9 + wrapped + int(c.sheets.size()) * Gap + c.room));
+        inside->setGeometry(group->rect());
+        EXPECT_EQ(label->height(), wrapped);
+        std::vector<int> heights;
+        for (const SheetRow* sheet : sheets)
+            heights.push_back(sheet->height());
+        EXPECT_EQ(heights, c.heights);
+    }
+}
+
 } // namespace
