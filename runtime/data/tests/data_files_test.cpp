@@ -23,22 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void fill(const std::string& path, int n)
-{
-    const auto d = testing::peopleTable();
-    DataSession s;
-    TableCopy t(d, s);
-    ASSERT_EQ(t.open(path), 0);
-    DataTransaction tr(s, {&t}, 1);
-    for (int i = 1; i <= n; ++i) {
-        t.record().clear();
-        t.record().setInteger(0, i);
-        t.record().setText(1, "Имя " + std::to_string(i) + std::string(10, 'x'));
-        ASSERT_EQ(t.add(), 0);
-    }
-    ASSERT_EQ(tr.commit(), 0);
-}
-
 // Opens the table and reads it all: the first error met.
 int openAndReadAll(const std::string& path)
 {
@@ -111,7 +95,7 @@ TEST_P(BadDataFile, GivesError36AndLeavesTheFileAsItWas)
 {
     testing::TempFolder folder;
     const std::string good = folder.file("GOOD.TPS");
-    fill(good, 2000);
+    testing::fillPeople(good, 2000);
     const std::string bad = folder.file("BAD.TPS");
     testing::writeBytes(bad, GetParam().make(good));
     const std::string before = testing::readBytes(bad);
@@ -143,7 +127,7 @@ TEST(DataFiles, MissingFolderFileAndTable)
     EXPECT_EQ(t.open(folder.file("TEST.TPS")), DataErr::FileNotFound);
     EXPECT_FALSE(fs::exists(folder.file("TEST.TPS")));
     // The file exists but not the table inside it.
-    fill(folder.file("TEST.TPS"), 1);
+    testing::fillPeople(folder.file("TEST.TPS"), 1);
     const auto other = testing::peopleTable("OTHER");
     auto otherNoCreate = other;
     otherNoCreate.createWhenMissing = false;
@@ -181,7 +165,7 @@ TEST(DataFiles, AWorkingDataFileTakenAwayIsNeverMadeAnew)
         SCOPED_TRACE(c.name);
         testing::TempFolder folder;
         const std::string working = folder.file("WORK.TPS"), away = folder.file("WORK.TPS.AWAY");
-        fill(working, 3);
+        testing::fillPeople(working, 3);
         fs::create_directory_symlink(folder.path(), folder.file("link"));
         setWorkingDataFiles({{working}});
         const auto d = testing::peopleTable();
@@ -273,7 +257,7 @@ TEST(DataFiles, AFileMadeWhenFirstNeededIsMadeOnlyUntilItWasThere)
         const std::string later = folder.file("LATER.TPS"), away = folder.file("LATER.TPS.AWAY");
         fs::create_directory_symlink(folder.path(), folder.file("link"));
         if (c.thereWhenNoted)
-            fill(later, 1);
+            testing::fillPeople(later, 1);
         setWorkingDataFiles({{later, true}});
         {
             DataSession s;
@@ -306,7 +290,7 @@ TEST(DataFiles, ASaveIntoAFileTakenAwaySaysItIsNotFoundAndNamesIt)
         SCOPED_TRACE(c.name);
         testing::TempFolder folder;
         const std::string working = folder.file("WORK.TPS"), other = folder.file("OTHER.TPS");
-        fill(working, 1);
+        testing::fillPeople(working, 1);
         DataSession s;
         TableCopy t(d, s);
         ASSERT_EQ(t.open(working), 0);
@@ -315,7 +299,7 @@ TEST(DataFiles, ASaveIntoAFileTakenAwaySaysItIsNotFoundAndNamesIt)
             fs::rename(working, folder.file("WORK.TPS.AWAY"));
             break;
         case Away::Replaced:
-            fill(other, 1);
+            testing::fillPeople(other, 1);
             fs::rename(other, working);
             break;
         case Away::Removed:
@@ -359,7 +343,7 @@ TEST(DataFiles, SomethingElseInTheFilesPlaceIsError5)
 TEST(DataFiles, ADeclarationThatDiffersFromTheStoredTableIsError47)
 {
     testing::TempFolder folder;
-    fill(folder.file("TEST.TPS"), 3);
+    testing::fillPeople(folder.file("TEST.TPS"), 3);
     struct Change {
         const char* what;
         void (*apply)(TableDescription&);
@@ -424,7 +408,7 @@ TEST(DataFiles, TheRealColumnsAreCheckedAgainstTheDeclaration)
         SCOPED_TRACE(c.name);
         testing::TempFolder folder;
         const std::string path = folder.file("TEST.TPS");
-        fill(path, 2);
+        testing::fillPeople(path, 2);
         alter(path, c.change);
         const auto d = testing::peopleTable();
         DataSession s;
@@ -439,7 +423,7 @@ TEST(DataFiles, ValuesThatDoNotFitTheirFieldsAreCounted)
 {
     testing::TempFolder folder;
     const std::string path = folder.file("TEST.TPS");
-    fill(path, 6);
+    testing::fillPeople(path, 6);
     // RATE REAL, BORN DATE, FLAG BYTE, SUM DECIMAL(9,2), KIND SHORT; row 6 stays sound, and so does
     // row 5, whose whole number in the REAL field and NULL for the empty value fit.
     alter(path, "UPDATE PEOPLE SET RATE = '1500,50' WHERE ID = 1; UPDATE PEOPLE SET BORN = '01.02.2020' "
@@ -525,7 +509,7 @@ TEST(DataFiles, ABlobInATextFieldDoesNotFit)
 {
     testing::TempFolder folder;
     const std::string path = folder.file("TEST.TPS");
-    fill(path, 3);
+    testing::fillPeople(path, 3);
     alter(path, "UPDATE PEOPLE SET NAME = x'd0b8d0bc' WHERE ID = 1; "
                 "UPDATE PEOPLE SET CITY = '" +
                     std::string(3000, 'z') + "' WHERE ID = 2");
@@ -545,7 +529,7 @@ TEST(DataFiles, RowsAddedInOneStatementAreCutAsRecordsAreCut)
     testing::TempFolder folder;
     const std::string from = folder.file("FROM.TPS"), bulk = folder.file("BULK.TPS"),
                       one = folder.file("ONE.TPS");
-    fill(from, 4);
+    testing::fillPeople(from, 4);
     const std::string name = "Я" + std::string(18, 'x') + "ЖЩ  ";       // 21 characters before the blanks
     const std::string city = std::string(14, 'c') + "Ё" + "Ю" + "Ы   "; // 17 characters before the blanks
     alter(from, "UPDATE PEOPLE SET NAME = '" + name + "', CITY = '" + city +
@@ -597,7 +581,7 @@ TEST(DataFiles, AWriteThatFindsNoRoomSaysTheDiskIsFull)
 {
     testing::TempFolder folder;
     const std::string path = folder.file("TEST.TPS");
-    fill(path, 1);
+    testing::fillPeople(path, 1);
     testing::FullDisk full(folder.path().string(), sqlite3_int64(fs::file_size(path)));
     const auto d = testing::peopleTable();
     DataSession s;
@@ -623,7 +607,7 @@ TEST(DataFiles, ReadOnlyAccessAndReadOnlyFolder)
 {
     testing::TempFolder folder;
     const std::string file = folder.file("TEST.TPS");
-    fill(file, 3);
+    testing::fillPeople(file, 3);
     const auto d = testing::peopleTable();
     {
         DataSession s;
@@ -676,7 +660,7 @@ TEST(DataFiles, PathsWithBlanksCyrillicAndUriCharacters)
     const std::string sub = folder.file("Мои данные #1 ?50% & co");
     std::filesystem::create_directories(sub);
     const std::string file = sub + "/LPU_MT.TPS";
-    fill(file, 3);
+    testing::fillPeople(file, 3);
     EXPECT_EQ(openAndReadAll(file), 0);
     EXPECT_EQ(checkDataFile(file), 0);
     const auto d = testing::peopleTable();
@@ -690,7 +674,7 @@ TEST(DataFiles, BackupAndIntegrityCheck)
 {
     testing::TempFolder folder;
     const std::string file = folder.file("TEST.TPS");
-    fill(file, 500);
+    testing::fillPeople(file, 500);
     EXPECT_EQ(checkDataFile(file), 0);
     // A backup taken while another connection holds the file open.
     const auto d = testing::peopleTable();
@@ -718,7 +702,7 @@ TEST(DataFiles, ACopyInStepsIsOneStateOfTheFileWhileAnotherStationCommits)
     const std::string file = folder.file("TEST.TPS");
     const std::string stop = folder.file("stop");
     // Several steps of the copy.
-    fill(file, 100000);
+    testing::fillPeople(file, 100000);
     ASSERT_GT(fs::file_size(file), 3u * 4096 * 1024);
     const pid_t writer = ::fork();
     ASSERT_GE(writer, 0);
@@ -773,7 +757,7 @@ TEST(DataFiles, ABackupRollsBackTheJournalOfAWriterThatDied)
 {
     testing::TempFolder folder;
     const std::string file = folder.file("TEST.TPS");
-    fill(file, 2000);
+    testing::fillPeople(file, 2000);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -804,7 +788,7 @@ TEST(DataFiles, DroppedTablesGoWithTheirLayouts)
 {
     testing::TempFolder folder;
     const std::string file = folder.file("TEST.TPS");
-    fill(file, 3);
+    testing::fillPeople(file, 3);
     const auto otherTable = testing::peopleTable("OTHER");
     {
         DataSession s;
@@ -844,7 +828,7 @@ TEST(DataFiles, TableRenamedAndReplacedInOneTransaction)
     for (const bool commit : {true, false}) {
         testing::TempFolder folder;
         const std::string file = folder.file("TEST.TPS");
-        fill(file, 3);
+        testing::fillPeople(file, 3);
         const auto old = testing::peopleTable();
         auto wider = testing::peopleTable();
         wider.fields.push_back({"P:NEW", FieldType::Long, 0, 0});
@@ -893,7 +877,7 @@ TEST(DataFiles, OpenExistingCreatesNothing)
     TableCopy t(d, s);
     EXPECT_EQ(t.openExisting(folder.file("NEW.TPS")), DataErr::FileNotFound);
     EXPECT_FALSE(fs::exists(folder.file("NEW.TPS")));
-    fill(folder.file("TEST.TPS"), 1);
+    testing::fillPeople(folder.file("TEST.TPS"), 1);
     EXPECT_EQ(t.openExisting(folder.file("TEST.TPS"), "ELSE"), DataErr::FileNotFound);
     ASSERT_EQ(t.open(folder.file("TEST.TPS"), "PEOPLE"), 0);
 }
@@ -929,7 +913,7 @@ TEST(DataFiles, AWriteAheadLogLeftByAnotherProgramGoesBackToTheRollbackJournal)
         SCOPED_TRACE(c.name);
         testing::TempFolder folder;
         const std::string file = folder.file("TEST.TPS");
-        fill(file, 3);
+        testing::fillPeople(file, 3);
         if (c.leftWithLog) {
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);

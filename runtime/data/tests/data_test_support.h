@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "runtime/data/data_session.h"
 #include "runtime/data/table_copy.h"
 #include "runtime/data/table_description.h"
 
@@ -127,6 +130,24 @@ inline TableDescription peopleTable(std::string nameInFile = "PEOPLE")
               {"P:KCITY", false, false, false, false, {{2, false}, {0, true}}},
               {"P:KKIND", false, false, true, false, {{6, false}, {1, false}}}};
     return d;
+}
+
+// Writes n people (ID 1..n, a name of about 18 characters each) into PEOPLE of the file at path, in
+// one transaction.
+inline void fillPeople(const std::string& path, int n)
+{
+    const TableDescription d = peopleTable();
+    DataSession s;
+    TableCopy t(d, s);
+    ASSERT_EQ(t.open(path), 0);
+    DataTransaction tr(s, {&t}, 1);
+    for (int i = 1; i <= n; ++i) {
+        t.record().clear();
+        t.record().setInteger(0, i);
+        t.record().setText(1, "Имя " + std::to_string(i) + std::string(10, 'x'));
+        ASSERT_EQ(t.add(), 0);
+    }
+    ASSERT_EQ(tr.commit(), 0);
 }
 
 // Runs body in a child process (which ends with _exit, leaving its session files behind); its exit

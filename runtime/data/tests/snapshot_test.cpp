@@ -37,22 +37,6 @@ long long elapsedMs(SteadyClock::time_point t)
     return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t).count();
 }
 
-void fillRecords(const std::string& path)
-{
-    const auto d = testing::peopleTable();
-    DataSession s;
-    TableCopy t(d, s);
-    ASSERT_EQ(t.open(path), 0);
-    DataTransaction tr(s, {&t}, 1);
-    for (int i = 1; i <= Records; ++i) {
-        t.record().clear();
-        t.record().setInteger(0, i);
-        t.record().setText(1, "Имя " + std::to_string(i) + std::string(10, 'x'));
-        ASSERT_EQ(t.add(), 0);
-    }
-    ASSERT_EQ(tr.commit(), 0);
-}
-
 std::vector<long> numbersOfLine(const std::string& text)
 {
     std::vector<long> numbers;
@@ -163,7 +147,7 @@ class Snapshot : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fillRecords(file);
+        testing::fillPeople(file, Records);
         setSnapshotPatience(2000);
     }
     void TearDown() override { setSnapshotPatience(30000); }
