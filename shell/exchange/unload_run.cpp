@@ -24,6 +24,7 @@
 #include "runtime/data/table_transfer.h"
 #include "runtime/data/whole_data_file.h"
 #include "runtime/values/collation.h"
+#include "runtime/values/number_text.h"
 #include "runtime/values/text.h"
 #include "shell/exchange/data_file_copy.h"
 #include "shell/exchange/matched_copy.h"
@@ -729,7 +730,7 @@ private:
     {
         std::string left;
         for (const auto& [label, records] : moving_)
-            left += (left.empty() ? "" : ", ") + label + " - " + std::to_string(records.size());
+            left += (left.empty() ? "" : ", ") + label + " - " + rt::numberText(std::int64_t(records.size()));
         return "Архив записан в " + targetFile_ +
                ", но перенесённые в него записи остались и в рабочей базе (" + left +
                ").|Повторите выгрузку архива за этот год: записи будут удалены из базы, а в архиве " +
