@@ -81,7 +81,12 @@ bool ListWidget::widenMainColumnToRows()
 {
     if (main_ < 0 || topLevelItemCount() == 0 || isColumnHidden(main_))
         return false;
-    const int wanted = std::min(sizeHintForColumn(main_), WidestChars * fontMetrics().averageCharWidth());
+    return widenMainColumnTo(sizeHintForColumn(main_));
+}
+
+bool ListWidget::widenMainColumnTo(int needed)
+{
+    const int wanted = std::min(needed, WidestChars * fontMetrics().averageCharWidth());
     if (wanted <= own_)
         return false;
     own_ = wanted;
@@ -129,11 +134,22 @@ bool ListWidget::fitColumnsToRows()
             grew = true;
         }
     }
-    if (widenMainColumnToRows())
+    // The main column's rows were measured above where its cells hold text.
+    if (main_ >= 0 && !isColumnHidden(main_) &&
+        (holdsText[std::size_t(main_)] ? widenMainColumnTo(needs[std::size_t(main_)])
+                                       : widenMainColumnToRows()))
         grew = true;
     fitMainColumn();
     updateGeometry();
     return grew;
+}
+
+void ListWidget::changeEvent(QEvent* event)
+{
+    // A style sheet set since may measure rows otherwise under the same style.
+    if (event->type() == QEvent::StyleChange)
+        rowHeights_ = {};
+    QTreeWidget::changeEvent(event);
 }
 
 void ListWidget::resizeEvent(QResizeEvent* event)
@@ -160,8 +176,20 @@ void ListWidget::setRowIcons(bool shown)
     updateGeometry();
 }
 
-// A row of one line of text, with an icon or without, as the cell delegate measures it.
+// A row of one line of text, with an icon or without, as the cell delegate measures it. Every hint
+// of the list asks it: it is measured again only where the font, the style or the icons' size changed.
 int ListWidget::rowHeight(bool withIcon) const
+{
+    RowHeights& kept = rowHeights_;
+    if (kept.style != style() || kept.font != font() || kept.iconSize != iconSize())
+        kept = {style(), font(), iconSize(), {-1, -1}};
+    int& height = kept.height[withIcon ? 1 : 0];
+    if (height < 0)
+        height = measureRowHeight(withIcon);
+    return height;
+}
+
+int ListWidget::measureRowHeight(bool withIcon) const
 {
     QStyleOptionViewItem option;
     initViewItemOption(&option);

@@ -67,12 +67,16 @@ public:
 protected:
     int sizeHintForColumn(int column) const override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The main column takes the width the list has beside the other columns.
     void fitMainColumn();
     int columnsWidth() const; // the shown columns, the main one at its own width
     int rowHeight(bool withIcon) const;
+    int measureRowHeight(bool withIcon) const;
+    // The main column's own width grows to the rows' need, up to WidestChars characters.
+    bool widenMainColumnTo(int needed);
     int chromeHeight() const; // the header and the frame
 
     int main_ = -1;
@@ -80,6 +84,15 @@ private:
     bool fitting_ = false;
     bool rowIcons_ = false;
     QMetaObject::Connection watch_;
+    // The heights of a row without and with an icon, as last measured, with what they were
+    // measured by (-1: not yet).
+    struct RowHeights {
+        const QStyle* style = nullptr;
+        QFont font;
+        QSize iconSize;
+        int height[2] = {-1, -1};
+    };
+    mutable RowHeights rowHeights_;
     static int measuring_;
 };
 

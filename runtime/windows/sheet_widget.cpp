@@ -246,18 +246,12 @@ int SheetWidget::leastHeightForWidth(int width) const
 // What the sheet wants with every tab shown: its widest and tallest page under a bar of all its tabs.
 QSize SheetWidget::wholeSizeHint() const
 {
-    // A bar of hidden tabs measures nothing: a bar of the same tabs, all shown, measures them.
-    QTabBar tabs;
-    tabs.setStyle(tabBar()->style());
-    tabs.setFont(tabBar()->font());
     QSize pages(0, 0);
-    for (int i = 0; i < count(); ++i) {
+    for (int i = 0; i < count(); ++i)
         pages = pages.expandedTo(widget(i)->sizeHint().expandedTo(leastOf(widget(i))));
-        tabs.addTab(tabIcon(i), tabText(i));
-    }
     // The whole bar, not the toolkit's part of it for a bar with scroll arrows: the window opens wide
     // enough for every tab's title where its room allows.
-    QSize bar = tabs.sizeHint();
+    QSize bar = wholeBar();
     if (opening::givingWay() && usesScrollButtons())
         bar = bar.boundedTo({200, 200});
     QStyleOptionTabWidgetFrame option;
@@ -267,6 +261,36 @@ QSize SheetWidget::wholeSizeHint() const
     return style()
         ->sizeFromContents(QStyle::CT_TabWidget, &option, inside, this)
         .expandedTo(QTabWidget::sizeHint());
+}
+
+void SheetWidget::changeEvent(QEvent* event)
+{
+    // A style sheet set since may measure the bar otherwise under the same style.
+    if (event->type() == QEvent::StyleChange)
+        wholeBar_ = {};
+    QTabWidget::changeEvent(event);
+}
+
+// A bar of hidden tabs measures nothing: a bar of the same tabs, all shown, measures them. The
+// window measures its opening size several times as it opens, each time asking this: the bar is
+// measured again only where a tab's title or icon, or the bar's font or style, changed since.
+QSize SheetWidget::wholeBar() const
+{
+    const QTabBar* own = tabBar();
+    std::vector<std::pair<QString, qint64>> tabs;
+    tabs.reserve(std::size_t(count()));
+    for (int i = 0; i < count(); ++i)
+        tabs.emplace_back(tabText(i), tabIcon(i).cacheKey());
+    if (!wholeBar_.size.isValid() || wholeBar_.style != own->style() || wholeBar_.font != own->font() ||
+        wholeBar_.tabs != tabs) {
+        QTabBar bar;
+        bar.setStyle(own->style());
+        bar.setFont(own->font());
+        for (int i = 0; i < count(); ++i)
+            bar.addTab(tabIcon(i), tabText(i));
+        wholeBar_ = {own->style(), own->font(), std::move(tabs), bar.sizeHint()};
+    }
+    return wholeBar_.size;
 }
 
 } // namespace rt

@@ -13,7 +13,11 @@
 //   staying whole, before it hides tabs behind its arrows.
 #pragma once
 
+#include <QFont>
 #include <QTabWidget>
+
+#include <utility>
+#include <vector>
 
 namespace rt {
 
@@ -30,6 +34,9 @@ public:
     // The least height at the width, its shown pages' lines wrapped at the width of its pages.
     int leastHeightForWidth(int width) const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QSize wholeSizeHint() const;
     // The page that the sheet measures alone (in the part of a window that scrolls); nullptr none.
@@ -37,6 +44,17 @@ private:
     int pageWidth(int width) const; // the width of its pages in a sheet of the width
     // The sheet's height around a page of the height, under its bar.
     int heightAround(int page) const;
+    // The size of a bar of all its tabs, shown, with the whole of their titles.
+    QSize wholeBar() const;
+
+    // The whole bar as last measured, with what it was measured by.
+    struct WholeBar {
+        const QStyle* style = nullptr;
+        QFont font;
+        std::vector<std::pair<QString, qint64>> tabs; // each tab's title and its icon's key
+        QSize size;
+    };
+    mutable WholeBar wholeBar_;
 };
 
 } // namespace rt
