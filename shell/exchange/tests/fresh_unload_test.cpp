@@ -66,12 +66,15 @@ protected:
         EXPECT_TRUE(driver.runUntil([&] { return done; }, 60000));
         driver.verifyScriptDone();
     }
-    UnloadOutcome unload(const std::string& base, const std::string& target)
+    // The unload's copy goes into temporaryFolder; empty: the system's temporary folder.
+    UnloadOutcome unload(const std::string& base, const std::string& target,
+                         const std::string& temporaryFolder = {})
     {
         fs::create_directories(target);
         UnloadJob job;
         job.dataFolder = base;
         job.target = target;
+        job.temporaryFolder = temporaryFolder;
         job.period = {rt::dayNumber(2013, 1, 1), rt::dayNumber(2013, 12, 31)};
         return runUnload(job);
     }
@@ -186,8 +189,10 @@ TEST_F(FreshUnload, ABaseTheUserMayOnlyReadUnloads)
     fs::permissions(base, readOnlyFolder);
     const auto before = bytesOf(base);
     const std::string failure = asReader([&] {
+        // The reader's own temporary folder, as the program's is the user's: the system's may be one
+        // that only its owner writes.
         rt::setDataWorkFolder(work);
-        return unload(base, out).failure;
+        return unload(base, out, work).failure;
     });
     fs::permissions(base, fs::perms::owner_all);
     EXPECT_EQ(failure, "");
